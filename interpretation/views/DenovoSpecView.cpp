@@ -69,7 +69,9 @@ int PercentScrollTarget(ScrollStep step, int position, int page, int maximum) {
 }  // namespace
 
 CDenovoSpecView::CDenovoSpecView(QWidget* parent)
-    : CHighlightedPane(parent), CPlotPane(this, "De novo spectrum"), scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
+    : CHighlightedPane(parent),
+      CPlotPane(this, "De novo spectrum"),
+      scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
     setObjectName(QStringLiteral("CDenovoSpecView"));
     scrollBar_->setRange(0, 0);
     scrollBar_->setEnabled(false);
@@ -241,54 +243,20 @@ void CDenovoSpecView::BuildView() {
 }
 
 void CDenovoSpecView::SendSpectrumToControl(CSpec& c) {
-    std::vector<VXPlot_MassRange> ranges;
-    for (const CVX_MassRange& r : spectrum_.massRanges) ranges.push_back({r.low, r.high});
-    std::vector<std::int32_t> sizes(spectrum_.segmentSizes.begin(), spectrum_.segmentSizes.end());
-    std::vector<VXPlot_DataPeak> peaks = PlotPeaks(spectrum_.peaks.data(), spectrum_.peaks.size());
-    c.Call(&ISpec::SetPeakData, sizes.empty() ? nullptr : sizes.data(),
-           ranges.empty() ? nullptr : ranges.data(), static_cast<std::int32_t>(ranges.size()),
-           peaks.empty() ? nullptr : peaks.data(), static_cast<std::int32_t>(peaks.size()));
-    if (infos_.empty()) {
-        c.Call(&ISpec::SetPeakInfo, static_cast<VXPlot_PeakInfo*>(nullptr), 0);
-        c.Call(&ISpec::SetPeakInfoColors, static_cast<std::uint32_t*>(nullptr), 0);
-    } else {
-        std::uint32_t pens[3] = {kLabelPens[0], kLabelPens[1], kLabelPens[2]};
-        c.Call(&ISpec::SetPeakInfo, infos_.data(), static_cast<std::int32_t>(infos_.size()));
-        c.Call(&ISpec::SetPeakInfoColors, pens, 3);
-    }
-    CZarDoc* doc = GetDocument();
-    const QString path = doc ? doc->GetRawFilePath() : QString();
-    c.Call(&ISpec::put_FileName, WideText(path));
-    VXPlot_SpectrumHeader header;
-    static_assert(sizeof(header) == sizeof(spectrum_.header.data));
-    std::memcpy(&header, &spectrum_.header.data, sizeof(header));
-    c.Call(&ISpec::SetScanHeader, &header, 0);
-    VXPlot_Filter filter;
-    c.Call(&ISpec::InitializeFilter, &filter);
-    if (mode_ == kRawMode) FillPlotFilter(spectrum_.filter, filter);
-    c.Call(&ISpec::put_Filter, &filter);
-    VXPlot_SpecStyle style{};
-    style.eStyle = VXPlot_SpecPlotStyle(CVXSpecDisplay::kStick);
-    style.bShowLabels = display_.showLabels;
-    style.dLabelThreshold = display_.labelThreshold;
-    style.bOffsetLabels = display_.offsetLabels;
-    style.fLabelOffset = display_.labelOffset;
-    style.bRotateLabels = display_.rotateLabels;
-    c.Call(&ISpec::SetStyle, &style);
     const CVXUserResult* u = currentUserResult();
     const CVXChroDisplay titles = u ? u->chroDisplay : CVXChroDisplay();
-    const QString x = titles.XAxisSpectraLabel();
-    const QString yAbs = titles.YAxisAbsoluteLabel();
-    const QString yRel = titles.YAxisRelativeLabel();
-    c.Call(&ISpec::SetAxisLabels, WideText(x), WideText(yAbs), WideText(yRel),
-           static_cast<LPCWSTR>(nullptr), static_cast<LPCWSTR>(nullptr));
+    const CZarDoc* doc = GetDocument();
     display_.yAxisScaleType = doc ? doc->GetSpectrumDisplay(0, false, true) : kVXScaleRelative;
-    c.Call(&ISpec::SetYAxisScaleType, static_cast<VXPlot_YAxisScaleType>(display_.yAxisScaleType));
-    ApplyXLimits(c);
-    ApplyYLimits(c);
-    c.Call(&ISpec::put_DataValid, 1);
-    c.Call(&ISpec::SetForcedHeading, 1);
-    c.Call(&ISpec::SetHeading, WideText(heading_));
+    SpectrumLook look;
+    look.infos = &infos_;
+    look.colours = kLabelPens;
+    look.colourCount = 3;
+    look.style = CVXSpecDisplay::kStick;
+    look.filter = mode_ == kRawMode ? SpectrumFilterPass::Record : SpectrumFilterPass::Blank;
+    look.titles = {titles.XAxisSpectraLabel(), titles.YAxisAbsoluteLabel(),
+                   titles.YAxisRelativeLabel()};
+    look.heading = heading_;
+    SendPlotSpectrum(c, look);
 }
 
 PlotRange CDenovoSpecView::FullIntensityRange() const {

@@ -108,39 +108,12 @@ void CZarmassPlotView::SendSpectrumToControl(CSpec& c) {
     else
         c.Call(&ISpec::SetSmoothingParams, 0, 0, 0);
 
-    std::vector<VXPlot_MassRange> ranges;
-    for (const CVX_MassRange& r : spectrum_.massRanges) ranges.push_back({r.low, r.high});
-    std::vector<std::int32_t> sizes(spectrum_.segmentSizes.begin(), spectrum_.segmentSizes.end());
-    std::vector<VXPlot_DataPeak> peaks = PlotPeaks(spectrum_.peaks.data(), spectrum_.peaks.size());
-    c.Call(&ISpec::SetPeakData, sizes.empty() ? nullptr : sizes.data(),
-           ranges.empty() ? nullptr : ranges.data(), static_cast<std::int32_t>(ranges.size()),
-           peaks.empty() ? nullptr : peaks.data(), static_cast<std::int32_t>(peaks.size()));
-    const QString path = doc ? doc->GetRawFilePath() : QString();
-    c.Call(&ISpec::put_FileName, WideText(path));
-    VXPlot_SpectrumHeader header;
-    static_assert(sizeof(header) == sizeof(spectrum_.header.data));
-    std::memcpy(&header, &spectrum_.header.data, sizeof(header));
-    c.Call(&ISpec::SetScanHeader, &header, 0);
-    VXPlot_SpecStyle style{};
-    style.eStyle = VXPlot_SpecStyle_ProfileStyle;
-    style.bShowLabels = display_.showLabels;
-    style.dLabelThreshold = display_.labelThreshold;
-    style.bOffsetLabels = display_.offsetLabels;
-    style.fLabelOffset = display_.labelOffset;
-    style.bRotateLabels = display_.rotateLabels;
-    c.Call(&ISpec::SetStyle, &style);
-    VXPlot_Filter filter;
-    c.Call(&ISpec::InitializeFilter, &filter);
-    FillPlotFilter(spectrum_.filter, filter);
-    c.Call(&ISpec::put_Filter, &filter);
-    const QString yAbsolute = QString::fromLatin1(kDefaultYAxisAbsolute);
-    const QString yRelative = QString::fromLatin1(kDefaultYAxisRelative);
-    c.Call(&ISpec::SetAxisLabels, WideText(kMassAxis), WideText(yAbsolute), WideText(yRelative),
-           static_cast<LPCWSTR>(nullptr), static_cast<LPCWSTR>(nullptr));
-    c.Call(&ISpec::SetYAxisScaleType, static_cast<VXPlot_YAxisScaleType>(display_.yAxisScaleType));
-    ApplyXLimits(c);
-    ApplyYLimits(c);
-    c.Call(&ISpec::put_DataValid, 1);
+    SpectrumLook look;
+    look.style = CVXSpecDisplay::kProfile;
+    look.filter = SpectrumFilterPass::Record;
+    look.titles = {kMassAxis, QString::fromLatin1(kDefaultYAxisAbsolute),
+                   QString::fromLatin1(kDefaultYAxisRelative)};
+    SendPlotSpectrum(c, look);
 }
 
 int CZarmassPlotView::MostIntensePeakWithin(double mass, double halfWidth) const {
@@ -251,7 +224,8 @@ void CZarmassPlotView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CZarmassPlotView::resizeEvent(QResizeEvent* event) {
     if (event) CZarViewWidget::resizeEvent(event);
-    if (Control()) Control()->setGeometry(2, 2, std::max(0, width() - 4), std::max(0, height() - 4));
+    if (Control())
+        Control()->setGeometry(2, 2, std::max(0, width() - 4), std::max(0, height() - 4));
 }
 
 }  // namespace zar

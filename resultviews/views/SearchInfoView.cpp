@@ -14,7 +14,6 @@
 #include "spectrumviews/views/SpectrumPanes.h"
 #include "spectrumviews/views/ViewCommands.h"
 
-#include "gui/PrintJob.h"
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
@@ -27,6 +26,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QThread>
+#include "gui/PrintJob.h"
 
 #include <algorithm>
 #include <cstring>
@@ -197,55 +197,24 @@ void CSearchInfoView::takeLoad(SearchInfoLoad load) {
 }
 
 void CSearchInfoView::loadSpectrum(const std::vector<DtaPeak>& dta) {
-    spectrum_.Empty();
     display_.xZoomed = 0;
     display_.yZoomed = 0;
-    std::vector<DtaPeak> peaks = dta;
-    std::stable_sort(peaks.begin(), peaks.end(),
-                     [](const DtaPeak& a, const DtaPeak& b) { return a.mz < b.mz; });
-    total_ = 0.0;
-    if (peaks.empty()) {
+    if (dta.empty()) {
+        spectrum_.Empty();
         fullLow_ = 0.0;
         fullHigh_ = 100.0;
-        lowest_ = lowestMz_ = highest_ = highestMz_ = base_ = 0.0;
         HandOver("clearing the spectrum", [](CSpec& c) { c.Call(&ISpec::put_DataValid, 0); });
         UpdateMassScrollBar();
         OnZoomChanged();
         return;
     }
+    std::vector<DtaPeak> peaks = dta;
+    std::stable_sort(peaks.begin(), peaks.end(),
+                     [](const DtaPeak& a, const DtaPeak& b) { return a.mz < b.mz; });
     fullLow_ = peaks.front().mz;
     fullHigh_ = peaks.back().mz;
-    lowest_ = highest_ = peaks.front().intensity;
-    lowestMz_ = highestMz_ = peaks.front().mz;
-    for (const DtaPeak& p : peaks) {
-        total_ += p.intensity;
-        if (p.intensity < lowest_) {
-            lowest_ = p.intensity;
-            lowestMz_ = p.mz;
-        }
-        if (p.intensity > highest_) {
-            highest_ = p.intensity;
-            highestMz_ = p.mz;
-        }
-    }
-    base_ = highest_;
-    CVXSpectrumHeaderData& h = spectrum_.header.data;
-    h.nScanNumber = firstScan_;
-    h.bIsCentroid = 1;
-    h.dRT = retentionTime_;
-    h.dTIC = total_;
-    h.dMinPeakIntensity = lowest_;
-    h.dMinPeakMass = lowestMz_;
-    h.dBasePeakIntensity = base_;
-    h.dBasePeakMass = highestMz_;
-    h.dLowMass = fullLow_;
-    h.dHighMass = fullHigh_;
-    h.bScanRangeValid = 1;
-    h.nFirstScanNumber = h.nLastScanNumber = firstScan_;
-    h.dStartRT = h.dEndRT = retentionTime_;
-    spectrum_.massRanges = {CVX_MassRange{fullLow_, fullHigh_}};
-    spectrum_.segmentSizes = {static_cast<int>(peaks.size())};
-    for (const DtaPeak& p : peaks) spectrum_.peaks.push_back({p.mz, p.intensity, 0.0f, firstScan_});
+    FillDtaSpectrum(spectrum_, peaks, {fullLow_, fullHigh_},
+                    {firstScan_, firstScan_, retentionTime_, retentionTime_});
     HandOver("showing the spectrum", [this](CSpec& c) {
         SendSpectrumToControl(c);
         c.Call(&ISpec::put_EnableManualZoom, 1);
@@ -255,47 +224,27 @@ void CSearchInfoView::loadSpectrum(const std::vector<DtaPeak>& dta) {
 }
 
 void CSearchInfoView::SendSpectrumToControl(CSpec& c) {
-    std::vector<std::int32_t> sizes(spectrum_.segmentSizes.begin(), spectrum_.segmentSizes.end());
-    VXPlot_MassRange range{fullLow_, fullHigh_};
-    std::vector<VXPlot_DataPeak> peaks = PlotPeaks(spectrum_.peaks.data(), spectrum_.peaks.size());
-    c.Call(&ISpec::SetPeakData, sizes.data(), &range, 1, peaks.data(),
-           static_cast<std::int32_t>(peaks.size()));
-    const CZarDoc* doc = CZarDoc::GetDoc();
-    const QString file = doc ? doc->GetRawFilePath() : QString();
-    c.Call(&ISpec::put_FileName, WideText(file));
-    VXPlot_SpectrumHeader header;
-    static_assert(sizeof(header) == sizeof(spectrum_.header.data));
-    std::memcpy(&header, &spectrum_.header.data, sizeof(header));
-    c.Call(&ISpec::SetScanHeader, &header, 0);
-    VXPlot_SpecStyle style{};
-    style.eStyle = display_.style == CVXSpecDisplay::kProfile ? VXPlot_SpecPlotStyle(1)
-                                                              : VXPlot_SpecPlotStyle(2);
-    style.bShowLabels = display_.showLabels;
-    style.dLabelThreshold = display_.labelThreshold;
-    style.bOffsetLabels = display_.offsetLabels;
-    style.fLabelOffset = display_.labelOffset;
-    style.bRotateLabels = display_.rotateLabels;
-    c.Call(&ISpec::SetStyle, &style);
     // The axis titles of the open run, else the program's own.
+    const CZarDoc* doc = CZarDoc::GetDoc();
     CVXResults* results = doc ? doc->GetCurrentResults() : nullptr;
     const CVXUserResult* user = results ? results->GetCurrentUserResult() : nullptr;
     const CVXChroDisplay titles = user ? user->chroDisplay : CVXChroDisplay();
-    const QString x = titles.XAxisSpectraLabel();
-    const QString absolute = titles.YAxisAbsoluteLabel();
-    const QString relative = titles.YAxisRelativeLabel();
-    c.Call(&ISpec::SetAxisLabels, WideText(x), WideText(absolute), WideText(relative),
-           static_cast<LPCWSTR>(nullptr), static_cast<LPCWSTR>(nullptr));
-    c.Call(&ISpec::SetYAxisScaleType, static_cast<VXPlot_YAxisScaleType>(display_.yAxisScaleType));
+    SpectrumLook look;
+    look.style = display_.style == CVXSpecDisplay::kProfile ? CVXSpecDisplay::kProfile
+                                                            : CVXSpecDisplay::kStick;
+    look.titles = {titles.XAxisSpectraLabel(), titles.YAxisAbsoluteLabel(),
+                   titles.YAxisRelativeLabel()};
     UpdateMassScrollBar();
-    ApplyXLimits(c);
-    ApplyYLimits(c);
-    c.Call(&ISpec::put_DataValid, 1);
+    SendPlotSpectrum(c, look);
 }
 
 void CSearchInfoView::ApplyYLimits(CSpec& c) {
-    const VisibleRange v = ComputeVisibleRange(display_.yZoomed != 0, display_.yStart,
-                                               display_.yEnd, PlotRange{lowest_, highest_});
-    c.Call(&ISpec::SetYAxisLimits, base_, v.start, v.end, v.startPercent, v.endPercent);
+    const CVXSpectrumHeaderData& h = spectrum_.header.data;
+    const VisibleRange v =
+        ComputeVisibleRange(display_.yZoomed != 0, display_.yStart, display_.yEnd,
+                            PlotRange{h.dMinPeakIntensity, h.dBasePeakIntensity});
+    c.Call(&ISpec::SetYAxisLimits, h.dBasePeakIntensity, v.start, v.end, v.startPercent,
+           v.endPercent);
 }
 
 CSearchInfoView::ScrollBox CSearchInfoView::ScrollBoxFor(double fullLow, double fullHigh,

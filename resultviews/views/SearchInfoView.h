@@ -123,13 +123,7 @@ class CSearchInfoView : public CResultsFormView, public CPlotPane {
     HitNumber hit_;
     double fullLow_ = 0.0;
     double fullHigh_ = 100.0;
-    double lowest_ = 0.0;
-    double lowestMz_ = 0.0;
-    double highest_ = 0.0;
-    double highestMz_ = 0.0;
-    double base_ = 0.0;
     double retentionTime_ = 0.0;
-    double total_ = 0.0;
     int firstScan_ = 0;
     bool loading_ = false;
     std::optional<Request> pending_;

@@ -306,24 +306,10 @@ void CDisplayIonsView::takeResult(DisplayIonsResult result) {
     peaks_ = std::move(result.peaks);
     lowMass_ = 0.0;
     highMass_ = peaks_.empty() ? 0.0 : peaks_.back().mz;
-    total_ = 0.0;
-    smallest_ = largest_ = peaks_.empty() ? 0.0 : peaks_.front().intensity;
-    for (const DtaPeak& p : peaks_) {
-        total_ += p.intensity;
-        if (p.intensity < smallest_) smallest_ = p.intensity;
-        if (p.intensity > largest_) largest_ = p.intensity;
-    }
+    FillDtaSpectrum(spectrum_, peaks_, {lowMass_, highMass_},
+                    {firstScan_, lastScan_, firstTime_, lastTime_});
     heading_ = QCFormat("#%d-%d RT:%.2f-%.2f NL: ", firstScan_, lastScan_, firstTime_, lastTime_) +
-               FormatCompactNumber(largest_);
-    spectrum_.Empty();
-    spectrum_.peaks.reserve(peaks_.size());
-    for (const DtaPeak& p : peaks_) spectrum_.peaks.push_back({p.mz, p.intensity, 0.0f, firstScan_});
-    CVXSpectrumHeaderData& header = spectrum_.header.data;
-    header.dLowMass = lowMass_;
-    header.dHighMass = highMass_;
-    header.dMinPeakIntensity = smallest_;
-    header.dBasePeakIntensity = largest_;
-    header.nScanNumber = firstScan_;
+               FormatCompactNumber(spectrum_.header.data.dBasePeakIntensity);
     display_.xZoomed = 0;
     display_.yZoomed = 0;
     showSpectrum();
@@ -345,13 +331,6 @@ void CDisplayIonsView::showSpectrum() {
 }
 
 void CDisplayIonsView::SendSpectrumToControl(CSpec& c) {
-    std::vector<VXPlot_DataPeak> peaks;
-    peaks.reserve(peaks_.size());
-    for (const DtaPeak& p : peaks_) peaks.push_back({p.mz, p.intensity, 0.0f, firstScan_});
-    std::int32_t size = static_cast<std::int32_t>(peaks.size());
-    VXPlot_MassRange range{lowMass_, highMass_};
-    c.Call(&ISpec::SetPeakData, &size, &range, 1, peaks.empty() ? nullptr : peaks.data(), size);
-
     // The marked ions, matched to their most intense peaks.
     infos_.clear();
     for (const IonLabel& ion : ions_)
@@ -361,57 +340,18 @@ void CDisplayIonsView::SendSpectrumToControl(CSpec& c) {
                      [](const VXPlot_PeakInfo& a, const VXPlot_PeakInfo& b) {
                          return a.apex.dMass < b.apex.dMass;
                      });
-    std::vector<CVXDataPeak> matchPeaks;
-    matchPeaks.reserve(peaks_.size());
-    for (const DtaPeak& p : peaks_) matchPeaks.push_back({p.mz, p.intensity, 0.0f, 0});
-    MatchPeakInfoApexes(infos_, matchPeaks);
-    std::uint32_t pens[4] = {kIonPens[0], kIonPens[1], kIonPens[2], kIonPens[3]};
-    if (infos_.empty()) {
-        c.Call(&ISpec::SetPeakInfo, static_cast<VXPlot_PeakInfo*>(nullptr), 0);
-        c.Call(&ISpec::SetPeakInfoColors, static_cast<std::uint32_t*>(nullptr), 0);
-    } else {
-        c.Call(&ISpec::SetPeakInfo, infos_.data(), static_cast<std::int32_t>(infos_.size()));
-        c.Call(&ISpec::SetPeakInfoColors, pens, 4);
-    }
-
-    CZarDoc* doc = CZarDoc::GetDoc();
-    const QString file = doc ? doc->GetRawFilePath() : QString();
-    c.Call(&ISpec::put_FileName, WideText(file));
-    VXPlot_SpectrumHeader header{};
-    header.nScanNumber = firstScan_;
-    header.bIsCentroid = 1;
-    header.dRT = firstTime_;
-    header.dTIC = total_;
-    header.dMinPeakIntensity = smallest_;
-    header.dBasePeakIntensity = largest_;
-    header.dLowMass = lowMass_;
-    header.dHighMass = highMass_;
-    header.bScanRangeValid = 1;
-    header.nFirstScanNumber = firstScan_;
-    header.nLastScanNumber = lastScan_;
-    header.dStartRT = firstTime_;
-    header.dEndRT = lastTime_;
-    c.Call(&ISpec::SetScanHeader, &header, 0);
-    VXPlot_SpecStyle style{};
-    style.eStyle = display_.style == CVXSpecDisplay::kProfile ? VXPlot_SpecPlotStyle(1)
-                                                              : VXPlot_SpecPlotStyle(2);
-    style.bShowLabels = display_.showLabels;
-    style.dLabelThreshold = display_.labelThreshold;
-    style.bOffsetLabels = display_.offsetLabels;
-    style.fLabelOffset = display_.labelOffset;
-    style.bRotateLabels = display_.rotateLabels;
-    c.Call(&ISpec::SetStyle, &style);
-    const QString x = QString::fromLatin1(kDefaultXAxisSpectra);
-    const QString yAbs = QString::fromLatin1(kDefaultYAxisAbsolute);
-    const QString yRel = QString::fromLatin1(kDefaultYAxisRelative);
-    c.Call(&ISpec::SetAxisLabels, WideText(x), WideText(yAbs), WideText(yRel),
-           static_cast<LPCWSTR>(nullptr), static_cast<LPCWSTR>(nullptr));
-    c.Call(&ISpec::SetYAxisScaleType, static_cast<VXPlot_YAxisScaleType>(display_.yAxisScaleType));
-    c.Call(&ISpec::SetForcedHeading, 1);
-    c.Call(&ISpec::SetHeading, WideText(heading_));
-    ApplyXLimits(c);
-    ApplyYLimits(c);
-    c.Call(&ISpec::put_DataValid, 1);
+    MatchPeakInfoApexes(infos_, spectrum_.peaks);
+    SpectrumLook look;
+    look.infos = &infos_;
+    look.colours = kIonPens;
+    look.colourCount = 4;
+    look.style = display_.style == CVXSpecDisplay::kProfile ? CVXSpecDisplay::kProfile
+                                                            : CVXSpecDisplay::kStick;
+    look.titles = {QString::fromLatin1(kDefaultXAxisSpectra),
+                   QString::fromLatin1(kDefaultYAxisAbsolute),
+                   QString::fromLatin1(kDefaultYAxisRelative)};
+    look.heading = heading_;
+    SendPlotSpectrum(c, look);
 }
 
 std::unique_ptr<QMenu> CDisplayIonsView::BuildContextMenu() {
@@ -492,7 +432,8 @@ bool CDisplayIonsView::PrintReport(QPrinter& printer) {
 void CDisplayIonsView::OnCommand(int id) {
     if (id == ID_FILE_PRINT) {
         QPrinter& printer = ProgramPrinter();
-        if (ChooseReportPrinter(printer, this, Title().isEmpty() ? QStringLiteral("Display Ions") : Title()))
+        if (ChooseReportPrinter(printer, this,
+                                Title().isEmpty() ? QStringLiteral("Display Ions") : Title()))
             PrintReport(printer);
         return;
     }

@@ -143,9 +143,6 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     double lastTime_ = 0.0;
     double lowMass_ = 0.0;
     double highMass_ = 0.0;
-    double smallest_ = 0.0;
-    double largest_ = 0.0;
-    double total_ = 0.0;
     double precursor_ = 0.0;
     int rowCount_ = kInitialRows;
     bool segmentsInitialised_ = false;

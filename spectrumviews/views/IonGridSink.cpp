@@ -1,10 +1,13 @@
 #include "IonGridSink.h"
 
+#include "PaneSupport.h"
 #include "app/ZarApp.h"
 #include "controls/ColorLabel.h"
 #include "grid/GridWnd.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QPrinter>
 
 #include <algorithm>
@@ -75,6 +78,33 @@ bool FollowsGridRightClick(const QContextMenuEvent* event, const QWidget* grid) 
 bool IsGridContextMenu(QEvent* event) {
     return event && event->type() == MessageEvent::eventType() &&
            static_cast<MessageEvent*>(event)->message() == WM_CONTEXTMENU;
+}
+
+std::unique_ptr<QMenu> BuildIonGridMenu(QWidget* parent, const IonGridMenuCommands& commands,
+                                        const std::function<void(int)>& run,
+                                        const std::function<bool(int)>& enabled) {
+    auto menu = std::make_unique<QMenu>(parent);
+    QMenu* select = menu->addMenu(QStringLiteral("&Select Ions"));
+    AddCommandItem(select, commands.selectAll, "&All", run);
+    AddCommandItem(select, commands.selectNone, "&None", run);
+    AddCommandItem(select, commands.selectDefault, "&Default", run);
+    QMenu* exportMenu = menu->addMenu(QStringLiteral("&Export"));
+    AddCommandItem(exportMenu, commands.exportExcel, "&Excel", run);
+    AddCommandItem(exportMenu, commands.exportXml, "Export to XML", run);
+    ForEachCommandItem(menu.get(), [&enabled](QAction* a, int id) { a->setEnabled(enabled(id)); });
+    return menu;
+}
+
+bool OpenIonGridMenu(QEvent* event, const QWidget* grid,
+                     const std::function<std::unique_ptr<QMenu>()>& build) {
+    if (IsGridContextMenu(event)) {
+        build()->exec(QCursor::pos());
+        return true;
+    }
+    if (!event || event->type() != QEvent::ContextMenu) return false;
+    const auto* click = static_cast<QContextMenuEvent*>(event);
+    if (!FollowsGridRightClick(click, grid)) build()->exec(click->globalPos());
+    return true;
 }
 
 }  // namespace zar

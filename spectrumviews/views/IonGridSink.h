@@ -4,8 +4,12 @@
 
 #include "spectrumviews/PepmatchData.h"
 
+#include <functional>
+#include <memory>
+
 class QContextMenuEvent;
 class QEvent;
+class QMenu;
 class QWidget;
 
 namespace zar {
@@ -43,5 +47,23 @@ bool IsGridContextMenu(QEvent* event);
 // Whether a context-menu event of the grid's parent is the one that follows a right click on the
 // grid: the grid has asked for the menu already (IsGridContextMenu), so it is not shown again.
 bool FollowsGridRightClick(const QContextMenuEvent* event, const QWidget* grid);
+
+// The commands of an ion grid's right-click menu, as its view numbers them.
+struct IonGridMenuCommands {
+    int selectAll;
+    int selectNone;
+    int selectDefault;
+    int exportExcel;
+    int exportXml;
+};
+// An ion grid's right-click menu: Select Ions (All, None, Default) and Export (Excel, XML), each
+// item enabled as `enabled` says and answered by `run`.
+std::unique_ptr<QMenu> BuildIonGridMenu(QWidget* parent, const IonGridMenuCommands& commands,
+                                        const std::function<void(int)>& run,
+                                        const std::function<bool(int)>& enabled);
+// Opens a view's menu once per right click, whether the grid (IsGridContextMenu) or the view
+// itself was clicked; true when the event was such a click.
+bool OpenIonGridMenu(QEvent* event, const QWidget* grid,
+                     const std::function<std::unique_ptr<QMenu>()>& build);
 
 }  // namespace zar

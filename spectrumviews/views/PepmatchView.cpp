@@ -13,8 +13,6 @@
 #include "document/hub/ZarDoc.h"
 #include "rawfile/VRawfile.h"
 
-#include <QContextMenuEvent>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -277,32 +275,16 @@ void CPepmatchView::OnCommand(int id) {
 }
 
 std::unique_ptr<QMenu> CPepmatchView::BuildContextMenu() {
-    auto menu = std::make_unique<QMenu>(this);
-    const auto run = [this](int id) { OnCommand(id); };
-    QMenu* select = menu->addMenu(QStringLiteral("&Select Ions"));
-    AddCommandItem(select, ID_SELECT_IONS_ALL, "&All", run);
-    AddCommandItem(select, ID_SELECT_IONS_NONE, "&None", run);
-    AddCommandItem(select, ID_SELECT_IONS_DEFAULT, "&Default", run);
-    QMenu* exportMenu = menu->addMenu(QStringLiteral("&Export"));
-    AddCommandItem(exportMenu, ID_EXPORT_EXCEL, "&Excel", run);
-    AddCommandItem(exportMenu, ID_EXPORT_XML, "Export to XML", run);
-    ForEachCommandItem(menu.get(),
-                       [this](QAction* a, int id) { a->setEnabled(IsCommandEnabled(id)); });
-    return menu;
+    return BuildIonGridMenu(
+        this,
+        {ID_SELECT_IONS_ALL, ID_SELECT_IONS_NONE, ID_SELECT_IONS_DEFAULT, ID_EXPORT_EXCEL,
+         ID_EXPORT_XML},
+        [this](int id) { OnCommand(id); }, [this](int id) { return IsCommandEnabled(id); });
 }
 
 bool CPepmatchView::event(QEvent* e) {
-    // A right click on the table.
-    if (IsGridContextMenu(e)) {
-        BuildContextMenu()->exec(QCursor::pos());
-        return true;
-    }
+    if (OpenIonGridMenu(e, grid_, [this] { return BuildContextMenu(); })) return true;
     return CZarViewWidget::event(e);
-}
-
-void CPepmatchView::contextMenuEvent(QContextMenuEvent* event) {
-    if (FollowsGridRightClick(event, grid_)) return;
-    BuildContextMenu()->exec(event->globalPos());
 }
 
 void CPepmatchView::resizeEvent(QResizeEvent* event) {

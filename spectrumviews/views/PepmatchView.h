@@ -90,7 +90,6 @@ class CPepmatchView : public CZarViewWidget, public CControlTable, public CSeque
   protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void updateSelectionInDialog();

@@ -5,6 +5,7 @@
 #include "ViewCommands.h"
 #include "app/FrameCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
+#include "document/hub/ZarDoc.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -109,6 +110,28 @@ PlotRange CPlotPane::FullMassRange() const {
 PlotRange CPlotPane::FullIntensityRange() const {
     const CVXSpectrumHeaderData& h = PlotSpectrum().header.data;
     return {h.dMinPeakIntensity, h.dBasePeakIntensity};
+}
+
+void CPlotPane::SendPlotSpectrum(CSpec& c, const SpectrumLook& look) {
+    const CVXSpec& spectrum = PlotSpectrum();
+    const CVXSpecDisplay* zoom = ZoomDisplay();
+    const CVXSpecDisplay display = zoom ? *zoom : CVXSpecDisplay();
+    SendSpectrumPeaks(c, spectrum, -1);
+    if (look.infos) SendSpectrumPeakInfos(c, *look.infos, look.colours, look.colourCount);
+    const CZarDoc* doc = CZarDoc::GetDoc();
+    SendSpectrumHeader(c, spectrum, doc ? doc->GetRawFilePath() : QString(), look.filter);
+    SendSpectrumPlotStyle(c, display, look.style);
+    c.Call(&ISpec::SetAxisLabels, WideText(look.titles.x), WideText(look.titles.yAbsolute),
+           WideText(look.titles.yRelative), static_cast<LPCWSTR>(nullptr),
+           static_cast<LPCWSTR>(nullptr));
+    c.Call(&ISpec::SetYAxisScaleType, static_cast<VXPlot_YAxisScaleType>(display.yAxisScaleType));
+    if (!look.heading.isEmpty()) {
+        c.Call(&ISpec::SetForcedHeading, 1);
+        c.Call(&ISpec::SetHeading, WideText(look.heading));
+    }
+    ApplyXLimits(c);
+    ApplyYLimits(c);
+    c.Call(&ISpec::put_DataValid, 1);
 }
 
 void CPlotPane::ApplyXLimits(CSpec& c) {
@@ -285,8 +308,10 @@ void CPlotPane::UpdateMassScrollBar() {
     scrollPosition_ = 0;
     // A spectrum without a span (none, or one peak) has nothing to scroll.
     if (width > 0.0) {
-        scrollPage_ = std::clamp(static_cast<int>((shownHigh - shownLow) * 100.0 / width) + 1, 1, 100);
-        scrollPosition_ = std::clamp(static_cast<int>((shownLow - full.low) * 100.0 / width), 0, 100);
+        scrollPage_ =
+            std::clamp(static_cast<int>((shownHigh - shownLow) * 100.0 / width) + 1, 1, 100);
+        scrollPosition_ =
+            std::clamp(static_cast<int>((shownLow - full.low) * 100.0 / width), 0, 100);
     }
     if (!scrollBar_) return;
     const QSignalBlocker block(scrollBar_);
@@ -305,7 +330,8 @@ void CPlotPane::OnMassScroll(ScrollStep step, int position) {
             p = PercentScrollTarget(PercentScroll::LineBack, p, page, 0, 100 - page);
             break;
         case ScrollStep::LineForward:
-            p = std::max(0, PercentScrollTarget(PercentScroll::LineForward, p, page, 0, 100 - page));
+            p = std::max(0,
+                         PercentScrollTarget(PercentScroll::LineForward, p, page, 0, 100 - page));
             break;
         case ScrollStep::PageBack:
             p = PercentScrollTarget(PercentScroll::PageBack, p, page, 0, 100 - page);

@@ -6,6 +6,7 @@
 // and the peak a left click picks. A pane says what it shows and where its zoom state lives.
 
 #include "PaneSupport.h"
+#include "SpectrumPanes.h"
 #include "document/hub/PlotRange.h"
 #include "fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
@@ -13,8 +14,10 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -90,6 +93,22 @@ class CPlotPane : public CPaneBase {
     // picks (OnSpecLButtonUp), the zoom box to OnSpecZoom, the arrow keys to OnPlotArrowKey. False
     // without one.
     bool CreatePlotControl(const QRect& rect, const QString& noDataText);
+
+    // How a pane shows its spectrum beside the peaks and the header: its annotations (null: the
+    // control keeps what it has), plotting style, scan filter, axis titles and a heading of its
+    // own (none when empty).
+    struct SpectrumLook {
+        const std::vector<ZAR_PLOTLib::VXPlot_PeakInfo>* infos = nullptr;
+        const std::uint32_t* colours = nullptr;
+        int colourCount = 0;
+        int style = CVXSpecDisplay::kStick;
+        SpectrumFilterPass filter = SpectrumFilterPass::Skip;
+        SpectrumAxisTitles titles;
+        QString heading;
+    };
+    // Hands PlotSpectrum() to a control as the look says, with the zoom display's Y scale type and
+    // the shown ranges (ApplyXLimits, ApplyYLimits), and marks the data valid.
+    void SendPlotSpectrum(CSpec& control, const SpectrumLook& look);
 
     // Runs a step on the pane's control (nothing without one), then redraws the control.
     void HandOver(const char* what, const std::function<void(CSpec&)>& step);

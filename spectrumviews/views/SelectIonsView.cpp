@@ -18,8 +18,6 @@
 #include "spectrumviews/PepmatchData.h"
 
 #include <QButtonGroup>
-#include <QContextMenuEvent>
-#include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -273,32 +271,14 @@ void CSelectIonsView::OnCommand(int id) {
 }
 
 std::unique_ptr<QMenu> CSelectIonsView::BuildContextMenu() {
-    auto menu = std::make_unique<QMenu>(this);
-    const auto run = [this](int id) { OnCommand(id); };
-    QMenu* select = menu->addMenu(QStringLiteral("&Select Ions"));
-    AddCommandItem(select, ID_SELECT_ALL, "&All", run);
-    AddCommandItem(select, ID_SELECT_NONE, "&None", run);
-    AddCommandItem(select, ID_SELECT_DEFAULT, "&Default", run);
-    QMenu* exportMenu = menu->addMenu(QStringLiteral("&Export"));
-    AddCommandItem(exportMenu, ID_EXPORT_EXCEL, "&Excel", run);
-    AddCommandItem(exportMenu, ID_EXPORT_XML, "Export to XML", run);
-    ForEachCommandItem(menu.get(),
-                       [this](QAction* a, int id) { a->setEnabled(IsCommandEnabled(id)); });
-    return menu;
+    return BuildIonGridMenu(
+        this, {ID_SELECT_ALL, ID_SELECT_NONE, ID_SELECT_DEFAULT, ID_EXPORT_EXCEL, ID_EXPORT_XML},
+        [this](int id) { OnCommand(id); }, [this](int id) { return IsCommandEnabled(id); });
 }
 
 bool CSelectIonsView::event(QEvent* e) {
-    // A right click on the table.
-    if (IsGridContextMenu(e)) {
-        BuildContextMenu()->exec(QCursor::pos());
-        return true;
-    }
+    if (OpenIonGridMenu(e, grid_, [this] { return BuildContextMenu(); })) return true;
     return CResultsFormView::event(e);
-}
-
-void CSelectIonsView::contextMenuEvent(QContextMenuEvent* event) {
-    if (FollowsGridRightClick(event, grid_)) return;
-    BuildContextMenu()->exec(event->globalPos());
 }
 
 }  // namespace zar

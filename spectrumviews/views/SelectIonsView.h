@@ -76,7 +76,6 @@ class CSelectIonsView : public CResultsFormView {
 
   protected:
     bool event(QEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void writeResidues();

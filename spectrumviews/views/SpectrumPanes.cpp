@@ -4,6 +4,7 @@
 #include "PlotFeeding.h"
 #include "ViewCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
+#include "databases/DtaSpectrum.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
@@ -14,6 +15,37 @@
 namespace zar {
 
 using namespace ZAR_PLOTLib;
+
+void FillDtaSpectrum(CVXSpec& spectrum, const std::vector<DtaPeak>& peaks, const PlotRange& masses,
+                     const ScanSpan& scans) {
+    spectrum.Empty();
+    CVXSpectrumHeaderData& h = spectrum.header.data;
+    spectrum.peaks.reserve(peaks.size());
+    for (const DtaPeak& p : peaks) {
+        spectrum.peaks.push_back({p.mz, p.intensity, 0.0f, scans.first});
+        h.dTIC += p.intensity;
+        if (spectrum.peaks.size() == 1 || p.intensity < h.dMinPeakIntensity) {
+            h.dMinPeakIntensity = p.intensity;
+            h.dMinPeakMass = p.mz;
+        }
+        if (spectrum.peaks.size() == 1 || p.intensity > h.dBasePeakIntensity) {
+            h.dBasePeakIntensity = p.intensity;
+            h.dBasePeakMass = p.mz;
+        }
+    }
+    h.nScanNumber = scans.first;
+    h.bIsCentroid = 1;
+    h.dRT = scans.firstTime;
+    h.dLowMass = masses.low;
+    h.dHighMass = masses.high;
+    h.bScanRangeValid = 1;
+    h.nFirstScanNumber = scans.first;
+    h.nLastScanNumber = scans.last;
+    h.dStartRT = scans.firstTime;
+    h.dEndRT = scans.lastTime;
+    spectrum.massRanges = {CVX_MassRange{masses.low, masses.high}};
+    spectrum.segmentSizes = {static_cast<int>(peaks.size())};
+}
 
 int SelectDisplaySegment(const CVXSpec& spectrum, CVXSpecDisplay& display) {
     const int segments = static_cast<int>(spectrum.segmentSizes.size());
@@ -50,7 +82,8 @@ void SendSpectrumPeaks(CSpec& c, const CVXSpec& spectrum, int selected) {
     std::vector<std::int32_t> sizes(spectrum.segmentSizes.begin(), spectrum.segmentSizes.end());
     if (selected < 0 || selected >= static_cast<int>(sizes.size()) ||
         selected >= static_cast<int>(ranges.size())) {
-        std::vector<VXPlot_DataPeak> peaks = PlotPeaks(spectrum.peaks.data(), spectrum.peaks.size());
+        std::vector<VXPlot_DataPeak> peaks =
+            PlotPeaks(spectrum.peaks.data(), spectrum.peaks.size());
         c.Call(&ISpec::SetPeakData, sizes.empty() ? nullptr : sizes.data(),
                ranges.empty() ? nullptr : ranges.data(), static_cast<std::int32_t>(ranges.size()),
                peaks.empty() ? nullptr : peaks.data(), static_cast<std::int32_t>(peaks.size()));
@@ -78,6 +111,10 @@ void SendSpectrumHeader(CSpec& c, const CVXSpec& spectrum, const QString& rawFil
         c.Call(&ISpec::InitializeFilter, &filter);
         FillPlotFilter(spectrum.filter, filter);
         c.Call(&ISpec::put_Filter, &filter);
+    } else if (filterPass == SpectrumFilterPass::Blank) {
+        VXPlot_Filter filter;
+        c.Call(&ISpec::InitializeFilter, &filter);
+        c.Call(&ISpec::put_Filter, &filter);
     } else if (filterPass == SpectrumFilterPass::Null) {
         c.Call(&ISpec::put_Filter, static_cast<VXPlot_Filter*>(nullptr));
     }
@@ -85,7 +122,6 @@ void SendSpectrumHeader(CSpec& c, const CVXSpec& spectrum, const QString& rawFil
 
 void SendSpectrumStyle(CSpec& c, const CVXSpec& spectrum, const CVXSpecDisplay& d,
                        int detectorType) {
-    VXPlot_SpecStyle style{};
     int kind = d.style;
     if (kind == CVXSpecDisplay::kAutomatic) {
         if (detectorType == kVXMSDevice)
@@ -96,6 +132,11 @@ void SendSpectrumStyle(CSpec& c, const CVXSpec& spectrum, const CVXSpecDisplay& 
         else
             kind = CVXSpecDisplay::kStick;
     }
+    SendSpectrumPlotStyle(c, d, kind);
+}
+
+void SendSpectrumPlotStyle(CSpec& c, const CVXSpecDisplay& d, int kind) {
+    VXPlot_SpecStyle style{};
     style.eStyle = static_cast<VXPlot_SpecPlotStyle>(kind);
     style.bShowLabels = d.showLabels;
     style.dLabelThreshold = d.labelThreshold;

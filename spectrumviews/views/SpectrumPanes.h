@@ -21,16 +21,31 @@ namespace zar {
 
 class CSpec;
 class CZarDoc;
+struct DtaPeak;
+struct PlotRange;
 
 // How a pane passes the scan filter: as the control's record (mass spectrometer), as none
-// (PDA) or not at all (other detectors).
-enum class SpectrumFilterPass { Record, Null, Skip };
+// PDA), as a blank record (a spectrum computed from the scan) or not at all (other detectors).
+enum class SpectrumFilterPass { Record, Null, Blank, Skip };
 
 struct SpectrumAxisTitles {
     QString x;
     QString yAbsolute;
     QString yRelative;
 };
+
+// The scans a spectrum was read from (one, or the first and last of a summed range) and their
+// retention times.
+struct ScanSpan {
+    int first = 0;
+    int last = 0;
+    double firstTime = 0.0;
+    double lastTime = 0.0;
+};
+// Makes `spectrum` the centroid spectrum of a .dta file's peaks, sorted by m/z: one segment over
+// `masses`, the scan span, and the total, least and most intense peaks in its header.
+void FillDtaSpectrum(CVXSpec& spectrum, const std::vector<DtaPeak>& peaks, const PlotRange& masses,
+                     const ScanSpan& scans);
 
 // The segment the display's zoom window falls in (-1 none). A window outside every segment
 // clears the X zoom. The choice is stored in the display record.
@@ -51,6 +66,8 @@ void SendSpectrumHeader(CSpec& control, const CVXSpec& spectrum, const QString& 
 // spectrometer, profile for its other scans and for PDA spectra, stick otherwise.
 void SendSpectrumStyle(CSpec& control, const CVXSpec& spectrum, const CVXSpecDisplay& display,
                        int detectorType);
+// The labels of the display record with a plotting style of its own (profile or stick).
+void SendSpectrumPlotStyle(CSpec& control, const CVXSpecDisplay& display, int style);
 
 // Axis titles, Y scale type and both axis limits.
 void SendSpectrumAxes(CSpec& control, const CVXSpec& spectrum, const CVXSpecDisplay& display,

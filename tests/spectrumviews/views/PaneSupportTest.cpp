@@ -1,8 +1,12 @@
 // The printed page of the plot panes: quarter-inch margins and bands, the extra quarter inch at
 // the left of a portrait page and at the top of a landscape one. The steps of their scroll bars.
+// The spectrum a pane makes of a .dta file's peaks.
 
+#include "databases/DtaSpectrum.h"
+#include "document/hub/PlotRange.h"
 #include "resultviews/ResultsFormView.h"
 #include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/SpectrumPanes.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -60,4 +64,37 @@ TEST(PaneSupportTest, WaitingLetsTheWorkersEventsIn) {
     EXPECT_FALSE(busy);
     EXPECT_TRUE(ProcessEventsWhile([] { return false; }, 0));
     EXPECT_FALSE(ProcessEventsWhile([] { return true; }, 30));
+}
+
+TEST(PaneSupportTest, ADtaSpectrumCarriesItsPeaksSpanAndExtremes) {
+    CVXSpec spectrum;
+    spectrum.peaks.push_back({1.0, 1.0, 0.0f, 1});  // an earlier spectrum's peak goes
+    const std::vector<DtaPeak> peaks = {
+        {200.5, 40.0}, {310.2, 5.0}, {420.0, 90.0}, {500.7, 5.0}, {612.3, 90.0}};
+    FillDtaSpectrum(spectrum, peaks, PlotRange{150.0, 700.0}, ScanSpan{12, 14, 3.5, 3.9});
+    ASSERT_EQ(spectrum.peaks.size(), peaks.size());
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+        EXPECT_DOUBLE_EQ(spectrum.peaks[i].dPosition, peaks[i].mz);
+        EXPECT_DOUBLE_EQ(spectrum.peaks[i].dIntensity, peaks[i].intensity);
+    }
+    const CVXSpectrumHeaderData& h = spectrum.header.data;
+    EXPECT_DOUBLE_EQ(h.dTIC, 230.0);
+    // The first of equal extremes.
+    EXPECT_DOUBLE_EQ(h.dMinPeakIntensity, 5.0);
+    EXPECT_DOUBLE_EQ(h.dMinPeakMass, 310.2);
+    EXPECT_DOUBLE_EQ(h.dBasePeakIntensity, 90.0);
+    EXPECT_DOUBLE_EQ(h.dBasePeakMass, 420.0);
+    EXPECT_EQ(h.nFirstScanNumber, 12);
+    EXPECT_EQ(h.nLastScanNumber, 14);
+    EXPECT_DOUBLE_EQ(h.dStartRT, 3.5);
+    EXPECT_DOUBLE_EQ(h.dEndRT, 3.9);
+    EXPECT_EQ(h.bIsCentroid, 1);
+    ASSERT_EQ(spectrum.massRanges.size(), 1u);
+    EXPECT_DOUBLE_EQ(spectrum.massRanges[0].low, 150.0);
+    EXPECT_DOUBLE_EQ(spectrum.massRanges[0].high, 700.0);
+    EXPECT_EQ(spectrum.segmentSizes, std::vector<int>{5});
+
+    FillDtaSpectrum(spectrum, {}, PlotRange{0.0, 100.0}, ScanSpan{});
+    EXPECT_TRUE(spectrum.peaks.empty());
+    EXPECT_DOUBLE_EQ(spectrum.header.data.dBasePeakIntensity, 0.0);
 }

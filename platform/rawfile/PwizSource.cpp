@@ -2,6 +2,7 @@
 // writes runs for tests and benchmarks.
 
 #include "RawSource.h"
+#include "RunFileBuffer.h"
 #include "RunFileMarkup.h"
 #include "rawfile/RunFileWriter.h"
 
@@ -13,7 +14,6 @@
 #include "pwiz/data/msdata/SpectrumListBase.hpp"
 #include "pwiz/data/msdata/SpectrumList_mzXML.hpp"
 #include "pwiz/utility/minimxml/SAXParser.hpp"
-#include "pwiz/utility/misc/random_access_compressed_ifstream.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -24,7 +24,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <cmath>
@@ -185,46 +184,22 @@ std::string FormatOf(const std::string& name, const std::string& head) {
     return mgfReader.identify(name, head);
 }
 
-// Whether the file begins as a gzip stream does.
-bool IsGzipFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    char magic[2] = {};
-    return file.read(magic, 2) && magic[0] == '\x1f' && magic[1] == '\x8b';
-}
-
-// Runs smaller than this are read through a standard file stream: the library's stream sets up
-// read buffers larger than such a file each time it opens one, which costs a small run more
-// than the position queries it saves.
-constexpr std::uintmax_t kLibraryStreamMinBytes = std::uintmax_t(1) << 20;
-
-// The stream a run file is read from: the library's own for a run of some size (the parser asks
-// for its position all the time, which a standard file stream answers with a call to the
-// system each time), a standard one for a small run.
-boost::shared_ptr<std::istream> OpenRunStream(const std::string& path) {
-    std::error_code failure;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, failure);
-    if (!failure && bytes < kLibraryStreamMinBytes)
-        return boost::make_shared<std::ifstream>(path, std::ios::binary);
-    auto file = boost::make_shared<pwiz::util::random_access_compressed_ifstream>(path.c_str());
-    if (!file->is_open()) file->setstate(std::ios::failbit);
-    return file;
+// Whether the bytes begin as a gzip stream does.
+bool IsGzip(const std::string& head) {
+    return head.size() >= 2 && head[0] == '\x1f' && head[1] == '\x8b';
 }
 
 class PwizSource : public RawSource {
   public:
-    // The run file at `path`: its format is found from its name and its first bytes, and the
-    // library reads spectra on demand from the open file.
-    explicit PwizSource(const std::string& path) {
-        // The library's stream would read a compressed run too; that is not read (its markup
-        // could not be checked first).
-        if (IsGzipFile(path)) throw std::runtime_error("unsupported file format");
-        boost::shared_ptr<std::istream> file = OpenRunStream(path);
+    // The run file at `path`, read through `file`: its format is found from its name and its
+    // first bytes, and the library reads spectra on demand from the open file.
+    PwizSource(const std::string& path, const boost::shared_ptr<RunFileStream>& file)
+        : file_(file) {
         if (!*file) throw std::runtime_error("cannot open the file");
-        std::string head(static_cast<std::size_t>(kHeadBytes), '\0');
-        file->read(head.data(), kHeadBytes);
-        head.resize(static_cast<std::size_t>(file->gcount()));
-        file->clear();
-        file->seekg(0);
+        const std::string head = file->buffer().head().substr(0, kHeadBytes);
+        // The library's own stream would read a compressed run too; that is not read (its
+        // markup could not be checked on the way).
+        if (IsGzip(head)) throw std::runtime_error("unsupported file format");
         read(path, head, FormatOf(path, head), file);
     }
     // The bytes of a run file named `name`, read as the file's would be.
@@ -238,7 +213,20 @@ class PwizSource : public RawSource {
 
     bool read(std::size_t index, RawScanRecord& record, const PeakSink* sink,
               QString& error) const override {
-        return Guarded([&] { readSpectrum(index, record, sink); }, error);
+        const bool read = Guarded([&] { readSpectrum(index, record, sink); }, error);
+        // Whatever the library made of the bytes it was given up to a fault of the markup.
+        if (file_ && file_->buffer().fault() >= 0) {
+            error = MarkupFaultText(file_->buffer().fault());
+            return false;
+        }
+        return read;
+    }
+
+    bool finishMarkupCheck(QString& error) override {
+        const qint64 fault = file_ ? file_->buffer().finishCheck() : -1;
+        if (fault < 0) return true;
+        error = MarkupFaultText(fault);
+        return false;
     }
 
   private:
@@ -417,6 +405,7 @@ class PwizSource : public RawSource {
     }
 
     mutable std::map<const void*, QString> ionization_;
+    boost::shared_ptr<RunFileStream> file_;  // none for bytes, which are checked whole first
     std::unique_ptr<pm::MSData> data_ = std::make_unique<pm::MSData>();
     pm::SpectrumListPtr spectra_;
     pm::InstrumentConfigurationPtr defaultConfig_;
@@ -437,11 +426,20 @@ std::unique_ptr<RawSource> OpenRunBytes(const QByteArray& bytes, const QString& 
 }
 
 std::unique_ptr<RawSource> OpenRunFile(const QString& path, QString& error) {
-    if (!CheckRunFileMarkup(path, error)) return nullptr;
+    const std::string name = QFile::encodeName(path).toStdString();
+    const auto file = boost::make_shared<RunFileStream>(name);
     std::unique_ptr<RawSource> source;
-    Guarded([&] { source = std::make_unique<PwizSource>(QFile::encodeName(path).toStdString()); },
-            error);
-    return source;
+    QString libraryError;
+    const bool read = Guarded([&] { source = std::make_unique<PwizSource>(name, file); }, libraryError);
+    // A run whose markup is broken anywhere is refused for that, whatever the library made of
+    // the bytes it was given.
+    const qint64 fault = read ? file->buffer().fault() : file->buffer().finishCheck();
+    if (fault >= 0) {
+        error = MarkupFaultText(fault);
+        return nullptr;
+    }
+    if (!read) error = libraryError;
+    return read ? std::move(source) : nullptr;
 }
 
 }  // namespace zar::rawfile

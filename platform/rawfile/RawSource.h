@@ -45,9 +45,14 @@ class RawSource {
     // spectrum cannot be read; never throws.
     virtual bool read(std::size_t index, RawScanRecord& record, const PeakSink* sink,
                       QString& error) const = 0;
+    // A run file's markup is checked as it is read: this checks the rest. False, with the text
+    // of the file's first fault, when its markup is broken.
+    virtual bool finishMarkupCheck(QString& error) = 0;
 };
 
-// Opens a run file (mzML, mzXML, MGF); nullptr with a text when it cannot be read.
+// Opens a run file (mzML, mzXML, MGF); nullptr with a text when it cannot be read. The markup
+// of an XML run is checked as the run is read: a reader of every spectrum calls
+// finishMarkupCheck() at the end, and on a failure before it.
 std::unique_ptr<RawSource> OpenRunFile(const QString& path, QString& error);
 // The same over the bytes of a run file; the name's extension tells its format.
 std::unique_ptr<RawSource> OpenRunBytes(const QByteArray& bytes, const QString& name,

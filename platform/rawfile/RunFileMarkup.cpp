@@ -134,26 +134,73 @@ BlockScan ScanBlock(const char* begin, const char* end, bool last) {
 
 }  // namespace
 
+bool MarkupScan::fail(qint64 at) {
+    fault_ = at;
+    held_.clear();
+    return false;
+}
+
+bool MarkupScan::feed(const char* bytes, std::size_t n, bool last) {
+    if (fault_ >= 0) return false;
+    if (!bytes) bytes = "";  // n is 0: nothing but the end
+    const qint64 pieceStart = offset_;
+    offset_ += static_cast<qint64>(n);
+    ended_ = last;
+    std::size_t from = 0;  // bytes of the piece scanned with the held tag
+    if (!held_.empty()) {
+        // The held tag and as much of the piece as completes it: a little first, more while
+        // the tag (a long comment) runs on.
+        const std::size_t heldSize = held_.size();
+        const qint64 heldStart = pieceStart - static_cast<qint64>(heldSize);
+        for (std::size_t take = std::min<std::size_t>(n, 1024);; take = std::min(n, take * 2)) {
+            held_.resize(heldSize);
+            held_.insert(held_.end(), bytes, bytes + take);
+            const bool whole = take == n;
+            const char* begin = held_.data();
+            const BlockScan scan = ScanBlock(begin, begin + held_.size(), last && whole);
+            if (scan.kind == BlockScan::kFault) return fail(heldStart + (scan.at - begin));
+            const std::size_t at = static_cast<std::size_t>(scan.at - begin);
+            if (scan.kind == BlockScan::kClean) {
+                from = take;
+                break;
+            }
+            if (at >= heldSize) {  // a later tag is cut off: it is scanned again from the piece
+                from = at - heldSize;
+                break;
+            }
+            if (whole) {  // the held tag runs past this piece too
+                held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(at));
+                return true;
+            }
+        }
+        held_.clear();
+    }
+    const char* begin = bytes + from;
+    const BlockScan scan = ScanBlock(begin, bytes + n, last);
+    if (scan.kind == BlockScan::kFault) return fail(pieceStart + (scan.at - bytes));
+    if (scan.kind == BlockScan::kCutOff) held_.assign(scan.at, bytes + n);
+    return true;
+}
+
+bool IsRunMarkup(std::string_view head) {
+    for (const std::string_view root : {"<mzML", "<indexedmzML", "<mzXML", "<msRun"})
+        if (head.find(root) != std::string_view::npos) return true;
+    return false;
+}
+
+QString MarkupFaultText(qint64 fault) {
+    return QStringLiteral("the markup is broken at byte %1.").arg(fault);
+}
+
 qint64 FirstMarkupFault(QIODevice& device, qint64 blockSize) {
     std::vector<char> buffer(static_cast<std::size_t>(std::max<qint64>(blockSize, 16)));
-    qint64 bufferStart = 0;  // offset in the text of buffer[0]
-    std::size_t held = 0;    // bytes of the buffer that hold text
+    MarkupScan scan;
     for (;;) {
-        if (held == buffer.size()) buffer.resize(buffer.size() * 2);
-        const qint64 got =
-            device.read(buffer.data() + held, static_cast<qint64>(buffer.size() - held));
+        const qint64 got = device.read(buffer.data(), static_cast<qint64>(buffer.size()));
         const bool last = got <= 0 || device.atEnd();
-        if (got > 0) held += static_cast<std::size_t>(got);
-        const char* begin = buffer.data();
-        const BlockScan scan = ScanBlock(begin, begin + held, last);
-        if (scan.kind == BlockScan::kFault) return bufferStart + (scan.at - begin);
+        if (!scan.feed(buffer.data(), got > 0 ? static_cast<std::size_t>(got) : 0, last))
+            return scan.fault();
         if (last) return -1;
-        // Keep a cut-off tag for the next block.
-        const std::size_t kept =
-            scan.kind == BlockScan::kCutOff ? held - static_cast<std::size_t>(scan.at - begin) : 0;
-        std::memmove(buffer.data(), begin + (held - kept), kept);
-        bufferStart += static_cast<qint64>(held - kept);
-        held = kept;
     }
 }
 
@@ -166,15 +213,14 @@ bool CheckRunFileMarkup(const QString& path, QString& error) {
 
 bool CheckRunMarkup(QIODevice& device, QString& error) {
     if (device.size() == 0) return true;
-    const QByteArray head = device.peek(4096);
-    const bool runMarkup = head.contains("<mzML") || head.contains("<indexedmzML") ||
-                           head.contains("<mzXML") || head.contains("<msRun");
-    if (!runMarkup) return true;
+    const QByteArray head = device.peek(kMarkupHeadBytes);
+    if (!IsRunMarkup(std::string_view(head.constData(), static_cast<std::size_t>(head.size()))))
+        return true;
     // A small run needs no large block.
     const qint64 fault =
         FirstMarkupFault(device, std::min<qint64>(kMarkupBlockSize, device.size() + 1));
     if (fault < 0) return true;
-    error = QStringLiteral("the markup is broken at byte %1.").arg(fault);
+    error = MarkupFaultText(fault);
     return false;
 }
 

@@ -116,6 +116,11 @@ struct VRawfile::Impl {
         error = text;
         return false;
     }
+    bool refuse(const QString& file, const QString& why) {
+        return fail(QStringLiteral("The file \"%1\" is not a run file that can be read (mzML, "
+                                   "mzXML or MGF), or it is damaged: %2")
+                        .arg(file, why));
+    }
     bool requireOpen() {
         if (!source) return fail(QStringLiteral("No run file is open."));
         return true;
@@ -183,6 +188,9 @@ bool VRawfile::Impl::load(const QString& file) {
         peakSum = 0.0;
         QString readError;
         if (!source->read(i, scan.record, &sink, readError)) {
+            // A fault of the markup anywhere in the file is what the run is refused for.
+            QString markupError;
+            if (!source->finishMarkupCheck(markupError)) return refuse(file, markupError);
             return fail(QStringLiteral("The file \"%1\" is damaged: spectrum %2 of %3 cannot be "
                                        "read (%4).")
                             .arg(file)
@@ -213,6 +221,8 @@ bool VRawfile::Impl::load(const QString& file) {
         numbersSeen.insert(record.scanNumber);
         scans.push_back(std::move(scan));
     }
+    QString markupError;
+    if (!source->finishMarkupCheck(markupError)) return refuse(file, markupError);
 
     for (std::size_t i = 0; i < scans.size(); ++i) {
         scans[i].number = numbersValid ? scans[i].record.scanNumber : static_cast<int>(i) + 1;
@@ -463,11 +473,7 @@ bool VRawfile::openBytes(const QByteArray& bytes, const QString& name) {
 bool VRawfile::take(std::unique_ptr<rawfile::RawSource> source, const QString& path,
                     const QString& error) {
     Impl& d = *d_;
-    if (!source) {
-        return d.fail(QStringLiteral("The file \"%1\" is not a run file that can be read (mzML, "
-                                     "mzXML or MGF), or it is damaged: %2")
-                          .arg(path, error));
-    }
+    if (!source) return d.refuse(path, error);
     d.source = std::move(source);
     d.path = path;
     if (!d.load(path)) {

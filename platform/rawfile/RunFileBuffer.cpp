@@ -169,6 +169,19 @@ RunFileBuffer::int_type RunFileBuffer::underflow() {
     return traits_type::eof();
 }
 
+// A step back from the start of the buffer: the byte before is read again (it was given, so
+// it is checked).
+RunFileBuffer::int_type RunFileBuffer::pbackfail(int_type c) {
+    const qint64 here = bufferStart_ + (gptr() - eback());
+    if (fd_ < 0 || here == 0 || gptr() > eback()) return traits_type::eof();
+    seekoff(-1, std::ios_base::cur, std::ios_base::in);
+    const int_type back = underflow();
+    if (traits_type::eq_int_type(back, traits_type::eof())) return back;
+    if (!traits_type::eq_int_type(c, traits_type::eof()) && !traits_type::eq_int_type(c, back))
+        return traits_type::eof();
+    return back;
+}
+
 RunFileBuffer::pos_type RunFileBuffer::seekoff(off_type offset, std::ios_base::seekdir direction,
                                                std::ios_base::openmode mode) {
     const pos_type failed = pos_type(off_type(-1));

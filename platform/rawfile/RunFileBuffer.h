@@ -41,6 +41,7 @@ class RunFileBuffer : public std::streambuf {
 
   protected:
     int_type underflow() override;
+    int_type pbackfail(int_type c) override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
                      std::ios_base::openmode mode) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode mode) override;

@@ -52,6 +52,16 @@ std::vector<std::string> Readings(std::istream& in) {
     in.seekg(-40, std::ios::end);
     position();
     seen.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A step back over the start of a block.
+    for (const int at : {1, 65535, 65536, 65537, 131072}) {
+        in.clear();
+        in.seekg(at);
+        in.unget();
+        const int c = in.get();
+        in.unget();
+        seen.push_back(std::to_string(c) + "," + std::to_string(in.get()) + "," +
+                       std::to_string(in.tellg()));
+    }
     in.clear();
     in.seekg(3);
     position();

@@ -1,6 +1,6 @@
 #include "RunFileMarkup.h"
 
-#include <QFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <array>
@@ -202,13 +202,6 @@ qint64 FirstMarkupFault(QIODevice& device, qint64 blockSize) {
             return scan.fault();
         if (last) return -1;
     }
-}
-
-bool CheckRunFileMarkup(const QString& path, QString& error) {
-    QFile file(path);
-    // Unbuffered: the check reads whole blocks of its own, one copy is enough.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return true;
-    return CheckRunMarkup(file, error);
 }
 
 bool CheckRunMarkup(QIODevice& device, QString& error) {

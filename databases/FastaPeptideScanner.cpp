@@ -11,9 +11,6 @@ namespace zar {
 
 namespace {
 
-// Raw header bytes kept, as the sequential reader keeps them.
-constexpr qsizetype kMaxHeaderBytes = 4 * kMaxHeaderChars;
-
 // The first occurrence of the needle in [from, end), or end. Sixteen places at a time are
 // tested on the needle's first and last letter; the rare places that pass are compared whole.
 const char* FindNeedle(const char* from, const char* end, const std::string& needle) {

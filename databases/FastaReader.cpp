@@ -10,9 +10,6 @@ namespace zar {
 
 namespace {
 
-// Raw header bytes kept: enough for kMaxHeaderChars characters of UTF-8.
-constexpr qsizetype kMaxHeaderBytes = 4 * kMaxHeaderChars;
-
 // Eight bytes at a time: a byte is an upper-case letter when its high bit is clear, it is at
 // least 'A' and below '['. Fast without relying on the compiler's vectoriser.
 bool IsUpperLetterRun(const char* p, qint64 n) {

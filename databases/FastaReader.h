@@ -15,6 +15,8 @@ namespace zar {
 
 // Headers are handled as at most this many characters.
 constexpr int kMaxHeaderChars = 1999;
+// Raw header bytes kept: enough for kMaxHeaderChars characters of UTF-8.
+constexpr qsizetype kMaxHeaderBytes = 4 * kMaxHeaderChars;
 // Block size of sequential FASTA reading.
 constexpr qint64 kFastaBlockSize = 2'000'000;
 

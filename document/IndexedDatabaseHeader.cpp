@@ -11,7 +11,7 @@ namespace zar {
 namespace {
 
 // The next line; the part of a line beyond the limit is dropped, never taken for a line start.
-bool NextLine(TextLineReader& reader, QString& line) {
+bool NextHeaderLine(TextLineReader& reader, QString& line) {
     if (!reader.readLine(line)) return false;
     QString rest;
     while (reader.lastLineWasCut() && reader.readLine(rest)) {
@@ -68,9 +68,9 @@ namespace {
 
 bool ParseHeader(TextLineReader& reader, IndexedDatabaseHeader& header) {
     QString line;
-    if (!NextLine(reader, line)) return !reader.hadError();
+    if (!NextHeaderLine(reader, line)) return !reader.hadError();
     header.hasMagic = line.startsWith(QLatin1String("SORVEX_INDEXED_DATABASE"));
-    while (NextLine(reader, line)) {
+    while (NextHeaderLine(reader, line)) {
         qsizetype rest = 0;
         const auto starts = [&line, &rest](const char* key) {
             if (!line.startsWith(QLatin1String(key))) return false;

@@ -10,6 +10,8 @@ if real=$(bash "$here/scripts/fetch-real-data.sh" 2>/dev/null); then
 else
   echo "The real example runs could not be fetched; the tests that need them are skipped." >&2
 fi
-bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF
+# The program is built several files at a time (quicker from scratch), the tests file by file.
+bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF \
+  -DZAR_UNITY_BUILD=ON
 cd "$here/build-asan"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

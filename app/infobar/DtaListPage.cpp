@@ -18,7 +18,7 @@
 namespace zar {
 namespace {
 
-constexpr int kGridControl = 8523;
+constexpr int kDtaGridControl = 8523;
 constexpr int kInfoStatic = 8524;
 // A row number beyond this comes from no real list: it is dropped rather than grown to.
 constexpr int kMaxRows = 1000000;
@@ -48,7 +48,7 @@ bool CDtaListPage::OnInitDialog() {
     grid_ = new CDtaListGrid(this);
     grid_->setObjectName(QStringLiteral("DtaListGrid"));
     AddControl(kInfoStatic, info_);
-    AddControl(kGridControl, grid_);
+    AddControl(kDtaGridControl, grid_);
     layout->addWidget(info_);
     layout->addWidget(grid_, 1);
     grid_->SetGridOwner(this);

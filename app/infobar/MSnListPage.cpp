@@ -24,7 +24,7 @@ namespace zar {
 namespace {
 
 constexpr int kRangeEdit = 8526;
-constexpr int kGridControl = 8527;
+constexpr int kMSnGridControl = 8527;
 constexpr int kTrackBox = 8745;
 constexpr int kUseSelectedItems = 9283;
 constexpr int kSelectAll = 9281;
@@ -91,7 +91,7 @@ bool CMSnListPage::OnInitDialog() {
         grid_->setObjectName(QStringLiteral("MSnListGrid"));
         AddControl(kRangeEdit, range_);
         AddControl(kTrackBox, trackBox_);
-        AddControl(kGridControl, grid_);
+        AddControl(kMSnGridControl, grid_);
         layout->addWidget(label, 0, 0);
         layout->addWidget(range_, 0, 1);
         layout->addWidget(trackBox_, 1, 0, 1, 2);

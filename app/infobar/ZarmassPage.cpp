@@ -15,7 +15,7 @@
 namespace zar {
 namespace {
 
-constexpr int kGridControl = 8529;
+constexpr int kZarmassGridControl = 8529;
 constexpr int kAverageMwStatic = 8530;
 constexpr int kChargeInfoStatic = 8531;
 constexpr int kExportExcel = 9230;
@@ -35,7 +35,7 @@ bool CZarmassPage::OnInitDialog() {
     grid_->setObjectName(QStringLiteral("ZarmassGrid"));
     AddControl(kAverageMwStatic, averageMw_);
     AddControl(kChargeInfoStatic, chargeInfo_);
-    AddControl(kGridControl, grid_);
+    AddControl(kZarmassGridControl, grid_);
     layout->addWidget(averageMw_);
     layout->addWidget(chargeInfo_);
     layout->addWidget(grid_, 1);

@@ -27,7 +27,7 @@ namespace zar {
 
 namespace {
 
-QRadioButton* AddRadio(QButtonGroup* group, int value, const QString& text, QWidget* parent,
+QRadioButton* AddIndexRadio(QButtonGroup* group, int value, const QString& text, QWidget* parent,
                        QLayout* layout) {
     auto* radio = new QRadioButton(text, parent);
     group->addButton(radio, value);
@@ -62,16 +62,16 @@ CFastaIndexDlg::CFastaIndexDlg(QWidget* parent)
 
     grid->addWidget(new QLabel(QStringLiteral("Database Type:"), group), 1, 0);
     auto* types = new QHBoxLayout;
-    QRadioButton* protein = AddRadio(databaseTypes_, 0, QStringLiteral("&Protein"), group, types);
+    QRadioButton* protein = AddIndexRadio(databaseTypes_, 0, QStringLiteral("&Protein"), group, types);
     QRadioButton* nucleotide =
-        AddRadio(databaseTypes_, 1, QStringLiteral("N&ucleotide"), group, types);
+        AddIndexRadio(databaseTypes_, 1, QStringLiteral("N&ucleotide"), group, types);
     types->addStretch();
     grid->addLayout(types, 1, 1, 1, 2);
 
     grid->addWidget(new QLabel(QStringLiteral("Mass Type:"), group), 2, 0);
     auto* masses = new QHBoxLayout;
-    QRadioButton* average = AddRadio(massTypes_, 0, QStringLiteral("&Average"), group, masses);
-    QRadioButton* mono = AddRadio(massTypes_, 1, QStringLiteral("&Monoisotopic"), group, masses);
+    QRadioButton* average = AddIndexRadio(massTypes_, 0, QStringLiteral("&Average"), group, masses);
+    QRadioButton* mono = AddIndexRadio(massTypes_, 1, QStringLiteral("&Monoisotopic"), group, masses);
     masses->addStretch();
     grid->addLayout(masses, 2, 1, 1, 2);
     layout->addWidget(group);

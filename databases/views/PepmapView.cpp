@@ -26,12 +26,12 @@
 namespace zar {
 namespace {
 
-struct ColumnInfo {
+struct PepmapColumnInfo {
     const char* title;
     int width;
 };
 
-constexpr ColumnInfo kColumnInfo[CPepmapView::kColumns] = {{"Fragment", 100}, {"From", 65},
+constexpr PepmapColumnInfo kPepmapColumnInfo[CPepmapView::kColumns] = {{"Fragment", 100}, {"From", 65},
                                                            {"To", 65},        {"M+nH (avg)", 100},
                                                            {"Time", 75},      {"Sequence", 200}};
 // The grid stops this far short of the view's right and bottom edges.
@@ -113,8 +113,8 @@ void CPepmapView::OnInitialUpdate() {
         grid_->SetColCount(kColumns);
         grid_->SetRowCount(rows_);
         for (int c = 1; c <= kColumns; ++c) {
-            grid_->SetValueRange(0, c, QString::fromLatin1(kColumnInfo[c - 1].title));
-            grid_->SetColWidth(c, kColumnInfo[c - 1].width);
+            grid_->SetValueRange(0, c, QString::fromLatin1(kPepmapColumnInfo[c - 1].title));
+            grid_->SetColWidth(c, kPepmapColumnInfo[c - 1].width);
         }
         // Labels such as "50.60" (peptide 50, piece 60) are names, not numbers.
         grid_->SetStyleRange(CGXRange::cols(1, 1), CGXStyle().setValueType(GridValueType::Text));
@@ -327,7 +327,7 @@ void CPepmapView::resizeEvent(QResizeEvent* e) {
 
 void CPepmapView::fitColumns() {
     if (!initialised_) return;
-    SpreadSpareWidth(*grid_, {{1, kColumnInfo[0].width}, {6, kColumnInfo[5].width}});
+    SpreadSpareWidth(*grid_, {{1, kPepmapColumnInfo[0].width}, {6, kPepmapColumnInfo[5].width}});
 }
 
 }  // namespace zar

@@ -1,11 +1,11 @@
 #include "HeadingBlock.h"
+#include "PlotDC.h"
 
 #include <cmath>
 
 namespace zar::plot {
 
 namespace {
-constexpr double kCharWidthRatio = 0.7142857142857143;
 constexpr int kHeadingTextColor = 0x02646464;
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "PlotArea.h"
+#include "PlotDC.h"
 
 #include "HeadingColumn.h"
 #include "core/Numbers.h"
@@ -8,7 +9,6 @@
 namespace zar::plot {
 
 namespace {
-constexpr double kPi = 3.1415926535;
 
 CAxis::Settings plotAxisSettings() {
     CAxis::Settings s;
@@ -105,7 +105,7 @@ bool CPlotArea::layoutRows(Layout& l, int h) const {
         if (m_bDepthView) {
             const int U = A - l.T - l.B;
             if (n > 1) {
-                l.O = static_cast<int>(std::sin(m_dRowAngle * kPi / 180) * U);
+                l.O = static_cast<int>(std::sin(m_dRowAngle * kSlantPi / 180) * U);
                 l.H = U - l.O;
                 l.s = double(l.O) / (n - 1);
             } else {
@@ -150,7 +150,7 @@ bool CPlotArea::layoutColumns(Layout& l, int w, int h) const {
     const int n = static_cast<int>(traces_.size());
     const bool depthShift = m_bDepthView && n >= 2;
     if (depthShift) {
-        l.S = static_cast<int>(std::tan(m_dColumnAngle * kPi / 180) * l.O);
+        l.S = static_cast<int>(std::tan(m_dColumnAngle * kSlantPi / 180) * l.O);
         l.q = double(l.S) / (n - 1);
     } else {
         l.S = 0;

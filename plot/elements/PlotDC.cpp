@@ -7,10 +7,6 @@
 
 namespace zar::plot {
 
-namespace {
-constexpr double kCharWidthRatio = 0.7142857142857143;  // 5/7: width of a character by rule
-}
-
 QColor ToQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }

@@ -23,6 +23,11 @@
 
 namespace zar::plot {
 
+// Width of a character by rule, as a part of its height (5/7).
+inline constexpr double kCharWidthRatio = 0.7142857142857143;
+// The value of pi that slanted axes and regions are drawn with.
+inline constexpr double kSlantPi = 3.1415926535;
+
 using COLORREF = std::uint32_t;
 
 inline constexpr COLORREF kNoColor = 0x02FFFFFF;

@@ -1,13 +1,10 @@
 #include "PlotRegion.h"
+#include "PlotDC.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zar::plot {
-
-namespace {
-constexpr double kPi = 3.1415926535;
-}
 
 PlotRegion::PlotRegion(int xKind, int yKind, const ElementRect& hit, const ElementRect& data,
                        double xStart, double xEnd, double yBottom, double yTop, double slantAngle,
@@ -53,7 +50,7 @@ double PlotRegion::ScreenToX(int x, int y, int* xKind) const {
     if (xKind_ == kNoValueMapping) return xStart_;
     if (slant_ != 0.0 && y < data_.bottom) {
         const int above = std::min(data_.bottom - y, data_.bottom - data_.top);
-        x -= static_cast<int>(std::tan(slant_ * kPi / 180) * above);
+        x -= static_cast<int>(std::tan(slant_ * kSlantPi / 180) * above);
     }
     if (x <= data_.left) return xStart_;
     if (x >= data_.right) return xEnd_;

@@ -1,12 +1,9 @@
 #include "TrackingCursor.h"
+#include "PlotDC.h"
 
 #include <cmath>
 
 namespace zar::plot {
-
-namespace {
-constexpr double kPi = 3.1415926535;
-}
 
 bool TrackingCursor::Track(PlotDC& dc, const PlotRegionList& regions, QPoint mouse,
                            Values* values) {
@@ -16,7 +13,7 @@ bool TrackingCursor::Track(PlotDC& dc, const PlotRegionList& regions, QPoint mou
     if (!region) return drawn_;
     const ElementRect& d = region->dataRect();
     const int x = mouse.x(), y = mouse.y();
-    const double t = std::tan(region->slantAngle() * kPi / 180);
+    const double t = std::tan(region->slantAngle() * kSlantPi / 180);
     const int s = static_cast<int>((d.bottom - y) * t);
     if (x - s < d.left || x - s > d.right || y < d.top || y > d.bottom) return drawn_;
     mouse_ = mouse;

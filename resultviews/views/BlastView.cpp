@@ -16,11 +16,11 @@
 namespace zar {
 namespace {
 
-struct Column {
+struct BlastColumn {
     const char* title;
     int width;
 };
-const Column kColumns[] = {{"Reference", 225}, {"Sequence", 424}, {"Mass", 85}, {"Position", 85}};
+const BlastColumn kColumns[] = {{"Reference", 225}, {"Sequence", 424}, {"Mass", 85}, {"Position", 85}};
 constexpr int kColumnCount = 4;
 
 }  // namespace

@@ -33,9 +33,6 @@ namespace zar {
 
 namespace {
 
-constexpr double kFallbackLowMass = 700.0;
-constexpr double kFallbackHighMass = 3500.0;
-constexpr int kFallbackRangeLastScan = 1000;
 constexpr double kMassEditLimit = 10000.0;
 constexpr int kActionCount = 4;
 

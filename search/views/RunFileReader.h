@@ -8,6 +8,11 @@
 
 namespace zar {
 
+// The mass and scan range a launcher or the Dta dialog offers when no run is open to give one.
+constexpr double kFallbackLowMass = 700.0;
+constexpr double kFallbackHighMass = 3500.0;
+constexpr int kFallbackRangeLastScan = 1000;
+
 class VRawfile;
 
 // The reader with path open, or null when the file cannot be opened.

@@ -27,11 +27,8 @@ namespace zar {
 
 namespace {
 
-constexpr double kFallbackLowMass = 700.0;
-constexpr double kFallbackHighMass = 3500.0;
 constexpr int kFallbackFirstScan = 1;
 constexpr int kFallbackLastScan = 100;
-constexpr int kFallbackRangeLastScan = 1000;
 
 void Beep() {
     QApplication::beep();

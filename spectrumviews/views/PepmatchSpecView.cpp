@@ -25,10 +25,10 @@ using namespace ZAR_PLOTLib;
 
 namespace {
 
-constexpr char kClickToView[] = "Click on a chromatogram to view spectrum";
-constexpr char kClickToSelect[] = "Click on a chromatogram to select a scan.";
+constexpr char kPepmatchClickToView[] = "Click on a chromatogram to view spectrum";
+constexpr char kPepmatchClickToSelect[] = "Click on a chromatogram to select a scan.";
 
-CVXUserResult* CurrentUserResult(CZarDoc* doc) {
+CVXUserResult* PepmatchUserResult(CZarDoc* doc) {
     CVXResults* r = doc ? doc->GetCurrentResults() : nullptr;
     return r ? r->GetCurrentUserResult() : nullptr;
 }
@@ -69,12 +69,12 @@ void CPepmatchSpecView::OnInitialUpdate() {
     initialised_ = true;
     CreatePlotControl(QRect(15, 15, 100, 100), QString());
     layoutChildren();
-    CVXUserResult* u = CurrentUserResult(GetDocument());
+    CVXUserResult* u = PepmatchUserResult(GetDocument());
     if (u && !u->chro.points.empty()) {
         if (u->currentScanPosition < 0) u->currentScanPosition = u->chro.points.front().dPosition;
         GetDocument()->UpdateAllViews(nullptr, kHintScanRange);
     } else {
-        SetNoDataText(QString::fromLatin1(kClickToSelect));
+        SetNoDataText(QString::fromLatin1(kPepmatchClickToSelect));
     }
     UpdateMassScrollBar();
     Redraw();
@@ -89,7 +89,7 @@ void CPepmatchSpecView::OnUpdate(CZarView*, int hint) {
             hint == kHintDisplaySettings || hint == kHintFragmentIons ||
             hint == kHintPlotLayout) {
             loadSpectrum();
-            SetNoDataText(QString::fromLatin1(kClickToView));
+            SetNoDataText(QString::fromLatin1(kPepmatchClickToView));
         }
     });
     Redraw();
@@ -99,13 +99,13 @@ void CPepmatchSpecView::OnUpdate(CZarView*, int hint) {
 void CPepmatchSpecView::loadSpectrum() {
     CZarDoc* doc = GetDocument();
     const double time = doc ? doc->GetCurrentRetentionTime() : -1.0;
-    if (time < 0.0 || !CurrentUserResult(doc)) {
+    if (time < 0.0 || !PepmatchUserResult(doc)) {
         SetDataValid(false);
         return;
     }
     spectrum_.Empty();
     // The scan of that time among those the current trace was read from.
-    CVXUserResult* u = CurrentUserResult(doc);
+    CVXUserResult* u = PepmatchUserResult(doc);
     const CVXFilter* filter = !u->chro.filter.IsAcceptAll() ? &u->chro.filter : nullptr;
     doc->ReadSpectrum(0, 1, filter, time, &spectrum_, &spectrum_.filter);
     HandOver("loading the spectrum", [this](CSpec& c) {
@@ -154,7 +154,7 @@ void CPepmatchSpecView::SendSpectrumToControl(CSpec& c) {
     SendSpectrumHeader(c, spectrum_, doc ? doc->GetRawFilePath() : QString(),
                        SpectrumFilterPass::Record);
     SendSpectrumStyle(c, spectrum_, display_, kVXMSDevice);
-    CVXUserResult* u = CurrentUserResult(doc);
+    CVXUserResult* u = PepmatchUserResult(doc);
     const CVXChroDisplay titles = u ? u->chroDisplay : CVXChroDisplay();
     // The scale type of spectra follows the display settings, as in the other spectrum pane.
     if (u) display_.yAxisScaleType = u->specDisplay.yAxisScaleType;

@@ -42,7 +42,7 @@ TerminalMassShifts TerminalShiftsOf(const QString& modificationText) {
     return {modifications.nTerminal, modifications.cTerminal};
 }
 
-CSearchResults* ResultSetOfKind(CZarDoc* doc, int kind) {
+CSearchResults* SelectResultSetOfKind(CZarDoc* doc, int kind) {
     if (!doc) return nullptr;
     switch (kind) {
         case 1:
@@ -141,7 +141,7 @@ void CSelectIonsView::Display(const SelectedResult& item) {
 }
 
 void CSelectIonsView::ShowSequenceIons(int kind, HitNumber number) {
-    CSearchResults* set = ResultSetOfKind(CZarDoc::GetDoc(), kind);
+    CSearchResults* set = SelectResultSetOfKind(CZarDoc::GetDoc(), kind);
     if (!set) return;
     hit_ = number;
     sequence.clear();

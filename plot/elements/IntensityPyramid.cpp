@@ -129,6 +129,11 @@ std::size_t CIntensityPyramid::ColumnEnd(const TracePoint* points, std::size_t i
             }
             inside = b * kFanOut;
         }
+        // At most two blocks' points are left: read in turn, they are fetched together, where
+        // halving would wait for each point before it knows the next.
+        for (std::size_t k = inside + 1; k < outside; ++k)
+            if (differs(points[k].position)) return k;
+        return outside;
     } else {
         // Doubling steps from `inside`, so that a wide column costs a few probes.
         std::size_t step = 1;

@@ -47,8 +47,8 @@ class CIntensityPyramid {
     static IntensityExtremes Walk(const TracePoint* points, std::size_t first, std::size_t end);
 
     // The end of the pixel column that point `inside` lies in: the first point after it and
-    // before `limit` in another column, or limit. Needs rising positions, as the halving
-    // between known points does.
+    // before `limit` in another column, or limit. Column numbers must not fall back as the
+    // points go on (rising positions), for the search skips the points between those it reads.
     std::size_t ColumnEnd(const TracePoint* points, std::size_t inside, std::size_t limit, double start,
                           double xScale) const;
 

@@ -255,8 +255,20 @@ void CGXGridModel::RemoveRows(int from, int to) {
 std::int32_t CGXGridModel::addText(Column& c, const QString& text) {
     if (c.intern) {
         ++c.textsStored;
+        // The same string as a text the column stored lately (one the caller keeps and hands
+        // over for many rows): its characters are the pool's, found without hashing them.
+        for (const std::int32_t recent : c.recentTexts) {
+            // A slot given back since holds no text (its uses are 0) until it is reused.
+            if (recent < 0 || textUses_[static_cast<std::size_t>(recent)] == 0) continue;
+            const QString& pooled = texts_[static_cast<std::size_t>(recent)];
+            if (pooled.constData() == text.constData() && pooled.size() == text.size()) {
+                ++textUses_[static_cast<std::size_t>(recent)];
+                return recent;
+            }
+        }
         if (auto it = textIndex_.constFind(text); it != textIndex_.cend()) {
             ++textUses_[static_cast<std::size_t>(*it)];
+            rememberText(c, *it);
             return *it;
         }
         ++c.textsNew;
@@ -279,8 +291,16 @@ std::int32_t CGXGridModel::addText(Column& c, const QString& text) {
         texts_.push_back(text);
         textUses_.push_back(1);
     }
-    if (c.intern) textIndex_.insert(text, id);
+    if (c.intern) {
+        textIndex_.insert(text, id);
+        rememberText(c, id);
+    }
     return id;
+}
+
+void CGXGridModel::rememberText(Column& c, std::int32_t id) {
+    c.recentTexts[c.nextRecent] = id;
+    c.nextRecent = (c.nextRecent + 1) % c.recentTexts.size();
 }
 
 void CGXGridModel::storeText(int row, int col, const QString& text) {

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -123,6 +124,9 @@ private:
         bool intern = true;
         std::int32_t textsStored = 0;
         std::int32_t textsNew = 0;
+        // The pool indexes of the texts the column looked up last (-1: none yet).
+        std::array<std::int32_t, 4> recentTexts{-1, -1, -1, -1};
+        std::size_t nextRecent = 0;
     };
 
     bool inTable(int row, int col) const { return row >= 0 && col >= 0 && row <= rows_ && col <= cols_; }
@@ -152,6 +156,7 @@ private:
     void dropValue(Column& c, int row);
     void dropValues(Column& c, int fromRow, int toRow);
     std::int32_t addText(Column& c, const QString& text);
+    void rememberText(Column& c, std::int32_t id);
     void releaseText(std::int32_t id);
 
     int rows_ = 0;

@@ -150,6 +150,43 @@ TEST(GridModel, RepeatedTextsStayRightAsTheirCellsChange) {
     EXPECT_EQ(model.GetValue(5, 3), names[0]);
 }
 
+// A string the caller keeps and hands over for many rows is found again by its characters'
+// place; a text given back and a slot reused for another text are never taken for it.
+TEST(GridModel, AStringHandedOverForManyRowsStaysRightAsItsCellsChange) {
+    const QString a = QStringLiteral("ALBU_BOVIN");
+    const QString b = QString::fromLatin1("MYG_HORSE");
+    const QString c = QString::fromLatin1("CYC_HORSE");
+    CGXGridModel model;
+    model.SetColCount(1);
+    model.SetRowCount(8);
+    std::vector<QString> expected(9);
+    const auto set = [&](int row, const QString& text) {
+        model.SetValue(row, 1, text);
+        expected[static_cast<std::size_t>(row)] = text;
+    };
+    const auto check = [&](const char* step) {
+        for (int r = 1; r <= 8; ++r) ASSERT_EQ(model.GetValue(r, 1), expected[static_cast<std::size_t>(r)]) << step << " row " << r;
+    };
+    for (int r = 1; r <= 8; ++r) set(r, r % 2 ? a : b);
+    check("two strings for all rows");
+    for (int r = 1; r <= 8; r += 2) set(r, QString());
+    check("every cell of the first string emptied");
+    set(1, c);
+    check("a new text in the slot the first string gave back");
+    set(3, a);
+    set(5, a);
+    check("the first string again");
+    for (int r = 2; r <= 8; r += 2) set(r, QString());
+    set(2, a);
+    set(4, b);
+    check("the second string given back and handed over again");
+    set(1, QString());
+    set(6, c);
+    set(7, QString(a));  // a copy shares the characters
+    set(8, QString(a.constData(), a.size()));  // equal characters elsewhere
+    check("copies and equal texts");
+}
+
 // Cells styled one by one keep their styles through inserted and removed rows and columns.
 TEST(GridModel, CellStylesMoveWithTheirRows) {
     CGXGridModel model;

@@ -1,5 +1,6 @@
 #include "grid/GridModel.h"
 
+#include "core/MappedBlock.h"
 #include "grid/GridRichText.h"
 
 #include <QBrush>
@@ -12,19 +13,11 @@
 #include <optional>
 #include <utility>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace zar {
 
 namespace {
 // Texts a column stores before it decides whether they repeat enough to be looked up.
 constexpr std::int32_t kInternProbe = 256;
-// Cell blocks smaller than this come from the heap; larger ones are mapped and their pages
-// taken at once, which costs a fraction of taking the page faults one by one.
-constexpr std::size_t kMappedBytes = std::size_t{1} << 18;
-// The size of a huge page: a mapped block this large starts on such a boundary.
-constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
 constexpr std::size_t kValueAlignment = 64;
 
 std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
@@ -34,26 +27,14 @@ CGXGridModel::CellBlock::CellBlock(std::size_t columns, std::size_t room) : colu
     static_assert(static_cast<int>(Kind::Empty) == 0, "a zeroed block holds empty cells");
     valuesOffset_ = roundUp(columns * room * sizeof(Kind), kValueAlignment);
     const std::size_t bytes = valuesOffset_ + columns * room * sizeof(Value);
-    if (bytes < kMappedBytes) {
-        base_ = static_cast<char*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
+    if (bytes >= kMappedBlockBytes) {
+        base_ = static_cast<char*>(MapBlock(bytes, true));
         if (!base_) throw std::bad_alloc();
+        mappedBytes_ = bytes;
         return;
     }
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t alignment = bytes >= kHugePageBytes ? kHugePageBytes : page;
-    const std::size_t length = roundUp(bytes, page);
-    const std::size_t span = length + alignment - page;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = roundUp(start, alignment);
-    if (aligned > start) munmap(mapped, aligned - start);
-    if (start + span > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), start + span - aligned - length);
-    base_ = reinterpret_cast<char*>(aligned);
-    mappedBytes_ = length;
-    // Where the system cannot, the pages stay small or fault in as they are written.
-    if (alignment == kHugePageBytes) madvise(base_, length, MADV_HUGEPAGE);
-    madvise(base_, length, MADV_POPULATE_WRITE);
+    base_ = static_cast<char*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
+    if (!base_) throw std::bad_alloc();
 }
 
 CGXGridModel::CellBlock& CGXGridModel::CellBlock::operator=(CellBlock&& other) noexcept {
@@ -70,7 +51,7 @@ CGXGridModel::CellBlock& CGXGridModel::CellBlock::operator=(CellBlock&& other) n
 CGXGridModel::CellBlock::~CellBlock() { release(); }
 
 void CGXGridModel::CellBlock::release() {
-    if (mappedBytes_) munmap(base_, mappedBytes_);
+    if (mappedBytes_) UnmapBlock(base_, mappedBytes_);
     else std::free(base_);
     base_ = nullptr;
     mappedBytes_ = 0;

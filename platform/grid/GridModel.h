@@ -5,6 +5,7 @@
 // Row 0 holds the titles and column 0 the row headers; the table model shows rows 1..R and
 // columns 1..C, and formats each cell only when the view asks for it.
 
+#include "core/MappedBlock.h"
 #include "grid/GridStyle.h"
 
 #include <QAbstractTableModel>
@@ -88,11 +89,10 @@ private:
         std::int32_t text;
     };
     // The kinds and values of every column's cells in one block of memory, room for the same
-    // number of rows in each column: a large table's cells are mapped at once, on huge pages
-    // where the system has them, which spares the page faults and the address translations of a
-    // pair of arrays a column (a fill writes every column's arrays row by row). The block comes
-    // zeroed, so every cell starts empty; values are read only where a cell's kind says it holds
-    // one. Cells past the rows and columns in use are kept empty.
+    // number of rows in each column: a large table's cells are one mapped block (see
+    // MappedBlock.h) instead of a pair of arrays a column. The block comes zeroed, so every cell
+    // starts empty; values are read only where a cell's kind says it holds one. Cells past the
+    // rows and columns in use are kept empty.
     class CellBlock {
     public:
         CellBlock() = default;
@@ -165,8 +165,8 @@ private:
     std::vector<Column> columns_;
     // Every cell text once per distinct text where the columns repeat them, with the number of
     // cells that hold it; freed slots are reused.
-    std::vector<QString> texts_;
-    std::vector<std::uint32_t> textUses_;
+    std::vector<QString, MappedAllocator<QString>> texts_;
+    std::vector<std::uint32_t, MappedAllocator<std::uint32_t>> textUses_;
     std::vector<std::int32_t> freeTexts_;
     QHash<QString, std::int32_t> textIndex_;
     std::vector<CGXStyle> styles_;  // index 0 unused

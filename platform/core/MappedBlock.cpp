@@ -10,8 +10,12 @@ namespace zar {
 namespace {
 constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
 
-std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
-std::size_t pageBytes() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+std::size_t roundUp(std::size_t n, std::size_t unit) {
+    return (n + unit - 1) / unit * unit;
+}
+std::size_t pageBytes() {
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
 }  // namespace
 
 void* MapBlock(std::size_t bytes, bool populate) {
@@ -25,7 +29,8 @@ void* MapBlock(std::size_t bytes, bool populate) {
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     const std::uintptr_t aligned = roundUp(start, alignment);
     if (aligned > start) munmap(mapped, aligned - start);
-    if (start + span > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), start + span - aligned - length);
+    if (start + span > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), start + span - aligned - length);
     void* block = reinterpret_cast<void*>(aligned);
     // Where the system cannot, the pages stay small or fault in as they are written.
     if (alignment == kHugePageBytes) madvise(block, length, MADV_HUGEPAGE);

@@ -39,8 +39,10 @@ struct MappedAllocator : std::allocator<T> {
     }
     void deallocate(T* p, std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes < kMappedBlockBytes) std::allocator<T>::deallocate(p, n);
-        else UnmapBlock(p, bytes);
+        if (bytes < kMappedBlockBytes)
+            std::allocator<T>::deallocate(p, n);
+        else
+            UnmapBlock(p, bytes);
     }
 };
 

@@ -21,7 +21,8 @@ void CIntensityPyramid::Build(const TracePoint* points, std::size_t count) {
     Clear();
     if (!points || count < kLeastPoints) return;
     bool rising = true;
-    for (std::size_t k = 1; k < count && rising; ++k) rising = points[k].position >= points[k - 1].position;
+    for (std::size_t k = 1; k < count && rising; ++k)
+        rising = points[k].position >= points[k - 1].position;
     if (rising) {
         starts_.resize((count + kFanOut - 1) / kFanOut);
         for (std::size_t b = 0; b < starts_.size(); ++b) starts_[b] = points[b * kFanOut].position;
@@ -43,7 +44,8 @@ void CIntensityPyramid::Build(const TracePoint* points, std::size_t count) {
         }
         blocks[b] = block;
     }
-    for (std::size_t k = blocks.size() * kFanOut; k < count; ++k) nan |= std::isnan(points[k].intensity);
+    for (std::size_t k = blocks.size() * kFanOut; k < count; ++k)
+        nan |= std::isnan(points[k].intensity);
     if (nan) return;
     levels_.push_back(std::move(blocks));
     while (levels_.back().size() >= kFanOut) {
@@ -65,7 +67,8 @@ void CIntensityPyramid::Build(const TracePoint* points, std::size_t count) {
     }
 }
 
-IntensityExtremes CIntensityPyramid::Walk(const TracePoint* points, std::size_t first, std::size_t end) {
+IntensityExtremes CIntensityPyramid::Walk(const TracePoint* points, std::size_t first,
+                                          std::size_t end) {
     IntensityExtremes e{points[first].intensity, points[first].intensity, first};
     for (std::size_t k = first + 1; k < end; ++k) {
         const double v = points[k].intensity;
@@ -78,7 +81,8 @@ IntensityExtremes CIntensityPyramid::Walk(const TracePoint* points, std::size_t 
     return e;
 }
 
-IntensityExtremes CIntensityPyramid::Over(const TracePoint* points, std::size_t first, std::size_t end) const {
+IntensityExtremes CIntensityPyramid::Over(const TracePoint* points, std::size_t first,
+                                          std::size_t end) const {
     if (levels_.empty()) return Walk(points, first, end);
     // Blocks and points are taken in order, each as the walk would take its points: a later
     // one replaces the highest only when strictly higher, so ties keep the first point.
@@ -114,10 +118,12 @@ IntensityExtremes CIntensityPyramid::Over(const TracePoint* points, std::size_t 
     return e;
 }
 
-std::size_t CIntensityPyramid::ColumnEnd(const TracePoint* points, std::size_t inside, std::size_t limit,
-                                         double start, double xScale) const {
+std::size_t CIntensityPyramid::ColumnEnd(const TracePoint* points, std::size_t inside,
+                                         std::size_t limit, double start, double xScale) const {
     const int column = PixelColumn(points[inside].position, start, xScale);
-    const auto differs = [&](double position) { return PixelColumn(position, start, xScale) != column; };
+    const auto differs = [&](double position) {
+        return PixelColumn(position, start, xScale) != column;
+    };
     std::size_t outside = limit;
     if (!starts_.empty()) {
         // Through the blocks' starts to the first in another column: the column ends in the

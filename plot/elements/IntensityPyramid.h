@@ -49,8 +49,8 @@ class CIntensityPyramid {
     // The end of the pixel column that point `inside` lies in: the first point after it and
     // before `limit` in another column, or limit. Column numbers must not fall back as the
     // points go on (rising positions), for the search skips the points between those it reads.
-    std::size_t ColumnEnd(const TracePoint* points, std::size_t inside, std::size_t limit, double start,
-                          double xScale) const;
+    std::size_t ColumnEnd(const TracePoint* points, std::size_t inside, std::size_t limit,
+                          double start, double xScale) const;
 
   private:
     struct Block {

@@ -12,6 +12,8 @@ namespace {
 // Width estimates of peak labels grow a character per decade; no value has more decades.
 constexpr int kMaxLabelDecades = 40;
 constexpr double kTagHeightFactor = -0.75;
+// Points in range a pixel column (on average) from which a profile builds its block extremes.
+constexpr std::size_t kPyramidPointsPerColumn = 8;
 
 QString formatNumber(const QString& format, double v) {
     const QByteArray f = format.toLatin1();
@@ -411,8 +413,14 @@ const std::vector<CTrace::ProfileColumn>& CTrace::profileColumns(std::size_t fir
     columnsKey_.reset();
     columns_.clear();
     if (pyramidGeneration_ != pointsGeneration_) {
-        pyramid_.Build(points_, count_);
-        pyramidGeneration_ = pointsGeneration_;
+        pyramid_.Clear();
+        // A few points a column are walked as quickly; many are read through blocks built once,
+        // over all the points, for this drawing and those at every zoom that follow.
+        const auto columns = static_cast<std::size_t>(std::max(rect_.right - rect_.left, 1));
+        if (inRange - first >= kPyramidPointsPerColumn * columns) {
+            pyramid_.Build(points_, count_);
+            pyramidGeneration_ = pointsGeneration_;
+        }
     }
     const auto columnOf = [&](std::size_t k) { return PixelColumn(points_[k].position, start_, xScale); };
     std::size_t i = first;

@@ -222,8 +222,8 @@ class CTrace : public CGraphElement {
     };
     std::optional<ColumnsKey> columnsKey_;
     std::vector<ProfileColumn> columns_;
-    // Block extremes and starts of the points, built on the first profile drawing after the
-    // points were set, for the drawings at every zoom that follow.
+    // Block extremes and starts of the points, built on the first profile drawing of many
+    // points a column after the points were set, for the drawings at every zoom that follow.
     CIntensityPyramid pyramid_;
     std::optional<std::uint64_t> pyramidGeneration_;
 };

@@ -45,8 +45,8 @@ struct Column {
 
 // Every point from the range's start to its end, in the columns a profile draws: points at
 // the range's end each make a column of their own, as the profile draws them.
-std::vector<Column> PlainColumns(const std::vector<TracePoint>& points, double start, double end, int left,
-                                 int right) {
+std::vector<Column> PlainColumns(const std::vector<TracePoint>& points, double start, double end,
+                                 int left, int right) {
     std::vector<Column> columns;
     const double xScale = (right - left) / (end - start);
     std::size_t first = 0;
@@ -78,7 +78,8 @@ class ColumnsProbe : public CChroTrace {
         std::size_t first = 0;
         if (!FindFirstPointAtOrAfter(points_, count_, start_, &first)) return {};
         std::size_t inRange = count_, after = 0;
-        if (FindFirstPointAtOrAfter(points_ + first, count_ - first, end_, &after)) inRange = first + after;
+        if (FindFirstPointAtOrAfter(points_ + first, count_ - first, end_, &after))
+            inRange = first + after;
         const double xScale = (rect_.right - rect_.left) / (end_ - start_);
         std::vector<Column> columns;
         for (const ProfileColumn& c : profileColumns(first, inRange, xScale))
@@ -102,7 +103,10 @@ TEST(IntensityPyramidTest, ExtremesOfARunMatchAWalk) {
         {"one level everywhere (ties keep the first point)", [](int) { return 7.0; }},
         {"plateaus of 40 points", [](int i) { return static_cast<double>((i / 40) % 5); }},
         {"zeros of both signs", [](int i) { return i % 3 == 0 ? -0.0 : 0.0; }},
-        {"infinities", [inf](int i) { return i % 1000 == 7 ? inf : i % 1000 == 9 ? -inf : i * 0.5; }},
+        {"infinities",
+         [inf](int i) { return i % 1000 == 7   ? inf
+                               : i % 1000 == 9 ? -inf
+                                               : i * 0.5; }},
         {"falling", [](int i) { return -static_cast<double>(i); }},
     };
     const int n = 70000;
@@ -122,11 +126,13 @@ TEST(IntensityPyramidTest, ExtremesOfARunMatchAWalk) {
             for (std::size_t end : edges) {
                 for (std::size_t last : {end, end + 1, end + 17}) {
                     if (last <= first || last > points.size()) continue;
-                    const IntensityExtremes walk = CIntensityPyramid::Walk(points.data(), first, last);
+                    const IntensityExtremes walk =
+                        CIntensityPyramid::Walk(points.data(), first, last);
                     const IntensityExtremes blocks = pyramid.Over(points.data(), first, last);
                     EXPECT_TRUE(Same(blocks.hi, walk.hi)) << c.name << " " << first << ".." << last;
                     EXPECT_TRUE(Same(blocks.lo, walk.lo)) << c.name << " " << first << ".." << last;
-                    EXPECT_EQ(blocks.highest, walk.highest) << c.name << " " << first << ".." << last;
+                    EXPECT_EQ(blocks.highest, walk.highest)
+                        << c.name << " " << first << ".." << last;
                 }
             }
     }
@@ -143,7 +149,8 @@ TEST(IntensityPyramidTest, NaNIntensityIsWalked) {
         for (std::size_t end : {301, 302, 4000}) {
             const IntensityExtremes walk = CIntensityPyramid::Walk(points.data(), first, end);
             const IntensityExtremes blocks = pyramid.Over(points.data(), first, end);
-            EXPECT_TRUE(Same(blocks.hi, walk.hi) && Same(blocks.lo, walk.lo)) << first << ".." << end;
+            EXPECT_TRUE(Same(blocks.hi, walk.hi) && Same(blocks.lo, walk.lo))
+                << first << ".." << end;
             EXPECT_EQ(blocks.highest, walk.highest) << first << ".." << end;
         }
 }
@@ -173,8 +180,8 @@ TEST(IntensityPyramidTest, ProfileColumnsMatchAPlainWalk) {
     const std::vector<Case> cases = {
         {"the whole trace, many points a column", dense, 0.0, 100.0, 0, 1919},
         {"zoom edges on points", dense, dense[1234].position, dense[56789].position, 0, 1919},
-        {"zoom edges between points", dense, dense[1234].position + 0.0001, dense[56789].position - 0.0001, 10,
-         510},
+        {"zoom edges between points", dense, dense[1234].position + 0.0001,
+         dense[56789].position - 0.0001, 10, 510},
         {"points outside the range on both sides", dense, 20.0, 45.0, 10, 110},
         {"past the last point", dense, 50.0, 150.0, 0, 999},
         {"one column", dense, 30.0, 70.0, 5, 6},
@@ -186,23 +193,38 @@ TEST(IntensityPyramidTest, ProfileColumnsMatchAPlainWalk) {
         {"a NaN inside the range", nanInside, 1.0, 99.0, 0, 1919},
         {"points at the range's end", atTheEnd, 60.0, 100.0, 0, 1919},
     };
-    for (const Case& c : cases) {
-        ColumnsProbe trace;
-        trace.SetPoints(c.points.data(), c.points.size());
-        trace.SetRange(c.start, c.end);
-        trace.SetRect(c.left, 0, c.right, 100);
-        const std::vector<Column> expected = PlainColumns(c.points, c.start, c.end, c.left, c.right);
-        const std::vector<Column> found = trace.Columns();
-        ASSERT_EQ(found.size(), expected.size()) << c.name;
-        for (std::size_t k = 0; k < found.size(); ++k) {
-            const Column& f = found[k];
-            const Column& e = expected[k];
-            EXPECT_EQ(f.column, e.column) << c.name << " column " << k;
-            EXPECT_EQ(f.first, e.first) << c.name << " column " << k;
-            EXPECT_EQ(f.end, e.end) << c.name << " column " << k;
-            EXPECT_EQ(f.highest, e.highest) << c.name << " column " << k;
-            EXPECT_TRUE(Same(f.hi, e.hi)) << c.name << " column " << k;
-            EXPECT_TRUE(Same(f.lo, e.lo)) << c.name << " column " << k;
+    // Each zoom drawn first (few points a column are walked without blocks) and after a
+    // drawing of the whole trace (which builds them).
+    for (const Case& c : cases)
+        for (const bool wholeFirst : {false, true}) {
+            ColumnsProbe trace;
+            trace.SetPoints(c.points.data(), c.points.size());
+            trace.SetRect(c.left, 0, c.right, 100);
+            if (wholeFirst) {
+                trace.SetRange(c.points.front().position, c.points.back().position);
+                trace.Columns();
+            }
+            trace.SetRange(c.start, c.end);
+            const std::vector<Column> expected =
+                PlainColumns(c.points, c.start, c.end, c.left, c.right);
+            const std::vector<Column> found = trace.Columns();
+            ASSERT_EQ(found.size(), expected.size())
+                << c.name << (wholeFirst ? ", after the whole trace" : "");
+            for (std::size_t k = 0; k < found.size(); ++k) {
+                const Column& f = found[k];
+                const Column& e = expected[k];
+                EXPECT_EQ(f.column, e.column)
+                    << c.name << (wholeFirst ? ", after the whole trace" : "") << ", column " << k;
+                EXPECT_EQ(f.first, e.first)
+                    << c.name << (wholeFirst ? ", after the whole trace" : "") << ", column " << k;
+                EXPECT_EQ(f.end, e.end)
+                    << c.name << (wholeFirst ? ", after the whole trace" : "") << ", column " << k;
+                EXPECT_EQ(f.highest, e.highest)
+                    << c.name << (wholeFirst ? ", after the whole trace" : "") << ", column " << k;
+                EXPECT_TRUE(Same(f.hi, e.hi))
+                    << c.name << (wholeFirst ? ", after the whole trace" : "") << ", column " << k;
+                EXPECT_TRUE(Same(f.lo, e.lo))
+                    << c.name << (wholeFirst ? ", after the whole trace" : "") << ", column " << k;
+            }
         }
-    }
 }

@@ -19,7 +19,8 @@ TEST(MappedBlock, BlocksComeZeroedAndWritable) {
         for (const bool populate : {false, true}) {
             auto* block = static_cast<unsigned char*>(MapBlock(bytes, populate));
             ASSERT_NE(block, nullptr) << bytes;
-            EXPECT_TRUE(std::all_of(block, block + bytes, [](unsigned char b) { return b == 0; })) << bytes;
+            EXPECT_TRUE(std::all_of(block, block + bytes, [](unsigned char b) { return b == 0; }))
+                << bytes;
             block[0] = 1;
             block[bytes - 1] = 2;
             EXPECT_EQ(block[bytes - 1], 2);

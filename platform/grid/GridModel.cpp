@@ -1,37 +1,66 @@
 #include "grid/GridModel.h"
 
+#include "core/MappedBlock.h"
 #include "grid/GridRichText.h"
 
 #include <QBrush>
 #include <QFont>
 
 #include <algorithm>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
+#include <utility>
 
 namespace zar {
 
 namespace {
 // Texts a column stores before it decides whether they repeat enough to be looked up.
 constexpr std::int32_t kInternProbe = 256;
-// Blocks smaller than this are left to fault in as they are written.
-constexpr std::size_t kPrefaultBytes = std::size_t{1} << 18;
+constexpr std::size_t kValueAlignment = 64;
+
+std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
 }  // namespace
 
-void CGXGridModel::Prefault::Allocated(void* block, std::size_t bytes) {
-    if (bytes < kPrefaultBytes) return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
-    // Where the system cannot, the pages fault in as before.
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+CGXGridModel::CellBlock::CellBlock(std::size_t columns, std::size_t room) : columns_(columns), room_(room) {
+    static_assert(static_cast<int>(Kind::Empty) == 0, "a zeroed block holds empty cells");
+    valuesOffset_ = roundUp(columns * room * sizeof(Kind), kValueAlignment);
+    const std::size_t bytes = valuesOffset_ + columns * room * sizeof(Value);
+    if (bytes >= kMappedBlockBytes) {
+        base_ = static_cast<char*>(MapBlock(bytes, true));
+        if (!base_) throw std::bad_alloc();
+        mappedBytes_ = bytes;
+        return;
+    }
+    base_ = static_cast<char*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
+    if (!base_) throw std::bad_alloc();
+}
+
+CGXGridModel::CellBlock& CGXGridModel::CellBlock::operator=(CellBlock&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    base_ = std::exchange(other.base_, nullptr);
+    mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+    columns_ = std::exchange(other.columns_, 0);
+    room_ = std::exchange(other.room_, 0);
+    valuesOffset_ = std::exchange(other.valuesOffset_, 0);
+    return *this;
+}
+
+CGXGridModel::CellBlock::~CellBlock() { release(); }
+
+void CGXGridModel::CellBlock::release() {
+    if (mappedBytes_) UnmapBlock(base_, mappedBytes_);
+    else std::free(base_);
+    base_ = nullptr;
+    mappedBytes_ = 0;
 }
 
 CGXGridModel::CGXGridModel(QObject* parent) : QAbstractTableModel(parent) {
     styles_.emplace_back();  // index 0: no style
     columns_.resize(1);
-    resizeColumn(columns_[0], 0);
+    reserveCells(1, 1);
 }
 
 void CGXGridModel::LockUpdate(bool lock) {
@@ -49,11 +78,33 @@ void CGXGridModel::LockUpdate(bool lock) {
     }
 }
 
-void CGXGridModel::resizeColumn(Column& c, int rows) {
-    const auto n = static_cast<std::size_t>(rows) + 1;
-    c.kinds.resize(n, Kind::Empty);
-    c.values.resize(n);
-    if (!c.styles.empty()) c.styles.resize(n, 0);
+void CGXGridModel::reserveCells(std::size_t columns, std::size_t room) {
+    CellBlock block(columns, room);
+    const std::size_t keep = std::min(room, static_cast<std::size_t>(rows_) + 1);
+    for (std::size_t c = 0; c < std::min(columns, cells_.Columns()); ++c) {
+        std::memcpy(block.Kinds(c), cells_.Kinds(c), keep * sizeof(Kind));
+        std::memcpy(block.Values(c), cells_.Values(c), keep * sizeof(Value));
+    }
+    cells_ = std::move(block);
+    pointColumns();
+}
+
+void CGXGridModel::ensureRoom(std::size_t room) {
+    // A table that grows a few rows at a time moves its cells now and then, not at every step.
+    if (room > cells_.Room()) reserveCells(columns_.size(), std::max(room, cells_.Room() + cells_.Room() / 2));
+}
+
+void CGXGridModel::pointColumns() {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        columns_[c].kinds = cells_.Kinds(c);
+        columns_[c].values = cells_.Values(c);
+    }
+}
+
+void CGXGridModel::emptyRows(int from, int to) {
+    if (from > to) return;
+    for (Column& c : columns_)
+        std::memset(c.kinds + from, static_cast<int>(Kind::Empty), static_cast<std::size_t>(to - from + 1) * sizeof(Kind));
 }
 
 void CGXGridModel::releaseText(std::int32_t id) {
@@ -84,10 +135,13 @@ void CGXGridModel::SetRowCount(int rows) {
         if (growing) beginInsertRows(QModelIndex(), rows_, rows - 1);
         else beginRemoveRows(QModelIndex(), rows, rows_ - 1);
     }
+    const auto room = static_cast<std::size_t>(rows) + 1;
+    if (growing) ensureRoom(room);
     for (Column& c : columns_) {
         if (!growing) dropValues(c, rows + 1, rows_);
-        resizeColumn(c, rows);
+        if (!c.styles.empty()) c.styles.resize(room, 0);
     }
+    if (!growing) emptyRows(rows + 1, rows_);
     rows_ = rows;
     if (!growing) {
         std::erase_if(spans_, [&](const Span& s) { return s.bottom > rows_; });
@@ -104,9 +158,16 @@ void CGXGridModel::SetColCount(int cols) {
     if (cols == cols_) return;
     const bool announce = locked_ == 0;
     if (announce) beginResetModel();
-    for (int c = cols + 1; c <= cols_; ++c) dropValues(column(c), 0, rows_);
+    for (int c = cols + 1; c <= cols_; ++c) {
+        Column& gone = column(c);
+        dropValues(gone, 0, rows_);
+        std::memset(gone.kinds, static_cast<int>(Kind::Empty), (static_cast<std::size_t>(rows_) + 1) * sizeof(Kind));
+    }
     columns_.resize(static_cast<std::size_t>(cols) + 1);
-    for (int c = cols_ + 1; c <= cols; ++c) resizeColumn(column(c), rows_);
+    if (columns_.size() > cells_.Columns())
+        reserveCells(columns_.size(), cells_.Room());
+    else
+        pointColumns();
     cols_ = cols;
     std::erase_if(spans_, [&](const Span& s) { return s.right > cols_; });
     std::erase_if(colStyles_, [&](const auto& p) { return p.first > cols_; });
@@ -122,9 +183,13 @@ void CGXGridModel::InsertRows(int before, int count) {
     const bool announce = locked_ == 0;
     if (announce) beginInsertRows(QModelIndex(), before - 1, before - 1 + count - 1);
     const auto n = static_cast<std::size_t>(count);
+    const std::size_t room = static_cast<std::size_t>(rows_) + 1 + n;
+    ensureRoom(room);
+    const auto shifted = static_cast<std::size_t>(rows_ + 1 - before);
     for (Column& c : columns_) {
-        c.kinds.insert(c.kinds.begin() + before, n, Kind::Empty);
-        c.values.insert(c.values.begin() + before, n, Value{});
+        std::memmove(c.kinds + before + count, c.kinds + before, shifted * sizeof(Kind));
+        std::memmove(c.values + before + count, c.values + before, shifted * sizeof(Value));
+        std::memset(c.kinds + before, static_cast<int>(Kind::Empty), n * sizeof(Kind));
         if (!c.styles.empty()) c.styles.insert(c.styles.begin() + before, n, 0);
     }
     rows_ += count;
@@ -145,12 +210,14 @@ void CGXGridModel::RemoveRows(int from, int to) {
     const int count = to - from + 1;
     const bool announce = locked_ == 0;
     if (announce) beginRemoveRows(QModelIndex(), from - 1, to - 1);
+    const auto shifted = static_cast<std::size_t>(rows_ - to);
     for (Column& c : columns_) {
         dropValues(c, from, to);
-        c.kinds.erase(c.kinds.begin() + from, c.kinds.begin() + to + 1);
-        c.values.erase(c.values.begin() + from, c.values.begin() + to + 1);
+        std::memmove(c.kinds + from, c.kinds + to + 1, shifted * sizeof(Kind));
+        std::memmove(c.values + from, c.values + to + 1, shifted * sizeof(Value));
         if (!c.styles.empty()) c.styles.erase(c.styles.begin() + from, c.styles.begin() + to + 1);
     }
+    emptyRows(rows_ - count + 1, rows_);
     rows_ -= count;
     std::erase_if(spans_, [&](const Span& s) { return s.bottom >= from && s.top <= to; });
     for (Span& s : spans_) {
@@ -169,8 +236,20 @@ void CGXGridModel::RemoveRows(int from, int to) {
 std::int32_t CGXGridModel::addText(Column& c, const QString& text) {
     if (c.intern) {
         ++c.textsStored;
+        // The same string as a text the column stored lately (one the caller keeps and hands
+        // over for many rows): its characters are the pool's, found without hashing them.
+        for (const std::int32_t recent : c.recentTexts) {
+            // A slot given back since holds no text (its uses are 0) until it is reused.
+            if (recent < 0 || textUses_[static_cast<std::size_t>(recent)] == 0) continue;
+            const QString& pooled = texts_[static_cast<std::size_t>(recent)];
+            if (pooled.constData() == text.constData() && pooled.size() == text.size()) {
+                ++textUses_[static_cast<std::size_t>(recent)];
+                return recent;
+            }
+        }
         if (auto it = textIndex_.constFind(text); it != textIndex_.cend()) {
             ++textUses_[static_cast<std::size_t>(*it)];
+            rememberText(c, *it);
             return *it;
         }
         ++c.textsNew;
@@ -193,8 +272,16 @@ std::int32_t CGXGridModel::addText(Column& c, const QString& text) {
         texts_.push_back(text);
         textUses_.push_back(1);
     }
-    if (c.intern) textIndex_.insert(text, id);
+    if (c.intern) {
+        textIndex_.insert(text, id);
+        rememberText(c, id);
+    }
     return id;
+}
+
+void CGXGridModel::rememberText(Column& c, std::int32_t id) {
+    c.recentTexts[c.nextRecent] = id;
+    c.nextRecent = (c.nextRecent + 1) % c.recentTexts.size();
 }
 
 void CGXGridModel::storeText(int row, int col, const QString& text) {

@@ -5,13 +5,14 @@
 // Row 0 holds the titles and column 0 the row headers; the table model shows rows 1..R and
 // columns 1..C, and formats each cell only when the view asks for it.
 
-#include "core/UninitializedAllocator.h"
+#include "core/MappedBlock.h"
 #include "grid/GridStyle.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,24 +88,45 @@ private:
         double number;
         std::int32_t text;
     };
-    // Maps the pages of a large new block at once, which costs a fraction of taking the page
-    // faults one by one as the cells are first written.
-    struct Prefault {
-        static void Allocated(void* block, std::size_t bytes);
+    // The kinds and values of every column's cells in one block of memory, room for the same
+    // number of rows in each column: a large table's cells are one mapped block (see
+    // MappedBlock.h) instead of a pair of arrays a column. The block comes zeroed, so every cell
+    // starts empty; values are read only where a cell's kind says it holds one. Cells past the
+    // rows and columns in use are kept empty.
+    class CellBlock {
+    public:
+        CellBlock() = default;
+        CellBlock(std::size_t columns, std::size_t room);
+        CellBlock(CellBlock&& other) noexcept { *this = std::move(other); }
+        CellBlock& operator=(CellBlock&& other) noexcept;
+        ~CellBlock();
+        std::size_t Columns() const { return columns_; }
+        std::size_t Room() const { return room_; }
+        Kind* Kinds(std::size_t col) const { return reinterpret_cast<Kind*>(base_) + col * room_; }
+        Value* Values(std::size_t col) const { return reinterpret_cast<Value*>(base_ + valuesOffset_) + col * room_; }
+
+    private:
+        void release();
+        char* base_ = nullptr;
+        std::size_t mappedBytes_ = 0;  // 0: taken from the heap
+        std::size_t columns_ = 0;
+        std::size_t room_ = 0;
+        std::size_t valuesOffset_ = 0;
     };
     // The cells of one column, rows 0..rows_, stored by type: a kind byte per cell, and numbers as
-    // numbers and texts as pool indexes side by side.
+    // numbers and texts as pool indexes side by side (both in the cell block).
     struct Column {
-        std::vector<Kind> kinds;
-        // Left uninitialised: a value is read only where its cell's kind says it holds one, so
-        // growing a column to 100,000 rows writes nothing.
-        std::vector<Value, UninitializedAllocator<Value, Prefault>> values;
+        Kind* kinds = nullptr;
+        Value* values = nullptr;
         std::vector<std::uint16_t> styles;  // empty until a cell of the column gets a style of its own
         // Texts are looked up in the pool while the column's texts repeat; a column of unique texts
         // (scan numbers, file names) stops looking.
         bool intern = true;
         std::int32_t textsStored = 0;
         std::int32_t textsNew = 0;
+        // The pool indexes of the texts the column looked up last (-1: none yet).
+        std::array<std::int32_t, 4> recentTexts{-1, -1, -1, -1};
+        std::size_t nextRecent = 0;
     };
 
     bool inTable(int row, int col) const { return row >= 0 && col >= 0 && row <= rows_ && col <= cols_; }
@@ -115,7 +137,14 @@ private:
         const Column& c = column(col);
         return c.styles.empty() ? 0 : c.styles[static_cast<std::size_t>(row)];
     }
-    void resizeColumn(Column& c, int rows);
+    // Moves the cells to a block with room for `room` rows in `columns` columns, keeping those
+    // in use, and points the columns at it.
+    void reserveCells(std::size_t columns, std::size_t room);
+    // Room for `room` rows in every column, moving the cells to a larger block when needed.
+    void ensureRoom(std::size_t room);
+    void pointColumns();
+    // Empties rows from .. to of every column without giving texts back (they are gone already).
+    void emptyRows(int from, int to);
     // The cell's effective style, worked out on the first call for a cell and kept in `style`.
     const CGXStyle& styleOnce(int row, int col, std::optional<CGXStyle>& style) const;
     QString displayText(int row, int col, std::optional<CGXStyle>& style) const;
@@ -127,15 +156,17 @@ private:
     void dropValue(Column& c, int row);
     void dropValues(Column& c, int fromRow, int toRow);
     std::int32_t addText(Column& c, const QString& text);
+    void rememberText(Column& c, std::int32_t id);
     void releaseText(std::int32_t id);
 
     int rows_ = 0;
     int cols_ = 0;
+    CellBlock cells_;
     std::vector<Column> columns_;
     // Every cell text once per distinct text where the columns repeat them, with the number of
     // cells that hold it; freed slots are reused.
-    std::vector<QString> texts_;
-    std::vector<std::uint32_t> textUses_;
+    std::vector<QString, MappedAllocator<QString>> texts_;
+    std::vector<std::uint32_t, MappedAllocator<std::uint32_t>> textUses_;
     std::vector<std::int32_t> freeTexts_;
     QHash<QString, std::int32_t> textIndex_;
     std::vector<CGXStyle> styles_;  // index 0 unused

@@ -12,6 +12,8 @@ namespace {
 // Width estimates of peak labels grow a character per decade; no value has more decades.
 constexpr int kMaxLabelDecades = 40;
 constexpr double kTagHeightFactor = -0.75;
+// Points in range a pixel column (on average) from which a profile builds its block extremes.
+constexpr std::size_t kPyramidPointsPerColumn = 8;
 
 QString formatNumber(const QString& format, double v) {
     const QByteArray f = format.toLatin1();
@@ -410,37 +412,28 @@ const std::vector<CTrace::ProfileColumn>& CTrace::profileColumns(std::size_t fir
     if (!magnify_ && columnsKey_ == key) return columns_;
     columnsKey_.reset();
     columns_.clear();
-    const auto columnOf = [&](std::size_t k) {
-        return static_cast<int>((points_[k].position - start_) * xScale);
-    };
+    if (pyramidGeneration_ != pointsGeneration_) {
+        pyramid_.Clear();
+        // A few points a column are walked as quickly; many are read through blocks built once,
+        // over all the points, for this drawing and those at every zoom that follow.
+        const auto columns = static_cast<std::size_t>(std::max(rect_.right - rect_.left, 1));
+        if (inRange - first >= kPyramidPointsPerColumn * columns) {
+            pyramid_.Build(points_, count_);
+            pyramidGeneration_ = pointsGeneration_;
+        }
+    }
+    const auto columnOf = [&](std::size_t k) { return PixelColumn(points_[k].position, start_, xScale); };
     std::size_t i = first;
     while (i < count_ && points_[i].position <= end_) {
         const int column = columnOf(i);
-        // The column's points: found by halving between the column's first point and the
-        // range's end (the column number never falls as the positions rise), so the column
+        // The column's points: found through the blocks' starts (or by doubling and halving
+        // without them) between the column's first point and the range's end, so the column
         // numbers of its inner points are never worked out one by one.
         std::size_t j = i + 1;
-        if (j < inRange && columnOf(j) == column) {
-            std::size_t step = 1;
-            std::size_t inside = j;  // its column is `column`
-            std::size_t outside = inRange;
-            while (inside + step < inRange && columnOf(inside + step) == column) {
-                inside += step;
-                step *= 2;
-            }
-            outside = std::min(inside + step, inRange);
-            while (outside - inside > 1) {
-                const std::size_t middle = inside + (outside - inside) / 2;
-                if (columnOf(middle) == column)
-                    inside = middle;
-                else
-                    outside = middle;
-            }
-            j = outside;
-        }
-        std::size_t highest = i;
-        double hi = magnified(points_[i]), lo = hi;
+        if (j < inRange && columnOf(j) == column) j = pyramid_.ColumnEnd(points_, j, inRange, start_, xScale);
         if (magnify_) {
+            std::size_t highest = i;
+            double hi = magnified(points_[i]), lo = hi;
             for (std::size_t k = i + 1; k < j; ++k) {
                 const double v = magnified(points_[k]);
                 if (v > hi) {
@@ -449,17 +442,11 @@ const std::vector<CTrace::ProfileColumn>& CTrace::profileColumns(std::size_t fir
                 }
                 lo = std::min(lo, v);
             }
+            columns_.push_back({column, i, j, highest, hi, lo});
         } else {
-            for (std::size_t k = i + 1; k < j; ++k) {
-                const double v = points_[k].intensity;
-                if (v > hi) {
-                    hi = v;
-                    highest = k;
-                }
-                lo = std::min(lo, v);
-            }
+            const IntensityExtremes e = pyramid_.Over(points_, i, j);
+            columns_.push_back({column, i, j, e.highest, e.hi, e.lo});
         }
-        columns_.push_back({column, i, j, highest, hi, lo});
         i = j;
     }
     if (!magnify_) columnsKey_ = key;

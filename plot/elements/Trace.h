@@ -6,6 +6,7 @@
 
 #include "PlotFont.h"
 #include "GraphElement.h"
+#include "IntensityPyramid.h"
 #include "LabelOccupancyMap.h"
 #include "MarkerList.h"
 #include "PeakInfoPens.h"
@@ -221,6 +222,10 @@ class CTrace : public CGraphElement {
     };
     std::optional<ColumnsKey> columnsKey_;
     std::vector<ProfileColumn> columns_;
+    // Block extremes and starts of the points, built on the first profile drawing of many
+    // points a column after the points were set, for the drawings at every zoom that follow.
+    CIntensityPyramid pyramid_;
+    std::optional<std::uint64_t> pyramidGeneration_;
 };
 
 // A chromatogram or calibration trace: one colour, profile or sticks.

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <numeric>
 #include <variant>
 
@@ -147,6 +150,43 @@ TEST(GridModel, RepeatedTextsStayRightAsTheirCellsChange) {
     EXPECT_EQ(model.GetValue(5, 3), names[0]);
 }
 
+// A string the caller keeps and hands over for many rows is found again by its characters'
+// place; a text given back and a slot reused for another text are never taken for it.
+TEST(GridModel, AStringHandedOverForManyRowsStaysRightAsItsCellsChange) {
+    const QString a = QStringLiteral("ALBU_BOVIN");
+    const QString b = QString::fromLatin1("MYG_HORSE");
+    const QString c = QString::fromLatin1("CYC_HORSE");
+    CGXGridModel model;
+    model.SetColCount(1);
+    model.SetRowCount(8);
+    std::vector<QString> expected(9);
+    const auto set = [&](int row, const QString& text) {
+        model.SetValue(row, 1, text);
+        expected[static_cast<std::size_t>(row)] = text;
+    };
+    const auto check = [&](const char* step) {
+        for (int r = 1; r <= 8; ++r) ASSERT_EQ(model.GetValue(r, 1), expected[static_cast<std::size_t>(r)]) << step << " row " << r;
+    };
+    for (int r = 1; r <= 8; ++r) set(r, r % 2 ? a : b);
+    check("two strings for all rows");
+    for (int r = 1; r <= 8; r += 2) set(r, QString());
+    check("every cell of the first string emptied");
+    set(1, c);
+    check("a new text in the slot the first string gave back");
+    set(3, a);
+    set(5, a);
+    check("the first string again");
+    for (int r = 2; r <= 8; r += 2) set(r, QString());
+    set(2, a);
+    set(4, b);
+    check("the second string given back and handed over again");
+    set(1, QString());
+    set(6, c);
+    set(7, QString(a));  // a copy shares the characters
+    set(8, QString(a.constData(), a.size()));  // equal characters elsewhere
+    check("copies and equal texts");
+}
+
 // Cells styled one by one keep their styles through inserted and removed rows and columns.
 TEST(GridModel, CellStylesMoveWithTheirRows) {
     CGXGridModel model;
@@ -166,4 +206,161 @@ TEST(GridModel, CellStylesMoveWithTheirRows) {
     model.SetColCount(2);
     EXPECT_FALSE(model.GetStyle(1, 2).bold.has_value()) << "a column taken away and added again starts plain";
     EXPECT_TRUE(model.IsEmpty(1, 2));
+}
+
+namespace {
+
+// What the cells should hold: rows 0..R and columns 0..C of entries, changed the way the model is.
+struct ExpectedCells {
+    std::vector<std::vector<Entry>> rows;  // [row][col]
+    int cols = 0;
+    void setRowCount(int count) { rows.resize(static_cast<std::size_t>(count) + 1, std::vector<Entry>(cols + 1)); }
+    void setColCount(int count) {
+        cols = count;
+        for (auto& row : rows) row.resize(static_cast<std::size_t>(count) + 1);
+    }
+    void insertRows(int before, int count) {
+        rows.insert(rows.begin() + before, static_cast<std::size_t>(count), std::vector<Entry>(cols + 1));
+    }
+    void removeRows(int from, int to) { rows.erase(rows.begin() + from, rows.begin() + to + 1); }
+};
+
+// Every cell of the model against the expected ones: kind and value.
+void ExpectSameCells(const CGXGridModel& model, const ExpectedCells& expected, const std::string& when) {
+    ASSERT_EQ(model.GetRowCount(), static_cast<int>(expected.rows.size()) - 1) << when;
+    ASSERT_EQ(model.GetColCount(), expected.cols) << when;
+    for (int r = 0; r <= model.GetRowCount(); ++r)
+        for (int c = 0; c <= model.GetColCount(); ++c) {
+            const Entry& e = expected.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            if (const auto* number = std::get_if<double>(&e)) {
+                ASSERT_TRUE(model.IsNumber(r, c)) << when << " at " << r << "," << c;
+                ASSERT_EQ(model.GetNumber(r, c), *number) << when << " at " << r << "," << c;
+            } else if (const auto* text = std::get_if<QString>(&e)) {
+                ASSERT_FALSE(model.IsNumber(r, c)) << when << " at " << r << "," << c;
+                ASSERT_EQ(model.GetValue(r, c), *text) << when << " at " << r << "," << c;
+            } else {
+                ASSERT_TRUE(model.IsEmpty(r, c)) << when << " at " << r << "," << c;
+            }
+        }
+}
+
+}  // namespace
+
+// Whatever the size of the table (a few cells, or enough to be kept in a block of its own) the
+// cells keep their values as rows and columns are added, inserted, removed and cut off, and the
+// cells that come new are empty.
+TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
+    struct Case {
+        const char* what;
+        int cols;
+        int rows;
+    };
+    const std::vector<Case> cases = {
+        {"a small table", 3, 12},
+        {"a large table", 3, 20000},
+        {"a table of huge-page size", 4, 70000},
+    };
+    for (const Case& t : cases) {
+        CGXGridModel model;
+        ExpectedCells expected;
+        std::uint32_t seed = 7;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        const auto fill = [&](int fromRow, int toRow) {
+            for (int r = fromRow; r <= toRow; ++r)
+                for (int c = 0; c <= expected.cols; ++c) {
+                    Entry e;
+                    switch (next() % 4) {
+                        case 0: e = static_cast<double>(next() % 1000) / 8.0; break;
+                        case 1: e = QStringLiteral("text %1").arg(next() % 5); break;
+                        case 2: e = QStringLiteral("unique %1").arg(next()); break;
+                        default: break;
+                    }
+                    Put(model, r, c, e);
+                    expected.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = e;
+                }
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> apply;
+        };
+        const int rows = t.rows;
+        const std::vector<Step> steps = {
+            {"columns then rows",
+             [&] {
+                 model.SetColCount(t.cols);
+                 expected.setColCount(t.cols);
+                 model.SetRowCount(rows);
+                 expected.setRowCount(rows);
+                 fill(0, rows);
+             }},
+            {"rows cut off", [&] { model.SetRowCount(rows / 2); expected.setRowCount(rows / 2); }},
+            {"rows grown again",
+             [&] {
+                 model.SetRowCount(rows);
+                 expected.setRowCount(rows);
+             }},
+            {"rows grown one at a time",
+             [&] {
+                 for (int r = rows + 1; r <= rows + 40; ++r) {
+                     model.SetRowCount(r);
+                     expected.setRowCount(r);
+                     fill(r, r);
+                 }
+             }},
+            {"rows inserted in the middle",
+             [&] {
+                 model.InsertRows(rows / 3, 5);
+                 expected.insertRows(rows / 3, 5);
+                 fill(rows / 3, rows / 3 + 1);
+             }},
+            {"rows inserted past the room",
+             [&] {
+                 model.InsertRows(2, rows);
+                 expected.insertRows(2, rows);
+             }},
+            {"rows appended", [&] {
+                 const int end = model.GetRowCount() + 1;
+                 model.InsertRows(end, 3);
+                 expected.insertRows(end, 3);
+             }},
+            {"rows removed",
+             [&] {
+                 model.RemoveRows(3, rows / 2);
+                 expected.removeRows(3, rows / 2);
+             }},
+            {"the last rows removed",
+             [&] {
+                 const int last = model.GetRowCount();
+                 model.RemoveRows(last - 4, last);
+                 expected.removeRows(last - 4, last);
+                 model.SetRowCount(last);
+                 expected.setRowCount(last);
+             }},
+            {"a column cut off and added again",
+             [&] {
+                 model.SetColCount(t.cols - 1);
+                 expected.setColCount(t.cols - 1);
+                 model.SetColCount(t.cols);
+                 expected.setColCount(t.cols);
+             }},
+            {"columns added",
+             [&] {
+                 model.SetColCount(t.cols + 2);
+                 expected.setColCount(t.cols + 2);
+                 fill(1, 3);
+             }},
+            {"all rows removed and the table filled again",
+             [&] {
+                 model.SetRowCount(0);
+                 expected.setRowCount(0);
+                 model.SetRowCount(rows);
+                 expected.setRowCount(rows);
+                 fill(rows - 2, rows);
+             }},
+        };
+        for (const Step& step : steps) {
+            step.apply();
+            ExpectSameCells(model, expected, std::string(t.what) + ": " + step.what);
+        }
+    }
 }

@@ -17,15 +17,25 @@ QString SpectrumFileBase(const QString& base, int firstScan, int lastScan, int c
     return base + QCFormat(".%04d.%04d.%d", firstScan, lastScan, charge);
 }
 
-QString DtaText(double mh, int charge, const std::vector<double>& mz,
-                const std::vector<double>& intensity) {
+QByteArray DtaBytes(double mh, int charge, const std::vector<double>& mz,
+                    const std::vector<double>& intensity) {
     // Intensities keep six significant digits: weak fragments of a normalised spectrum must not
     // round to 0.0, and strong ones need no more.
-    std::string text = CFormat("%.4f %d\n", mh, charge);
+    QByteArray text = QByteArray::fromStdString(CFormat("%.4f %d\n", mh, charge));
     const size_t count = std::min(mz.size(), intensity.size());
-    text.reserve(text.size() + count * 24);
-    for (size_t i = 0; i < count; ++i) text += CFormat("%.4f %.6g\n", mz[i], intensity[i]);
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    text.reserve(text.size() + static_cast<qsizetype>(count * 24));
+    for (size_t i = 0; i < count; ++i) {
+        AppendFixed(text, mz[i], 4);
+        text.append(' ');
+        AppendGeneral(text, intensity[i], 6);
+        text.append('\n');
+    }
+    return text;
+}
+
+QString DtaText(double mh, int charge, const std::vector<double>& mz,
+                const std::vector<double>& intensity) {
+    return QString::fromLatin1(DtaBytes(mh, charge, mz, intensity));
 }
 
 bool ReadSpectrumList(const QString& path, QStringList& names, QString& error) {

@@ -146,8 +146,8 @@ class Extraction {
         QString why;
         // A .dta file can be made again from the run: not waiting for the disk to hold each of
         // a thousand files keeps extraction short, and a reader still sees whole files.
-        if (!WriteTextFileUnsynced(JoinPath(folder_, name),
-                                   DtaText(mh, charge, peaks.mz, peaks.intensity), &why)) {
+        if (!WriteFileUnsynced(JoinPath(folder_, name),
+                               DtaBytes(mh, charge, peaks.mz, peaks.intensity), &why)) {
             result.exitCode = kToolFailed;
             result.message = QStringLiteral("Cannot write %1: %2")
                                  .arg(QDir::toNativeSeparators(JoinPath(folder_, name)), why);

@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -43,18 +42,6 @@ SearchRunResult Failure(int code, const QString& message) {
     result.exitCode = code;
     result.message = message;
     return result;
-}
-
-// Appends a number with a fixed count of decimals, always with a decimal point.
-void AppendFixed(QByteArray& out, double value, int decimals) {
-    char buffer[64];
-    const auto [end, failure] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (failure == std::errc()) {
-        out.append(buffer, end - buffer);
-    } else {
-        out.append(CFormat("%.*f", decimals, value).c_str());
-    }
 }
 
 // The MGF of the spectra: entry i (from 1) is titled so that Comet numbers it scan i. Built as

@@ -9,9 +9,29 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <string>
 
 namespace zar {
+
+namespace {
+
+// Runs work(0) .. work(count - 1) on the machine's threads; each index once.
+void ForEachIndex(size_t count, const std::function<void(size_t)>& work) {
+    const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace
 
 QString SpectrumFileBase(const QString& base, int firstScan, int lastScan, int charge) {
     return base + QCFormat(".%04d.%04d.%d", firstScan, lastScan, charge);
@@ -68,10 +88,13 @@ bool LoadListedSpectra(const QString& folder, const QString& listPath,
     } else if (!ReadSpectrumList(listPath, names, error)) {
         return false;
     }
-    spectra.clear();
-    spectra.reserve(static_cast<size_t>(names.size()));
-    for (const QString& name : names) {
-        ListedSpectrum listed;
+    // Reading a thousand small files is most of a search's start: several threads read them,
+    // each spectrum into its own place, and they are taken in list order.
+    std::vector<ListedSpectrum> read(static_cast<size_t>(names.size()));
+    std::vector<QString> why(read.size());
+    ForEachIndex(read.size(), [&](size_t i) {
+        ListedSpectrum& listed = read[i];
+        const QString& name = names[static_cast<qsizetype>(i)];
         listed.name = name;
         const QString portable = PortablePath(name);
         listed.path = QFileInfo(portable).isAbsolute() ? portable : JoinPath(folder, portable);
@@ -82,20 +105,25 @@ bool LoadListedSpectra(const QString& folder, const QString& listPath,
         listed.outPath = JoinPath(QFileInfo(listed.path).path(), base + QStringLiteral(".out"));
         switch (listed.spectrum.read(listed.path)) {
             case CDtaSpectrum::ReadResult::CannotOpen:
-                unusable << QStringLiteral("%1: cannot be opened").arg(name);
-                continue;
+                why[i] = QStringLiteral("%1: cannot be opened").arg(name);
+                return;
             case CDtaSpectrum::ReadResult::CannotRead:
-                unusable << QStringLiteral("%1: not a spectrum file").arg(name);
-                continue;
+                why[i] = QStringLiteral("%1: not a spectrum file").arg(name);
+                return;
             case CDtaSpectrum::ReadResult::Ok:
                 break;
         }
         if (listed.spectrum.precursor() <= 0.0 || listed.spectrum.charge() < 1 ||
-            listed.spectrum.peaks().empty()) {
-            unusable << QStringLiteral("%1: no precursor, charge or peaks").arg(name);
-            continue;
-        }
-        spectra.push_back(std::move(listed));
+            listed.spectrum.peaks().empty())
+            why[i] = QStringLiteral("%1: no precursor, charge or peaks").arg(name);
+    });
+    spectra.clear();
+    spectra.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (why[i].isEmpty())
+            spectra.push_back(std::move(read[i]));
+        else
+            unusable << why[i];
     }
     return true;
 }

@@ -19,12 +19,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 namespace zar {
 
@@ -248,29 +248,41 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     const int files = static_cast<int>(spectra.size());
     FileProgress progress(files, events);
     const QString date = SearchDateText();
-    if (!comet.search(work, cometParams, fasta, mgf, QString::fromLatin1(kCometOutputBase),
-                      [&progress](int p) { progress.percent(p); }, error))
-        return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
+    // The database's size for the headers, and the description line of each reference, are
+    // read while Comet searches: the references named are known only after it, so the first
+    // header of every reference is kept.
+    DatabaseTally tally;
+    QHash<QString, QString> headers;
+    QString tallyError;
+    bool tallied = false;
+    std::thread tallying([&] {
+        tallied = TallyDatabase(fasta, tally, tallyError, [&](const QByteArray& raw) {
+            QString header = FastaHeaderText(raw);
+            QString reference = FastaReference(header);
+            if (!headers.contains(reference)) headers.insert(std::move(reference), std::move(header));
+        });
+    });
+    const bool searched =
+        comet.search(work, cometParams, fasta, mgf, QString::fromLatin1(kCometOutputBase),
+                     [&progress](int p) { progress.percent(p); }, error);
+    tallying.join();
+    if (!searched) return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
 
     CCometResults comets;
     const QString output = JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
     // Comet writes no results file when it searched no spectrum at all.
     if (QFileInfo::exists(output) && !comets.read(output, error)) return Failure(kToolNoEngine, error);
 
-    // The database's size for the headers, and the description lines of the references named.
-    QSet<QString> named;
-    for (int i = 1; i <= files; ++i)
-        for (const CometHit& hit : comets.hits(i, spectra[static_cast<size_t>(i - 1)].spectrum.charge()))
-            if (!hit.proteins.isEmpty()) named.insert(hit.proteins.front());
+    // The description lines of the references named.
+    if (!tallied) return Failure(kToolNoDatabase, tallyError);
     QHash<QString, QString> descriptions;
-    DatabaseTally tally;
-    if (!TallyDatabase(fasta, tally, error, [&](const QByteArray& raw) {
-            const QString header = FastaHeaderText(raw);
-            const QString reference = FastaReference(header);
-            if (named.contains(reference) && !descriptions.contains(reference))
-                descriptions.insert(reference, header);
-        }))
-        return Failure(kToolNoDatabase, error);
+    for (int i = 1; i <= files; ++i) {
+        for (const CometHit& hit : comets.hits(i, spectra[static_cast<size_t>(i - 1)].spectrum.charge())) {
+            if (hit.proteins.isEmpty()) continue;
+            const auto header = headers.constFind(hit.proteins.front());
+            if (header != headers.constEnd()) descriptions.insert(header.key(), header.value());
+        }
+    }
 
     OutFileHeader header = SearchOutHeader(setup, tally);
     header.program = QString::fromLatin1(kProgramLine).arg(comet.version());

@@ -1,5 +1,7 @@
 #include "SpectrumFiles.h"
 
+#include "ParallelWork.h"
+
 #include "core/Numbers.h"
 #include "core/TextFile.h"
 
@@ -9,29 +11,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <thread>
 #include <string>
 
 namespace zar {
-
-namespace {
-
-// Runs work(0) .. work(count - 1) on the machine's threads; each index once.
-void ForEachIndex(size_t count, const std::function<void(size_t)>& work) {
-    const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<size_t> next{0};
-    const auto run = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
-    run();
-    for (std::thread& helper : helpers) helper.join();
-}
-
-}  // namespace
 
 QString SpectrumFileBase(const QString& base, int firstScan, int lastScan, int charge) {
     return base + QCFormat(".%04d.%04d.%d", firstScan, lastScan, charge);

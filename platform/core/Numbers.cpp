@@ -70,6 +70,28 @@ QString QCFormat(const char* format, ...) {
     return QString::fromStdString(out);
 }
 
+namespace {
+
+void AppendFormatted(QByteArray& out, double value, std::chars_format style, int precision,
+                     const char* format) {
+    char buffer[64];
+    const auto [end, failure] = std::to_chars(buffer, buffer + sizeof buffer, value, style, precision);
+    if (failure == std::errc())
+        out.append(buffer, end - buffer);
+    else  // longer than the buffer (a huge number in fixed notation)
+        out.append(CFormat(format, precision, value).c_str());
+}
+
+}  // namespace
+
+void AppendFixed(QByteArray& out, double value, int decimals) {
+    AppendFormatted(out, value, std::chars_format::fixed, decimals, "%.*f");
+}
+
+void AppendGeneral(QByteArray& out, double value, int digits) {
+    AppendFormatted(out, value, std::chars_format::general, digits, "%.*g");
+}
+
 std::string DoubleToText(double value) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);

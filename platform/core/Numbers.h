@@ -2,6 +2,7 @@
 // Numbers in files, parameters, clipboard text and settings always use the "C" format (a
 // decimal point, no grouping), whatever the user's locale says.
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -12,6 +13,11 @@ namespace zar {
 // printf-style formatting in the "C" locale. The format is the program's own, never the user's.
 std::string CFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 QString QCFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "%.*f" and "%.*g" of a number appended to bytes, as CFormat writes them, without a format
+// read per number: for files of many thousand numbers.
+void AppendFixed(QByteArray& out, double value, int decimals);
+void AppendGeneral(QByteArray& out, double value, int digits);
 
 // Shortest text that reads back as the same double ("%.17g" trimmed).
 std::string DoubleToText(double value);

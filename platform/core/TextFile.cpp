@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -534,7 +535,44 @@ bool WriteTextFileUnsynced(const QString& path, const QString& text, QString* er
     return WriteFileUnsynced(path, text.toUtf8(), error);
 }
 
+namespace {
+
+#ifdef O_TMPFILE
+// A file that does not exist yet is written unnamed in its folder and then linked under its
+// name whole: one entry made in the folder instead of a temporary name made and renamed. False
+// when that cannot be done here (a file of that name, a file system or kernel without unnamed
+// files, any failure): the caller then writes the ordinary way, which also words the error.
+bool WriteNewFileUnnamed(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
+                                                                       : name.left(slash);
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    // Readable by others as any file written the ordinary way (as the temporary file is made).
+    bool done = ::fchmod(fd, 0644) == 0;
+    for (qsizetype at = 0; done && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+        if (n < 0 && errno == EINTR) continue;
+        done = n > 0;
+        if (done) at += n;
+    }
+    if (done) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        done = ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+#endif
+
+}  // namespace
+
 bool WriteFileUnsynced(const QString& path, const QByteArray& bytes, QString* error) {
+#ifdef O_TMPFILE
+    if (WriteNewFileUnnamed(path, bytes)) return true;
+#endif
     QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
     const auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("Unable to write %1: %2").arg(path, why);

@@ -235,31 +235,27 @@ class PwizSource : public RawSource {
     // kind of ids its spectra carry (the scan numbers of mzXML spectra follow from it).
     void read(const std::string& name, const std::string& head, const std::string& type,
               const boost::shared_ptr<std::istream>& stream) {
-        // Made once: a reader of the XML formats builds its term tables when it is made.
-        static const pm::Serializer_MGF mgf;
-        static const pm::Serializer_mzXML indexedMzxml;
-        static const pm::Serializer_mzXML bareMzxml = [] {
-            pm::Serializer_mzXML::Config config;
-            config.indexed = false;
-            return pm::Serializer_mzXML(config);
-        }();
-        static const pm::Serializer_mzML indexedMzml;
-        static const pm::Serializer_mzML bareMzml = [] {
-            pm::Serializer_mzML::Config config;
-            config.indexed = false;
-            return pm::Serializer_mzML(config);
-        }();
+        // Each made once, when a run of its format is first read: a reader of the XML formats
+        // builds its term tables when it is made, which a program that reads one run of one
+        // format must not pay for the others.
         CVID idFormat = CVID_Unknown;
         CVID fileFormat = CVID_Unknown;
         if (type == "Mascot Generic") {
+            static const pm::Serializer_MGF mgf;
             mgf.read(stream, *data_);
             idFormat = MS_multiple_peak_list_nativeID_format;
             fileFormat = MS_Mascot_MGF_format;
         } else if (type == "mzXML") {
             try {
+                static const pm::Serializer_mzXML indexedMzxml;
                 indexedMzxml.read(stream, *data_);
             } catch (const pm::SpectrumList_mzXML::index_not_found&) {
                 // No usable index: the spectra are found by reading the whole run.
+                static const pm::Serializer_mzXML bareMzxml = [] {
+                    pm::Serializer_mzXML::Config config;
+                    config.indexed = false;
+                    return pm::Serializer_mzXML(config);
+                }();
                 stream->clear();
                 stream->seekg(0);
                 data_ = std::make_unique<pm::MSData>();
@@ -268,8 +264,17 @@ class PwizSource : public RawSource {
             idFormat = MS_scan_number_only_nativeID_format;
             fileFormat = MS_ISB_mzXML_format;
         } else if (type == "mzML") {
-            (pwiz::minimxml::xml_root_element(head) == "indexedmzML" ? indexedMzml : bareMzml)
-                .read(stream, *data_);
+            if (pwiz::minimxml::xml_root_element(head) == "indexedmzML") {
+                static const pm::Serializer_mzML indexedMzml;
+                indexedMzml.read(stream, *data_);
+            } else {
+                static const pm::Serializer_mzML bareMzml = [] {
+                    pm::Serializer_mzML::Config config;
+                    config.indexed = false;
+                    return pm::Serializer_mzML(config);
+                }();
+                bareMzml.read(stream, *data_);
+            }
         } else {
             throw std::runtime_error("unsupported file format");
         }

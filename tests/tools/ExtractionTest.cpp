@@ -4,6 +4,7 @@
 #include "ToolTestSupport.h"
 
 #include "tools/common/SpectrumFiles.h"
+#include "tools/common/ToolReporter.h"
 #include "tools/dravel/DtaExtraction.h"
 
 #include "core/Numbers.h"
@@ -240,6 +241,23 @@ TEST_F(ExtractionTest, PostsProgressAndNamesEachFileThroughThePipe) {
     EXPECT_EQ(records.back().wParam, 0u);
     EXPECT_EQ(records.back().lParam, 0);
     EXPECT_TRUE(r.out.isEmpty());
+}
+
+// A file that cannot be written ends the extraction there: the files before it are written
+// and named in order, none after it, and the failure names the file.
+TEST_F(ExtractionTest, AFileThatCannotBeWrittenEndsTheRunThere) {
+    ASSERT_TRUE(QDir(out()).mkdir("run.0006.0006.3.dta"));  // a folder where a file should go
+    const zartest::ToolRun r = extract({});
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.exitCode, kToolFailed);
+    EXPECT_TRUE(r.errText().contains("Cannot write " + QDir(out()).filePath("run.0006.0006.3.dta")))
+        << r.errText().toStdString();
+    const QStringList before{"run.0002.0003.2.dta", "run.0005.0005.2.dta", "run.0005.0005.3.dta"};
+    EXPECT_EQ(r.outText().split('\n', Qt::SkipEmptyParts), before);
+    EXPECT_EQ(written(), (std::set<QString>{before.begin(), before.end()}));
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), before.size())
+        << "no temporary file is left";
 }
 
 TEST_F(ExtractionTest, FoldersWithBlanksAndUnknownOptionsKeepThePipeClean) {

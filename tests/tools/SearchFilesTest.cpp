@@ -245,6 +245,43 @@ TEST_F(SearchFilesTest, CometResultsAreReadByColumnName) {
     EXPECT_TRUE(error.contains("no column \"charge\"")) << error.toStdString();
 }
 
+// Lines as a hand-edited or cut results file may have them: CRLF ends, blank lines, no
+// modifications column, an empty protein between commas, a character beyond Latin-1 in a
+// number, a line cut short, no final newline.
+TEST_F(SearchFilesTest, CometResultsTakeOddLinesAsTheyCome) {
+    const QString path = write(
+        "odd.txt",
+        "CometVersion 2019.01 rev. 5\r\n"
+        "scan\tnum\tcharge\texp_neutral_mass\tcalc_neutral_mass\txcorr\tdelta_cn\tsp_score\t"
+        "ions_matched\tions_total\tplain_peptide\tprev_aa\tnext_aa\tprotein\tprotein_count\r\n"
+        "\r\n"
+        "   \n"
+        "3\t1\t2\t905.5\t906.4\t0.5\t0.1\t40.0\t4\t14\tPEPTIDE\tK\tR\tp1,,p2\t2\r\n"
+        "3\t2\t2\t905.5\t\xd9\xa3" "06.4\t0.4\t0.1\t30.0\t3\t14\tPEPTIDES\tK\tR\tp3\t1\r\n"
+        "4\t1\t3\t1.5e3\n"
+        "5\t1\t2\t100\t101\t0.25\t0\t10\t1\t2\tAK\t-\t-\tp4\t1");
+    CCometResults results;
+    QString error;
+    ASSERT_TRUE(results.read(path, error)) << error.toStdString();
+    const std::vector<CometHit>& three = results.hits(3, 2);
+    ASSERT_EQ(three.size(), 2u);
+    EXPECT_EQ(three[0].peptide, "PEPTIDE");
+    EXPECT_EQ(three[0].proteins, (QStringList{"p1", "p2"}));
+    EXPECT_EQ(three[0].proteinCount, 2);
+    EXPECT_TRUE(three[0].modifications.isEmpty());
+    EXPECT_DOUBLE_EQ(three[0].calculatedMass, 906.4);
+    EXPECT_DOUBLE_EQ(three[1].calculatedMass, 0.0);  // no number where a digit is not one
+    EXPECT_EQ(three[1].ionsMatched, 3);
+    EXPECT_TRUE(results.hits(4, 3).empty());  // cut short: no peptide
+    const std::vector<CometHit>& five = results.hits(5, 2);
+    ASSERT_EQ(five.size(), 1u);
+    EXPECT_EQ(five[0].previousResidue, "-");
+    EXPECT_DOUBLE_EQ(five[0].xcorr, 0.25);
+    EXPECT_EQ(five[0].proteins, QStringList{"p4"});
+    EXPECT_EQ(five[0].proteinCount, 1);
+    EXPECT_EQ(results.scanCount(), 2);
+}
+
 TEST_F(SearchFilesTest, ListFilesInUtf16AndUtf8ReadTheSame) {
     QStringList names;
     QString error;

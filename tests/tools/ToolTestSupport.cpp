@@ -19,6 +19,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -111,8 +112,12 @@ void NotifyListener::serve() {
 }
 
 void NotifyListener::waitUntilQuiet() {
-    const long long until = NowMs() + zartest::kWorkWaitMs;
-    while ((open_ > 0 || NowMs() - lastActivity_ < kQuietMs) && NowMs() < until)
+    // Quiet from the call at the earliest: a child that connected, wrote and ended before this
+    // listener's thread woke up is still waiting to be accepted.
+    const long long start = NowMs();
+    const long long until = start + zartest::kWorkWaitMs;
+    while ((open_ > 0 || NowMs() - std::max<long long>(lastActivity_, start) < kQuietMs) &&
+           NowMs() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -1,5 +1,7 @@
 #include "SpectrumFiles.h"
 
+#include "ParallelWork.h"
+
 #include "core/Numbers.h"
 #include "core/TextFile.h"
 
@@ -17,15 +19,25 @@ QString SpectrumFileBase(const QString& base, int firstScan, int lastScan, int c
     return base + QCFormat(".%04d.%04d.%d", firstScan, lastScan, charge);
 }
 
-QString DtaText(double mh, int charge, const std::vector<double>& mz,
-                const std::vector<double>& intensity) {
+QByteArray DtaBytes(double mh, int charge, const std::vector<double>& mz,
+                    const std::vector<double>& intensity) {
     // Intensities keep six significant digits: weak fragments of a normalised spectrum must not
     // round to 0.0, and strong ones need no more.
-    std::string text = CFormat("%.4f %d\n", mh, charge);
+    QByteArray text = QByteArray::fromStdString(CFormat("%.4f %d\n", mh, charge));
     const size_t count = std::min(mz.size(), intensity.size());
-    text.reserve(text.size() + count * 24);
-    for (size_t i = 0; i < count; ++i) text += CFormat("%.4f %.6g\n", mz[i], intensity[i]);
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    text.reserve(text.size() + static_cast<qsizetype>(count * 24));
+    for (size_t i = 0; i < count; ++i) {
+        AppendFixed(text, mz[i], 4);
+        text.append(' ');
+        AppendGeneral(text, intensity[i], 6);
+        text.append('\n');
+    }
+    return text;
+}
+
+QString DtaText(double mh, int charge, const std::vector<double>& mz,
+                const std::vector<double>& intensity) {
+    return QString::fromLatin1(DtaBytes(mh, charge, mz, intensity));
 }
 
 bool ReadSpectrumList(const QString& path, QStringList& names, QString& error) {
@@ -58,10 +70,13 @@ bool LoadListedSpectra(const QString& folder, const QString& listPath,
     } else if (!ReadSpectrumList(listPath, names, error)) {
         return false;
     }
-    spectra.clear();
-    spectra.reserve(static_cast<size_t>(names.size()));
-    for (const QString& name : names) {
-        ListedSpectrum listed;
+    // Reading a thousand small files is most of a search's start: several threads read them,
+    // each spectrum into its own place, and they are taken in list order.
+    std::vector<ListedSpectrum> read(static_cast<size_t>(names.size()));
+    std::vector<QString> why(read.size());
+    ForEachIndex(read.size(), [&](size_t i) {
+        ListedSpectrum& listed = read[i];
+        const QString& name = names[static_cast<qsizetype>(i)];
         listed.name = name;
         const QString portable = PortablePath(name);
         listed.path = QFileInfo(portable).isAbsolute() ? portable : JoinPath(folder, portable);
@@ -72,20 +87,25 @@ bool LoadListedSpectra(const QString& folder, const QString& listPath,
         listed.outPath = JoinPath(QFileInfo(listed.path).path(), base + QStringLiteral(".out"));
         switch (listed.spectrum.read(listed.path)) {
             case CDtaSpectrum::ReadResult::CannotOpen:
-                unusable << QStringLiteral("%1: cannot be opened").arg(name);
-                continue;
+                why[i] = QStringLiteral("%1: cannot be opened").arg(name);
+                return;
             case CDtaSpectrum::ReadResult::CannotRead:
-                unusable << QStringLiteral("%1: not a spectrum file").arg(name);
-                continue;
+                why[i] = QStringLiteral("%1: not a spectrum file").arg(name);
+                return;
             case CDtaSpectrum::ReadResult::Ok:
                 break;
         }
         if (listed.spectrum.precursor() <= 0.0 || listed.spectrum.charge() < 1 ||
-            listed.spectrum.peaks().empty()) {
-            unusable << QStringLiteral("%1: no precursor, charge or peaks").arg(name);
-            continue;
-        }
-        spectra.push_back(std::move(listed));
+            listed.spectrum.peaks().empty())
+            why[i] = QStringLiteral("%1: no precursor, charge or peaks").arg(name);
+    });
+    spectra.clear();
+    spectra.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (why[i].isEmpty())
+            spectra.push_back(std::move(read[i]));
+        else
+            unusable << why[i];
     }
     return true;
 }

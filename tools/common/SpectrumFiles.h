@@ -15,6 +15,8 @@ namespace zar {
 QString SpectrumFileBase(const QString& base, int firstScan, int lastScan, int charge);
 
 // A ".dta" text: "MH+ charge", then one "m/z intensity" line per peak.
+QByteArray DtaBytes(double mh, int charge, const std::vector<double>& mz,
+                    const std::vector<double>& intensity);
 QString DtaText(double mh, int charge, const std::vector<double>& mz,
                 const std::vector<double>& intensity);
 

@@ -15,6 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace zar {
 
@@ -119,6 +124,97 @@ bool PassesCounts(const Peaks& peaks, const DtaExtractionOptions& o) {
            !peaks.mz.empty();
 }
 
+// Writes the .dta files on a thread of its own while the next spectra are read, in the order
+// they were given. A file is written whole or not at all; after a stop request or a file that
+// could not be written, the files still waiting are left out.
+class DtaWriter {
+  public:
+    struct File {
+        QString path;
+        QString name;
+        double mh = 0.0;
+        int charge = 0;
+        Peaks peaks;
+    };
+
+    DtaWriter() : thread_([this] { run(); }) {}
+    ~DtaWriter() { finish(); }
+    DtaWriter(const DtaWriter&) = delete;
+    DtaWriter& operator=(const DtaWriter&) = delete;
+
+    void add(File file) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            waiting_.push_back(std::move(file));
+        }
+        wake_.notify_one();
+    }
+    // Waits until every file given is written or left out.
+    void finish() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    // The names of the files written since the last call, in order.
+    std::vector<QString> takeWritten() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(written_, {});
+    }
+    // The file that could not be written and why; false when none failed.
+    bool failure(QString& path, QString& why) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        path = failedPath_;
+        why = failedWhy_;
+        return !failedPath_.isEmpty();
+    }
+    int filesWritten() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return count_;
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            File file;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return !waiting_.empty() || closing_; });
+                if (waiting_.empty()) return;
+                file = std::move(waiting_.front());
+                waiting_.pop_front();
+                if (!failedPath_.isEmpty()) continue;
+            }
+            if (StopRequested()) continue;
+            QString why;
+            // A .dta file can be made again from the run: not waiting for the disk to hold each
+            // of a thousand files keeps extraction short, and a reader still sees whole files.
+            const bool written = WriteFileUnsynced(
+                file.path, DtaBytes(file.mh, file.charge, file.peaks.mz, file.peaks.intensity), &why);
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (written) {
+                ++count_;
+                written_.push_back(std::move(file.name));
+            } else {
+                failedPath_ = file.path;
+                failedWhy_ = why;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<File> waiting_;
+    std::vector<QString> written_;
+    QString failedPath_;
+    QString failedWhy_;
+    int count_ = 0;
+    bool closing_ = false;
+    std::thread thread_;  // last: starts when the rest is made
+};
+
 class Extraction {
   public:
     Extraction(const DtaExtractionOptions& o, const DtaExtractionEvents& e, QString folder,
@@ -135,7 +231,7 @@ class Extraction {
         lastScan_ = last;
     }
 
-    bool write(int first, int last, int charge, double mh, const Peaks& peaks,
+    bool write(int first, int last, int charge, double mh, Peaks peaks,
                DtaExtractionResult& result) {
         const QString name = SpectrumFileBase(base_, first, last, charge) + QStringLiteral(".dta");
         if (StopRequested()) {
@@ -143,19 +239,17 @@ class Extraction {
             result.message = QStringLiteral("stopped");
             return false;
         }
-        QString why;
-        // A .dta file can be made again from the run: not waiting for the disk to hold each of
-        // a thousand files keeps extraction short, and a reader still sees whole files.
-        if (!WriteTextFileUnsynced(JoinPath(folder_, name),
-                                   DtaText(mh, charge, peaks.mz, peaks.intensity), &why)) {
-            result.exitCode = kToolFailed;
-            result.message = QStringLiteral("Cannot write %1: %2")
-                                 .arg(QDir::toNativeSeparators(JoinPath(folder_, name)), why);
-            return false;
-        }
-        ++result.filesWritten;
-        if (events_.fileWritten) events_.fileWritten(name);
+        if (!announceWritten(result)) return false;
+        writer_.add({JoinPath(folder_, name), name, mh, charge, std::move(peaks)});
         return true;
+    }
+
+    // Waits for the files still being written and names them; a file that could not be
+    // written is the run's failure, as it ended the run when it came.
+    void finish(DtaExtractionResult& result) {
+        writer_.finish();
+        announceWritten(result);
+        result.filesWritten = writer_.filesWritten();
     }
 
     bool inMassRange(double mh) const {
@@ -163,12 +257,26 @@ class Extraction {
     }
 
   private:
+    // Names the files written so far; false, with the failure in result, when one could not be.
+    bool announceWritten(DtaExtractionResult& result) {
+        for (const QString& name : writer_.takeWritten())
+            if (events_.fileWritten) events_.fileWritten(name);
+        QString path;
+        QString why;
+        if (!writer_.failure(path, why)) return true;
+        result.exitCode = kToolFailed;
+        result.message =
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return false;
+    }
+
     const DtaExtractionOptions& o_;
     const DtaExtractionEvents& events_;
     QString folder_;
     QString base_;
     int nextScan_ = 0;
     int lastScan_ = -1;
+    DtaWriter writer_;
 };
 
 DtaExtractionResult ReadFailure(VRawfile& raw, int scan, const QString& runPath) {
@@ -177,6 +285,66 @@ DtaExtractionResult ReadFailure(VRawfile& raw, int scan, const QString& runPath)
     result.message = QStringLiteral("Cannot read scan %1 of %2: %3")
                          .arg(scan)
                          .arg(QDir::toNativeSeparators(runPath), raw.lastError());
+    return result;
+}
+
+// The spectra of the scan range, handed to the extraction as they are read; the result of the
+// reading (the files are judged when they are all written).
+DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int first, int last,
+                                   const DtaExtractionOptions& o, Extraction& extraction) {
+    DtaExtractionResult result;
+    std::vector<CVXDataPeak> read;
+    if (o.msLevel == 1) {
+        for (int scan = first; scan <= last; ++scan) {
+            RawScanHeader header;
+            if (raw.scanHeader(scan, header) && header.msLevel == 1) {
+                if (!raw.spectrum(scan, read)) return ReadFailure(raw, scan, runPath);
+                Peaks peaks = KeepPeaks(read, o.lowMass, o.highMass);
+                if (PassesCounts(peaks, o)) {
+                    const int charge = o.charge > 0 ? o.charge : 1;
+                    const auto base = std::max_element(peaks.intensity.begin(), peaks.intensity.end());
+                    const double mh =
+                        o.proteinMass > 0.0
+                            ? o.proteinMass
+                            : MHOf(peaks.mz[static_cast<size_t>(base - peaks.intensity.begin())],
+                                   charge);
+                    if (!extraction.write(scan, scan, charge, mh, std::move(peaks), result))
+                        return result;
+                }
+            }
+            extraction.reachScan(scan);
+            if (StopRequested()) return Stopped();
+        }
+        return result;
+    }
+
+    for (const PlannedSpectrum& planned : GroupScans(raw, first, last, o)) {
+        extraction.reachScan(planned.scans.front() - 1);
+        if (StopRequested()) return Stopped();
+        const bool read1 = planned.scans.size() == 1 ? raw.spectrum(planned.scans.front(), read)
+                                                     : raw.averageSpectrum(planned.scans, read);
+        if (!read1) return ReadFailure(raw, planned.scans.front(), runPath);
+        // The precursor mass range decides which charges are written, not which peaks.
+        const Peaks peaks = KeepPeaks(read, 0.0, 0.0);
+        if (PassesCounts(peaks, o) && HasSequenceLadder(peaks.mz, o.subsequence)) {
+            std::vector<int> charges;
+            if (o.charge > 0)
+                charges = {o.charge};
+            else if (planned.charge > 0)
+                charges = {planned.charge};
+            else
+                charges = {2, 3};
+            for (int charge : charges) {
+                const double mh = MHOf(planned.precursorMz, charge);
+                if (!extraction.inMassRange(mh)) continue;
+                if (!extraction.write(planned.scans.front(), planned.scans.back(), charge, mh,
+                                      peaks, result))
+                    return result;
+            }
+        }
+        extraction.reachScan(planned.scans.front());
+    }
+    extraction.reachScan(last);
     return result;
 }
 
@@ -277,58 +445,8 @@ DtaExtractionResult ExtractDtaFiles(const QString& runPath, const DtaExtractionO
     const int last = o.lastScan > 0 ? std::min(o.lastScan, raw.lastScan()) : raw.lastScan();
     Extraction extraction(o, events, folder, QFileInfo(runPath).baseName());
     extraction.setRange(first, last);
-
-    std::vector<CVXDataPeak> read;
-    if (o.msLevel == 1) {
-        for (int scan = first; scan <= last; ++scan) {
-            RawScanHeader header;
-            if (raw.scanHeader(scan, header) && header.msLevel == 1) {
-                if (!raw.spectrum(scan, read)) return ReadFailure(raw, scan, runPath);
-                const Peaks peaks = KeepPeaks(read, o.lowMass, o.highMass);
-                if (PassesCounts(peaks, o)) {
-                    const int charge = o.charge > 0 ? o.charge : 1;
-                    const auto base = std::max_element(peaks.intensity.begin(), peaks.intensity.end());
-                    const double mh =
-                        o.proteinMass > 0.0
-                            ? o.proteinMass
-                            : MHOf(peaks.mz[static_cast<size_t>(base - peaks.intensity.begin())],
-                                   charge);
-                    if (!extraction.write(scan, scan, charge, mh, peaks, result)) return result;
-                }
-            }
-            extraction.reachScan(scan);
-            if (StopRequested()) return Stopped();
-        }
-        return result;
-    }
-
-    for (const PlannedSpectrum& planned : GroupScans(raw, first, last, o)) {
-        extraction.reachScan(planned.scans.front() - 1);
-        if (StopRequested()) return Stopped();
-        const bool read1 = planned.scans.size() == 1 ? raw.spectrum(planned.scans.front(), read)
-                                                     : raw.averageSpectrum(planned.scans, read);
-        if (!read1) return ReadFailure(raw, planned.scans.front(), runPath);
-        // The precursor mass range decides which charges are written, not which peaks.
-        const Peaks peaks = KeepPeaks(read, 0.0, 0.0);
-        if (PassesCounts(peaks, o) && HasSequenceLadder(peaks.mz, o.subsequence)) {
-            std::vector<int> charges;
-            if (o.charge > 0)
-                charges = {o.charge};
-            else if (planned.charge > 0)
-                charges = {planned.charge};
-            else
-                charges = {2, 3};
-            for (int charge : charges) {
-                const double mh = MHOf(planned.precursorMz, charge);
-                if (!extraction.inMassRange(mh)) continue;
-                if (!extraction.write(planned.scans.front(), planned.scans.back(), charge, mh,
-                                      peaks, result))
-                    return result;
-            }
-        }
-        extraction.reachScan(planned.scans.front());
-    }
-    extraction.reachScan(last);
+    result = ExtractSpectra(raw, runPath, first, last, o, extraction);
+    extraction.finish(result);
     return result;
 }
 

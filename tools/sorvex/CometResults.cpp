@@ -6,6 +6,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace zar {
 
@@ -47,12 +49,26 @@ bool CCometResults::read(const QString& path, QString& error) {
             return false;
         }
     }
+    // Fields are looked at in place, and numbers read from their Latin-1 bytes (as the text
+    // conversion would give them) without a string made for each: a search has thousands of
+    // hit lines of sixteen fields.
+    std::string latin1;
     while (reader.readLine(line)) {
-        if (line.trimmed().isEmpty()) continue;
-        const QStringList f = line.split(QLatin1Char('\t'));
-        const auto field = [&](Column c) { return at[c] < f.size() ? f[at[c]] : QString(); };
-        const auto integer = [&](Column c) { return static_cast<int>(LeadingInt(field(c))); };
-        const auto number = [&](Column c) { return LeadingDouble(field(c)); };
+        if (QStringView(line).trimmed().isEmpty()) continue;
+        const QList<QStringView> f = QStringView(line).split(u'\t');
+        const auto view = [&](Column c) { return at[c] < f.size() ? f[at[c]] : QStringView(); };
+        const auto field = [&](Column c) { return view(c).toString(); };
+        const auto bytes = [&](Column c) -> std::string_view {
+            const QStringView text = view(c);
+            latin1.resize(static_cast<size_t>(text.size()));
+            for (qsizetype k = 0; k < text.size(); ++k) {
+                const char16_t u = text[k].unicode();
+                latin1[static_cast<size_t>(k)] = u > 0xFF ? '?' : static_cast<char>(u);
+            }
+            return latin1;
+        };
+        const auto integer = [&](Column c) { return static_cast<int>(LeadingInt(bytes(c))); };
+        const auto number = [&](Column c) { return LeadingDouble(bytes(c)); };
         CometHit hit;
         hit.scan = integer(kScan);
         hit.rank = integer(kNum);
@@ -67,11 +83,13 @@ bool CCometResults::read(const QString& path, QString& error) {
         hit.peptide = field(kPeptide);
         hit.previousResidue = field(kPrevious);
         hit.nextResidue = field(kNext);
-        hit.proteins = field(kProtein).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QStringView protein : view(kProtein).split(u',', Qt::SkipEmptyParts))
+            hit.proteins << protein.toString();
         hit.proteinCount = integer(kProteinCount);
-        const QString mods = at[kModifications] >= 0 ? field(kModifications) : QString();
+        const QStringView mods = at[kModifications] >= 0 ? view(kModifications) : QStringView();
         if (mods != QLatin1String("-"))
-            hit.modifications = mods.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QStringView item : mods.split(u',', Qt::SkipEmptyParts))
+                hit.modifications << item.toString();
         if (hit.scan <= 0 || hit.peptide.isEmpty()) continue;
         hits_[{hit.scan, hit.charge}].push_back(std::move(hit));
     }

@@ -39,12 +39,17 @@ QString LastLines(const QByteArray& output) {
 
 bool CCometRunner::locate(QString& error) {
     program_ = QStandardPaths::findExecutable(QString::fromLatin1(kCometProgram));
+    version_.clear();
     if (program_.isEmpty()) {
         error = QStringLiteral(
             "The search engine %1 was not found on the PATH (Debian package comet-ms)")
                     .arg(QString::fromLatin1(kCometProgram));
         return false;
     }
+    return true;
+}
+
+bool CCometRunner::readVersionFromUsage(QString& error) {
     // Without arguments Comet prints its usage, which names its version.
     QProcess process;
     DieWithParent(process);
@@ -67,7 +72,7 @@ bool CCometRunner::locate(QString& error) {
     return true;
 }
 
-bool CCometRunner::templateText(const QString& folder, QString& text, QString& error) const {
+bool CCometRunner::templateText(const QString& folder, QString& text, QString& error) {
     QProcess process;
     DieWithParent(process);
     process.setWorkingDirectory(folder);
@@ -78,12 +83,19 @@ bool CCometRunner::templateText(const QString& folder, QString& text, QString& e
     QFile file(QDir(folder).filePath(QStringLiteral("comet.params.new")));
     if (!finished || !file.open(QIODevice::ReadOnly)) {
         process.waitForFinished();
+        // A program that is no Comet is named as such first.
+        if (!readVersionFromUsage(error)) return false;
         error = QStringLiteral("%1 -p wrote no parameter template: %2")
                     .arg(program_, LastLines(process.readAll()));
         return false;
     }
     text = QString::fromUtf8(file.readAll());
-    return true;
+    // The template's first line names the version ("# comet_version 2019.01 rev. 5"), which
+    // saves starting Comet once more for its usage.
+    static const QLatin1String kVersionLine("# comet_version ");
+    const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (first.startsWith(kVersionLine)) version_ = first.mid(kVersionLine.size()).trimmed();
+    return !version_.isEmpty() || readVersionFromUsage(error);
 }
 
 bool CCometRunner::search(const QString& folder, const QString& paramsPath,

@@ -13,14 +13,16 @@ inline constexpr const char* kCometProgram = "comet-ms";
 
 class CCometRunner {
   public:
-    // Finds Comet on the PATH and reads its version; false with a text when it is missing.
+    // Finds Comet on the PATH; false with a text when it is missing.
     bool locate(QString& error);
     QString program() const { return program_; }
-    // "2019.01 rev. 5".
+    // "2019.01 rev. 5", known once templateText() has succeeded.
     QString version() const { return version_; }
 
-    // Comet's own parameter template ("comet-ms -p" run in folder); false with a text.
-    bool templateText(const QString& folder, QString& text, QString& error) const;
+    // Comet's own parameter template ("comet-ms -p" run in folder), and Comet's version from
+    // it (else from Comet's usage); false with a text, which says first when the program does
+    // not tell a version.
+    bool templateText(const QString& folder, QString& text, QString& error);
 
     // Runs "comet-ms -P<params> -D<database> -N<outputBase> <spectra>" in folder; Comet writes
     // <outputBase>.txt there. progress gets 0 when Comet begins its pass over the database
@@ -31,6 +33,8 @@ class CCometRunner {
                 const std::function<void(int percent)>& progress, QString& error) const;
 
   private:
+    bool readVersionFromUsage(QString& error);
+
     QString program_;
     QString version_;
 };

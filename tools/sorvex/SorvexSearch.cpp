@@ -6,6 +6,7 @@
 
 #include "tools/common/DatabaseTally.h"
 #include "tools/common/OutFileText.h"
+#include "tools/common/ParallelWork.h"
 #include "tools/common/SearchSetup.h"
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolReporter.h"
@@ -19,13 +20,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 namespace zar {
 
@@ -43,18 +43,6 @@ SearchRunResult Failure(int code, const QString& message) {
     result.exitCode = code;
     result.message = message;
     return result;
-}
-
-// Appends a number with a fixed count of decimals, always with a decimal point.
-void AppendFixed(QByteArray& out, double value, int decimals) {
-    char buffer[64];
-    const auto [end, failure] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (failure == std::errc()) {
-        out.append(buffer, end - buffer);
-    } else {
-        out.append(CFormat("%.*f", decimals, value).c_str());
-    }
 }
 
 // The MGF of the spectra: entry i (from 1) is titled so that Comet numbers it scan i. Built as
@@ -249,41 +237,58 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
         return Failure(kToolFailed, QStringLiteral("Cannot make the folder %1")
                                         .arg(QDir::toNativeSeparators(work)));
     }
+    // Comet writes its template while the spectra are put into its format.
     QString templateText;
-    if (!comet.templateText(work, templateText, error)) return Failure(kToolNoEngine, error);
+    bool templateWritten = false;
+    std::thread asking([&] { templateWritten = comet.templateText(work, templateText, error); });
+    const QByteArray mgfBytes = MgfBytes(spectra);
+    asking.join();
+    if (!templateWritten) return Failure(kToolNoEngine, error);
     const QString cometParams = JoinPath(work, QString::fromLatin1(kCometParamsFile));
     const QString mgf = JoinPath(work, QString::fromLatin1(kSpectraFile));
     if (!WriteTextFileUnsynced(cometParams, CometParamsText(templateText, params), &error) ||
-        !WriteFileUnsynced(mgf, MgfBytes(spectra), &error))
+        !WriteFileUnsynced(mgf, mgfBytes, &error))
         return Failure(kToolFailed, QStringLiteral("Cannot write Comet's input in %1: %2")
                                         .arg(QDir::toNativeSeparators(work), error));
 
     const int files = static_cast<int>(spectra.size());
     FileProgress progress(files, events);
     const QString date = SearchDateText();
-    if (!comet.search(work, cometParams, fasta, mgf, QString::fromLatin1(kCometOutputBase),
-                      [&progress](int p) { progress.percent(p); }, error))
-        return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
+    // The database's size for the headers, and the description line of each reference, are
+    // read while Comet searches: the references named are known only after it, so the first
+    // header of every reference is kept.
+    DatabaseTally tally;
+    QHash<QString, QString> headers;
+    QString tallyError;
+    bool tallied = false;
+    std::thread tallying([&] {
+        tallied = TallyDatabase(fasta, tally, tallyError, [&](const QByteArray& raw) {
+            QString header = FastaHeaderText(raw);
+            QString reference = FastaReference(header);
+            if (!headers.contains(reference)) headers.insert(std::move(reference), std::move(header));
+        });
+    });
+    const bool searched =
+        comet.search(work, cometParams, fasta, mgf, QString::fromLatin1(kCometOutputBase),
+                     [&progress](int p) { progress.percent(p); }, error);
+    tallying.join();
+    if (!searched) return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
 
     CCometResults comets;
     const QString output = JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
     // Comet writes no results file when it searched no spectrum at all.
     if (QFileInfo::exists(output) && !comets.read(output, error)) return Failure(kToolNoEngine, error);
 
-    // The database's size for the headers, and the description lines of the references named.
-    QSet<QString> named;
-    for (int i = 1; i <= files; ++i)
-        for (const CometHit& hit : comets.hits(i, spectra[static_cast<size_t>(i - 1)].spectrum.charge()))
-            if (!hit.proteins.isEmpty()) named.insert(hit.proteins.front());
+    // The description lines of the references named.
+    if (!tallied) return Failure(kToolNoDatabase, tallyError);
     QHash<QString, QString> descriptions;
-    DatabaseTally tally;
-    if (!TallyDatabase(fasta, tally, error, [&](const QByteArray& raw) {
-            const QString header = FastaHeaderText(raw);
-            const QString reference = FastaReference(header);
-            if (named.contains(reference) && !descriptions.contains(reference))
-                descriptions.insert(reference, header);
-        }))
-        return Failure(kToolNoDatabase, error);
+    for (int i = 1; i <= files; ++i) {
+        for (const CometHit& hit : comets.hits(i, spectra[static_cast<size_t>(i - 1)].spectrum.charge())) {
+            if (hit.proteins.isEmpty()) continue;
+            const auto header = headers.constFind(hit.proteins.front());
+            if (header != headers.constEnd()) descriptions.insert(header.key(), header.value());
+        }
+    }
 
     OutFileHeader header = SearchOutHeader(setup, tally);
     header.program = QString::fromLatin1(kProgramLine).arg(comet.version());
@@ -291,31 +296,52 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     header.fragmentTolerance = CometFragmentBin(params);
     header.modifications = SearchModificationsLine(params, true);
 
-    for (int i = 1; i <= files; ++i) {
-        const ListedSpectrum& listed = spectra[static_cast<size_t>(i - 1)];
-        const CDtaSpectrum& s = listed.spectrum;
-        const std::vector<CometHit>& comet1 = comets.hits(i, s.charge());
-        const std::vector<OutFileHit> hits = OutHits(comet1, params);
-        progress.finishUpTo(i);
-        OutFileHeader h = header;
-        h.fileName = QFileInfo(listed.outPath).fileName();
-        h.line4 = QStringLiteral("spectrum %1 of %2: %3").arg(i).arg(files).arg(listed.name);
-        h.line5 = QStringLiteral("database %1").arg(QDir::toNativeSeparators(fasta));
-        h.precursorMH = s.precursor();
-        h.charge = s.charge();
-        h.totalIntensity = TotalIntensity(s);
-        h.matchedPeptides = static_cast<int>(hits.size());
-        h.lowestSp = hits.empty() ? 0.0
-                                  : std::min_element(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-                                        return a.sp < b.sp;
-                                    })->sp;
-        h.seconds = progress.fileSeconds(i);
+    // The .out files are made and written on several threads, a block of files at a time; a
+    // block is reported done as it starts, as each file was.
+    constexpr int kOutBlock = 128;
+    for (int first = 1; first <= files; first += kOutBlock) {
+        const int last = std::min(files, first + kOutBlock - 1);
+        progress.finishUpTo(last);
         if (StopRequested()) return Failure(kToolStopped, QStringLiteral("stopped"));
-        // Written from the .dta files again at will: no wait for the disk per file.
-        if (!WriteTextFileUnsynced(listed.outPath, SearchOutText(h, hits, DescriptionLines(hits, descriptions, params.descriptionLines)), &error))
-            return Failure(kToolFailed, QStringLiteral("Cannot write %1: %2")
-                                            .arg(QDir::toNativeSeparators(listed.outPath), error));
-        ++result.outFiles;
+        std::vector<std::optional<QString>> failures(static_cast<size_t>(last - first + 1));
+        ForEachIndex(failures.size(), [&](size_t k) {
+            const int i = first + static_cast<int>(k);
+            const ListedSpectrum& listed = spectra[static_cast<size_t>(i - 1)];
+            const CDtaSpectrum& s = listed.spectrum;
+            const std::vector<OutFileHit> hits = OutHits(comets.hits(i, s.charge()), params);
+            OutFileHeader h = header;
+            h.fileName = QFileInfo(listed.outPath).fileName();
+            h.line4 = QStringLiteral("spectrum %1 of %2: %3").arg(i).arg(files).arg(listed.name);
+            h.line5 = QStringLiteral("database %1").arg(QDir::toNativeSeparators(fasta));
+            h.precursorMH = s.precursor();
+            h.charge = s.charge();
+            h.totalIntensity = TotalIntensity(s);
+            h.matchedPeptides = static_cast<int>(hits.size());
+            h.lowestSp = hits.empty() ? 0.0
+                                      : std::min_element(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+                                            return a.sp < b.sp;
+                                        })->sp;
+            h.seconds = progress.fileSeconds(i);
+            if (StopRequested()) {
+                failures[k] = QString();  // stopped: no reason
+                return;
+            }
+            // Written from the .dta files again at will: no wait for the disk per file.
+            QString why;
+            if (!WriteTextFileUnsynced(listed.outPath, SearchOutText(h, hits, DescriptionLines(hits, descriptions, params.descriptionLines)), &why))
+                failures[k] = why;
+        });
+        // The first file that was not written ends the run, as it would have alone.
+        for (size_t k = 0; k < failures.size(); ++k) {
+            if (!failures[k]) continue;
+            if (failures[k]->isEmpty()) return Failure(kToolStopped, QStringLiteral("stopped"));
+            return Failure(kToolFailed,
+                           QStringLiteral("Cannot write %1: %2")
+                               .arg(QDir::toNativeSeparators(
+                                        spectra[static_cast<size_t>(first - 1) + k].outPath),
+                                    *failures[k]));
+        }
+        result.outFiles += static_cast<int>(failures.size());
     }
     if (!result.notes.isEmpty()) {
         result.exitCode = kToolFailed;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
+#include <vector>
 #include <cmath>
 #include <string>
 
@@ -100,4 +102,31 @@ TEST(Numbers, LongFormatsAreNotCut) {
     const std::string s = CFormat("%0300d", 5);
     EXPECT_EQ(s.size(), 300u);
     EXPECT_EQ(s.back(), '5');
+}
+
+// The appended forms write what CFormat writes with "%.*f" and "%.*g": on a table of edge
+// cases (ties, carries, tiny and huge values, signs, non-numbers) and on many random peaks.
+TEST(Numbers, AppendedNumbersMatchCFormat) {
+    const double cases[] = {0.0, -0.0, 1.0, 0.5, 2.5, 0.00005, 0.00015, 1e-5, 1.2345e-7,
+                            123456.5, 999999.5, 9999995.0, 1234.56785, 0.0412345, 1234567.8,
+                            5e-324, 1e21, 1e300, -1e300, 12.3456789, 1880.92425, -3.25,
+                            INFINITY, -INFINITY, NAN};
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> mz(50.0, 4000.0);
+    std::uniform_real_distribution<double> exponent(-8.0, 12.0);
+    std::vector<double> values(std::begin(cases), std::end(cases));
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(mz(random));
+        values.push_back(std::pow(10.0, exponent(random)));
+    }
+    for (const double v : values) {
+        for (const int precision : {0, 1, 2, 4, 6}) {
+            QByteArray fixed("x");
+            AppendFixed(fixed, v, precision);
+            ASSERT_EQ(fixed.mid(1).toStdString(), CFormat("%.*f", precision, v)) << v;
+            QByteArray general;
+            AppendGeneral(general, v, precision);
+            ASSERT_EQ(general.toStdString(), CFormat("%.*g", precision, v)) << v;
+        }
+    }
 }

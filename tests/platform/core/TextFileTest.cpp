@@ -287,6 +287,44 @@ TEST(AtomicTextWriter, UnsyncedWriteReplacesWholeAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/folder/x.txt")));
 }
 
+// A file written where none was appears whole under its name, with the rights of a file
+// written the ordinary way, for every size; a full disk leaves no file at all.
+TEST(AtomicTextWriter, UnsyncedWriteOfANewFileIsWholeOrAbsent) {
+    QTemporaryDir dir;
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty", QByteArray()},
+        {"one line", QByteArray("1880.9242 3\n")},
+        {"no final newline", QByteArray("1880.9242 3\r\n192.0677 3.52806")},
+        {"non-ASCII", QByteArray("caf\xc3\xa9\n")},
+        {"large", QByteArray(3 * 1024 * 1024 + 7, 'x')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".dta"));
+        ASSERT_TRUE(WriteFileUnsynced(path, bytes)) << name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(f.readAll(), bytes) << name;
+        EXPECT_EQ(f.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                     QFileDevice::ReadOther | QFileDevice::WriteOther),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther)
+            << name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), std::size(cases));
+
+    const QString cut = dir.filePath(QStringLiteral("cut.out"));
+    const int result = zartest::RunWithFileSizeLimit(12 * 1024, [&] {
+        QString error;
+        const bool written = WriteFileUnsynced(cut, QByteArray(64 * 1024, 'y'), &error);
+        return !written && error.contains(cut) ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(QFile::exists(cut));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), std::size(cases))
+        << "no temporary file is left";
+}
+
 TEST(AtomicTextWriter, UnwritableTargetFailsWithAReason) {
     QString error;
     EXPECT_FALSE(WriteTextFileAtomically(QStringLiteral("/nonexistent/folder/x.txt"), QStringLiteral("x"), &error));

@@ -37,13 +37,15 @@ bool CMassmapResults::ReadResults(const QString& directory) {
     if (IsCancelled()) return false;
     if (params_.nucleotide) params_.proteinMassesWanted = 0;
 
+    // As the search-engine set: the masses in any order, the hits ordered by key, then reference.
+    int tieKey = -1;
     if (hitCount_ > 0 && hits_[0].proteinNumber > 0) {
         SetProteinMassesFromIndex(params_.databaseName, hitCount_);
     } else if (params_.proteinMassesWanted) {
-        SortHitRecords(kSortReference);
         CalculateProteinMasses(params_.databaseName, hitCount_);
+        tieKey = kSortReference;
     }
-    if (!IsCancelled()) SortHitRecords(sortKey_);
+    if (!IsCancelled()) SortHitRecordsThen(sortKey_, tieKey);
     if (!IsCancelled()) SortProteins(proteins_, false);
     UnmapFastaDatabase();
     return !IsCancelled();

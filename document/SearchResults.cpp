@@ -70,8 +70,10 @@ void PrepareMemory(void* block, size_t bytes) {
 
 // A record's text that is the same in every record shares one string where it fits.
 void SetSharedText(QString& field, const QString& text, int capacity) {
-    if (text.size() < capacity) field = text;
-    else SetLimitedText(field, text, capacity);
+    if (text.size() < capacity)
+        field = text;
+    else
+        SetLimitedText(field, text, capacity);
 }
 
 QStringView WithoutOutExtension(QStringView fileName) {
@@ -120,6 +122,49 @@ std::uint16_t IonSeriesFlags(const std::array<int, 3>& series) {
 
 double IonsRatio(int matched, int total) {
     return total == 0 ? 0.0 : static_cast<double>(matched) / static_cast<double>(total);
+}
+
+// Hit-record order of a key (the order that sorting the hits by it keeps stable).
+bool HitRecordLess(const SearchHitRecord& a, const SearchHitRecord& b, int key) {
+    switch (key) {
+        case kSortHitMass:
+            return a.hitMass < b.hitMass;
+        case kSortPeptide:
+        case kSortPeptideWithFlank: {
+            // Records without a peptide go to the end; the others ascend by the peptide from its
+            // third (key 2) or second (key 3) character.
+            if (a.peptide.isEmpty() || b.peptide.isEmpty())
+                return b.peptide.isEmpty() && !a.peptide.isEmpty();
+            const qsizetype from = key == kSortPeptide ? 2 : 1;
+            return QStringView(a.peptide).mid(std::min(from, a.peptide.size())) <
+                   QStringView(b.peptide).mid(std::min(from, b.peptide.size()));
+        }
+        case kSortReference:
+            return a.reference > b.reference;
+        case kSortCorrelation:
+            return a.correlation > b.correlation;
+        case kSortDeltaCorrelation:
+            return a.deltaCorrelation > b.deltaCorrelation;
+        case kSortPreliminaryScore:
+            return a.preliminaryScore > b.preliminaryScore;
+        case kSortPreliminaryRank:
+            return a.preliminaryRank < b.preliminaryRank;
+        case kSortIonsRatio: {
+            // Equal ratios: more ions matched first; equal in both is equal (a strict order).
+            const double ra = IonsRatio(a.ionsMatched, a.ionsTotal);
+            const double rb = IonsRatio(b.ionsMatched, b.ionsTotal);
+            if (ra != rb) return ra > rb;
+            return a.ionsMatched > b.ionsMatched;
+        }
+        case kSortFurtherReferences:
+            return a.furtherReferences > b.furtherReferences;
+        case kSortProteinMass:
+            return a.proteinMass > b.proteinMass;
+        case kSortQuantitationRatio:
+            return a.quantitationRatio > b.quantitationRatio;
+        default:
+            return a.fileInformation < b.fileInformation;
+    }
 }
 
 // Consensus-row order of a key; keys without an order of their own sort as key 0.
@@ -314,79 +359,41 @@ void CSearchResults::SortHits(int key) {
 }
 
 void CSearchResults::SortHitRecords(int key) {
+    SortHitRecordsThen(key, -1);
+}
+
+void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     if (key < 0 || key >= kHitSortKeyCount) key = kSortFileInformation;
-    const auto first = hits_.begin();
-    const auto last = hits_.begin() + std::max(hitCount_, 0);
-    using R = SearchHitRecord;
-    switch (key) {
-        case kSortHitMass:
-            std::stable_sort(first, last,
-                             [](const R& a, const R& b) { return a.hitMass < b.hitMass; });
-            break;
-        case kSortPeptide:
-        case kSortPeptideWithFlank: {
-            // Records without a peptide go to the end; the others ascend by the peptide from its
-            // third (key 2) or second (key 3) character.
-            const qsizetype from = key == kSortPeptide ? 2 : 1;
-            const auto withPeptide =
-                std::stable_partition(first, last, [](const R& r) { return !r.peptide.isEmpty(); });
-            std::stable_sort(first, withPeptide, [from](const R& a, const R& b) {
-                return QStringView(a.peptide).mid(std::min(from, a.peptide.size())) <
-                       QStringView(b.peptide).mid(std::min(from, b.peptide.size()));
-            });
-            break;
+    const int count = std::max(hitCount_, 0);
+    // The order is found on record numbers and the records are then moved once each: a record
+    // is large, and moving it at every step of the sort costs more than the comparisons.
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    const auto less = [this, key, tieKey](int a, int b) {
+        const SearchHitRecord& ra = hits_[static_cast<size_t>(a)];
+        const SearchHitRecord& rb = hits_[static_cast<size_t>(b)];
+        if (HitRecordLess(ra, rb, key)) return true;
+        if (tieKey < 0 || HitRecordLess(rb, ra, key)) return false;
+        return HitRecordLess(ra, rb, tieKey);
+    };
+    if (!std::is_sorted(order.begin(), order.end(), less)) {
+        std::stable_sort(order.begin(), order.end(), less);
+        // Record order[p] goes to position p, cycle by cycle.
+        for (int start = 0; start < count; ++start) {
+            if (order[static_cast<size_t>(start)] < 0) continue;
+            int position = start;
+            SearchHitRecord moving = std::move(hits_[static_cast<size_t>(start)]);
+            while (true) {
+                const int from = order[static_cast<size_t>(position)];
+                order[static_cast<size_t>(position)] = -1;
+                if (from == start) {
+                    hits_[static_cast<size_t>(position)] = std::move(moving);
+                    break;
+                }
+                hits_[static_cast<size_t>(position)] = std::move(hits_[static_cast<size_t>(from)]);
+                position = from;
+            }
         }
-        case kSortReference:
-            std::stable_sort(first, last,
-                             [](const R& a, const R& b) { return a.reference > b.reference; });
-            break;
-        case kSortCorrelation:
-            std::stable_sort(first, last,
-                             [](const R& a, const R& b) { return a.correlation > b.correlation; });
-            break;
-        case kSortDeltaCorrelation:
-            std::stable_sort(first, last, [](const R& a, const R& b) {
-                return a.deltaCorrelation > b.deltaCorrelation;
-            });
-            break;
-        case kSortPreliminaryScore:
-            std::stable_sort(first, last, [](const R& a, const R& b) {
-                return a.preliminaryScore > b.preliminaryScore;
-            });
-            break;
-        case kSortPreliminaryRank:
-            std::stable_sort(first, last, [](const R& a, const R& b) {
-                return a.preliminaryRank < b.preliminaryRank;
-            });
-            break;
-        case kSortIonsRatio:
-            // Equal ratios: more ions matched first; equal in both is equal (a strict order).
-            std::stable_sort(first, last, [](const R& a, const R& b) {
-                const double ra = IonsRatio(a.ionsMatched, a.ionsTotal);
-                const double rb = IonsRatio(b.ionsMatched, b.ionsTotal);
-                if (ra != rb) return ra > rb;
-                return a.ionsMatched > b.ionsMatched;
-            });
-            break;
-        case kSortFurtherReferences:
-            std::stable_sort(first, last, [](const R& a, const R& b) {
-                return a.furtherReferences > b.furtherReferences;
-            });
-            break;
-        case kSortProteinMass:
-            std::stable_sort(first, last,
-                             [](const R& a, const R& b) { return a.proteinMass > b.proteinMass; });
-            break;
-        case kSortQuantitationRatio:
-            std::stable_sort(first, last, [](const R& a, const R& b) {
-                return a.quantitationRatio > b.quantitationRatio;
-            });
-            break;
-        default:
-            std::stable_sort(first, last, [](const R& a, const R& b) {
-                return a.fileInformation < b.fileInformation;
-            });
-            break;
     }
     RebuildHitPositions();
 }
@@ -526,9 +533,8 @@ void CSearchResults::AddConsensusHit(const ConsensusHit& hit, const ReaderStyle&
     QString& sequence = scratch_.sequence;
     ExtractPeptideSequenceInto(hit.peptide, sequence);
     const bool kept = !created || (protein->score > 0.0 && !protein->reference.isEmpty());
-    if (kept && !proteinPeptides_.contains({protein, sequence})) {
-        proteinPeptides_.insert({protein, sequence});
-        protein->peptides.append(sequence);
+    if (kept && IsNewProteinPeptide(*protein, sequence)) {
+        AddProteinPeptide(*protein, sequence);
         if (hit.proteinNumber > 0) protein->proteinNumbers.push_back(hit.proteinNumber);
         sequence = QString();  // kept: the next sequence gets storage of its own
     }
@@ -537,6 +543,23 @@ void CSearchResults::AddConsensusHit(const ConsensusHit& hit, const ReaderStyle&
             proteinByReference_.insert(protein->reference, protein);
         if (gi > 0 && !proteinByGi_.contains(gi)) proteinByGi_.insert(gi, protein);
         proteins_.push_back(std::move(created));
+    }
+}
+
+bool CSearchResults::IsNewProteinPeptide(const CProteinRecord& protein,
+                                         const QString& sequence) const {
+    if (protein.peptides.size() < kPeptidesCompared) return !protein.peptides.contains(sequence);
+    return !proteinPeptides_.contains({&protein, sequence});
+}
+
+void CSearchResults::AddProteinPeptide(CProteinRecord& protein, const QString& sequence) {
+    protein.peptides.append(sequence);
+    const qsizetype count = protein.peptides.size();
+    if (count > kPeptidesCompared) {
+        proteinPeptides_.insert({&protein, sequence});
+    } else if (count == kPeptidesCompared) {
+        for (const QString& peptide : std::as_const(protein.peptides))
+            proteinPeptides_.insert({&protein, peptide});
     }
 }
 
@@ -620,8 +643,8 @@ int CSearchResults::ReadOutFileBytes(const QString& folder, const QString& fileN
 
 int CSearchResults::ReadOutHeader(const QByteArray& bytes, TextLineReader& reader,
                                   const QString& folder, const QString& fileName, int recordIndex,
-                                  int& searchTime, QLatin1StringView programWord,
-                                  bool checkRawFile, OutFileHeader& header) {
+                                  int& searchTime, QLatin1StringView programWord, bool checkRawFile,
+                                  OutFileHeader& header) {
     searchTime = 0;
     if (fileName.isEmpty()) return kOutEmptyName;
     if (recordIndex < 0 || recordIndex >= static_cast<int>(hits_.size())) return kOutEmptyName;
@@ -803,8 +826,7 @@ int CSearchResults::ReadMassmapOutFile(const QString& folder, const QString& fil
 }
 
 int CSearchResults::ReadMassmapOutBytes(const QByteArray& bytes, const QString& folder,
-                                        const QString& fileName, int recordIndex,
-                                        int& searchTime) {
+                                        const QString& fileName, int recordIndex, int& searchTime) {
     TextLineReader reader;
     OutFileHeader& header = scratch_.header;
     const int code = ReadOutHeader(bytes, reader, folder, fileName, recordIndex, searchTime,
@@ -1042,8 +1064,6 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
             hits_.reserve(wanted);
             PrepareMemory(hits_.data(), hits_.capacity() * sizeof(SearchHitRecord));
         }
-        // Each file brings at most one peptide of each consensus rank.
-        proteinPeptides_.reserve(proteinPeptides_.size() + qsizetype{total} * kConsensusRanks);
         const size_t now = std::min(wanted, static_cast<size_t>(capacity_) + 1);
         if (now > hits_.size()) ResizeHitBlock(now);
     } catch (const std::bad_alloc&) {

@@ -133,6 +133,9 @@ class CSearchResults {
     // --- Sorting and grouping.
     void SortHits(int key);
     void SortHitRecords(int key);
+    // The same, records equal by key ordered by tieKey (as sorting by tieKey first would leave
+    // them); a tieKey below 0 leaves them in their order.
+    void SortHitRecordsThen(int key, int tieKey);
     static void SortConsensusRows(std::vector<CConsensusRow>& rows, int key);
     static void SortConsensusRows(std::vector<const CConsensusRow*>& rows, int key);
     // Rescores the proteins from their kept rows and sorts them; false (after a message) when
@@ -183,8 +186,8 @@ class CSearchResults {
     // The peptide-mapping reader, from the file and from its bytes.
     int ReadMassmapOutFile(const QString& folder, const QString& fileName, int recordIndex,
                            int& searchTime);
-    int ReadMassmapOutBytes(const QByteArray& bytes, const QString& folder,
-                            const QString& fileName, int recordIndex, int& searchTime);
+    int ReadMassmapOutBytes(const QByteArray& bytes, const QString& folder, const QString& fileName,
+                            int recordIndex, int& searchTime);
     // Reads folder/fileName into outFileBytes_; kOutCannotOpen puts the path into the record.
     int ReadOutFileBytes(const QString& folder, const QString& fileName, int recordIndex);
     // Lines 1 to 12 of a ".out" file into the record and (for record 0) the parameters, up
@@ -289,8 +292,9 @@ class CSearchResults {
     // Look-ups of the protein array while reading.
     QHash<QString, CProteinRecord*> proteinByReference_;
     QHash<int, CProteinRecord*> proteinByGi_;
-    // The peptide sequences each protein has, one table for all (a table per protein would
-    // take more memory than the proteins).
+    // The peptide sequences of the proteins with kPeptidesCompared or more of them, one table
+    // for all (a table per protein would take more memory than the proteins); a protein's
+    // fewer peptides are compared one by one.
     struct ProteinPeptide {
         const CProteinRecord* protein;
         QString sequence;
@@ -300,6 +304,9 @@ class CSearchResults {
         }
     };
     QSet<ProteinPeptide> proteinPeptides_;
+    static constexpr qsizetype kPeptidesCompared = 16;
+    bool IsNewProteinPeptide(const CProteinRecord& protein, const QString& sequence) const;
+    void AddProteinPeptide(CProteinRecord& protein, const QString& sequence);
 
     // The open indexed database.
     QString readingFolder_;  // folder of the files being read; relative databases are there

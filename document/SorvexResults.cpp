@@ -31,10 +31,9 @@ int CSorvexResults::ReadOutFile(const QString& fileName, int recordIndex, int& s
     return ReadSearchOutFile(directory_, fileName, recordIndex, searchTime, kSorvexStyle());
 }
 
-int CSorvexResults::ReadOutBytes(const QByteArray& bytes, const QString& fileName,
-                                 int recordIndex, int& searchTime) {
-    return ReadSearchOutBytes(bytes, directory_, fileName, recordIndex, searchTime,
-                              kSorvexStyle());
+int CSorvexResults::ReadOutBytes(const QByteArray& bytes, const QString& fileName, int recordIndex,
+                                 int& searchTime) {
+    return ReadSearchOutBytes(bytes, directory_, fileName, recordIndex, searchTime, kSorvexStyle());
 }
 
 void CSorvexResults::ParseOutFileForDisplay(const QString& fileName) {
@@ -69,14 +68,17 @@ bool CSorvexResults::FinishResults() {
     SetStatus(QStringLiteral("Finished!"));
     if (IsCancelled()) return false;
 
+    // The masses are found in any order of the hits; the hits end in the order that sorting
+    // them by reference and then by the sort key leaves.
+    int tieKey = -1;
     if (params_.revision == 12 && hitCount_ > 0 && hits_[0].proteinNumber > 0) {
         SetProteinMassesFromIndex(params_.databaseName, hitCount_);
     } else if (params_.proteinMassesWanted) {
-        SortHitRecords(kSortReference);
         CalculateProteinMasses(params_.databaseName, hitCount_);
+        tieKey = kSortReference;
     }
     if (IsCancelled()) return false;
-    SortHitRecords(sortKey_);
+    SortHitRecordsThen(sortKey_, tieKey);
     if (IsCancelled()) return false;
     SortProteins(proteins_, false);
 

@@ -175,7 +175,8 @@ TEST(SearchResultsTest, ConsensusRowSortKeys) {
     rows[2].furtherReferences = 1;
     for (int i = 0; i < 3; ++i) rows[i].hitNumber = HitNumber(i + 1);
     const auto order = [](const std::vector<CConsensusRow>& r) {
-        return std::vector<int>{r[0].hitNumber.value(), r[1].hitNumber.value(), r[2].hitNumber.value()};
+        return std::vector<int>{r[0].hitNumber.value(), r[1].hitNumber.value(),
+                                r[2].hitNumber.value()};
     };
     struct Case {
         int key;
@@ -337,6 +338,59 @@ TEST(SearchResultsTest, IndexRecordsPointingOutsideTheDatabaseGiveNothing) {
     EXPECT_EQ(set.ReadIndexedProtein("short.fasta", 3), "");
 }
 
+// A protein's peptides stay distinct and in order of first appearance, as many as it has:
+// repeats come before and after the count where they are looked up in the common table.
+TEST(SearchResultsTest, ProteinPeptidesDistinctPastTheComparedCount) {
+    HandFilled set;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const int n = i < 30 ? i : i - 25;  // the last ten repeat earlier ones
+        const QString peptide = QStringLiteral("K.%1.R").arg(QString(n + 1, QLatin1Char('A')));
+        if (i < 30) expected << QString(n + 1, QLatin1Char('A'));
+        set.AddHit("P1", 1, 2.0, 100.0, 0.1, peptide.toLatin1().constData());
+        set.AddHit("P1", 2, 2.0, 100.0, 0.1, peptide.toLatin1().constData());
+    }
+    ASSERT_EQ(set.GetProteins().size(), 1u);
+    EXPECT_EQ(set.GetProteins().front()->peptides, expected);
+}
+
+// Records with ties in every key, references in no order and some without a peptide: sorting
+// by key with reference as the tie key leaves them as sorting by reference and then by key does.
+TEST(SearchResultsTest, SortWithTieKeyEqualsTwoSorts) {
+    const auto fill = [](HandFilled& set) {
+        const char* references[] = {"P3", "P1", "", "P2", "P1", "P3", "P2", "", "P4", "P1"};
+        const char* peptides[] = {"K.AB.C", "",       "R.AB.D", "K.BB.C", "",
+                                  "K.AB.C", "R.CA.K", "K.AB.C", "",       "K.BB.C"};
+        for (int i = 0; i < 10; ++i) {
+            SearchHitRecord& r = set.Add();
+            r.reference = references[i];
+            r.peptide = peptides[i];
+            r.fileInformation = QStringLiteral("f%1").arg(i % 3);
+            r.hitMass = 100.0 + i % 4;
+            r.correlation = 1.0 + i % 2;
+            r.deltaCorrelation = 0.1 * (i % 3);
+            r.preliminaryScore = 10.0 * (i % 4);
+            r.preliminaryRank = 1 + i % 3;
+            r.ionsMatched = i % 3;
+            r.ionsTotal = 4 + i % 2;
+            r.furtherReferences = i % 2;
+            r.proteinMass = 1000.0 * (i % 3);
+            r.quantitationRatio = 0.5 * (i % 2);
+        }
+    };
+    for (int key = 0; key < kHitSortKeyCount; ++key) {
+        HandFilled twoSorts, oneSort;
+        fill(twoSorts);
+        fill(oneSort);
+        twoSorts.SortHitRecords(kSortReference);
+        twoSorts.SortHitRecords(key);
+        oneSort.SortHitRecordsThen(key, kSortReference);
+        EXPECT_EQ(Order(oneSort), Order(twoSorts)) << "key " << key;
+        for (int i = 0; i < oneSort.GetHitCount(); ++i)
+            EXPECT_EQ(oneSort.FindHit(oneSort.GetHit(i)->hitNumber()), oneSort.GetHit(i));
+    }
+}
+
 TEST(SearchResultsTest, FastaMassesMatchReferencePrefixes) {
     QTemporaryDir dir;
     ASSERT_TRUE(doctest::WriteFile(dir.path() + "/db.fasta",
@@ -414,8 +468,8 @@ class OutTextReader : public CSorvexResults {
 
 void PrintTo(const OutTextReader::Outcome& o, std::ostream* os) {
     *os << "code " << o.code << ", line 2 \"" << o.fileInformation.toStdString() << "\", "
-        << o.reference.toStdString() << " " << o.peptide.toStdString() << " " << o.hitMass
-        << " (" << o.proteins.join(", ").toStdString() << ")";
+        << o.reference.toStdString() << " " << o.peptide.toStdString() << " " << o.hitMass << " ("
+        << o.proteins.join(", ").toStdString() << ")";
 }
 
 QByteArray FixtureBytes(const char* name) {

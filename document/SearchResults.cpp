@@ -124,6 +124,16 @@ double IonsRatio(int matched, int total) {
     return total == 0 ? 0.0 : static_cast<double>(matched) / static_cast<double>(total);
 }
 
+// The ions-ratio order of records and rows: the higher ratio first; equal ratios, more ions
+// matched first; equal in both is equal (a strict order).
+template <typename Row>
+bool IonsRatioBefore(const Row& a, const Row& b) {
+    const double ra = IonsRatio(a.ionsMatched, a.ionsTotal);
+    const double rb = IonsRatio(b.ionsMatched, b.ionsTotal);
+    if (ra != rb) return ra > rb;
+    return a.ionsMatched > b.ionsMatched;
+}
+
 // Hit-record order of a key (the order that sorting the hits by it keeps stable).
 bool HitRecordLess(const SearchHitRecord& a, const SearchHitRecord& b, int key) {
     switch (key) {
@@ -149,13 +159,8 @@ bool HitRecordLess(const SearchHitRecord& a, const SearchHitRecord& b, int key) 
             return a.preliminaryScore > b.preliminaryScore;
         case kSortPreliminaryRank:
             return a.preliminaryRank < b.preliminaryRank;
-        case kSortIonsRatio: {
-            // Equal ratios: more ions matched first; equal in both is equal (a strict order).
-            const double ra = IonsRatio(a.ionsMatched, a.ionsTotal);
-            const double rb = IonsRatio(b.ionsMatched, b.ionsTotal);
-            if (ra != rb) return ra > rb;
-            return a.ionsMatched > b.ionsMatched;
-        }
+        case kSortIonsRatio:
+            return IonsRatioBefore(a, b);
         case kSortFurtherReferences:
             return a.furtherReferences > b.furtherReferences;
         case kSortProteinMass:
@@ -180,12 +185,8 @@ bool ConsensusRowLess(const CConsensusRow& a, const CConsensusRow& b, int key) {
             return a.preliminaryScore > b.preliminaryScore;
         case 8:
             return a.rank < b.rank;
-        case 9: {
-            const double ra = IonsRatio(a.ionsMatched, a.ionsTotal);
-            const double rb = IonsRatio(b.ionsMatched, b.ionsTotal);
-            if (ra != rb) return ra > rb;
-            return a.ionsMatched > b.ionsMatched;
-        }
+        case 9:
+            return IonsRatioBefore(a, b);
         case 10:
             return a.furtherReferences > b.furtherReferences;
         default:

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -242,8 +243,13 @@ int SearchTimeFromLine(QStringView line) {
     int h = 0, m = 0, sec = 0;
     LineScanner s(word);
     if (s.readInt(h) && s.readInt(m)) s.readInt(sec);
-    if (h > 0 && m > 0 && sec != 0) return 3600 * h + 60 * m + sec;
-    if (h > 0 && m > 0) return 60 * h + m;
+    // Worked out wide and held to the range of the field: a damaged line may hold any numbers.
+    const auto held = [](long long seconds) {
+        return static_cast<int>(std::clamp<long long>(seconds, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    };
+    if (h > 0 && m > 0 && sec != 0) return held(3600LL * h + 60LL * m + sec);
+    if (h > 0 && m > 0) return held(60LL * h + m);
     if (h > 0 && m == 0 && sec == 0) return h;
     return 1;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -183,8 +184,16 @@ bool MarkupScan::feed(const char* bytes, std::size_t n, bool last) {
 }
 
 bool IsRunMarkup(std::string_view head) {
-    for (const std::string_view root : {"<mzML", "<indexedmzML", "<mzXML", "<msRun"})
-        if (head.find(root) != std::string_view::npos) return true;
+    // The library's markup readers are asked about any text with an XML declaration, and they
+    // may take one by its name alone; they read a wide text with its zero bytes left out. So is
+    // the check: whatever could reach those readers is checked (a wide text fails it at its
+    // first zero byte).
+    std::string narrow;
+    narrow.reserve(head.size());
+    for (const char c : head)
+        if (c != '\0') narrow.push_back(c);
+    for (const std::string_view root : {"<?xml", "<mzML", "<indexedmzML", "<mzXML", "<msRun"})
+        if (narrow.find(root) != std::string::npos) return true;
     return false;
 }
 

@@ -54,7 +54,8 @@ class MarkupScan {
     std::vector<char> held_;  // the cut-off tag, from offset checked()
 };
 
-// Whether the first bytes of a file say it is an XML run whose markup is to be checked.
+// Whether the first bytes of a file may be XML that the run-file library reads, whose markup is
+// then to be checked.
 bool IsRunMarkup(std::string_view head);
 
 // The text that says where a run's markup is broken.

@@ -39,6 +39,11 @@ std::vector<MarkupCase> MarkupCases() {
     EXPECT_TRUE(mzml.contains(time));
     EXPECT_TRUE(mzxml.contains(R"(<msRun scanCount="6")"));
     const QByteArray longComment = "<!-- " + QByteArray(5000, 'c') + " --><run ";
+    // The library takes a run by its name when its root tag is garbled, and reads a wide text
+    // with its zero bytes left out: both are checked all the same.
+    const QByteArray garbledRoot = "<?xml ver=\"1.0\"0\"?>\n<mzM\x80L xmlns=\"x\">\n<cv id=  e=s>";
+    QByteArray wide;
+    for (const char c : mzml) wide.append(c).append('\0');
     const struct {
         const char* what;
         QByteArray base;
@@ -61,6 +66,8 @@ std::vector<MarkupCase> MarkupCases() {
         {"'<' in a value", mzml, time, R"(accession="MS:<1000016" name="x")", false},
         {"unclosed comment", mzml, "<run ", "<!-- <run ", false},
         {"mzXML attribute", mzxml, R"(<msRun scanCount="6")", R"(<msRun scanCount=6)", false},
+        {"garbled root tag", garbledRoot, "", "", false},
+        {"wide text", wide, "", "", false},
     };
     std::vector<MarkupCase> cases;
     for (const auto& e : edits) {

@@ -4,7 +4,9 @@
 #include "core/TextFile.h"
 #include "document/OutFileFormat.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace zar {
 
@@ -37,21 +39,29 @@ QString FolderPaths::filePath(const QString& folder, const QString& fileName) {
     return fileName.startsWith(QLatin1Char('/')) ? fileName : join(folder, fileName);
 }
 
-OutFilePrefetcher::OutFilePrefetcher(const QString& folder, const QStringList& files)
-    : folder_(folder), files_(files), thread_([this] { run(); }) {}
+OutFilePrefetcher::OutFilePrefetcher(const QString& folder, const QStringList& files,
+                                     int threads, ParserFactory parsers)
+    : folder_(folder), files_(files), parsers_(std::move(parsers)) {
+    const int count = std::clamp(threads, 1, static_cast<int>(std::max<qsizetype>(files_.size(), 1)));
+    threads_.reserve(static_cast<size_t>(count));
+    for (int t = 0; t < count; ++t)
+        threads_.emplace_back([this, parse = parsers_ ? parsers_() : Parser()] { run(parse); });
+}
 
 OutFilePrefetcher::~OutFilePrefetcher() {
     stop_.store(true);
-    // Frees the reader from waiting for a slot.
+    // Frees the threads from waiting for a slot.
     consumed_.store(INT_MAX / 2, std::memory_order_release);
-    consumed_.notify_one();
-    thread_.join();
+    consumed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
 }
 
-void OutFilePrefetcher::run() {
+void OutFilePrefetcher::run(Parser parse) {
     FolderPaths paths;
     const int count = static_cast<int>(files_.size());
-    for (int i = 0; i < count; ++i) {
+    while (!stop_.load()) {
+        const int i = claimed_.fetch_add(1);
+        if (i >= count) return;
         for (int handed = consumed_.load(std::memory_order_acquire); i - handed >= kSlots;
              handed = consumed_.load(std::memory_order_acquire))
             consumed_.wait(handed);
@@ -59,24 +69,32 @@ void OutFilePrefetcher::run() {
         Slot& slot = slots_[static_cast<size_t>(i % kSlots)];
         slot.read = ReadRegularFile(paths.filePath(folder_, files_[i]), slot.bytes,
                                     kMaxOutFileBytes);
-        produced_.store(i + 1, std::memory_order_release);
-        // Waking the other side costs a call to the system: it is woken a batch at a time.
-        if ((i + 1) % kBatch == 0 || i + 1 == count) produced_.notify_one();
+        if (parse) parse(i, slot.read, slot.bytes, slot.parsed);
+        slot.done.store(i + 1, std::memory_order_release);
+        slot.done.notify_one();
     }
 }
 
 OutFilePrefetcher::Take OutFilePrefetcher::takeNext(const QString& folder,
-                                                    const QString& fileName, QByteArray& bytes) {
+                                                    const QString& fileName, QByteArray& bytes,
+                                                    ParsedOutFile* parsed) {
     const int i = consumed_.load(std::memory_order_relaxed);
     if (i >= files_.size() || folder != folder_ || files_[i] != fileName) return Take::NotNext;
-    for (int read = produced_.load(std::memory_order_acquire); read <= i;
-         read = produced_.load(std::memory_order_acquire))
-        produced_.wait(read);
     Slot& slot = slots_[static_cast<size_t>(i % kSlots)];
-    bytes.swap(slot.bytes);
+    for (int done = slot.done.load(std::memory_order_acquire); done != i + 1;
+         done = slot.done.load(std::memory_order_acquire)) {
+        consumed_.notify_all();
+        slot.done.wait(done);
+    }
+    if (parsed && parsers_)
+        std::swap(*parsed, slot.parsed);
+    else
+        bytes.swap(slot.bytes);
     const bool read = slot.read;
+    // The slot goes back to the threads for file i + kSlots.
     consumed_.store(i + 1, std::memory_order_release);
-    if ((i + 1) % kBatch == 0) consumed_.notify_one();
+    // Waking the threads costs a call to the system: they are woken a batch at a time.
+    if ((i + 1) % kBatch == 0) consumed_.notify_all();
     return read ? Take::Read : Take::Failed;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// Reading the ".out" files of a results folder ahead of their parsing: a thread of its own reads
-// the next files, in the folder's order, while the loader parses the one before, so that a
-// folder of many small files costs about the larger of the two instead of their sum.
+// Reading the ".out" files of a results folder ahead of their parsing: threads of their own read
+// the next files while the loader takes the ones before, always in the folder's order, so that
+// a folder of many small files costs about the larger of the two instead of their sum. Given a
+// parser, the threads parse each file too, and the loader only merges what they made.
+
+#include "document/ParsedOutFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,7 +13,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace zar {
 
@@ -29,13 +34,23 @@ class FolderPaths {
 
 class OutFilePrefetcher {
   public:
+    // Parses file `index` of the list (read tells whether bytes hold it) into `parsed`. Each
+    // reading thread makes one of its own, so that it may keep scratch texts from file to file.
+    using Parser = std::function<void(int index, bool read, const QByteArray& bytes,
+                                      ParsedOutFile& parsed)>;
+    using ParserFactory = std::function<Parser()>;
+
     // Starts reading folder/files[0], folder/files[1], ... (regular files only, at most
-    // kMaxOutFileBytes each).
-    OutFilePrefetcher(const QString& folder, const QStringList& files);
+    // kMaxOutFileBytes each) on `threads` threads (at least one), parsing them when a parser
+    // factory is given.
+    OutFilePrefetcher(const QString& folder, const QStringList& files, int threads = 1,
+                      ParserFactory parsers = {});
     // Stops the reading where it is.
     ~OutFilePrefetcher();
     OutFilePrefetcher(const OutFilePrefetcher&) = delete;
     OutFilePrefetcher& operator=(const OutFilePrefetcher&) = delete;
+
+    bool parses() const { return static_cast<bool>(parsers_); }
 
     enum class Take {
         Read,    // bytes hold the file
@@ -43,27 +58,35 @@ class OutFilePrefetcher {
         NotNext  // fileName in folder is not the next file of the list: nothing was taken
     };
     // Hands over the bytes of the next file of the list, waiting for them if need be. The
-    // array's previous storage goes back to the ring for a later file.
-    Take takeNext(const QString& folder, const QString& fileName, QByteArray& bytes);
+    // array's previous storage goes back to the ring for a later file. When the files are
+    // parsed, `parsed` is exchanged with what the parser made of the file instead (the bytes
+    // are then left alone).
+    Take takeNext(const QString& folder, const QString& fileName, QByteArray& bytes,
+                  ParsedOutFile* parsed = nullptr);
 
   private:
-    void run();
+    void run(Parser parse);
 
-    // Files read ahead at most, and handed over between two wake-ups of the reading thread
-    // (when it waits for room) or of the loader (when it waits for a file).
-    static constexpr int kSlots = 64;
-    static constexpr int kBatch = kSlots / 4;
+    // Files read ahead at most, and files handed over between two wake-ups of the threads
+    // waiting for a free slot (the loader wakes them too before it waits itself).
+    static constexpr int kSlots = 256;
+    static constexpr int kBatch = 16;
     struct Slot {
         QByteArray bytes;
+        ParsedOutFile parsed;
         bool read = false;
+        std::atomic<int> done{0};  // n + 1 once file n is in the slot
     };
     const QString folder_;
     const QStringList files_;
+    const ParserFactory parsers_;
     std::array<Slot, kSlots> slots_;
-    std::atomic<int> produced_{0};  // files read into their slots
+    // File n goes to slot n % kSlots. A thread claims it and fills the slot alone once the
+    // loader has taken file n - kSlots; the loader takes it once the slot is marked done.
+    std::atomic<int> claimed_{0};   // files given to a reading thread
     std::atomic<int> consumed_{0};  // files handed over
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace zar

@@ -15,9 +15,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
+#include <thread>
 
 #include <dirent.h>
 #include <sys/mman.h>
@@ -486,25 +490,12 @@ void CSearchResults::RenameProtein(CProteinRecord* protein, const QString& refer
     if (!proteinByReference_.contains(reference)) proteinByReference_.insert(reference, protein);
 }
 
-void CSearchResults::AddConsensusHit(const ConsensusHit& hit, const ReaderStyle& style) {
-    const bool belowFloor = !style.peptideMappingBuilder && hit.xcorr < params_.minimumCorrelation;
-    if (belowFloor || hit.rank < 1 || hit.rank > kConsensusRanks || hit.reference.isEmpty()) return;
-    const int gi = GiNumberOf(hit.reference);
-    std::unique_ptr<CProteinRecord> created;
-    CProteinRecord* protein = FindProteinForHit(LookUpKey(hit.reference), gi);
-    if (!protein) {
-        created = std::make_unique<CProteinRecord>();
-        created->reference = hit.reference.toString();
-        created->giNumber = gi;
-        protein = created.get();
-    } else if (style.searchEngineBuilder && hit.reference.size() > protein->reference.size()) {
-        RenameProtein(protein, hit.reference.toString());
-    }
-
+std::unique_ptr<CConsensusRow> CSearchResults::MakeConsensusRow(const ConsensusHit& hit,
+                                                                bool rowsCarryHitMass) {
     auto row = std::make_unique<CConsensusRow>();
     row->peptide = hit.peptide.toString();
     row->deltaCorrelation = hit.deltaCn;
-    row->hitMass = style.rowsCarryHitMass ? hit.hitMass : 0.0;
+    row->hitMass = rowsCarryHitMass ? hit.hitMass : 0.0;
     row->preliminaryScore = hit.sp;
     row->combinedScore = CombinedScore(hit.xcorr, hit.sp, hit.deltaCn);
     row->correlation = hit.xcorr;
@@ -518,25 +509,52 @@ void CSearchResults::AddConsensusHit(const ConsensusHit& hit, const ReaderStyle&
     row->firstScan = hit.firstScan;
     row->lastScan = hit.lastScan;
     row->kept = 1;
+    return row;
+}
 
-    if (!style.peptideMappingBuilder) {
-        protein->deltaCorrelation = hit.deltaCn;
-        if (!style.searchEngineBuilder) protein->preliminaryScore = hit.sp;
-        protein->correlation = hit.xcorr;
-        protein->summedCombinedScore = 0.0;
-    }
-    protein->rank = hit.rank;
-    protein->giNumber = gi;
-    protein->valid = 1;
-    protein->score += HitScore(hit.rank);
-    protein->addRow(std::move(row), hit.hitNumber);
-
+void CSearchResults::AddConsensusHit(const ConsensusHit& hit, const ReaderStyle& style) {
     QString& sequence = scratch_.sequence;
     ExtractPeptideSequenceInto(hit.peptide, sequence);
+    AddConsensusRow(MakeConsensusRow(hit, style.rowsCarryHitMass), hit.reference, sequence, style);
+}
+
+void CSearchResults::AddConsensusRow(std::unique_ptr<CConsensusRow> row, QStringView reference,
+                                     QString& sequence, const ReaderStyle& style) {
+    const CConsensusRow& hit = *row;
+    const bool belowFloor =
+        !style.peptideMappingBuilder && hit.correlation < params_.minimumCorrelation;
+    if (belowFloor || hit.rank < 1 || hit.rank > kConsensusRanks || reference.isEmpty()) return;
+    const int gi = GiNumberOf(reference);
+    std::unique_ptr<CProteinRecord> created;
+    CProteinRecord* protein = FindProteinForHit(LookUpKey(reference), gi);
+    if (!protein) {
+        created = std::make_unique<CProteinRecord>();
+        created->reference = reference.toString();
+        created->giNumber = gi;
+        protein = created.get();
+    } else if (style.searchEngineBuilder && reference.size() > protein->reference.size()) {
+        RenameProtein(protein, reference.toString());
+    }
+
+    if (!style.peptideMappingBuilder) {
+        protein->deltaCorrelation = hit.deltaCorrelation;
+        if (!style.searchEngineBuilder) protein->preliminaryScore = hit.preliminaryScore;
+        protein->correlation = hit.correlation;
+        protein->summedCombinedScore = 0.0;
+    }
+    const int rank = hit.rank;
+    const int proteinNumber = hit.proteinNumber;
+    protein->rank = rank;
+    protein->giNumber = gi;
+    protein->valid = 1;
+    protein->score += HitScore(rank);
+    const HitNumber hitNumber = hit.hitNumber;
+    protein->addRow(std::move(row), hitNumber);
+
     const bool kept = !created || (protein->score > 0.0 && !protein->reference.isEmpty());
     if (kept && IsNewProteinPeptide(*protein, sequence)) {
         AddProteinPeptide(*protein, sequence);
-        if (hit.proteinNumber > 0) protein->proteinNumbers.push_back(hit.proteinNumber);
+        if (proteinNumber > 0) protein->proteinNumbers.push_back(proteinNumber);
         sequence = QString();  // kept: the next sequence gets storage of its own
     }
     if (created && kept) {
@@ -642,84 +660,151 @@ int CSearchResults::ReadOutFileBytes(const QString& folder, const QString& fileN
     return kOutRead;
 }
 
-int CSearchResults::ReadOutHeader(const QByteArray& bytes, TextLineReader& reader,
-                                  const QString& folder, const QString& fileName, int recordIndex,
-                                  int& searchTime, QLatin1StringView programWord, bool checkRawFile,
-                                  OutFileHeader& header) {
-    searchTime = 0;
-    if (fileName.isEmpty()) return kOutEmptyName;
-    if (recordIndex < 0 || recordIndex >= static_cast<int>(hits_.size())) return kOutEmptyName;
-    SearchHitRecord& record = hits_[static_cast<size_t>(recordIndex)];
+CSearchResults::OutParseContext CSearchResults::ParseContextFor(const QString& folder,
+                                                                QLatin1StringView programWord,
+                                                                bool checkRawFile,
+                                                                bool rowsCarryHitMass) {
+    OutParseContext context;
+    context.folder = folder;
+    context.rawFileBase = RawFileBase();
+    context.programWord = programWord;
+    context.checkRawFile = checkRawFile;
+    context.rowsCarryHitMass = rowsCarryHitMass;
+    return context;
+}
+
+void CSearchResults::ParseOutHeader(const OutParseContext& context, OutParseScratch& scratch,
+                                    const QByteArray& bytes, TextLineReader& reader,
+                                    const QString& fileName, int recordIndex,
+                                    ParsedOutFile& parsed) {
+    parsed.code = kOutRead;
+    parsed.stage = 0;
+    parsed.searchTime = 0;
+    parsed.revision = 0;
+    parsed.fragmentTolerance.reset();
+    parsed.precursorTolerance.reset();
+    parsed.monoPrecursor = parsed.monoFragments = 0;
+    parsed.headerLines = 0;
+    parsed.database.truncate(0);
+    parsed.nucleotide = false;
+    parsed.secondDatabase.truncate(0);
+    parsed.hasModifications = false;
+    parsed.hasHits = false;
+    parsed.hits.clear();
+    parsed.descriptions.clear();
+    parsed.texts.truncate(0);
+    parsed.record = SearchHitRecord();
+    if (fileName.isEmpty()) {
+        parsed.code = kOutEmptyName;
+        return;
+    }
+    SearchHitRecord& record = parsed.record;
     reader = TextLineReader::fromBytes(bytes, kMaxOutLineLength);
     const QString name = GetFileNamePart(fileName);
-    ParseOutFileName(name, header.firstScan, header.lastScan, header.charge);
-    record.path = folderPaths_.join(folder, WithoutOutExtension(name));
-    header.secondDatabase.truncate(0);
-    header.hasHits = false;
+    ParseOutFileName(name, parsed.firstScan, parsed.lastScan, parsed.charge);
+    record.path = scratch.paths.join(context.folder, WithoutOutExtension(name));
+    parsed.stage = 1;
 
-    QString& line = scratch_.line;
+    QString& line = scratch.line;
     NextLine(reader, line);  // line 1
     NextLine(reader, line);  // line 2
     record.setFileInformation(line);
-    if (checkRawFile && !BeginsWithRawFileName(line, RawFileBase())) return kOutRawFileMismatch;
+    parsed.stage = 2;
+    if (context.checkRawFile && !BeginsWithRawFileName(line, context.rawFileBase)) {
+        parsed.code = kOutRawFileMismatch;
+        return;
+    }
     NextLine(reader, line);  // line 3
-    if (!line.startsWith(programWord)) return kOutWrongProgram;
-    params_.revision = RevisionFromProgramLine(line);
+    if (!line.startsWith(context.programWord)) {
+        parsed.code = kOutWrongProgram;
+        return;
+    }
+    parsed.revision = RevisionFromProgramLine(line);
 
-    QString* lines = scratch_.lines;  // lines 4 to 12, as far as the file has them
+    QString* lines = scratch.lines;  // lines 4 to 12, as far as the file has them
     for (int i = 0; i < 9; ++i) lines[i].truncate(0);
     int count = 0;
     while (count < 9 && NextLine(reader, lines[count])) ++count;
+    parsed.headerLines = count;
 
-    searchTime = SearchTimeFromLine(lines[2]);  // line 6
-    int monoPrecursor = 0, monoFragments = 0;
-    record.precursorMass = ParseMassLine(lines[3], &params_.fragmentTolerance,
-                                         &params_.precursorTolerance, &monoPrecursor,
-                                         &monoFragments);  // line 7
-    if (recordIndex == 0 && count > 3) {
-        params_.monoisotopicPrecursor = monoPrecursor;
-        params_.monoisotopicFragments = monoFragments;
-        InitAminoAcidMasses(params_.residueMasses, monoPrecursor != 0, &params_.hydroxyl,
-                            &params_.hydrogen);
+    parsed.searchTime = SearchTimeFromLine(lines[2]);  // line 6
+    // The line gives the tolerances only where it names them (a number is never NaN).
+    double fragmentTolerance = std::numeric_limits<double>::quiet_NaN();
+    double precursorTolerance = fragmentTolerance;
+    record.precursorMass = ParseMassLine(lines[3], &fragmentTolerance, &precursorTolerance,
+                                         &parsed.monoPrecursor, &parsed.monoFragments);  // line 7
+    if (!std::isnan(fragmentTolerance)) parsed.fragmentTolerance = fragmentTolerance;
+    if (!std::isnan(precursorTolerance)) parsed.precursorTolerance = precursorTolerance;
+    if (count > 5)  // line 9
+        ParseDatabaseLine(lines[5], parsed.database, parsed.secondDatabase, parsed.nucleotide);
+    if (count > 6) ParseIonSeriesLine(lines[6], parsed.ionSeries, parsed.ionNumbers);  // line 10
+    if (parsed.revision == 12 && count > 7 && CodeLineSelectsFirstDatabase(lines[7]))  // line 11
+        parsed.secondDatabase = parsed.database;
+    if (recordIndex == 0 && count > 8 && lines[8].size() > 1) {  // line 12
+        parsed.hasModifications = true;
+        parsed.modifications = lines[8];
     }
-    QString& database = scratch_.database;
-    database.truncate(0);
-    bool nucleotide = false;
-    if (count > 5) {  // line 9
-        ParseDatabaseLine(lines[5], database, header.secondDatabase, nucleotide);
-        if (recordIndex == 0) params_.nucleotide = nucleotide ? 1 : 0;
-    }
-    if (count > 6) {  // line 10
-        int series[3];
-        double numbers[9];
-        ParseIonSeriesLine(lines[6], series, numbers);
-        params_.ionSeries = {series[0], series[1], series[2]};
-        MarkIonSeries(params_.ionSeriesText, numbers);
-    }
-    record.ionSeriesFlags = IonSeriesFlags(params_.ionSeries);
-    if (params_.revision == 12 && count > 7 && CodeLineSelectsFirstDatabase(lines[7]))  // line 11
-        header.secondDatabase = database;
-    if (recordIndex == 0 && count > 5) {
-        params_.databaseName = database;
-        params_.secondDatabaseName = header.secondDatabase;
-        params_.databaseFile = GetFileNamePart(database);
-    }
-    if (recordIndex == 0 && count > 8 && lines[8].size() > 1)  // line 12
-        ParseModificationsLine(lines[8], params_);
 
     // The hit section follows the first " ---" line (line 12 itself counts).
     bool inHits = count > 8 && lines[8].startsWith(QLatin1String(" ---"));
     while (!inHits && NextLine(reader, line)) inHits = line.startsWith(QLatin1String(" ---"));
 
     record.recordIndex = recordIndex;
-    header.hasHits = inHits && NextLine(reader, header.firstHitLine) &&
-                     header.firstHitLine.size() > kHitSectionEndLength;
-    if (!header.hasHits) record.hitMass = record.precursorMass;
+    parsed.hasHits = inHits && NextLine(reader, parsed.firstHitLine) &&
+                     parsed.firstHitLine.size() > kHitSectionEndLength;
+}
+
+int CSearchResults::MergeOutHeader(ParsedOutFile& parsed, int recordIndex, int& searchTime) {
+    searchTime = 0;
+    if (parsed.code == kOutEmptyName) return kOutEmptyName;
+    if (recordIndex < 0 || recordIndex >= static_cast<int>(hits_.size())) return kOutEmptyName;
+    SearchHitRecord& record = hits_[static_cast<size_t>(recordIndex)];
+    SearchHitRecord& from = parsed.record;
+    if (parsed.stage >= 1) record.path = std::move(from.path);
+    if (parsed.stage >= 2) record.fileInformation = std::move(from.fileInformation);
+    if (parsed.code != kOutRead) return parsed.code;
+    params_.revision = parsed.revision;
+    searchTime = parsed.searchTime;
+
+    const int count = parsed.headerLines;
+    record.precursorMass = from.precursorMass;
+    if (parsed.fragmentTolerance) params_.fragmentTolerance = *parsed.fragmentTolerance;
+    if (parsed.precursorTolerance) params_.precursorTolerance = *parsed.precursorTolerance;
+    if (recordIndex == 0 && count > 3) {
+        params_.monoisotopicPrecursor = parsed.monoPrecursor;
+        params_.monoisotopicFragments = parsed.monoFragments;
+        InitAminoAcidMasses(params_.residueMasses, parsed.monoPrecursor != 0, &params_.hydroxyl,
+                            &params_.hydrogen);
+    }
+    if (recordIndex == 0 && count > 5) params_.nucleotide = parsed.nucleotide ? 1 : 0;
+    if (count > 6) {
+        params_.ionSeries = {parsed.ionSeries[0], parsed.ionSeries[1], parsed.ionSeries[2]};
+        MarkIonSeries(params_.ionSeriesText, parsed.ionNumbers);
+    }
+    record.ionSeriesFlags = IonSeriesFlags(params_.ionSeries);
+    if (recordIndex == 0 && count > 5) {
+        params_.databaseName = parsed.database;
+        params_.secondDatabaseName = parsed.secondDatabase;
+        params_.databaseFile = GetFileNamePart(parsed.database);
+    }
+    if (parsed.hasModifications) ParseModificationsLine(parsed.modifications, params_);
+
+    record.recordIndex = recordIndex;
+    if (!parsed.hasHits) record.hitMass = record.precursorMass;
     return kOutRead;
 }
 
+int CSearchResults::ReadOutHeader(const QByteArray& bytes, TextLineReader& reader,
+                                  const QString& folder, const QString& fileName, int recordIndex,
+                                  int& searchTime, QLatin1StringView programWord, bool checkRawFile,
+                                  ParsedOutFile& header) {
+    ParseOutHeader(ParseContextFor(folder, programWord, checkRawFile, false), parseScratch_, bytes,
+                   reader, fileName, recordIndex, header);
+    return MergeOutHeader(header, recordIndex, searchTime);
+}
+
 void CSearchResults::ReadReferenceDescriptions(TextLineReader& reader) {
-    QString& line = scratch_.line;
+    QString& line = parseScratch_.line;
     while (NextLine(reader, line)) {
         if (line.size() > kHitSectionEndLength) AddReferenceDescription(line);
     }
@@ -728,6 +813,21 @@ void CSearchResults::ReadReferenceDescriptions(TextLineReader& reader) {
 int CSearchResults::ReadSearchOutFile(const QString& folder, const QString& fileName,
                                       int recordIndex, int& searchTime, const ReaderStyle& style) {
     searchTime = 0;
+    // A file of the folder being loaded was parsed ahead: only its merge is left.
+    if (prefetcher_ && prefetcher_->parses() && !fileName.isEmpty() && recordIndex >= 0 &&
+        recordIndex < static_cast<int>(hits_.size())) {
+        ParsedOutFile& parsed = scratch_.parsed;
+        switch (prefetcher_->takeNext(folder, fileName, outFileBytes_, &parsed)) {
+            case OutFilePrefetcher::Take::Read:
+                return MergeSearchOut(parsed, recordIndex, searchTime, style);
+            case OutFilePrefetcher::Take::Failed:
+                hits_[static_cast<size_t>(recordIndex)].setFileInformation(
+                    folderPaths_.filePath(folder, fileName));
+                return kOutCannotOpen;
+            case OutFilePrefetcher::Take::NotNext:
+                break;
+        }
+    }
     const int code = ReadOutFileBytes(folder, fileName, recordIndex);
     if (code != kOutRead) return code;
     return ReadSearchOutBytes(outFileBytes_, folder, fileName, recordIndex, searchTime, style);
@@ -736,49 +836,46 @@ int CSearchResults::ReadSearchOutFile(const QString& folder, const QString& file
 int CSearchResults::ReadSearchOutBytes(const QByteArray& bytes, const QString& folder,
                                        const QString& fileName, int recordIndex, int& searchTime,
                                        const ReaderStyle& style) {
+    ParsedOutFile& parsed = scratch_.parsed;
+    ParseSearchOut(ParseContextFor(folder, QLatin1String(" TurboSORVEX"), style.checkRawFile,
+                                   style.rowsCarryHitMass),
+                   parseScratch_, bytes, fileName, recordIndex, parsed);
+    return MergeSearchOut(parsed, recordIndex, searchTime, style);
+}
+
+void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScratch& scratch,
+                                    const QByteArray& bytes, const QString& fileName,
+                                    int recordIndex, ParsedOutFile& parsed) {
     TextLineReader reader;
-    OutFileHeader& header = scratch_.header;
-    const int code = ReadOutHeader(bytes, reader, folder, fileName, recordIndex, searchTime,
-                                   QLatin1String(" TurboSORVEX"), style.checkRawFile, header);
-    if (code != kOutRead || !header.hasHits) return code;
-    SearchHitRecord& record = hits_[static_cast<size_t>(recordIndex)];
-    const bool revision12 = params_.revision == 12;
-    const QString& secondDatabase = header.secondDatabase;
+    ParseOutHeader(context, scratch, bytes, reader, fileName, recordIndex, parsed);
+    if (parsed.code != kOutRead || !parsed.hasHits) return;
+    SearchHitRecord& record = parsed.record;
+    const bool revision12 = parsed.revision == 12;
+    const bool secondDatabase = !parsed.secondDatabase.isEmpty();
 
     // The hit lines are read as views; strings are made only of what the records keep.
-    QString lookedUp;
     OutHitView hit;
     HitWordsView words;
     const auto scan = [&](const QString& line, bool firstLine) {
         ScanSearchHitLine(QStringView(line), revision12, false, hit);
-        words = SearchHitWords(hit, firstLine, !secondDatabase.isEmpty() && hit.proteinNumber > 0);
-        if (words.referenceByNumber) {
-            lookedUp = LookUpReference(secondDatabase, hit.proteinNumber);
-            words.reference = lookedUp;
-        }
+        words = SearchHitWords(hit, firstLine, secondDatabase && hit.proteinNumber > 0);
     };
-    scan(header.firstHitLine, true);
-    record.hitMass = hit.hitMass;
-    record.deltaCorrelation = hit.deltaCn;
-    record.correlation = hit.xcorr;
-    record.preliminaryScore = hit.sp;
-    record.combinedScore = CombinedScore(hit.xcorr, hit.sp, hit.deltaCn);
-    record.proteinNumber = hit.proteinNumber;
-    record.furtherReferences = words.furtherReferences;
-    record.ionsMatched = hit.ionsMatched;
-    record.ionsTotal = hit.ionsTotal;
-    record.preliminaryRank = hit.preliminaryRank;
-    record.correlationRank = hit.correlationRank;
-    record.shown = 1;
-    record.monoisotopicPrecursor = params_.monoisotopicPrecursor;
-    SetSharedText(record.databaseFile, params_.databaseFile, kDatabaseFileCapacity);
-    record.setSecondDatabase(secondDatabase);
-    record.setReference(words.reference);
-    record.setPeptide(words.peptide);
-
-    const auto consensus = [&] {
+    // A line adds a row when its rank is 1 to 5 and it names a reference; a reference looked
+    // up by number is known only where the set merges the file.
+    const auto consensus = [&](bool firstLine) {
+        const bool rank = hit.correlationRank >= 1 && hit.correlationRank <= kConsensusRanks;
+        const bool named = words.referenceByNumber || !words.reference.isEmpty();
+        if (!words.referenceByNumber && !(rank && named)) return;
+        ParsedOutHit& out = parsed.hits.emplace_back();
+        out.lookUp = words.referenceByNumber;
+        out.firstLine = firstLine;
+        out.proteinNumber = hit.proteinNumber;
+        if (!out.lookUp) {
+            out.reference = {parsed.texts.size(), words.reference.size()};
+            parsed.texts.append(words.reference);
+        }
+        if (!rank || !named) return;
         ConsensusHit c;
-        c.reference = words.reference;
         c.peptide = words.peptide;
         c.proteinNumber = hit.proteinNumber;
         c.rank = hit.correlationRank;
@@ -790,31 +887,92 @@ int CSearchResults::ReadSearchOutBytes(const QByteArray& bytes, const QString& f
         c.furtherReferences = words.furtherReferences;
         c.ionsMatched = hit.ionsMatched;
         c.ionsTotal = hit.ionsTotal;
-        c.firstScan = header.firstScan;
-        c.lastScan = header.lastScan;
-        c.charge = header.charge;
-        AddConsensusHit(c, style);
+        c.firstScan = parsed.firstScan;
+        c.lastScan = parsed.lastScan;
+        c.charge = parsed.charge;
+        out.row = MakeConsensusRow(c, context.rowsCarryHitMass);
+        ExtractPeptideSequenceInto(words.peptide, out.sequence);
     };
-    consensus();
+    scan(parsed.firstHitLine, true);
+    record.hitMass = hit.hitMass;
+    record.deltaCorrelation = hit.deltaCn;
+    record.correlation = hit.xcorr;
+    record.preliminaryScore = hit.sp;
+    record.combinedScore = CombinedScore(hit.xcorr, hit.sp, hit.deltaCn);
+    record.proteinNumber = hit.proteinNumber;
+    record.furtherReferences = words.furtherReferences;
+    record.ionsMatched = hit.ionsMatched;
+    record.ionsTotal = hit.ionsTotal;
+    record.preliminaryRank = hit.preliminaryRank;
+    record.correlationRank = hit.correlationRank;
+    record.setSecondDatabase(parsed.secondDatabase);
+    if (!words.referenceByNumber) record.setReference(words.reference);
+    record.setPeptide(words.peptide);
+    consensus(true);
 
     // The first hit line stays as it is while the others are read.
     const QStringView topPeptide = words.peptide;
     bool deltaOpen = true;
-    QString& line = scratch_.line;
+    QString& line = scratch.line;
     while (NextLine(reader, line)) {
         if (line.size() <= kHitSectionEndLength) {
-            ReadReferenceDescriptions(reader);
+            // The reference descriptions: only those with a "gi" can name a protein.
+            while (NextLine(reader, line)) {
+                if (line.size() <= kHitSectionEndLength) continue;
+                const qsizetype at = line.indexOf(QLatin1String("gi"));
+                if (at < 0) continue;
+                parsed.descriptions.push_back({parsed.texts.size(), line.size() - at});
+                parsed.texts.append(QStringView(line).mid(at));
+            }
             break;
         }
         if (line.startsWith(QLatin1String("      "))) continue;  // a further reference
         scan(line, false);
-        consensus();
+        consensus(false);
         if (deltaOpen && !IsSimilarPeptide(topPeptide, words.peptide)) {
             record.deltaCorrelation = hit.deltaCn;
             deltaOpen = false;
         }
     }
     if (deltaOpen) record.deltaCorrelation = 1.0;
+}
+
+int CSearchResults::MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& searchTime,
+                                   const ReaderStyle& style) {
+    const int code = MergeOutHeader(parsed, recordIndex, searchTime);
+    if (code != kOutRead || !parsed.hasHits) return code;
+    SearchHitRecord& record = hits_[static_cast<size_t>(recordIndex)];
+    SearchHitRecord& from = parsed.record;
+    record.hitMass = from.hitMass;
+    record.deltaCorrelation = from.deltaCorrelation;
+    record.correlation = from.correlation;
+    record.preliminaryScore = from.preliminaryScore;
+    record.combinedScore = from.combinedScore;
+    record.proteinNumber = from.proteinNumber;
+    record.furtherReferences = from.furtherReferences;
+    record.ionsMatched = from.ionsMatched;
+    record.ionsTotal = from.ionsTotal;
+    record.preliminaryRank = from.preliminaryRank;
+    record.correlationRank = from.correlationRank;
+    record.shown = 1;
+    record.monoisotopicPrecursor = params_.monoisotopicPrecursor;
+    SetSharedText(record.databaseFile, params_.databaseFile, kDatabaseFileCapacity);
+    record.secondDatabase = std::move(from.secondDatabase);
+    record.reference = std::move(from.reference);
+    record.peptide = std::move(from.peptide);
+
+    QString lookedUp;
+    for (ParsedOutHit& hit : parsed.hits) {
+        QStringView reference = parsed.text(hit.reference);
+        if (hit.lookUp) {
+            lookedUp = LookUpReference(parsed.secondDatabase, hit.proteinNumber);
+            reference = lookedUp;
+            if (hit.firstLine) record.setReference(lookedUp);
+        }
+        if (hit.row) AddConsensusRow(std::move(hit.row), reference, hit.sequence, style);
+    }
+    for (const ParsedText& description : parsed.descriptions)
+        AddReferenceDescription(parsed.text(description));
     return kOutRead;
 }
 
@@ -829,7 +987,7 @@ int CSearchResults::ReadMassmapOutFile(const QString& folder, const QString& fil
 int CSearchResults::ReadMassmapOutBytes(const QByteArray& bytes, const QString& folder,
                                         const QString& fileName, int recordIndex, int& searchTime) {
     TextLineReader reader;
-    OutFileHeader& header = scratch_.header;
+    ParsedOutFile& header = scratch_.parsed;
     const int code = ReadOutHeader(bytes, reader, folder, fileName, recordIndex, searchTime,
                                    QLatin1String(" MassMap"), true, header);
     // Only revision 1 files carry hit lines in this layout.
@@ -841,7 +999,7 @@ int CSearchResults::ReadMassmapOutBytes(const QByteArray& bytes, const QString& 
     double previousScore = 0.0;
     QString lookedUp;
     for (const QString* line = &header.firstHitLine; line;
-         line = NextLine(reader, scratch_.line) ? &scratch_.line : nullptr) {
+         line = NextLine(reader, parseScratch_.line) ? &parseScratch_.line : nullptr) {
         if (line->size() <= kHitSectionEndLength) {
             ReadReferenceDescriptions(reader);
             break;
@@ -991,6 +1149,12 @@ void CSearchResults::ParseMassmapOutBytesForDisplay(const QByteArray& bytes) {
 
 // ---- Folder loop ----
 
+int CSearchResults::DefaultParseThreads() {
+    // The loading thread merges while these parse; more would wait for its merging.
+    constexpr unsigned kMostParseThreads = 4;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostParseThreads));
+}
+
 QStringList CSearchResults::ListOutFiles(const QString& folder) {
     QStringList files;
     QString path = PortablePath(folder);
@@ -1046,7 +1210,8 @@ bool CSearchResults::EnsureCapacity(int count) {
 
 CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int firstRecord,
                                                       bool peptideMapping,
-                                                      const FileReader& reader) {
+                                                      const FileReader& reader,
+                                                      const ReaderStyle* parseStyle) {
     FolderRead result;
     readingFolder_ = PortablePath(folder);
     if (!readingFolder_.isEmpty() && !readingFolder_.endsWith(QLatin1Char('/')))
@@ -1072,7 +1237,23 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     }
     if (IsCancelled()) return result;
     if (notifyTarget_) PostMessage(notifyTarget_, kMsgDtaCount, static_cast<WPARAM>(total), 0);
-    prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, files);
+    if (parseStyle && parseThreads_ > 0) {
+        // Each file is parsed on a reading thread into a record of its own; the loop below
+        // merges them into the set in the folder's order.
+        const OutParseContext context =
+            ParseContextFor(readingFolder_, QLatin1String(" TurboSORVEX"),
+                            parseStyle->checkRawFile, parseStyle->rowsCarryHitMass);
+        const int first = std::max(firstRecord, 0);
+        prefetcher_ = std::make_unique<OutFilePrefetcher>(
+            readingFolder_, files, parseThreads_, [context, files, first] {
+                return [context, files, first, scratch = std::make_shared<OutParseScratch>()](
+                           int i, bool read, const QByteArray& bytes, ParsedOutFile& parsed) {
+                    if (read) ParseSearchOut(context, *scratch, bytes, files[i], first + i, parsed);
+                };
+            });
+    } else {
+        prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, files);
+    }
     int lastPercent = -1;
     for (const QString& file : files) {
         if (IsCancelled()) break;

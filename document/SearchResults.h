@@ -10,6 +10,7 @@
 #include "document/ConsensusRow.h"
 #include "document/OutFileFormat.h"
 #include "document/OutFilePrefetcher.h"
+#include "document/ParsedOutFile.h"
 #include "document/ProteinRecord.h"
 #include "document/SearchHitRecord.h"
 #include "document/SearchParameters.h"
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -36,15 +38,6 @@ enum ResultKind {
     kResultKindSorvex = 1,
     kResultKindMassmap = 2,
     kResultKindMultiConsensus = 3
-};
-
-// What a ".out" reader returns.
-enum OutReadCode {
-    kOutRead = 0,  // read, with or without hits
-    kOutEmptyName = 1,
-    kOutCannotOpen = 2,       // the path goes into the record's file information
-    kOutRawFileMismatch = 3,  // line 2 does not name the raw file
-    kOutWrongProgram = 4,     // line 3 is not the expected program line
 };
 
 // The message a loader shows for a reader's code (empty for kOutRead).
@@ -96,6 +89,10 @@ class CSearchResults {
     // The document's raw file; line 2 of every file must name it (its base name).
     void SetRawFilePath(const QString& path) { rawFilePath_ = path; }
     QString GetRawFilePath() const { return rawFilePath_; }
+    // Threads that read and parse a folder's search-engine files ahead of their merge into the
+    // set; 0 parses them on the loading thread itself (one thread still reads ahead).
+    void SetParseThreads(int threads) { parseThreads_ = std::max(threads, 0); }
+    int GetParseThreads() const { return parseThreads_; }
     // Safe from any thread.
     void Cancel() { cancel_.store(true); }
     bool IsCancelled() const { return cancel_.load(); }
@@ -190,19 +187,38 @@ class CSearchResults {
                             int recordIndex, int& searchTime);
     // Reads folder/fileName into outFileBytes_; kOutCannotOpen puts the path into the record.
     int ReadOutFileBytes(const QString& folder, const QString& fileName, int recordIndex);
-    // Lines 1 to 12 of a ".out" file into the record and (for record 0) the parameters, up
-    // to the first hit line.
-    struct OutFileHeader {
-        int firstScan = 0;
-        int lastScan = 0;
-        int charge = 0;
-        QString secondDatabase;
-        bool hasHits = false;
-        QString firstHitLine;
+    // What a parse of one file needs of the set, fixed for a whole folder.
+    struct OutParseContext {
+        QString folder;
+        QString rawFileBase;  // RawFileBase()
+        QLatin1StringView programWord;
+        bool checkRawFile = true;
+        bool rowsCarryHitMass = false;
     };
+    OutParseContext ParseContextFor(const QString& folder, QLatin1StringView programWord,
+                                    bool checkRawFile, bool rowsCarryHitMass);
+    // Texts kept from file to file by whoever parses them.
+    struct OutParseScratch {
+        FolderPaths paths;
+        QString line;
+        QString lines[9];  // lines 4 to 12
+    };
+    // Lines 1 to 12 of a ".out" file into parsed, up to the first hit line. Touches nothing of
+    // the set (any thread may run it); MergeOutHeader then files the values into record
+    // recordIndex and (for record 0) the parameters.
+    static void ParseOutHeader(const OutParseContext& context, OutParseScratch& scratch,
+                               const QByteArray& bytes, TextLineReader& reader,
+                               const QString& fileName, int recordIndex, ParsedOutFile& parsed);
+    int MergeOutHeader(ParsedOutFile& parsed, int recordIndex, int& searchTime);
     int ReadOutHeader(const QByteArray& bytes, TextLineReader& reader, const QString& folder,
                       const QString& fileName, int recordIndex, int& searchTime,
-                      QLatin1StringView programWord, bool checkRawFile, OutFileHeader& header);
+                      QLatin1StringView programWord, bool checkRawFile, ParsedOutFile& header);
+    // The whole search-engine file, parsed and merged the same way.
+    static void ParseSearchOut(const OutParseContext& context, OutParseScratch& scratch,
+                               const QByteArray& bytes, const QString& fileName, int recordIndex,
+                               ParsedOutFile& parsed);
+    int MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& searchTime,
+                       const ReaderStyle& style);
     void ReadReferenceDescriptions(TextLineReader& reader);
     // The show-output readers: fill the display block from one file (nothing when it cannot be
     // read) or from its bytes.
@@ -234,6 +250,12 @@ class CSearchResults {
         int charge = 0;
     };
     void AddConsensusHit(const ConsensusHit& hit, const ReaderStyle& style);
+    static std::unique_ptr<CConsensusRow> MakeConsensusRow(const ConsensusHit& hit,
+                                                           bool rowsCarryHitMass);
+    // Files a row made by MakeConsensusRow under the protein of reference; sequence is the
+    // peptide's letters (taken when the protein keeps them).
+    void AddConsensusRow(std::unique_ptr<CConsensusRow> row, QStringView reference,
+                         QString& sequence, const ReaderStyle& style);
 
     // The ".out" files of a folder, sorted by name.
     static QStringList ListOutFiles(const QString& folder);
@@ -248,8 +270,10 @@ class CSearchResults {
     };
     using FileReader = std::function<int(const QString& folder, const QString& fileName,
                                          int recordIndex, int& searchTime)>;
+    // parseStyle: the files are the search engine's, read with that style by `reader`; they are
+    // then parsed ahead on the parse threads.
     FolderRead ReadFolder(const QString& folder, int firstRecord, bool peptideMapping,
-                          const FileReader& reader);
+                          const FileReader& reader, const ReaderStyle* parseStyle = nullptr);
     // Makes room for one more record after position count - 1; false (after the message)
     // when memory runs out, the block then unchanged.
     bool EnsureCapacity(int count);
@@ -320,18 +344,18 @@ class CSearchResults {
     // file so that reading a folder makes strings only of what the records keep.
     QByteArray outFileBytes_;
     struct OutReadScratch {
-        OutFileHeader header;
-        QString line;
-        QString lines[9];  // lines 4 to 12
-        QString database;
+        ParsedOutFile parsed;
         QString key;
         QString sequence;
     } scratch_;
+    OutParseScratch parseScratch_;
     QString rawBase_;
     QString rawBaseOf_;  // the raw file path rawBase_ was taken from
     FolderPaths folderPaths_;
     // Reads the files of the folder being loaded ahead of their parsing.
     std::unique_ptr<OutFilePrefetcher> prefetcher_;
+    int parseThreads_ = DefaultParseThreads();
+    static int DefaultParseThreads();
 };
 
 }  // namespace zar

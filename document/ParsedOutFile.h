@@ -1,0 +1,78 @@
+#pragma once
+// What one search-engine ".out" file gives before anything of a result set is touched: its
+// record, the values of its header that the set's parameters take, and its consensus rows
+// ready to be filed under their proteins. The parse needs nothing but the file, so that the
+// files of a folder can be parsed on several threads and merged into the set in their order.
+
+#include "document/ConsensusRow.h"
+#include "document/SearchHitRecord.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zar {
+
+// What a ".out" reader returns.
+enum OutReadCode {
+    kOutRead = 0,  // read, with or without hits
+    kOutEmptyName = 1,
+    kOutCannotOpen = 2,       // the path goes into the record's file information
+    kOutRawFileMismatch = 3,  // line 2 does not name the raw file
+    kOutWrongProgram = 4,     // line 3 is not the expected program line
+};
+
+// A stretch of ParsedOutFile::texts.
+struct ParsedText {
+    qsizetype from = 0;
+    qsizetype size = 0;
+};
+
+// A hit line that adds a consensus row or asks for its reference by protein number.
+struct ParsedOutHit {
+    std::unique_ptr<CConsensusRow> row;  // null when the line adds no row
+    ParsedText reference;                // empty when it is looked up
+    QString sequence;                    // the peptide's letters
+    bool lookUp = false;                 // the reference comes from the second database
+    bool firstLine = false;              // the look-up also names the record's reference
+    int proteinNumber = 0;
+};
+
+struct ParsedOutFile {
+    int code = kOutRead;
+    // How far the header was read before code was known: 1 the record's path is set, 2 its
+    // file information too.
+    int stage = 0;
+    SearchHitRecord record;
+    int searchTime = 0;
+    int revision = 0;
+    std::optional<double> fragmentTolerance;
+    std::optional<double> precursorTolerance;
+    int monoPrecursor = 0;
+    int monoFragments = 0;
+    int headerLines = 0;  // lines 4 to 12 present
+    QString database;
+    bool nucleotide = false;
+    QString secondDatabase;
+    int ionSeries[3] = {0, 0, 0};
+    double ionNumbers[9] = {};
+    bool hasModifications = false;
+    QString modifications;  // line 12, kept for the first record only
+    int firstScan = 0;
+    int lastScan = 0;
+    int charge = 0;
+    bool hasHits = false;
+    QString firstHitLine;
+    // The lines of the hit section in file order, and the reference descriptions after it
+    // (each from its "gi" on); their texts lie in `texts`.
+    std::vector<ParsedOutHit> hits;
+    std::vector<ParsedText> descriptions;
+    QString texts;
+
+    QStringView text(ParsedText t) const { return QStringView(texts).mid(t.from, t.size); }
+};
+
+}  // namespace zar

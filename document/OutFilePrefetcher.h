@@ -67,9 +67,10 @@ class OutFilePrefetcher {
   private:
     void run(Parser parse);
 
-    // Files read ahead at most, and files handed over between two wake-ups of the threads
-    // waiting for a free slot (the loader wakes them too before it waits itself).
-    static constexpr int kSlots = 256;
+    // Files read ahead at most (no more than one thread read ahead before, so that a folder
+    // taken away during a load still ends it), and files handed over between two wake-ups of
+    // the threads waiting for a free slot (the loader wakes them too before it waits itself).
+    static constexpr int kSlots = 64;
     static constexpr int kBatch = 16;
     struct Slot {
         QByteArray bytes;

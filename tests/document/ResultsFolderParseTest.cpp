@@ -1,0 +1,366 @@
+// A results folder loads the same whether its files are parsed on the loading thread or on
+// several threads ahead of it: the same hit records, proteins, parameters and messages, in the
+// same order, for folders of awkward files too.
+
+#include "document/MultiConsensusResults.h"
+#include "document/OutFileFormat.h"
+#include "document/SorvexResults.h"
+#include "document/ZarMessages.h"
+
+#include "ResultsTestSupport.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace zar;
+
+namespace {
+
+QString Fixture(const QString& name) {
+    return zartest::DataPath(QStringLiteral("document/") + name);
+}
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString Number(double value) {
+    return QString::number(value, 'g', 17);
+}
+
+// Everything a load leaves in a set, as text.
+class DumpedSet : public CSorvexResults {
+  public:
+    QString Dump() const {
+        QStringList out;
+        out << QStringLiteral("count %1").arg(hitCount_);
+        for (size_t i = 0; i < hits_.size(); ++i) out << Record(hits_[i]);
+        for (const auto& protein : proteins_) {
+            const CProteinRecord& p = *protein;
+            out << QStringList{p.reference,      Number(p.score),
+                               Number(p.deltaCorrelation), Number(p.summedCombinedScore),
+                               Number(p.preliminaryScore), Number(p.correlation),
+                               QString::number(p.giNumber), QString::number(p.rank),
+                               QString::number(p.valid),   p.peptides.join(',')}
+                       .join('|');
+            QStringList numbers;
+            for (int n : p.proteinNumbers) numbers << QString::number(n);
+            out << numbers.join(',');
+            for (int r = 0; r < kConsensusRanks; ++r) {
+                for (size_t k = 0; k < p.rowsByRank[r].size(); ++k) {
+                    const CConsensusRow& row = *p.rowsByRank[r][k];
+                    out << QStringList{row.peptide,
+                                       Number(row.deltaCorrelation),
+                                       Number(row.hitMass),
+                                       Number(row.preliminaryScore),
+                                       Number(row.combinedScore),
+                                       Number(row.correlation),
+                                       QString::number(row.proteinNumber),
+                                       QString::number(row.charge),
+                                       QString::number(row.furtherReferences),
+                                       QString::number(row.hitNumber.value()),
+                                       QString::number(row.ionsMatched),
+                                       QString::number(row.ionsTotal),
+                                       QString::number(row.rank),
+                                       QString::number(row.firstScan),
+                                       QString::number(row.lastScan),
+                                       QString::number(row.kept),
+                                       QString::number(p.hitNumbersByRank[r][k].value())}
+                               .join('|');
+                }
+            }
+        }
+        const SearchParameters& p = params_;
+        QStringList masses;
+        for (double mass : p.residueMasses) masses << Number(mass);
+        out << masses.join(',');
+        out << QStringList{Number(p.hydrogen),
+                           Number(p.hydroxyl),
+                           Number(p.differentialMasses[0]),
+                           Number(p.differentialMasses[1]),
+                           QString(p.differentialSymbols[0]) + p.differentialSymbols[1],
+                           Number(p.fragmentTolerance),
+                           Number(p.precursorTolerance),
+                           Number(p.cTermPeptide),
+                           Number(p.nTermPeptide),
+                           Number(p.cTermProtein),
+                           Number(p.nTermProtein),
+                           QString::number(p.numberOfProteins),
+                           QString::number(p.revision),
+                           QString::number(p.proteinMassesWanted),
+                           QString::number(p.nucleotide),
+                           QString::number(p.ionSeries[0]),
+                           QString::number(p.ionSeries[1]),
+                           QString::number(p.ionSeries[2]),
+                           QString::number(p.monoisotopicPrecursor),
+                           QString::number(p.monoisotopicFragments),
+                           p.databaseFile,
+                           p.databaseName,
+                           p.secondDatabaseName,
+                           p.ionSeriesText,
+                           p.modificationText}
+                   .join('|');
+        return out.join('\n');
+    }
+
+  private:
+    static QString Record(const SearchHitRecord& r) {
+        return QStringList{r.path,
+                           Number(r.hitMass),
+                           Number(r.precursorMass),
+                           Number(r.deltaCorrelation),
+                           Number(r.proteinMass),
+                           Number(r.preliminaryScore),
+                           Number(r.combinedScore),
+                           Number(r.correlation),
+                           QString::number(r.proteinNumber),
+                           QString::number(r.recordIndex),
+                           QString::number(r.furtherReferences),
+                           QString::number(r.ionsMatched),
+                           QString::number(r.ionsTotal),
+                           QString::number(r.preliminaryRank),
+                           QString::number(r.correlationRank),
+                           QString::number(r.ionSeriesFlags),
+                           QString::number(r.shown),
+                           QString::number(r.monoisotopicPrecursor),
+                           r.databaseFile,
+                           r.fileInformation,
+                           r.reference,
+                           r.secondDatabase,
+                           r.peptide}
+            .join('|');
+    }
+};
+
+// One load of folder with `threads` parse threads: the set, what it returned and everything it
+// said on the way.
+QString LoadAndDescribe(const QString& folder, const QString& rawPath, int threads,
+                        zartest::MessageBoxCapture& boxes) {
+    boxes.clear();
+    doctest::MessageCollector collector;
+    DumpedSet set;
+    set.SetRawFilePath(rawPath);
+    set.SetParseThreads(threads);
+    set.SetNotifyTarget(&collector);
+    QStringList statuses;
+    set.SetStatusCallback([&](const QString& s) { statuses << s; });
+    if (!set.Initialize()) return QStringLiteral("not initialized");
+    const bool read = set.ReadResults(folder);
+    collector.deliver();
+    QStringList messages;
+    for (const auto& e : collector.entries)
+        messages << QStringLiteral("%1 %2 %3 %4")
+                        .arg(e.message)
+                        .arg(e.wParam)
+                        .arg(e.lParam)
+                        .arg(e.text);
+    return QStringList{QStringLiteral("returned %1").arg(read), boxes.texts().join('|'),
+                       messages.join('|'), statuses.join('|'), set.Dump()}
+        .join('\n');
+}
+
+// The files of the fixture folder with their texts changed by edit, under their own names.
+void CopyFixtures(const QString& to, const std::function<QString(QString)>& edit) {
+    const QDir from(Fixture(QStringLiteral("sorvex")));
+    for (const QString& name : from.entryList(QDir::Files)) {
+        if (name.endsWith(QLatin1String(".out"))) {
+            ASSERT_TRUE(doctest::WriteFile(to + '/' + name, edit(ReadText(from.filePath(name)))));
+        } else {
+            ASSERT_TRUE(QFile::copy(from.filePath(name), to + '/' + name));
+        }
+    }
+}
+
+QString Unchanged(QString text) {
+    return text;
+}
+
+void CopySingle(const QString& fixture, const QString& to, const QString& as) {
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("single/")) + fixture, to + '/' + as));
+}
+
+class ResultsFolderParseTest : public ::testing::Test {
+  protected:
+    zartest::ScopedConfigDir config;
+    zartest::MessageBoxCapture boxes;
+
+    // The load with several parse threads and with one gives what the loading thread alone
+    // gives.
+    void ExpectSameLoads(const QString& folder, const QString& rawPath = "run.raw") {
+        const QString alone = LoadAndDescribe(folder, rawPath, 0, boxes);
+        EXPECT_NE(alone.indexOf("count"), -1);
+        for (int threads : {1, 4}) {
+            const QString parallel = LoadAndDescribe(folder, rawPath, threads, boxes);
+            EXPECT_EQ(parallel, alone) << "with " << threads << " parse threads";
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> make;
+        const char* raw;
+    };
+    const auto edited = [](std::function<QString(QString)> edit) {
+        return [edit](const QString& f) { CopyFixtures(f, edit); };
+    };
+    // The fixture folder and one file of single/ under the name `as`.
+    const auto with = [](const char* single, const char* as) {
+        return [single, as](const QString& f) {
+            CopyFixtures(f, Unchanged);
+            CopySingle(single, f, as);
+        };
+    };
+    const auto lookUp = [](const char* secondDatabase) {
+        return [secondDatabase](QString t) {
+            t.replace("test.fasta\n", QStringLiteral("test.fasta, %1\n").arg(secondDatabase));
+            return t.replace("sp|P00001|PROA_TEST      K.PEPTIDEK.R", "K.PEPTIDEK.R");
+        };
+    };
+    const Case cases[] = {
+        {"fixtures", edited(Unchanged), "run.raw"},
+        {"CRLF line ends", edited([](QString t) { return t.replace('\n', "\r\n"); }), "run.raw"},
+        {"no final newline",
+         edited([](QString t) {
+             while (t.endsWith('\n')) t.chop(1);
+             return t;
+         }),
+         "run.raw"},
+        {"references looked up by protein number", edited(lookUp("indexed.hdr")), "run.raw"},
+        {"a missing second database", edited(lookUp("missing.hdr")), "run.raw"},
+        {"short, over-long, gi and nucleotide files",
+         [](const QString& f) {
+             CopySingle("gi.out", f, "run.0304.0304.2.out");
+             CopySingle("long.out", f, "run.0303.0303.2.out");
+             CopySingle("short.out", f, "run.0302.0302.2.out");
+             CopySingle("nucleotide.out", f, "run.0305.0305.2.out");
+         },
+         "run.raw"},
+        {"an empty file stops the load", with("empty.out", "run.0101.0101.3.out"), "run.raw"},
+        {"a wrong program line stops the load", with("wrongprogram.out", "run.0102.0102.1.out"),
+         "run.raw"},
+        {"another raw file stops the load", with("otherraw.out", "run.0100.0100.5.out"),
+         "run.raw"},
+        {"a file that cannot be read stops the load",
+         [](const QString& f) {
+             CopyFixtures(f, Unchanged);
+             // Too large to be a result file: the reader refuses it without reading it.
+             QFile huge(f + "/run.0101.0101.5.out");
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(huge.resize(kMaxOutFileBytes + 1));
+         },
+         "run.raw"},
+        {"non-ASCII names and references",
+         [](const QString& f) {
+             for (int i = 0; i < 5; ++i) {
+                 const QString name =
+                     QStringLiteral("Lauf_ä.%1.%1.2.out").arg(i + 1, 4, 10, QLatin1Char('0'));
+                 ASSERT_TRUE(doctest::WriteFile(
+                     f + '/' + name,
+                     doctest::SorvexOutText(name, QStringLiteral("sp|P%1|PRÖT_ß").arg(i % 2),
+                                            QStringLiteral("K.PEPTÏDE%1K.R").arg(i % 3),
+                                            2.0 + i * 0.1, QStringLiteral("Lauf_ä"))));
+             }
+         },
+         "/data/Lauf_ä.raw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        c.make(dir.path());
+        ExpectSameLoads(dir.path(), c.raw);
+    }
+}
+
+TEST_F(ResultsFolderParseTest, ManyFilesKeepTheirOrder) {
+    // More files than are read ahead at once, and proteins shared among them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(doctest::WriteSorvexFolder(dir.path(), 700));
+    ExpectSameLoads(dir.path());
+    DumpedSet set;
+    set.SetRawFilePath("run.raw");
+    set.SetParseThreads(4);
+    ASSERT_TRUE(set.Initialize());
+    ASSERT_TRUE(set.ReadResults(dir.path()));
+    ASSERT_EQ(set.GetHitCount(), 700);
+    // Record i is file i wherever the sort has moved it.
+    for (int i = 0; i < 700; ++i) {
+        const SearchHitRecord* record = set.FindHit(HitNumber::OfRecordIndex(i));
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->path.endsWith(
+            QStringLiteral("run.%1.%1.2").arg(i + 1, 5, 10, QLatin1Char('0'))))
+            << record->path.toStdString();
+    }
+}
+
+TEST_F(ResultsFolderParseTest, MultipleConsensusFoldersLoadTheSameOnAnyNumberOfThreads) {
+    QTemporaryDir first, second;
+    ASSERT_TRUE(doctest::WriteSorvexFolder(first.path(), 40));
+    CopyFixtures(second.path(), Unchanged);
+    const auto load = [&](int threads) {
+        CMultiConsensusResults set;
+        set.SetParseThreads(threads);
+        if (!set.Initialize()) return QStringList{"not initialized"};
+        QStringList out;
+        out << QString::number(set.ReadOutFiles(first.path()));
+        out << QString::number(set.ReadOutFiles(second.path()));
+        out << QString::number(set.GetHitCount());
+        for (int i = 0; i < set.GetHitCount(); ++i) {
+            const SearchHitRecord* r = set.GetHit(i);
+            out << QStringList{r->path, r->reference, r->peptide, Number(r->correlation),
+                               Number(r->deltaCorrelation), QString::number(r->recordIndex)}
+                       .join('|');
+        }
+        for (const auto& p : set.GetProteins())
+            out << p->reference + '|' + QString::number(p->rowCount()) + '|' +
+                       p->peptides.join(',') + '|' + Number(p->score);
+        return out;
+    };
+    const QStringList alone = load(0);
+    EXPECT_EQ(alone[2], "44");
+    EXPECT_EQ(load(4), alone);
+}
+
+TEST_F(ResultsFolderParseTest, ACancelledParallelLoadStopsCleanly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(doctest::WriteSorvexFolder(dir.path(), 600));
+    for (int cancelAt : {1, 50, 300}) {
+        SCOPED_TRACE(cancelAt);
+        doctest::MessageCollector collector;
+        CSorvexResults set;
+        set.SetRawFilePath("run.raw");
+        set.SetParseThreads(4);
+        set.SetNotifyTarget(&collector);
+        std::atomic<int> files{0};
+        set.SetStatusCallback([&](const QString& s) {
+            if (s.endsWith(".out") && ++files == cancelAt) set.Cancel();
+        });
+        ASSERT_TRUE(set.Initialize());
+        bool result = true;
+        // On a thread of its own, as the program loads.
+        std::thread worker([&] { result = set.ReadResults(dir.path()); });
+        worker.join();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(set.GetHitCount(), cancelAt);
+        collector.deliver();
+        EXPECT_EQ(collector.count(kMsgDtaFileName), cancelAt);
+        // The set loads again afterwards, whole.
+        ASSERT_TRUE(set.Initialize());
+        EXPECT_TRUE(set.ReadResults(dir.path()));
+        EXPECT_EQ(set.GetHitCount(), 600);
+    }
+}

@@ -1450,7 +1450,8 @@ void CSearchResults::CalculateProteinMasses(const QString& name, int count) {
         // first (references sort descending).
         for (qsizetype length : lengths) {
             if (length > header.size()) continue;
-            const auto it = hitsByReference.constFind(header.left(length));
+            // Looked up through the set's scratch key: no string made per header and length.
+            const auto it = hitsByReference.constFind(LookUpKey(QStringView(header).left(length)));
             if (it == hitsByReference.constEnd()) continue;
             double mass = 0.0;
             for (qint64 i = sequenceStart; i < sequenceEnd; ++i)

@@ -30,12 +30,12 @@ void CMultiConsensusResults::ParseOutFileForDisplay(const QString& fileName) {
 bool CMultiConsensusResults::ReadOutFiles(const QString& folder) {
     if (hits_.empty() || !proteinsAllocated_) return false;
     const ReaderStyle style = MultiStyle();
-    const FolderRead read =
-        ReadFolder(folder, hitCount_, false,
-                   [this](const QString& f, const QString& file, int index, int& searchTime) {
-                       return ReadSearchOutFile(f, file, index, searchTime, MultiStyle());
-                   },
-                   &style);
+    const FolderRead read = ReadFolder(
+        folder, hitCount_, false,
+        [this](const QString& f, const QString& file, int index, int& searchTime) {
+            return ReadSearchOutFile(f, file, index, searchTime, MultiStyle());
+        },
+        &style);
     // Files read before a cancel count too, so that every consensus row finds its record.
     if (read.listed) hitCount_ += read.filesRead;
     RebuildHitPositions();

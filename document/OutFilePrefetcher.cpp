@@ -39,10 +39,11 @@ QString FolderPaths::filePath(const QString& folder, const QString& fileName) {
     return fileName.startsWith(QLatin1Char('/')) ? fileName : join(folder, fileName);
 }
 
-OutFilePrefetcher::OutFilePrefetcher(const QString& folder, const QStringList& files,
-                                     int threads, ParserFactory parsers)
+OutFilePrefetcher::OutFilePrefetcher(const QString& folder, const QStringList& files, int threads,
+                                     ParserFactory parsers)
     : folder_(folder), files_(files), parsers_(std::move(parsers)) {
-    const int count = std::clamp(threads, 1, static_cast<int>(std::max<qsizetype>(files_.size(), 1)));
+    const int count =
+        std::clamp(threads, 1, static_cast<int>(std::max<qsizetype>(files_.size(), 1)));
     threads_.reserve(static_cast<size_t>(count));
     for (int t = 0; t < count; ++t)
         threads_.emplace_back([this, parse = parsers_ ? parsers_() : Parser()] { run(parse); });
@@ -75,9 +76,8 @@ void OutFilePrefetcher::run(Parser parse) {
     }
 }
 
-OutFilePrefetcher::Take OutFilePrefetcher::takeNext(const QString& folder,
-                                                    const QString& fileName, QByteArray& bytes,
-                                                    ParsedOutFile* parsed) {
+OutFilePrefetcher::Take OutFilePrefetcher::takeNext(const QString& folder, const QString& fileName,
+                                                    QByteArray& bytes, ParsedOutFile* parsed) {
     const int i = consumed_.load(std::memory_order_relaxed);
     if (i >= files_.size() || folder != folder_ || files_[i] != fileName) return Take::NotNext;
     Slot& slot = slots_[static_cast<size_t>(i % kSlots)];

@@ -36,8 +36,8 @@ class OutFilePrefetcher {
   public:
     // Parses file `index` of the list (read tells whether bytes hold it) into `parsed`. Each
     // reading thread makes one of its own, so that it may keep scratch texts from file to file.
-    using Parser = std::function<void(int index, bool read, const QByteArray& bytes,
-                                      ParsedOutFile& parsed)>;
+    using Parser =
+        std::function<void(int index, bool read, const QByteArray& bytes, ParsedOutFile& parsed)>;
     using ParserFactory = std::function<Parser()>;
 
     // Starts reading folder/files[0], folder/files[1], ... (regular files only, at most

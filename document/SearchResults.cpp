@@ -1209,8 +1209,7 @@ bool CSearchResults::EnsureCapacity(int count) {
 }
 
 CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int firstRecord,
-                                                      bool peptideMapping,
-                                                      const FileReader& reader,
+                                                      bool peptideMapping, const FileReader& reader,
                                                       const ReaderStyle* parseStyle) {
     FolderRead result;
     readingFolder_ = PortablePath(folder);
@@ -1241,8 +1240,8 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         // Each file is parsed on a reading thread into a record of its own; the loop below
         // merges them into the set in the folder's order.
         const OutParseContext context =
-            ParseContextFor(readingFolder_, QLatin1String(" TurboSORVEX"),
-                            parseStyle->checkRawFile, parseStyle->rowsCarryHitMass);
+            ParseContextFor(readingFolder_, QLatin1String(" TurboSORVEX"), parseStyle->checkRawFile,
+                            parseStyle->rowsCarryHitMass);
         const int first = std::max(firstRecord, 0);
         prefetcher_ = std::make_unique<OutFilePrefetcher>(
             readingFolder_, files, parseThreads_, [context, files, first] {

@@ -48,12 +48,12 @@ bool CSorvexResults::ReadResults(const QString& directory) {
 
     hitCount_ = 0;
     const ReaderStyle style = kSorvexStyle();
-    const FolderRead read =
-        ReadFolder(directory_, 0, false,
-                   [this](const QString& folder, const QString& file, int index, int& searchTime) {
-                       return ReadSearchOutFile(folder, file, index, searchTime, kSorvexStyle());
-                   },
-                   &style);
+    const FolderRead read = ReadFolder(
+        directory_, 0, false,
+        [this](const QString& folder, const QString& file, int index, int& searchTime) {
+            return ReadSearchOutFile(folder, file, index, searchTime, kSorvexStyle());
+        },
+        &style);
     if (!read.listed) return false;
     hitCount_ = read.filesRead;
     return FinishResults();

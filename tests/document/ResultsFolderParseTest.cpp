@@ -47,11 +47,16 @@ class DumpedSet : public CSorvexResults {
         for (size_t i = 0; i < hits_.size(); ++i) out << Record(hits_[i]);
         for (const auto& protein : proteins_) {
             const CProteinRecord& p = *protein;
-            out << QStringList{p.reference,      Number(p.score),
-                               Number(p.deltaCorrelation), Number(p.summedCombinedScore),
-                               Number(p.preliminaryScore), Number(p.correlation),
-                               QString::number(p.giNumber), QString::number(p.rank),
-                               QString::number(p.valid),   p.peptides.join(',')}
+            out << QStringList{p.reference,
+                               Number(p.score),
+                               Number(p.deltaCorrelation),
+                               Number(p.summedCombinedScore),
+                               Number(p.preliminaryScore),
+                               Number(p.correlation),
+                               QString::number(p.giNumber),
+                               QString::number(p.rank),
+                               QString::number(p.valid),
+                               p.peptides.join(',')}
                        .join('|');
             QStringList numbers;
             for (int n : p.proteinNumbers) numbers << QString::number(n);
@@ -159,11 +164,8 @@ QString LoadAndDescribe(const QString& folder, const QString& rawPath, int threa
     collector.deliver();
     QStringList messages;
     for (const auto& e : collector.entries)
-        messages << QStringLiteral("%1 %2 %3 %4")
-                        .arg(e.message)
-                        .arg(e.wParam)
-                        .arg(e.lParam)
-                        .arg(e.text);
+        messages
+            << QStringLiteral("%1 %2 %3 %4").arg(e.message).arg(e.wParam).arg(e.lParam).arg(e.text);
     return QStringList{QStringLiteral("returned %1").arg(read), boxes.texts().join('|'),
                        messages.join('|'), statuses.join('|'), set.Dump()}
         .join('\n');
@@ -233,8 +235,7 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
     const Case cases[] = {
         {"fixtures", edited(Unchanged), "run.raw"},
         {"CRLF line ends", edited([](QString t) { return t.replace('\n', "\r\n"); }), "run.raw"},
-        {"no final newline",
-         edited([](QString t) {
+        {"no final newline", edited([](QString t) {
              while (t.endsWith('\n')) t.chop(1);
              return t;
          }),
@@ -252,8 +253,7 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
         {"an empty file stops the load", with("empty.out", "run.0101.0101.3.out"), "run.raw"},
         {"a wrong program line stops the load", with("wrongprogram.out", "run.0102.0102.1.out"),
          "run.raw"},
-        {"another raw file stops the load", with("otherraw.out", "run.0100.0100.5.out"),
-         "run.raw"},
+        {"another raw file stops the load", with("otherraw.out", "run.0100.0100.5.out"), "run.raw"},
         {"a file that cannot be read stops the load",
          [](const QString& f) {
              CopyFixtures(f, Unchanged);
@@ -321,8 +321,12 @@ TEST_F(ResultsFolderParseTest, MultipleConsensusFoldersLoadTheSameOnAnyNumberOfT
         out << QString::number(set.GetHitCount());
         for (int i = 0; i < set.GetHitCount(); ++i) {
             const SearchHitRecord* r = set.GetHit(i);
-            out << QStringList{r->path, r->reference, r->peptide, Number(r->correlation),
-                               Number(r->deltaCorrelation), QString::number(r->recordIndex)}
+            out << QStringList{r->path,
+                               r->reference,
+                               r->peptide,
+                               Number(r->correlation),
+                               Number(r->deltaCorrelation),
+                               QString::number(r->recordIndex)}
                        .join('|');
         }
         for (const auto& p : set.GetProteins())

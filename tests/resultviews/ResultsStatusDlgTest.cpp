@@ -291,7 +291,8 @@ TEST(ResultsStatusDlgTest, BadFoldersEndTheLoadWithAMessage) {
         {"gone during the load",
          [](const QString& f) {
              QDir().mkpath(f);
-             for (int copy = 0; copy < 30; ++copy)
+             // Enough files that the load is still reading them when the folder goes.
+             for (int copy = 0; copy < 300; ++copy)
                  for (const QString& name :
                       QDir(zartest::DataPath("resultviews/seven")).entryList({"*.out"})) {
                      QFile::copy(zartest::DataPath("resultviews/seven/" + name),

@@ -47,6 +47,10 @@ struct ScanEntry {
     double lowPeak = 0.0;
     double highPeak = 0.0;
     int peakCount = 0;
+    // The peaks as the open read them, when it kept this scan's (keepPeaksAtOpen).
+    bool peaksKept = false;
+    std::vector<double> keptMz;
+    std::vector<double> keptIntensity;
 };
 
 CVXFilter ComposeFilter(const RawScanRecord& record) {
@@ -103,6 +107,7 @@ struct VRawfile::Impl {
     // Peaks of every scan, read when a chromatogram first needs them and kept while the run
     // fits the limit: scan i spans [offsets[i], offsets[i + 1]). No limit set: automatic.
     std::optional<std::size_t> cacheLimit;
+    int keepLevel = 0;  // MS level whose peaks the open keeps; 0: none
     PeakCacheState peakCache = PeakCacheState::NotRead;
     std::vector<std::size_t> offsets;
     std::unique_ptr<double[]> cachedMz;
@@ -161,10 +166,18 @@ bool VRawfile::Impl::load(const QString& file) {
     double lowPeak = std::numeric_limits<double>::max();
     double highPeak = 0.0;
 
-    // Each scan's peaks are summed as they come from the decoder, without a copy.
+    // Each scan's peaks are summed as they come from the decoder, without a copy; a copy is
+    // taken only when the scans of a level keep their peaks, and dropped for the other levels.
     ScanEntry scan;
     double peakSum = 0.0;
+    std::size_t keptBytes = 0;
+    const std::size_t keepLimit =
+        keepLevel > 0 ? (cacheLimit ? *cacheLimit : AutomaticPeakCacheLimit()) : 0;
     const rawfile::PeakSink sink = [&](const double* mz, const double* intensity, std::size_t n) {
+        if (keepLevel > 0) {
+            scan.keptMz.assign(mz, mz + n);
+            scan.keptIntensity.assign(intensity, intensity + n);
+        }
         scan.peakCount = static_cast<int>(n);
         peakSum = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
@@ -200,6 +213,16 @@ bool VRawfile::Impl::load(const QString& file) {
         }
         ++diskReads;
         const RawScanRecord& record = scan.record;
+        if (keepLevel > 0) {
+            const std::size_t bytes = scan.keptMz.size() * 2 * sizeof(double);
+            if (record.msLevel == keepLevel && keptBytes + bytes <= keepLimit) {
+                keptBytes += bytes;
+                scan.peaksKept = true;
+            } else {
+                std::vector<double>().swap(scan.keptMz);
+                std::vector<double>().swap(scan.keptIntensity);
+            }
+        }
         scan.tic = record.totalIonCurrent >= 0.0 ? record.totalIonCurrent : peakSum;
         if (record.windowHigh > record.windowLow) {
             lowWindow = std::min(lowWindow, record.windowLow);
@@ -306,6 +329,11 @@ bool VRawfile::Impl::fillPeakCache() {
 
 bool VRawfile::Impl::readPeaks(const ScanEntry& scan, std::vector<double>& mz,
                                std::vector<double>& intensity) {
+    if (scan.peaksKept) {
+        mz = scan.keptMz;
+        intensity = scan.keptIntensity;
+        return true;
+    }
     RawScanRecord record;
     QString readError;
     std::vector<double> readMz;
@@ -488,8 +516,10 @@ bool VRawfile::take(std::unique_ptr<rawfile::RawSource> source, const QString& p
 
 void VRawfile::close() {
     const std::optional<std::size_t> limit = d_->cacheLimit;
+    const int keepLevel = d_->keepLevel;
     d_ = std::make_unique<Impl>();
     d_->cacheLimit = limit;
+    d_->keepLevel = keepLevel;
 }
 
 bool VRawfile::isOpen() const {
@@ -767,6 +797,10 @@ bool VRawfile::hasMSMS(int firstScan, int lastScan, bool& result) {
 
 void VRawfile::setPeakCacheLimit(std::size_t bytes) {
     d_->cacheLimit = bytes;
+}
+
+void VRawfile::keepPeaksAtOpen(int msLevel) {
+    d_->keepLevel = std::max(msLevel, 0);
 }
 
 bool VRawfile::peaksInMemory() const {

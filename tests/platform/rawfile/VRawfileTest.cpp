@@ -501,6 +501,66 @@ TEST(VRawfileTest, TheBytesOfARunAreReadAsTheFileIs) {
     }
 }
 
+// Peaks kept at the open are the file's own: every run reads the same, scan by scan and
+// averaged, whichever level keeps its peaks; a bad run is refused with the same words.
+TEST(VRawfileTest, PeaksKeptAtTheOpenAreThoseOfTheFile) {
+    const char* const runs[] = {"run_filters.mzML", "run_composed.mzML", "gaps.mzML",
+                                "empty_run.mzML",   "run.mzXML",         "run.mgf",
+                                "titled.mgf",       "not_a_run.mzML",    "truncated.mzML",
+                                "bad_peaks.mzML"};
+    for (const char* name : runs) {
+        VRawfile plain;
+        const bool opens = plain.open(Fixture(name));
+        const QStringList described = opens ? Described(plain) : QStringList();
+        for (int level : {1, 2, 3}) {
+            VRawfile kept;
+            kept.keepPeaksAtOpen(level);
+            ASSERT_EQ(kept.open(Fixture(name)), opens) << name;
+            if (!opens) {
+                EXPECT_EQ(kept.lastError(), plain.lastError()) << name;
+                continue;
+            }
+            EXPECT_EQ(Described(kept), described) << name << " level " << level;
+        }
+    }
+
+    // Scans 2 and 5 are the MS2 scans of the run: their peaks come from memory, the others'
+    // from the file, and an average of both kinds is the same.
+    VRawfile plain;
+    VRawfile kept;
+    kept.keepPeaksAtOpen(2);
+    OpenOrFail(plain, "run_composed.mzML");
+    OpenOrFail(kept, "run_composed.mzML");
+    const long long readsAfterOpen = kept.spectraReadFromDisk();
+    EXPECT_EQ(readsAfterOpen, 6);
+    std::vector<CVXDataPeak> fromFile;
+    std::vector<CVXDataPeak> fromMemory;
+    RawScanHeader header;
+    for (int scan : {2, 5, 2}) {
+        ASSERT_TRUE(kept.spectrum(scan, fromMemory, &header));
+        EXPECT_EQ(header.msLevel, 2);
+    }
+    EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen);
+    ASSERT_TRUE(kept.spectrum(1, fromMemory));
+    EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen + 1);
+    ASSERT_TRUE(plain.averageSpectrum({2, 5, 4}, fromFile));
+    ASSERT_TRUE(kept.averageSpectrum({2, 5, 4}, fromMemory));
+    ASSERT_EQ(fromMemory.size(), fromFile.size());
+    for (std::size_t i = 0; i < fromFile.size(); ++i) {
+        EXPECT_EQ(fromMemory[i].dPosition, fromFile[i].dPosition) << i;
+        EXPECT_EQ(fromMemory[i].dIntensity, fromFile[i].dIntensity) << i;
+    }
+
+    // The level holds for the runs opened after; without room, nothing is kept.
+    OpenOrFail(kept, "run_composed.mzML");
+    ASSERT_TRUE(kept.spectrum(5, fromMemory));
+    EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen);
+    kept.setPeakCacheLimit(0);
+    OpenOrFail(kept, "run_composed.mzML");
+    ASSERT_TRUE(kept.spectrum(5, fromMemory));
+    EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen + 1);
+}
+
 TEST(VRawfileTest, AFailedOpenLeavesNothingOpen) {
     VRawfile raw;
     OpenOrFail(raw, "run_composed.mzML");

@@ -258,12 +258,13 @@ bool VRawfile::Impl::load(const QString& file) {
             }
         }
         readPart(0, *source);
+        // The check of the rest of the file goes on while the other parts are read.
+        markupSound = source->finishMarkupCheck(markupError);
         for (std::thread& thread : threads) thread.join();
         // A part whose reader could not start or open the file again is read by this one.
         for (std::size_t k = 1; k < parts; ++k)
             if (!readers[k]) readPart(k, *source);
         readers.clear();
-        markupSound = source->finishMarkupCheck(markupError);
     }
     for (std::size_t k = 0; k < parts; ++k) {
         if (readings[k].failed == partStart(k + 1)) continue;

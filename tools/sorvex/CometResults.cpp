@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -156,11 +157,23 @@ bool CCometResults::read(const QString& path, QString& error) {
             pieces[k] = ReadHitLines(piece, at);
         });
     }
-    for (std::vector<CometHit>& piece : pieces)
-        for (CometHit& hit : piece) hits_[{hit.scan, hit.charge}].push_back(std::move(hit));
+    // The hits of a scan and charge come one after the other: they are taken a run at a time.
+    for (std::vector<CometHit>& piece : pieces) {
+        for (auto run = piece.begin(); run != piece.end();) {
+            const std::pair<int, int> key{run->scan, run->charge};
+            const auto end = std::find_if(run, piece.end(), [&key](const CometHit& hit) {
+                return hit.scan != key.first || hit.charge != key.second;
+            });
+            std::vector<CometHit>& list = hits_[key];
+            list.reserve(list.size() + static_cast<size_t>(end - run));
+            std::move(run, end, std::back_inserter(list));
+            run = end;
+        }
+    }
+    const auto byRank = [](const CometHit& a, const CometHit& b) { return a.rank < b.rank; };
     for (auto& [key, list] : hits_)
-        std::stable_sort(list.begin(), list.end(),
-                         [](const CometHit& a, const CometHit& b) { return a.rank < b.rank; });
+        if (!std::is_sorted(list.begin(), list.end(), byRank))
+            std::stable_sort(list.begin(), list.end(), byRank);
     return true;
 }
 

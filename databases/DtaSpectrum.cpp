@@ -34,8 +34,13 @@ CDtaSpectrum::ReadResult CDtaSpectrum::read(const QString& path) {
     charge_ = 0;
     lines_ = 0;
     peaks_.clear();
-    TextLineReader reader;
-    if (!reader.open(path, kMaxDtaLineLength)) return ReadResult::CannotOpen;
+    // A .dta file is a few kilobytes: read whole in one call, it is parsed from memory, which
+    // saves a search that reads a thousand of them a reader's buffer per file.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return ReadResult::CannotOpen;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return ReadResult::CannotRead;
+    TextLineReader reader = TextLineReader::fromBytes(bytes, kMaxDtaLineLength);
     return parse(reader);
 }
 

@@ -14,6 +14,8 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include <unistd.h>
@@ -28,6 +30,9 @@ namespace {
 // Times come from seconds divided by 60; differences this small are ties.
 constexpr double kTimeTieTolerance = 1e-9;
 constexpr double kMiB = 1024.0 * 1024.0;
+// Runs of this many spectra or more are read in parts at once by up to kMaxReaders readers.
+constexpr std::size_t kScansReadInParts = 256;
+constexpr std::size_t kMaxReaders = 4;
 
 enum class PeakCacheState { NotRead, InMemory, TooBig };
 
@@ -47,6 +52,10 @@ struct ScanEntry {
     double lowPeak = 0.0;
     double highPeak = 0.0;
     int peakCount = 0;
+    // The peaks as the open read them, when it kept this scan's (keepPeaksAtOpen).
+    bool peaksKept = false;
+    std::vector<double> keptMz;
+    std::vector<double> keptIntensity;
 };
 
 CVXFilter ComposeFilter(const RawScanRecord& record) {
@@ -76,6 +85,66 @@ CVXFilter ComposeFilter(const RawScanRecord& record) {
     return filter;
 }
 
+// Spectra read by one reader at an open, and how its reading ended.
+struct ScanReading {
+    std::size_t failed = 0;  // the first spectrum of the part that could not be read; its end: none
+    QString error;
+};
+
+// Reads the spectra [first, end) of a run into their entries, with each scan's peak figures
+// (and its summed intensity in sums); the peaks of the scans of keepLevel are kept while they fit
+// in keepBytes. Stops at the first spectrum that cannot be read.
+ScanReading ReadScans(const RawSource& source, std::size_t first, std::size_t end, int keepLevel,
+                      std::size_t keepBytes, std::vector<ScanEntry>& entries,
+                      std::vector<double>& sums) {
+    // Each scan's peaks are summed as they come from the decoder, without a copy; a copy is
+    // taken only when the scans of a level keep their peaks, and dropped for the other levels.
+    ScanEntry* scan = nullptr;
+    double* peakSum = nullptr;
+    const rawfile::PeakSink sink = [&](const double* mz, const double* intensity, std::size_t n) {
+        if (keepLevel > 0) {
+            scan->keptMz.assign(mz, mz + n);
+            scan->keptIntensity.assign(intensity, intensity + n);
+        }
+        scan->peakCount = static_cast<int>(n);
+        *peakSum = 0.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            *peakSum += intensity[k];
+            if (k == 0 || intensity[k] > scan->basePeakIntensity) {
+                scan->basePeakIntensity = intensity[k];
+                scan->basePeakMass = mz[k];
+            }
+        }
+        if (n > 0) {
+            scan->lowPeak = mz[0];
+            scan->highPeak = mz[n - 1];
+        }
+    };
+    ScanReading reading;
+    std::size_t kept = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        scan = &entries[i];
+        peakSum = &sums[i];
+        scan->index = i;
+        if (!source.read(i, scan->record, &sink, reading.error)) {
+            reading.failed = i;
+            return reading;
+        }
+        if (keepLevel > 0) {
+            const std::size_t bytes = scan->keptMz.size() * 2 * sizeof(double);
+            if (scan->record.msLevel == keepLevel && kept + bytes <= keepBytes) {
+                kept += bytes;
+                scan->peaksKept = true;
+            } else {
+                std::vector<double>().swap(scan->keptMz);
+                std::vector<double>().swap(scan->keptIntensity);
+            }
+        }
+    }
+    reading.failed = end;
+    return reading;
+}
+
 QString RequestKey(const RawChroRequest& request, const CVXFilter& filter, double start,
                    double end) {
     QString key = QString::number(request.traceType) + u'|' + filter.FilterString(6, -1, 6);
@@ -89,6 +158,7 @@ QString RequestKey(const RawChroRequest& request, const CVXFilter& filter, doubl
 
 struct VRawfile::Impl {
     QString path;
+    QString sourcePath;  // the run file's absolute path; empty for bytes
     QString error;
     std::unique_ptr<RawSource> source;
     std::vector<ScanEntry> scans;     // file order
@@ -103,6 +173,7 @@ struct VRawfile::Impl {
     // Peaks of every scan, read when a chromatogram first needs them and kept while the run
     // fits the limit: scan i spans [offsets[i], offsets[i + 1]). No limit set: automatic.
     std::optional<std::size_t> cacheLimit;
+    int keepLevel = 0;  // MS level whose peaks the open keeps; 0: none
     PeakCacheState peakCache = PeakCacheState::NotRead;
     std::vector<std::size_t> offsets;
     std::unique_ptr<double[]> cachedMz;
@@ -152,7 +223,63 @@ struct VRawfile::Impl {
 
 bool VRawfile::Impl::load(const QString& file) {
     const std::size_t count = source->size();
-    scans.reserve(count);
+    std::vector<ScanEntry> read(count);
+    std::vector<double> sums(count, 0.0);
+    const std::size_t keepLimit =
+        keepLevel > 0 ? (cacheLimit ? *cacheLimit : AutomaticPeakCacheLimit()) : 0;
+
+    // Parsing the spectra is most of an open: a long run is read in parts at once, each part
+    // by a reader of its own on the same file. The first part is this source's, which then
+    // checks the markup of the whole file, as a reader of every spectrum does at its end.
+    const std::size_t parts =
+        sourcePath.isEmpty() || count < kScansReadInParts
+            ? 1
+            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
+    std::vector<ScanReading> readings(parts);
+    std::vector<std::unique_ptr<RawSource>> readers(parts);
+    const auto partStart = [&](std::size_t k) { return count * k / parts; };
+    const auto readPart = [&](std::size_t k, const RawSource& reader) {
+        readings[k] = ReadScans(reader, partStart(k), partStart(k + 1), keepLevel,
+                                keepLimit / parts, read, sums);
+    };
+    QString markupError;
+    bool markupSound = true;
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t k = 1; k < parts; ++k) {
+            try {
+                threads.emplace_back([&, k] {
+                    QString openError;
+                    readers[k] = rawfile::OpenRunFile(sourcePath, openError);
+                    if (readers[k]) readPart(k, *readers[k]);
+                });
+            } catch (const std::system_error&) {
+                break;  // no thread to be had: this reader reads the rest
+            }
+        }
+        readPart(0, *source);
+        // The check of the rest of the file goes on while the other parts are read.
+        markupSound = source->finishMarkupCheck(markupError);
+        for (std::thread& thread : threads) thread.join();
+        // A part whose reader could not start or open the file again is read by this one.
+        for (std::size_t k = 1; k < parts; ++k)
+            if (!readers[k]) readPart(k, *source);
+        readers.clear();
+    }
+    for (std::size_t k = 0; k < parts; ++k) {
+        if (readings[k].failed == partStart(k + 1)) continue;
+        // A fault of the markup anywhere in the file is what the run is refused for.
+        if (!markupSound) return refuse(file, markupError);
+        return fail(QStringLiteral("The file \"%1\" is damaged: spectrum %2 of %3 cannot be "
+                                   "read (%4).")
+                        .arg(file)
+                        .arg(readings[k].failed + 1)
+                        .arg(count)
+                        .arg(readings[k].error));
+    }
+    if (!markupSound) return refuse(file, markupError);
+    diskReads += static_cast<long long>(count);
+
     bool numbersValid = true;
     QSet<int> numbersSeen;
     QSet<QString> filtersSeen;
@@ -160,47 +287,15 @@ bool VRawfile::Impl::load(const QString& file) {
     double highWindow = 0.0;
     double lowPeak = std::numeric_limits<double>::max();
     double highPeak = 0.0;
-
-    // Each scan's peaks are summed as they come from the decoder, without a copy.
-    ScanEntry scan;
-    double peakSum = 0.0;
-    const rawfile::PeakSink sink = [&](const double* mz, const double* intensity, std::size_t n) {
-        scan.peakCount = static_cast<int>(n);
-        peakSum = 0.0;
-        for (std::size_t k = 0; k < n; ++k) {
-            peakSum += intensity[k];
-            if (k == 0 || intensity[k] > scan.basePeakIntensity) {
-                scan.basePeakIntensity = intensity[k];
-                scan.basePeakMass = mz[k];
-            }
-        }
-        if (n > 0) {
-            scan.lowPeak = mz[0];
-            scan.highPeak = mz[n - 1];
-            lowPeak = std::min(lowPeak, mz[0]);
-            highPeak = std::max(highPeak, mz[n - 1]);
-        }
-    };
-
+    scans = std::move(read);
     for (std::size_t i = 0; i < count; ++i) {
-        scan = ScanEntry();
-        scan.index = i;
-        peakSum = 0.0;
-        QString readError;
-        if (!source->read(i, scan.record, &sink, readError)) {
-            // A fault of the markup anywhere in the file is what the run is refused for.
-            QString markupError;
-            if (!source->finishMarkupCheck(markupError)) return refuse(file, markupError);
-            return fail(QStringLiteral("The file \"%1\" is damaged: spectrum %2 of %3 cannot be "
-                                       "read (%4).")
-                            .arg(file)
-                            .arg(i + 1)
-                            .arg(count)
-                            .arg(readError));
-        }
-        ++diskReads;
+        ScanEntry& scan = scans[i];
         const RawScanRecord& record = scan.record;
-        scan.tic = record.totalIonCurrent >= 0.0 ? record.totalIonCurrent : peakSum;
+        if (scan.peakCount > 0) {
+            lowPeak = std::min(lowPeak, scan.lowPeak);
+            highPeak = std::max(highPeak, scan.highPeak);
+        }
+        scan.tic = record.totalIonCurrent >= 0.0 ? record.totalIonCurrent : sums[i];
         if (record.windowHigh > record.windowLow) {
             lowWindow = std::min(lowWindow, record.windowLow);
             highWindow = std::max(highWindow, record.windowHigh);
@@ -219,10 +314,7 @@ bool VRawfile::Impl::load(const QString& file) {
 
         if (record.scanNumber <= 0 || numbersSeen.contains(record.scanNumber)) numbersValid = false;
         numbersSeen.insert(record.scanNumber);
-        scans.push_back(std::move(scan));
     }
-    QString markupError;
-    if (!source->finishMarkupCheck(markupError)) return refuse(file, markupError);
 
     for (std::size_t i = 0; i < scans.size(); ++i) {
         scans[i].number = numbersValid ? scans[i].record.scanNumber : static_cast<int>(i) + 1;
@@ -306,6 +398,11 @@ bool VRawfile::Impl::fillPeakCache() {
 
 bool VRawfile::Impl::readPeaks(const ScanEntry& scan, std::vector<double>& mz,
                                std::vector<double>& intensity) {
+    if (scan.peaksKept) {
+        mz = scan.keptMz;
+        intensity = scan.keptIntensity;
+        return true;
+    }
     RawScanRecord record;
     QString readError;
     std::vector<double> readMz;
@@ -461,7 +558,8 @@ bool VRawfile::open(const QString& path) {
         return d.fail(QStringLiteral("The file \"%1\" cannot be read.").arg(path));
 
     QString error;
-    return take(rawfile::OpenRunFile(info.absoluteFilePath(), error), path, error);
+    d.sourcePath = info.absoluteFilePath();
+    return take(rawfile::OpenRunFile(d.sourcePath, error), path, error);
 }
 
 bool VRawfile::openBytes(const QByteArray& bytes, const QString& name) {
@@ -488,8 +586,10 @@ bool VRawfile::take(std::unique_ptr<rawfile::RawSource> source, const QString& p
 
 void VRawfile::close() {
     const std::optional<std::size_t> limit = d_->cacheLimit;
+    const int keepLevel = d_->keepLevel;
     d_ = std::make_unique<Impl>();
     d_->cacheLimit = limit;
+    d_->keepLevel = keepLevel;
 }
 
 bool VRawfile::isOpen() const {
@@ -767,6 +867,10 @@ bool VRawfile::hasMSMS(int firstScan, int lastScan, bool& result) {
 
 void VRawfile::setPeakCacheLimit(std::size_t bytes) {
     d_->cacheLimit = bytes;
+}
+
+void VRawfile::keepPeaksAtOpen(int msLevel) {
+    d_->keepLevel = std::max(msLevel, 0);
 }
 
 bool VRawfile::peaksInMemory() const {

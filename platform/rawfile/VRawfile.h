@@ -129,7 +129,8 @@ class VRawfile {
     bool scanRangeForTimes(double start, double end, int msLevel, int& first, int& last);
     bool filterForScan(int scan, QString& filter);
     bool scanHeader(int scan, RawScanHeader& header);
-    // The peaks of a scan (m/z ascending, nScanPosition = the scan), read from the file.
+    // The peaks of a scan (m/z ascending, nScanPosition = the scan), read from the file, or
+    // those the open kept (keepPeaksAtOpen).
     bool spectrum(int scan, std::vector<CVXDataPeak>& peaks, RawScanHeader* header = nullptr);
     // The spectrum of the scan nearest to the time among the scans that pass the filter
     // (nullptr or an accept-all filter: every scan).
@@ -150,6 +151,12 @@ class VRawfile {
     // Peak cache: the peaks of all scans are kept when they fit in this many bytes (0: never).
     // Without a limit set, a quarter of the machine's memory.
     void setPeakCacheLimit(std::size_t bytes);
+    // Keeps the peaks of the scans of one MS level as the open reads them (0, the default:
+    // none), for a caller that goes on to read each of those spectra (the .dta extraction):
+    // spectrum() and averageSpectrum() then take them from memory instead of decoding the
+    // file a second time. Set before open(); it holds for the runs opened after. Kept peaks
+    // stay within the peak cache limit: the scans past it are read from the file as before.
+    void keepPeaksAtOpen(int msLevel);
     static std::size_t AutomaticPeakCacheLimit();
     bool peaksInMemory() const;
     // Counters for checks: spectra read from the file, chromatograms computed (not cached).

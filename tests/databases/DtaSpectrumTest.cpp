@@ -134,3 +134,46 @@ TEST(DtaSpectrum, ScanNumbersReadsLikeAFormattedScan) {
     EXPECT_EQ(ScanNumbers("12 x 4", v, 3), 1);
     EXPECT_EQ(ScanNumbers("", v, 3), 0);
 }
+
+namespace {
+
+QByteArray Utf16WithMark(const QString& text) {
+    return QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+}  // namespace
+
+// A file is read as its bytes are: whatever its line ends, length, text or byte-order mark;
+// a folder cannot be read as a spectrum.
+TEST(DtaSpectrum, AFileReadsAsItsBytes) {
+    const QByteArray cases[] = {
+        "500.5 2\n100 5\n200 7\n",
+        "500.5 2\r\n100 5\r\n200 7",
+        "500.5 2\r100 5\r200 7\r",
+        "\xEF\xBB\xBF"
+        "500.5 2\n100 5\n",
+        Utf16WithMark(QStringLiteral("500 2\n100 5\n")),
+        "500.5 2\n100 " + QByteArray(70000, '5') + "\n200 7\n",
+        "500.5 2\nk\xc3\xa4se 5\n100 \xe4 5\n300 9\n",
+        "500.5 2\n\n\n",
+        "",
+    };
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : cases) {
+        CDtaSpectrum fromFile;
+        CDtaSpectrum fromBytes;
+        const auto result = fromFile.read(dbtest::WriteFile(dir, "case.dta", bytes));
+        EXPECT_EQ(result, fromBytes.readBytes(bytes)) << bytes.left(40).toStdString();
+        EXPECT_EQ(fromFile.precursor(), fromBytes.precursor());
+        EXPECT_EQ(fromFile.charge(), fromBytes.charge());
+        EXPECT_EQ(fromFile.lineCount(), fromBytes.lineCount());
+        ASSERT_EQ(fromFile.peaks().size(), fromBytes.peaks().size());
+        for (std::size_t i = 0; i < fromFile.peaks().size(); ++i) {
+            EXPECT_EQ(fromFile.peaks()[i].mz, fromBytes.peaks()[i].mz);
+            EXPECT_EQ(fromFile.peaks()[i].intensity, fromBytes.peaks()[i].intensity);
+        }
+    }
+    CDtaSpectrum folder;
+    EXPECT_EQ(folder.read(dir.path()), CDtaSpectrum::ReadResult::CannotOpen);
+}

@@ -282,6 +282,55 @@ TEST_F(SearchFilesTest, CometResultsTakeOddLinesAsTheyCome) {
     EXPECT_EQ(results.scanCount(), 2);
 }
 
+// A results file of a long search is read in pieces at once: the hits are those of a reading
+// line after line, in file order, whatever line a piece begins with (a CRLF or a lone CR end, a
+// blank line, UTF-8 and Latin-1 text, a line that starts with the bytes of a byte-order mark).
+TEST_F(SearchFilesTest, ALongCometResultsFileReadsAsLineAfterLine) {
+    QByteArray text =
+        "CometVersion 2019.01 rev. 5\n"
+        "scan\tnum\tcharge\texp_neutral_mass\tcalc_neutral_mass\txcorr\tdelta_cn\tsp_score\t"
+        "ions_matched\tions_total\tplain_peptide\tprev_aa\tnext_aa\tprotein\tprotein_count\n";
+    constexpr int kScans = 3000;
+    for (int scan = 1; scan <= kScans; ++scan) {
+        for (int rank : {3, 1, 2}) {
+            const QByteArray ends[] = {"\n", "\r\n", "\r"};
+            const QByteArray protein = scan % 5 == 0   ? QByteArray("pr\xc3\xb6tein")  // UTF-8
+                                       : scan % 7 == 0 ? QByteArray("pr\xf6tein")      // Latin-1
+                                                       : QByteArray("protein");
+            if (rank == 2 && scan % 3 == 0) text += "\xFF\xFE";  // no scan number then
+            if (rank == 3 && scan % 4 == 0) text += "\xEF\xBB\xBF";
+            text += QByteArray::number(scan) + '\t' + QByteArray::number(rank) + "\t2\t905.5\t" +
+                    QByteArray::number(900 + rank) + "\t0." + QByteArray::number(rank) +
+                    "\t0.1\t40.0\t4\t14\tPEPTIDE" + QByteArray::number(rank) + "\tK\tR\t" +
+                    protein + ',' + QByteArray::number(scan) + "\t2" + ends[(scan + rank) % 3];
+            if (scan % 11 == 0) text += "\r\n";
+        }
+    }
+    ASSERT_GT(text.size(), 4 << 17);  // several pieces
+    CCometResults results;
+    QString error;
+    ASSERT_TRUE(results.read(write("long.txt", text), error)) << error.toStdString();
+    EXPECT_EQ(results.scanCount(), kScans);
+    for (int scan = 1; scan <= kScans; ++scan) {
+        const std::vector<CometHit>& hits = results.hits(scan, 2);
+        std::vector<int> ranks{1};
+        if (scan % 3 != 0) ranks.push_back(2);
+        // A UTF-8 mark is left out of a UTF-8 line; in a Latin-1 line it is three letters.
+        const bool latin1 = scan % 7 == 0 && scan % 5 != 0;
+        if (scan % 4 != 0 || !latin1) ranks.push_back(3);
+        ASSERT_EQ(hits.size(), ranks.size()) << scan;
+        const QString protein = scan % 5 == 0   ? QStringLiteral("pr\u00f6tein")
+                                : scan % 7 == 0 ? QStringLiteral("pr\u00f6tein")
+                                                : QStringLiteral("protein");
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            EXPECT_EQ(hits[i].rank, ranks[i]) << scan;
+            EXPECT_EQ(hits[i].peptide, QStringLiteral("PEPTIDE%1").arg(ranks[i])) << scan;
+            EXPECT_DOUBLE_EQ(hits[i].calculatedMass, 900 + ranks[i]) << scan;
+            EXPECT_EQ(hits[i].proteins, (QStringList{protein, QString::number(scan)})) << scan;
+        }
+    }
+}
+
 TEST_F(SearchFilesTest, ListFilesInUtf16AndUtf8ReadTheSame) {
     QStringList names;
     QString error;

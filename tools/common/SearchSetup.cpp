@@ -15,7 +15,8 @@
 namespace zar {
 
 int PrepareSearch(const QString& folder, const QString& listPath, const QString& paramsPath,
-                  const char* paramsName, SearchSetup& setup, QString& error) {
+                  const char* paramsName, SearchSetup& setup, QString& error,
+                  const std::function<void()>& settingsRead) {
     setup.folder = folder.isEmpty() ? QDir::currentPath() : PortablePath(folder);
     const QString params = paramsPath.isEmpty()
                                ? JoinPath(setup.folder, QString::fromLatin1(paramsName))
@@ -31,6 +32,7 @@ int PrepareSearch(const QString& folder, const QString& listPath, const QString&
         return kToolNoDatabase;
     }
 
+    if (settingsRead) settingsRead();
     if (!LoadListedSpectra(setup.folder, listPath.isEmpty() ? QString() : PortablePath(listPath),
                            setup.spectra, setup.notes, error))
         return kToolNoSpectra;

@@ -48,8 +48,11 @@ struct SearchSetup {
 
 // Fills the setup; on failure returns the exit code (ToolExitCode) with a text, else 0.
 // paramsPath empty: paramsName in the folder. listPath empty: every ".dta" of the folder.
+// settingsRead, when given, is called once the settings and the database are found good and
+// the spectra are about to be read: work of the search's own can start beside their reading.
 int PrepareSearch(const QString& folder, const QString& listPath, const QString& paramsPath,
-                  const char* paramsName, SearchSetup& setup, QString& error);
+                  const char* paramsName, SearchSetup& setup, QString& error,
+                  const std::function<void()>& settingsRead = {});
 
 // Header values of every ".out" file of the search (the per-spectrum ones are left out).
 OutFileHeader SearchOutHeader(const SearchSetup& setup, const DatabaseTally& tally);

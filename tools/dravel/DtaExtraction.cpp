@@ -11,6 +11,7 @@
 #include "rawfile/VRawfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -124,9 +125,13 @@ bool PassesCounts(const Peaks& peaks, const DtaExtractionOptions& o) {
            !peaks.mz.empty();
 }
 
-// Writes the .dta files on a thread of its own while the next spectra are read, in the order
-// they were given. A file is written whole or not at all; after a stop request or a file that
-// could not be written, the files still waiting are left out.
+// Writes the .dta files on threads of their own while the next spectra are read: a file is
+// formatted and written in about the time its spectrum takes to be found, and a run's thousand
+// files written one by one outlasted the extraction. The files are named in the order they
+// were given. A file is written whole or not at all. After a stop request the files still
+// waiting are left out; after a file that could not be written, the files given after it are
+// left out, and those of them already written are removed: the run ends at that file, as it
+// did when the files were written one after the other.
 class DtaWriter {
   public:
     struct File {
@@ -137,7 +142,9 @@ class DtaWriter {
         Peaks peaks;
     };
 
-    DtaWriter() : thread_([this] { run(); }) {}
+    DtaWriter() {
+        for (unsigned t = 0; t < kThreads; ++t) threads_.emplace_back([this] { run(); });
+    }
     ~DtaWriter() { finish(); }
     DtaWriter(const DtaWriter&) = delete;
     DtaWriter& operator=(const DtaWriter&) = delete;
@@ -145,7 +152,8 @@ class DtaWriter {
     void add(File file) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            waiting_.push_back(std::move(file));
+            waiting_.push_back({states_.size(), std::move(file)});
+            states_.push_back({});
         }
         wake_.notify_one();
     }
@@ -155,20 +163,34 @@ class DtaWriter {
             const std::lock_guard<std::mutex> lock(mutex_);
             closing_ = true;
         }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            if (thread.joinable()) thread.join();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_ == kNone) return;
+        for (std::size_t k = failed_ + 1; k < states_.size(); ++k) {
+            if (!states_[k].written) continue;
+            QFile::remove(states_[k].path);
+            states_[k].written = false;
+            --count_;
+        }
     }
-    // The names of the files written since the last call, in order.
+    // The names of the files written since the last call, in the order given: up to the first
+    // file still being written.
     std::vector<QString> takeWritten() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        return std::exchange(written_, {});
+        std::vector<QString> names;
+        for (; named_ < states_.size() && named_ < failed_ && states_[named_].done; ++named_)
+            if (states_[named_].written) names.push_back(std::move(states_[named_].name));
+        return names;
     }
     // The file that could not be written and why; false when none failed.
     bool failure(QString& path, QString& why) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        path = failedPath_;
+        if (failed_ == kNone) return false;
+        path = states_[failed_].path;
         why = failedWhy_;
-        return !failedPath_.isEmpty();
+        return true;
     }
     int filesWritten() {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -176,29 +198,46 @@ class DtaWriter {
     }
 
   private:
+    static constexpr unsigned kThreads = 4;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    struct State {
+        bool done = false;     // written or left out
+        bool written = false;
+        QString name;
+        QString path;
+    };
+
     void run() {
         for (;;) {
-            File file;
+            std::pair<std::size_t, File> next;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [this] { return !waiting_.empty() || closing_; });
                 if (waiting_.empty()) return;
-                file = std::move(waiting_.front());
+                next = std::move(waiting_.front());
                 waiting_.pop_front();
-                if (!failedPath_.isEmpty()) continue;
+                if (next.first > failed_ || StopRequested()) {
+                    states_[next.first].done = true;
+                    continue;
+                }
             }
-            if (StopRequested()) continue;
+            File& file = next.second;
             QString why;
             // A .dta file can be made again from the run: not waiting for the disk to hold each
             // of a thousand files keeps extraction short, and a reader still sees whole files.
             const bool written = WriteFileUnsynced(
                 file.path, DtaBytes(file.mh, file.charge, file.peaks.mz, file.peaks.intensity), &why);
             const std::lock_guard<std::mutex> lock(mutex_);
+            State& state = states_[next.first];
+            state.done = true;
+            state.written = written;
+            state.path = std::move(file.path);
             if (written) {
                 ++count_;
-                written_.push_back(std::move(file.name));
-            } else {
-                failedPath_ = file.path;
+                state.name = std::move(file.name);
+            } else if (next.first < failed_) {
+                failed_ = next.first;
                 failedWhy_ = why;
             }
         }
@@ -206,13 +245,14 @@ class DtaWriter {
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<File> waiting_;
-    std::vector<QString> written_;
-    QString failedPath_;
+    std::deque<std::pair<std::size_t, File>> waiting_;
+    std::vector<State> states_;  // of every file given, in order
+    std::size_t named_ = 0;      // files before it named or left out
+    std::size_t failed_ = kNone;  // the first file that could not be written
     QString failedWhy_;
     int count_ = 0;
     bool closing_ = false;
-    std::thread thread_;  // last: starts when the rest is made
+    std::vector<std::thread> threads_;  // last: start when the rest is made
 };
 
 class Extraction {
@@ -429,6 +469,8 @@ DtaExtractionResult ExtractDtaFiles(const QString& runPath, const DtaExtractionO
         return result;
     }
     VRawfile raw;
+    // The open decodes every spectrum anyway: the ones to extract are kept, not decoded again.
+    raw.keepPeaksAtOpen(o.msLevel);
     if (!raw.open(runPath)) {
         result.exitCode = kToolNoSpectra;
         result.message = QStringLiteral("Cannot open the run %1: %2")

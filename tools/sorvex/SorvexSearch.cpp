@@ -47,27 +47,39 @@ SearchRunResult Failure(int code, const QString& message) {
 
 // The MGF of the spectra: entry i (from 1) is titled so that Comet numbers it scan i. Built as
 // bytes: a run has a few hundred thousand peaks, and a text formatted per peak took longer than
-// Comet's reading of it.
+// Comet's reading of it. Blocks of spectra are formatted at once, one per thread, and joined in
+// order.
 QByteArray MgfBytes(const std::vector<ListedSpectrum>& spectra) {
-    QByteArray out;
-    size_t peaks = 0;
-    for (const ListedSpectrum& listed : spectra) peaks += listed.spectrum.peaks().size();
-    out.reserve(static_cast<qsizetype>(peaks * 24 + spectra.size() * 96));
-    for (size_t i = 0; i < spectra.size(); ++i) {
-        const CDtaSpectrum& s = spectra[i].spectrum;
-        const int scan = static_cast<int>(i) + 1;
-        const double mz = (s.precursor() - kProton) / s.charge() + kProton;
-        out.append(CFormat("BEGIN IONS\nTITLE=spectrum.%d.%d.%d\nCHARGE=%d+\nPEPMASS=%.6f\n", scan,
-                           scan, s.charge(), s.charge(), mz)
-                       .c_str());
-        for (const DtaPeak& p : s.peaks()) {
-            AppendFixed(out, p.mz, 4);
-            out.append(' ');
-            AppendFixed(out, p.intensity, 2);
-            out.append('\n');
+    constexpr size_t kBlock = 64;
+    std::vector<QByteArray> blocks((spectra.size() + kBlock - 1) / kBlock);
+    ForEachIndex(blocks.size(), [&](size_t b) {
+        const size_t first = b * kBlock;
+        const size_t last = std::min(spectra.size(), first + kBlock);
+        size_t peaks = 0;
+        for (size_t i = first; i < last; ++i) peaks += spectra[i].spectrum.peaks().size();
+        QByteArray& out = blocks[b];
+        out.reserve(static_cast<qsizetype>(peaks * 24 + (last - first) * 96));
+        for (size_t i = first; i < last; ++i) {
+            const CDtaSpectrum& s = spectra[i].spectrum;
+            const int scan = static_cast<int>(i) + 1;
+            const double mz = (s.precursor() - kProton) / s.charge() + kProton;
+            out.append(CFormat("BEGIN IONS\nTITLE=spectrum.%d.%d.%d\nCHARGE=%d+\nPEPMASS=%.6f\n",
+                               scan, scan, s.charge(), s.charge(), mz)
+                           .c_str());
+            for (const DtaPeak& p : s.peaks()) {
+                AppendFixed(out, p.mz, 4);
+                out.append(' ');
+                AppendFixed(out, p.intensity, 2);
+                out.append('\n');
+            }
+            out.append("END IONS\n");
         }
-        out.append("END IONS\n");
-    }
+    });
+    qsizetype size = 0;
+    for (const QByteArray& block : blocks) size += block.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const QByteArray& block : blocks) out.append(block);
     return out;
 }
 
@@ -208,8 +220,46 @@ std::vector<OutFileHit> OutHits(const std::vector<CometHit>& comet, const Search
 SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
     SearchSetup setup;
     QString error;
-    if (const int code = PrepareSearch(o.folder, o.listPath, o.paramsPath, kSorvexParamsName,
-                                       setup, error)) {
+    // Comet writes its parameter template while the spectra are read, into a scratch folder
+    // made once the settings are found good; Comet missing or the folder not made is said
+    // after the spectra are read, as it was before they were.
+    CCometRunner comet;
+    int engineCode = kToolOk;
+    QString engineError;
+    // Comet's scratch files stay in the results folder, where the user looks, and go with the
+    // run however it ends short of SIGKILL.
+    std::optional<QTemporaryDir> temporary;
+    QString work = o.workFolder;
+    QString templateText;
+    bool templateWritten = false;
+    std::thread asking;
+    const auto startTemplate = [&] {
+        if (!comet.locate(engineError)) {
+            engineCode = kToolNoEngine;
+            return;
+        }
+        if (work.isEmpty()) {
+            temporary.emplace(JoinPath(setup.folder, QStringLiteral("sorvex27-XXXXXX")));
+            if (!temporary->isValid()) {
+                engineCode = kToolFailed;
+                engineError =
+                    QStringLiteral("Cannot make a scratch folder in %1: %2")
+                        .arg(QDir::toNativeSeparators(setup.folder), temporary->errorString());
+                return;
+            }
+            work = temporary->path();
+        } else if (!QDir().mkpath(work)) {
+            engineCode = kToolFailed;
+            engineError =
+                QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(work));
+            return;
+        }
+        asking = std::thread(
+            [&] { templateWritten = comet.templateText(work, templateText, engineError); });
+    };
+    if (const int code = PrepareSearch(o.folder, o.listPath, o.paramsPath, kSorvexParamsName, setup,
+                                       error, startTemplate)) {
+        if (asking.joinable()) asking.join();
         SearchRunResult failed = Failure(code, error);
         failed.notes = setup.notes;
         return failed;
@@ -219,31 +269,11 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     const std::vector<ListedSpectrum>& spectra = setup.spectra;
     SearchRunResult result;
     result.notes = setup.notes;
+    if (engineCode != kToolOk) return Failure(engineCode, engineError);
 
-    CCometRunner comet;
-    if (!comet.locate(error)) return Failure(kToolNoEngine, error);
-    // Comet's scratch files stay in the results folder, where the user looks, and go with the
-    // run however it ends short of SIGKILL.
-    std::optional<QTemporaryDir> temporary;
-    QString work = o.workFolder;
-    if (work.isEmpty()) {
-        temporary.emplace(JoinPath(setup.folder, QStringLiteral("sorvex27-XXXXXX")));
-        if (!temporary->isValid())
-            return Failure(kToolFailed, QStringLiteral("Cannot make a scratch folder in %1: %2")
-                                            .arg(QDir::toNativeSeparators(setup.folder),
-                                                 temporary->errorString()));
-        work = temporary->path();
-    } else if (!QDir().mkpath(work)) {
-        return Failure(kToolFailed, QStringLiteral("Cannot make the folder %1")
-                                        .arg(QDir::toNativeSeparators(work)));
-    }
-    // Comet writes its template while the spectra are put into its format.
-    QString templateText;
-    bool templateWritten = false;
-    std::thread asking([&] { templateWritten = comet.templateText(work, templateText, error); });
     const QByteArray mgfBytes = MgfBytes(spectra);
     asking.join();
-    if (!templateWritten) return Failure(kToolNoEngine, error);
+    if (!templateWritten) return Failure(kToolNoEngine, engineError);
     const QString cometParams = JoinPath(work, QString::fromLatin1(kCometParamsFile));
     const QString mgf = JoinPath(work, QString::fromLatin1(kSpectraFile));
     if (!WriteTextFileUnsynced(cometParams, CometParamsText(templateText, params), &error) ||

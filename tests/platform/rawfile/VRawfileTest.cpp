@@ -501,6 +501,167 @@ TEST(VRawfileTest, TheBytesOfARunAreReadAsTheFileIs) {
     }
 }
 
+// Peaks kept at the open are the file's own: every run reads the same, scan by scan and
+// averaged, whichever level keeps its peaks; a bad run is refused with the same words.
+TEST(VRawfileTest, PeaksKeptAtTheOpenAreThoseOfTheFile) {
+    const char* const runs[] = {"run_filters.mzML", "run_composed.mzML", "gaps.mzML",
+                                "empty_run.mzML",   "run.mzXML",         "run.mgf",
+                                "titled.mgf",       "not_a_run.mzML",    "truncated.mzML",
+                                "bad_peaks.mzML"};
+    for (const char* name : runs) {
+        VRawfile plain;
+        const bool opens = plain.open(Fixture(name));
+        const QStringList described = opens ? Described(plain) : QStringList();
+        for (int level : {1, 2, 3}) {
+            VRawfile kept;
+            kept.keepPeaksAtOpen(level);
+            ASSERT_EQ(kept.open(Fixture(name)), opens) << name;
+            if (!opens) {
+                EXPECT_EQ(kept.lastError(), plain.lastError()) << name;
+                continue;
+            }
+            EXPECT_EQ(Described(kept), described) << name << " level " << level;
+        }
+    }
+
+    // Scans 2 and 5 are the MS2 scans of the run: their peaks come from memory, the others'
+    // from the file, and an average of both kinds is the same.
+    VRawfile plain;
+    VRawfile kept;
+    kept.keepPeaksAtOpen(2);
+    OpenOrFail(plain, "run_composed.mzML");
+    OpenOrFail(kept, "run_composed.mzML");
+    const long long readsAfterOpen = kept.spectraReadFromDisk();
+    EXPECT_EQ(readsAfterOpen, 6);
+    std::vector<CVXDataPeak> fromFile;
+    std::vector<CVXDataPeak> fromMemory;
+    RawScanHeader header;
+    for (int scan : {2, 5, 2}) {
+        ASSERT_TRUE(kept.spectrum(scan, fromMemory, &header));
+        EXPECT_EQ(header.msLevel, 2);
+    }
+    EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen);
+    ASSERT_TRUE(kept.spectrum(1, fromMemory));
+    EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen + 1);
+    ASSERT_TRUE(plain.averageSpectrum({2, 5, 4}, fromFile));
+    ASSERT_TRUE(kept.averageSpectrum({2, 5, 4}, fromMemory));
+    ASSERT_EQ(fromMemory.size(), fromFile.size());
+    for (std::size_t i = 0; i < fromFile.size(); ++i) {
+        EXPECT_EQ(fromMemory[i].dPosition, fromFile[i].dPosition) << i;
+        EXPECT_EQ(fromMemory[i].dIntensity, fromFile[i].dIntensity) << i;
+    }
+
+    // The level holds for the runs opened after; without room, nothing is kept.
+    OpenOrFail(kept, "run_composed.mzML");
+    ASSERT_TRUE(kept.spectrum(5, fromMemory));
+    EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen);
+    kept.setPeakCacheLimit(0);
+    OpenOrFail(kept, "run_composed.mzML");
+    ASSERT_TRUE(kept.spectrum(5, fromMemory));
+    EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen + 1);
+}
+
+// A long run is read in parts at once; the bytes of a run are read in one pass: both give
+// the same scans, figures and peaks, and the same words for a damaged or cut run.
+TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
+    QTemporaryDir folder;
+    constexpr int kSpectra = 700;
+    const auto make = [](int index) {
+        RunSpectrum s;
+        s.scanNumber = 1000 + index;
+        s.msLevel = index % 4 == 0 ? 1 : 2;
+        s.retentionTime = 10.0 + index * 0.01;
+        if (s.msLevel == 1) {
+            s.windowLow = 300.0;
+            s.windowHigh = 1800.0 + index % 7;
+        } else {
+            s.precursors = {{400.0 + index, index % 3 + 1, "cid", 35.0}};
+        }
+        for (int k = 0; k < 5 + index % 9; ++k) {
+            s.mz.push_back(150.0 + index * 0.5 + k * 37.25);
+            s.intensity.push_back(10.0 + (index * 13 + k * 7) % 101);
+        }
+        return s;
+    };
+    const auto described = [](VRawfile& raw) {
+        QStringList lines = Described(raw);
+        lines << QStringLiteral("run %1-%2 %3 tic %4")
+                     .arg(raw.lowMass())
+                     .arg(raw.highMass())
+                     .arg(raw.startTime())
+                     .arg(raw.totalIonCurrent(), 0, 'g', 17);
+        for (int scan = raw.firstScan(); scan > 0 && scan <= raw.lastScan(); ++scan) {
+            RawScanHeader h;
+            if (!raw.scanHeader(scan, h)) continue;
+            lines << QStringLiteral("%1: %2-%3 tic %4 base %5/%6, %7 peaks")
+                         .arg(scan)
+                         .arg(h.lowMass)
+                         .arg(h.highMass)
+                         .arg(h.totalIonCurrent, 0, 'g', 17)
+                         .arg(h.basePeakMass, 0, 'g', 17)
+                         .arg(h.basePeakIntensity, 0, 'g', 17)
+                         .arg(h.peakCount);
+        }
+        return lines;
+    };
+    for (const char* name : {"long.mzML", "long.mzXML", "long.mgf"}) {
+        const QString path = folder.filePath(QLatin1String(name));
+        QString error;
+        ASSERT_TRUE(WriteRunFile(path, kSpectra, make, error)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (int level : {0, 2}) {
+            VRawfile fromFile;
+            VRawfile fromBytes;
+            fromFile.keepPeaksAtOpen(level);
+            ASSERT_TRUE(fromFile.open(path)) << fromFile.lastError().toStdString();
+            ASSERT_TRUE(fromBytes.openBytes(bytes, path)) << fromBytes.lastError().toStdString();
+            // A peak list holds the MS/MS spectra only.
+            EXPECT_EQ(fromFile.numSpectra(),
+                      QString(name).endsWith(".mgf") ? kSpectra * 3 / 4 : kSpectra)
+                << name;
+            EXPECT_EQ(fromFile.spectraReadFromDisk(), fromFile.numSpectra()) << name;
+            EXPECT_EQ(described(fromFile), described(fromBytes)) << name;
+        }
+    }
+
+    // The peaks of spectrum 501 are no base64; the run is cut in the middle of spectrum 601.
+    QFile file(folder.filePath(QStringLiteral("long.mzML")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    QByteArray damaged = whole;
+    const qsizetype at = damaged.indexOf("<binary>", damaged.indexOf("index=\"500\""));
+    ASSERT_GT(at, 0);
+    damaged.replace(at + 8, damaged.indexOf("</binary>", at) - at - 8, "@@@@not*base64@@@@");
+    const QByteArray cut =
+        whole.left(whole.indexOf("<binary>", whole.indexOf("index=\"600\"")) + 20);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"damaged.mzML", damaged, "is damaged: spectrum 501 of 700 cannot be read"},
+        {"cut.mzML", cut, "or it is damaged"},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.filePath(QLatin1String(c.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(c.bytes), c.bytes.size());
+        out.close();
+        VRawfile fromFile;
+        VRawfile fromBytes;
+        EXPECT_FALSE(fromFile.open(path));
+        EXPECT_FALSE(fromBytes.openBytes(c.bytes, path));
+        EXPECT_TRUE(fromFile.lastError().contains(QLatin1String(c.words)))
+            << fromFile.lastError().toStdString();
+        EXPECT_EQ(fromFile.lastError(), fromBytes.lastError()) << c.name;
+        EXPECT_FALSE(fromFile.isOpen());
+    }
+}
+
 TEST(VRawfileTest, AFailedOpenLeavesNothingOpen) {
     VRawfile raw;
     OpenOrFail(raw, "run_composed.mzML");

@@ -68,8 +68,8 @@ void OutFilePrefetcher::run(Parser parse) {
             consumed_.wait(handed);
         if (stop_.load()) return;
         Slot& slot = slots_[static_cast<size_t>(i % kSlots)];
-        slot.read = ReadRegularFile(paths.filePath(folder_, files_[i]), slot.bytes,
-                                    kMaxOutFileBytes);
+        slot.read =
+            ReadRegularFile(paths.filePath(folder_, files_[i]), slot.bytes, kMaxOutFileBytes);
         if (parse) parse(i, slot.read, slot.bytes, slot.parsed);
         slot.done.store(i + 1, std::memory_order_release);
         slot.done.notify_one();

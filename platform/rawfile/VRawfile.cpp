@@ -726,7 +726,8 @@ bool VRawfile::scanRangeForTimes(double start, double end, int msLevel, int& fir
                 found = true;
             }
         }
-        if (!found) return d.fail(QStringLiteral("The run holds no scans of MS level %1.").arg(msLevel));
+        if (!found)
+            return d.fail(QStringLiteral("The run holds no scans of MS level %1.").arg(msLevel));
     }
     first = low;
     last = high;

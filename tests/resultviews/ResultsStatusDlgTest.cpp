@@ -312,8 +312,8 @@ TEST(ResultsStatusDlgTest, BadFoldersEndTheLoadWithAMessage) {
         c.make(bad);
         ASSERT_TRUE(OpenSorvexResults(*p.frame, bad));
         // The status dialog is the active window when the worker's message arrives.
-        QApplication::setActiveWindow(qobject_cast<QWidget*>(
-            p.frame->findChild<CResultsStatusDlg*>()));
+        QApplication::setActiveWindow(
+            qobject_cast<QWidget*>(p.frame->findChild<CResultsStatusDlg*>()));
         if (c.removeDuringLoad) QDir(bad).removeRecursively();
         ASSERT_TRUE(rvtest::WaitFor([&] { return !p.frame->IsLoadingResults(); }));
         ASSERT_TRUE(rvtest::WaitFor([&] { return !boxes.texts.isEmpty(); }, zartest::kWorkWaitMs));

@@ -62,16 +62,16 @@ TEST_F(SearchFilesTest, DefaultParameterFileReadsAsTheSheetsWriteIt) {
 }
 
 TEST_F(SearchFilesTest, EditedParameterFileGivesEnzymeModificationsAndMassTypes) {
-    const QString path = zartest::WriteSearchParams(
-        dir_.path(), false, "/data/bsa.fasta",
-        {{"enzyme_number", "1"},
-         {"diff_search_options", "15.9949 M 79.9663 sty 0.0 X"},
-         {"add_C_Cysteine", "57.021464"},
-         {"add_Nterm_peptide", "42.0106"},
-         {"mass_type_parent", "1"},
-         {"mass_type_fragment", "1"},
-         {"fragment_ion_tolerance", "0.5"},
-         {"print_duplicate_references", "1"}});
+    const QString path =
+        zartest::WriteSearchParams(dir_.path(), false, "/data/bsa.fasta",
+                                   {{"enzyme_number", "1"},
+                                    {"diff_search_options", "15.9949 M 79.9663 sty 0.0 X"},
+                                    {"add_C_Cysteine", "57.021464"},
+                                    {"add_Nterm_peptide", "42.0106"},
+                                    {"mass_type_parent", "1"},
+                                    {"mass_type_fragment", "1"},
+                                    {"fragment_ion_tolerance", "0.5"},
+                                    {"print_duplicate_references", "1"}});
     SearchParamsFile p;
     QString error;
     ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
@@ -199,16 +199,19 @@ TEST_F(SearchFilesTest, CometParametersTakeOurValuesAndKeepTheTemplatesComments)
     EXPECT_TRUE(lines.contains("fragment_bin_tol = 0.0200"));
     EXPECT_TRUE(lines.contains("fragment_bin_offset = 0.0"));
     EXPECT_TRUE(lines.contains("use_A_ions = 1"));
-    EXPECT_TRUE(lines.contains("add_C_cysteine = 0.000000   # added to C - avg. 103.1429, mono. 103.00918"));
+    EXPECT_TRUE(lines.contains(
+        "add_C_cysteine = 0.000000   # added to C - avg. 103.1429, mono. 103.00918"));
     EXPECT_TRUE(lines.contains("add_B_user_amino_acid = 0.000000"));
     EXPECT_TRUE(lines.contains("search_enzyme_number = 1"));
     EXPECT_TRUE(lines.contains("output_txtfile = 1"));
-    EXPECT_TRUE(lines.contains("database_name = /some/path/db.fasta"));  // given on the command line
+    EXPECT_TRUE(
+        lines.contains("database_name = /some/path/db.fasta"));  // given on the command line
     // The enzyme section is the last: no enzyme, then ours as number 1.
     const qsizetype section = lines.indexOf("[COMET_ENZYME_INFO]");
     ASSERT_GT(section, 0);
-    EXPECT_EQ(lines.mid(section + 1, 3),
-              (QStringList{"0.  No_enzyme              0      -           -", "1.  LysC  1  K  -", ""}));
+    EXPECT_EQ(
+        lines.mid(section + 1, 3),
+        (QStringList{"0.  No_enzyme              0      -           -", "1.  LysC  1  K  -", ""}));
     EXPECT_EQ(lines.size(), section + 4);
 }
 
@@ -257,7 +260,8 @@ TEST_F(SearchFilesTest, CometResultsTakeOddLinesAsTheyCome) {
         "\r\n"
         "   \n"
         "3\t1\t2\t905.5\t906.4\t0.5\t0.1\t40.0\t4\t14\tPEPTIDE\tK\tR\tp1,,p2\t2\r\n"
-        "3\t2\t2\t905.5\t\xd9\xa3" "06.4\t0.4\t0.1\t30.0\t3\t14\tPEPTIDES\tK\tR\tp3\t1\r\n"
+        "3\t2\t2\t905.5\t\xd9\xa3"
+        "06.4\t0.4\t0.1\t30.0\t3\t14\tPEPTIDES\tK\tR\tp3\t1\r\n"
         "4\t1\t3\t1.5e3\n"
         "5\t1\t2\t100\t101\t0.25\t0\t10\t1\t2\tAK\t-\t-\tp4\t1");
     CCometResults results;
@@ -334,8 +338,8 @@ TEST_F(SearchFilesTest, ALongCometResultsFileReadsAsLineAfterLine) {
 TEST_F(SearchFilesTest, ListFilesInUtf16AndUtf8ReadTheSame) {
     QStringList names;
     QString error;
-    const QString wide = zartest::WriteSpectrumList(dir_.filePath("SorvexList"),
-                                                    {"run.0001.0001.2.dta", "run 2.0003.0003.3.dta"});
+    const QString wide = zartest::WriteSpectrumList(
+        dir_.filePath("SorvexList"), {"run.0001.0001.2.dta", "run 2.0003.0003.3.dta"});
     ASSERT_TRUE(ReadSpectrumList(wide, names, error));
     EXPECT_EQ(names, (QStringList{"run.0001.0001.2.dta", "run 2.0003.0003.3.dta"}));
     const QString narrow = write("list.txt", "  a.1.1.2.dta \r\n\r\nb.2.2.3.dta\n");
@@ -372,11 +376,13 @@ TEST_F(SearchFilesTest, SearchOutTextReadsBackThroughTheResultSet) {
     EXPECT_EQ(h.modifications, "(M* +15.9949) (STY# +79.9663) C=160.0307 +Nterm-pep=42.0106");
 
     std::vector<OutFileHit> hits(3);
-    hits[0] = {"sp|P1|ONE", 2, {"sp|P2|TWO", "sp|P3|THREE"}, "K.PEPM*TIDEK.R", 1234.6, 0.0, 3.2,
-               812.3, 2, 14, 18};
+    hits[0] = {
+        "sp|P1|ONE", 2, {"sp|P2|TWO", "sp|P3|THREE"}, "K.PEPM*TIDEK.R", 1234.6, 0.0, 3.2, 812.3, 2,
+        14,          18};
     hits[1] = {"sp|P2|TWO", 0, {}, "K.PEPM*TLDEK.R", 1218.6, 0.05, 3.04, 900.1, 1, 12, 18};
     hits[2] = {"sp|P3|THREE", 0, {}, "R.AAAAGGGGK.-", 1234.1, 0.5, 1.6, 100.0, 3, 5, 16};
-    const QString text = SearchOutText(h, hits, DescriptionLines(hits, {{"sp|P1|ONE", "sp|P1|ONE first protein"}}, 3));
+    const QString text = SearchOutText(
+        h, hits, DescriptionLines(hits, {{"sp|P1|ONE", "sp|P1|ONE first protein"}}, 3));
     ASSERT_TRUE(WriteTextFileAtomically(dir_.filePath("run.0100.0100.2.out"), text));
 
     CSorvexResults set;
@@ -435,7 +441,8 @@ TEST_F(SearchFilesTest, MassmapOutTextReadsBackThroughThePeptideMappingSet) {
     hits[0] = {"sp|P1|ONE", 0, {}, "K.AAAK.R", 400.2, 0, 0, 42.5, 0, 2, 30};
     hits[1] = {"sp|P1|ONE", 0, {}, "R.GGGGR.A", 402.2, 0, 0, 42.5, 0, 2, 30};
     hits[2] = {"sp|P9|NINE", 1, {}, "K.WWK.-", 500.3, 0, 0, 7.25, 0, 1, 12};
-    ASSERT_TRUE(WriteTextFileAtomically(dir_.filePath("run.0005.0005.1.out"), MassmapOutText(h, hits)));
+    ASSERT_TRUE(
+        WriteTextFileAtomically(dir_.filePath("run.0005.0005.1.out"), MassmapOutText(h, hits)));
     CMassmapResults set;
     set.SetRawFilePath(dir_.filePath("run.mzML"));
     ASSERT_TRUE(set.Initialize());
@@ -494,11 +501,11 @@ TEST_P(OutFileEnzyme, IsShownByTheSearchInformation) {
     h.modifications = OutModificationsLine(mods);
     if (!c.enzyme.isNull()) h.enzyme = c.enzyme;
     const QString path = dir_.filePath("run.0100.0100.2.out");
-    ASSERT_TRUE(WriteTextFileAtomically(path, c.massmap ? MassmapOutText(h, {}) : SearchOutText(h, {})));
+    ASSERT_TRUE(
+        WriteTextFileAtomically(path, c.massmap ? MassmapOutText(h, {}) : SearchOutText(h, {})));
     SearchInfoText info;
-    ASSERT_TRUE(ReadSearchInfoText(path, c.massmap ? OutHeaderLayout::PeptideMapping
-                                                   : OutHeaderLayout::SearchEngine,
-                                   info));
+    ASSERT_TRUE(ReadSearchInfoText(
+        path, c.massmap ? OutHeaderLayout::PeptideMapping : OutHeaderLayout::SearchEngine, info));
     EXPECT_EQ(info.enzyme.toStdString(), c.shown);
     EXPECT_EQ(info.database.toStdString(), "Database:  x.fasta");
 

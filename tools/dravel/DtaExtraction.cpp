@@ -202,7 +202,7 @@ class DtaWriter {
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     struct State {
-        bool done = false;     // written or left out
+        bool done = false;  // written or left out
         bool written = false;
         QString name;
         QString path;
@@ -227,7 +227,8 @@ class DtaWriter {
             // A .dta file can be made again from the run: not waiting for the disk to hold each
             // of a thousand files keeps extraction short, and a reader still sees whole files.
             const bool written = WriteFileUnsynced(
-                file.path, DtaBytes(file.mh, file.charge, file.peaks.mz, file.peaks.intensity), &why);
+                file.path, DtaBytes(file.mh, file.charge, file.peaks.mz, file.peaks.intensity),
+                &why);
             const std::lock_guard<std::mutex> lock(mutex_);
             State& state = states_[next.first];
             state.done = true;
@@ -246,8 +247,8 @@ class DtaWriter {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<std::size_t, File>> waiting_;
-    std::vector<State> states_;  // of every file given, in order
-    std::size_t named_ = 0;      // files before it named or left out
+    std::vector<State> states_;   // of every file given, in order
+    std::size_t named_ = 0;       // files before it named or left out
     std::size_t failed_ = kNone;  // the first file that could not be written
     QString failedWhy_;
     int count_ = 0;
@@ -342,7 +343,8 @@ DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int fi
                 Peaks peaks = KeepPeaks(read, o.lowMass, o.highMass);
                 if (PassesCounts(peaks, o)) {
                     const int charge = o.charge > 0 ? o.charge : 1;
-                    const auto base = std::max_element(peaks.intensity.begin(), peaks.intensity.end());
+                    const auto base =
+                        std::max_element(peaks.intensity.begin(), peaks.intensity.end());
                     const double mh =
                         o.proteinMass > 0.0
                             ? o.proteinMass
@@ -460,8 +462,8 @@ bool HasSequenceLadder(const std::vector<double>& mz, const QString& subsequence
 DtaExtractionResult ExtractDtaFiles(const QString& runPath, const DtaExtractionOptions& o,
                                     const DtaExtractionEvents& events) {
     DtaExtractionResult result;
-    const QString folder = o.outputFolder.isEmpty() ? QDir::currentPath()
-                                                    : PortablePath(o.outputFolder);
+    const QString folder =
+        o.outputFolder.isEmpty() ? QDir::currentPath() : PortablePath(o.outputFolder);
     if (!QFileInfo(folder).isDir()) {
         result.exitCode = kToolFailed;
         result.message = QStringLiteral("The output folder %1 does not exist")

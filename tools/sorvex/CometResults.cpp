@@ -17,15 +17,28 @@ namespace zar {
 
 namespace {
 
-const char* const kColumns[] = {"scan",         "num",          "charge",
-                                "exp_neutral_mass", "calc_neutral_mass", "xcorr",
-                                "delta_cn",     "sp_score",     "ions_matched",
-                                "ions_total",   "plain_peptide", "prev_aa",
-                                "next_aa",      "protein",      "protein_count",
-                                "modifications"};
+const char* const kColumns[] = {
+    "scan",     "num",      "charge",        "exp_neutral_mass", "calc_neutral_mass", "xcorr",
+    "delta_cn", "sp_score", "ions_matched",  "ions_total",       "plain_peptide",     "prev_aa",
+    "next_aa",  "protein",  "protein_count", "modifications"};
 enum Column {
-    kScan, kNum, kCharge, kExpMass, kCalcMass, kXcorr, kDeltaCn, kSp, kIonsMatched, kIonsTotal,
-    kPeptide, kPrevious, kNext, kProtein, kProteinCount, kModifications, kColumnCount
+    kScan,
+    kNum,
+    kCharge,
+    kExpMass,
+    kCalcMass,
+    kXcorr,
+    kDeltaCn,
+    kSp,
+    kIonsMatched,
+    kIonsTotal,
+    kPeptide,
+    kPrevious,
+    kNext,
+    kProtein,
+    kProteinCount,
+    kModifications,
+    kColumnCount
 };
 
 // A line of hits in a piece of the file: its Latin-1 bytes are kept in `latin1` between lines.
@@ -114,7 +127,8 @@ std::vector<qsizetype> LinePieces(const QByteArray& bytes, qsizetype from, qsize
 bool CCometResults::read(const QString& path, QString& error) {
     hits_.clear();
     const auto unreadable = [&] {
-        error = QStringLiteral("Cannot read Comet's results %1").arg(QDir::toNativeSeparators(path));
+        error =
+            QStringLiteral("Cannot read Comet's results %1").arg(QDir::toNativeSeparators(path));
         return false;
     };
     QFile file(path);

@@ -295,25 +295,29 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
         tallied = TallyDatabase(fasta, tally, tallyError, [&](const QByteArray& raw) {
             QString header = FastaHeaderText(raw);
             QString reference = FastaReference(header);
-            if (!headers.contains(reference)) headers.insert(std::move(reference), std::move(header));
+            if (!headers.contains(reference))
+                headers.insert(std::move(reference), std::move(header));
         });
     });
-    const bool searched =
-        comet.search(work, cometParams, fasta, mgf, QString::fromLatin1(kCometOutputBase),
-                     [&progress](int p) { progress.percent(p); }, error);
+    const bool searched = comet.search(
+        work, cometParams, fasta, mgf, QString::fromLatin1(kCometOutputBase),
+        [&progress](int p) { progress.percent(p); }, error);
     tallying.join();
     if (!searched) return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
 
     CCometResults comets;
-    const QString output = JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
+    const QString output =
+        JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
     // Comet writes no results file when it searched no spectrum at all.
-    if (QFileInfo::exists(output) && !comets.read(output, error)) return Failure(kToolNoEngine, error);
+    if (QFileInfo::exists(output) && !comets.read(output, error))
+        return Failure(kToolNoEngine, error);
 
     // The description lines of the references named.
     if (!tallied) return Failure(kToolNoDatabase, tallyError);
     QHash<QString, QString> descriptions;
     for (int i = 1; i <= files; ++i) {
-        for (const CometHit& hit : comets.hits(i, spectra[static_cast<size_t>(i - 1)].spectrum.charge())) {
+        for (const CometHit& hit :
+             comets.hits(i, spectra[static_cast<size_t>(i - 1)].spectrum.charge())) {
             if (hit.proteins.isEmpty()) continue;
             const auto header = headers.constFind(hit.proteins.front());
             if (header != headers.constEnd()) descriptions.insert(header.key(), header.value());
@@ -347,10 +351,12 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
             h.charge = s.charge();
             h.totalIntensity = TotalIntensity(s);
             h.matchedPeptides = static_cast<int>(hits.size());
-            h.lowestSp = hits.empty() ? 0.0
-                                      : std::min_element(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-                                            return a.sp < b.sp;
-                                        })->sp;
+            h.lowestSp =
+                hits.empty()
+                    ? 0.0
+                    : std::min_element(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+                          return a.sp < b.sp;
+                      })->sp;
             h.seconds = progress.fileSeconds(i);
             if (StopRequested()) {
                 failures[k] = QString();  // stopped: no reason
@@ -358,7 +364,11 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
             }
             // Written from the .dta files again at will: no wait for the disk per file.
             QString why;
-            if (!WriteTextFileUnsynced(listed.outPath, SearchOutText(h, hits, DescriptionLines(hits, descriptions, params.descriptionLines)), &why))
+            if (!WriteTextFileUnsynced(
+                    listed.outPath,
+                    SearchOutText(h, hits,
+                                  DescriptionLines(hits, descriptions, params.descriptionLines)),
+                    &why))
                 failures[k] = why;
         });
         // The first file that was not written ends the run, as it would have alone.

@@ -1,6 +1,5 @@
 #include "rawfile/RunFileWriter.h"
 #include "rawfile/VRawfile.h"
-#include "rawfile/RunFileWriter.h"
 
 #include "core/Log.h"
 #include "core/Numbers.h"
@@ -344,7 +343,8 @@ TEST(VRawfileTest, WithoutRoomForPeaksMassRangesAreReadFromTheFile) {
     QFile log(LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(text.count(QStringLiteral("more than the peak cache may take")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("more than the peak cache may take")), 1)
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("run_composed.mzML\" holds 14 peaks")))
         << text.toStdString();
 }

@@ -30,27 +30,30 @@ int ScanNumbers(const QString& text, double* values, int count) {
 }
 
 CDtaSpectrum::ReadResult CDtaSpectrum::read(const QString& path) {
-    precursor_ = 0.0;
-    charge_ = 0;
-    lines_ = 0;
-    peaks_.clear();
     // A .dta file is a few kilobytes: read whole in one call, it is parsed from memory, which
-    // saves a search that reads a thousand of them a reader's buffer per file.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return ReadResult::CannotOpen;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return ReadResult::CannotRead;
-    TextLineReader reader = TextLineReader::fromBytes(bytes, kMaxDtaLineLength);
+    // saves a search that reads a thousand of them a reader's buffer per file. Anything else
+    // under that name (a huge file, a pipe) is read line by line, so that it is never held
+    // whole in memory.
+    constexpr qint64 kWholeFileBytes = qint64{16} << 20;
+    thread_local QByteArray bytes;
+    if (ReadRegularFile(path, bytes, kWholeFileBytes)) return readBytes(bytes);
+    clear();
+    TextLineReader reader;
+    if (!reader.open(path, kMaxDtaLineLength)) return ReadResult::CannotOpen;
     return parse(reader);
 }
 
 CDtaSpectrum::ReadResult CDtaSpectrum::readBytes(const QByteArray& bytes) {
+    clear();
+    TextLineReader reader = TextLineReader::fromBytes(bytes, kMaxDtaLineLength);
+    return parse(reader);
+}
+
+void CDtaSpectrum::clear() {
     precursor_ = 0.0;
     charge_ = 0;
     lines_ = 0;
     peaks_.clear();
-    TextLineReader reader = TextLineReader::fromBytes(bytes, kMaxDtaLineLength);
-    return parse(reader);
 }
 
 CDtaSpectrum::ReadResult CDtaSpectrum::parse(TextLineReader& reader) {

@@ -59,6 +59,7 @@ class CDtaSpectrum {
     bool findPeak(double mz) const;
 
   private:
+    void clear();
     ReadResult parse(TextLineReader& reader);
 
     double precursor_ = 0.0;

@@ -158,6 +158,8 @@ TEST(DtaSpectrum, AFileReadsAsItsBytes) {
         "500.5 2\nk\xc3\xa4se 5\n100 \xe4 5\n300 9\n",
         "500.5 2\n\n\n",
         "",
+        // Larger than a file read whole: read line by line.
+        "500.5 2\n" + QByteArray("1234.5 6\n").repeated(2'000'000),
     };
     QTemporaryDir dir;
     for (const QByteArray& bytes : cases) {

@@ -1,13 +1,14 @@
 #include "core/Numbers.h"
 
+#include <locale.h>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <vector>
 
 namespace zar {
@@ -20,13 +21,13 @@ locale_t cLocale() {
 
 // Switches this thread to the "C" locale for the life of the object.
 class ScopedCLocale {
-public:
+  public:
     ScopedCLocale() : previous_(uselocale(cLocale())) {}
     ~ScopedCLocale() { uselocale(previous_); }
     ScopedCLocale(const ScopedCLocale&) = delete;
     ScopedCLocale& operator=(const ScopedCLocale&) = delete;
 
-private:
+  private:
     locale_t previous_;
 };
 
@@ -38,16 +39,19 @@ std::string vformat(const char* format, va_list args) {
     const int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof small)
+        return std::string(small, static_cast<std::size_t>(n));
     std::vector<char> big(static_cast<std::size_t>(n) + 1);
     std::vsnprintf(big.data(), big.size(), format, args);
     return std::string(big.data(), static_cast<std::size_t>(n));
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
@@ -75,17 +79,55 @@ namespace {
 void AppendFormatted(QByteArray& out, double value, std::chars_format style, int precision,
                      const char* format) {
     char buffer[64];
-    const auto [end, failure] = std::to_chars(buffer, buffer + sizeof buffer, value, style, precision);
+    const auto [end, failure] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, style, precision);
     if (failure == std::errc())
         out.append(buffer, end - buffer);
     else  // longer than the buffer (a huge number in fixed notation)
         out.append(CFormat(format, precision, value).c_str());
 }
 
+// "%.*f" of an ordinary number by integer arithmetic: the value scaled by 10^decimals is rounded
+// to the nearest whole number and printed with the point put back. Below 2^52 every half is a
+// double, and the scaled product, the exact product rounded, lies on the same side of a half as
+// the exact one or on the half itself: only a product on a half is left to the general way
+// (the exact value may be either side of it), with anything larger, longer or not finite.
+// Most of a spectrum's peaks go this way, several times faster.
+bool AppendFixedByScaling(QByteArray& out, double value, int decimals) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr unsigned long long kWhole[] = {
+        1ULL,      10ULL,      100ULL,      1000ULL,      10000ULL,
+        100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL};
+    if (decimals < 0 || decimals > 9 || !std::isfinite(value)) return false;
+    const double scaled = std::fabs(value) * kPowers[decimals];
+    if (scaled >= 0x1p52) return false;
+    const double floor = std::floor(scaled);
+    if (scaled - floor == 0.5) return false;
+    const auto rounded =
+        static_cast<unsigned long long>(scaled - floor < 0.5 ? floor : floor + 1.0);
+    const unsigned long long whole = rounded / kWhole[decimals];
+    unsigned long long fraction = rounded % kWhole[decimals];
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    for (int d = 0; d < decimals; ++d, fraction /= 10)
+        *--at = static_cast<char>('0' + fraction % 10);
+    if (decimals > 0) *--at = '.';
+    unsigned long long left = whole;
+    do {
+        *--at = static_cast<char>('0' + left % 10);
+        left /= 10;
+    } while (left != 0);
+    if (std::signbit(value)) *--at = '-';
+    out.append(at, end - at);
+    return true;
+}
+
 }  // namespace
 
 void AppendFixed(QByteArray& out, double value, int decimals) {
-    AppendFormatted(out, value, std::chars_format::fixed, decimals, "%.*f");
+    if (!AppendFixedByScaling(out, value, decimals))
+        AppendFormatted(out, value, std::chars_format::fixed, decimals, "%.*f");
 }
 
 void AppendGeneral(QByteArray& out, double value, int digits) {
@@ -126,7 +168,8 @@ bool ParseInt(std::string_view text, long long& value, int base) {
 
 bool ParseInt(const QString& text, long long& value, int base) {
     const QByteArray bytes = text.toLatin1();
-    return ParseInt(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), value, base);
+    return ParseInt(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    value, base);
 }
 
 double LeadingDouble(std::string_view text, std::size_t* used) {
@@ -148,12 +191,14 @@ long long LeadingInt(std::string_view text, int base, std::size_t* used) {
 
 double LeadingDouble(const QString& text) {
     const QByteArray bytes = text.toLatin1();
-    return LeadingDouble(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return LeadingDouble(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 long long LeadingInt(const QString& text, int base) {
     const QByteArray bytes = text.toLatin1();
-    return LeadingInt(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), base);
+    return LeadingInt(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                      base);
 }
 
 bool WholeIntOf(double value, int& result) {
@@ -164,6 +209,8 @@ bool WholeIntOf(double value, int& result) {
     return true;
 }
 
-void UseCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+void UseCNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 }  // namespace zar

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <random>
-#include <vector>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace zar;
 
@@ -14,7 +14,7 @@ namespace {
 
 // Runs the test body under a locale with a decimal comma, when the machine has one.
 class UnderGermanLocale : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* had = std::setlocale(LC_ALL, nullptr);
         previous_ = had ? had : "C";
@@ -49,8 +49,10 @@ TEST(Numbers, ParseDoubleCases) {
         bool ok;
         double value;
     } cases[] = {
-        {"0", true, 0},       {"  -1.5e3 ", true, -1500}, {"+2.25", true, 2.25}, {"1e-300", true, 1e-300},
-        {"", false, 0},       {"abc", false, 0},          {"1.2.3", false, 0},   {"12x", false, 0},
+        {"0", true, 0},        {"  -1.5e3 ", true, -1500},
+        {"+2.25", true, 2.25}, {"1e-300", true, 1e-300},
+        {"", false, 0},        {"abc", false, 0},
+        {"1.2.3", false, 0},   {"12x", false, 0},
         {"   ", false, 0},
     };
     for (const Case& c : cases) {
@@ -107,10 +109,11 @@ TEST(Numbers, LongFormatsAreNotCut) {
 // The appended forms write what CFormat writes with "%.*f" and "%.*g": on a table of edge
 // cases (ties, carries, tiny and huge values, signs, non-numbers) and on many random peaks.
 TEST(Numbers, AppendedNumbersMatchCFormat) {
-    const double cases[] = {0.0, -0.0, 1.0, 0.5, 2.5, 0.00005, 0.00015, 1e-5, 1.2345e-7,
-                            123456.5, 999999.5, 9999995.0, 1234.56785, 0.0412345, 1234567.8,
-                            5e-324, 1e21, 1e300, -1e300, 12.3456789, 1880.92425, -3.25,
-                            INFINITY, -INFINITY, NAN};
+    const double cases[] = {0.0,        -0.0,      1.0,        0.5,       2.5,
+                            0.00005,    0.00015,   1e-5,       1.2345e-7, 123456.5,
+                            999999.5,   9999995.0, 1234.56785, 0.0412345, 1234567.8,
+                            5e-324,     1e21,      1e300,      -1e300,    12.3456789,
+                            1880.92425, -3.25,     INFINITY,   -INFINITY, NAN};
     std::mt19937_64 random(17);
     std::uniform_real_distribution<double> mz(50.0, 4000.0);
     std::uniform_real_distribution<double> exponent(-8.0, 12.0);
@@ -118,6 +121,20 @@ TEST(Numbers, AppendedNumbersMatchCFormat) {
     for (int i = 0; i < 100000; ++i) {
         values.push_back(mz(random));
         values.push_back(std::pow(10.0, exponent(random)));
+    }
+    // Halves at each precision, as read from text ("123.455" is a little off its tie either
+    // way), the next numbers either side of them, and the largest numbers written digit by digit.
+    std::uniform_int_distribution<long long> whole(0, 40000000);
+    for (const int precision : {0, 1, 2, 4, 6}) {
+        const double scale = std::pow(10.0, precision);
+        for (int i = 0; i < 5000; ++i) {
+            const double half = (static_cast<double>(whole(random)) + 0.5) / scale;
+            values.insert(values.end(),
+                          {half, -half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
+        }
+        const double largest = std::ldexp(1.0, 40) / scale;
+        values.insert(values.end(),
+                      {largest, std::nextafter(largest, 0.0), std::nextafter(largest, 1e300)});
     }
     for (const double v : values) {
         for (const int precision : {0, 1, 2, 4, 6}) {

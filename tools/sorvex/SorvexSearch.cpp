@@ -286,7 +286,7 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     const QString date = SearchDateText();
     // The database's size for the headers, and the description line of each reference, are
     // read while Comet searches: the references named are known only after it, so the first
-    // header of every reference is kept.
+    // header of every reference is kept, and the .out files look their references up there.
     DatabaseTally tally;
     QHash<QString, QString> headers;
     QString tallyError;
@@ -312,17 +312,7 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     if (QFileInfo::exists(output) && !comets.read(output, error))
         return Failure(kToolNoEngine, error);
 
-    // The description lines of the references named.
     if (!tallied) return Failure(kToolNoDatabase, tallyError);
-    QHash<QString, QString> descriptions;
-    for (int i = 1; i <= files; ++i) {
-        for (const CometHit& hit :
-             comets.hits(i, spectra[static_cast<size_t>(i - 1)].spectrum.charge())) {
-            if (hit.proteins.isEmpty()) continue;
-            const auto header = headers.constFind(hit.proteins.front());
-            if (header != headers.constEnd()) descriptions.insert(header.key(), header.value());
-        }
-    }
 
     OutFileHeader header = SearchOutHeader(setup, tally);
     header.program = QString::fromLatin1(kProgramLine).arg(comet.version());
@@ -367,7 +357,7 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
             if (!WriteTextFileUnsynced(
                     listed.outPath,
                     SearchOutText(h, hits,
-                                  DescriptionLines(hits, descriptions, params.descriptionLines)),
+                                  DescriptionLines(hits, headers, params.descriptionLines)),
                     &why))
                 failures[k] = why;
         });

@@ -6,7 +6,8 @@
 // parameters on the same spectra (the parameter and spectrum files sorvex27 made for it, kept
 // once beforehand). Both are whole processes; they run in turn in every iteration, and the
 // counters give both times, their ratio and the load average, since other work on the machine
-// slows the shorter run more.
+// slows the shorter run more, and our time phase by phase (the search phase holds Comet's own
+// run, so search_ms - comet_ms is about what sorvex27 adds).
 //
 // Needs the real data (scripts/fetch-real-data.sh; ZAR_REAL_DATA names its folder) and
 // comet-ms; skipped without them.
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -110,18 +112,32 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
 
     int hits = 0;
     bool failed = false;
+    // Where our time goes, summed over the iterations: removing the old files, the extraction,
+    // the search (Comet within it) and reading the results back.
+    enum Phase { kRemove, kExtract, kSearch, kRead, kPhases };
+    double phases[kPhases] = {};
     const auto ours = [&] {
-        for (const QString& name : QDir(results).entryList({QStringLiteral("*.dta"),
-                                                             QStringLiteral("*.out")}))
+        auto mark = std::chrono::steady_clock::now();
+        const auto lap = [&](Phase phase) {
+            const auto now = std::chrono::steady_clock::now();
+            phases[phase] += zarbench::Seconds(now - mark);
+            mark = now;
+        };
+        for (const QString& name :
+             QDir(results).entryList({QStringLiteral("*.dta"), QStringLiteral("*.out")}))
             QFile::remove(QDir(results).filePath(name));
+        lap(kRemove);
         failed = failed ||
-                 !Run(ProgramPath("dravel_msn"), {QStringLiteral("-D") + results, run}, results) ||
-                 !Run(ProgramPath("sorvex27"), {}, results);
+                 !Run(ProgramPath("dravel_msn"), {QStringLiteral("-D") + results, run}, results);
+        lap(kExtract);
+        failed = failed || !Run(ProgramPath("sorvex27"), {}, results);
+        lap(kSearch);
         zar::CSorvexResults set;
         set.SetRawFilePath(run);
         set.Initialize();
         set.ReadResults(results);
         hits = set.GetHitCount();
+        lap(kRead);
     };
     const auto alone = [&] {
         failed = failed || !Run(comet,
@@ -132,6 +148,11 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
     };
     const double loadBefore = LoadAverage();
     zarbench::RunInterleaved(state, "comet", ours, alone);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["remove_ms"] = 1e3 * phases[kRemove] / n;
+    state.counters["extract_ms"] = 1e3 * phases[kExtract] / n;
+    state.counters["search_ms"] = 1e3 * phases[kSearch] / n;
+    state.counters["read_ms"] = 1e3 * phases[kRead] / n;
     state.counters["spectra"] = spectra;
     state.counters["hits"] = hits;
     state.counters["load1"] = (loadBefore + LoadAverage()) / 2.0;

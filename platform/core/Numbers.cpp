@@ -92,7 +92,7 @@ void AppendFormatted(QByteArray& out, double value, std::chars_format style, int
 // double, and the scaled product, the exact product rounded, lies on the same side of a half as
 // the exact one or on the half itself: only a product on a half is left to the general way
 // (the exact value may be either side of it), with anything larger, longer or not finite.
-// Most of a spectrum's peaks go this way, several times faster.
+// Most of a spectrum's peaks go this way, about twice as fast.
 bool AppendFixedByScaling(QByteArray& out, double value, int decimals) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     static constexpr unsigned long long kWhole[] = {

@@ -12,21 +12,33 @@
 
 namespace zar {
 
-int ScanNumbers(const QString& text, double* values, int count) {
-    const std::string bytes = text.toStdString();
-    std::string_view rest(bytes);
+namespace {
+
+// The numbers at the start of a line's bytes [at, end), read in place: the byte at `end` is one
+// no number holds (a line end or a NUL). Blanks are skipped here, never by the number reader,
+// which would skip a line end after them.
+int ScanNumbersInPlace(const char* at, const char* end, double* values, int count) {
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
     int read = 0;
     while (read < count) {
-        const std::size_t start = rest.find_first_not_of(" \t\r\n");
-        if (start == std::string_view::npos) break;
-        rest.remove_prefix(start);
+        while (at < end && blank(*at)) ++at;
+        if (at == end) break;
         std::size_t used = 0;
-        const double v = LeadingDouble(rest, &used);
+        const double v = LeadingDoubleInPlace(at, &used);
         if (used == 0) break;
         values[read++] = v;
-        rest.remove_prefix(used);
+        at += used;
     }
     return read;
+}
+
+}  // namespace
+
+int ScanNumbers(const QString& text, double* values, int count) {
+    const std::string bytes = text.toStdString();
+    return ScanNumbersInPlace(bytes.data(), bytes.data() + bytes.size(), values, count);
 }
 
 CDtaSpectrum::ReadResult CDtaSpectrum::read(const QString& path) {
@@ -44,9 +56,57 @@ CDtaSpectrum::ReadResult CDtaSpectrum::read(const QString& path) {
 }
 
 CDtaSpectrum::ReadResult CDtaSpectrum::readBytes(const QByteArray& bytes) {
+    ReadResult result;
+    if (parseAscii(bytes, result)) return result;
     clear();
     TextLineReader reader = TextLineReader::fromBytes(bytes, kMaxDtaLineLength);
     return parse(reader);
+}
+
+// A file of plain ASCII whose lines are none of them cut, as nearly every .dta file is, is
+// parsed from its bytes in place: its lines and numbers are those of the line reader, which
+// decodes such bytes to the same characters, without a text made of each line and of each
+// number. A search reads a thousand such files. False, having read nothing, for any other file.
+bool CDtaSpectrum::parseAscii(const QByteArray& bytes, ReadResult& result) {
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+    // The lines as the line reader cuts them: at LF, CR or CR LF; a last line without an end.
+    std::vector<std::pair<qsizetype, qsizetype>> lines;
+    for (qsizetype at = 0; at < size;) {
+        qsizetype end = at;
+        while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+        if (end - at > kMaxDtaLineLength) return false;
+        lines.emplace_back(at, end);
+        at = end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2
+                                                                                        : end + 1;
+    }
+    clear();
+    // Each line's numbers are read where they lie; a last line without an end is copied, so
+    // that a byte no number holds follows it.
+    std::string last;
+    const auto numbers = [&](const std::pair<qsizetype, qsizetype>& line, double* values) {
+        if (line.second < size)
+            return ScanNumbersInPlace(data + line.first, data + line.second, values, 2);
+        last.assign(data + line.first, data + line.second);
+        return ScanNumbersInPlace(last.data(), last.data() + last.size(), values, 2);
+    };
+    result = ReadResult::CannotRead;
+    if (lines.empty()) return true;
+    double head[2];
+    if (numbers(lines.front(), head) < 2) return true;
+    if (!std::isfinite(head[0]) || !WholeIntOf(head[1], charge_)) return true;
+    precursor_ = head[0];
+    peaks_.reserve(lines.size() - 1);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        ++lines_;
+        double pair[2];
+        if (numbers(lines[i], pair) == 2 && pair[0] > 0.0 && pair[1] > 0.0)
+            peaks_.push_back({pair[0], pair[1]});
+    }
+    if (lines_ > 0) result = ReadResult::Ok;
+    return true;
 }
 
 void CDtaSpectrum::clear() {

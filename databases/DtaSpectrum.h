@@ -61,6 +61,7 @@ class CDtaSpectrum {
   private:
     void clear();
     ReadResult parse(TextLineReader& reader);
+    bool parseAscii(const QByteArray& bytes, ReadResult& result);
 
     double precursor_ = 0.0;
     int charge_ = 0;

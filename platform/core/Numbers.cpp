@@ -180,6 +180,13 @@ double LeadingDouble(std::string_view text, std::size_t* used) {
     return v;
 }
 
+double LeadingDoubleInPlace(const char* text, std::size_t* used) {
+    char* end = nullptr;
+    const double v = strtod_l(text, &end, cLocale());
+    if (used) *used = static_cast<std::size_t>(end - text);
+    return v;
+}
+
 long long LeadingInt(std::string_view text, int base, std::size_t* used) {
     const std::string copy(text);
     char* end = nullptr;

@@ -33,6 +33,9 @@ bool ParseInt(const QString& text, long long& value, int base = 10);
 double LeadingDouble(std::string_view text, std::size_t* used = nullptr);
 long long LeadingInt(std::string_view text, int base = 10, std::size_t* used = nullptr);
 double LeadingDouble(const QString& text);
+// The same read in place from text that the caller knows to end, after its number, in a byte
+// no number holds (a NUL, a blank, a line end): no copy is made of it.
+double LeadingDoubleInPlace(const char* text, std::size_t* used);
 long long LeadingInt(const QString& text, int base = 10);
 
 // A number read from a file taken as a whole number ("%d" of a value scanned as a double): its

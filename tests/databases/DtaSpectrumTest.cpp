@@ -179,3 +179,51 @@ TEST(DtaSpectrum, AFileReadsAsItsBytes) {
     CDtaSpectrum folder;
     EXPECT_EQ(folder.read(dir.path()), CDtaSpectrum::ReadResult::CannotOpen);
 }
+
+// Plain ASCII is parsed from its bytes in place; behind a UTF-8 byte-order mark the same text
+// goes through the line reader. Both must read every file alike: line ends, blanks before a
+// line end (a number must never be taken from the next line), odd numbers, NULs, lines at and
+// over the longest a line may be.
+TEST(DtaSpectrum, PlainBytesReadAsTheLineReaderReadsThem) {
+    const QByteArray cases[] = {
+        "500.5 2\n100 5\n200 7\n",
+        "500.5 2\r\n100 5\r\n200 7",
+        "500.5 2\r100 5\r\r200 7\r",
+        "500.5 2\n\r\n100 5\n\n",
+        "500.5\v\n2\n100 5\n",
+        "500.5 2\n100\f\n5\n200 \t\v\r7 8\n",
+        "500.5 2\n100 5 x\n1e3 2E-1\n0x1p3 5\n+12 .5\n-12 5\ninf 5\nnan 5\n12\n",
+        QByteArray("500.5 2\n100\0 5\n200 7\0\n", 24),
+        "500.5 2\n100 " + QByteArray(kMaxDtaLineLength - 4, '5') + "\n200 7\n",
+        "500.5 2\n100 " + QByteArray(kMaxDtaLineLength - 3, '5') + "\n200 7\n",
+        "500.5 2",
+        "500.5 x\n100 5\n",
+        "\n500.5 2\n100 5\n",
+        "",
+        "\r\n",
+    };
+    for (const QByteArray& bytes : cases) {
+        CDtaSpectrum plain;
+        CDtaSpectrum marked;
+        const auto result = plain.readBytes(bytes);
+        EXPECT_EQ(result, marked.readBytes("\xEF\xBB\xBF" + bytes)) << bytes.toStdString();
+        EXPECT_EQ(plain.precursor(), marked.precursor()) << bytes.toStdString();
+        EXPECT_EQ(plain.charge(), marked.charge()) << bytes.toStdString();
+        EXPECT_EQ(plain.lineCount(), marked.lineCount()) << bytes.toStdString();
+        ASSERT_EQ(plain.peaks().size(), marked.peaks().size()) << bytes.toStdString();
+        for (std::size_t i = 0; i < plain.peaks().size(); ++i) {
+            EXPECT_EQ(plain.peaks()[i].mz, marked.peaks()[i].mz) << bytes.toStdString();
+            EXPECT_EQ(plain.peaks()[i].intensity, marked.peaks()[i].intensity);
+        }
+    }
+    // What the first cases hold, so that both ways cannot be wrong alike.
+    CDtaSpectrum s;
+    ASSERT_EQ(s.readBytes("500.5 2\r100 5\r\r200 7\r"), CDtaSpectrum::ReadResult::Ok);
+    EXPECT_EQ(s.lineCount(), 3);
+    EXPECT_EQ(s.peaks().size(), 2u);
+    EXPECT_EQ(s.readBytes("500.5\v\n2\n100 5\n"), CDtaSpectrum::ReadResult::CannotRead);
+    ASSERT_EQ(s.readBytes("500.5 2\n100\f\n5\n200 \t\v\r7 8\n"), CDtaSpectrum::ReadResult::Ok);
+    EXPECT_EQ(s.lineCount(), 4);
+    ASSERT_EQ(s.peaks().size(), 1u);
+    EXPECT_EQ(s.peaks()[0].mz, 7.0);
+}

@@ -18,8 +18,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,8 @@ class SearchProgramTest : public ::testing::Test {
     QStringList extract(const char* program, const QStringList& options) {
         zartest::NotifyListener listener;
         const zartest::ToolRun r = RunTool(
-            program, QStringList{"-Z", "-X", "-D" + results()} + options + QStringList{demo("demo.mzML")},
+            program,
+            QStringList{"-Z", "-X", "-D" + results()} + options + QStringList{demo("demo.mzML")},
             results(), &listener);
         EXPECT_EQ(r.exitCode, 0) << r.outText().toStdString();
         const QStringList names = zartest::PipeFileNames(r);
@@ -164,7 +165,8 @@ TEST_F(SearchProgramTest, SorvexSearchesTheFolderWithoutAListAndNamesUnusableSpe
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("no numbers here\n");
     bad.close();
-    for (const QString& out : QDir(results()).entryList({"*.out"})) QFile::remove(QDir(results()).filePath(out));
+    for (const QString& out : QDir(results()).entryList({"*.out"}))
+        QFile::remove(QDir(results()).filePath(out));
     zartest::WriteSpectrumList(list(), QStringList{"bad.dta"} + names);
     r = RunTool("sorvex27", {"-R" + list()}, results());
     EXPECT_EQ(r.exitCode, 1);
@@ -172,6 +174,26 @@ TEST_F(SearchProgramTest, SorvexSearchesTheFolderWithoutAListAndNamesUnusableSpe
     EXPECT_TRUE(r.errText().contains(names[0] + ": cannot be opened"));
     EXPECT_TRUE(r.errText().contains("2 of the listed .dta files could not be searched"));
     EXPECT_EQ(QDir(results()).entryList({"*.out"}).size(), names.size() - 1);
+}
+
+// An .out file that cannot be written ends the search there, with its name: every file before
+// it is written. The files are written on several threads, so some after it may be written too.
+TEST_F(SearchProgramTest, SorvexEndsTheRunAtAnOutFileItCannotWrite) {
+    if (!HasComet()) GTEST_SKIP() << "comet-ms is not installed";
+    const QStringList names = extract("dravel_msn", {});
+    ASSERT_GT(names.size(), 150);  // the failing file is not in the first block of files
+    zartest::WriteSearchParams(results(), false, demo("demo.fasta"), {{"mass_type_parent", "1"}});
+    const auto outPath = [&](const QString& dta) {
+        return QDir(results()).filePath(QFileInfo(dta).completeBaseName() + ".out");
+    };
+    const QString blocked = outPath(names[150]);
+    ASSERT_TRUE(QDir().mkpath(blocked));  // a folder of that name
+    const zartest::ToolRun r = RunTool("sorvex27", {"-R" + list()}, results());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errText().contains("Cannot write " + QDir::toNativeSeparators(blocked)))
+        << r.errText().toStdString();
+    for (int i = 0; i < 150; ++i) EXPECT_TRUE(QFileInfo(outPath(names[i])).isFile()) << i;
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
 }
 
 struct SearchFailure {
@@ -210,8 +232,8 @@ TEST_P(SearchFailures, SayWhyAndEndTheRun) {
     EXPECT_FALSE(r.crashed);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_TRUE(r.errText().contains(c.message)) << r.errText().toStdString();
-    const auto records = zartest::RecordsNamed(
-        r.records, massmap ? kRegMassmapProgress : kRegSorvexProgress);
+    const auto records =
+        zartest::RecordsNamed(r.records, massmap ? kRegMassmapProgress : kRegSorvexProgress);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().lParam, 0);  // the launcher's run ends
     EXPECT_TRUE(QDir(results()).entryList({"*.out"}).isEmpty());
@@ -220,24 +242,51 @@ TEST_P(SearchFailures, SayWhyAndEndTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchFailures,
     ::testing::Values(
-        SearchFailure{"noParams", "sorvex27", {{"", ""}}, {}, true, 3, "sorvex.params does not exist"},
-        SearchFailure{"otherParamsFile", "sorvex27", {}, {"-P/none/x.params"}, true, 3,
+        SearchFailure{
+            "noParams", "sorvex27", {{"", ""}}, {}, true, 3, "sorvex.params does not exist"},
+        SearchFailure{"otherParamsFile",
+                      "sorvex27",
+                      {},
+                      {"-P/none/x.params"},
+                      true,
+                      3,
                       "/none/x.params does not exist"},
-        SearchFailure{"noDatabaseEntry", "sorvex27", {{"first_database_name", ""}}, {}, true, 3,
+        SearchFailure{"noDatabaseEntry",
+                      "sorvex27",
+                      {{"first_database_name", ""}},
+                      {},
+                      true,
+                      3,
                       "names no database"},
-        SearchFailure{"badValue", "massmap", {{"max_num_internal_cleavage_sites", "two"}}, {},
-                      true, 3, "is not usable"},
-        SearchFailure{"missingDatabase", "sorvex27", {{"first_database_name", "/none/db.fasta"}},
-                      {}, true, 4, "Cannot read the database /none/db.fasta"},
-        SearchFailure{"missingIndexedDatabase", "massmap",
-                      {{"first_database_name", "/none/db.fasta.hdr"}}, {}, true, 4,
+        SearchFailure{"badValue",
+                      "massmap",
+                      {{"max_num_internal_cleavage_sites", "two"}},
+                      {},
+                      true,
+                      3,
+                      "is not usable"},
+        SearchFailure{"missingDatabase",
+                      "sorvex27",
+                      {{"first_database_name", "/none/db.fasta"}},
+                      {},
+                      true,
+                      4,
+                      "Cannot read the database /none/db.fasta"},
+        SearchFailure{"missingIndexedDatabase",
+                      "massmap",
+                      {{"first_database_name", "/none/db.fasta.hdr"}},
+                      {},
+                      true,
+                      4,
                       "Unable to open the indexed database"},
         SearchFailure{"noSpectra", "sorvex27", {}, {}, false, 6, "No .dta files to search"},
-        SearchFailure{"missingList", "massmap", {}, {"-R%list"}, true, 6,
-                      "Cannot read the list file"},
-        SearchFailure{"strayWord", "sorvex27", {}, {"list.txt"}, true, 2,
-                      "unexpected arguments: list.txt"}),
-    [](const ::testing::TestParamInfo<SearchFailure>& info) { return std::string(info.param.name); });
+        SearchFailure{
+            "missingList", "massmap", {}, {"-R%list"}, true, 6, "Cannot read the list file"},
+        SearchFailure{
+            "strayWord", "sorvex27", {}, {"list.txt"}, true, 2, "unexpected arguments: list.txt"}),
+    [](const ::testing::TestParamInfo<SearchFailure>& info) {
+        return std::string(info.param.name);
+    });
 
 // A stand-in for Comet, for the ways Comet itself fails: it answers the version and template
 // questions and then fails, or runs until it is killed.
@@ -246,10 +295,13 @@ class FakeComet {
     explicit FakeComet(const char* search) {
         QFile script(dir_.filePath("comet-ms"));
         script.open(QIODevice::WriteOnly);
-        script.write(QByteArray("#!/bin/sh\n"
-                                "if [ $# -eq 0 ]; then echo ' Comet version \"2019.01 rev. 5\"'; exit 1; fi\n"
-                                "if [ \"$1\" = -p ]; then echo '# comet_version 2019.01 rev. 5' > comet.params.new; exit 0; fi\n") +
-                     search + "\n");
+        script.write(
+            QByteArray(
+                "#!/bin/sh\n"
+                "if [ $# -eq 0 ]; then echo ' Comet version \"2019.01 rev. 5\"'; exit 1; fi\n"
+                "if [ \"$1\" = -p ]; then echo '# comet_version 2019.01 rev. 5' > "
+                "comet.params.new; exit 0; fi\n") +
+            search + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -358,10 +410,9 @@ TEST_F(SearchProgramTest, StoppingTheSearchProgramEndsCometAndLeavesNoScratch) {
 TEST_F(SearchProgramTest, MassmapMapsTheDemoSpectraToTheirProteins) {
     const QStringList names = extract("dravel_ms", {"-F300", "-L700", "-E1000000"});
     ASSERT_GE(names.size(), 50);
-    zartest::WriteSearchParams(results(), true, demo("demo.fasta"),
-                               {{"enzyme_number", "1"},
-                                {"mass_type_parent", "1"},
-                                {"peptide_mass_tolerance", "0.02"}});
+    zartest::WriteSearchParams(
+        results(), true, demo("demo.fasta"),
+        {{"enzyme_number", "1"}, {"mass_type_parent", "1"}, {"peptide_mass_tolerance", "0.02"}});
     zartest::NotifyListener listener;
     const zartest::ToolRun r = RunTool("massmap", {"-R" + list()}, results(), &listener);
     ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();

@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -320,17 +322,33 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     header.fragmentTolerance = CometFragmentBin(params);
     header.modifications = SearchModificationsLine(params, true);
 
-    // The .out files are made and written on several threads, a block of files at a time; a
-    // block is reported done as it starts, as each file was.
+    // The .out files are made and written on several threads, handed out a block of files at a
+    // time; a block is reported done as it starts, as each file was. The first file that is not
+    // written (or a stop) ends the run there: the files after it are left, as they would have
+    // been alone, those before it are all written.
     constexpr int kOutBlock = 128;
-    for (int first = 1; first <= files; first += kOutBlock) {
-        const int last = std::min(files, first + kOutBlock - 1);
-        progress.finishUpTo(last);
-        if (StopRequested()) return Failure(kToolStopped, QStringLiteral("stopped"));
-        std::vector<std::optional<QString>> failures(static_cast<size_t>(last - first + 1));
-        ForEachIndex(failures.size(), [&](size_t k) {
-            const int i = first + static_cast<int>(k);
-            const ListedSpectrum& listed = spectra[static_cast<size_t>(i - 1)];
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    std::vector<std::optional<QString>> failures(static_cast<size_t>(files));
+    std::atomic<size_t> firstFailure{kNone};
+    const auto failAt = [&](size_t k, const QString& why) {
+        failures[k] = why;
+        size_t first = firstFailure.load();
+        while (k < first && !firstFailure.compare_exchange_weak(first, k)) {
+        }
+    };
+    ForEachIndexInBlocks(
+        static_cast<size_t>(files), kOutBlock,
+        [&](size_t, size_t last) {
+            if (firstFailure.load() == kNone) progress.finishUpTo(static_cast<int>(last));
+        },
+        [&](size_t k) {
+            if (k > firstFailure.load()) return;
+            if (StopRequested()) {
+                failAt(k, QString());  // stopped: no reason
+                return;
+            }
+            const int i = static_cast<int>(k) + 1;
+            const ListedSpectrum& listed = spectra[k];
             const CDtaSpectrum& s = listed.spectrum;
             const std::vector<OutFileHit> hits = OutHits(comets.hits(i, s.charge()), params);
             OutFileHeader h = header;
@@ -348,10 +366,6 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
                           return a.sp < b.sp;
                       })->sp;
             h.seconds = progress.fileSeconds(i);
-            if (StopRequested()) {
-                failures[k] = QString();  // stopped: no reason
-                return;
-            }
             // Written from the .dta files again at will: no wait for the disk per file.
             QString why;
             if (!WriteTextFileUnsynced(
@@ -359,20 +373,15 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
                     SearchOutText(h, hits,
                                   DescriptionLines(hits, headers, params.descriptionLines)),
                     &why))
-                failures[k] = why;
+                failAt(k, why);
         });
-        // The first file that was not written ends the run, as it would have alone.
-        for (size_t k = 0; k < failures.size(); ++k) {
-            if (!failures[k]) continue;
-            if (failures[k]->isEmpty()) return Failure(kToolStopped, QStringLiteral("stopped"));
-            return Failure(kToolFailed,
-                           QStringLiteral("Cannot write %1: %2")
-                               .arg(QDir::toNativeSeparators(
-                                        spectra[static_cast<size_t>(first - 1) + k].outPath),
-                                    *failures[k]));
-        }
-        result.outFiles += static_cast<int>(failures.size());
+    if (const size_t k = firstFailure.load(); k != kNone) {
+        if (failures[k]->isEmpty()) return Failure(kToolStopped, QStringLiteral("stopped"));
+        return Failure(kToolFailed,
+                       QStringLiteral("Cannot write %1: %2")
+                           .arg(QDir::toNativeSeparators(spectra[k].outPath), *failures[k]));
     }
+    result.outFiles = files;
     if (!result.notes.isEmpty()) {
         result.exitCode = kToolFailed;
         result.message = QStringLiteral("%1 of the listed .dta files could not be searched")

@@ -30,9 +30,10 @@ namespace {
 // Times come from seconds divided by 60; differences this small are ties.
 constexpr double kTimeTieTolerance = 1e-9;
 constexpr double kMiB = 1024.0 * 1024.0;
-// Runs of this many spectra or more are read in parts at once by up to kMaxReaders readers.
+// Runs of this many spectra or more are read in parts at once, by a reader a core and at most
+// kMaxReaders readers.
 constexpr std::size_t kScansReadInParts = 256;
-constexpr std::size_t kMaxReaders = 4;
+constexpr std::size_t kMaxReaders = 8;
 
 enum class PeakCacheState { NotRead, InMemory, TooBig };
 
@@ -85,31 +86,43 @@ CVXFilter ComposeFilter(const RawScanRecord& record) {
     return filter;
 }
 
+// What an open works out for each scan on its own, on the thread that read it: its total ion
+// current (the file's, else the sum of its peaks) and its filter (the file's own text, else one
+// composed from what the file says of the scan).
+void DescribeScan(ScanEntry& scan, double peakSum) {
+    const RawScanRecord& record = scan.record;
+    scan.tic = record.totalIonCurrent >= 0.0 ? record.totalIonCurrent : peakSum;
+    scan.filterText = record.filterString.trimmed();
+    if (scan.filterText.isEmpty() || !scan.filter.FilterString(scan.filterText)) {
+        scan.filter = ComposeFilter(record);
+        if (scan.filterText.isEmpty()) scan.filterText = scan.filter.FilterString(2, -1, 2);
+    }
+}
+
 // Spectra read by one reader at an open, and how its reading ended.
 struct ScanReading {
     std::size_t failed = 0;  // the first spectrum of the part that could not be read; its end: none
     QString error;
 };
 
-// Reads the spectra [first, end) of a run into their entries, with each scan's peak figures
-// (and its summed intensity in sums); the peaks of the scans of keepLevel are kept while they fit
-// in keepBytes. Stops at the first spectrum that cannot be read.
+// Reads the spectra [first, end) of a run into their entries, each described with its peak
+// figures; the peaks of the scans of keepLevel are kept while they fit in keepBytes. Stops at
+// the first spectrum that cannot be read.
 ScanReading ReadScans(const RawSource& source, std::size_t first, std::size_t end, int keepLevel,
-                      std::size_t keepBytes, std::vector<ScanEntry>& entries,
-                      std::vector<double>& sums) {
+                      std::size_t keepBytes, std::vector<ScanEntry>& entries) {
     // Each scan's peaks are summed as they come from the decoder, without a copy; a copy is
     // taken only when the scans of a level keep their peaks, and dropped for the other levels.
     ScanEntry* scan = nullptr;
-    double* peakSum = nullptr;
+    double peakSum = 0.0;
     const rawfile::PeakSink sink = [&](const double* mz, const double* intensity, std::size_t n) {
         if (keepLevel > 0) {
             scan->keptMz.assign(mz, mz + n);
             scan->keptIntensity.assign(intensity, intensity + n);
         }
         scan->peakCount = static_cast<int>(n);
-        *peakSum = 0.0;
+        peakSum = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
-            *peakSum += intensity[k];
+            peakSum += intensity[k];
             if (k == 0 || intensity[k] > scan->basePeakIntensity) {
                 scan->basePeakIntensity = intensity[k];
                 scan->basePeakMass = mz[k];
@@ -124,7 +137,7 @@ ScanReading ReadScans(const RawSource& source, std::size_t first, std::size_t en
     std::size_t kept = 0;
     for (std::size_t i = first; i < end; ++i) {
         scan = &entries[i];
-        peakSum = &sums[i];
+        peakSum = 0.0;
         scan->index = i;
         if (!source.read(i, scan->record, &sink, reading.error)) {
             reading.failed = i;
@@ -140,6 +153,7 @@ ScanReading ReadScans(const RawSource& source, std::size_t first, std::size_t en
                 std::vector<double>().swap(scan->keptIntensity);
             }
         }
+        DescribeScan(*scan, peakSum);
     }
     reading.failed = end;
     return reading;
@@ -224,47 +238,52 @@ struct VRawfile::Impl {
 bool VRawfile::Impl::load(const QString& file) {
     const std::size_t count = source->size();
     std::vector<ScanEntry> read(count);
-    std::vector<double> sums(count, 0.0);
     const std::size_t keepLimit =
         keepLevel > 0 ? (cacheLimit ? *cacheLimit : AutomaticPeakCacheLimit()) : 0;
 
-    // Parsing the spectra is most of an open: a long run is read in parts at once, each part
-    // by a reader of its own on the same file. The first part is this source's, which then
-    // checks the markup of the whole file, as a reader of every spectrum does at its end.
+    // Parsing the spectra is most of an open: a long run is read in parts at once, each part by
+    // a reader of its own on the same file, while this source checks the markup of the whole
+    // file, as a reader of every spectrum does at its end. The check goes many times faster than
+    // the parsing, so it is over well before the parts are read, and this thread reads nothing
+    // that would hold the readers up. A short run, or one given as bytes, is read by this source.
     const std::size_t parts =
         sourcePath.isEmpty() || count < kScansReadInParts
             ? 1
             : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
     std::vector<ScanReading> readings(parts);
-    std::vector<std::unique_ptr<RawSource>> readers(parts);
     const auto partStart = [&](std::size_t k) { return count * k / parts; };
     const auto readPart = [&](std::size_t k, const RawSource& reader) {
-        readings[k] = ReadScans(reader, partStart(k), partStart(k + 1), keepLevel,
-                                keepLimit / parts, read, sums);
+        readings[k] =
+            ReadScans(reader, partStart(k), partStart(k + 1), keepLevel, keepLimit / parts, read);
     };
     QString markupError;
     bool markupSound = true;
-    {
+    if (parts == 1) {
+        readPart(0, *source);
+        markupSound = source->finishMarkupCheck(markupError);
+    } else {
+        std::vector<char> opened(parts, 0);  // each set by its own reader's thread
         std::vector<std::thread> threads;
-        for (std::size_t k = 1; k < parts; ++k) {
+        for (std::size_t k = 0; k < parts; ++k) {
             try {
                 threads.emplace_back([&, k] {
                     QString openError;
-                    readers[k] = rawfile::OpenRunFile(sourcePath, openError);
-                    if (readers[k]) readPart(k, *readers[k]);
+                    // Opened and let go on its own thread: freeing it holds nothing up.
+                    const std::unique_ptr<RawSource> reader =
+                        rawfile::OpenRunFile(sourcePath, openError);
+                    if (!reader) return;
+                    opened[k] = 1;
+                    readPart(k, *reader);
                 });
             } catch (const std::system_error&) {
-                break;  // no thread to be had: this reader reads the rest
+                break;  // no thread to be had: this source reads the rest
             }
         }
-        readPart(0, *source);
-        // The check of the rest of the file goes on while the other parts are read.
         markupSound = source->finishMarkupCheck(markupError);
         for (std::thread& thread : threads) thread.join();
-        // A part whose reader could not start or open the file again is read by this one.
-        for (std::size_t k = 1; k < parts; ++k)
-            if (!readers[k]) readPart(k, *source);
-        readers.clear();
+        // A part whose reader could not start or open the file again is read by this source.
+        for (std::size_t k = 0; k < parts; ++k)
+            if (!opened[k]) readPart(k, *source);
     }
     for (std::size_t k = 0; k < parts; ++k) {
         if (readings[k].failed == partStart(k + 1)) continue;
@@ -288,25 +307,19 @@ bool VRawfile::Impl::load(const QString& file) {
     double lowPeak = std::numeric_limits<double>::max();
     double highPeak = 0.0;
     scans = std::move(read);
+    // What depends on the scans before: the run's ranges and sums, and first appearances.
     for (std::size_t i = 0; i < count; ++i) {
-        ScanEntry& scan = scans[i];
+        const ScanEntry& scan = scans[i];
         const RawScanRecord& record = scan.record;
         if (scan.peakCount > 0) {
             lowPeak = std::min(lowPeak, scan.lowPeak);
             highPeak = std::max(highPeak, scan.highPeak);
         }
-        scan.tic = record.totalIonCurrent >= 0.0 ? record.totalIonCurrent : sums[i];
         if (record.windowHigh > record.windowLow) {
             lowWindow = std::min(lowWindow, record.windowLow);
             highWindow = std::max(highWindow, record.windowHigh);
         }
         runTic += scan.tic;
-
-        scan.filterText = record.filterString.trimmed();
-        if (scan.filterText.isEmpty() || !scan.filter.FilterString(scan.filterText)) {
-            scan.filter = ComposeFilter(record);
-            if (scan.filterText.isEmpty()) scan.filterText = scan.filter.FilterString(2, -1, 2);
-        }
         if (!filtersSeen.contains(scan.filterText)) {
             filtersSeen.insert(scan.filterText);
             filterTexts.append(scan.filterText);

@@ -766,10 +766,13 @@ bool VRawfile::spectrum(int scan, std::vector<CVXDataPeak>& peaks, RawScanHeader
     if (!entry) return false;
     std::vector<double> mz;
     std::vector<double> intensity;
-    if (!d_->readPeaks(*entry, mz, intensity)) return false;
-    peaks.resize(mz.size());
-    for (std::size_t i = 0; i < mz.size(); ++i)
-        peaks[i] = CVXDataPeak{mz[i], intensity[i], 0.0f, entry->number};
+    // Peaks the open kept are taken where they are, without a copy between.
+    if (!entry->peaksKept && !d_->readPeaks(*entry, mz, intensity)) return false;
+    const std::vector<double>& peakMz = entry->peaksKept ? entry->keptMz : mz;
+    const std::vector<double>& peakIntensity = entry->peaksKept ? entry->keptIntensity : intensity;
+    peaks.resize(peakMz.size());
+    for (std::size_t i = 0; i < peakMz.size(); ++i)
+        peaks[i] = CVXDataPeak{peakMz[i], peakIntensity[i], 0.0f, entry->number};
     if (header) *header = d_->headerOf(*entry);
     return true;
 }

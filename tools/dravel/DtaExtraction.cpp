@@ -490,6 +490,8 @@ DtaExtractionResult ExtractDtaFiles(const QString& runPath, const DtaExtractionO
     Extraction extraction(o, events, folder, QFileInfo(runPath).baseName());
     extraction.setRange(first, last);
     result = ExtractSpectra(raw, runPath, first, last, o, extraction);
+    // The run is let go while the last files are written.
+    raw.close();
     extraction.finish(result);
     return result;
 }

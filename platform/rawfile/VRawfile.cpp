@@ -1,6 +1,7 @@
 #include "rawfile/VRawfile.h"
 
 #include "RawSource.h"
+#include "ScanRanges.h"
 
 #include "core/Log.h"
 #include "core/Numbers.h"
@@ -24,6 +25,7 @@ namespace zar {
 
 using rawfile::RawScanRecord;
 using rawfile::RawSource;
+using rawfile::ScanRanges;
 
 namespace {
 
@@ -34,6 +36,9 @@ constexpr double kMiB = 1024.0 * 1024.0;
 // kMaxReaders readers.
 constexpr std::size_t kScansReadInParts = 256;
 constexpr std::size_t kMaxReaders = 8;
+// Ranges a reader takes over at most: each jump starts a markup check of its own in the
+// reader's buffer, which keeps only a few.
+constexpr int kMaxTakeOvers = 4;
 
 enum class PeakCacheState { NotRead, InMemory, TooBig };
 
@@ -99,65 +104,54 @@ void DescribeScan(ScanEntry& scan, double peakSum) {
     }
 }
 
-// Spectra read by one reader at an open, and how its reading ended.
-struct ScanReading {
-    std::size_t failed = 0;  // the first spectrum of the part that could not be read; its end: none
-    QString error;
-};
-
-// Reads the spectra [first, end) of a run into their entries, each described with its peak
-// figures; the peaks of the scans of keepLevel are kept while they fit in keepBytes. Stops at
-// the first spectrum that cannot be read.
-ScanReading ReadScans(const RawSource& source, std::size_t first, std::size_t end, int keepLevel,
-                      std::size_t keepBytes, std::vector<ScanEntry>& entries) {
-    // Each scan's peaks are summed as they come from the decoder, without a copy; a copy is
-    // taken only when the scans of a level keep their peaks, and dropped for the other levels.
-    ScanEntry* scan = nullptr;
+// Reads spectrum i of a run into its entry, with its peak figures, and describes the scan; the
+// peaks of a scan of keepLevel are kept while they fit in keepBytes, which they are taken from.
+// False, with the text, when the spectrum cannot be read.
+bool ReadScan(const RawSource& source, std::size_t i, int keepLevel, std::size_t& keepBytes,
+              ScanEntry& scan, QString& error) {
+    // The peaks are summed as they come from the decoder, without a copy; a copy is taken only
+    // when the scans of a level keep their peaks, and dropped for the other levels.
     double peakSum = 0.0;
     const rawfile::PeakSink sink = [&](const double* mz, const double* intensity, std::size_t n) {
         if (keepLevel > 0) {
-            scan->keptMz.assign(mz, mz + n);
-            scan->keptIntensity.assign(intensity, intensity + n);
+            scan.keptMz.assign(mz, mz + n);
+            scan.keptIntensity.assign(intensity, intensity + n);
         }
-        scan->peakCount = static_cast<int>(n);
+        scan.peakCount = static_cast<int>(n);
         peakSum = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
             peakSum += intensity[k];
-            if (k == 0 || intensity[k] > scan->basePeakIntensity) {
-                scan->basePeakIntensity = intensity[k];
-                scan->basePeakMass = mz[k];
+            if (k == 0 || intensity[k] > scan.basePeakIntensity) {
+                scan.basePeakIntensity = intensity[k];
+                scan.basePeakMass = mz[k];
             }
         }
         if (n > 0) {
-            scan->lowPeak = mz[0];
-            scan->highPeak = mz[n - 1];
+            scan.lowPeak = mz[0];
+            scan.highPeak = mz[n - 1];
         }
     };
-    ScanReading reading;
-    std::size_t kept = 0;
-    for (std::size_t i = first; i < end; ++i) {
-        scan = &entries[i];
-        peakSum = 0.0;
-        scan->index = i;
-        if (!source.read(i, scan->record, &sink, reading.error)) {
-            reading.failed = i;
-            return reading;
+    scan.index = i;
+    if (!source.read(i, scan.record, &sink, error)) return false;
+    if (keepLevel > 0) {
+        const std::size_t bytes = scan.keptMz.size() * 2 * sizeof(double);
+        if (scan.record.msLevel == keepLevel && bytes <= keepBytes) {
+            keepBytes -= bytes;
+            scan.peaksKept = true;
+        } else {
+            std::vector<double>().swap(scan.keptMz);
+            std::vector<double>().swap(scan.keptIntensity);
         }
-        if (keepLevel > 0) {
-            const std::size_t bytes = scan->keptMz.size() * 2 * sizeof(double);
-            if (scan->record.msLevel == keepLevel && kept + bytes <= keepBytes) {
-                kept += bytes;
-                scan->peaksKept = true;
-            } else {
-                std::vector<double>().swap(scan->keptMz);
-                std::vector<double>().swap(scan->keptIntensity);
-            }
-        }
-        DescribeScan(*scan, peakSum);
     }
-    reading.failed = end;
-    return reading;
+    DescribeScan(scan, peakSum);
+    return true;
 }
+
+// How a reader's reading at an open ended.
+struct ScanReading {
+    std::size_t failed = std::numeric_limits<std::size_t>::max();  // the spectrum it stopped at
+    QString error;
+};
 
 QString RequestKey(const RawChroRequest& request, const CVXFilter& filter, double start,
                    double end) {
@@ -241,28 +235,40 @@ bool VRawfile::Impl::load(const QString& file) {
     const std::size_t keepLimit =
         keepLevel > 0 ? (cacheLimit ? *cacheLimit : AutomaticPeakCacheLimit()) : 0;
 
-    // Parsing the spectra is most of an open: a long run is read in parts at once, each part by
-    // a reader of its own on the same file, while this source checks the markup of the whole
-    // file, as a reader of every spectrum does at its end. The check goes many times faster than
-    // the parsing, so it is over well before the parts are read, and this thread reads nothing
-    // that would hold the readers up. A short run, or one given as bytes, is read by this source.
+    // Parsing the spectra is most of an open: a long run is read in parts at once, by readers of
+    // their own on the same file (one done early takes over part of another's), while this
+    // source checks the markup of the whole file, as a reader of every spectrum does at its end.
+    // The check goes many times faster than the parsing, so it is over well before the parts are
+    // read, and this thread reads nothing that would hold the readers up. A short run, or one
+    // given as bytes, is read by this source.
     const std::size_t parts =
         sourcePath.isEmpty() || count < kScansReadInParts
             ? 1
             : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
-    std::vector<ScanReading> readings(parts);
-    const auto partStart = [&](std::size_t k) { return count * k / parts; };
-    const auto readPart = [&](std::size_t k, const RawSource& reader) {
-        readings[k] =
-            ReadScans(reader, partStart(k), partStart(k + 1), keepLevel, keepLimit / parts, read);
+    ScanRanges ranges(count, parts);
+    // Reads reader k's range, and with takeOvers those it takes over after it, until a
+    // spectrum cannot be read.
+    const auto readRanges = [&](std::size_t k, const RawSource& reader, int takeOvers,
+                                ScanReading& reading) {
+        std::size_t keepBytes = keepLimit / parts;
+        do {
+            std::size_t i = 0;
+            while (ranges.next(k, i)) {
+                if (!ReadScan(reader, i, keepLevel, keepBytes, read[i], reading.error)) {
+                    reading.failed = i;
+                    ranges.stop(k);
+                    return;
+                }
+            }
+        } while (takeOvers-- > 0 && ranges.takeOver(k));
     };
+    std::vector<ScanReading> readings(parts);
     QString markupError;
     bool markupSound = true;
     if (parts == 1) {
-        readPart(0, *source);
+        readRanges(0, *source, 0, readings[0]);
         markupSound = source->finishMarkupCheck(markupError);
     } else {
-        std::vector<char> opened(parts, 0);  // each set by its own reader's thread
         std::vector<std::thread> threads;
         for (std::size_t k = 0; k < parts; ++k) {
             try {
@@ -271,9 +277,7 @@ bool VRawfile::Impl::load(const QString& file) {
                     // Opened and let go on its own thread: freeing it holds nothing up.
                     const std::unique_ptr<RawSource> reader =
                         rawfile::OpenRunFile(sourcePath, openError);
-                    if (!reader) return;
-                    opened[k] = 1;
-                    readPart(k, *reader);
+                    if (reader) readRanges(k, *reader, kMaxTakeOvers, readings[k]);
                 });
             } catch (const std::system_error&) {
                 break;  // no thread to be had: this source reads the rest
@@ -281,20 +285,26 @@ bool VRawfile::Impl::load(const QString& file) {
         }
         markupSound = source->finishMarkupCheck(markupError);
         for (std::thread& thread : threads) thread.join();
-        // A part whose reader could not start or open the file again is read by this source.
-        for (std::size_t k = 0; k < parts; ++k)
-            if (!opened[k]) readPart(k, *source);
+        // What a reader that could not start or open the file again left is read by this source.
+        for (std::size_t k = 0; k < parts; ++k) {
+            ScanReading left;
+            readRanges(k, *source, 0, left);
+            if (left.failed < readings[k].failed) readings[k] = left;
+        }
     }
-    for (std::size_t k = 0; k < parts; ++k) {
-        if (readings[k].failed == partStart(k + 1)) continue;
-        // A fault of the markup anywhere in the file is what the run is refused for.
+    // The first spectrum that cannot be read is told, unless a fault of the markup anywhere in
+    // the file is what the run is refused for.
+    const auto first = std::min_element(
+        readings.begin(), readings.end(),
+        [](const ScanReading& a, const ScanReading& b) { return a.failed < b.failed; });
+    if (first->failed < count) {
         if (!markupSound) return refuse(file, markupError);
         return fail(QStringLiteral("The file \"%1\" is damaged: spectrum %2 of %3 cannot be "
                                    "read (%4).")
                         .arg(file)
-                        .arg(readings[k].failed + 1)
+                        .arg(first->failed + 1)
                         .arg(count)
-                        .arg(readings[k].error));
+                        .arg(first->error));
     }
     if (!markupSound) return refuse(file, markupError);
     diskReads += static_cast<long long>(count);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <random>
-#include <vector>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace zar;
 
@@ -14,7 +14,7 @@ namespace {
 
 // Runs the test body under a locale with a decimal comma, when the machine has one.
 class UnderGermanLocale : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* had = std::setlocale(LC_ALL, nullptr);
         previous_ = had ? had : "C";
@@ -49,8 +49,10 @@ TEST(Numbers, ParseDoubleCases) {
         bool ok;
         double value;
     } cases[] = {
-        {"0", true, 0},       {"  -1.5e3 ", true, -1500}, {"+2.25", true, 2.25}, {"1e-300", true, 1e-300},
-        {"", false, 0},       {"abc", false, 0},          {"1.2.3", false, 0},   {"12x", false, 0},
+        {"0", true, 0},        {"  -1.5e3 ", true, -1500},
+        {"+2.25", true, 2.25}, {"1e-300", true, 1e-300},
+        {"", false, 0},        {"abc", false, 0},
+        {"1.2.3", false, 0},   {"12x", false, 0},
         {"   ", false, 0},
     };
     for (const Case& c : cases) {
@@ -107,10 +109,11 @@ TEST(Numbers, LongFormatsAreNotCut) {
 // The appended forms write what CFormat writes with "%.*f" and "%.*g": on a table of edge
 // cases (ties, carries, tiny and huge values, signs, non-numbers) and on many random peaks.
 TEST(Numbers, AppendedNumbersMatchCFormat) {
-    const double cases[] = {0.0, -0.0, 1.0, 0.5, 2.5, 0.00005, 0.00015, 1e-5, 1.2345e-7,
-                            123456.5, 999999.5, 9999995.0, 1234.56785, 0.0412345, 1234567.8,
-                            5e-324, 1e21, 1e300, -1e300, 12.3456789, 1880.92425, -3.25,
-                            INFINITY, -INFINITY, NAN};
+    const double cases[] = {0.0,        -0.0,      1.0,        0.5,       2.5,
+                            0.00005,    0.00015,   1e-5,       1.2345e-7, 123456.5,
+                            999999.5,   9999995.0, 1234.56785, 0.0412345, 1234567.8,
+                            5e-324,     1e21,      1e300,      -1e300,    12.3456789,
+                            1880.92425, -3.25,     INFINITY,   -INFINITY, NAN};
     std::mt19937_64 random(17);
     std::uniform_real_distribution<double> mz(50.0, 4000.0);
     std::uniform_real_distribution<double> exponent(-8.0, 12.0);
@@ -124,6 +127,41 @@ TEST(Numbers, AppendedNumbersMatchCFormat) {
             QByteArray fixed("x");
             AppendFixed(fixed, v, precision);
             ASSERT_EQ(fixed.mid(1).toStdString(), CFormat("%.*f", precision, v)) << v;
+            QByteArray general;
+            AppendGeneral(general, v, precision);
+            ASSERT_EQ(general.toStdString(), CFormat("%.*g", precision, v)) << v;
+        }
+    }
+}
+
+// Numbers at and next to the places where rounding turns (halfway between two written values,
+// and powers of ten, where "%g" moves its point or takes an exponent) are written as CFormat
+// writes them, at every precision.
+TEST(Numbers, AppendedNumbersRoundAsCFormatAtTheTurns) {
+    std::mt19937_64 random(29);
+    std::vector<double> values;
+    const auto withNeighbours = [&values](double v) {
+        for (const double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)})
+            values.insert(values.end(), {w, -w});
+    };
+    for (int e = -12; e <= 16; ++e) {
+        withNeighbours(std::pow(10.0, e));
+        withNeighbours(std::pow(10.0, e) * (1.0 - 1e-7));
+    }
+    for (int i = 0; i < 4000; ++i) {
+        const int decimals = static_cast<int>(random() % 8);
+        withNeighbours((static_cast<double>(random() % 100000000) + 0.5) /
+                       std::pow(10.0, decimals));
+        const int exponent = static_cast<int>(random() % 24) - 12;
+        withNeighbours((static_cast<double>(100000 + random() % 900000) + 0.5) *
+                       std::pow(10.0, exponent));
+        withNeighbours((static_cast<double>(random() % 1000) + 0.5) * std::pow(10.0, exponent));
+    }
+    for (const double v : values) {
+        for (int precision = 0; precision <= 10; ++precision) {
+            QByteArray fixed;
+            AppendFixed(fixed, v, precision);
+            ASSERT_EQ(fixed.toStdString(), CFormat("%.*f", precision, v)) << v;
             QByteArray general;
             AppendGeneral(general, v, precision);
             ASSERT_EQ(general.toStdString(), CFormat("%.*g", precision, v)) << v;

@@ -309,9 +309,12 @@ bool VRawfile::Impl::load(const QString& file) {
     if (!markupSound) return refuse(file, markupError);
     diskReads += static_cast<long long>(count);
 
+    // The scan numbers are the file's when every scan has one of its own, which the table by
+    // number, made as the scans come, tells.
     bool numbersValid = true;
-    QSet<int> numbersSeen;
+    byNumber.reserve(count);
     QSet<QString> filtersSeen;
+    filtersSeen.reserve(static_cast<qsizetype>(count));
     double lowWindow = std::numeric_limits<double>::max();
     double highWindow = 0.0;
     double lowPeak = std::numeric_limits<double>::max();
@@ -330,18 +333,17 @@ bool VRawfile::Impl::load(const QString& file) {
             highWindow = std::max(highWindow, record.windowHigh);
         }
         runTic += scan.tic;
-        if (!filtersSeen.contains(scan.filterText)) {
-            filtersSeen.insert(scan.filterText);
-            filterTexts.append(scan.filterText);
-        }
-
-        if (record.scanNumber <= 0 || numbersSeen.contains(record.scanNumber)) numbersValid = false;
-        numbersSeen.insert(record.scanNumber);
+        const qsizetype filtersBefore = filtersSeen.size();
+        filtersSeen.insert(scan.filterText);
+        if (filtersSeen.size() > filtersBefore) filterTexts.append(scan.filterText);
+        if (numbersValid &&
+            (record.scanNumber <= 0 || !byNumber.emplace(record.scanNumber, i).second))
+            numbersValid = false;
     }
-
-    for (std::size_t i = 0; i < scans.size(); ++i) {
+    if (!numbersValid) byNumber.clear();
+    for (std::size_t i = 0; i < count; ++i) {
         scans[i].number = numbersValid ? scans[i].record.scanNumber : static_cast<int>(i) + 1;
-        byNumber.emplace(scans[i].number, i);
+        if (!numbersValid) byNumber.emplace(scans[i].number, i);
     }
     byTime.resize(scans.size());
     for (std::size_t i = 0; i < byTime.size(); ++i) byTime[i] = i;

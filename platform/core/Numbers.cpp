@@ -1,12 +1,14 @@
 #include "core/Numbers.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -76,6 +78,124 @@ QString QCFormat(const char* format, ...) {
 
 namespace {
 
+// Powers of ten that doubles hold exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kWholePowersOfTen[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000};
+// Digits the quick forms below write at most.
+constexpr int kMostQuickDigits = 9;
+
+// Most numbers of a file are written the quick way: the number times a power of ten, rounded to
+// a whole number, gives the digits, instead of the exact decimal expansion of the number that
+// printf works out. The product is off the exact one by at most half a unit in its last place,
+// which below kMaxScaled is at most 2^-20, so it rounds as the exact one does unless it lies
+// within kTieMargin of a tie: such a number is left to printf's way.
+constexpr double kMaxScaled = 8589934592.0;  // 2^33
+constexpr double kTieMargin = 1.0 / (1 << 18);
+
+// The whole number nearest to a product below kMaxScaled; false when it is too near a tie.
+bool RoundScaled(double scaled, std::uint64_t& whole) {
+    const double below = std::floor(scaled);
+    const double fraction = scaled - below;
+    if (std::fabs(fraction - 0.5) <= kTieMargin) return false;
+    whole = static_cast<std::uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+// The `width` last digits of `value`, with leading zeros.
+char* WriteDigits(char* at, std::uint64_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+// "%.*f" of the value written at `at` (room for 32 bytes); nullptr when it is not sure.
+char* QuickFixed(char* at, double value, int decimals) {
+    if (decimals < 0 || decimals > kMostQuickDigits || !std::isfinite(value)) return nullptr;
+    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+    std::uint64_t whole = 0;
+    if (!(scaled < kMaxScaled) || !RoundScaled(scaled, whole)) return nullptr;
+    if (std::signbit(value)) *at++ = '-';
+    const std::uint64_t unit = kWholePowersOfTen[decimals];
+    at = std::to_chars(at, at + 20, whole / unit).ptr;
+    if (decimals == 0) return at;
+    *at++ = '.';
+    return WriteDigits(at, whole % unit, decimals);
+}
+
+// "%.*g" of the value written at `at` (room for 32 bytes); nullptr when it is not sure.
+char* QuickGeneral(char* at, double value, int digits) {
+    if (digits == 0) digits = 1;  // as printf takes it
+    if (digits < 0 || digits > kMostQuickDigits || !std::isfinite(value) || value == 0.0)
+        return nullptr;
+    const double magnitude = std::fabs(value);
+    // The decimal exponent of the number: a guess, put right on the scaled number, which must
+    // have `digits` digits before its point; one too near either end is left to printf.
+    int exponent = 0;
+    if (magnitude >= 1.0) {
+        while (exponent < 22 && magnitude >= kPowersOfTen[exponent + 1]) ++exponent;
+    } else {
+        for (double up = magnitude; exponent > -22 && up < 1.0; up *= 10.0) --exponent;
+    }
+    constexpr double kEdge = 1e-12;
+    const double low = kPowersOfTen[digits - 1];
+    const double high = kPowersOfTen[digits];
+    double scaled = 0.0;
+    for (int tries = 0;; ++tries) {
+        const int shift = digits - 1 - exponent;
+        if (tries == 3 || shift > 22 || shift < -22) return nullptr;
+        scaled = shift >= 0 ? magnitude * kPowersOfTen[shift] : magnitude / kPowersOfTen[-shift];
+        if (scaled < low * (1 - kEdge)) {
+            --exponent;
+        } else if (scaled >= high * (1 + kEdge)) {
+            ++exponent;
+        } else {
+            break;
+        }
+    }
+    std::uint64_t whole = 0;
+    if (scaled < low * (1 + kEdge) || scaled >= high * (1 - kEdge) || !RoundScaled(scaled, whole))
+        return nullptr;
+    if (whole == kWholePowersOfTen[digits]) {  // rounded up to the next power of ten
+        whole = kWholePowersOfTen[digits - 1];
+        ++exponent;
+    }
+    char text[kMostQuickDigits];
+    WriteDigits(text, whole, digits);
+    int kept = digits;  // without the trailing zeros, which "%g" leaves out
+    if (std::signbit(value)) *at++ = '-';
+    if (exponent < -4 || exponent >= digits) {  // d.ddde+XX
+        while (kept > 1 && text[kept - 1] == '0') --kept;
+        *at++ = text[0];
+        if (kept > 1) {
+            *at++ = '.';
+            at = std::copy(text + 1, text + kept, at);
+        }
+        *at++ = 'e';
+        *at++ = exponent < 0 ? '-' : '+';
+        const int size = std::abs(exponent);
+        if (size < 10) *at++ = '0';
+        return std::to_chars(at, at + 4, size).ptr;
+    }
+    if (exponent >= 0) {  // ddd.ddd
+        const int integral = exponent + 1;
+        at = std::copy(text, text + integral, at);
+        while (kept > integral && text[kept - 1] == '0') --kept;
+        if (kept == integral) return at;
+        *at++ = '.';
+        return std::copy(text + integral, text + kept, at);
+    }
+    while (kept > 0 && text[kept - 1] == '0') --kept;  // 0.000ddd
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, -exponent - 1, '0');
+    return std::copy(text, text + kept, at);
+}
+
 void AppendFormatted(QByteArray& out, double value, std::chars_format style, int precision,
                      const char* format) {
     char buffer[64];
@@ -87,51 +207,22 @@ void AppendFormatted(QByteArray& out, double value, std::chars_format style, int
         out.append(CFormat(format, precision, value).c_str());
 }
 
-// "%.*f" of an ordinary number by integer arithmetic: the value scaled by 10^decimals is rounded
-// to the nearest whole number and printed with the point put back. Below 2^52 every half is a
-// double, and the scaled product, the exact product rounded, lies on the same side of a half as
-// the exact one or on the half itself: only a product on a half is left to the general way
-// (the exact value may be either side of it), with anything larger, longer or not finite.
-// Most of a spectrum's peaks go this way, about twice as fast.
-bool AppendFixedByScaling(QByteArray& out, double value, int decimals) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    static constexpr unsigned long long kWhole[] = {
-        1ULL,      10ULL,      100ULL,      1000ULL,      10000ULL,
-        100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL};
-    if (decimals < 0 || decimals > 9 || !std::isfinite(value)) return false;
-    const double scaled = std::fabs(value) * kPowers[decimals];
-    if (scaled >= 0x1p52) return false;
-    const double floor = std::floor(scaled);
-    if (scaled - floor == 0.5) return false;
-    const auto rounded =
-        static_cast<unsigned long long>(scaled - floor < 0.5 ? floor : floor + 1.0);
-    const unsigned long long whole = rounded / kWhole[decimals];
-    unsigned long long fraction = rounded % kWhole[decimals];
-    char buffer[32];
-    char* end = buffer + sizeof buffer;
-    char* at = end;
-    for (int d = 0; d < decimals; ++d, fraction /= 10)
-        *--at = static_cast<char>('0' + fraction % 10);
-    if (decimals > 0) *--at = '.';
-    unsigned long long left = whole;
-    do {
-        *--at = static_cast<char>('0' + left % 10);
-        left /= 10;
-    } while (left != 0);
-    if (std::signbit(value)) *--at = '-';
-    out.append(at, end - at);
-    return true;
-}
-
 }  // namespace
 
 void AppendFixed(QByteArray& out, double value, int decimals) {
-    if (!AppendFixedByScaling(out, value, decimals))
+    char buffer[32];
+    if (const char* end = QuickFixed(buffer, value, decimals))
+        out.append(buffer, end - buffer);
+    else
         AppendFormatted(out, value, std::chars_format::fixed, decimals, "%.*f");
 }
 
 void AppendGeneral(QByteArray& out, double value, int digits) {
-    AppendFormatted(out, value, std::chars_format::general, digits, "%.*g");
+    char buffer[32];
+    if (const char* end = QuickGeneral(buffer, value, digits))
+        out.append(buffer, end - buffer);
+    else
+        AppendFormatted(out, value, std::chars_format::general, digits, "%.*g");
 }
 
 std::string DoubleToText(double value) {

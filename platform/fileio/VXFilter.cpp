@@ -242,7 +242,9 @@ bool ParseFilter(const QString& input, CVXFilter& filter) {
 }
 
 QString FormatNumber(double value, int decimals) {
-    return QCFormat("%.*f", std::max(0, decimals), value);
+    QByteArray text;  // "%.*f" without a format read: a run's open writes one filter a scan
+    AppendFixed(text, value, std::max(0, decimals));
+    return QString::fromLatin1(text);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "rawfile/VRawfile.h"
 
 #include "RawSource.h"
+#include "ScanRanges.h"
 
 #include "core/Log.h"
 #include "core/Numbers.h"
@@ -24,15 +25,20 @@ namespace zar {
 
 using rawfile::RawScanRecord;
 using rawfile::RawSource;
+using rawfile::ScanRanges;
 
 namespace {
 
 // Times come from seconds divided by 60; differences this small are ties.
 constexpr double kTimeTieTolerance = 1e-9;
 constexpr double kMiB = 1024.0 * 1024.0;
-// Runs of this many spectra or more are read in parts at once by up to kMaxReaders readers.
+// Runs of this many spectra or more are read in parts at once, by a reader a core and at most
+// kMaxReaders readers.
 constexpr std::size_t kScansReadInParts = 256;
-constexpr std::size_t kMaxReaders = 4;
+constexpr std::size_t kMaxReaders = 8;
+// Ranges a reader takes over at most: each jump starts a markup check of its own in the
+// reader's buffer, which keeps only a few.
+constexpr int kMaxTakeOvers = 4;
 
 enum class PeakCacheState { NotRead, InMemory, TooBig };
 
@@ -85,65 +91,67 @@ CVXFilter ComposeFilter(const RawScanRecord& record) {
     return filter;
 }
 
-// Spectra read by one reader at an open, and how its reading ended.
-struct ScanReading {
-    std::size_t failed = 0;  // the first spectrum of the part that could not be read; its end: none
-    QString error;
-};
+// What an open works out for each scan on its own, on the thread that read it: its total ion
+// current (the file's, else the sum of its peaks) and its filter (the file's own text, else one
+// composed from what the file says of the scan).
+void DescribeScan(ScanEntry& scan, double peakSum) {
+    const RawScanRecord& record = scan.record;
+    scan.tic = record.totalIonCurrent >= 0.0 ? record.totalIonCurrent : peakSum;
+    scan.filterText = record.filterString.trimmed();
+    if (scan.filterText.isEmpty() || !scan.filter.FilterString(scan.filterText)) {
+        scan.filter = ComposeFilter(record);
+        if (scan.filterText.isEmpty()) scan.filterText = scan.filter.FilterString(2, -1, 2);
+    }
+}
 
-// Reads the spectra [first, end) of a run into their entries, with each scan's peak figures
-// (and its summed intensity in sums); the peaks of the scans of keepLevel are kept while they fit
-// in keepBytes. Stops at the first spectrum that cannot be read.
-ScanReading ReadScans(const RawSource& source, std::size_t first, std::size_t end, int keepLevel,
-                      std::size_t keepBytes, std::vector<ScanEntry>& entries,
-                      std::vector<double>& sums) {
-    // Each scan's peaks are summed as they come from the decoder, without a copy; a copy is
-    // taken only when the scans of a level keep their peaks, and dropped for the other levels.
-    ScanEntry* scan = nullptr;
-    double* peakSum = nullptr;
+// Reads spectrum i of a run into its entry, with its peak figures, and describes the scan; the
+// peaks of a scan of keepLevel are kept while they fit in keepBytes, which they are taken from.
+// False, with the text, when the spectrum cannot be read.
+bool ReadScan(const RawSource& source, std::size_t i, int keepLevel, std::size_t& keepBytes,
+              ScanEntry& scan, QString& error) {
+    // The peaks are summed as they come from the decoder, without a copy; a copy is taken only
+    // when the scans of a level keep their peaks, and dropped for the other levels.
+    double peakSum = 0.0;
     const rawfile::PeakSink sink = [&](const double* mz, const double* intensity, std::size_t n) {
         if (keepLevel > 0) {
-            scan->keptMz.assign(mz, mz + n);
-            scan->keptIntensity.assign(intensity, intensity + n);
+            scan.keptMz.assign(mz, mz + n);
+            scan.keptIntensity.assign(intensity, intensity + n);
         }
-        scan->peakCount = static_cast<int>(n);
-        *peakSum = 0.0;
+        scan.peakCount = static_cast<int>(n);
+        peakSum = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
-            *peakSum += intensity[k];
-            if (k == 0 || intensity[k] > scan->basePeakIntensity) {
-                scan->basePeakIntensity = intensity[k];
-                scan->basePeakMass = mz[k];
+            peakSum += intensity[k];
+            if (k == 0 || intensity[k] > scan.basePeakIntensity) {
+                scan.basePeakIntensity = intensity[k];
+                scan.basePeakMass = mz[k];
             }
         }
         if (n > 0) {
-            scan->lowPeak = mz[0];
-            scan->highPeak = mz[n - 1];
+            scan.lowPeak = mz[0];
+            scan.highPeak = mz[n - 1];
         }
     };
-    ScanReading reading;
-    std::size_t kept = 0;
-    for (std::size_t i = first; i < end; ++i) {
-        scan = &entries[i];
-        peakSum = &sums[i];
-        scan->index = i;
-        if (!source.read(i, scan->record, &sink, reading.error)) {
-            reading.failed = i;
-            return reading;
-        }
-        if (keepLevel > 0) {
-            const std::size_t bytes = scan->keptMz.size() * 2 * sizeof(double);
-            if (scan->record.msLevel == keepLevel && kept + bytes <= keepBytes) {
-                kept += bytes;
-                scan->peaksKept = true;
-            } else {
-                std::vector<double>().swap(scan->keptMz);
-                std::vector<double>().swap(scan->keptIntensity);
-            }
+    scan.index = i;
+    if (!source.read(i, scan.record, &sink, error)) return false;
+    if (keepLevel > 0) {
+        const std::size_t bytes = scan.keptMz.size() * 2 * sizeof(double);
+        if (scan.record.msLevel == keepLevel && bytes <= keepBytes) {
+            keepBytes -= bytes;
+            scan.peaksKept = true;
+        } else {
+            std::vector<double>().swap(scan.keptMz);
+            std::vector<double>().swap(scan.keptIntensity);
         }
     }
-    reading.failed = end;
-    return reading;
+    DescribeScan(scan, peakSum);
+    return true;
 }
+
+// How a reader's reading at an open ended.
+struct ScanReading {
+    std::size_t failed = std::numeric_limits<std::size_t>::max();  // the spectrum it stopped at
+    QString error;
+};
 
 QString RequestKey(const RawChroRequest& request, const CVXFilter& filter, double start,
                    double end) {
@@ -224,101 +232,118 @@ struct VRawfile::Impl {
 bool VRawfile::Impl::load(const QString& file) {
     const std::size_t count = source->size();
     std::vector<ScanEntry> read(count);
-    std::vector<double> sums(count, 0.0);
     const std::size_t keepLimit =
         keepLevel > 0 ? (cacheLimit ? *cacheLimit : AutomaticPeakCacheLimit()) : 0;
 
-    // Parsing the spectra is most of an open: a long run is read in parts at once, each part
-    // by a reader of its own on the same file. The first part is this source's, which then
-    // checks the markup of the whole file, as a reader of every spectrum does at its end.
+    // Parsing the spectra is most of an open: a long run is read in parts at once, by readers of
+    // their own on the same file (one done early takes over part of another's), while this
+    // source checks the markup of the whole file, as a reader of every spectrum does at its end.
+    // The check goes many times faster than the parsing, so it is over well before the parts are
+    // read, and this thread reads nothing that would hold the readers up. A short run, or one
+    // given as bytes, is read by this source.
     const std::size_t parts =
         sourcePath.isEmpty() || count < kScansReadInParts
             ? 1
             : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
-    std::vector<ScanReading> readings(parts);
-    std::vector<std::unique_ptr<RawSource>> readers(parts);
-    const auto partStart = [&](std::size_t k) { return count * k / parts; };
-    const auto readPart = [&](std::size_t k, const RawSource& reader) {
-        readings[k] = ReadScans(reader, partStart(k), partStart(k + 1), keepLevel,
-                                keepLimit / parts, read, sums);
+    ScanRanges ranges(count, parts);
+    // Reads reader k's range, and with takeOvers those it takes over after it, until a
+    // spectrum cannot be read.
+    const auto readRanges = [&](std::size_t k, const RawSource& reader, int takeOvers,
+                                ScanReading& reading) {
+        std::size_t keepBytes = keepLimit / parts;
+        do {
+            std::size_t i = 0;
+            while (ranges.next(k, i)) {
+                if (!ReadScan(reader, i, keepLevel, keepBytes, read[i], reading.error)) {
+                    reading.failed = i;
+                    ranges.stop(k);
+                    return;
+                }
+            }
+        } while (takeOvers-- > 0 && ranges.takeOver(k));
     };
+    std::vector<ScanReading> readings(parts);
     QString markupError;
     bool markupSound = true;
-    {
+    if (parts == 1) {
+        readRanges(0, *source, 0, readings[0]);
+        markupSound = source->finishMarkupCheck(markupError);
+    } else {
         std::vector<std::thread> threads;
-        for (std::size_t k = 1; k < parts; ++k) {
+        for (std::size_t k = 0; k < parts; ++k) {
             try {
                 threads.emplace_back([&, k] {
                     QString openError;
-                    readers[k] = rawfile::OpenRunFile(sourcePath, openError);
-                    if (readers[k]) readPart(k, *readers[k]);
+                    // Opened and let go on its own thread: freeing it holds nothing up.
+                    const std::unique_ptr<RawSource> reader =
+                        rawfile::OpenRunFile(sourcePath, openError);
+                    if (reader) readRanges(k, *reader, kMaxTakeOvers, readings[k]);
                 });
             } catch (const std::system_error&) {
-                break;  // no thread to be had: this reader reads the rest
+                break;  // no thread to be had: this source reads the rest
             }
         }
-        readPart(0, *source);
-        // The check of the rest of the file goes on while the other parts are read.
         markupSound = source->finishMarkupCheck(markupError);
         for (std::thread& thread : threads) thread.join();
-        // A part whose reader could not start or open the file again is read by this one.
-        for (std::size_t k = 1; k < parts; ++k)
-            if (!readers[k]) readPart(k, *source);
-        readers.clear();
+        // What a reader that could not start or open the file again left is read by this source.
+        for (std::size_t k = 0; k < parts; ++k) {
+            ScanReading left;
+            readRanges(k, *source, 0, left);
+            if (left.failed < readings[k].failed) readings[k] = left;
+        }
     }
-    for (std::size_t k = 0; k < parts; ++k) {
-        if (readings[k].failed == partStart(k + 1)) continue;
-        // A fault of the markup anywhere in the file is what the run is refused for.
+    // The first spectrum that cannot be read is told, unless a fault of the markup anywhere in
+    // the file is what the run is refused for.
+    const auto first = std::min_element(
+        readings.begin(), readings.end(),
+        [](const ScanReading& a, const ScanReading& b) { return a.failed < b.failed; });
+    if (first->failed < count) {
         if (!markupSound) return refuse(file, markupError);
         return fail(QStringLiteral("The file \"%1\" is damaged: spectrum %2 of %3 cannot be "
                                    "read (%4).")
                         .arg(file)
-                        .arg(readings[k].failed + 1)
+                        .arg(first->failed + 1)
                         .arg(count)
-                        .arg(readings[k].error));
+                        .arg(first->error));
     }
     if (!markupSound) return refuse(file, markupError);
     diskReads += static_cast<long long>(count);
 
+    // The scan numbers are the file's when every scan has one of its own, which the table by
+    // number, made as the scans come, tells.
     bool numbersValid = true;
-    QSet<int> numbersSeen;
+    byNumber.reserve(count);
     QSet<QString> filtersSeen;
+    filtersSeen.reserve(static_cast<qsizetype>(count));
     double lowWindow = std::numeric_limits<double>::max();
     double highWindow = 0.0;
     double lowPeak = std::numeric_limits<double>::max();
     double highPeak = 0.0;
     scans = std::move(read);
+    // What depends on the scans before: the run's ranges and sums, and first appearances.
     for (std::size_t i = 0; i < count; ++i) {
-        ScanEntry& scan = scans[i];
+        const ScanEntry& scan = scans[i];
         const RawScanRecord& record = scan.record;
         if (scan.peakCount > 0) {
             lowPeak = std::min(lowPeak, scan.lowPeak);
             highPeak = std::max(highPeak, scan.highPeak);
         }
-        scan.tic = record.totalIonCurrent >= 0.0 ? record.totalIonCurrent : sums[i];
         if (record.windowHigh > record.windowLow) {
             lowWindow = std::min(lowWindow, record.windowLow);
             highWindow = std::max(highWindow, record.windowHigh);
         }
         runTic += scan.tic;
-
-        scan.filterText = record.filterString.trimmed();
-        if (scan.filterText.isEmpty() || !scan.filter.FilterString(scan.filterText)) {
-            scan.filter = ComposeFilter(record);
-            if (scan.filterText.isEmpty()) scan.filterText = scan.filter.FilterString(2, -1, 2);
-        }
-        if (!filtersSeen.contains(scan.filterText)) {
-            filtersSeen.insert(scan.filterText);
-            filterTexts.append(scan.filterText);
-        }
-
-        if (record.scanNumber <= 0 || numbersSeen.contains(record.scanNumber)) numbersValid = false;
-        numbersSeen.insert(record.scanNumber);
+        const qsizetype filtersBefore = filtersSeen.size();
+        filtersSeen.insert(scan.filterText);
+        if (filtersSeen.size() > filtersBefore) filterTexts.append(scan.filterText);
+        if (numbersValid &&
+            (record.scanNumber <= 0 || !byNumber.emplace(record.scanNumber, i).second))
+            numbersValid = false;
     }
-
-    for (std::size_t i = 0; i < scans.size(); ++i) {
+    if (!numbersValid) byNumber.clear();
+    for (std::size_t i = 0; i < count; ++i) {
         scans[i].number = numbersValid ? scans[i].record.scanNumber : static_cast<int>(i) + 1;
-        byNumber.emplace(scans[i].number, i);
+        if (!numbersValid) byNumber.emplace(scans[i].number, i);
     }
     byTime.resize(scans.size());
     for (std::size_t i = 0; i < byTime.size(); ++i) byTime[i] = i;
@@ -753,10 +778,13 @@ bool VRawfile::spectrum(int scan, std::vector<CVXDataPeak>& peaks, RawScanHeader
     if (!entry) return false;
     std::vector<double> mz;
     std::vector<double> intensity;
-    if (!d_->readPeaks(*entry, mz, intensity)) return false;
-    peaks.resize(mz.size());
-    for (std::size_t i = 0; i < mz.size(); ++i)
-        peaks[i] = CVXDataPeak{mz[i], intensity[i], 0.0f, entry->number};
+    // Peaks the open kept are taken where they are, without a copy between.
+    if (!entry->peaksKept && !d_->readPeaks(*entry, mz, intensity)) return false;
+    const std::vector<double>& peakMz = entry->peaksKept ? entry->keptMz : mz;
+    const std::vector<double>& peakIntensity = entry->peaksKept ? entry->keptIntensity : intensity;
+    peaks.resize(peakMz.size());
+    for (std::size_t i = 0; i < peakMz.size(); ++i)
+        peaks[i] = CVXDataPeak{peakMz[i], peakIntensity[i], 0.0f, entry->number};
     if (header) *header = d_->headerOf(*entry);
     return true;
 }

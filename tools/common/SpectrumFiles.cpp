@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace zar {
@@ -23,9 +24,14 @@ QByteArray DtaBytes(double mh, int charge, const std::vector<double>& mz,
                     const std::vector<double>& intensity) {
     // Intensities keep six significant digits: weak fragments of a normalised spectrum must not
     // round to 0.0, and strong ones need no more.
-    QByteArray text = QByteArray::fromStdString(CFormat("%.4f %d\n", mh, charge));
     const size_t count = std::min(mz.size(), intensity.size());
-    text.reserve(text.size() + static_cast<qsizetype>(count * 24));
+    // "%.4f %d\n" without a format read.
+    char chargeText[16];
+    const char* chargeEnd = std::to_chars(chargeText, chargeText + sizeof chargeText, charge).ptr;
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(32 + count * 24));
+    AppendFixed(text, mh, 4);
+    text.append(' ').append(chargeText, chargeEnd - chargeText).append('\n');
     for (size_t i = 0; i < count; ++i) {
         AppendFixed(text, mz[i], 4);
         text.append(' ');
@@ -81,9 +87,8 @@ bool LoadListedSpectra(const QString& folder, const QString& listPath,
         const QString portable = PortablePath(name);
         listed.path = QFileInfo(portable).isAbsolute() ? portable : JoinPath(folder, portable);
         const QString file = QFileInfo(listed.path).fileName();
-        const QString base = file.endsWith(QLatin1String(".dta"), Qt::CaseInsensitive)
-                                 ? file.chopped(4)
-                                 : file;
+        const QString base =
+            file.endsWith(QLatin1String(".dta"), Qt::CaseInsensitive) ? file.chopped(4) : file;
         listed.outPath = JoinPath(QFileInfo(listed.path).path(), base + QStringLiteral(".out"));
         switch (listed.spectrum.read(listed.path)) {
             case CDtaSpectrum::ReadResult::CannotOpen:

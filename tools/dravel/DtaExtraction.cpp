@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -131,18 +132,19 @@ bool PassesCounts(const Peaks& peaks, const DtaExtractionOptions& o) {
 // were given. A file is written whole or not at all. After a stop request the files still
 // waiting are left out; after a file that could not be written, the files given after it are
 // left out, and those of them already written are removed: the run ends at that file, as it
-// did when the files were written one after the other.
+// did when the files were written one after the other. A file's name is made where it is
+// written, base.first.last.charge.dta in the folder.
 class DtaWriter {
   public:
     struct File {
-        QString path;
-        QString name;
-        double mh = 0.0;
+        int first = 0;
+        int last = 0;
         int charge = 0;
+        double mh = 0.0;
         Peaks peaks;
     };
 
-    DtaWriter() {
+    DtaWriter(QString folder, QString base) : folder_(std::move(folder)), base_(std::move(base)) {
         for (unsigned t = 0; t < kThreads; ++t) threads_.emplace_back([this] { run(); });
     }
     ~DtaWriter() { finish(); }
@@ -186,6 +188,8 @@ class DtaWriter {
     }
     // The file that could not be written and why; false when none failed.
     bool failure(QString& path, QString& why) {
+        // Asked before every file given: while all went well, the writers are not held up.
+        if (!anyFailed_.load(std::memory_order_acquire)) return false;
         const std::lock_guard<std::mutex> lock(mutex_);
         if (failed_ == kNone) return false;
         path = states_[failed_].path;
@@ -223,33 +227,39 @@ class DtaWriter {
                 }
             }
             File& file = next.second;
+            QString name = SpectrumFileBase(base_, file.first, file.last, file.charge) +
+                           QStringLiteral(".dta");
+            QString path = JoinPath(folder_, name);
             QString why;
             // A .dta file can be made again from the run: not waiting for the disk to hold each
             // of a thousand files keeps extraction short, and a reader still sees whole files.
             const bool written = WriteFileUnsynced(
-                file.path, DtaBytes(file.mh, file.charge, file.peaks.mz, file.peaks.intensity),
-                &why);
+                path, DtaBytes(file.mh, file.charge, file.peaks.mz, file.peaks.intensity), &why);
             const std::lock_guard<std::mutex> lock(mutex_);
             State& state = states_[next.first];
             state.done = true;
             state.written = written;
-            state.path = std::move(file.path);
+            state.path = std::move(path);
             if (written) {
                 ++count_;
-                state.name = std::move(file.name);
+                state.name = std::move(name);
             } else if (next.first < failed_) {
                 failed_ = next.first;
+                anyFailed_.store(true, std::memory_order_release);
                 failedWhy_ = why;
             }
         }
     }
 
+    const QString folder_;
+    const QString base_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<std::size_t, File>> waiting_;
-    std::vector<State> states_;   // of every file given, in order
-    std::size_t named_ = 0;       // files before it named or left out
-    std::size_t failed_ = kNone;  // the first file that could not be written
+    std::vector<State> states_;           // of every file given, in order
+    std::size_t named_ = 0;               // files before it named or left out
+    std::size_t failed_ = kNone;          // the first file that could not be written
+    std::atomic<bool> anyFailed_{false};  // set with failed_
     QString failedWhy_;
     int count_ = 0;
     bool closing_ = false;
@@ -258,9 +268,9 @@ class DtaWriter {
 
 class Extraction {
   public:
-    Extraction(const DtaExtractionOptions& o, const DtaExtractionEvents& e, QString folder,
-               QString base)
-        : o_(o), events_(e), folder_(std::move(folder)), base_(std::move(base)) {}
+    Extraction(const DtaExtractionOptions& o, const DtaExtractionEvents& e, const QString& folder,
+               const QString& base)
+        : o_(o), events_(e), writer_(folder, base) {}
 
     // Reports the scans of the range up to `scan` that are not reported yet.
     void reachScan(int scan) {
@@ -274,14 +284,13 @@ class Extraction {
 
     bool write(int first, int last, int charge, double mh, Peaks peaks,
                DtaExtractionResult& result) {
-        const QString name = SpectrumFileBase(base_, first, last, charge) + QStringLiteral(".dta");
         if (StopRequested()) {
             result.exitCode = kToolStopped;
             result.message = QStringLiteral("stopped");
             return false;
         }
         if (!announceWritten(result)) return false;
-        writer_.add({JoinPath(folder_, name), name, mh, charge, std::move(peaks)});
+        writer_.add({first, last, charge, mh, std::move(peaks)});
         return true;
     }
 
@@ -313,8 +322,6 @@ class Extraction {
 
     const DtaExtractionOptions& o_;
     const DtaExtractionEvents& events_;
-    QString folder_;
-    QString base_;
     int nextScan_ = 0;
     int lastScan_ = -1;
     DtaWriter writer_;
@@ -490,6 +497,8 @@ DtaExtractionResult ExtractDtaFiles(const QString& runPath, const DtaExtractionO
     Extraction extraction(o, events, folder, QFileInfo(runPath).baseName());
     extraction.setRange(first, last);
     result = ExtractSpectra(raw, runPath, first, last, o, extraction);
+    // The run is let go while the last files are written.
+    raw.close();
     extraction.finish(result);
     return result;
 }

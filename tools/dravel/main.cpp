@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 #if ZAR_DRAVEL_MS_LEVEL == 1
@@ -47,9 +49,8 @@ constexpr const char* kUsage =
     "Started by the program, it names each file on its error stream and reports its progress\n"
     "to the program; run by hand, it prints each file name.\n";
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// The extraction; its exit code.
+int Extract(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     zar::UseCNumericLocale();
     // A launcher that stopped reading the pipe must not end the extraction halfway: its files
@@ -83,6 +84,18 @@ int main(int argc, char* argv[]) {
     events.scanDone = [&reporter](int scan) { reporter.post(1, scan); };
     events.fileWritten = [&reporter](const QString& name) { reporter.fileWritten(name); };
     const zar::DtaExtractionResult result = zar::ExtractDtaFiles(runPath, options, events);
-    if (result.exitCode != zar::kToolOk) return finish(reporter.fail(result.exitCode, result.message));
+    if (result.exitCode != zar::kToolOk)
+        return finish(reporter.fail(result.exitCode, result.message));
     return finish(zar::kToolOk);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const int code = Extract(argc, argv);
+    // Every file is written and closed and every report sent by now. What an ordinary exit
+    // would add is the run-file library freeing its large term tables, a good part of a short
+    // run's extraction: the output is flushed and the process ends without that.
+    std::fflush(nullptr);
+    _exit(code);
 }

@@ -122,25 +122,46 @@ TEST(Numbers, AppendedNumbersMatchCFormat) {
         values.push_back(mz(random));
         values.push_back(std::pow(10.0, exponent(random)));
     }
-    // Halves at each precision, as read from text ("123.455" is a little off its tie either
-    // way), the next numbers either side of them, and the largest numbers written digit by digit.
-    std::uniform_int_distribution<long long> whole(0, 40000000);
-    for (const int precision : {0, 1, 2, 4, 6}) {
-        const double scale = std::pow(10.0, precision);
-        for (int i = 0; i < 5000; ++i) {
-            const double half = (static_cast<double>(whole(random)) + 0.5) / scale;
-            values.insert(values.end(),
-                          {half, -half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
-        }
-        const double largest = std::ldexp(1.0, 40) / scale;
-        values.insert(values.end(),
-                      {largest, std::nextafter(largest, 0.0), std::nextafter(largest, 1e300)});
-    }
     for (const double v : values) {
         for (const int precision : {0, 1, 2, 4, 6}) {
             QByteArray fixed("x");
             AppendFixed(fixed, v, precision);
             ASSERT_EQ(fixed.mid(1).toStdString(), CFormat("%.*f", precision, v)) << v;
+            QByteArray general;
+            AppendGeneral(general, v, precision);
+            ASSERT_EQ(general.toStdString(), CFormat("%.*g", precision, v)) << v;
+        }
+    }
+}
+
+// Numbers at and next to the places where rounding turns (halfway between two written values,
+// and powers of ten, where "%g" moves its point or takes an exponent) are written as CFormat
+// writes them, at every precision.
+TEST(Numbers, AppendedNumbersRoundAsCFormatAtTheTurns) {
+    std::mt19937_64 random(29);
+    std::vector<double> values;
+    const auto withNeighbours = [&values](double v) {
+        for (const double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)})
+            values.insert(values.end(), {w, -w});
+    };
+    for (int e = -12; e <= 16; ++e) {
+        withNeighbours(std::pow(10.0, e));
+        withNeighbours(std::pow(10.0, e) * (1.0 - 1e-7));
+    }
+    for (int i = 0; i < 4000; ++i) {
+        const int decimals = static_cast<int>(random() % 8);
+        withNeighbours((static_cast<double>(random() % 100000000) + 0.5) /
+                       std::pow(10.0, decimals));
+        const int exponent = static_cast<int>(random() % 24) - 12;
+        withNeighbours((static_cast<double>(100000 + random() % 900000) + 0.5) *
+                       std::pow(10.0, exponent));
+        withNeighbours((static_cast<double>(random() % 1000) + 0.5) * std::pow(10.0, exponent));
+    }
+    for (const double v : values) {
+        for (int precision = 0; precision <= 10; ++precision) {
+            QByteArray fixed;
+            AppendFixed(fixed, v, precision);
+            ASSERT_EQ(fixed.toStdString(), CFormat("%.*f", precision, v)) << v;
             QByteArray general;
             AppendGeneral(general, v, precision);
             ASSERT_EQ(general.toStdString(), CFormat("%.*g", precision, v)) << v;

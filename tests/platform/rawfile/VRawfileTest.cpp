@@ -562,7 +562,8 @@ TEST(VRawfileTest, PeaksKeptAtTheOpenAreThoseOfTheFile) {
 }
 
 // A long run is read in parts at once; the bytes of a run are read in one pass: both give
-// the same scans, figures and peaks, and the same words for a damaged or cut run.
+// the same scans, figures, filters and peaks, and the same words for a damaged or cut run,
+// wherever the damage lies.
 TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
     QTemporaryDir folder;
     constexpr int kSpectra = 700;
@@ -577,6 +578,12 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
         } else {
             s.precursors = {{400.0 + index, index % 3 + 1, "cid", 35.0}};
         }
+        // Filters of the file's own (one it cannot parse among them) and composed ones, first
+        // seen in different parts of the run.
+        if (index % 50 == 7)
+            s.filterString =
+                QStringLiteral(" ITMS + c NSI d Full ms2 %1@cid35.00 ").arg(400 + index);
+        if (index == 333) s.filterString = QStringLiteral("not a filter");
         for (int k = 0; k < 5 + index % 9; ++k) {
             s.mz.push_back(150.0 + index * 0.5 + k * 37.25);
             s.intensity.push_back(10.0 + (index * 13 + k * 7) % 101);
@@ -592,15 +599,17 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
                      .arg(raw.totalIonCurrent(), 0, 'g', 17);
         for (int scan = raw.firstScan(); scan > 0 && scan <= raw.lastScan(); ++scan) {
             RawScanHeader h;
-            if (!raw.scanHeader(scan, h)) continue;
-            lines << QStringLiteral("%1: %2-%3 tic %4 base %5/%6, %7 peaks")
+            QString filter;
+            if (!raw.scanHeader(scan, h) || !raw.filterForScan(scan, filter)) continue;
+            lines << QStringLiteral("%1: %2-%3 tic %4 base %5/%6, %7 peaks, %8")
                          .arg(scan)
                          .arg(h.lowMass)
                          .arg(h.highMass)
                          .arg(h.totalIonCurrent, 0, 'g', 17)
                          .arg(h.basePeakMass, 0, 'g', 17)
                          .arg(h.basePeakIntensity, 0, 'g', 17)
-                         .arg(h.peakCount);
+                         .arg(h.peakCount)
+                         .arg(filter);
         }
         return lines;
     };
@@ -626,26 +635,56 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
         }
     }
 
-    // The peaks of spectrum 501 are no base64; the run is cut in the middle of spectrum 601.
     QFile file(folder.filePath(QStringLiteral("long.mzML")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
-    QByteArray damaged = whole;
-    const qsizetype at = damaged.indexOf("<binary>", damaged.indexOf("index=\"500\""));
-    ASSERT_GT(at, 0);
-    damaged.replace(at + 8, damaged.indexOf("</binary>", at) - at - 8, "@@@@not*base64@@@@");
-    const QByteArray cut =
-        whole.left(whole.indexOf("<binary>", whole.indexOf("index=\"600\"")) + 20);
+    // The peaks of spectrum `index` (0-based) made no base64.
+    const auto peaksSpoiled = [](QByteArray bytes, int index) {
+        const qsizetype spectrum =
+            bytes.indexOf("<spectrum index=\"" + QByteArray::number(index) + '"');
+        const qsizetype at = bytes.indexOf("<binary>", spectrum);
+        if (spectrum < 0 || at < 0) return QByteArray();
+        bytes.replace(at + 8, bytes.indexOf("</binary>", at) - at - 8, "@@@@not*base64@@@@");
+        return bytes;
+    };
+    // A '<' in place of the last byte of `text`, the start of an attribute, first found from
+    // `from`: markup no parser may be given, at the same length, so the index still points right.
+    const auto markupBroken = [](QByteArray bytes, const QByteArray& text, qsizetype from = 0) {
+        const qsizetype at = bytes.indexOf(text, from);
+        if (at < 0) return QByteArray();
+        bytes[at + text.size() - 1] = '<';
+        return bytes;
+    };
+    const qsizetype indexList = whole.indexOf("<indexList");
+    ASSERT_GT(indexList, 0);
     struct Case {
         const char* name;
         QByteArray bytes;
         const char* words;
     };
     const Case cases[] = {
-        {"damaged.mzML", damaged, "is damaged: spectrum 501 of 700 cannot be read"},
-        {"cut.mzML", cut, "or it is damaged"},
+        {"damaged.mzML", peaksSpoiled(whole, 500),
+         "is damaged: spectrum 501 of 700 cannot be read"},
+        {"first_damaged.mzML", peaksSpoiled(whole, 0),
+         "is damaged: spectrum 1 of 700 cannot be read"},
+        {"last_damaged.mzML", peaksSpoiled(whole, 699),
+         "is damaged: spectrum 700 of 700 cannot be read"},
+        // The first spectrum that cannot be read is told, whichever part is read first.
+        {"twice_damaged.mzML", peaksSpoiled(peaksSpoiled(whole, 620), 100),
+         "is damaged: spectrum 101 of 700 cannot be read"},
+        // A fault of the markup is told wherever it lies, before spectra that cannot be read.
+        {"early_markup.mzML", markupBroken(whole, "id=\"scan=1001"),
+         "the markup is broken at byte"},
+        {"late_markup.mzML", markupBroken(peaksSpoiled(whole, 50), "id=\"scan=1650"),
+         "the markup is broken at byte"},
+        {"index_markup.mzML", markupBroken(whole, "idRef=\"scan=1690", indexList),
+         "the markup is broken at byte"},
+        // Cut in the middle of spectrum 601.
+        {"cut.mzML", whole.left(whole.indexOf("<binary>", whole.indexOf("index=\"600\"")) + 20),
+         "or it is damaged"},
     };
     for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
         const QString path = folder.filePath(QLatin1String(c.name));
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -4,6 +4,7 @@
 #include "ToolTestSupport.h"
 
 #include "tools/common/SpectrumFiles.h"
+#include "tools/common/StopSignal.h"
 #include "tools/common/ToolReporter.h"
 #include "tools/dravel/DtaExtraction.h"
 
@@ -92,7 +93,8 @@ class ExtractionTest : public ::testing::Test {
     }
     zartest::ToolRun extract(const QStringList& options, const char* program = "dravel_msn",
                              zartest::NotifyListener* listener = nullptr) {
-        return RunTool(program, QStringList{"-Z", "-X", "-D" + out()} + options + QStringList{run()},
+        return RunTool(program,
+                       QStringList{"-Z", "-X", "-D" + out()} + options + QStringList{run()},
                        dir_.path(), listener);
     }
 
@@ -110,7 +112,8 @@ void PrintTo(const OptionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ExtractionOptions : public ExtractionTest, public ::testing::WithParamInterface<OptionCase> {};
+class ExtractionOptions : public ExtractionTest,
+                          public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(ExtractionOptions, WriteTheSpectraTheOptionsKeep) {
     const OptionCase& c = GetParam();
@@ -159,9 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "run.0006.0006.4.dta", "run.0007.0007.4.dta"}},
         // (M+H)+: scans 2/3 999.49, scan 5 1399.79 (2+) and 2099.18 (3+), scan 6 1947.99,
         // scan 7 800.00.
-        OptionCase{"massRange",
-                   {"-B900.00", "-T1500.00"},
-                   {"run.0002.0003.2.dta", "run.0005.0005.2.dta"}},
+        OptionCase{
+            "massRange", {"-B900.00", "-T1500.00"}, {"run.0002.0003.2.dta", "run.0005.0005.2.dta"}},
         OptionCase{"precursorTolerance",
                    {"-M0.00"},
                    {"run.0002.0002.2.dta", "run.0003.0003.2.dta", "run.0005.0005.2.dta",
@@ -234,9 +236,9 @@ TEST_F(ExtractionTest, PostsProgressAndNamesEachFileThroughThePipe) {
     // Each message is on the error stream before its length is posted.
     const QStringList names = zartest::PipeMessages(r, &rest);
     EXPECT_EQ(scans, (std::vector<int>{2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(names, (QStringList{"$run.0002.0003.2.dta", "$run.0005.0005.2.dta",
-                                  "$run.0005.0005.3.dta", "$run.0006.0006.3.dta",
-                                  "$run.0007.0007.1.dta"}));
+    EXPECT_EQ(names,
+              (QStringList{"$run.0002.0003.2.dta", "$run.0005.0005.2.dta", "$run.0005.0005.3.dta",
+                           "$run.0006.0006.3.dta", "$run.0007.0007.1.dta"}));
     EXPECT_TRUE(rest.isEmpty());  // nothing else on the pipe
     EXPECT_EQ(records.back().wParam, 0u);
     EXPECT_EQ(records.back().lParam, 0);
@@ -260,12 +262,58 @@ TEST_F(ExtractionTest, AFileThatCannotBeWrittenEndsTheRunThere) {
         << "no temporary file is left";
 }
 
+// A stop that comes once every spectrum is handed to the writers, while files still wait to be
+// written, ends the run as stopped: a run that left files out never says it is done. Either way
+// the files named are the files on disk.
+TEST(ExtractionStop, AStopWhileTheLastFilesAreWrittenEndsTheRunAsStopped) {
+    QTemporaryDir dir;
+    constexpr int kSpectra = 3000;
+    const QString run = dir.filePath("long.mzML");
+    QString error;
+    ASSERT_TRUE(WriteRunFile(
+        run, kSpectra,
+        [](int index) {
+            RunSpectrum s;
+            s.scanNumber = index + 1;
+            s.retentionTime = 0.01 * (index + 1);
+            s.msLevel = 2;
+            s.precursors.push_back({400.0 + index, 2});
+            for (int k = 0; k < 300; ++k) {
+                s.mz.push_back(100.0 + 2.5 * k);
+                s.intensity.push_back(1000.0 + k);
+            }
+            return s;
+        },
+        error))
+        << error.toStdString();
+    DtaExtractionOptions options;
+    options.outputFolder = dir.filePath("dta");
+    ASSERT_TRUE(QDir().mkpath(options.outputFolder));
+    std::set<QString> named;
+    DtaExtractionEvents events;
+    events.fileWritten = [&named](const QString& name) { named.insert(name); };
+    events.scanDone = [](int scan) {
+        if (scan == kSpectra) RequestStop();  // every spectrum is handed over by now
+    };
+    const DtaExtractionResult result = ExtractDtaFiles(run, options, events);
+    ClearStopRequest();
+    const QStringList files = QDir(options.outputFolder).entryList({"*.dta"}, QDir::Files);
+    EXPECT_EQ(named, (std::set<QString>{files.begin(), files.end()}));
+    EXPECT_EQ(result.filesWritten, files.size());
+    if (files.size() < kSpectra) {
+        EXPECT_EQ(result.exitCode, kToolStopped) << files.size() << " files of " << kSpectra;
+        EXPECT_EQ(result.message, "stopped");
+    } else {
+        EXPECT_EQ(result.exitCode, kToolOk);
+    }
+}
+
 TEST_F(ExtractionTest, FoldersWithBlanksAndUnknownOptionsKeepThePipeClean) {
     const QString spaced = dir_.filePath("dta files");
     ASSERT_TRUE(QDir().mkpath(spaced));
     zartest::NotifyListener listener;
-    const zartest::ToolRun r = RunTool(
-        "dravel_msn", {"-Q7", "-D" + spaced, "-F5", "-L5", run()}, dir_.path(), &listener);
+    const zartest::ToolRun r =
+        RunTool("dravel_msn", {"-Q7", "-D" + spaced, "-F5", "-L5", run()}, dir_.path(), &listener);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(QDir(spaced).entryList({"*.dta"}),
               (QStringList{"run.0005.0005.2.dta", "run.0005.0005.3.dta"}));
@@ -326,17 +374,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"noRun", "dravel_msn", {"-D%out"}, 2, "No run file was given"},
         FailureCase{"twoRuns", "dravel_msn", {"%run", "%run"}, 2, "One run file is expected"},
-        FailureCase{"badNumber", "dravel_msn", {"-Fabc", "%run"}, 2,
+        FailureCase{"badNumber",
+                    "dravel_msn",
+                    {"-Fabc", "%run"},
+                    2,
                     "-F needs a whole number, not \"abc\""},
-        FailureCase{"emptyScanRange", "dravel_ms", {"-F9", "-L3", "%run"}, 2,
+        FailureCase{"emptyScanRange",
+                    "dravel_ms",
+                    {"-F9", "-L3", "%run"},
+                    2,
                     "The scan range 9 to 3 is empty"},
         FailureCase{"badCharge", "dravel_msn", {"-C12", "%run"}, 2, "-C needs a charge"},
-        FailureCase{"missingRun", "dravel_msn", {"-D%out", "missing.mzML"}, 6,
+        FailureCase{"missingRun",
+                    "dravel_msn",
+                    {"-D%out", "missing.mzML"},
+                    6,
                     "Cannot open the run missing.mzML"},
-        FailureCase{"notARun", "dravel_ms", {"-D%out", "notes.txt"}, 6,
-                    "Cannot open the run notes.txt"},
-        FailureCase{"missingFolder", "dravel_msn", {"-D%out/none", "%run"}, 1,
-                    "does not exist"}),
+        FailureCase{
+            "notARun", "dravel_ms", {"-D%out", "notes.txt"}, 6, "Cannot open the run notes.txt"},
+        FailureCase{"missingFolder", "dravel_msn", {"-D%out/none", "%run"}, 1, "does not exist"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

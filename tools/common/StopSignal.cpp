@@ -33,4 +33,8 @@ void RequestStop() {
     gStop.store(true, std::memory_order_relaxed);
 }
 
+void ClearStopRequest() {
+    gStop.store(false, std::memory_order_relaxed);
+}
+
 }  // namespace zar

@@ -9,7 +9,8 @@ namespace zar {
 void CatchStopSignals();
 // Whether a stop was asked for.
 bool StopRequested();
-// Asks for a stop as the signal does (tests).
+// Asks for a stop as the signal does, and takes the request back (tests).
 void RequestStop();
+void ClearStopRequest();
 
 }  // namespace zar

@@ -200,6 +200,11 @@ class DtaWriter {
         const std::lock_guard<std::mutex> lock(mutex_);
         return count_;
     }
+    // Whether a stop left out files that were given before any failure.
+    bool leftOutByStop() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return leftOutByStop_;
+    }
 
   private:
     static constexpr unsigned kThreads = 4;
@@ -223,6 +228,7 @@ class DtaWriter {
                 waiting_.pop_front();
                 if (next.first > failed_ || StopRequested()) {
                     states_[next.first].done = true;
+                    if (next.first < failed_) leftOutByStop_ = true;
                     continue;
                 }
             }
@@ -262,6 +268,7 @@ class DtaWriter {
     std::atomic<bool> anyFailed_{false};  // set with failed_
     QString failedWhy_;
     int count_ = 0;
+    bool leftOutByStop_ = false;
     bool closing_ = false;
     std::vector<std::thread> threads_;  // last: start when the rest is made
 };
@@ -295,10 +302,14 @@ class Extraction {
     }
 
     // Waits for the files still being written and names them; a file that could not be
-    // written is the run's failure, as it ended the run when it came.
+    // written is the run's failure, as it ended the run when it came. A stop that came while
+    // files waited to be written ends the run as stopped: those files are left out.
     void finish(DtaExtractionResult& result) {
         writer_.finish();
-        announceWritten(result);
+        if (announceWritten(result) && result.exitCode == kToolOk && writer_.leftOutByStop()) {
+            result.exitCode = kToolStopped;
+            result.message = QStringLiteral("stopped");
+        }
         result.filesWritten = writer_.filesWritten();
     }
 

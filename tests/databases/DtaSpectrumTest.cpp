@@ -185,6 +185,7 @@ TEST(DtaSpectrum, AFileReadsAsItsBytes) {
 // line end (a number must never be taken from the next line), odd numbers, NULs, lines at and
 // over the longest a line may be.
 TEST(DtaSpectrum, PlainBytesReadAsTheLineReaderReadsThem) {
+    static constexpr char kWithNuls[] = "500.5 2\n100\0 5\n200 7\0\n";
     const QByteArray cases[] = {
         "500.5 2\n100 5\n200 7\n",
         "500.5 2\r\n100 5\r\n200 7",
@@ -193,7 +194,7 @@ TEST(DtaSpectrum, PlainBytesReadAsTheLineReaderReadsThem) {
         "500.5\v\n2\n100 5\n",
         "500.5 2\n100\f\n5\n200 \t\v\r7 8\n",
         "500.5 2\n100 5 x\n1e3 2E-1\n0x1p3 5\n+12 .5\n-12 5\ninf 5\nnan 5\n12\n",
-        QByteArray("500.5 2\n100\0 5\n200 7\0\n", 24),
+        QByteArray(kWithNuls, sizeof kWithNuls - 1),
         "500.5 2\n100 " + QByteArray(kMaxDtaLineLength - 4, '5') + "\n200 7\n",
         "500.5 2\n100 " + QByteArray(kMaxDtaLineLength - 3, '5') + "\n200 7\n",
         "500.5 2",

@@ -233,7 +233,7 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
         // The run's folder cannot take the workbook, nor can the place chosen instead.
         ScopedTempFolder temp;
         zartest::ModalDialogAnswer choose("QFileDialog", true, [](QWidget* dialog) {
-            static_cast<QFileDialog*>(dialog)->selectFile(QStringLiteral("/nonexistent/other/r.xlsx"));
+            zartest::ChooseFileInDialog(dialog, QStringLiteral("/nonexistent/other/r.xlsx"));
         });
         EXPECT_EQ(ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"), QStringLiteral("a.xlt"), QStringLiteral("A")),
                   kExcelExportSaveFailed);
@@ -290,7 +290,7 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
     zartest::ModalDialogAnswer choose("QFileDialog", true, [&](QWidget* dialog) {
         auto* files = static_cast<QFileDialog*>(dialog);
         proposed = files->selectedFiles().value(0);
-        files->selectFile(chosen);
+        zartest::ChooseFileInDialog(files, chosen);
     });
     QString out;
     ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out), kExcelExportDone);
@@ -321,7 +321,7 @@ TEST(ExcelExport, AReadOnlyRunFolderAsksToo) {
     CGXGridWnd grid;
     fillSample(grid);
     zartest::ModalDialogAnswer choose("QFileDialog", true, [&](QWidget* dialog) {
-        static_cast<QFileDialog*>(dialog)->selectFile(elsewhere.filePath(QStringLiteral("r.xlsx")));
+        zartest::ChooseFileInDialog(dialog, elsewhere.filePath(QStringLiteral("r.xlsx")));
     });
     QString out;
     ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"), QStringLiteral("A"), &out),

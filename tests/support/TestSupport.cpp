@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -39,7 +40,9 @@ MessageBoxCapture::MessageBoxCapture()
     });
 }
 
-MessageBoxCapture::~MessageBoxCapture() { zar::SetMessageBoxHandler(previous_); }
+MessageBoxCapture::~MessageBoxCapture() {
+    zar::SetMessageBoxHandler(previous_);
+}
 
 QStringList MessageBoxCapture::texts() const {
     QStringList t;
@@ -54,14 +57,17 @@ ShellOpenCapture::ShellOpenCapture()
     auto urls = urls_;
     auto failures = failures_;
     auto accept = accept_;
-    previous_ = zar::SetShellOpener([urls, failures, accept](const QUrl& url, const QString& failure) {
-        urls->push_back(url);
-        failures->append(failure);
-        return *accept;
-    });
+    previous_ =
+        zar::SetShellOpener([urls, failures, accept](const QUrl& url, const QString& failure) {
+            urls->push_back(url);
+            failures->append(failure);
+            return *accept;
+        });
 }
 
-ShellOpenCapture::~ShellOpenCapture() { zar::SetShellOpener(previous_); }
+ShellOpenCapture::~ShellOpenCapture() {
+    zar::SetShellOpener(previous_);
+}
 
 ScopedConfigDir::ScopedConfigDir() : previous_(qgetenv("ZAR_CONFIG_DIR")) {
     qputenv("ZAR_CONFIG_DIR", dir_.path().toLocal8Bit());
@@ -112,17 +118,20 @@ ScopedUnwritableFolder::ScopedUnwritableFolder(const QString& path) : path_(path
 
 ScopedUnwritableFolder::~ScopedUnwritableFolder() {
     if (immutable_) SetImmutable(path_, false);
-    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path_,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-MessageTrap::MessageTrap(QObject* target, std::initializer_list<unsigned> messages) : messages_(messages) {
+MessageTrap::MessageTrap(QObject* target, std::initializer_list<unsigned> messages)
+    : messages_(messages) {
     target->installEventFilter(this);
 }
 
 bool MessageTrap::eventFilter(QObject*, QEvent* event) {
     if (event->type() != zar::MessageEvent::eventType()) return false;
     auto* m = static_cast<zar::MessageEvent*>(event);
-    if (std::find(messages_.begin(), messages_.end(), m->message()) == messages_.end()) return false;
+    if (std::find(messages_.begin(), messages_.end(), m->message()) == messages_.end())
+        return false;
     caught_.push_back({m->message(), m->wParam(), m->lParam()});
     return true;
 }
@@ -154,6 +163,13 @@ ModalDialogAnswer::ModalDialogAnswer(const char* className, bool accept,
     : seen_(std::make_shared<bool>(false)) {
     // Gives up after some seconds, so a dialog that never comes cannot leave timers behind.
     AnswerWhenShown(QByteArray(className), accept, std::move(fill), seen_, 250);
+}
+
+void ChooseFileInDialog(QWidget* fileDialog, const QString& path) {
+    auto* files = qobject_cast<QFileDialog*>(fileDialog);
+    if (!files) return;
+    if (QWidget* focused = files->focusWidget()) focused->clearFocus();
+    files->selectFile(path);
 }
 
 QString DataPath(const QString& name) {

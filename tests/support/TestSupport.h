@@ -4,9 +4,9 @@
 #include "core/MessageBox.h"
 #include "gui/Shell.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QObject>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -25,7 +25,7 @@ inline constexpr int kWorkWaitMs = 600000;
 
 // Captures the message boxes shown while it lives; answers from a queue, else the default.
 class MessageBoxCapture {
-public:
+  public:
     MessageBoxCapture();
     ~MessageBoxCapture();
     MessageBoxCapture(const MessageBoxCapture&) = delete;
@@ -36,7 +36,7 @@ public:
     QStringList texts() const;
     void clear() { shown_->clear(); }
 
-private:
+  private:
     std::shared_ptr<std::vector<zar::MessageBoxRequest>> shown_;
     std::shared_ptr<std::deque<int>> answers_;
     zar::MessageBoxHandler previous_;
@@ -45,7 +45,7 @@ private:
 // Records what is handed to the desktop while it lives (addresses and files), starting
 // nothing; answers that it was handed over unless told otherwise.
 class ShellOpenCapture {
-public:
+  public:
     ShellOpenCapture();
     ~ShellOpenCapture();
     ShellOpenCapture(const ShellOpenCapture&) = delete;
@@ -56,7 +56,7 @@ public:
     // The failure texts given with them.
     const QStringList& failureTexts() const { return *failures_; }
 
-private:
+  private:
     std::shared_ptr<std::vector<QUrl>> urls_;
     std::shared_ptr<QStringList> failures_;
     std::shared_ptr<bool> accept_;
@@ -65,12 +65,12 @@ private:
 
 // Points ZAR_CONFIG_DIR at a fresh empty folder while it lives.
 class ScopedConfigDir {
-public:
+  public:
     ScopedConfigDir();
     ~ScopedConfigDir();
     QString path() const { return dir_.path(); }
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray previous_;
 };
@@ -79,14 +79,14 @@ private:
 // where that is not enough (a user with rights to any folder) it is marked immutable.
 // ok() is false when neither works; tests then skip.
 class ScopedUnwritableFolder {
-public:
+  public:
     explicit ScopedUnwritableFolder(const QString& path);
     ~ScopedUnwritableFolder();
     ScopedUnwritableFolder(const ScopedUnwritableFolder&) = delete;
     ScopedUnwritableFolder& operator=(const ScopedUnwritableFolder&) = delete;
     bool ok() const { return ok_; }
 
-private:
+  private:
     QString path_;
     bool immutable_ = false;
     bool ok_ = false;
@@ -94,7 +94,7 @@ private:
 
 // Records the messages of the given numbers that reach an object (posted or sent to it).
 class MessageTrap : public QObject {
-public:
+  public:
     struct Caught {
         unsigned message;
         std::uintptr_t wParam;
@@ -103,10 +103,10 @@ public:
     MessageTrap(QObject* target, std::initializer_list<unsigned> messages);
     const std::vector<Caught>& caught() const { return caught_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     std::vector<unsigned> messages_;
     std::vector<Caught> caught_;
 };
@@ -114,14 +114,19 @@ private:
 // Answers the next modal dialog of a class (or one derived from it) as soon as it shows, while
 // the test runs the dialog's own event loop; an optional step fills it in before it is accepted.
 class ModalDialogAnswer {
-public:
+  public:
     explicit ModalDialogAnswer(const char* className, bool accept = true,
                                std::function<void(QWidget*)> fill = {});
     bool seen() const { return *seen_; }
 
-private:
+  private:
     std::shared_ptr<bool> seen_;
 };
+
+// Picks a file in a QFileDialog as a user typing its path would. QFileDialog::selectFile leaves
+// the name box alone while it has the focus, which it may or may not have by the time a busy
+// machine shows the dialog: the focus is taken from it first.
+void ChooseFileInDialog(QWidget* fileDialog, const QString& path);
 
 // Path of a fixture in tests/data.
 QString DataPath(const QString& name);

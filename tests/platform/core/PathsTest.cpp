@@ -20,7 +20,7 @@ TEST(Paths, StoredWindowsPathsReadPortably) {
 }
 
 TEST(Paths, FileAndFolderParts) {
-    EXPECT_EQ(FileNameOf(QStringLiteral("C:\\Xcalibur\\data\\run.0100.0100.2.out")), QStringLiteral("run.0100.0100.2.out"));
+    EXPECT_EQ(FileNameOf(QStringLiteral("C:\\Data\\run.0100.0100.2.out")), QStringLiteral("run.0100.0100.2.out"));
     EXPECT_EQ(FileNameOf(QStringLiteral("/a/b/c.dta")), QStringLiteral("c.dta"));
     EXPECT_EQ(FileNameOf(QStringLiteral("C:x.txt")), QStringLiteral("x.txt"));
     EXPECT_EQ(FolderOf(QStringLiteral("C:\\Data\\run.raw")), QStringLiteral("/Data"));

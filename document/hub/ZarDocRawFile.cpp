@@ -174,10 +174,10 @@ void CZarDoc::LoadScanFilterList() {
 void CZarDoc::ParseMSnFilter() {
     auto list = std::make_unique<CMSnPrecursorList>();
     if (rawFile_ && rawFile_->isOpen()) {
-        for (int scan = rawFile_->firstScan(); scan <= rawFile_->lastScan() && scan > 0; ++scan) {
+        for (int scan : rawFile_->scanNumbers()) {
             QString filter;
-            if (!rawFile_->filterForScan(scan, filter)) continue;  // a gap in the numbering
-            list->AddScan(filter, scan, ScanToRetentionTime(scan));
+            if (rawFile_->filterForScan(scan, filter))
+                list->AddScan(filter, scan, ScanToRetentionTime(scan));
         }
     }
     if (list->IsEmpty()) msnList_.reset();

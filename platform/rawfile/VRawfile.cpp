@@ -172,6 +172,7 @@ struct VRawfile::Impl {
     std::vector<ScanEntry> scans;     // file order
     std::vector<std::size_t> byTime;  // indices into scans, ascending time (stable)
     std::unordered_map<int, std::size_t> byNumber;
+    std::vector<int> numbers;  // ascending
     QStringList filterTexts;
     double runLowMass = 0.0;
     double runHighMass = 0.0;
@@ -213,8 +214,8 @@ struct VRawfile::Impl {
             } else {
                 fail(QStringLiteral("Scan %1 is not in the run (scans %2 to %3).")
                          .arg(number)
-                         .arg(scans.front().number)
-                         .arg(scans.back().number));
+                         .arg(numbers.front())
+                         .arg(numbers.back()));
             }
             return nullptr;
         }
@@ -345,6 +346,9 @@ bool VRawfile::Impl::load(const QString& file) {
         scans[i].number = numbersValid ? scans[i].record.scanNumber : static_cast<int>(i) + 1;
         if (!numbersValid) byNumber.emplace(scans[i].number, i);
     }
+    numbers.reserve(count);
+    for (const ScanEntry& scan : scans) numbers.push_back(scan.number);
+    std::sort(numbers.begin(), numbers.end());
     byTime.resize(scans.size());
     for (std::size_t i = 0; i < byTime.size(); ++i) byTime[i] = i;
     std::stable_sort(byTime.begin(), byTime.end(), [this](std::size_t a, std::size_t b) {
@@ -653,16 +657,15 @@ int VRawfile::numSpectra() const {
 }
 
 int VRawfile::firstScan() const {
-    int first = 0;
-    for (const ScanEntry& scan : d_->scans)
-        first = first == 0 ? scan.number : std::min(first, scan.number);
-    return first;
+    return d_->numbers.empty() ? 0 : d_->numbers.front();
 }
 
 int VRawfile::lastScan() const {
-    int last = 0;
-    for (const ScanEntry& scan : d_->scans) last = std::max(last, scan.number);
-    return last;
+    return d_->numbers.empty() ? 0 : d_->numbers.back();
+}
+
+const std::vector<int>& VRawfile::scanNumbers() const {
+    return d_->numbers;
 }
 
 double VRawfile::startTime() const {
@@ -793,23 +796,41 @@ bool VRawfile::spectrumAtTime(double time, const CVXFilter* filter, std::vector<
                               RawScanHeader* header) {
     Impl& d = *d_;
     if (!d.requireOpen()) return false;
-    const ScanEntry* best = nullptr;
-    double bestDistance = 0.0;
-    for (std::size_t order : d.byTime) {
-        const ScanEntry& scan = d.scans[order];
-        if (filter && !filter->IsAcceptAll() && !filter->Matches(scan.filter)) continue;
-        const double distance = std::fabs(scan.record.retentionTime - time);
-        if (!best || distance < bestDistance - kTimeTieTolerance) {  // ties keep the earlier
-            best = &scan;
-            bestDistance = distance;
-        }
+    const bool all = !filter || filter->IsAcceptAll();
+    const auto passes = [&](std::size_t order) {
+        return all || filter->Matches(d.scans[d.byTime[order]].filter);
+    };
+    const auto timeAt = [&](std::size_t order) {
+        return d.scans[d.byTime[order]].record.retentionTime;
+    };
+    // From the time outwards to the nearest scan that passes on either side, so that a step
+    // costs what lies between two passing scans, not the run: the earlier side's scan is the
+    // first (in time order) of those at its time, and it wins a tie.
+    const std::size_t count = d.byTime.size();
+    const std::size_t after =
+        static_cast<std::size_t>(std::lower_bound(d.byTime.begin(), d.byTime.end(), time,
+                                                  [&](std::size_t i, double t) {
+                                                      return d.scans[i].record.retentionTime < t;
+                                                  }) -
+                                 d.byTime.begin());
+    std::optional<std::size_t> earlier;
+    for (std::size_t order = after; order-- > 0;) {
+        if (earlier && timeAt(order) < timeAt(*earlier) - kTimeTieTolerance) break;
+        if (passes(order)) earlier = order;
     }
+    std::optional<std::size_t> later;
+    for (std::size_t order = after; order < count && !later; ++order)
+        if (passes(order)) later = order;
+    std::optional<std::size_t> best = earlier;
+    if (later && (!best || std::fabs(timeAt(*later) - time) <
+                               std::fabs(timeAt(*best) - time) - kTimeTieTolerance))
+        best = later;
     if (!best) {
         if (d.scans.empty()) return d.fail(QStringLiteral("The run holds no scans."));
         return d.fail(QStringLiteral("No scan of the run passes the filter \"%1\".")
                           .arg(filter ? filter->FilterString() : QString()));
     }
-    return spectrum(best->number, peaks, header);
+    return spectrum(d.scans[d.byTime[*best]].number, peaks, header);
 }
 
 bool VRawfile::averageSpectrum(const std::vector<int>& scans, std::vector<CVXDataPeak>& peaks,

@@ -109,6 +109,8 @@ class VRawfile {
     int numSpectra() const;
     int firstScan() const;
     int lastScan() const;
+    // The run's scan numbers, ascending.
+    const std::vector<int>& scanNumbers() const;
     double startTime() const;
     double endTime() const;
     double lowMass() const;

@@ -10,7 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 using namespace zar;
 
@@ -30,6 +35,35 @@ std::vector<std::pair<double, double>> Points(const CVXChro& trace) {
     std::vector<std::pair<double, double>> points;
     for (const CVXDataPeak& p : trace.points) points.emplace_back(p.dPosition, p.dIntensity);
     return points;
+}
+
+// The same mzML run without its index, as many converters write runs: the bare <mzML> element.
+QByteArray WithoutIndex(const QByteArray& indexed) {
+    const qsizetype start = indexed.indexOf("<mzML");
+    const QByteArray end = "</mzML>";
+    const qsizetype stop = indexed.indexOf(end);
+    if (start < 0 || stop < 0) return {};
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +
+           indexed.mid(start, stop + end.size() - start) + '\n';
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+}
+
+// Spectrum `index` of a run of a few peaks each, MS1 and MS2 in turn.
+RunSpectrum SmallSpectrum(int index) {
+    RunSpectrum s;
+    s.scanNumber = index + 1;
+    s.msLevel = index % 3 == 0 ? 1 : 2;
+    s.retentionTime = index * 0.01;
+    if (s.msLevel == 2) s.precursors = {{500.0 + index % 400, 2, "cid", 35.0}};
+    for (int k = 0; k < 20; ++k) {
+        s.mz.push_back(200.0 + k * 41.5 + index % 7);
+        s.intensity.push_back(100.0 + (index * 7 + k * 13) % 97);
+    }
+    return s;
 }
 
 TEST(VRawfileTest, OpensEveryFormatWithScansAndTimes) {
@@ -226,6 +260,52 @@ TEST(VRawfileTest, SpectrumAtATimeTakesTheNearestScanThatPassesTheFilter) {
     ASSERT_TRUE(negative.FilterString("- Full ms"));
     EXPECT_FALSE(raw.spectrumAtTime(1.0, &negative, peaks));
     EXPECT_EQ(raw.lastError(), "No scan of the run passes the filter \"- Full ms\".");
+}
+
+// The nearest scan that passes, ties to the earlier in time (and among scans of one time to the
+// one stored first), whatever the run: scans of one time in threes, some out of order, levels in
+// turn, times before, between, on and after the scans, against a look at every scan.
+TEST(VRawfileTest, SpectrumAtATimeIsTheNearestPassingScanOfAll) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ties.mzML"));
+    const auto make = [](int index) {
+        RunSpectrum s = SmallSpectrum(index);
+        s.msLevel = 1 + (index * 7) % 5 % 3;
+        s.precursors.clear();
+        if (s.msLevel >= 2) s.precursors = {{500.0 + index, 2, "cid", 35.0}};
+        if (s.msLevel == 3) s.precursors.push_back({300.0 + index, 1, "cid", 35.0});
+        s.retentionTime = (index / 3) * 0.02 + (index % 17 == 0 ? 0.005 : 0.0);
+        return s;
+    };
+    QString error;
+    ASSERT_TRUE(WriteRunFile(path, 240, make, error)) << error.toStdString();
+    VRawfile raw;
+    ASSERT_TRUE(raw.open(path)) << raw.lastError().toStdString();
+    std::vector<RunSpectrum> byTime;
+    for (int i = 0; i < 240; ++i) byTime.push_back(make(i));
+    std::stable_sort(byTime.begin(), byTime.end(), [](const RunSpectrum& a, const RunSpectrum& b) {
+        return a.retentionTime < b.retentionTime;
+    });
+    for (const char* text : {"", "ms", "ms2", "ms3"}) {
+        CVXFilter filter;
+        ASSERT_TRUE(filter.FilterString(text));
+        for (double time = -0.1; time < 1.8; time += 0.0013) {
+            int expected = 0;
+            double nearest = 0.0;
+            for (const RunSpectrum& s : byTime) {
+                if (*text && s.msLevel != (text[2] ? text[2] - '0' : 1)) continue;
+                const double distance = std::fabs(s.retentionTime - time);
+                if (expected == 0 || distance < nearest - 1e-9) {
+                    expected = s.scanNumber;
+                    nearest = distance;
+                }
+            }
+            std::vector<CVXDataPeak> peaks;
+            RawScanHeader header;
+            ASSERT_TRUE(raw.spectrumAtTime(time, &filter, peaks, &header));
+            EXPECT_EQ(header.scanNumber, expected) << text << " at " << time;
+        }
+    }
 }
 
 TEST(VRawfileTest, AveragesTheSpectraOfSeveralScans) {

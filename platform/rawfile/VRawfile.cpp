@@ -3,6 +3,7 @@
 #include "RawSource.h"
 #include "ScanRanges.h"
 
+#include "core/Cores.h"
 #include "core/Log.h"
 #include "core/Numbers.h"
 
@@ -32,8 +33,8 @@ namespace {
 // Times come from seconds divided by 60; differences this small are ties.
 constexpr double kTimeTieTolerance = 1e-9;
 constexpr double kMiB = 1024.0 * 1024.0;
-// Runs of this many spectra or more are read in parts at once, by a reader a core and at most
-// kMaxReaders readers.
+// Runs of this many spectra or more are read in parts at once, by a reader a core the process
+// may use and at most kMaxReaders readers.
 constexpr std::size_t kScansReadInParts = 256;
 constexpr std::size_t kMaxReaders = 8;
 // Ranges a reader takes over at most: each jump starts a markup check of its own in the
@@ -191,6 +192,7 @@ struct VRawfile::Impl {
     std::map<QString, CVXChro> chroCache;
     long long diskReads = 0;
     long long chroComputed = 0;
+    std::size_t readers = 0;
 
     bool fail(const QString& text) {
         error = text;
@@ -242,10 +244,10 @@ bool VRawfile::Impl::load(const QString& file) {
     // The check goes many times faster than the parsing, so it is over well before the parts are
     // read, and this thread reads nothing that would hold the readers up. A short run, or one
     // given as bytes, is read by this source.
-    const std::size_t parts =
-        sourcePath.isEmpty() || count < kScansReadInParts
-            ? 1
-            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
+    const std::size_t parts = sourcePath.isEmpty() || count < kScansReadInParts
+                                  ? 1
+                                  : std::clamp<std::size_t>(UsableCores(), 1, kMaxReaders);
+    readers = parts;
     ScanRanges ranges(count, parts);
     // Reads reader k's range, and with takeOvers those it takes over after it, until a
     // spectrum cannot be read.
@@ -940,6 +942,10 @@ long long VRawfile::spectraReadFromDisk() const {
 
 long long VRawfile::chromatogramsComputed() const {
     return d_->chroComputed;
+}
+
+std::size_t VRawfile::readersAtOpen() const {
+    return d_->readers;
 }
 
 }  // namespace zar

@@ -161,9 +161,11 @@ class VRawfile {
     void keepPeaksAtOpen(int msLevel);
     static std::size_t AutomaticPeakCacheLimit();
     bool peaksInMemory() const;
-    // Counters for checks: spectra read from the file, chromatograms computed (not cached).
+    // Counters for checks: spectra read from the file, chromatograms computed (not cached),
+    // readers that read the open run at once.
     long long spectraReadFromDisk() const;
     long long chromatogramsComputed() const;
+    std::size_t readersAtOpen() const;
 
   private:
     struct Impl;

@@ -781,6 +781,35 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
     }
 }
 
+// A process held to one core (taskset, a container) reads a long run with one reader, not one
+// for each core of the machine.
+TEST(VRawfileTest, ReadersFollowTheCoresTheProcessMayUse) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("run.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(path, 1000, SmallSpectrum, error)) << error.toStdString();
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &all)) continue;
+        CPU_SET(cpu, &one);
+        break;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    VRawfile raw;
+    const bool opened = raw.open(path);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    ASSERT_TRUE(opened) << raw.lastError().toStdString();
+    EXPECT_EQ(raw.readersAtOpen(), 1u);
+    EXPECT_EQ(raw.numSpectra(), 1000);
+    VRawfile unbound;
+    ASSERT_TRUE(unbound.open(path));
+    EXPECT_EQ(unbound.readersAtOpen(),
+              std::min<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&all)), 8));
+}
+
 TEST(VRawfileTest, AFailedOpenLeavesNothingOpen) {
     VRawfile raw;
     OpenOrFail(raw, "run_composed.mzML");

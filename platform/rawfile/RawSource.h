@@ -48,6 +48,11 @@ class RawSource {
     // A run file's markup is checked as it is read: this checks the rest. False, with the text
     // of the file's first fault, when its markup is broken.
     virtual bool finishMarkupCheck(QString& error) = 0;
+    // The same run file opened again, for a reader on another thread: it reads the spectra
+    // where this source found them, without looking for them again. nullptr with a text when
+    // it cannot be opened (or this source reads bytes, not a file). Safe to call from several
+    // threads at once, while this source is used by its own.
+    virtual std::unique_ptr<RawSource> openAgain(QString& error) const = 0;
 };
 
 // Opens a run file (mzML, mzXML, MGF); nullptr with a text when it cannot be read. The markup

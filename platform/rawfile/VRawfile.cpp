@@ -278,8 +278,7 @@ bool VRawfile::Impl::load(const QString& file) {
                 threads.emplace_back([&, k] {
                     QString openError;
                     // Opened and let go on its own thread: freeing it holds nothing up.
-                    const std::unique_ptr<RawSource> reader =
-                        rawfile::OpenRunFile(sourcePath, openError);
+                    const std::unique_ptr<RawSource> reader = source->openAgain(openError);
                     if (reader) readRanges(k, *reader, kMaxTakeOvers, readings[k]);
                 });
             } catch (const std::system_error&) {

@@ -693,10 +693,22 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
         }
         return lines;
     };
-    for (const char* name : {"long.mzML", "long.mzXML", "long.mgf"}) {
+    {
+        QString error;
+        ASSERT_TRUE(
+            WriteRunFile(folder.filePath(QStringLiteral("indexed.mzML")), kSpectra, make, error))
+            << error.toStdString();
+        QFile indexed(folder.filePath(QStringLiteral("indexed.mzML")));
+        ASSERT_TRUE(indexed.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(WriteBytes(folder.filePath(QStringLiteral("long_without_index.mzML")),
+                               WithoutIndex(indexed.readAll())));
+    }
+    for (const char* name : {"long.mzML", "long_without_index.mzML", "long.mzXML", "long.mgf"}) {
         const QString path = folder.filePath(QLatin1String(name));
         QString error;
-        ASSERT_TRUE(WriteRunFile(path, kSpectra, make, error)) << error.toStdString();
+        if (!QFile::exists(path)) {
+            ASSERT_TRUE(WriteRunFile(path, kSpectra, make, error)) << error.toStdString();
+        }
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -762,6 +774,15 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
         // Cut in the middle of spectrum 601.
         {"cut.mzML", whole.left(whole.indexOf("<binary>", whole.indexOf("index=\"600\"")) + 20),
          "or it is damaged"},
+        // Runs without an index, whose readers read where the first one found the spectra.
+        {"damaged_without_index.mzML", WithoutIndex(peaksSpoiled(whole, 500)),
+         "is damaged: spectrum 501 of 700 cannot be read"},
+        {"twice_damaged_without_index.mzML",
+         WithoutIndex(peaksSpoiled(peaksSpoiled(whole, 620), 100)),
+         "is damaged: spectrum 101 of 700 cannot be read"},
+        {"late_markup_without_index.mzML",
+         WithoutIndex(markupBroken(peaksSpoiled(whole, 50), "id=\"scan=1650")),
+         "the markup is broken at byte"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
@@ -779,6 +800,42 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
         EXPECT_EQ(fromFile.lastError(), fromBytes.lastError()) << c.name;
         EXPECT_FALSE(fromFile.isOpen());
     }
+}
+
+// Bytes this process has read from files so far.
+long long BytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The readers of a run without an index read the spectra where the first reader found them:
+// the file is read a few times at most (once for the index, once in parts, and what the markup
+// check of each part catches up on before it), not once more for each reader making the index
+// again (eight readers: more than ten times).
+TEST(VRawfileTest, ReadersOfARunWithoutAnIndexShareWhereItsSpectraLie) {
+    QTemporaryDir folder;
+    const QString indexed = folder.filePath(QStringLiteral("indexed.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(indexed, 3000, SmallSpectrum, error)) << error.toStdString();
+    QFile file(indexed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString bare = folder.filePath(QStringLiteral("bare.mzML"));
+    const QByteArray bytes = WithoutIndex(file.readAll());
+    ASSERT_TRUE(WriteBytes(bare, bytes));
+    if (BytesReadSoFar() < 0) GTEST_SKIP() << "no /proc/self/io";
+
+    VRawfile withIndex;
+    VRawfile withoutIndex;
+    ASSERT_TRUE(withIndex.open(indexed));
+    const long long before = BytesReadSoFar();
+    ASSERT_TRUE(withoutIndex.open(bare)) << withoutIndex.lastError().toStdString();
+    const double timesRead = static_cast<double>(BytesReadSoFar() - before) / bytes.size();
+    EXPECT_EQ(Described(withoutIndex), Described(withIndex));
+    if (withoutIndex.readersAtOpen() < 2) GTEST_SKIP() << "one reader on this machine";
+    EXPECT_LT(timesRead, 4.0) << withoutIndex.readersAtOpen() << " readers";
 }
 
 // A process held to one core (taskset, a container) reads a long run with one reader, not one

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +404,102 @@ TEST(VRawfileTest, ChromatogramsAreComputedOncePerFileAndReadPeaksOnce) {
     OpenOrFail(raw, "run_composed.mzML");
     ASSERT_TRUE(raw.chromatograms(tic, 0, 0, second));
     EXPECT_EQ(raw.chromatogramsComputed(), 1);
+}
+
+// Every point of a trace, to the last bit.
+std::vector<std::tuple<double, double, float, int>> Exactly(const CVXChro& trace) {
+    std::vector<std::tuple<double, double, float, int>> points;
+    for (const CVXDataPeak& p : trace.points)
+        points.emplace_back(p.dPosition, p.dIntensity, p.fBasePeakMass, p.nScanPosition);
+    return points;
+}
+
+// Traces of peaks named at the open are made as it reads the peaks: they need no second pass
+// over the file and no peak cache, and they are those the peak cache makes, filters and time
+// ranges included, in a short run and in one read in parts.
+TEST(VRawfileTest, TracesNamedAtTheOpenNeedNoSecondPass) {
+    QTemporaryDir folder;
+    const QString longRun = folder.filePath(QStringLiteral("long.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(longRun, 900, SmallSpectrum, error)) << error.toStdString();
+    const std::vector<RawChroRequest> named = {
+        {kVXTICTrace, "", {}},
+        {kVXMassRangeTrace, "", {{445.0, 446.0}, {899.5, 900.5}}},
+        {kVXMassRangeTrace, "", {{240.0, 260.0}, {400.0, 700.0}}},
+        {kVXBasePeakTrace, "", {{400.0, 700.0}}},
+        {kVXNeutralFragmentTrace, "", {{18.01, 18.01}}},
+    };
+    for (const QString& path : {Fixture("run_composed.mzML"), longRun}) {
+        VRawfile cached;
+        ASSERT_TRUE(cached.open(path)) << cached.lastError().toStdString();
+        RawOpenOptions options;
+        options.traces = named;
+        VRawfile atOpen;
+        ASSERT_TRUE(atOpen.open(path, options)) << atOpen.lastError().toStdString();
+        const long long readsAfterOpen = atOpen.spectraReadFromDisk();
+        EXPECT_EQ(readsAfterOpen, atOpen.numSpectra());
+        for (const char* filter : {"", "ms", "ms2"}) {
+            for (const auto& [start, end] : {std::pair{0.0, 0.0}, std::pair{0.55, 1.05}}) {
+                std::vector<RawChroRequest> requests = named;
+                for (RawChroRequest& r : requests) r.filter = QLatin1String(filter);
+                std::vector<CVXChro> fromOpen;
+                std::vector<CVXChro> fromCache;
+                ASSERT_TRUE(atOpen.chromatograms(requests, start, end, fromOpen));
+                ASSERT_TRUE(cached.chromatograms(requests, start, end, fromCache));
+                for (std::size_t t = 0; t < requests.size(); ++t)
+                    EXPECT_EQ(Exactly(fromOpen[t]), Exactly(fromCache[t])) << t << " " << filter;
+            }
+        }
+        EXPECT_EQ(atOpen.spectraReadFromDisk(), readsAfterOpen) << "no second pass";
+        EXPECT_FALSE(atOpen.peaksInMemory());
+        EXPECT_TRUE(cached.peaksInMemory());
+
+        // A trace not named reads the peaks as before.
+        std::vector<CVXChro> other;
+        ASSERT_TRUE(atOpen.chromatograms({{kVXMassRangeTrace, "", {{600.0, 610.0}}}}, 0, 0, other));
+        EXPECT_TRUE(atOpen.peaksInMemory());
+        EXPECT_EQ(atOpen.spectraReadFromDisk(), 2 * readsAfterOpen);
+    }
+}
+
+// An open tells how far it has read and stops when asked to, leaving nothing open.
+TEST(VRawfileTest, AnOpenTellsItsProgressAndCanBeCancelled) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(path, 2000, SmallSpectrum, error)) << error.toStdString();
+
+    std::mutex lock;
+    std::vector<int> told;
+    RawOpenOptions options;
+    options.progress = [&](int percent) {
+        std::lock_guard<std::mutex> guard(lock);
+        told.push_back(percent);
+    };
+    VRawfile raw;
+    ASSERT_TRUE(raw.open(path, options)) << raw.lastError().toStdString();
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "each share once";
+    EXPECT_EQ(told.back(), 100);
+
+    std::atomic<bool> cancel{false};
+    options.cancel = &cancel;
+    options.progress = [&cancel](int percent) {
+        if (percent >= 30) cancel = true;
+    };
+    EXPECT_FALSE(raw.open(path, options));
+    EXPECT_EQ(raw.lastError(), QStringLiteral("The opening of \"%1\" was cancelled.").arg(path));
+    EXPECT_FALSE(raw.isOpen());
+    EXPECT_EQ(raw.numSpectra(), 0);
+
+    // Cancelled before it starts, and a short run read in one pass.
+    options.progress = nullptr;
+    EXPECT_FALSE(raw.open(path, options));
+    EXPECT_FALSE(raw.open(Fixture("run_composed.mzML"), options));
+    EXPECT_FALSE(raw.isOpen());
+    cancel = false;
+    EXPECT_TRUE(raw.open(path, options));
 }
 
 TEST(VRawfileTest, WithoutRoomForPeaksMassRangesAreReadFromTheFile) {

@@ -312,8 +312,8 @@ class PwizSource : public RawSource {
         return read;
     }
 
-    bool finishMarkupCheck(QString& error) override {
-        const qint64 fault = file_ ? file_->buffer().finishCheck() : -1;
+    bool finishMarkupCheck(QString& error, const std::atomic<bool>* stop) override {
+        const qint64 fault = file_ ? file_->buffer().finishCheck(stop) : -1;
         if (fault < 0) return true;
         error = MarkupFaultText(fault);
         return false;

@@ -383,7 +383,7 @@ bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
     bool markupSound = true;
     if (parts == 1) {
         readRanges(0, *source, 0, readings[0]);
-        markupSound = source->finishMarkupCheck(markupError);
+        markupSound = source->finishMarkupCheck(markupError, options.cancel);
     } else {
         std::vector<std::thread> threads;
         for (std::size_t k = 0; k < parts; ++k) {
@@ -398,7 +398,7 @@ bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
                 break;  // no thread to be had: this source reads the rest
             }
         }
-        markupSound = source->finishMarkupCheck(markupError);
+        markupSound = source->finishMarkupCheck(markupError, options.cancel);
         for (std::thread& thread : threads) thread.join();
         // What a reader that could not start or open the file again left is read by this source.
         for (std::size_t k = 0; k < parts && !cancelled(); ++k) {

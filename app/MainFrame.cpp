@@ -6,6 +6,7 @@
 #include "ZarApp.h"
 #include "ZarDoc.h"
 #include "RegisteredMessages.h"
+#include "RunOpenDlg.h"
 #include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "core/TextFile.h"
@@ -215,7 +216,10 @@ void CMainFrame::ResetInfoBar() {
 }
 
 bool CMainFrame::OpenRun(const QString& path) {
-    if (!doc_ || !doc_->OnOpenDocument(path)) return false;
+    if (!doc_) return false;
+    // The run is read on a worker; a cancelled open leaves everything as it was.
+    std::unique_ptr<VRawfile> reader = CRunOpenDlg::Open(path, doc_->RunOpenOptions(), this);
+    if (!reader || !doc_->OnOpenDocument(path, std::move(reader))) return false;
     if (zarmassSheet_) zarmassSheet_->DropRunningWork();
     if (CZarmassTransform* transform = doc_->GetZarmassTransform()) transform->Clear();
     if (CZarmassDeconvolution* calculation = doc_->GetZarmassDeconvolution()) calculation->Clear();

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -148,6 +149,22 @@ Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours
     state.counters[std::string("vs_") + anchorName] = total.ours / total.anchor;
     state.counters["load"] = LoadAverage();
     return total;
+}
+
+// Processor seconds of this process so far, all its threads together: printed beside each wall
+// time, so that a ratio won on many cores or lost to a busy machine shows as such.
+inline double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Runs work and adds its processor seconds to `sum`.
+template <typename Work>
+void AddCpuSeconds(double& sum, Work&& work) {
+    const double before = CpuSeconds();
+    work();
+    sum += CpuSeconds() - before;
 }
 
 }  // namespace zarbench

@@ -1,6 +1,6 @@
 // Drawing a profile trace into a full-HD image: the cost must follow the pixel width (columns),
 // not the number of points beyond one pass over them at a new zoom; a repaint at the same zoom
-// does not pass over the points at all.
+// does not pass over the points at all, and neither does the first drawing of new points much.
 
 #include "BenchSupport.h"
 #include "plot/elements/PlotArea.h"
@@ -106,44 +106,62 @@ void DrawMinMaxColumns(QPainter& painter, const std::vector<TracePoint>& points,
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
-// Our trace against the anchor, in turn in every iteration, into the same image. With warm = 1
-// the zoom stays (a repaint: ours draws from the columns it kept); with warm = 0 every drawing is
-// at a zoom of its own (ours works its columns out again), for both sides alike.
+// Our trace against the anchor, in turn in every iteration, into the same image. With drawing
+// kRepaint the zoom stays (ours draws from the columns it kept); with kNewZoom every drawing is
+// at a zoom of its own (ours works its columns out again); with kFirstDrawing every drawing is
+// the first of newly loaded points, as when a run is opened (ours has nothing of them yet), for
+// both sides alike. Counters: both wall times, their ratio, both processor times and the load.
+enum Drawing { kNewZoom = 0, kRepaint = 1, kFirstDrawing = 2 };
+
 void BM_DrawProfileVsMinMaxAnchor(benchmark::State& state) {
     const auto points = MakeTrace(static_cast<std::size_t>(state.range(0)));
-    const bool warm = state.range(1) != 0;
+    const auto drawing = static_cast<Drawing>(state.range(1));
     QImage image(1920, 1080, QImage::Format_RGB32);
     CChroTrace trace;
     SetUpTrace(trace, points);
     image.fill(Qt::white);
     double end = 60.0;
-    const auto nextZoom = [&] {
-        if (warm) return;
-        end = end == 60.0 ? 59.5 : 60.0;
-        trace.SetRange(0, end);
+    const auto next = [&] {
+        if (drawing == kNewZoom) {
+            end = end == 60.0 ? 59.5 : 60.0;
+            trace.SetRange(0, end);
+        } else if (drawing == kFirstDrawing) {
+            trace.SetPoints(points.data(), points.size());
+        }
     };
     {  // the first drawing at this zoom is no repaint
         QPainter painter(&image);
         PlotDC dc(painter, PlotDC::Target{});
         trace.Draw(dc);
     }
+    double oursCpu = 0.0;
+    double anchorCpu = 0.0;
     zarbench::RunInterleaved(
         state, "minmax",
         [&] {
-            nextZoom();
-            QPainter painter(&image);
-            PlotDC dc(painter, PlotDC::Target{});
-            trace.Draw(dc);
+            zarbench::AddCpuSeconds(oursCpu, [&] {
+                next();
+                QPainter painter(&image);
+                PlotDC dc(painter, PlotDC::Target{});
+                trace.Draw(dc);
+            });
         },
         [&] {
-            QPainter painter(&image);
-            DrawMinMaxColumns(painter, points, 0, end, 0, 160, QRect(0, 0, 1920, 1080));
+            zarbench::AddCpuSeconds(anchorCpu, [&] {
+                QPainter painter(&image);
+                DrawMinMaxColumns(painter, points, 0, end, 0, 160, QRect(0, 0, 1920, 1080));
+            });
         });
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_cpu_ms"] = 1e3 * oursCpu / n;
+    state.counters["minmax_cpu_ms"] = 1e3 * anchorCpu / n;
 }
 BENCHMARK(BM_DrawProfileVsMinMaxAnchor)
-    ->ArgNames({"points", "warm"})
-    ->Args({1000000, 1})
-    ->Args({1000000, 0})
+    ->ArgNames({"points", "drawing"})
+    ->Args({1000000, kRepaint})
+    ->Args({1000000, kNewZoom})
+    ->Args({1000000, kFirstDrawing})
+    ->Args({100000, kFirstDrawing})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);

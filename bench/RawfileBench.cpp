@@ -1,34 +1,50 @@
-// Opening a run and drawing its chromatograms: what the user waits for after File > Open.
+// Opening a run until its traces are drawn: what the user waits for after File > Open.
 //
-// Runs: the demo generator's run of ZAR_BENCH_RAW_SPECTRA scans (20,000 unless set) of 500
-// peaks each, written once into a temporary folder, and the real run BSA2.mzML (1,684 spectra)
-// when it is at hand (scripts/fetch-real-data.sh; ZAR_REAL_DATA names its folder).
+// Runs: BSA2's spectra (MS1 and MS2 in turn, as the instrument took them, with their peaks)
+// repeated into runs of 10,000, 30,000 and 100,000 spectra, their scan times carried on from
+// copy to copy, written once as indexed mzML, and the 30,000 also without its index (as many
+// converters write runs), into $ZAR_BENCH_DATA/runs (else ~/.cache/zar-bench/runs). Where BSA2
+// is not at hand (scripts/fetch-real-data.sh; ZAR_REAL_DATA names its folder), the demo
+// generator's run of as many spectra, with BSA2's mean peak count, stands in.
 //
-// BM_OpenRunVsLibrary: every iteration forks two children, in alternating order: in one the
-// run-file library alone reads every spectrum with its peaks, in the other our reader opens the
-// run and gives its TIC and base-peak traces. Each child reports its time and its resident
-// memory (peak, and growth over what it started with). Counters: both times and the median of
-// the per-iteration ratios (goal: at most 1.3), both peaks and their ratio (goal: at most 1.3).
+// Every ratio compares two child processes of this program, run in turn in each iteration
+// (which goes first alternates): ours opens the run through the document as File > Open does
+// (a reader opened with the document's traces, then taken by the document) and draws its traces;
+// the anchor, the run-file library alone, reads every spectrum with its peaks. Each child times
+// only its work, and reports its processor time and its memory's high-water mark.
 //
-// BM_OpenRunWithMassRangeVsLibrary: as above, but our reader also gives a mass-range trace,
-// whose peaks it reads once more into the peak cache: two passes over the file against the
-// library's one, and the cache's memory.
-//
-// BM_AnotherMassRangeTrace: a further mass-range trace on the open run, from the peaks kept in
+// BM_OpenVsLibrary/spectra:N: the ratio of the medians (goal: at most 1.2 at every size), both
+// processor times, both memories, and at 100,000 the growth of our time from 10,000 (goal: at
+// most 12).
+// BM_OpenVsLibrary_OneCore: the same with both held to one core (taskset).
+// BM_OpenVsLibrary_WithoutIndex: the run without its index (goal: at most 1.1).
+// BM_OpenWithMassRangeVsPlainOpen: ours with a mass-range trace of the user's against ours
+// without (goal: at most 1.2 the time, 1.3 the memory).
+// BM_ScanStep: stepping from scan to scan of the 100,000-spectrum run, as Next Scan does: the
+// spectrum of the trace's next point, with its header (goal: at most 20 ms).
+// BM_AnotherMassRangeTrace: a further mass-range trace on an open run, from the peaks kept in
 // memory (no disk reads).
 
 #include "BenchSupport.h"
 #include "DemoRun.h"
+#include "document/hub/ZarDoc.h"
+#include "plot/elements/PlotArea.h"
+#include "plot/elements/Trace.h"
 #include "rawfile/RunFileWriter.h"
 #include "rawfile/VRawfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,212 +53,544 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kPeaksPerSpectrum = 500;
+constexpr int kBsa2MeanPeaks = 182;
 
-int SpectrumCount() {
-    const char* text = std::getenv("ZAR_BENCH_RAW_SPECTRA");
-    const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 20000;
-}
-
-// What a child sends back.
-struct Measure {
-    double seconds = 0.0;
-    long peakKiB = 0;
-    long startKiB = 0;
-    long long check = 0;  // peaks read or points made: -1 when the work failed
-};
-
-// Runs the work in a child process with its own memory high-water mark.
-template <typename Work>
-Measure InChild(Work&& work) {
-    int fds[2];
-    if (pipe(fds) != 0) return Measure{0, 0, 0, -1};
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        // Start the high-water mark from what the child has now (Linux: "5" resets it).
-        if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", refs);
-            std::fclose(refs);
-        }
-        Measure m;
-        m.startKiB = zarbench::ProcessStatusKiB("VmRSS");
-        const auto t0 = std::chrono::steady_clock::now();
-        m.check = work();
-        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        m.peakKiB = zarbench::ProcessStatusKiB("VmHWM");
-        const ssize_t written = write(fds[1], &m, sizeof m);
-        _exit(written == sizeof m ? 0 : 1);
-    }
-    close(fds[1]);
-    Measure m{0, 0, 0, -1};
-    if (pid > 0) {
-        if (read(fds[0], &m, sizeof m) != sizeof m) m.check = -1;
-        waitpid(pid, nullptr, 0);
-    }
-    close(fds[0]);
-    return m;
-}
-
-// The generated run, made in a child so that the benchmark process stays as small as it was.
-const QString& GeneratedRun() {
-    static QTemporaryDir folder;
-    static const QString path = [] {
-        const QString file = folder.filePath("generated.mzML");
-        const Measure made = InChild([&file]() -> long long {
-            zar::DemoSettings settings;
-            settings.scanCount = SpectrumCount();
-            settings.peaksPerScan = kPeaksPerSpectrum;
-            const zar::DemoRun run = zar::MakeDemoRun(settings);
-            QString error;
-            const bool written = zar::WriteRunFile(
-                file, static_cast<int>(run.scans.size()),
-                [&run](int i) { return run.scans[static_cast<std::size_t>(i)]; }, error);
-            if (!written) std::fprintf(stderr, "Cannot write the run: %s\n", qPrintable(error));
-            return written ? 1 : -1;
-        });
-        return made.check > 0 ? file : QString();
-    }();
-    return path;
-}
-
-QString RealRun() {
+QString RealDataFolder() {
     QString folder = qEnvironmentVariable("ZAR_REAL_DATA");
     if (folder.isEmpty()) {
         QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
         if (cache.isEmpty()) cache = QDir::homePath() + "/.cache";
         folder = cache + "/zar-real-data";
     }
-    const QFileInfo file(folder + "/BSA2.mzML");
+    return folder;
+}
+
+QString RealRun() {
+    const QFileInfo file(RealDataFolder() + "/BSA2.mzML");
     return file.isFile() ? file.absoluteFilePath() : QString();
 }
 
-long long LibraryReadsEverySpectrum(const QString& path) {
+QString RunsFolder() {
+    QString folder = qEnvironmentVariable("ZAR_BENCH_DATA");
+    if (folder.isEmpty()) {
+        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        if (cache.isEmpty()) cache = QDir::homePath() + "/.cache";
+        folder = cache + "/zar-bench";
+    }
+    return folder + "/runs";
+}
+
+// ---- the runs ----
+
+// An indexed mzML run's parts: what comes before its spectra (the root, the header and the
+// spectrum list's start tag), each spectrum's element, and what closes the run.
+struct RunParts {
+    QByteArray head;
+    std::vector<QByteArray> spectra;
+    QByteArray tail = "\t\t</spectrumList>\n\t</run>\n</mzML>\n";
+};
+
+bool SplitRun(const QByteArray& run, RunParts& parts) {
+    const qsizetype list = run.indexOf("<spectrumList");
+    if (list < 0) return false;
+    const qsizetype listEnd = run.indexOf('\n', list);
+    parts.head = run.left(listEnd + 1);
+    for (qsizetype at = run.indexOf("<spectrum ", listEnd); at >= 0;
+         at = run.indexOf("<spectrum ", at)) {
+        const QByteArray close = "</spectrum>";
+        const qsizetype end = run.indexOf(close, at);
+        if (end < 0) return false;
+        parts.spectra.push_back(run.mid(at, end + close.size() - at));
+        at = end;
+    }
+    return !parts.spectra.empty();
+}
+
+// Replaces the value of the first `name="..."` of `text` at or after `from`.
+void SetAttribute(QByteArray& text, const QByteArray& name, const QByteArray& value,
+                  qsizetype from = 0) {
+    const qsizetype at = text.indexOf(name + "=\"", from);
+    if (at < 0) return;
+    const qsizetype start = at + name.size() + 2;
+    text.replace(start, text.indexOf('"', start) - start, value);
+}
+
+double ScanTimeSeconds(const QByteArray& spectrum, qsizetype* valueAt = nullptr) {
+    const qsizetype param = spectrum.indexOf("name=\"scan start time\"");
+    if (param < 0) return 0.0;
+    const qsizetype at = spectrum.indexOf("value=\"", param) + 7;
+    if (valueAt) *valueAt = at;
+    return spectrum.mid(at, spectrum.indexOf('"', at) - at).toDouble();
+}
+
+// BSA2's spectra repeated into a run of `count`: each copy's times follow the last copy's.
+bool WriteRepeatedRun(const QByteArray& bsa2, int count, bool indexed, const QString& path) {
+    RunParts parts;
+    if (!SplitRun(bsa2, parts)) return false;
+    double first = ScanTimeSeconds(parts.spectra.front());
+    double last = first;
+    for (const QByteArray& s : parts.spectra) {
+        first = std::min(first, ScanTimeSeconds(s));
+        last = std::max(last, ScanTimeSeconds(s));
+    }
+    const double period = (last - first) * (1.0 + 1.0 / static_cast<double>(parts.spectra.size()));
+    QByteArray head = parts.head;
+    SetAttribute(head, "count", QByteArray::number(count), head.indexOf("<spectrumList"));
+    if (!indexed) {
+        const qsizetype root = head.indexOf("<indexedmzML");
+        head.remove(root, head.indexOf('\n', root) + 1 - root);
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    qint64 at = 0;
+    const auto write = [&](const QByteArray& bytes) {
+        at += bytes.size();
+        return out.write(bytes) == bytes.size();
+    };
+    bool ok = write(head);
+    std::vector<qint64> offsets;
+    offsets.reserve(static_cast<std::size_t>(count));
+    const auto copies = static_cast<int>(parts.spectra.size());
+    for (int i = 0; i < count && ok; ++i) {
+        QByteArray s = parts.spectra[static_cast<std::size_t>(i % copies)];
+        SetAttribute(s, "id", "spectrum=" + QByteArray::number(i + 1));
+        SetAttribute(s, "index", QByteArray::number(i));
+        qsizetype valueAt = 0;
+        const double time = ScanTimeSeconds(s, &valueAt) + (i / copies) * period;
+        s.replace(valueAt, s.indexOf('"', valueAt) - valueAt, QByteArray::number(time, 'g', 15));
+        ok = write("\t\t\t");
+        offsets.push_back(at);
+        ok = ok && write(s) && write("\n");
+    }
+    ok = ok && write(parts.tail);
+    if (indexed && ok) {
+        QByteArray index = "<indexList count=\"1\">\n\t<index name=\"spectrum\">\n";
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            index += "\t\t<offset idRef=\"spectrum=" + QByteArray::number(i + 1) + "\">" +
+                     QByteArray::number(offsets[i]) + "</offset>\n";
+        index += "\t</index>\n</indexList>\n";
+        const qint64 indexAt = at;
+        ok = write(index) && write("<indexListOffset>" + QByteArray::number(indexAt) +
+                                   "</indexListOffset>\n<fileChecksum>0</fileChecksum>\n"
+                                   "</indexedmzML>\n");
+    }
+    return ok && out.flush();
+}
+
+// Without BSA2: the demo run of as many spectra, written indexed and then stripped of its index
+// where none is wanted.
+bool WriteDemoRun(int count, bool indexed, const QString& path) {
+    zar::DemoSettings settings;
+    settings.scanCount = count;
+    settings.peaksPerScan = kBsa2MeanPeaks;
+    const zar::DemoRun run = zar::MakeDemoRun(settings);
     QString error;
-    return zar::ReadEveryPeakWithLibrary(path, error);
+    if (!zar::WriteRunFile(
+            path, count, [&run](int i) { return run.scans[static_cast<std::size_t>(i)]; }, error))
+        return false;
+    if (indexed) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    const QByteArray whole = file.readAll();
+    const qsizetype start = whole.indexOf("<mzML");
+    const qsizetype end = whole.indexOf("</mzML>") + 7;
+    const QByteArray bare =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + whole.mid(start, end - start) + '\n';
+    return file.resize(0) && file.seek(0) && file.write(bare) == bare.size();
 }
 
-long long OpenWithTicAndBasePeak(const QString& path) {
-    zar::VRawfile raw;
-    std::vector<zar::CVXChro> traces;
-    const std::vector<zar::RawChroRequest> requests = {{zar::kVXTICTrace, "", {}},
-                                                       {zar::kVXBasePeakTrace, "", {}}};
-    if (!raw.open(path) || !raw.chromatograms(requests, 0.0, 0.0, traces)) {
-        std::fprintf(stderr, "%s\n", qPrintable(raw.lastError()));
-        return -1;
+// The run of `count` spectra, written the first time it is asked for.
+QString BenchRun(int count, bool indexed) {
+    static std::map<std::pair<int, bool>, QString> made;
+    const auto key = std::make_pair(count, indexed);
+    if (const auto it = made.find(key); it != made.end()) return it->second;
+    const QString real = RealRun();
+    const QString path = QStringLiteral("%1/%2-%3%4.mzML")
+                             .arg(RunsFolder(), real.isEmpty() ? "demo" : "bsa2")
+                             .arg(count)
+                             .arg(indexed ? "" : "-noindex");
+    if (!QFileInfo(path).isFile()) {
+        QDir().mkpath(RunsFolder());
+        const QString part = path + ".part";
+        QByteArray bsa2;
+        if (!real.isEmpty()) {
+            QFile file(real);
+            if (file.open(QIODevice::ReadOnly)) bsa2 = file.readAll();
+        }
+        const bool written = bsa2.isEmpty() ? WriteDemoRun(count, indexed, part)
+                                            : WriteRepeatedRun(bsa2, count, indexed, part);
+        if (!written || !QFile::rename(part, path)) {
+            QFile::remove(part);
+            std::fprintf(stderr, "Cannot write the run %s\n", qPrintable(path));
+            return made[key] = QString();
+        }
     }
-    return static_cast<long long>(traces[0].points.size() + traces[1].points.size());
+    return made[key] = path;
 }
 
-long long OpenWithMassRange(const QString& path) {
-    zar::VRawfile raw;
-    std::vector<zar::CVXChro> traces;
-    const std::vector<zar::RawChroRequest> requests = {
-        {zar::kVXTICTrace, "", {}}, {zar::kVXMassRangeTrace, "", {{800.0, 802.0}}}};
-    if (!raw.open(path) || !raw.chromatograms(requests, 0.0, 0.0, traces) || !raw.peaksInMemory()) {
-        std::fprintf(stderr, "%s\n", qPrintable(raw.lastError()));
-        return -1;
+// ---- the children ----
+
+// What a child reports: its work's wall and processor seconds, its memory's high-water mark and
+// what it had at the start, and a check (spectra or peaks read; -1: the work failed).
+struct Measure {
+    double seconds = 0.0;
+    double cpuSeconds = 0.0;
+    long peakKiB = 0;
+    long startKiB = 0;
+    long long check = -1;
+};
+
+double RusageSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Holds this process to the first core it may use.
+void HoldToOneCore() {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (sched_getaffinity(0, sizeof all, &all) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &all)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        return;
     }
-    return static_cast<long long>(traces[0].points.size() + traces[1].points.size());
 }
 
-template <typename Ours>
-void OpenRunVsLibrary(benchmark::State& state, const QString& path, Ours oursWork) {
+// The document's traces drawn as the trace pane's plots draw them, each over a full-HD width.
+void DrawTraces(const zar::CZarDoc& doc) {
+    QImage image(1920, 540, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    zar::plot::PlotFont font;
+    font.height = -14;
+    std::vector<zar::CVXUserResult> shown = doc.GetCurrentResults()->userResults;
+    if (shown.empty()) shown.emplace_back();  // an empty plot: axes and their texts
+    for (const zar::CVXUserResult& u : shown) {
+        std::vector<zar::plot::TracePoint> points(u.chro.points.size());
+        double highest = 0.0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            points[i].position = u.chro.points[i].dPosition;
+            points[i].intensity = u.chro.points[i].dIntensity;
+            points[i].basePeakMass = u.chro.points[i].fBasePeakMass;
+            points[i].scanNumber = u.chro.points[i].nScanPosition;
+            highest = std::max(highest, points[i].intensity);
+        }
+        zar::plot::CChroTrace trace;
+        trace.SetPoints(points.data(), points.size());
+        zar::plot::TraceScaling scaling;
+        scaling.yMin = 0.0;
+        scaling.yMax = highest > 0.0 ? highest : 1.0;
+        trace.SetScaling(scaling);
+        zar::plot::PlotRegionList regions;
+        zar::plot::CZoomFactorLabel magnification;
+        zar::plot::CPlotArea area({&trace}, &regions, &magnification, &font);
+        area.SetVisibleXRange(doc.GetStartTime(),
+                              std::max(doc.GetEndTime(), doc.GetStartTime() + 1.0));
+        area.SetRect(0, 0, 1919, 539);
+        QPainter painter(&image);
+        zar::plot::PlotDC dc(painter, zar::plot::PlotDC::Target{});
+        area.Draw(dc);
+    }
+}
+
+// Gives the document a mass-range trace of its user's beside the run's TIC and base peak.
+void AddMassRangeTrace(zar::CZarDoc& doc) {
+    zar::CVXUserTraceDefWrapper& defs = doc.GetCurrentResults()->userTraceDefs;
+    defs = zar::DefaultTraceDefinitions();
+    zar::CVXUserTraceDef* d = defs.GetAt(defs.GetSize());
+    d->enabled = 1;
+    d->detectorType = zar::kVXMSDevice;
+    d->traceType = zar::kVXMassRangeTrace;
+    d->ranges = {{582.3, 582.3}};  // a doubly charged albumin peptide
+}
+
+// A child's work: "library" reads every spectrum through the run-file library alone; "open" and
+// "open-mass-range" open the run through the document and draw its traces. With "one-core" the
+// child is held to one core first.
+int RunChild(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const std::string kind = argv[2];
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    if (argc > 4 && std::strcmp(argv[4], "one-core") == 0) HoldToOneCore();
+    QTemporaryDir settings;
+    qputenv("ZAR_CONFIG_DIR", QFile::encodeName(settings.path()));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Measure m;
+    if (kind == "library") {
+        m.startKiB = zarbench::ProcessStatusKiB("VmRSS");
+        const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = RusageSeconds();
+        QString error;
+        m.check = zar::ReadEveryPeakWithLibrary(path, error);
+        m.seconds = zarbench::Seconds(std::chrono::steady_clock::now() - t0);
+        m.cpuSeconds = RusageSeconds() - cpu0;
+    } else {
+        // The program is running with its document when the user opens a run.
+        QGuiApplication app(argc, argv);
+        zar::CZarDoc doc;
+        DrawTraces(doc);  // the program has drawn its windows' texts before: its fonts are loaded
+        if (kind == "open-mass-range") AddMassRangeTrace(doc);
+        m.startKiB = zarbench::ProcessStatusKiB("VmRSS");
+        const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = RusageSeconds();
+        auto reader = std::make_unique<zar::VRawfile>();
+        reader->open(path, doc.RunOpenOptions());
+        if (doc.OnOpenDocument(path, std::move(reader))) {
+            DrawTraces(doc);
+            m.check = doc.GetRawFile()->numSpectra();
+        }
+        m.seconds = zarbench::Seconds(std::chrono::steady_clock::now() - t0);
+        m.cpuSeconds = RusageSeconds() - cpu0;
+    }
+    m.peakKiB = zarbench::ProcessStatusKiB("VmHWM");
+    std::printf("%.6f %.6f %ld %ld %lld\n", m.seconds, m.cpuSeconds, m.peakKiB, m.startKiB,
+                m.check);
+    return m.check >= 0 ? 0 : 1;
+}
+
+// Runs this program as a child doing one piece of work; what it reports.
+Measure InChild(const char* kind, const QString& path, bool oneCore) {
+    int out[2];
+    Measure m;
+    if (pipe2(out, O_CLOEXEC) != 0) return m;
+    const std::string self = zarbench::SelfPath();
+    const std::string file = QFile::encodeName(path).toStdString();
+    std::vector<std::string> args = {self, zarbench::kChildFlag, kind, file};
+    if (oneCore) args.push_back("one-core");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    if (spawned != 0) return m;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Measure{};
+    if (std::sscanf(text.c_str(), "%lf %lf %ld %ld %lld", &m.seconds, &m.cpuSeconds, &m.peakKiB,
+                    &m.startKiB, &m.check) != 5)
+        return Measure{};
+    return m;
+}
+
+// Ours against an anchor, each a child, in turn; the counters of both.
+struct Sides {
+    const char* ours;
+    const char* anchor;
+    const char* anchorName;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Our median times by run size, for the growth from 10,000 to 100,000 spectra.
+std::map<int, double>& OurMedians() {
+    static std::map<int, double> medians;
+    return medians;
+}
+
+void CompareChildren(benchmark::State& state, const QString& path, const Sides& sides,
+                     bool oneCore) {
     if (path.isEmpty()) {
         state.SkipWithError("the run is not at hand");
         return;
     }
-    std::vector<double> ratios;
-    double oursTotal = 0.0, libraryTotal = 0.0;
-    Measure oursPeak, libraryPeak;
+    std::vector<double> ours, anchor, oursCpu, anchorCpu;
+    long oursPeak = 0, anchorPeak = 0;
     long long spectra = 0;
     for (auto _ : state) {
-        const bool oursFirst = ratios.size() % 2 == 0;
-        Measure ours, library;
+        const bool oursFirst = ours.size() % 2 == 0;
+        Measure o, a;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == oursFirst)
-                ours = InChild([&] { return oursWork(path); });
+                o = InChild(sides.ours, path, oneCore);
             else
-                library = InChild([&path] { return LibraryReadsEverySpectrum(path); });
+                a = InChild(sides.anchor, path, oneCore);
         }
-        if (ours.check < 0 || library.check < 0) {
+        if (o.check < 0 || a.check < 0) {
             state.SkipWithError("a child failed");
             return;
         }
-        state.SetIterationTime(ours.seconds);
-        ratios.push_back(ours.seconds / library.seconds);
-        oursTotal += ours.seconds;
-        libraryTotal += library.seconds;
-        if (ours.peakKiB > oursPeak.peakKiB) oursPeak = ours;
-        if (library.peakKiB > libraryPeak.peakKiB) libraryPeak = library;
-        spectra = ours.check / 2;
+        state.SetIterationTime(o.seconds);
+        ours.push_back(o.seconds);
+        anchor.push_back(a.seconds);
+        oursCpu.push_back(o.cpuSeconds);
+        anchorCpu.push_back(a.cpuSeconds);
+        oursPeak = std::max(oursPeak, o.peakKiB);
+        anchorPeak = std::max(anchorPeak, a.peakKiB);
+        spectra = o.check;
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double n = static_cast<double>(ratios.size());
+    const std::string name = sides.anchorName;
     state.counters["spectra"] = static_cast<double>(spectra);
-    state.counters["ours_ms"] = 1e3 * oursTotal / n;
-    state.counters["library_ms"] = 1e3 * libraryTotal / n;
-    state.counters["time_ratio"] = ratios[ratios.size() / 2];
-    state.counters["ours_MiB"] = oursPeak.peakKiB / 1024.0;
-    state.counters["library_MiB"] = libraryPeak.peakKiB / 1024.0;
-    state.counters["memory_ratio"] = static_cast<double>(oursPeak.peakKiB) / libraryPeak.peakKiB;
-    state.counters["ours_growth_MiB"] = (oursPeak.peakKiB - oursPeak.startKiB) / 1024.0;
-    state.counters["library_growth_MiB"] = (libraryPeak.peakKiB - libraryPeak.startKiB) / 1024.0;
+    state.counters["ours_ms"] = 1e3 * Median(ours);
+    state.counters[name + "_ms"] = 1e3 * Median(anchor);
+    state.counters["time_ratio"] = Median(ours) / Median(anchor);
+    state.counters["ours_cpu_ms"] = 1e3 * Median(oursCpu);
+    state.counters[name + "_cpu_ms"] = 1e3 * Median(anchorCpu);
+    state.counters["ours_MiB"] = static_cast<double>(oursPeak) / 1024.0;
+    state.counters[name + "_MiB"] = static_cast<double>(anchorPeak) / 1024.0;
+    state.counters["memory_ratio"] =
+        static_cast<double>(oursPeak) / static_cast<double>(anchorPeak);
     state.counters["load"] = zarbench::LoadAverage();
+    if (!oneCore && std::strcmp(sides.ours, "open") == 0 &&
+        std::strcmp(sides.anchor, "library") == 0)
+        OurMedians()[static_cast<int>(spectra)] = Median(ours);
 }
 
-void BM_OpenRunVsLibrary_Generated(benchmark::State& state) {
-    OpenRunVsLibrary(state, GeneratedRun(), OpenWithTicAndBasePeak);
+const Sides kOpenVsLibrary{"open", "library", "library"};
+
+void BM_OpenVsLibrary(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    CompareChildren(state, BenchRun(count, true), kOpenVsLibrary, false);
+    const auto& medians = OurMedians();
+    if (count == 100000 && medians.count(10000) && medians.count(100000))
+        state.counters["growth_from_10k"] = medians.at(100000) / medians.at(10000);
 }
-BENCHMARK(BM_OpenRunVsLibrary_Generated)
+BENCHMARK(BM_OpenVsLibrary)
+    ->ArgName("spectra")
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
 
-void BM_OpenRunVsLibrary_BSA2(benchmark::State& state) {
-    OpenRunVsLibrary(state, RealRun(), OpenWithTicAndBasePeak);
+void BM_OpenVsLibrary_OneCore(benchmark::State& state) {
+    CompareChildren(state, BenchRun(static_cast<int>(state.range(0)), true), kOpenVsLibrary, true);
 }
-BENCHMARK(BM_OpenRunVsLibrary_BSA2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-
-void BM_OpenRunWithMassRangeVsLibrary_Generated(benchmark::State& state) {
-    OpenRunVsLibrary(state, GeneratedRun(), OpenWithMassRange);
-}
-BENCHMARK(BM_OpenRunWithMassRangeVsLibrary_Generated)
+BENCHMARK(BM_OpenVsLibrary_OneCore)
+    ->ArgName("spectra")
+    ->Arg(30000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+void BM_OpenVsLibrary_WithoutIndex(benchmark::State& state) {
+    CompareChildren(state, BenchRun(static_cast<int>(state.range(0)), false), kOpenVsLibrary,
+                    false);
+}
+BENCHMARK(BM_OpenVsLibrary_WithoutIndex)
+    ->ArgName("spectra")
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+void BM_OpenWithMassRangeVsPlainOpen(benchmark::State& state) {
+    CompareChildren(state, BenchRun(static_cast<int>(state.range(0)), true),
+                    {"open-mass-range", "open", "plain_open"}, false);
+}
+BENCHMARK(BM_OpenWithMassRangeVsPlainOpen)
+    ->ArgName("spectra")
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+void BM_OpenVsLibrary_BSA2(benchmark::State& state) {
+    CompareChildren(state, RealRun(), kOpenVsLibrary, false);
+}
+BENCHMARK(BM_OpenVsLibrary_BSA2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+// Next Scan: the spectrum at the time of the TIC's next point, read as the spectrum pane reads
+// it (the nearest scan that the trace's filter passes, with its header and filter), first over
+// every scan and then over the MS1 scans of a trace filtered to them.
+void BM_ScanStep(benchmark::State& state) {
+    const QString path = BenchRun(static_cast<int>(state.range(0)), true);
+    QTemporaryDir settings;
+    qputenv("ZAR_CONFIG_DIR", QFile::encodeName(settings.path()));
+    zar::CZarDoc doc;
+    if (path.isEmpty() || !doc.OnOpenDocument(path)) {
+        state.SkipWithError("the run cannot be opened");
+        return;
+    }
+    const std::vector<zar::CVXDataPeak>& tic = doc.GetCurrentResults()->userResults[0].chro.points;
+    zar::CVXFilter ms1;
+    ms1.FilterString(QStringLiteral("ms"));
+    std::size_t point = tic.size() / 3;
+    double cpu = 0.0;
+    long long steps = 0;
+    for (auto _ : state) {
+        zarbench::AddCpuSeconds(cpu, [&] {
+            zar::CVXSpec spectrum;
+            const zar::CVXFilter* filter = steps % 2 == 0 ? nullptr : &ms1;
+            doc.ReadSpectrum(0, 1, filter, tic[point].dPosition, &spectrum, &spectrum.filter);
+            benchmark::DoNotOptimize(spectrum.peaks.data());
+        });
+        point = (point + 1) % tic.size();
+        ++steps;
+    }
+    state.counters["ours_cpu_ms"] = 1e3 * cpu / static_cast<double>(steps);
+    state.counters["load"] = zarbench::LoadAverage();
+}
+BENCHMARK(BM_ScanStep)->ArgName("spectra")->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_AnotherMassRangeTrace(benchmark::State& state) {
     zar::VRawfile raw;
     std::vector<zar::CVXChro> traces;
     // The first mass range fills the peak cache.
-    if (!raw.open(GeneratedRun()) ||
+    if (!raw.open(BenchRun(30000, true)) ||
         !raw.chromatograms({{zar::kVXMassRangeTrace, "", {{400.0, 401.0}}}}, 0, 0, traces)) {
         state.SkipWithError(qPrintable(raw.lastError()));
         return;
     }
     const long long readsBefore = raw.spectraReadFromDisk();
     double low = 500.0;
+    double cpu = 0.0;
     for (auto _ : state) {
         low += 0.37;  // a new range each time, so nothing comes from the trace cache
         const zar::RawChroRequest request{zar::kVXMassRangeTrace, "+ ms", {{low, low + 2.0}}};
-        if (!raw.chromatograms({request}, 0.0, 0.0, traces)) {
-            state.SkipWithError(qPrintable(raw.lastError()));
-            break;
-        }
+        zarbench::AddCpuSeconds(cpu, [&] {
+            if (!raw.chromatograms({request}, 0.0, 0.0, traces))
+                state.SkipWithError(qPrintable(raw.lastError()));
+        });
         benchmark::DoNotOptimize(traces);
     }
     state.counters["disk_reads"] = static_cast<double>(raw.spectraReadFromDisk() - readsBefore);
     state.counters["peaks_in_memory"] = raw.peaksInMemory() ? 1 : 0;
+    state.counters["ours_cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
+    state.counters["load"] = zarbench::LoadAverage();
 }
 BENCHMARK(BM_AnotherMassRangeTrace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], zarbench::kChildFlag) == 0) return RunChild(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

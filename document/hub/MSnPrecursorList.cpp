@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,22 +42,67 @@ int CMSnPrecursorList::ParseFilter(const QString& filter, std::vector<double>& m
     return 3;
 }
 
+namespace {
+
+constexpr double kLargestBucketedMass = 1.0e12;
+
+bool Bucketed(double mass) {
+    return std::isfinite(mass) && std::fabs(mass) < kLargestBucketedMass;
+}
+
+std::int64_t BucketKey(int level, std::int64_t wholeMass) {
+    return wholeMass * 4 + level;
+}
+
+}  // namespace
+
+bool CMSnPrecursorList::Joins(const MSnPrecursorGroup& g, int level, const std::vector<double>& masses) const {
+    if (g.level != level || g.precursors.size() != masses.size()) return false;
+    for (std::size_t i = 0; i < masses.size(); ++i)
+        if (std::fabs(g.precursors[i] - masses[i]) > kPrecursorTolerance + 1e-9) return false;  // bounds included
+    return true;
+}
+
+std::ptrdiff_t CMSnPrecursorList::FindGroup(int level, const std::vector<double>& masses) const {
+    if (oddMasses_ || !Bucketed(masses.front())) {
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            if (Joins(groups_[g], level, masses)) return static_cast<std::ptrdiff_t>(g);
+        return -1;
+    }
+    // A group within the tolerance has its first mass in the bucket of the mass or a neighbour.
+    const auto whole = static_cast<std::int64_t>(std::floor(masses.front()));
+    std::ptrdiff_t first = -1;
+    for (std::int64_t bucket = whole - 1; bucket <= whole + 1; ++bucket) {
+        const auto it = byMass_.find(BucketKey(level, bucket));
+        if (it == byMass_.end()) continue;
+        for (std::size_t g : it->second) {
+            if (first >= 0 && static_cast<std::ptrdiff_t>(g) > first) break;
+            if (Joins(groups_[g], level, masses)) {
+                first = static_cast<std::ptrdiff_t>(g);
+                break;
+            }
+        }
+    }
+    return first;
+}
+
 bool CMSnPrecursorList::AddScan(const QString& filter, int scan, double retentionTime) {
     std::vector<double> masses, energies;
     const int level = ParseFilter(filter, masses, energies);
     if (level == 0) return false;
     const MSnScanEntry entry{retentionTime, scan};
-    for (MSnPrecursorGroup& g : groups_) {
-        if (g.level != level || g.precursors.size() != masses.size()) continue;
-        bool within = true;
-        for (std::size_t i = 0; i < masses.size(); ++i)
-            if (std::fabs(g.precursors[i] - masses[i]) > kPrecursorTolerance + 1e-9) within = false;  // bounds included
-        if (!within) continue;
-        for (const MSnScanEntry& e : g.scans)
-            if (e == entry) return true;
+    const bool seen = !scans_.insert(scan).second;
+    const std::ptrdiff_t found = FindGroup(level, masses);
+    if (found >= 0) {
+        MSnPrecursorGroup& g = groups_[static_cast<std::size_t>(found)];
+        if (seen && std::find(g.scans.begin(), g.scans.end(), entry) != g.scans.end()) return true;
         g.scans.push_back(entry);
         return true;
     }
+    if (Bucketed(masses.front()))
+        byMass_[BucketKey(level, static_cast<std::int64_t>(std::floor(masses.front())))].push_back(groups_.size());
+    else
+        oddMasses_ = true;
     groups_.push_back({level, masses, energies, {entry}});
     return true;
 }

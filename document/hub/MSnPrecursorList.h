@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zar {
@@ -34,7 +37,17 @@ public:
     static int ParseFilter(const QString& filter, std::vector<double>& masses, std::vector<double>& energies);
 
 private:
+    // The first group (in list order) that a scan of these precursors joins; -1 when none.
+    std::ptrdiff_t FindGroup(int level, const std::vector<double>& masses) const;
+    bool Joins(const MSnPrecursorGroup& g, int level, const std::vector<double>& masses) const;
+
     std::vector<MSnPrecursorGroup> groups_;
+    // The groups by level and whole first precursor mass, each list in list order: a scan looks
+    // at the groups of its own and the neighbouring masses, not at every group of the run. A
+    // mass no whole number holds (not finite, absurdly large) sends every look-up the long way.
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> byMass_;
+    bool oddMasses_ = false;
+    std::unordered_set<int> scans_;  // scans added: only one of them can be there already
 };
 
 }  // namespace zar

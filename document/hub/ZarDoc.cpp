@@ -148,11 +148,17 @@ bool CZarDoc::OnNewDocument() {
 }
 
 bool CZarDoc::OnOpenDocument(const QString& path) {
+    return OnOpenDocument(path, nullptr);
+}
+
+bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> opened) {
     // The new run is tried with a reader of its own; one that does not open leaves the open run,
     // its reader, what was read of it and every view of it as they were.
     std::unique_ptr<VRawfile> previousReader;
+    const bool preopened = opened != nullptr;
     try {
-        previousReader = std::exchange(rawFile_, std::make_unique<VRawfile>());
+        previousReader =
+            std::exchange(rawFile_, preopened ? std::move(opened) : std::make_unique<VRawfile>());
     } catch (const std::exception& e) {
         LogLine(QStringLiteral("raw-file reader not available: ") + QString::fromUtf8(e.what()));
     }
@@ -163,7 +169,7 @@ bool CZarDoc::OnOpenDocument(const QString& path) {
     modified_ = false;
     ResetContents();
     rawFilePath_ = path;
-    if (!OpenRawFile(true, true)) {
+    if (!OpenRawFile(true, true, preopened)) {
         rawFilePath_ = previousPath;
         if (previousReader) rawFile_ = std::move(previousReader);
         if (results && previousResults) *results = *previousResults;

@@ -24,6 +24,8 @@ class QRect;
 namespace zar {
 
 class VRawfile;
+struct RawChroRequest;
+struct RawOpenOptions;
 class CSearchResults;
 class CSorvexResults;
 class CMassmapResults;
@@ -65,6 +67,9 @@ public:
     bool OnNewDocument();
     // Opens a run; false (nothing else changed, no recent-file entry) when it cannot be read.
     bool OnOpenDocument(const QString& path);
+    // The same with a reader that opened the run elsewhere (on a worker, with RunOpenOptions);
+    // a reader that failed to open it is told as the document's own failing open would be.
+    bool OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> opened);
     // The document has no file of its own to save: says so and reports success.
     bool OnSaveDocument(const QString& path);
     QString GetTitle() const;
@@ -172,6 +177,10 @@ public:
 
     // ---- the run (ZarDocRawFile.cpp) ----
     bool OpenRawFile(bool readTraces, bool readAll);
+    // What a reader opening a run for the document reads beside it: the traces of the user's
+    // definitions (the run's TIC and base peak when none is enabled), which the open then makes
+    // as it reads the peaks.
+    RawOpenOptions RunOpenOptions() const;
     void ResetContents();
     double ScanToRetentionTime(int scan) const;
     int RetentionTimeToScan(double time) const;
@@ -218,6 +227,14 @@ public:
 
 private:
     double hitRetentionTime(const class CSearchResults* set, HitNumber selected) const;
+    // OpenRawFile; with `opened`, the reader already holds the run (or failed to open it).
+    bool OpenRawFile(bool readTraces, bool readAll, bool opened);
+    // The request of the enabled trace definitions, added to the general request.
+    static void AddTraceRequests(const CVXUserTraceDefWrapper& defs, CVXGeneralChroResult& general);
+    // The reader's requests of the general request's traces of the mass spectrometer; each
+    // request's index among them, -1 for a trace of another detector, in requestOf.
+    static std::vector<RawChroRequest> RunRequests(const CVXGeneralChroResult& general,
+                                                   std::vector<int>* requestOf);
 
     CZarDocFrame* frame_ = nullptr;
     std::vector<CZarView*> views_;

@@ -39,6 +39,10 @@ CVXUserTraceDefWrapper DefaultTraceDefinitions() {
 }
 
 bool CZarDoc::OpenRawFile(bool readTraces, bool readAll) {
+    return OpenRawFile(readTraces, readAll, false);
+}
+
+bool CZarDoc::OpenRawFile(bool readTraces, bool readAll, bool opened) {
     CVXResults* results = GetCurrentResults();
     if (!results) return false;
     QString path = rawFilePath_.isEmpty() ? results->RawFilePath() : rawFilePath_;
@@ -46,12 +50,14 @@ bool CZarDoc::OpenRawFile(bool readTraces, bool readAll) {
         ZarMessageBox(QStringLiteral("Error - failed to open raw file.\nThe raw file may be a newer revision or damaged."));
         return false;
     }
-    if (rawFile_->isOpen() && rawFile_->fileName().compare(path, Qt::CaseInsensitive) == 0 &&
+    if (!opened && rawFile_->isOpen() && rawFile_->fileName().compare(path, Qt::CaseInsensitive) == 0 &&
         results->RawFilePath().compare(path, Qt::CaseInsensitive) == 0)
         return true;
     results->SetRawFilePath(path);
     if (readTraces) results->scanFilters.clear();
-    if (!rawFile_->open(path)) {
+    const bool open =
+        opened ? rawFile_->isOpen() : rawFile_->open(path, readAll ? RunOpenOptions() : RawOpenOptions());
+    if (!open) {
         const QString why = rawFile_->lastError();
         results->SetRawFilePath(QString());
         ZarMessageBox(QStringLiteral("Error - failed to open raw file.\nThe raw file may be a newer revision or damaged.") +
@@ -174,10 +180,10 @@ void CZarDoc::LoadScanFilterList() {
 void CZarDoc::ParseMSnFilter() {
     auto list = std::make_unique<CMSnPrecursorList>();
     if (rawFile_ && rawFile_->isOpen()) {
-        for (int scan = rawFile_->firstScan(); scan <= rawFile_->lastScan() && scan > 0; ++scan) {
+        for (int scan : rawFile_->scanNumbers()) {
             QString filter;
-            if (!rawFile_->filterForScan(scan, filter)) continue;  // a gap in the numbering
-            list->AddScan(filter, scan, ScanToRetentionTime(scan));
+            if (rawFile_->filterForScan(scan, filter))
+                list->AddScan(filter, scan, ScanToRetentionTime(scan));
         }
     }
     if (list->IsEmpty()) msnList_.reset();
@@ -303,6 +309,19 @@ std::vector<CVX_MassRange> CZarDoc::WidenedRanges(const std::vector<CVX_MassRang
     return widened;
 }
 
+RawOpenOptions CZarDoc::RunOpenOptions() const {
+    RawOpenOptions options;
+    const CVXResults* results = GetCurrentResults();
+    if (!results) return options;
+    // The request that ReadChromatogram (TRUE, TRUE) will make.
+    CVXGeneralChroResult general;
+    AddTraceRequests(results->userTraceDefs.CountEnabled() == 0 ? DefaultTraceDefinitions()
+                                                                 : results->userTraceDefs,
+                     general);
+    options.traces = RunRequests(general, nullptr);
+    return options;
+}
+
 bool CZarDoc::ReadChromatogram(bool resetTraces, bool build) {
     if (!resetTraces && !build) return true;
     CVXResults* results = GetCurrentResults();
@@ -312,6 +331,11 @@ bool CZarDoc::ReadChromatogram(bool resetTraces, bool build) {
     general.EmptyResult();
     CVXUserTraceDefWrapper& defs = results->userTraceDefs;
     if (resetTraces && defs.CountEnabled() == 0) defs = DefaultTraceDefinitions();
+    AddTraceRequests(defs, general);
+    return true;
+}
+
+void CZarDoc::AddTraceRequests(const CVXUserTraceDefWrapper& defs, CVXGeneralChroResult& general) {
     general.massTolerance = 0.5;
     general.toleranceUnit = CVXGeneralChroResult::kAmu;
     for (int i = 0; i < defs.GetSize(); ++i) {
@@ -325,16 +349,13 @@ bool CZarDoc::ReadChromatogram(bool resetTraces, bool build) {
             entry.ranges = WidenedRanges(d->ranges, general.massTolerance, general.toleranceUnit);
         general.request.push_back(std::move(entry));
     }
-    return true;
 }
 
-bool CZarDoc::ReadChromatogramsRange(bool, bool, bool) {
-    CVXResults* results = GetCurrentResults();
-    if (!results || !rawFile_ || !rawFile_->isOpen()) return false;
-    CVXGeneralChroResult& general = results->generalChro;
+std::vector<RawChroRequest> CZarDoc::RunRequests(const CVXGeneralChroResult& general,
+                                                 std::vector<int>* requestOf) {
     // Only the mass spectrometer's traces come from the run; one read for all of them.
     std::vector<RawChroRequest> requests;
-    std::vector<int> requestOf(general.request.size(), -1);
+    if (requestOf) requestOf->assign(general.request.size(), -1);
     for (std::size_t i = 0; i < general.request.size(); ++i) {
         const CVXUserTraceDef& d = general.request[i];
         if (d.detectorType != kVXMSDevice) continue;
@@ -342,9 +363,18 @@ bool CZarDoc::ReadChromatogramsRange(bool, bool, bool) {
         r.traceType = d.traceType;
         if (!d.filter.IsAcceptAll()) r.filter = d.filter.FilterString(2, -1, 2);
         r.massRanges = d.ranges;
-        requestOf[i] = static_cast<int>(requests.size());
+        if (requestOf) (*requestOf)[i] = static_cast<int>(requests.size());
         requests.push_back(std::move(r));
     }
+    return requests;
+}
+
+bool CZarDoc::ReadChromatogramsRange(bool, bool, bool) {
+    CVXResults* results = GetCurrentResults();
+    if (!results || !rawFile_ || !rawFile_->isOpen()) return false;
+    CVXGeneralChroResult& general = results->generalChro;
+    std::vector<int> requestOf;
+    const std::vector<RawChroRequest> requests = RunRequests(general, &requestOf);
     std::vector<CVXChro> read;
     if (!requests.empty() &&
         !rawFile_->chromatograms(requests, general.startTime, general.endTime, read)) {

@@ -7,7 +7,9 @@
 #include "rawfile/RunFileWriter.h"
 
 #include "pwiz/data/msdata/DefaultReaderList.hpp"
+#include "pwiz/data/msdata/IO.hpp"
 #include "pwiz/data/msdata/MSDataFile.hpp"
+#include "pwiz/data/msdata/References.hpp"
 #include "pwiz/data/msdata/Serializer_MGF.hpp"
 #include "pwiz/data/msdata/Serializer_mzML.hpp"
 #include "pwiz/data/msdata/Serializer_mzXML.hpp"
@@ -189,18 +191,106 @@ bool IsGzip(const std::string& head) {
     return head.size() >= 2 && head[0] == '\x1f' && head[1] == '\x8b';
 }
 
+// Opens a run file through a stream that checks its markup as it is read, with `make` making
+// the source over it; nullptr with the text when it cannot be read or its markup is broken.
+template <typename Make>
+std::unique_ptr<RawSource> OpenChecked(const std::string& name, QString& error, Make make) {
+    const auto file = boost::make_shared<RunFileStream>(name);
+    std::unique_ptr<RawSource> source;
+    QString libraryError;
+    const bool read = Guarded([&] { source = make(file); }, libraryError);
+    // A run whose markup is broken anywhere is refused for that, whatever the library made of
+    // the bytes it was given.
+    const qint64 fault = read ? file->buffer().fault() : file->buffer().finishCheck();
+    if (fault >= 0) {
+        error = MarkupFaultText(fault);
+        return nullptr;
+    }
+    if (!read) error = libraryError;
+    return read ? std::move(source) : nullptr;
+}
+
+// Where the spectra of an mzML run lie, as the first reader of the file found them.
+using SpectrumPlaces = std::vector<pm::SpectrumIdentity>;
+
+// The spectra of an mzML run read at the places another reader of the file found them: a reader
+// of one part of the run needs neither the index at the file's end nor, for a run without one
+// (as many converters write them), a pass over the whole file to make one.
+class SpectraAtPlaces : public pm::SpectrumListBase {
+  public:
+    SpectraAtPlaces(const boost::shared_ptr<std::istream>& stream, const pm::MSData& data,
+                    std::shared_ptr<const SpectrumPlaces> places)
+        : stream_(stream), data_(data), places_(std::move(places)) {}
+
+    std::size_t size() const override { return places_->size(); }
+    const pm::SpectrumIdentity& spectrumIdentity(std::size_t index) const override {
+        return places_->at(index);
+    }
+
+    pm::SpectrumPtr spectrum(std::size_t index, bool getBinaryData) const override {
+        const pm::SpectrumIdentity& place = places_->at(index);
+        stream_->clear();
+        stream_->seekg(boost::iostreams::offset_to_position(place.sourceFilePosition));
+        if (!*stream_) throw std::runtime_error("cannot seek to the spectrum");
+        auto spectrum = boost::make_shared<pm::Spectrum>();
+        pm::IO::read(*stream_, *spectrum,
+                     getBinaryData ? pm::IO::ReadBinaryData : pm::IO::IgnoreBinaryData, 0, nullptr,
+                     &data_);
+        if (spectrum->index != index) throw std::runtime_error("the spectrum is not where it was");
+        pm::References::resolve(*spectrum, data_);
+        return spectrum;
+    }
+
+  private:
+    boost::shared_ptr<std::istream> stream_;
+    const pm::MSData& data_;
+    std::shared_ptr<const SpectrumPlaces> places_;
+};
+
+// Reads up to the root element of an indexed mzML file: the run's header follows.
+struct IndexedRootSkipper : pwiz::minimxml::SAXParser::Handler {
+    Status startElement(const std::string& name, const Attributes&,
+                        boost::iostreams::stream_offset) override {
+        if (name == "indexedmzML") return Status::Done;
+        throw std::runtime_error("unexpected element " + name);
+    }
+};
+
 class PwizSource : public RawSource {
   public:
     // The run file at `path`, read through `file`: its format is found from its name and its
     // first bytes, and the library reads spectra on demand from the open file.
     PwizSource(const std::string& path, const boost::shared_ptr<RunFileStream>& file)
-        : file_(file) {
+        : path_(path), file_(file) {
         if (!*file) throw std::runtime_error("cannot open the file");
         const std::string head = file->buffer().head().substr(0, kHeadBytes);
         // The library's own stream would read a compressed run too; that is not read (its
         // markup could not be checked on the way).
         if (IsGzip(head)) throw std::runtime_error("unsupported file format");
-        read(path, head, FormatOf(path, head), file);
+        const std::string type = FormatOf(path, head);
+        read(path, head, type, file);
+        // Other readers of an mzML run (of the current schema, whose ids need no translation)
+        // read its spectra where this one found them.
+        if (type == "mzML" && data_->version().rfind("1.0", 0) != 0) {
+            auto places = std::make_shared<SpectrumPlaces>();
+            places->reserve(size());
+            for (std::size_t i = 0; i < size(); ++i) places->push_back(spectra_->spectrumIdentity(i));
+            places_ = std::move(places);
+        }
+    }
+    // The mzML run at `path` again, through `file`, its spectra where `places` says.
+    PwizSource(const std::string& path, const boost::shared_ptr<RunFileStream>& file,
+               std::shared_ptr<const SpectrumPlaces> places)
+        : path_(path), file_(file), places_(std::move(places)) {
+        if (!*file) throw std::runtime_error("cannot open the file");
+        if (pwiz::minimxml::xml_root_element(file->buffer().head()) == "indexedmzML") {
+            IndexedRootSkipper skipper;
+            pwiz::minimxml::SAXParser::parse(*file, skipper);
+        }
+        pm::IO::read(*file, *data_, pm::IO::IgnoreSpectrumList);
+        data_->run.spectrumListPtr = boost::make_shared<SpectraAtPlaces>(file, *data_, places_);
+        noteSourceFile(path, CVID_Unknown, CVID_Unknown);
+        take();
     }
     // The bytes of a run file named `name`, read as the file's would be.
     PwizSource(const QByteArray& bytes, const std::string& name) {
@@ -222,8 +312,8 @@ class PwizSource : public RawSource {
         return read;
     }
 
-    bool finishMarkupCheck(QString& error) override {
-        const qint64 fault = file_ ? file_->buffer().finishCheck() : -1;
+    bool finishMarkupCheck(QString& error, const std::atomic<bool>* stop) override {
+        const qint64 fault = file_ ? file_->buffer().finishCheck(stop) : -1;
         if (fault < 0) return true;
         error = MarkupFaultText(fault);
         return false;
@@ -278,12 +368,17 @@ class PwizSource : public RawSource {
         } else {
             throw std::runtime_error("unsupported file format");
         }
+        noteSourceFile(name, idFormat, fileFormat);
+        take();
+    }
+
+    // The file noted as the run's source, with the kind of ids its spectra carry.
+    void noteSourceFile(const std::string& name, CVID idFormat, CVID fileFormat) {
         const std::string fileName = name.substr(name.find_last_of('/') + 1);
         auto source = boost::make_shared<pm::SourceFile>(fileName, fileName);
         if (idFormat != CVID_Unknown) source->set(idFormat);
         if (fileFormat != CVID_Unknown) source->set(fileFormat);
         data_->fileDescription.sourceFilePtrs.push_back(source);
-        take();
     }
 
     void take() {
@@ -409,8 +504,23 @@ class PwizSource : public RawSource {
         return ionization;
     }
 
+  public:
+    std::unique_ptr<RawSource> openAgain(QString& error) const override {
+        if (path_.empty()) {
+            error = QStringLiteral("not a file");
+            return nullptr;
+        }
+        if (!places_) return OpenRunFile(QFile::decodeName(path_.c_str()), error);
+        return OpenChecked(path_, error, [this](const boost::shared_ptr<RunFileStream>& file) {
+            return std::make_unique<PwizSource>(path_, file, places_);
+        });
+    }
+
+  private:
     mutable std::map<const void*, QString> ionization_;
+    std::string path_;                       // empty for bytes
     boost::shared_ptr<RunFileStream> file_;  // none for bytes, which are checked whole first
+    std::shared_ptr<const SpectrumPlaces> places_;  // for other readers; none: they start anew
     std::unique_ptr<pm::MSData> data_ = std::make_unique<pm::MSData>();
     pm::SpectrumListPtr spectra_;
     pm::InstrumentConfigurationPtr defaultConfig_;
@@ -432,19 +542,9 @@ std::unique_ptr<RawSource> OpenRunBytes(const QByteArray& bytes, const QString& 
 
 std::unique_ptr<RawSource> OpenRunFile(const QString& path, QString& error) {
     const std::string name = QFile::encodeName(path).toStdString();
-    const auto file = boost::make_shared<RunFileStream>(name);
-    std::unique_ptr<RawSource> source;
-    QString libraryError;
-    const bool read = Guarded([&] { source = std::make_unique<PwizSource>(name, file); }, libraryError);
-    // A run whose markup is broken anywhere is refused for that, whatever the library made of
-    // the bytes it was given.
-    const qint64 fault = read ? file->buffer().fault() : file->buffer().finishCheck();
-    if (fault >= 0) {
-        error = MarkupFaultText(fault);
-        return nullptr;
-    }
-    if (!read) error = libraryError;
-    return read ? std::move(source) : nullptr;
+    return OpenChecked(name, error, [&name](const boost::shared_ptr<RunFileStream>& file) {
+        return std::make_unique<PwizSource>(name, file);
+    });
 }
 
 }  // namespace zar::rawfile

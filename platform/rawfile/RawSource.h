@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,8 +47,14 @@ class RawSource {
     virtual bool read(std::size_t index, RawScanRecord& record, const PeakSink* sink,
                       QString& error) const = 0;
     // A run file's markup is checked as it is read: this checks the rest. False, with the text
-    // of the file's first fault, when its markup is broken.
-    virtual bool finishMarkupCheck(QString& error) = 0;
+    // of the file's first fault, when its markup is broken. A stop set meanwhile ends the check
+    // soon, with what it has found so far.
+    virtual bool finishMarkupCheck(QString& error, const std::atomic<bool>* stop = nullptr) = 0;
+    // The same run file opened again, for a reader on another thread: it reads the spectra
+    // where this source found them, without looking for them again. nullptr with a text when
+    // it cannot be opened (or this source reads bytes, not a file). Safe to call from several
+    // threads at once, while this source is used by its own.
+    virtual std::unique_ptr<RawSource> openAgain(QString& error) const = 0;
 };
 
 // Opens a run file (mzML, mzXML, MGF); nullptr with a text when it cannot be read. The markup

@@ -46,8 +46,14 @@ qint64 RunFileBuffer::readAt(qint64 at, char* into, std::size_t n) {
     }
 }
 
-qint64 RunFileBuffer::finishCheck() {
-    checkFromStartTo(-1);
+qint64 RunFileBuffer::finishCheck(const std::atomic<bool>* stop) {
+    if (!stop) {
+        checkFromStartTo(-1);
+        return fault_;
+    }
+    constexpr qint64 kStopLooksEvery = qint64(1) << 23;
+    while (!wholeChecked_ && fault_ < 0 && !stop->load())
+        checkFromStartTo(fromStart_.offset() + kStopLooksEvery);
     return fault_;
 }
 

@@ -15,6 +15,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <istream>
 #include <streambuf>
 #include <string>
@@ -33,8 +34,9 @@ class RunFileBuffer : public std::streambuf {
     // The first bytes of the file (at most kMarkupHeadBytes).
     const std::string& head() const { return head_; }
     // Checks the markup of the rest of the file: the offset of the file's first fault, or -1
-    // when there is none (or the file is no XML run).
-    qint64 finishCheck();
+    // when there is none (or the file is no XML run). A stop set meanwhile ends the check soon,
+    // with what it has found so far.
+    qint64 finishCheck(const std::atomic<bool>* stop = nullptr);
     // The first fault of the file, once one is found; -1 before. The library is given nothing
     // from then on.
     qint64 fault() const { return fault_; }

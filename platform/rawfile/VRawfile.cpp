@@ -3,6 +3,7 @@
 #include "RawSource.h"
 #include "ScanRanges.h"
 
+#include "core/Cores.h"
 #include "core/Log.h"
 #include "core/Numbers.h"
 
@@ -11,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -32,8 +34,8 @@ namespace {
 // Times come from seconds divided by 60; differences this small are ties.
 constexpr double kTimeTieTolerance = 1e-9;
 constexpr double kMiB = 1024.0 * 1024.0;
-// Runs of this many spectra or more are read in parts at once, by a reader a core and at most
-// kMaxReaders readers.
+// Runs of this many spectra or more are read in parts at once, by a reader a core the process
+// may use and at most kMaxReaders readers.
 constexpr std::size_t kScansReadInParts = 256;
 constexpr std::size_t kMaxReaders = 8;
 // Ranges a reader takes over at most: each jump starts a markup check of its own in the
@@ -104,15 +106,89 @@ void DescribeScan(ScanEntry& scan, double peakSum) {
     }
 }
 
-// Reads spectrum i of a run into its entry, with its peak figures, and describes the scan; the
-// peaks of a scan of keepLevel are kept while they fit in keepBytes, which they are taken from.
-// False, with the text, when the spectrum cannot be read.
-bool ReadScan(const RawSource& source, std::size_t i, int keepLevel, std::size_t& keepBytes,
+// Whether a trace is made of the scans' peaks rather than of the scan table.
+bool NeedsPeaks(const RawChroRequest& request) {
+    return request.traceType == kVXMassRangeTrace || request.traceType == kVXNeutralFragmentTrace ||
+           (request.traceType == kVXBasePeakTrace && !request.massRanges.empty());
+}
+
+// A trace that needs peaks in one scan: what lies in its ranges, summed, and the largest peak
+// there; not counted where the scan has no point on the trace (a neutral fragment needs a
+// precursor).
+struct PeakTraceValue {
+    double total = 0.0;
+    double best = 0.0;
+    double bestMass = 0.0;
+    bool counted = true;
+};
+
+// The value of a trace in a scan from its peaks (mass ascending); intensityAt(k) gives the
+// intensity of peak k.
+template <typename IntensityAt>
+PeakTraceValue PeakValue(const RawChroRequest& request, const RawScanRecord& record,
+                         const double* peakMz, std::size_t peakCount, IntensityAt intensityAt) {
+    PeakTraceValue v;
+    const auto sumIn = [&](double low, double high) {
+        double total = 0.0;
+        const double* first = std::lower_bound(peakMz, peakMz + peakCount, low);
+        for (const double* p = first; p != peakMz + peakCount && *p <= high; ++p) {
+            const double value = intensityAt(static_cast<std::size_t>(p - peakMz));
+            total += value;
+            if (value > v.best) {
+                v.best = value;
+                v.bestMass = *p;
+            }
+        }
+        return total;
+    };
+    if (request.traceType == kVXNeutralFragmentTrace) {
+        if (record.precursors.empty()) {
+            v.counted = false;
+            return v;
+        }
+        const double precursor = record.precursors.back().mz;
+        for (const CVX_MassRange& loss : request.massRanges) {
+            const double target = precursor - loss.low;
+            v.total +=
+                sumIn(target - VRawfile::kFragmentTolerance, target + VRawfile::kFragmentTolerance);
+        }
+    } else {
+        for (const CVX_MassRange& range : request.massRanges)
+            v.total += sumIn(range.low, range.high);
+    }
+    return v;
+}
+
+// The peak cache keeps intensities in single precision; a trace made at the open from the
+// decoded peaks takes them as the cache would give them, so that it is the same trace.
+double AsCached(double intensity) {
+    return static_cast<double>(static_cast<float>(intensity));
+}
+
+// What an open does with each spectrum beside its figures.
+struct ScanWork {
+    int keepLevel = 0;  // the level whose peaks are kept; 0: none
+    // Traces made of peaks, and each one's value in every scan (file order).
+    const std::vector<RawChroRequest>* traces = nullptr;
+    std::vector<std::vector<PeakTraceValue>>* traceValues = nullptr;
+};
+
+// Reads spectrum i of a run into its entry, with its peak figures and its values on the traces
+// of the work, and describes the scan; the peaks of a scan of the work's level are kept while
+// they fit in keepBytes, which they are taken from. False, with the text, when the spectrum
+// cannot be read.
+bool ReadScan(const RawSource& source, std::size_t i, const ScanWork& work, std::size_t& keepBytes,
               ScanEntry& scan, QString& error) {
     // The peaks are summed as they come from the decoder, without a copy; a copy is taken only
     // when the scans of a level keep their peaks, and dropped for the other levels.
+    const int keepLevel = work.keepLevel;
     double peakSum = 0.0;
     const rawfile::PeakSink sink = [&](const double* mz, const double* intensity, std::size_t n) {
+        for (std::size_t t = 0; work.traces && t < work.traces->size(); ++t) {
+            (*work.traceValues)[t][i] =
+                PeakValue((*work.traces)[t], scan.record, mz, n,
+                          [intensity](std::size_t k) { return AsCached(intensity[k]); });
+        }
         if (keepLevel > 0) {
             scan.keptMz.assign(mz, mz + n);
             scan.keptIntensity.assign(intensity, intensity + n);
@@ -172,6 +248,7 @@ struct VRawfile::Impl {
     std::vector<ScanEntry> scans;     // file order
     std::vector<std::size_t> byTime;  // indices into scans, ascending time (stable)
     std::unordered_map<int, std::size_t> byNumber;
+    std::vector<int> numbers;  // ascending
     QStringList filterTexts;
     double runLowMass = 0.0;
     double runHighMass = 0.0;
@@ -187,9 +264,15 @@ struct VRawfile::Impl {
     std::unique_ptr<double[]> cachedMz;
     std::unique_ptr<float[]> cachedIntensity;
 
+    // Traces made of peaks whose values the open worked out as it read the peaks: each one's
+    // value in every scan (file order).
+    std::vector<RawChroRequest> openTraces;
+    std::vector<std::vector<PeakTraceValue>> openTraceValues;
+
     std::map<QString, CVXChro> chroCache;
     long long diskReads = 0;
     long long chroComputed = 0;
+    std::size_t readers = 0;
 
     bool fail(const QString& text) {
         error = text;
@@ -213,15 +296,15 @@ struct VRawfile::Impl {
             } else {
                 fail(QStringLiteral("Scan %1 is not in the run (scans %2 to %3).")
                          .arg(number)
-                         .arg(scans.front().number)
-                         .arg(scans.back().number));
+                         .arg(numbers.front())
+                         .arg(numbers.back()));
             }
             return nullptr;
         }
         return &scans[it->second];
     }
 
-    bool load(const QString& file);
+    bool load(const QString& file, const RawOpenOptions& options);
     bool fillPeakCache();
     bool readPeaks(const ScanEntry& scan, std::vector<double>& mz, std::vector<double>& intensity);
     RawScanHeader headerOf(const ScanEntry& scan) const;
@@ -229,11 +312,39 @@ struct VRawfile::Impl {
                       double end, CVXChro& trace);
 };
 
-bool VRawfile::Impl::load(const QString& file) {
+bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
     const std::size_t count = source->size();
     std::vector<ScanEntry> read(count);
     const std::size_t keepLimit =
         keepLevel > 0 ? (cacheLimit ? *cacheLimit : AutomaticPeakCacheLimit()) : 0;
+    // A trace of peaks asked for at the open is made as the peaks are decoded: no second pass
+    // over the file, and no peak cache for it.
+    for (const RawChroRequest& request : options.traces) {
+        if (!NeedsPeaks(request)) continue;
+        const bool known =
+            std::any_of(openTraces.begin(), openTraces.end(), [&request](const RawChroRequest& t) {
+                return t.traceType == request.traceType && t.massRanges == request.massRanges;
+            });
+        if (known) continue;
+        openTraces.push_back({request.traceType, QString(), request.massRanges});
+        openTraceValues.emplace_back(count);
+    }
+    const ScanWork work{keepLevel, &openTraces, &openTraceValues};
+    // Spectra read by all readers, for the progress told, and whether the open is to stop.
+    std::atomic<std::size_t> done{0};
+    std::atomic<int> percentTold{-1};
+    const auto cancelled = [&options] { return options.cancel && options.cancel->load(); };
+    const auto oneMore = [&] {
+        if (!options.progress || count == 0) return;
+        const int percent = static_cast<int>((done.fetch_add(1) + 1) * 100 / count);
+        int told = percentTold.load();
+        while (percent > told) {
+            if (percentTold.compare_exchange_weak(told, percent)) {
+                options.progress(percent);
+                break;
+            }
+        }
+    };
 
     // Parsing the spectra is most of an open: a long run is read in parts at once, by readers of
     // their own on the same file (one done early takes over part of another's), while this
@@ -241,10 +352,10 @@ bool VRawfile::Impl::load(const QString& file) {
     // The check goes many times faster than the parsing, so it is over well before the parts are
     // read, and this thread reads nothing that would hold the readers up. A short run, or one
     // given as bytes, is read by this source.
-    const std::size_t parts =
-        sourcePath.isEmpty() || count < kScansReadInParts
-            ? 1
-            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
+    const std::size_t parts = sourcePath.isEmpty() || count < kScansReadInParts
+                                  ? 1
+                                  : std::clamp<std::size_t>(UsableCores(), 1, kMaxReaders);
+    readers = parts;
     ScanRanges ranges(count, parts);
     // Reads reader k's range, and with takeOvers those it takes over after it, until a
     // spectrum cannot be read.
@@ -254,11 +365,16 @@ bool VRawfile::Impl::load(const QString& file) {
         do {
             std::size_t i = 0;
             while (ranges.next(k, i)) {
-                if (!ReadScan(reader, i, keepLevel, keepBytes, read[i], reading.error)) {
+                if (cancelled()) {
+                    ranges.stop(k);
+                    return;
+                }
+                if (!ReadScan(reader, i, work, keepBytes, read[i], reading.error)) {
                     reading.failed = i;
                     ranges.stop(k);
                     return;
                 }
+                oneMore();
             }
         } while (takeOvers-- > 0 && ranges.takeOver(k));
     };
@@ -267,7 +383,7 @@ bool VRawfile::Impl::load(const QString& file) {
     bool markupSound = true;
     if (parts == 1) {
         readRanges(0, *source, 0, readings[0]);
-        markupSound = source->finishMarkupCheck(markupError);
+        markupSound = source->finishMarkupCheck(markupError, options.cancel);
     } else {
         std::vector<std::thread> threads;
         for (std::size_t k = 0; k < parts; ++k) {
@@ -275,23 +391,23 @@ bool VRawfile::Impl::load(const QString& file) {
                 threads.emplace_back([&, k] {
                     QString openError;
                     // Opened and let go on its own thread: freeing it holds nothing up.
-                    const std::unique_ptr<RawSource> reader =
-                        rawfile::OpenRunFile(sourcePath, openError);
+                    const std::unique_ptr<RawSource> reader = source->openAgain(openError);
                     if (reader) readRanges(k, *reader, kMaxTakeOvers, readings[k]);
                 });
             } catch (const std::system_error&) {
                 break;  // no thread to be had: this source reads the rest
             }
         }
-        markupSound = source->finishMarkupCheck(markupError);
+        markupSound = source->finishMarkupCheck(markupError, options.cancel);
         for (std::thread& thread : threads) thread.join();
         // What a reader that could not start or open the file again left is read by this source.
-        for (std::size_t k = 0; k < parts; ++k) {
+        for (std::size_t k = 0; k < parts && !cancelled(); ++k) {
             ScanReading left;
             readRanges(k, *source, 0, left);
             if (left.failed < readings[k].failed) readings[k] = left;
         }
     }
+    if (cancelled()) return fail(QStringLiteral("The opening of \"%1\" was cancelled.").arg(file));
     // The first spectrum that cannot be read is told, unless a fault of the markup anywhere in
     // the file is what the run is refused for.
     const auto first = std::min_element(
@@ -345,6 +461,9 @@ bool VRawfile::Impl::load(const QString& file) {
         scans[i].number = numbersValid ? scans[i].record.scanNumber : static_cast<int>(i) + 1;
         if (!numbersValid) byNumber.emplace(scans[i].number, i);
     }
+    numbers.reserve(count);
+    for (const ScanEntry& scan : scans) numbers.push_back(scan.number);
+    std::sort(numbers.begin(), numbers.end());
     byTime.resize(scans.size());
     for (std::size_t i = 0; i < byTime.size(); ++i) byTime[i] = i;
     std::stable_sort(byTime.begin(), byTime.end(), [this](std::size_t a, std::size_t b) {
@@ -491,10 +610,15 @@ bool VRawfile::Impl::computeTrace(const RawChroRequest& request, const CVXFilter
     trace.filter = filter;
     trace.massRanges = request.massRanges;
     const bool wholeRun = !(start < end);
-    // TIC and an unrestricted base peak come from the scan table; the rest needs peaks.
-    const bool needsPeaks = type == kVXMassRangeTrace || type == kVXNeutralFragmentTrace ||
-                            (type == kVXBasePeakTrace && !request.massRanges.empty());
-    if (needsPeaks && !fillPeakCache()) return false;
+    // TIC and an unrestricted base peak come from the scan table; the rest needs peaks, unless
+    // the open worked the trace's values out as it read them.
+    const bool needsPeaks = NeedsPeaks(request);
+    const std::vector<PeakTraceValue>* openValues = nullptr;
+    for (std::size_t t = 0; needsPeaks && t < openTraces.size(); ++t) {
+        if (openTraces[t].traceType == type && openTraces[t].massRanges == request.massRanges)
+            openValues = &openTraceValues[t];
+    }
+    if (needsPeaks && !openValues && !fillPeakCache()) return false;
     const bool peaksCached = peakCache == PeakCacheState::InMemory;
     std::vector<double> mz;
     std::vector<double> intensity;
@@ -515,50 +639,21 @@ bool VRawfile::Impl::computeTrace(const RawChroRequest& request, const CVXFilter
             continue;
         }
 
-        const double* peakMz = nullptr;
-        std::size_t peakCount = 0;
-        auto intensityAt = [&](std::size_t k) -> double {
-            return peaksCached ? cachedIntensity[offsets[order] + k] : intensity[k];
-        };
-        if (peaksCached) {
-            peakMz = cachedMz.get() + offsets[order];
-            peakCount = offsets[order + 1] - offsets[order];
+        PeakTraceValue v;
+        if (openValues) {
+            v = (*openValues)[order];
+        } else if (peaksCached) {
+            const std::size_t first = offsets[order];
+            v = PeakValue(request, scan.record, cachedMz.get() + first, offsets[order + 1] - first,
+                          [&](std::size_t k) { return double{cachedIntensity[first + k]}; });
         } else {
             if (!readPeaks(scan, mz, intensity)) return false;
-            peakMz = mz.data();
-            peakCount = mz.size();
+            v = PeakValue(request, scan.record, mz.data(), mz.size(),
+                          [&intensity](std::size_t k) { return intensity[k]; });
         }
-        auto sumIn = [&](double low, double high, double& best, double& bestMass) {
-            double total = 0.0;
-            const double* first = std::lower_bound(peakMz, peakMz + peakCount, low);
-            for (const double* p = first; p != peakMz + peakCount && *p <= high; ++p) {
-                const double value = intensityAt(static_cast<std::size_t>(p - peakMz));
-                total += value;
-                if (value > best) {
-                    best = value;
-                    bestMass = *p;
-                }
-            }
-            return total;
-        };
-
-        double total = 0.0;
-        double best = 0.0;
-        double bestMass = 0.0;
-        if (type == kVXNeutralFragmentTrace) {
-            if (scan.record.precursors.empty()) continue;
-            const double precursor = scan.record.precursors.back().mz;
-            for (const CVX_MassRange& loss : request.massRanges) {
-                const double target = precursor - loss.low;
-                total +=
-                    sumIn(target - kFragmentTolerance, target + kFragmentTolerance, best, bestMass);
-            }
-        } else {
-            for (const CVX_MassRange& range : request.massRanges)
-                total += sumIn(range.low, range.high, best, bestMass);
-        }
-        point.dIntensity = type == kVXBasePeakTrace ? best : total;
-        if (best > 0.0) point.fBasePeakMass = static_cast<float>(bestMass);
+        if (!v.counted) continue;
+        point.dIntensity = type == kVXBasePeakTrace ? v.best : v.total;
+        if (v.best > 0.0) point.fBasePeakMass = static_cast<float>(v.bestMass);
         trace.points.push_back(point);
     }
     trace.UpdateDataRanges();
@@ -572,6 +667,10 @@ VRawfile::VRawfile() : d_(std::make_unique<Impl>()) {}
 VRawfile::~VRawfile() = default;
 
 bool VRawfile::open(const QString& path) {
+    return open(path, RawOpenOptions());
+}
+
+bool VRawfile::open(const QString& path, const RawOpenOptions& options) {
     close();
     Impl& d = *d_;
     if (path.trimmed().isEmpty()) return d.fail(QStringLiteral("No file name was given."));
@@ -584,22 +683,22 @@ bool VRawfile::open(const QString& path) {
 
     QString error;
     d.sourcePath = info.absoluteFilePath();
-    return take(rawfile::OpenRunFile(d.sourcePath, error), path, error);
+    return take(rawfile::OpenRunFile(d.sourcePath, error), path, error, options);
 }
 
 bool VRawfile::openBytes(const QByteArray& bytes, const QString& name) {
     close();
     QString error;
-    return take(rawfile::OpenRunBytes(bytes, name, error), name, error);
+    return take(rawfile::OpenRunBytes(bytes, name, error), name, error, RawOpenOptions());
 }
 
 bool VRawfile::take(std::unique_ptr<rawfile::RawSource> source, const QString& path,
-                    const QString& error) {
+                    const QString& error, const RawOpenOptions& options) {
     Impl& d = *d_;
     if (!source) return d.refuse(path, error);
     d.source = std::move(source);
     d.path = path;
-    if (!d.load(path)) {
+    if (!d.load(path, options)) {
         const QString loadError = d.error;
         close();  // replaces the state: `d` is gone from here on
         d_->error = loadError;
@@ -653,16 +752,15 @@ int VRawfile::numSpectra() const {
 }
 
 int VRawfile::firstScan() const {
-    int first = 0;
-    for (const ScanEntry& scan : d_->scans)
-        first = first == 0 ? scan.number : std::min(first, scan.number);
-    return first;
+    return d_->numbers.empty() ? 0 : d_->numbers.front();
 }
 
 int VRawfile::lastScan() const {
-    int last = 0;
-    for (const ScanEntry& scan : d_->scans) last = std::max(last, scan.number);
-    return last;
+    return d_->numbers.empty() ? 0 : d_->numbers.back();
+}
+
+const std::vector<int>& VRawfile::scanNumbers() const {
+    return d_->numbers;
 }
 
 double VRawfile::startTime() const {
@@ -793,23 +891,41 @@ bool VRawfile::spectrumAtTime(double time, const CVXFilter* filter, std::vector<
                               RawScanHeader* header) {
     Impl& d = *d_;
     if (!d.requireOpen()) return false;
-    const ScanEntry* best = nullptr;
-    double bestDistance = 0.0;
-    for (std::size_t order : d.byTime) {
-        const ScanEntry& scan = d.scans[order];
-        if (filter && !filter->IsAcceptAll() && !filter->Matches(scan.filter)) continue;
-        const double distance = std::fabs(scan.record.retentionTime - time);
-        if (!best || distance < bestDistance - kTimeTieTolerance) {  // ties keep the earlier
-            best = &scan;
-            bestDistance = distance;
-        }
+    const bool all = !filter || filter->IsAcceptAll();
+    const auto passes = [&](std::size_t order) {
+        return all || filter->Matches(d.scans[d.byTime[order]].filter);
+    };
+    const auto timeAt = [&](std::size_t order) {
+        return d.scans[d.byTime[order]].record.retentionTime;
+    };
+    // From the time outwards to the nearest scan that passes on either side, so that a step
+    // costs what lies between two passing scans, not the run: the earlier side's scan is the
+    // first (in time order) of those at its time, and it wins a tie.
+    const std::size_t count = d.byTime.size();
+    const std::size_t after =
+        static_cast<std::size_t>(std::lower_bound(d.byTime.begin(), d.byTime.end(), time,
+                                                  [&](std::size_t i, double t) {
+                                                      return d.scans[i].record.retentionTime < t;
+                                                  }) -
+                                 d.byTime.begin());
+    std::optional<std::size_t> earlier;
+    for (std::size_t order = after; order-- > 0;) {
+        if (earlier && timeAt(order) < timeAt(*earlier) - kTimeTieTolerance) break;
+        if (passes(order)) earlier = order;
     }
+    std::optional<std::size_t> later;
+    for (std::size_t order = after; order < count && !later; ++order)
+        if (passes(order)) later = order;
+    std::optional<std::size_t> best = earlier;
+    if (later && (!best || std::fabs(timeAt(*later) - time) <
+                               std::fabs(timeAt(*best) - time) - kTimeTieTolerance))
+        best = later;
     if (!best) {
         if (d.scans.empty()) return d.fail(QStringLiteral("The run holds no scans."));
         return d.fail(QStringLiteral("No scan of the run passes the filter \"%1\".")
                           .arg(filter ? filter->FilterString() : QString()));
     }
-    return spectrum(best->number, peaks, header);
+    return spectrum(d.scans[d.byTime[*best]].number, peaks, header);
 }
 
 bool VRawfile::averageSpectrum(const std::vector<int>& scans, std::vector<CVXDataPeak>& peaks,
@@ -919,6 +1035,10 @@ long long VRawfile::spectraReadFromDisk() const {
 
 long long VRawfile::chromatogramsComputed() const {
     return d_->chroComputed;
+}
+
+std::size_t VRawfile::readersAtOpen() const {
+    return d_->readers;
 }
 
 }  // namespace zar

@@ -12,8 +12,9 @@
 //   scan window.
 // - Opening reads every spectrum once for the scan table: each scan's total ion current, base
 //   peak and peak count, so that TIC and base-peak chromatograms need no further reading. The
-//   first chromatogram that needs peaks (mass ranges, neutral fragments, a base peak within
-//   ranges) reads the peaks of every scan once into the peak cache, made to the run's size,
+//   traces of peaks (mass ranges, neutral fragments, a base peak within ranges) named at the
+//   open are worked out as it reads the peaks. The first other chromatogram that needs peaks
+//   reads the peaks of every scan once into the peak cache, made to the run's size,
 //   when the run fits its limit; further chromatograms then never read the file again. A run
 //   too big for the cache is said in the log, and its chromatograms read the file each time.
 //   Each chromatogram is computed once per file and kept.
@@ -29,7 +30,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +76,20 @@ struct RawChroRequest {
     std::vector<CVX_MassRange> massRanges;
 };
 
+// What an open does beside reading the scan table.
+struct RawOpenOptions {
+    // Traces the caller goes on to ask for: those made of peaks (mass ranges, neutral
+    // fragments, a base peak within ranges) are worked out as the open decodes the peaks, so
+    // that they need no second pass over the file and no peak cache.
+    std::vector<RawChroRequest> traces;
+    // Set from another thread, it stops the open soon after: the open fails, saying so, and
+    // nothing is open.
+    const std::atomic<bool>* cancel = nullptr;
+    // Told the share of the spectra read (0..100) each time it grows, from the threads that
+    // read them.
+    std::function<void(int percent)> progress;
+};
+
 class VRawfile {
   public:
     static constexpr const char* kProgId = "Zar_Support.VRawfile.1";
@@ -88,6 +105,7 @@ class VRawfile {
 
     // Opens a run file, closing the one open before. False (nothing open) with lastError().
     bool open(const QString& path);
+    bool open(const QString& path, const RawOpenOptions& options);
     // The same over the bytes of a run file (copied); the name's extension tells the format,
     // as a file's would, and the name stands for the file's.
     bool openBytes(const QByteArray& bytes, const QString& name);
@@ -109,6 +127,8 @@ class VRawfile {
     int numSpectra() const;
     int firstScan() const;
     int lastScan() const;
+    // The run's scan numbers, ascending.
+    const std::vector<int>& scanNumbers() const;
     double startTime() const;
     double endTime() const;
     double lowMass() const;
@@ -159,15 +179,17 @@ class VRawfile {
     void keepPeaksAtOpen(int msLevel);
     static std::size_t AutomaticPeakCacheLimit();
     bool peaksInMemory() const;
-    // Counters for checks: spectra read from the file, chromatograms computed (not cached).
+    // Counters for checks: spectra read from the file, chromatograms computed (not cached),
+    // readers that read the open run at once.
     long long spectraReadFromDisk() const;
     long long chromatogramsComputed() const;
+    std::size_t readersAtOpen() const;
 
   private:
     struct Impl;
     // Takes an opened source as the open run; false, with the error, when there is none.
-    bool take(std::unique_ptr<rawfile::RawSource> source, const QString& path,
-              const QString& error);
+    bool take(std::unique_ptr<rawfile::RawSource> source, const QString& path, const QString& error,
+              const RawOpenOptions& options);
     std::unique_ptr<Impl> d_;
 };
 

@@ -2,8 +2,12 @@
 
 #include "Trace.h"
 
+#include "core/Cores.h"
+
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace zar::plot {
 
@@ -17,35 +21,97 @@ void CIntensityPyramid::Clear() {
     starts_.clear();
 }
 
+namespace {
+
+// What one pass over a part of the points found beside its blocks.
+struct PartFound {
+    bool rising = true;  // positions never fall within the part (nor are NaN)
+    bool nan = false;    // an intensity is NaN
+};
+
+// The first-level blocks first .. end - 1 of the points, their starts, and what the points of
+// those blocks say of the whole; `last` adds the points after the last whole block. The block's
+// extremes are taken without a branch a point (the maximum and minimum as a walk keeps them: a
+// later point replaces the highest only when strictly higher), and its highest point is the
+// first point holding the maximum, which is the one a walk keeps.
+template <typename Block>
+PartFound BuildPart(const TracePoint* points, std::size_t count, std::size_t first, std::size_t end,
+                    bool last, Block* blocks, double* starts) {
+    constexpr std::size_t kFanOut = CIntensityPyramid::kFanOut;
+    PartFound found;
+    bool nan = false;
+    for (std::size_t b = first; b < end; ++b) {
+        const TracePoint* p = points + b * kFanOut;
+        starts[b] = p[0].position;
+        double hi = p[0].intensity;
+        double lo = hi;
+        bool rising = b == 0 || p[0].position >= p[-1].position;
+        nan |= hi != hi;
+        for (std::size_t k = 1; k < kFanOut; ++k) {
+            const double v = p[k].intensity;
+            hi = hi < v ? v : hi;
+            lo = v < lo ? v : lo;
+            nan |= v != v;
+            rising &= p[k].position >= p[k - 1].position;
+        }
+        found.rising &= rising;
+        std::size_t highest = 0;
+        while (highest + 1 < kFanOut && !(p[highest].intensity == hi)) ++highest;
+        blocks[b] = Block{hi, lo, b * kFanOut + highest};
+    }
+    if (last) {
+        // The points after the last whole block (a whole block comes before them).
+        const std::size_t tail = end * kFanOut;
+        if (tail < count) starts[end] = points[tail].position;
+        for (std::size_t k = tail; k < count; ++k) {
+            found.rising &= points[k].position >= points[k - 1].position;
+            nan |= points[k].intensity != points[k].intensity;
+        }
+    }
+    found.nan = nan;
+    return found;
+}
+
+// Points from which the first level is built in parts at once: fewer are built as fast alone.
+constexpr std::size_t kPointsBuiltInParts = std::size_t{1} << 18;
+constexpr std::size_t kMostParts = 8;
+
+}  // namespace
+
 void CIntensityPyramid::Build(const TracePoint* points, std::size_t count) {
     Clear();
     if (!points || count < kLeastPoints) return;
-    bool rising = true;
-    for (std::size_t k = 1; k < count && rising; ++k)
-        rising = points[k].position >= points[k - 1].position;
-    if (rising) {
-        starts_.resize((count + kFanOut - 1) / kFanOut);
-        for (std::size_t b = 0; b < starts_.size(); ++b) starts_[b] = points[b * kFanOut].position;
-    }
+    // One pass over the points makes the first level's blocks, the blocks' starts, and tells
+    // whether the positions rise and an intensity is NaN. A long trace is built in parts at
+    // once: it is the only pass over every point that its first drawing makes.
     std::vector<Block> blocks(count / kFanOut);
-    bool nan = false;
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-        const TracePoint* p = points + b * kFanOut;
-        Block block{p[0].intensity, p[0].intensity, b * kFanOut};
-        nan |= std::isnan(p[0].intensity);
-        for (std::size_t k = 1; k < kFanOut; ++k) {
-            const double v = p[k].intensity;
-            nan |= std::isnan(v);
-            if (v > block.hi) {
-                block.hi = v;
-                block.highest = b * kFanOut + k;
-            }
-            if (v < block.lo) block.lo = v;
+    std::vector<double> starts((count + kFanOut - 1) / kFanOut);
+    const std::size_t parts =
+        count < kPointsBuiltInParts ? 1 : std::clamp<std::size_t>(UsableCores(), 1, kMostParts);
+    std::vector<PartFound> found(parts);
+    const auto build = [&](std::size_t part) {
+        const std::size_t first = blocks.size() * part / parts;
+        const std::size_t end = blocks.size() * (part + 1) / parts;
+        found[part] =
+            BuildPart(points, count, first, end, part + 1 == parts, blocks.data(), starts.data());
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(build, part);
+        } catch (const std::system_error&) {
+            build(part);  // no thread to be had: this one builds the part
         }
-        blocks[b] = block;
     }
-    for (std::size_t k = blocks.size() * kFanOut; k < count; ++k)
-        nan |= std::isnan(points[k].intensity);
+    build(0);
+    for (std::thread& thread : threads) thread.join();
+    bool rising = true;
+    bool nan = false;
+    for (const PartFound& f : found) {
+        rising &= f.rising;
+        nan |= f.nan;
+    }
+    if (rising) starts_ = std::move(starts);
     if (nan) return;
     levels_.push_back(std::move(blocks));
     while (levels_.back().size() >= kFanOut) {

@@ -138,6 +138,61 @@ TEST(IntensityPyramidTest, ExtremesOfARunMatchAWalk) {
     }
 }
 
+// A long trace is built in parts at once: its blocks are those of one pass, across the parts'
+// edges too (runs from every part into every other), its tail after the last whole block
+// counts, and a NaN or a falling position anywhere, in any part, is seen.
+TEST(IntensityPyramidTest, ALongTraceBuiltInPartsIsBuiltAsInOnePass) {
+    const std::size_t n = 300017;  // parts of blocks, and points after the last whole block
+    std::vector<TracePoint> points;
+    for (std::size_t i = 0; i < n; ++i)
+        points.push_back(
+            P(static_cast<double>(i), 50 + 40 * std::sin(i * 0.0007) * std::cos(i * 0.37)));
+    CIntensityPyramid pyramid;
+    pyramid.Build(points.data(), points.size());
+    ASSERT_TRUE(pyramid.Built());
+    std::vector<std::size_t> edges;
+    for (std::size_t k = 0; k <= 16; ++k) edges.push_back(n * k / 16);
+    for (std::size_t k = 1; k <= 8; ++k) edges.push_back((n / 16) * k / 8 * 16);  // part edges
+    for (std::size_t first : edges)
+        for (std::size_t end : edges)
+            for (std::size_t last : {end - 1, end, end + 1}) {
+                if (last <= first || last > n) continue;
+                const IntensityExtremes walk = CIntensityPyramid::Walk(points.data(), first, last);
+                const IntensityExtremes blocks = pyramid.Over(points.data(), first, last);
+                EXPECT_TRUE(Same(blocks.hi, walk.hi) && Same(blocks.lo, walk.lo))
+                    << first << ".." << last;
+                EXPECT_EQ(blocks.highest, walk.highest) << first << ".." << last;
+            }
+    // Column ends through the blocks' starts, from every part, are a walk's.
+    const double xScale = 1920.0 / static_cast<double>(n);
+    for (std::size_t inside : edges) {
+        if (inside >= n) continue;
+        std::size_t expected = inside + 1;
+        while (expected < n && PixelColumn(points[expected].position, 0.0, xScale) ==
+                                   PixelColumn(points[inside].position, 0.0, xScale))
+            ++expected;
+        EXPECT_EQ(pyramid.ColumnEnd(points.data(), inside, n, 0.0, xScale), expected) << inside;
+    }
+    for (std::size_t at : {std::size_t{5}, n / 2 + 3, n - 1}) {
+        std::vector<TracePoint> spoiled = points;
+        spoiled[at].intensity = std::numeric_limits<double>::quiet_NaN();
+        CIntensityPyramid withNaN;
+        withNaN.Build(spoiled.data(), spoiled.size());
+        EXPECT_FALSE(withNaN.Built()) << at;
+        spoiled = points;
+        spoiled[at].position = -1.0;  // falls: the column ends are found without the starts
+        CIntensityPyramid falling;
+        falling.Build(spoiled.data(), spoiled.size());
+        ASSERT_TRUE(falling.Built()) << at;
+        const std::size_t inside = at < n / 2 ? n / 4 : n / 8;
+        std::size_t expected = inside + 1;
+        while (expected < n && PixelColumn(spoiled[expected].position, 0.0, xScale) ==
+                                   PixelColumn(spoiled[inside].position, 0.0, xScale))
+            ++expected;
+        EXPECT_EQ(falling.ColumnEnd(spoiled.data(), inside, n, 0.0, xScale), expected) << at;
+    }
+}
+
 // A NaN intensity leaves the trace without levels: every run is walked, as before.
 TEST(IntensityPyramidTest, NaNIntensityIsWalked) {
     std::vector<TracePoint> points = Noisy(5000);

@@ -167,6 +167,60 @@ TEST_F(ZarDocRawFile, AUserTraceOfOneMassFindsThePeaksWithinTheTolerance) {
     EXPECT_EQ(results().slotArray, std::vector<int>{0});
 }
 
+// The user's own traces of peaks are read with the run, in its one pass over the file.
+TEST_F(ZarDocRawFile, AnOpenReadsTheRunOnceForTracesOfPeaksToo) {
+    CVXUserTraceDefWrapper& defs = results().userTraceDefs;
+    defs.RemoveAll();
+    for (int type : {int(kVXTICTrace), int(kVXMassRangeTrace), int(kVXNeutralFragmentTrace)}) {
+        CVXUserTraceDef* d = defs.GetAt(defs.GetSize());
+        d->enabled = 1;
+        d->detectorType = kVXMSDevice;
+        d->traceType = type;
+        if (type == kVXMassRangeTrace) d->ranges = {{500.2, 500.2}};
+        if (type == kVXNeutralFragmentTrace) d->ranges = {{0.25, 0.25}};
+    }
+    ASSERT_EQ(doc.RunOpenOptions().traces.size(), 3u);
+    ASSERT_TRUE(doc.OnOpenDocument(doc.GetRawFilePath()));
+    const VRawfile& raw = *doc.GetRawFile();
+    EXPECT_EQ(raw.spectraReadFromDisk(), 9) << "each spectrum once";
+    EXPECT_FALSE(raw.peaksInMemory());
+    ASSERT_EQ(results().userResults.size(), 3u);
+    ASSERT_EQ(results().userResults[1].chro.points.size(), 9u);
+    for (const CVXDataPeak& p : results().userResults[1].chro.points) EXPECT_DOUBLE_EQ(p.dIntensity, 50.0);
+    // 500.25 - 0.25 is the peak at 500.0 of each MS2 scan.
+    ASSERT_EQ(results().userResults[2].chro.points.size(), 6u);
+    EXPECT_DOUBLE_EQ(results().userResults[2].chro.points[0].dIntensity, 50.0);
+}
+
+// A run opened by a reader of its own (on a worker) is taken as the document's own open would
+// take it, also the run already open; one that did not open is told the same way, the open run
+// staying.
+TEST_F(ZarDocRawFile, ARunOpenedElsewhereIsTakenAsTheDocumentsOwn) {
+    const QString path = doc.GetRawFilePath();
+    const std::size_t traces = results().userResults.size();
+    const std::vector<CVXDataPeak> tic = results().userResults[0].chro.points;
+    auto reader = std::make_unique<VRawfile>();
+    ASSERT_TRUE(reader->open(path, doc.RunOpenOptions()));
+    const VRawfile* opened = reader.get();
+    ASSERT_TRUE(doc.OnOpenDocument(path, std::move(reader)));
+    EXPECT_EQ(doc.GetRawFile(), opened);
+    ASSERT_EQ(results().userResults.size(), traces);
+    EXPECT_EQ(results().userResults[0].chro.points.size(), tic.size());
+    EXPECT_EQ(results().userResults[0].chro.points.back().dIntensity, tic.back().dIntensity);
+    ASSERT_NE(doc.GetMSnPrecursorList(), nullptr);
+
+    zartest::MessageBoxCapture boxes;
+    auto failed = std::make_unique<VRawfile>();
+    const QString missing = dir.filePath(QStringLiteral("missing.mzML"));
+    EXPECT_FALSE(failed->open(missing));
+    EXPECT_FALSE(doc.OnOpenDocument(missing, std::move(failed)));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Error - failed to open raw file.")));
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("does not exist")));
+    EXPECT_EQ(doc.GetRawFile(), opened) << "the open run stays";
+    EXPECT_EQ(doc.GetRawFilePath(), path);
+}
+
 TEST_F(ZarDocRawFile, WithNoTraceEnabledOnlyAResetBringsTheRunsTraces) {
     results().userTraceDefs.RemoveAll();
     ASSERT_TRUE(doc.ReadChromatogram(false, true));

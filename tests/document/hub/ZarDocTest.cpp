@@ -1,6 +1,7 @@
 #include "ZarDoc.h"
 
 #include "TestSupport.h"
+#include "core/Numbers.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
@@ -16,6 +17,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 using namespace zar;
 
@@ -220,6 +225,67 @@ TEST(ZarDoc, MSnPrecursorsGroupWithinHalfAMass) {
     EXPECT_EQ(list.Groups()[1].precursors[0], 501.01);
     EXPECT_EQ(list.Groups()[2].level, 3);
     EXPECT_EQ(list.Groups()[2].precursors, (std::vector<double>{500.0, 300.0}));
+}
+
+// A scan joins the first group in list order within the tolerance, looked up by mass or not:
+// masses on and around the bounds of whole masses and of the tolerance, both levels, repeats, and
+// a mass that is no number, against a look at every group.
+TEST(ZarDoc, MSnPrecursorsJoinTheFirstGroupInListOrder) {
+    struct Reference {
+        int level;
+        std::vector<double> masses;
+        std::vector<int> scans;
+    };
+    std::vector<Reference> reference;
+    CMSnPrecursorList list;
+    std::mt19937 random(7);
+    const double offsets[] = {0.0, 0.5, -0.5, 0.49, 0.51, 0.999, 1.0, -1.0, 0.25, 1.5};
+    for (int scan = 1; scan <= 3000; ++scan) {
+        const int level = scan % 5 == 0 ? 3 : 2;
+        const double first = 400.0 + static_cast<double>(random() % 40) + offsets[random() % 10];
+        const double second = 200.0 + static_cast<double>(random() % 3) + offsets[random() % 10];
+        const std::vector<double> masses =
+            level == 2 ? std::vector<double>{first} : std::vector<double>{first, second};
+        const QString filter = level == 2
+                                   ? QCFormat("+ c Full ms2 %.4f@cid35.00 [100.00-2000.00]", first)
+                                   : QCFormat("+ c Full ms3 %.4f@cid35.00 %.4f@cid35.00 [80.00-600.00]",
+                                              first, second);
+        ASSERT_TRUE(list.AddScan(filter, scan, scan * 0.01));
+        auto joined = std::find_if(reference.begin(), reference.end(), [&](const Reference& g) {
+            if (g.level != level) return false;
+            for (std::size_t i = 0; i < masses.size(); ++i)
+                if (std::fabs(g.masses[i] - masses[i]) > 0.5 + 1e-9) return false;
+            return true;
+        });
+        if (joined == reference.end())
+            reference.push_back({level, masses, {scan}});
+        else
+            joined->scans.push_back(scan);
+    }
+    ASSERT_EQ(list.Groups().size(), reference.size());
+    for (std::size_t g = 0; g < reference.size(); ++g) {
+        EXPECT_EQ(list.Groups()[g].level, reference[g].level) << g;
+        std::vector<int> scans;
+        for (const MSnScanEntry& e : list.Groups()[g].scans) scans.push_back(e.scan);
+        EXPECT_EQ(scans, reference[g].scans) << g;
+    }
+
+    // Masses no whole number holds: one that is no number is within the tolerance of every
+    // mass (the scans after it join its group), an absurdly large one of none but itself.
+    CMSnPrecursorList odd;
+    ASSERT_TRUE(odd.AddScan(QStringLiteral("+ c Full ms2 nan@cid35.00"), 1, 0.1));
+    ASSERT_TRUE(odd.AddScan(QStringLiteral("+ c Full ms2 500.00@cid35.00"), 2, 0.2));
+    ASSERT_TRUE(odd.AddScan(QStringLiteral("+ c Full ms2 700.00@cid35.00"), 3, 0.3));
+    ASSERT_EQ(odd.Groups().size(), 1u);
+    EXPECT_EQ(odd.Groups()[0].scans.size(), 3u);
+    CMSnPrecursorList large;
+    ASSERT_TRUE(large.AddScan(QStringLiteral("+ c Full ms2 1e300@cid35.00"), 1, 0.1));
+    ASSERT_TRUE(large.AddScan(QStringLiteral("+ c Full ms2 500.00@cid35.00"), 2, 0.2));
+    ASSERT_TRUE(large.AddScan(QStringLiteral("+ c Full ms2 1e300@cid35.00"), 3, 0.3));
+    ASSERT_TRUE(large.AddScan(QStringLiteral("+ c Full ms2 500.40@cid35.00"), 4, 0.4));
+    ASSERT_EQ(large.Groups().size(), 2u);
+    EXPECT_EQ(large.Groups()[0].scans.size(), 2u);
+    EXPECT_EQ(large.Groups()[1].scans.size(), 2u);
 }
 
 TEST(ZarDoc, OpeningARunBuildsItsMSnList) {

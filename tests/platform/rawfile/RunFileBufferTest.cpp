@@ -175,3 +175,20 @@ TEST(RunFileBuffer, ABrokenRunIsRefusedAtItsFirstFaultWhereverTheLibraryReads) {
 }
 
 }  // namespace
+
+// A stop ends the check of the rest of a long file soon, before a fault at its end, and the
+// check goes on from there when it is finished after all.
+TEST(RunFileBuffer, AStoppedCheckEndsSoonAndGoesOnLater) {
+    QByteArray bytes = "<?xml version=\"1.0\"?>\n<mzML>\n<run>\n";
+    const QByteArray line =
+        "<spectrum id=\"a\" index=\"0\"><binary>AAAAAAAAAAAAAAAA</binary></spectrum>\n";
+    while (bytes.size() < (qint64(1) << 25)) bytes += line;
+    bytes += "</run>\n</mzML";
+    QTemporaryDir dir;
+    const QString path = Written(dir, "long.mzML", bytes);
+    rawfile::RunFileStream stream(QFile::encodeName(path).toStdString());
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(stream.buffer().finishCheck(&stop), -1) << "stopped before the fault";
+    EXPECT_EQ(stream.buffer().fault(), -1);
+    EXPECT_EQ(stream.buffer().finishCheck(), WholeFileFault(bytes));
+}

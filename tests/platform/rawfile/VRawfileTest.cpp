@@ -10,7 +10,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <tuple>
+
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 using namespace zar;
 
@@ -30,6 +38,35 @@ std::vector<std::pair<double, double>> Points(const CVXChro& trace) {
     std::vector<std::pair<double, double>> points;
     for (const CVXDataPeak& p : trace.points) points.emplace_back(p.dPosition, p.dIntensity);
     return points;
+}
+
+// The same mzML run without its index, as many converters write runs: the bare <mzML> element.
+QByteArray WithoutIndex(const QByteArray& indexed) {
+    const qsizetype start = indexed.indexOf("<mzML");
+    const QByteArray end = "</mzML>";
+    const qsizetype stop = indexed.indexOf(end);
+    if (start < 0 || stop < 0) return {};
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +
+           indexed.mid(start, stop + end.size() - start) + '\n';
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+}
+
+// Spectrum `index` of a run of a few peaks each, MS1 and MS2 in turn.
+RunSpectrum SmallSpectrum(int index) {
+    RunSpectrum s;
+    s.scanNumber = index + 1;
+    s.msLevel = index % 3 == 0 ? 1 : 2;
+    s.retentionTime = index * 0.01;
+    if (s.msLevel == 2) s.precursors = {{500.0 + index % 400, 2, "cid", 35.0}};
+    for (int k = 0; k < 20; ++k) {
+        s.mz.push_back(200.0 + k * 41.5 + index % 7);
+        s.intensity.push_back(100.0 + (index * 7 + k * 13) % 97);
+    }
+    return s;
 }
 
 TEST(VRawfileTest, OpensEveryFormatWithScansAndTimes) {
@@ -228,6 +265,52 @@ TEST(VRawfileTest, SpectrumAtATimeTakesTheNearestScanThatPassesTheFilter) {
     EXPECT_EQ(raw.lastError(), "No scan of the run passes the filter \"- Full ms\".");
 }
 
+// The nearest scan that passes, ties to the earlier in time (and among scans of one time to the
+// one stored first), whatever the run: scans of one time in threes, some out of order, levels in
+// turn, times before, between, on and after the scans, against a look at every scan.
+TEST(VRawfileTest, SpectrumAtATimeIsTheNearestPassingScanOfAll) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ties.mzML"));
+    const auto make = [](int index) {
+        RunSpectrum s = SmallSpectrum(index);
+        s.msLevel = 1 + (index * 7) % 5 % 3;
+        s.precursors.clear();
+        if (s.msLevel >= 2) s.precursors = {{500.0 + index, 2, "cid", 35.0}};
+        if (s.msLevel == 3) s.precursors.push_back({300.0 + index, 1, "cid", 35.0});
+        s.retentionTime = (index / 3) * 0.02 + (index % 17 == 0 ? 0.005 : 0.0);
+        return s;
+    };
+    QString error;
+    ASSERT_TRUE(WriteRunFile(path, 240, make, error)) << error.toStdString();
+    VRawfile raw;
+    ASSERT_TRUE(raw.open(path)) << raw.lastError().toStdString();
+    std::vector<RunSpectrum> byTime;
+    for (int i = 0; i < 240; ++i) byTime.push_back(make(i));
+    std::stable_sort(byTime.begin(), byTime.end(), [](const RunSpectrum& a, const RunSpectrum& b) {
+        return a.retentionTime < b.retentionTime;
+    });
+    for (const char* text : {"", "ms", "ms2", "ms3"}) {
+        CVXFilter filter;
+        ASSERT_TRUE(filter.FilterString(text));
+        for (double time = -0.1; time < 1.8; time += 0.0013) {
+            int expected = 0;
+            double nearest = 0.0;
+            for (const RunSpectrum& s : byTime) {
+                if (*text && s.msLevel != (text[2] ? text[2] - '0' : 1)) continue;
+                const double distance = std::fabs(s.retentionTime - time);
+                if (expected == 0 || distance < nearest - 1e-9) {
+                    expected = s.scanNumber;
+                    nearest = distance;
+                }
+            }
+            std::vector<CVXDataPeak> peaks;
+            RawScanHeader header;
+            ASSERT_TRUE(raw.spectrumAtTime(time, &filter, peaks, &header));
+            EXPECT_EQ(header.scanNumber, expected) << text << " at " << time;
+        }
+    }
+}
+
 TEST(VRawfileTest, AveragesTheSpectraOfSeveralScans) {
     VRawfile raw;
     OpenOrFail(raw, "run_composed.mzML");
@@ -321,6 +404,102 @@ TEST(VRawfileTest, ChromatogramsAreComputedOncePerFileAndReadPeaksOnce) {
     OpenOrFail(raw, "run_composed.mzML");
     ASSERT_TRUE(raw.chromatograms(tic, 0, 0, second));
     EXPECT_EQ(raw.chromatogramsComputed(), 1);
+}
+
+// Every point of a trace, to the last bit.
+std::vector<std::tuple<double, double, float, int>> Exactly(const CVXChro& trace) {
+    std::vector<std::tuple<double, double, float, int>> points;
+    for (const CVXDataPeak& p : trace.points)
+        points.emplace_back(p.dPosition, p.dIntensity, p.fBasePeakMass, p.nScanPosition);
+    return points;
+}
+
+// Traces of peaks named at the open are made as it reads the peaks: they need no second pass
+// over the file and no peak cache, and they are those the peak cache makes, filters and time
+// ranges included, in a short run and in one read in parts.
+TEST(VRawfileTest, TracesNamedAtTheOpenNeedNoSecondPass) {
+    QTemporaryDir folder;
+    const QString longRun = folder.filePath(QStringLiteral("long.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(longRun, 900, SmallSpectrum, error)) << error.toStdString();
+    const std::vector<RawChroRequest> named = {
+        {kVXTICTrace, "", {}},
+        {kVXMassRangeTrace, "", {{445.0, 446.0}, {899.5, 900.5}}},
+        {kVXMassRangeTrace, "", {{240.0, 260.0}, {400.0, 700.0}}},
+        {kVXBasePeakTrace, "", {{400.0, 700.0}}},
+        {kVXNeutralFragmentTrace, "", {{18.01, 18.01}}},
+    };
+    for (const QString& path : {Fixture("run_composed.mzML"), longRun}) {
+        VRawfile cached;
+        ASSERT_TRUE(cached.open(path)) << cached.lastError().toStdString();
+        RawOpenOptions options;
+        options.traces = named;
+        VRawfile atOpen;
+        ASSERT_TRUE(atOpen.open(path, options)) << atOpen.lastError().toStdString();
+        const long long readsAfterOpen = atOpen.spectraReadFromDisk();
+        EXPECT_EQ(readsAfterOpen, atOpen.numSpectra());
+        for (const char* filter : {"", "ms", "ms2"}) {
+            for (const auto& [start, end] : {std::pair{0.0, 0.0}, std::pair{0.55, 1.05}}) {
+                std::vector<RawChroRequest> requests = named;
+                for (RawChroRequest& r : requests) r.filter = QLatin1String(filter);
+                std::vector<CVXChro> fromOpen;
+                std::vector<CVXChro> fromCache;
+                ASSERT_TRUE(atOpen.chromatograms(requests, start, end, fromOpen));
+                ASSERT_TRUE(cached.chromatograms(requests, start, end, fromCache));
+                for (std::size_t t = 0; t < requests.size(); ++t)
+                    EXPECT_EQ(Exactly(fromOpen[t]), Exactly(fromCache[t])) << t << " " << filter;
+            }
+        }
+        EXPECT_EQ(atOpen.spectraReadFromDisk(), readsAfterOpen) << "no second pass";
+        EXPECT_FALSE(atOpen.peaksInMemory());
+        EXPECT_TRUE(cached.peaksInMemory());
+
+        // A trace not named reads the peaks as before.
+        std::vector<CVXChro> other;
+        ASSERT_TRUE(atOpen.chromatograms({{kVXMassRangeTrace, "", {{600.0, 610.0}}}}, 0, 0, other));
+        EXPECT_TRUE(atOpen.peaksInMemory());
+        EXPECT_EQ(atOpen.spectraReadFromDisk(), 2 * readsAfterOpen);
+    }
+}
+
+// An open tells how far it has read and stops when asked to, leaving nothing open.
+TEST(VRawfileTest, AnOpenTellsItsProgressAndCanBeCancelled) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(path, 2000, SmallSpectrum, error)) << error.toStdString();
+
+    std::mutex lock;
+    std::vector<int> told;
+    RawOpenOptions options;
+    options.progress = [&](int percent) {
+        std::lock_guard<std::mutex> guard(lock);
+        told.push_back(percent);
+    };
+    VRawfile raw;
+    ASSERT_TRUE(raw.open(path, options)) << raw.lastError().toStdString();
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "each share once";
+    EXPECT_EQ(told.back(), 100);
+
+    std::atomic<bool> cancel{false};
+    options.cancel = &cancel;
+    options.progress = [&cancel](int percent) {
+        if (percent >= 30) cancel = true;
+    };
+    EXPECT_FALSE(raw.open(path, options));
+    EXPECT_EQ(raw.lastError(), QStringLiteral("The opening of \"%1\" was cancelled.").arg(path));
+    EXPECT_FALSE(raw.isOpen());
+    EXPECT_EQ(raw.numSpectra(), 0);
+
+    // Cancelled before it starts, and a short run read in one pass.
+    options.progress = nullptr;
+    EXPECT_FALSE(raw.open(path, options));
+    EXPECT_FALSE(raw.open(Fixture("run_composed.mzML"), options));
+    EXPECT_FALSE(raw.isOpen());
+    cancel = false;
+    EXPECT_TRUE(raw.open(path, options));
 }
 
 TEST(VRawfileTest, WithoutRoomForPeaksMassRangesAreReadFromTheFile) {
@@ -613,10 +792,22 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
         }
         return lines;
     };
-    for (const char* name : {"long.mzML", "long.mzXML", "long.mgf"}) {
+    {
+        QString error;
+        ASSERT_TRUE(
+            WriteRunFile(folder.filePath(QStringLiteral("indexed.mzML")), kSpectra, make, error))
+            << error.toStdString();
+        QFile indexed(folder.filePath(QStringLiteral("indexed.mzML")));
+        ASSERT_TRUE(indexed.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(WriteBytes(folder.filePath(QStringLiteral("long_without_index.mzML")),
+                               WithoutIndex(indexed.readAll())));
+    }
+    for (const char* name : {"long.mzML", "long_without_index.mzML", "long.mzXML", "long.mgf"}) {
         const QString path = folder.filePath(QLatin1String(name));
         QString error;
-        ASSERT_TRUE(WriteRunFile(path, kSpectra, make, error)) << error.toStdString();
+        if (!QFile::exists(path)) {
+            ASSERT_TRUE(WriteRunFile(path, kSpectra, make, error)) << error.toStdString();
+        }
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -682,6 +873,15 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
         // Cut in the middle of spectrum 601.
         {"cut.mzML", whole.left(whole.indexOf("<binary>", whole.indexOf("index=\"600\"")) + 20),
          "or it is damaged"},
+        // Runs without an index, whose readers read where the first one found the spectra.
+        {"damaged_without_index.mzML", WithoutIndex(peaksSpoiled(whole, 500)),
+         "is damaged: spectrum 501 of 700 cannot be read"},
+        {"twice_damaged_without_index.mzML",
+         WithoutIndex(peaksSpoiled(peaksSpoiled(whole, 620), 100)),
+         "is damaged: spectrum 101 of 700 cannot be read"},
+        {"late_markup_without_index.mzML",
+         WithoutIndex(markupBroken(peaksSpoiled(whole, 50), "id=\"scan=1650")),
+         "the markup is broken at byte"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
@@ -699,6 +899,71 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
         EXPECT_EQ(fromFile.lastError(), fromBytes.lastError()) << c.name;
         EXPECT_FALSE(fromFile.isOpen());
     }
+}
+
+// Bytes this process has read from files so far.
+long long BytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The readers of a run without an index read the spectra where the first reader found them:
+// the file is read a few times at most (once for the index, once in parts, and what the markup
+// check of each part catches up on before it), not once more for each reader making the index
+// again (eight readers: more than ten times).
+TEST(VRawfileTest, ReadersOfARunWithoutAnIndexShareWhereItsSpectraLie) {
+    QTemporaryDir folder;
+    const QString indexed = folder.filePath(QStringLiteral("indexed.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(indexed, 3000, SmallSpectrum, error)) << error.toStdString();
+    QFile file(indexed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString bare = folder.filePath(QStringLiteral("bare.mzML"));
+    const QByteArray bytes = WithoutIndex(file.readAll());
+    ASSERT_TRUE(WriteBytes(bare, bytes));
+    if (BytesReadSoFar() < 0) GTEST_SKIP() << "no /proc/self/io";
+
+    VRawfile withIndex;
+    VRawfile withoutIndex;
+    ASSERT_TRUE(withIndex.open(indexed));
+    const long long before = BytesReadSoFar();
+    ASSERT_TRUE(withoutIndex.open(bare)) << withoutIndex.lastError().toStdString();
+    const double timesRead = static_cast<double>(BytesReadSoFar() - before) / bytes.size();
+    EXPECT_EQ(Described(withoutIndex), Described(withIndex));
+    if (withoutIndex.readersAtOpen() < 2) GTEST_SKIP() << "one reader on this machine";
+    EXPECT_LT(timesRead, 4.0) << withoutIndex.readersAtOpen() << " readers";
+}
+
+// A process held to one core (taskset, a container) reads a long run with one reader, not one
+// for each core of the machine.
+TEST(VRawfileTest, ReadersFollowTheCoresTheProcessMayUse) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("run.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(path, 1000, SmallSpectrum, error)) << error.toStdString();
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &all)) continue;
+        CPU_SET(cpu, &one);
+        break;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    VRawfile raw;
+    const bool opened = raw.open(path);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    ASSERT_TRUE(opened) << raw.lastError().toStdString();
+    EXPECT_EQ(raw.readersAtOpen(), 1u);
+    EXPECT_EQ(raw.numSpectra(), 1000);
+    VRawfile unbound;
+    ASSERT_TRUE(unbound.open(path));
+    EXPECT_EQ(unbound.readersAtOpen(),
+              std::min<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&all)), 8));
 }
 
 TEST(VRawfileTest, AFailedOpenLeavesNothingOpen) {

@@ -1,0 +1,208 @@
+// Opening a run on a worker: the windows answer meanwhile, a long open shows its progress and
+// can be cancelled, and a cancelled open leaves the program as it was.
+
+#include "MainFrame.h"
+#include "RunOpenDlg.h"
+#include "ViewFactory.h"
+#include "ZarDoc.h"
+#include "ZarViewWidget.h"
+
+#include "TestSupport.h"
+#include "rawfile/RunFileWriter.h"
+#include "rawfile/VRawfile.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zar;
+
+namespace {
+
+// A run of `count` spectra of a few peaks each.
+QString WriteRun(const QTemporaryDir& dir, const QString& name, int count) {
+    const QString path = dir.filePath(name);
+    QString error;
+    EXPECT_TRUE(WriteRunFile(
+        path, count,
+        [](int i) {
+            RunSpectrum s;
+            s.scanNumber = i + 1;
+            s.msLevel = i % 4 == 0 ? 1 : 2;
+            if (s.msLevel == 2) s.precursors = {{500.0 + i % 300, 2, QStringLiteral("cid"), 35.0}};
+            s.retentionTime = i * 0.001;
+            s.mz = {300.0 + i % 50, 400.0, 500.0};
+            s.intensity = {10.0 + i % 7, 20.0, 30.0};
+            return s;
+        },
+        error))
+        << error.toStdString();
+    return path;
+}
+
+// Looks at the open's window every few milliseconds while the open waits for its reader: what
+// it showed, and how often the program's events went on meanwhile. `act` may press its buttons.
+class OpenWatch {
+  public:
+    explicit OpenWatch(std::function<void(CRunOpenDlg&)> act = {}) : act_(std::move(act)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            ++ticks;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<CRunOpenDlg*>(w);
+                if (!dialog || !dialog->isVisible()) continue;
+                shown = true;
+                modal = dialog->windowModality() == Qt::ApplicationModal;
+                status = dialog->StatusText()->text();
+                highest = std::max(highest, dialog->ProgressBar()->value());
+                if (act_) act_(*dialog);
+            }
+        });
+        timer_.start(5);
+    }
+    int ticks = 0;
+    bool shown = false;
+    bool modal = false;
+    QString status;
+    int highest = 0;
+
+  private:
+    std::function<void(CRunOpenDlg&)> act_;
+    QTimer timer_;
+};
+
+// The panes of the plot layout, as plain views: the frame shows a run in them.
+class PlotLayoutPanes {
+  public:
+    PlotLayoutPanes() {
+        for (const char* name : kPanes)
+            RegisterViewClass(QString::fromLatin1(name),
+                              [name](QWidget*) { return new Pane(name); });
+    }
+    ~PlotLayoutPanes() {
+        for (const char* name : kPanes) RegisterViewClass(QString::fromLatin1(name), nullptr);
+    }
+
+  private:
+    static constexpr const char* kPanes[] = {"CTraceView", "CSpecView"};
+    class Pane : public CZarViewWidget {
+      public:
+        explicit Pane(const char* name) : name_(name) {}
+        const char* ViewClassName() const override { return name_; }
+
+      private:
+        const char* name_;
+    };
+};
+
+// The window shows at once for these tests, and as long as any open takes again after them.
+struct ShowAtOnce {
+    ShowAtOnce() { CRunOpenDlg::SetShowAfterMs(0); }
+    ~ShowAtOnce() { CRunOpenDlg::SetShowAfterMs(-1); }
+};
+
+}  // namespace
+
+TEST(RunOpenDlg, TheWindowWaitsASecondBeforeItShows) {
+    EXPECT_EQ(CRunOpenDlg::kShowAfterMs, 1000);
+    EXPECT_EQ(CRunOpenDlg::ShowAfterMs(), 1000);
+    CRunOpenDlg::SetShowAfterMs(0);
+    EXPECT_EQ(CRunOpenDlg::ShowAfterMs(), 0);
+    CRunOpenDlg::SetShowAfterMs(-1);
+    EXPECT_EQ(CRunOpenDlg::ShowAfterMs(), 1000);
+}
+
+// The reader comes back holding the run, read with the traces asked for, and the window that
+// showed meanwhile named the file, followed the reading and held the other windows' input.
+TEST(RunOpenDlg, AnOpenShowsItsProgressAndHandsOverTheReader) {
+    ShowAtOnce atOnce;
+    QTemporaryDir dir;
+    const QString path = WriteRun(dir, QStringLiteral("long.mzML"), 3000);
+    RawOpenOptions options;
+    options.traces = {{kVXMassRangeTrace, QString(), {{399.5, 400.5}}}};
+    OpenWatch watch;
+    std::unique_ptr<VRawfile> reader = CRunOpenDlg::Open(path, options, nullptr);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->isOpen()) << reader->lastError().toStdString();
+    EXPECT_EQ(reader->numSpectra(), 3000);
+    std::vector<CVXChro> traces;
+    ASSERT_TRUE(reader->chromatograms(options.traces, 0.0, 0.0, traces));
+    EXPECT_EQ(reader->spectraReadFromDisk(), 3000) << "the trace came with the open";
+    EXPECT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.modal);
+    EXPECT_EQ(watch.status, QStringLiteral("Reading long.mzML"));
+    EXPECT_GT(watch.ticks, 0) << "the program's events went on";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<CRunOpenDlg*>(w), nullptr) << "the window is gone";
+
+    // A run that cannot be read comes back failed, with the reader's words.
+    reader = CRunOpenDlg::Open(dir.filePath(QStringLiteral("missing.mzML")), {}, nullptr);
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(reader->isOpen());
+    EXPECT_TRUE(reader->lastError().contains(QStringLiteral("does not exist")));
+}
+
+// Cancel, pressed once the reading is under way, ends the open at once: no reader comes back.
+TEST(RunOpenDlg, CancelEndsTheOpen) {
+    ShowAtOnce atOnce;
+    QTemporaryDir dir;
+    const QString path = WriteRun(dir, QStringLiteral("long.mzML"), 20000);
+    OpenWatch watch([](CRunOpenDlg& dialog) {
+        if (dialog.ProgressBar()->value() > 0) dialog.CancelButton()->click();
+    });
+    EXPECT_EQ(CRunOpenDlg::Open(path, {}, nullptr), nullptr);
+    EXPECT_TRUE(watch.shown);
+    EXPECT_GT(watch.highest, 0);
+    EXPECT_LT(watch.highest, 100);
+}
+
+// Through File > Open: a cancelled open leaves the run that was open, its views and title and
+// the recent files as they were, and tells the user nothing; an open to its end shows the run.
+TEST(RunOpenDlg, ACancelledOpenLeavesTheProgramAsItWas) {
+    ShowAtOnce atOnce;
+    PlotLayoutPanes panes;
+    zartest::ScopedConfigDir config;
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString first = WriteRun(dir, QStringLiteral("first.mzML"), 300);
+    const QString second = WriteRun(dir, QStringLiteral("second.mzML"), 20000);
+    CZarDoc doc;
+    CMainFrame frame(&doc);
+    frame.resize(800, 600);
+    frame.show();
+    doc.OnNewDocument();
+    ASSERT_TRUE(frame.OpenRun(first));
+    EXPECT_EQ(doc.GetRawFilePath(), first);
+    const QString title = frame.windowTitle();
+    const QWidget* view = frame.CurrentView();
+    const VRawfile* reader = doc.GetRawFile();
+
+    {
+        OpenWatch watch([](CRunOpenDlg& dialog) {
+            if (dialog.ProgressBar()->value() > 0) dialog.CancelButton()->click();
+        });
+        EXPECT_FALSE(frame.OpenRun(second));
+        EXPECT_TRUE(watch.shown);
+    }
+    EXPECT_EQ(doc.GetRawFilePath(), first);
+    EXPECT_EQ(doc.GetRawFile(), reader);
+    EXPECT_EQ(doc.GetRawFile()->numSpectra(), 300);
+    EXPECT_EQ(frame.windowTitle(), title);
+    EXPECT_EQ(frame.CurrentView(), view);
+    EXPECT_EQ(frame.RecentFiles(), QStringList{first});
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    std::vector<CVXDataPeak> peaks;
+    EXPECT_TRUE(doc.ReadScan(2, peaks));
+
+    CRunOpenDlg::SetShowAfterMs(-1);
+    ASSERT_TRUE(frame.OpenRun(second));
+    EXPECT_EQ(doc.GetRawFilePath(), second);
+    EXPECT_EQ(doc.GetRawFile()->numSpectra(), 20000);
+    EXPECT_EQ(frame.RecentFiles().value(0), second);
+}

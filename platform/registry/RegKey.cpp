@@ -325,10 +325,16 @@ public:
         }
         refresh();
         if (readOnly_) {
-            return failWrite(
+            const QString text =
                 QStringLiteral(
                     "The settings file %1 could not be read (%2) and is not written over.")
-                    .arg(path, unreadable_));
+                    .arg(path, unreadable_);
+            // The user was told when it was read; only one who waits on the write hears again.
+            if (!currentWriteCheck) {
+                lastError() = text;
+                return false;
+            }
+            return failWrite(text);
         }
         if (!change(*tree_)) return false;
         if (!keepUnreadEntries(path)) {

@@ -86,7 +86,7 @@ bool CarryOver(const QString& from, const QString& to, bool demoFolder, QString&
             continue;
         } else if (::link(QFile::encodeName(entry.filePath()).constData(),
                           QFile::encodeName(target).constData()) == 0 ||
-                   QFile::copy(entry.filePath(), target)) {
+                   (entry.isFile() && QFile::copy(entry.filePath(), target))) {
             continue;
         }
         error = QStringLiteral("Cannot keep %1 in the new demo data").arg(Shown(entry.filePath()));

@@ -231,9 +231,11 @@ void CSorvexQueue::OnReadyRead(QLocalSocket* socket) {
         const auto it = connections_.find(socket);
         if (it == connections_.end()) return;
         Connection& connection = *it;
-        // Until the token has come, no more is read than it takes.
+        // Until the token has come, no more is read than it takes (what came with the request
+        // before is looked at first).
         const qint64 most = connection.trusted ? kMaxRequestBytes : kMaxTokenBytes;
-        connection.pending += socket->read(most + 1 - connection.pending.size());
+        if (const qint64 room = most + 1 - connection.pending.size(); room > 0)
+            connection.pending += socket->read(room);
         if (!TakeRequests(socket, connection)) return;
     }
 }

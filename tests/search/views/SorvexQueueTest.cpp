@@ -420,10 +420,12 @@ TEST_F(QueueFixture, AConnectionWithoutTheTokenIsDroppedBeforeMoreOfItIsRead) {
         EXPECT_TRUE(
             UntilHungUp(c.bytes).startsWith("ERR the request carries no token of this queue"))
             << c.name;
-    // With the token, a request of a megabyte and more is read whole.
+    // With the token, a request of a megabyte and more is read whole, and each request of a
+    // connection carries its own.
     SorvexQueueJob job = Job({"a.0001.0001.2.dta"});
     job.rawFile += QString(1 << 20, 'r');
     EXPECT_EQ(Ask(Request(job.ToJson())), "OK job00001\n");
+    EXPECT_EQ(Ask(Request("SHOW") + Request(job.ToJson())), "OK job00002\n");
 }
 
 // Connections that give no token at all are dropped too: only so many wait at once, and none

@@ -1,5 +1,7 @@
 #include "BitmapFile.h"
 
+#include "core/RegularFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -40,7 +42,7 @@ std::optional<QByteArray> ReadBitmapStream(const QByteArray& file) {
 
 std::optional<QByteArray> ReadBitmapFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!OpenRegularFile(f)) return std::nullopt;
     return ReadBitmapStream(f.readAll());
 }
 

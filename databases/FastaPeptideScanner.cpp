@@ -1,5 +1,7 @@
 #include "databases/FastaPeptideScanner.h"
 
+#include "core/RegularFile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -91,7 +93,7 @@ CFastaPeptideScanner::CFastaPeptideScanner(std::string peptide, qint64 blockSize
 bool CFastaPeptideScanner::open(const QString& path) {
     file_.close();
     file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+    if (!OpenRegularFile(file_, QIODevice::Unbuffered)) return false;
     size_ = file_.size();
     return true;
 }

@@ -36,7 +36,7 @@ bool CFastaReader::open(const QString& path) {
     close();
     file_.setFileName(path);
     // Unbuffered: the reader reads whole blocks of its own, one copy is enough.
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+    if (!OpenRegularFile(file_, QIODevice::Unbuffered)) return false;
     device_ = &file_;
     start();
     return true;

@@ -37,7 +37,7 @@ bool IsValidProteinDatabase(const QString& path) {
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFile(file)) {
         ZarMessageBox(QStringLiteral("Problem opening database."));
         return false;
     }
@@ -61,7 +61,7 @@ bool IsSameFile(const QString& a, const QString& b) {
 bool CopyForAppend(const QString& path, AtomicTextWriter& writer) {
     QFile file(path);
     if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!OpenRegularFile(file)) return false;
     QByteArray last;
     while (!file.atEnd()) {
         const QByteArray block = file.read(1 << 20);

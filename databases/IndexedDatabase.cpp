@@ -80,7 +80,7 @@ CIndexedDatabase::OpenResult CIndexedDatabase::open(const QString& name) {
         return OpenResult::MissingParameters;
 
     index_.setFileName(LocatePath(header.indexName, folder));
-    if (!index_.open(QIODevice::ReadOnly)) return OpenResult::IndexUnreadable;
+    if (!OpenRegularFile(index_)) return OpenResult::IndexUnreadable;
     const qint64 indexSize = index_.size();
     records_ = indexSize / kFastaIndexRecordSize;
     if (records_ > 0) {
@@ -92,7 +92,7 @@ CIndexedDatabase::OpenResult CIndexedDatabase::open(const QString& name) {
     }
     fasta_.setFileName(header.origDatabaseName);
     // Unbuffered: an entry is read in blocks straight from where it starts.
-    if (!fasta_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!OpenRegularFile(fasta_, QIODevice::Unbuffered)) {
         close();
         return OpenResult::FastaUnreadable;
     }

@@ -259,6 +259,7 @@ bool CSearchResults::Initialize() {
     params_.nTermPeptide = params_.cTermPeptide = 0.0;
     params_.nTermProtein = params_.cTermProtein = 0.0;
     failedIndexedName_.clear();
+    incompleteAt_.clear();
     SetProgress(10);
     if (hits_.empty() || !proteinsAllocated_) {
         if (!AllocateHits()) {
@@ -315,6 +316,7 @@ void CSearchResults::FreeResults() {
     hitCount_ = 0;
     capacity_ = 0;
     displayCount_ = 0;
+    incompleteAt_.clear();
 }
 
 SearchHitRecord* CSearchResults::GetHit(int position) {
@@ -1259,6 +1261,7 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         const int index = firstRecord + result.filesRead;
         if (!EnsureCapacity(index)) {
             result.stopped = true;
+            if (incompleteAt_.isEmpty()) incompleteAt_ = readingFolder_ + file;
             break;
         }
         int searchTime = 0;
@@ -1269,6 +1272,7 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
             if (code != kOutCannotOpen) message += QLatin1Char('\n') + file;
             ZarMessageBox(message);
             result.stopped = true;
+            if (incompleteAt_.isEmpty()) incompleteAt_ = readingFolder_ + file;
             break;
         }
         ++result.filesRead;

@@ -109,6 +109,9 @@ class CSearchResults {
     // --- Reading a loaded set (user-interface thread, after the load).
     int GetHitCount() const { return hitCount_; }
     int GetCapacity() const { return capacity_; }
+    // The file at which the last load stopped (bad, vanished, unreadable, or no room for it):
+    // the set holds only the files before it. Empty for a set read whole.
+    const QString& IncompleteAt() const { return incompleteAt_; }
     SearchHitRecord* GetHit(int position);
     const SearchHitRecord* GetHit(int position) const;
     // The record of a hit, wherever a sort has moved it; null when there is none.
@@ -336,6 +339,7 @@ class CSearchResults {
     QString readingFolder_;  // folder of the files being read; relative databases are there
     QString indexedName_;
     QString failedIndexedName_;
+    QString incompleteAt_;
     QFile indexFile_;
     const uchar* indexView_ = nullptr;
     qint64 indexSize_ = 0;

@@ -1,6 +1,7 @@
 #include "ProteinTableView.h"
 
 #include "ConsensusFilter.h"
+#include "IncompleteSetNote.h"
 #include "ResultTableMenu.h"
 #include "ResultsStatusDlg.h"
 #include "TableFit.h"
@@ -30,6 +31,8 @@ CProteinTableView::CProteinTableView(CMassmapGrid* grid, long layoutHint, long s
     : CZarViewWidget(parent), grid_(grid), layoutHint_(layoutHint), sortedHint_(sortedHint) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(2, 2, 2, 2);
+    incomplete_ = new CIncompleteSetNote(this);
+    box->addWidget(incomplete_);
     grid_->setParent(this);
     box->addWidget(grid_);
     // The Sequence column takes the width the grid has to spare, known only once it is laid out.
@@ -181,6 +184,7 @@ void CProteinTableView::ClearTable() {
 
 void CProteinTableView::FillTable() {
     CSearchResults* set = ReadySet();
+    incomplete_->Show(set);
     if (!set) return;
     ResultsDisplayOptions o = DocumentOptions();
     const Layout layout = TableLayout(o);

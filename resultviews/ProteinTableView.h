@@ -15,6 +15,8 @@
 
 namespace zar {
 
+class CIncompleteSetNote;
+
 class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     Q_OBJECT
   public:
@@ -97,6 +99,7 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     void WidenScoreColumn(const ProteinTableSelection& selection, const CSearchResults& set,
                           const ResultsDisplayOptions& o, int decimals);
 
+    CIncompleteSetNote* incomplete_ = nullptr;
     CMassmapGrid* grid_;
     long layoutHint_;
     long sortedHint_;

@@ -1,5 +1,6 @@
 #include "SummaryView.h"
 
+#include "IncompleteSetNote.h"
 #include "ResultTableMenu.h"
 #include "ResultsPropertySheet.h"
 #include "ResultsStatusDlg.h"
@@ -44,6 +45,8 @@ const QColor kXpressBrush(255, 255, 200);
 CSummaryView::CSummaryView(QWidget* parent) : CZarViewWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    incomplete_ = new CIncompleteSetNote(this);
+    layout->addWidget(incomplete_);
     grid_ = new CSummaryGrid(this);
     grid_->setObjectName(QStringLiteral("SummaryGrid"));
     layout->addWidget(grid_);
@@ -188,6 +191,7 @@ void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore,
 void CSummaryView::FillTable() {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
+    incomplete_->Show(set);
     if (!doc || !set) return;
     ResultsDisplayOptions o = doc->SummaryOptions();
     const ScanToTime toTime = [doc](int scan) { return doc->ScanToRetentionTime(scan); };

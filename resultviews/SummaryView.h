@@ -10,6 +10,7 @@
 
 namespace zar {
 
+class CIncompleteSetNote;
 class CSorvexResults;
 
 class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
@@ -55,6 +56,7 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     void FitColumns();
     CSorvexResults* ReadySet() const;
 
+    CIncompleteSetNote* incomplete_ = nullptr;
     CSummaryGrid* grid_;
     std::vector<HitNumber> rowMap_;  // the hit of each row
     int columns_ = 14;

@@ -23,7 +23,7 @@ bool ReadMassRange(TextLineReader& reader, double& minimum, double& maximum);
 
 bool IsValidDatabaseFile(const QString& path) {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !OpenRegularFile(file)) {
         ReportNotOpen(path);
         return false;
     }

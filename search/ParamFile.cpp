@@ -53,7 +53,7 @@ bool CParamFile::Open(const QString& path) {
     if (!path.isEmpty()) path_ = path;
     QFile file(path_);
     // Unbuffered: the file is read whole at once, a read buffer would be one copy more.
-    if (path_.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (path_.isEmpty() || !OpenRegularFile(file, QIODevice::Unbuffered)) {
         ShowOpenFailure(path_);
         return false;
     }

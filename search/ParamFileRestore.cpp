@@ -42,7 +42,7 @@ bool ConfirmOverwrite(const ParamFileInfo& info) {
 RestoreResult CopyDefaultFile(CParamFile& store, const ParamFileInfo& info,
                               const QString& defaultCopy) {
     QFile source(defaultCopy);
-    if (!source.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFile(source)) {
         ZarMessageBox(QStringLiteral("%1 file \ndoes not exist. This should have been installed \n"
                                      "on your system when you installed ZarvikBrowser.\n"
                                      "Unable to complete request\n")

@@ -817,7 +817,7 @@ bool SearchParamsModel::PrepareDatabaseSize(const QString& path, const QString& 
     qint64 size = 0;
     if (!path.isEmpty()) {
         QFile file(PortablePath(path));
-        if (file.open(QIODevice::ReadOnly)) size = file.size();
+        if (OpenRegularFile(file)) size = file.size();
     }
     QStringList names;
     GetDatabaseNames(names);

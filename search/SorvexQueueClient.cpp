@@ -3,6 +3,7 @@
 #include "OutsideProgram.h"
 
 #include "core/Paths.h"
+#include "core/RegularFile.h"
 #include "ipc/TokenFile.h"
 #include "document/Settings.h"
 
@@ -20,7 +21,7 @@ constexpr int kReplyMilliseconds = 10000;
 
 bool ReadWhole(const QString& path, QByteArray& bytes) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!OpenRegularFile(file)) return false;
     bytes = file.readAll();
     return file.error() == QFile::NoError;
 }

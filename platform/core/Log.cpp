@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/RegularFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,8 @@ void LogLine(const QString& line) {
     const QString dir = LogDirectory();
     if (!QDir().mkpath(dir)) return;
     QFile file(LogFilePath());
+    // A FIFO in the log's place would hold every message until something reads it.
+    if (!NotRegularFileReason(file.fileName()).isEmpty()) return;
     // Keep the log from growing without bound: start again past 4 MiB.
     const bool tooLarge = file.exists() && file.size() > 4 * 1024 * 1024;
     if (!file.open(QIODevice::WriteOnly | (tooLarge ? QIODevice::Truncate : QIODevice::Append)))

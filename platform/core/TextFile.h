@@ -1,6 +1,8 @@
 #pragma once
 // Reading text files line by line, and writing them so that a failure never leaves half a file.
 
+#include "core/RegularFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
@@ -87,16 +89,6 @@ private:
     qint64 consumed_ = 0;
     QString error_;
 };
-
-// Opens a regular file for reading. A FIFO, device or socket where a data file belongs is
-// refused: opening one could wait for a writer forever, and reading it may never end. The
-// open itself never waits.
-bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
-
-// Reads a whole regular file into `bytes` with as few reads as its size allows, reusing the
-// array's storage from call to call. False (bytes empty) when the path is not a regular file,
-// cannot be read or holds more than maxBytes.
-bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes);
 
 // Reads a whole file as lines; false with an error text when it cannot be read.
 bool ReadTextLines(const QString& path, QStringList& lines, QString* error = nullptr);

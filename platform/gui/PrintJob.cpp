@@ -81,12 +81,19 @@ bool BeginPrinting(QPainter& painter, QPrinter& printer) {
         const QFileInfo info(target);
         QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                                  QStringLiteral(".XXXXXX"));
-        if (temporary.open()) {
-            temporary.setAutoRemove(false);
-            temporary.close();
-            PendingFiles().insert(&printer, target);
-            printer.setOutputFileName(temporary.fileName());
+        if (!temporary.open()) {
+            // Printed over the target instead, a printout cut short would be all that is left.
+            ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\nNo file can be made in the "
+                                         "folder %2 (%3), where the printout is written before it "
+                                         "takes the file's place. Choose another folder.")
+                              .arg(target, info.absolutePath(), temporary.errorString()),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return false;
         }
+        temporary.setAutoRemove(false);
+        temporary.close();
+        PendingFiles().insert(&printer, target);
+        printer.setOutputFileName(temporary.fileName());
     }
     if (painter.begin(&printer)) return true;
     const QString temporary = TakeTemporaryFile(printer);

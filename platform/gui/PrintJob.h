@@ -23,7 +23,8 @@ using PrintDrawing = std::function<void(QPainter& painter, QPrinter& printer)>;
 // file named before (a folder name counts as the folder), or in the documents folder.
 void PrepareOutputFile(QPrinter& printer, const QString& documentName);
 // Starts the painter on the printer; false, and the user is told why, when it cannot be opened.
-// A PDF file is printed to a temporary file beside it until EndPrinting.
+// A PDF file is printed to a temporary file beside it until EndPrinting; where none can be made
+// (a folder the user cannot add files to, a disk without free entries) nothing is printed.
 bool BeginPrinting(QPainter& painter, QPrinter& printer);
 // Ends what BeginPrinting started: a PDF file takes its name only when it was written whole, so
 // a full disk leaves an earlier file of that name as it was. False, and the user is told why,

@@ -1,5 +1,7 @@
 #include "RunFileBuffer.h"
 
+#include "core/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,7 +26,8 @@ constexpr std::size_t kMaxAheadChecks = 8;
 }  // namespace
 
 RunFileBuffer::RunFileBuffer(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device named as a run is refused, not waited for.
+    fd_ = OpenRegularDescriptor(QFile::decodeName(path.c_str()));
     if (fd_ < 0) return;
     head_.resize(static_cast<std::size_t>(kMarkupHeadBytes));
     const qint64 got = readAt(0, head_.data(), head_.size());

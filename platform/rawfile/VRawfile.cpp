@@ -6,6 +6,7 @@
 #include "core/Cores.h"
 #include "core/Log.h"
 #include "core/Numbers.h"
+#include "core/RegularFile.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -678,6 +679,7 @@ bool VRawfile::open(const QString& path, const RawOpenOptions& options) {
     if (!info.exists()) return d.fail(QStringLiteral("The file \"%1\" does not exist.").arg(path));
     if (info.isDir())
         return d.fail(QStringLiteral("\"%1\" is a folder, not a run file.").arg(path));
+    if (const QString why = NotRegularFileReason(path); !why.isEmpty()) return d.fail(why);
     if (!info.isReadable())
         return d.fail(QStringLiteral("The file \"%1\" cannot be read.").arg(path));
 

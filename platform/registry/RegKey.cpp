@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/Paths.h"
+#include "core/RegularFile.h"
 #include "core/TextFile.h"
 
 #include <QDateTime>
@@ -96,33 +97,87 @@ QJsonObject toJson(const Node& node) {
     return o;
 }
 
-void fromJson(const QJsonObject& o, Node& node) {
-    const QJsonObject values = o.value(QStringLiteral("values")).toObject();
+// Reads a key's tree. What cannot be read back as it was written (an unknown type, a value
+// of another kind than its type, a name twice in different case, an unknown member) is left
+// out; `problems` gets where each was, so that the file is kept before a save drops them.
+void fromJson(const QJsonObject& o, Node& node, const QString& where, QStringList& problems) {
+    const auto problem = [&](const QString& name) {
+        problems.append(where.isEmpty() ? name : where + QLatin1Char('\\') + name);
+    };
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.key() != QLatin1String("values") && it.key() != QLatin1String("keys"))
+            problem(it.key());
+    const QJsonValue valuesMember = o.value(QStringLiteral("values"));
+    if (!valuesMember.isUndefined() && !valuesMember.isObject()) problem(QStringLiteral("values"));
+    const QJsonObject values = valuesMember.toObject();
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QJsonObject vo = it.value().toObject();
         Value v;
         v.name = it.key();
         v.type = typeFromName(vo.value(QStringLiteral("type")).toString());
         const QJsonValue jv = vo.value(QStringLiteral("value"));
+        bool read = vo.size() == 2;
         switch (v.type) {
-            case RegType::String: v.text = jv.toString(); break;
-            case RegType::Int: v.number = jv.toInt(); break;
-            case RegType::Double: v.real = jv.toDouble(); break;
-            case RegType::StringList:
-                for (const QJsonValue& s : jv.toArray()) v.list.append(s.toString());
+            case RegType::String:
+                read = read && jv.isString();
+                v.text = jv.toString();
                 break;
-            case RegType::Binary: v.bytes = QByteArray::fromBase64(jv.toString().toLatin1()); break;
-            case RegType::None: continue;
+            case RegType::Int:
+                v.number = jv.toInt();
+                read = read && jv.isDouble() && jv.toDouble() == v.number;
+                break;
+            case RegType::Double:
+                read = read && jv.isDouble();
+                v.real = jv.toDouble();
+                break;
+            case RegType::StringList:
+                read = read && jv.isArray();
+                for (const QJsonValue& s : jv.toArray()) {
+                    read = read && s.isString();
+                    v.list.append(s.toString());
+                }
+                break;
+            case RegType::Binary: {
+                const auto decoded = QByteArray::fromBase64Encoding(
+                    jv.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                read = read && jv.isString() && decoded;
+                v.bytes = decoded.decoded;
+                break;
+            }
+            case RegType::None:
+                read = false;
+                break;
+        }
+        if (!read || node.values.count(keyOf(v.name))) {
+            problem(v.name);
+            continue;
         }
         node.values[keyOf(v.name)] = std::move(v);
     }
-    const QJsonObject keys = o.value(QStringLiteral("keys")).toObject();
+    const QJsonValue keysMember = o.value(QStringLiteral("keys"));
+    if (!keysMember.isUndefined() && !keysMember.isObject()) problem(QStringLiteral("keys"));
+    const QJsonObject keys = keysMember.toObject();
     for (auto it = keys.begin(); it != keys.end(); ++it) {
+        if (!it.value().isObject() || node.children.count(keyOf(it.key()))) {
+            problem(it.key());
+            continue;
+        }
         auto child = std::make_unique<Node>();
         child->name = it.key();
-        fromJson(it.value().toObject(), *child);
+        fromJson(it.value().toObject(), *child,
+                 where.isEmpty() ? it.key() : where + QLatin1Char('\\') + it.key(), problems);
         node.children[keyOf(it.key())] = std::move(child);
     }
+}
+
+// A free name beside the settings file for a copy kept aside: "<file>.damaged-<time>".
+QString KeptAsideName(const QString& path) {
+    const QString stem = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = stem + QLatin1Char('-') + QString::number(n);
+    return name;
 }
 
 QString rootFileName(RegRoot root) {
@@ -155,14 +210,23 @@ public:
         if (loaded_ && path == loadedPath_ && stamp == stamp_ && size == size_) return;
         tree_ = std::make_unique<Node>();
         loaded_ = true;
+        readOnly_ = false;
+        unreadEntries_.clear();
         loadedPath_ = path;
         stamp_ = stamp;
         size_ = size;
         if (!exists) return;
         QFile file(path);
-        // Unbuffered: the file is read whole at once, a read buffer would be one copy more.
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            reportOnce(QStringLiteral("Unable to read the settings file %1: %2").arg(path, file.errorString()));
+        QString why;
+        // Unbuffered: the file is read whole at once, a read buffer would be one copy more. A
+        // FIFO or device in the file's place is refused, not waited for.
+        if (!OpenRegularFile(file, QIODevice::Unbuffered, &why)) {
+            reportOnce(
+                QStringLiteral("Unable to read the settings file %1: %2. The default settings "
+                               "are used; the file is left as it is.")
+                    .arg(path, why));
+            readOnly_ = true;  // what could not be read is not written over
+            unreadable_ = why;
             return;
         }
         const QByteArray data = file.readAll();
@@ -170,8 +234,7 @@ public:
         const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
         if (err.error != QJsonParseError::NoError || !doc.isObject()) {
             // Keep the damaged file for the user; start from an empty store.
-            const QString kept = path + QStringLiteral(".damaged-") +
-                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+            const QString kept = KeptAsideName(path);
             file.close();
             // Moved aside in one step: the store starts empty and the damaged text is kept.
             const bool copied = QFile::rename(path, kept);
@@ -182,11 +245,31 @@ public:
                                                "are used; the file is left as it is.")
                                     .arg(path, err.errorString()));
             readOnly_ = !copied;  // never overwrite a damaged file we could not keep a copy of
+            unreadable_ = err.errorString();
             stamp_ = QFileInfo(path).exists() ? QFileInfo(path).lastModified() : QDateTime();
             size_ = QFileInfo(path).exists() ? QFileInfo(path).size() : -1;
             return;
         }
-        fromJson(doc.object(), *tree_);
+        fromJson(doc.object(), *tree_, QString(), unreadEntries_);
+    }
+
+    // Entries of the file that the store could not read are dropped by the next save: the file
+    // is kept aside first, as a damaged one is. False (nothing to be written) when it cannot be.
+    bool keepUnreadEntries(const QString& path) {
+        if (unreadEntries_.isEmpty()) return true;
+        const QString kept = KeptAsideName(path);
+        if (!QFile::copy(path, kept)) {
+            return failWrite(
+                QStringLiteral("The settings file %1 holds entries that cannot be read (%2) "
+                               "and no copy of it could be kept; it is not written over.")
+                    .arg(path, unreadEntries_.join(QStringLiteral(", "))));
+        }
+        reportOnce(
+            QStringLiteral("The settings file %1 holds entries that cannot be read (%2). The file "
+                           "was kept as %3 before the settings were saved without them.")
+                .arg(path, unreadEntries_.join(QStringLiteral(", ")), kept));
+        unreadEntries_.clear();
+        return true;
     }
 
     Node* find(const QStringList& parts) {
@@ -227,7 +310,11 @@ public:
             return failWrite(QStringLiteral("The settings folder %1 cannot be written: %2")
                                  .arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
         }
-        QLockFile lock(path + QStringLiteral(".lock"));
+        // QLockFile reads a lock file it finds: a FIFO in its place would hold it for good.
+        const QString lockPath = path + QStringLiteral(".lock");
+        if (const QString why = NotRegularFileReason(lockPath); !why.isEmpty())
+            return failWrite(QStringLiteral("The settings cannot be locked: %1").arg(why));
+        QLockFile lock(lockPath);
         lock.setStaleLockTime(10000);
         if (!lock.tryLock(5000)) {
             if (lock.error() != QLockFile::LockFailedError) {
@@ -238,9 +325,22 @@ public:
         }
         refresh();
         if (readOnly_) {
-            return failWrite(QStringLiteral("The settings file %1 is damaged and is not overwritten.").arg(path));
+            const QString text =
+                QStringLiteral(
+                    "The settings file %1 could not be read (%2) and is not written over.")
+                    .arg(path, unreadable_);
+            // The user was told when it was read; only one who waits on the write hears again.
+            if (!currentWriteCheck) {
+                lastError() = text;
+                return false;
+            }
+            return failWrite(text);
         }
         if (!change(*tree_)) return false;
+        if (!keepUnreadEntries(path)) {
+            loaded_ = false;  // the change stays out of the store, as it stays out of the file
+            return false;
+        }
         AtomicTextWriter out(path);
         if (out.open()) out.writeBytes(QJsonDocument(toJson(*tree_)).toJson(QJsonDocument::Indented));
         if (!out.commit()) {
@@ -265,13 +365,15 @@ public:
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
         if (err.error != QJsonParseError::NoError || !doc.isObject()) return false;
-        fromJson(doc.object(), *tree_);
+        QStringList unread;
+        fromJson(doc.object(), *tree_, QString(), unread);
         return true;
     }
 
     void reset() {
         loaded_ = false;
         readOnly_ = false;
+        unreadEntries_.clear();
         tree_.reset();
     }
 
@@ -294,6 +396,8 @@ private:
     std::unique_ptr<Node> tree_;
     bool loaded_ = false;
     bool readOnly_ = false;
+    QString unreadable_;         // why the file is not written over
+    QStringList unreadEntries_;  // of the file as read: the keys and values left out
     QString loadedPath_;
     QDateTime stamp_;
     qint64 size_ = -1;

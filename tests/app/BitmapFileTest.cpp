@@ -1,8 +1,15 @@
 #include "BitmapFile.h"
 
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include <sys/stat.h>
 
 using namespace zar;
 
@@ -33,3 +40,13 @@ TEST(BitmapFile, AbsurdHeaderSizesPutThePixelsNowhere) {
 }
 
 }  // namespace
+
+// The picture that the settings' program folder names is read only when it is a file: a FIFO
+// there would hold the main window before it shows.
+TEST(BitmapFile, AFifoIsNotWaitedFor) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("ZarvikBrowser.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int result = zartest::RunInChildProcess([&] { return ReadBitmapFile(fifo) ? 1 : 0; });
+    EXPECT_EQ(result, 0) << (result == zartest::kChildHung ? "it waited" : "");
+}

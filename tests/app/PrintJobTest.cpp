@@ -29,6 +29,23 @@ bool IsPdf(const QString& path) {
     return f.open(QIODevice::ReadOnly) && f.read(4) == "%PDF";
 }
 
+// Prints so many lines of text into the PDF file, forty a page.
+bool PrintLines(const QString& file, int lines) {
+    QPrinter printer;
+    return PrintOnPrinter(PdfPrinter(printer, file), [&](QPainter& painter, QPrinter& p) {
+        for (int i = 0; i < lines; ++i) {
+            if (i > 0 && i % 40 == 0) p.newPage();
+            painter.drawText(100, 100 + 20 * (i % 40),
+                             QStringLiteral("line %1 of the printout").arg(i));
+        }
+    });
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 TEST(PrintJob, APdfFileIsNamedAfterThePrintoutInTheFolderChosenBefore) {
@@ -86,15 +103,7 @@ TEST(PrintJob, APrinterThatCannotBeOpenedIsReported) {
 TEST(PrintJob, APdfFileThatCannotBeWrittenWholeKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"));
-    const auto print = [&](int lines) {
-        QPrinter printer;
-        return PrintOnPrinter(PdfPrinter(printer, file), [&](QPainter& painter, QPrinter& p) {
-            for (int i = 0; i < lines; ++i) {
-                if (i > 0 && i % 40 == 0) p.newPage();
-                painter.drawText(100, 100 + 20 * (i % 40), QStringLiteral("line %1 of the printout").arg(i));
-            }
-        });
-    };
+    const auto print = [&](int lines) { return PrintLines(file, lines); };
     ASSERT_TRUE(print(10));
     QFile old(file);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -120,4 +129,24 @@ TEST(PrintJob, APdfFileThatCannotBeWrittenWholeKeepsTheOldFile) {
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_NE(old.readAll(), before);
     EXPECT_TRUE(IsPdf(file));
+}
+
+// A PDF file is replaced only by a whole printout: where no file can be made beside it (a
+// folder the user cannot add files to), it is not printed over, and the user is told why.
+TEST(PrintJob, AFolderThatTakesNoNewFileLeavesTheOldPdfAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"));
+    ASSERT_TRUE(PrintLines(file, 10));
+    const QByteArray before = ReadAll(file);
+    zartest::ScopedUnwritableFolder locked(dir.path());
+    if (!locked.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
+    zartest::MessageBoxCapture boxes;
+    EXPECT_FALSE(PrintLines(file, 100)) << "reported as printed";
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Unable to print to \"") + file))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("No file can be made in the folder ") +
+                                          dir.path()))
+        << boxes.texts()[0].toStdString();
+    EXPECT_EQ(ReadAll(file), before);
 }

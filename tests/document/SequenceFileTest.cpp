@@ -2,10 +2,14 @@
 
 #include "SequenceFile.h"
 
+#include "TestSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zar;
 
@@ -67,4 +71,16 @@ TEST(SequenceFile, AMissingFileLeavesTheSequence) {
 TEST(SequenceFile, ResiduesOfAText) {
     EXPECT_EQ(SequenceResidues(u"PEP TIDE\r\n"), QStringLiteral("PEPTIDE"));
     EXPECT_EQ(SequenceResidues(u""), QString());
+}
+
+// A FIFO named as a sequence file is refused at once, not waited for.
+TEST(SequenceFile, AFifoIsRefusedNotWaitedFor) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("myoglobin.pep"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int result = zartest::RunInChildProcess([&] {
+        QString sequence = QStringLiteral("KEPT");
+        return !ReadSequenceFile(fifo, sequence) && sequence == QStringLiteral("KEPT") ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << (result == zartest::kChildHung ? "it waited" : "");
 }

@@ -342,3 +342,23 @@ TEST(MultiConsensusViewTest, ExportAndContextMenuNeedLoadedResults) {
 }
 
 }  // namespace
+
+// The combined table of folders, one of which stopped at a bad file, says which file.
+TEST(MultiConsensusViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
+    Program p;
+    const QString whole = p.dir.path() + "/whole";
+    const QString cut = p.dir.path() + "/cut";
+    ASSERT_TRUE(rvtest::CopyFolder(zartest::DataPath("resultviews/seven"), whole));
+    ASSERT_TRUE(rvtest::CopyFolder(zartest::DataPath("resultviews/seven"), cut));
+    QFile garbage(cut + "/run.0102.0103.3.out");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    garbage.write("not a result\n");
+    garbage.close();
+    ASSERT_TRUE(p.LoadMultiple({cut, whole}));
+    EXPECT_EQ(p.MultiSet().GetHitCount(), 9);
+    EXPECT_TRUE(rvtest::IncompleteNote(p.Multi()).startsWith(
+        "Incomplete set: the load stopped at " + cut + "/run.0102.0103.3.out"))
+        << rvtest::IncompleteNote(p.Multi()).toStdString();
+    ASSERT_TRUE(p.LoadMultiple({whole}));
+    EXPECT_EQ(rvtest::IncompleteNote(p.Multi()), QString());
+}

@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,13 @@ inline bool CopyFolder(const QString& from, const QString& to) {
     for (const QString& name : QDir(from).entryList(QDir::Files))
         if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
     return true;
+}
+
+// What the line above a result table says of an incomplete set; empty while it is hidden.
+inline QString IncompleteNote(const QWidget* view) {
+    const auto* note =
+        view ? view->findChild<QLabel*>(QStringLiteral("IncompleteSetNote")) : nullptr;
+    return note && !note->isHidden() ? note->text() : QString();
 }
 
 // Processes events until done() holds or the time runs out.

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <functional>
+
 using namespace zar;
 using rvtest::Program;
 
@@ -393,3 +395,43 @@ TEST(SummaryViewTest, EveryClickAfterEverySortNamesTheHitOfItsRow) {
 }
 
 }  // namespace
+
+// A load that stops at a bad or unreadable file shows the files before it, and the summary says
+// above its table, for as long as it shows that set, that the set is incomplete and where it
+// stopped. A set read whole says nothing.
+TEST(SummaryViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
+    Program p;
+    ASSERT_TRUE(rvtest::CopyFolder(zartest::DataPath("resultviews/seven"), p.Folder()));
+    const QString bad = p.Folder() + "/run.0104.0104.2.out";
+    const QString kept = p.dir.path() + "/run.0104.0104.2.out";
+    ASSERT_TRUE(QFile::rename(bad, kept));
+    const struct {
+        const char* name;
+        std::function<bool(QFile&)> spoil;
+    } cases[] = {
+        {"garbage", [](QFile& f) { return f.write("not a result\n") > 0; }},
+        // Too large to be a result: not read at all, as a file that vanished.
+        {"unreadable", [](QFile& f) { return f.resize(qint64(1) << 30); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(c.spoil(file));
+        file.close();
+        ASSERT_TRUE(p.Load());
+        EXPECT_EQ(p.Set().GetHitCount(), 3);
+        const QString note = rvtest::IncompleteNote(p.Summary());
+        EXPECT_TRUE(note.startsWith("Incomplete set: the load stopped at " + bad))
+            << note.toStdString();
+        // Sorted and refilled, the table still shows the part.
+        p.Summary()->SortByColumn(7);
+        p.Refill();
+        EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), note);
+        QFile::remove(bad);
+    }
+    ASSERT_TRUE(QFile::rename(kept, bad));
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.Set().GetHitCount(), 7);
+    EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), QString());
+}

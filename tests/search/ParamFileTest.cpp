@@ -383,3 +383,25 @@ TEST(ParamFileNumbers, WrittenInTheCLocaleWhateverTheUserLocale) {
 }
 
 }  // namespace
+
+// A parameter file that does not fit on the disk is not written at all: the old file stays as
+// it was, and the user is told.
+TEST(ParamFileSave, AFullDiskKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sorvex.params");
+    WriteBytes(path, "old = 1\n");
+    const int status = zartest::RunWithFileSizeLimit(1024, [&] {
+        zartest::MessageBoxCapture boxes;
+        CParamFile store;
+        store.LoadDefaults(ParamFileType::Sorvex);
+        if (store.Text().toUtf8().size() <= 1024) return 3;  // it would fit
+        if (store.SaveAs(path)) return 1;
+        return boxes.texts().size() == 1 &&
+                       boxes.texts()[0].startsWith("Couldn't write the parameter file:\n" + path)
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(path), "old = 1\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sorvex.params"});
+}

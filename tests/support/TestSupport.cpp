@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -192,7 +193,18 @@ int RunInChildProcess(const std::function<int()>& body) {
     if (child < 0) return -1;
     if (child == 0) _exit(body());
     int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
+    // A child that hangs is waited for as long as any work may take, then ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkWaitMs);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(10000);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return kChildHung;
+    }
+    if (ended != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -140,7 +140,9 @@ QString RealDataPath(const QString& name);
 
 // Runs body in a child process and returns its result, or -1 when the child did not end
 // normally. The body must not start threads or show windows; what it leaves on disk is there
-// for the parent to check.
+// for the parent to check. A child that has not ended after kWorkWaitMs hangs: it is killed,
+// and the result is kChildHung.
+inline constexpr int kChildHung = -2;
 int RunInChildProcess(const std::function<int()>& body);
 
 // The same in a child whose files may not grow beyond limitBytes, as on a full disk: a write

@@ -35,6 +35,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace zar;
 
@@ -598,7 +599,9 @@ TEST_F(DemoFolderTest, ProgramExitCodesAndMessages) {
     QFile blocker(dir_.filePath("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    // A folder of the user's own (an empty one holds no set and is written into).
     ASSERT_TRUE(QDir().mkpath(dir_.filePath("existing")));
+    ASSERT_TRUE(WriteTextFileAtomically(dir_.filePath("existing/notes.txt"), "the user's own\n"));
     const struct {
         QStringList arguments;
         int exitCode;
@@ -788,4 +791,51 @@ TEST_F(DemoFolderTest, AWriterKilledHalfwayLeavesTheEarlierSetWhole) {
     EXPECT_TRUE(ProgramWrites({"--force", "--scans", "300", folder}));
     EXPECT_TRUE(QDir(folder).entryList({".demo-new-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
     EXPECT_TRUE(Snapshot(folder) == before) << "the same seed writes the same set";
+}
+
+// A first set that cannot be written leaves no folder behind; a folder that holds no set (as an
+// earlier version left it, or a writer ended by force) is written into without --force, so
+// that the run command's plain rerun writes the set.
+TEST_F(DemoFolderTest, ASetNeverFinishedIsNoSet) {
+    zartest::ScopedConfigDir config;
+    const QString folder = dir_.filePath("share/Korvath/demo");
+    const int status = zartest::RunWithFileSizeLimit(4096, [&] {
+        DemoSettings settings;
+        settings.scanCount = 300;
+        QString error;
+        return WriteDemoFolder(folder, MakeDemoRun(settings), false, error) ? 1 : 0;
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("share"))) << "the folders made for it go";
+
+    ASSERT_TRUE(QDir().mkpath(folder + "/.demo-new-Ab12Cd/results"));
+    EXPECT_TRUE(ProgramWrites({"--set-folders", "--scans", "300", folder}));
+    EXPECT_TRUE(QFile::exists(folder + "/demo.mzML"));
+    EXPECT_TRUE(QDir(folder).entryList({".demo-new-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+
+    // A folder of the user's own is still refused.
+    const QString own = dir_.filePath("own");
+    ASSERT_TRUE(QDir().mkpath(own));
+    WriteTextFileAtomically(own + "/notes.txt", "the user's own file\n");
+    QString error;
+    EXPECT_FALSE(WriteDemoFolder(own, ShortRun(), false, error));
+    EXPECT_TRUE(error.contains("already exists")) << error.toStdString();
+}
+
+// FIFOs where the settings files belong do not hold the program: it ends, saying that the
+// folders could not be set.
+TEST_F(DemoFolderTest, ASettingsFileThatIsAFifoDoesNotHoldTheProgram) {
+    zartest::ScopedConfigDir config;
+    for (const RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+        const QString settings = RegistryFilePath(root);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    }
+    QProcess process;
+    StartDemoProgram(process, {"--set-folders", "--scans", "300", dir_.filePath("set")}, 0);
+    ASSERT_TRUE(process.waitForFinished(zartest::kWorkWaitMs)) << "it waits for the FIFO";
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(err.contains("folders could not be set")) << err.toStdString();
+    EXPECT_TRUE(err.contains("named pipe")) << err.toStdString();
 }

@@ -22,6 +22,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 using namespace zar;
 using zartest::RunTool;
 
@@ -361,6 +363,7 @@ TEST_P(ExtractionFailures, SayWhyWithTheirExitCode) {
     ASSERT_TRUE(notRun.open(QIODevice::WriteOnly));
     notRun.write("not a run\n");
     notRun.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir_.filePath("fifo.mzML")).constData(), 0600), 0);
     const zartest::ToolRun r = RunTool(c.program, arguments, dir_.path());
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.crashed);
@@ -392,6 +395,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot open the run missing.mzML"},
         FailureCase{
             "notARun", "dravel_ms", {"-D%out", "notes.txt"}, 6, "Cannot open the run notes.txt"},
+        // Refused at once, not waited for in open().
+        FailureCase{
+            "aFifo",
+            "dravel_msn",
+            {"-D%out", "fifo.mzML"},
+            6,
+            "Cannot open the run fifo.mzML: \"fifo.mzML\" is a named pipe (FIFO), not a file."},
         FailureCase{"missingFolder", "dravel_msn", {"-D%out/none", "%run"}, 1, "does not exist"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 

@@ -24,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+
+#include <sys/stat.h>
 
 using namespace zar;
 
@@ -158,6 +161,35 @@ TEST_F(SearchFilesTest, MissingParameterFileIsNamed) {
     EXPECT_FALSE(ReadSearchParamsFile(dir_.filePath("sorvex.params"), p, error));
     EXPECT_TRUE(error.contains("does not exist"));
     EXPECT_TRUE(boxes_.texts().isEmpty());
+}
+
+// A FIFO named as the parameter file or the list is refused at once with what it is, never
+// waited for in open().
+TEST_F(SearchFilesTest, AParameterFileOrListThatIsAFifoIsRefusedAtOnce) {
+    const QString fifo = dir_.filePath("sorvex.params");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* file;
+        std::function<QString()> error;
+    } cases[] = {
+        {"parameters",
+         [&] {
+             SearchParamsFile p;
+             QString error;
+             return ReadSearchParamsFile(fifo, p, error) ? QString() : error;
+         }},
+        {"list",
+         [&] {
+             QStringList names;
+             QString error;
+             return ReadSpectrumList(fifo, names, error) ? QString() : error;
+         }},
+    };
+    for (const auto& c : cases) {
+        const int result = zartest::RunInChildProcess(
+            [&] { return c.error().contains("is a named pipe (FIFO), not a file") ? 0 : 1; });
+        EXPECT_EQ(result, 0) << c.file << (result == zartest::kChildHung ? ": it waited" : "");
+    }
 }
 
 TEST_F(SearchFilesTest, CometParametersTakeOurValuesAndKeepTheTemplatesComments) {

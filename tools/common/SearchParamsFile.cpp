@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "core/Paths.h"
+#include "core/RegularFile.h"
 #include "search/BuildixSettings.h"
 #include "search/ParamFile.h"
 
@@ -102,6 +103,10 @@ QString SearchParamsFile::IonSeriesText() const {
 
 bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& error) {
     const QString shown = QDir::toNativeSeparators(path);
+    if (const QString why = NotRegularFileReason(path); !why.isEmpty()) {
+        error = QStringLiteral("Cannot read the parameter file: %1").arg(why);
+        return false;
+    }
     if (!QFileInfo(path).isFile()) {
         error = QStringLiteral("The parameter file %1 does not exist").arg(shown);
         return false;

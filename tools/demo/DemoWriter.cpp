@@ -86,7 +86,7 @@ bool CarryOver(const QString& from, const QString& to, bool demoFolder, QString&
             continue;
         } else if (::link(QFile::encodeName(entry.filePath()).constData(),
                           QFile::encodeName(target).constData()) == 0 ||
-                   QFile::copy(entry.filePath(), target)) {
+                   (entry.isFile() && QFile::copy(entry.filePath(), target))) {
             continue;
         }
         error = QStringLiteral("Cannot keep %1 in the new demo data").arg(Shown(entry.filePath()));
@@ -133,6 +133,27 @@ void RemoveStaleStaging(const QString& folder) {
         QDir(dir.filePath(name)).removeRecursively();
 }
 
+// A folder that holds nothing but what a writer ended by force left: no set, nor anything
+// else of the user's.
+bool HoldsNoSet(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!name.startsWith(QString::fromLatin1(kStagingPrefix))) return false;
+    return true;
+}
+
+// The folders that making `folder` would make, the deepest first.
+QStringList MissingFolders(const QString& folder) {
+    QStringList missing;
+    for (QString path = QDir::cleanPath(QDir(folder).absolutePath());
+         !QFileInfo::exists(path) && !QFileInfo(path).isSymLink(); path = QFileInfo(path).path()) {
+        missing.append(path);
+        if (QFileInfo(path).path() == path) break;
+    }
+    return missing;
+}
+
 // The whole set into `into`, an empty folder.
 bool WriteSet(const QString& into, const DemoRun& run, QString& error) {
     const QString results = JoinPath(into, QString::fromLatin1(kDemoResultsFolder));
@@ -165,26 +186,8 @@ bool WriteSet(const QString& into, const DemoRun& run, QString& error) {
     return WriteText(JoinPath(into, QStringLiteral("README.txt")), DemoReadmeText(run), error);
 }
 
-}  // namespace
-
-bool WriteDemoFolder(const QString& folder, const DemoRun& run, bool force, QString& error) {
-    if (folder.isEmpty()) {
-        error = QStringLiteral("No folder was given for the demo data");
-        return false;
-    }
-    const QFileInfo info(folder);
-    if (info.exists() && !info.isDir()) {
-        error = QStringLiteral("%1 is not a folder").arg(Shown(folder));
-        return false;
-    }
-    if (info.exists() && !force) {
-        error = QStringLiteral(
-                    "The folder %1 already exists; use --force to write the demo "
-                    "data into it")
-                    .arg(Shown(folder));
-        return false;
-    }
-    if (!MakeFolder(folder, error)) return false;
+// Writes a new set beside what the folder holds and puts it in place once it is whole.
+bool WriteDemoSet(const QString& folder, const DemoRun& run, QString& error) {
     RemoveStaleStaging(folder);
     // Nothing of an earlier set is touched until the new one is whole: a full disk or a
     // program ended by force leaves the old set as it was.
@@ -210,6 +213,35 @@ bool WriteDemoFolder(const QString& folder, const DemoRun& run, bool force, QStr
                        JoinPath(aside, name), error))
             return false;
     return true;
+}
+
+}  // namespace
+
+bool WriteDemoFolder(const QString& folder, const DemoRun& run, bool force, QString& error) {
+    if (folder.isEmpty()) {
+        error = QStringLiteral("No folder was given for the demo data");
+        return false;
+    }
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) {
+        error = QStringLiteral("%1 is not a folder").arg(Shown(folder));
+        return false;
+    }
+    // A set never finished is no set: its folder is written into as a new one.
+    if (info.exists() && !force && !HoldsNoSet(folder)) {
+        error = QStringLiteral(
+                    "The folder %1 already exists; use --force to write the demo "
+                    "data into it")
+                    .arg(Shown(folder));
+        return false;
+    }
+    // Folders made for a set that could not be written go with it.
+    const QStringList made = MissingFolders(folder);
+    if (!MakeFolder(folder, error)) return false;
+    const bool written = WriteDemoSet(folder, run, error);
+    if (!written)
+        for (const QString& path : made) QDir().rmdir(path);
+    return written;
 }
 
 QString DemoReadmeText(const DemoRun& run) {

@@ -16,8 +16,9 @@ inline constexpr const char* kDemoSecondResultsFolder = "results2";
 inline constexpr const char* kDemoPeptideMappingFolder = "peptide-mapping";
 
 // Writes the run's files into folder (made when missing). A folder that already exists is
-// refused unless force is set; then the demo's own files in it are replaced. False with a
-// text for the user on any failure.
+// refused unless force is set (then the demo's own files in it are replaced) or it holds
+// nothing but what a set never finished left. False with a text for the user on any failure;
+// the folders made for the set are then removed again.
 bool WriteDemoFolder(const QString& folder, const DemoRun& run, bool force, QString& error);
 
 // What README.txt says about the run.

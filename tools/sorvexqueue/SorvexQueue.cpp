@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "core/TextFile.h"
 #include "document/Settings.h"
+#include "ipc/NotifyProtocol.h"
 #include "ipc/NotifyServer.h"
 #include "ipc/TokenFile.h"
 #include "messages/Messages.h"
@@ -15,6 +16,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -32,9 +35,16 @@ constexpr const char* kParamsName = "sorvex.params";
 // The process id of a job's running search, beside its record.
 constexpr const char* kRunningName = "running.pid";
 constexpr int kEndWaitMilliseconds = 10000;
+// A search asked to stop ends Comet and removes its scratch folder; one that has not ended
+// after this long is killed, as the launcher's Stop does.
+constexpr int kStopGraceMilliseconds = 5000;
 // A request line, at most: the list of a run of 100,000 spectra with its parameters is a few
 // megabytes. A longer line is no job, and is not held in memory while it grows.
 constexpr qint64 kMaxRequestBytes = qint64(32) << 20;
+// The token and its blank, at most: nothing more is read of a connection until they have come.
+constexpr qint64 kMaxTokenBytes = kMaxNotifyTokenLength + 1;
+// A connection that has not given its token by then is dropped.
+constexpr int kTokenWaitMilliseconds = 5000;
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerFolder = kOwnerOnly | QFileDevice::ExeOwner;
@@ -108,6 +118,19 @@ bool StillRunsJob(qint64 pid, const QString& folder) {
            command.readAll().contains(QFile::encodeName(folder));
 }
 
+// Removes the scratch folders ("sorvex27-XXXXXX") that a search ended by force left in its
+// results folder: those changed since it started (a second of slack for coarse file times).
+void RemoveScratch(const QString& resultsFolder, const QDateTime& since) {
+    static const QRegularExpression scratch(QStringLiteral("^sorvex27-[A-Za-z0-9]{6}$"));
+    const QDir folder(resultsFolder);
+    for (const QFileInfo& entry :
+         folder.entryInfoList({QStringLiteral("sorvex27-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.isSymLink() || !scratch.match(entry.fileName()).hasMatch()) continue;
+        if (since.isValid() && entry.lastModified() < since.addSecs(-1)) continue;
+        QDir(entry.filePath()).removeRecursively();
+    }
+}
+
 }  // namespace
 
 CSorvexQueue::CSorvexQueue(QObject* parent) : QObject(parent) {}
@@ -117,11 +140,16 @@ CSorvexQueue::~CSorvexQueue() {
         // Ended with the queue, the job runs again when the queue starts again.
         process_->disconnect(this);
         if (process_->state() != QProcess::NotRunning) {
-            process_->kill();
-            process_->waitForFinished(kEndWaitMilliseconds);
+            process_->terminate();
+            if (!process_->waitForFinished(kStopGraceMilliseconds)) {
+                process_->kill();
+                process_->waitForFinished(kEndWaitMilliseconds);
+            }
         }
         for (SorvexQueueJob& job : jobs_) {
             if (job.id != runningId_) continue;
+            if (process_->exitStatus() == QProcess::CrashExit)
+                RemoveScratch(job.resultsDirectory, runningSince_);
             job.state = SorvexQueueJob::State::Waiting;
             Record(job);
             QFile::remove(JoinPath(JobFolder(job.id), QString::fromLatin1(kRunningName)));
@@ -169,42 +197,94 @@ const SorvexQueueJob* CSorvexQueue::RunningJob() const {
 
 void CSorvexQueue::OnNewConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // Only so many wait for their token: a new connection ends the one waiting longest.
+        QLocalSocket* oldest = nullptr;
+        quint64 oldestNumber = 0;
+        int waiting = 0;
+        for (auto it = connections_.cbegin(); it != connections_.cend(); ++it) {
+            if (it->trusted) continue;
+            ++waiting;
+            if (!oldest || it->number < oldestNumber) {
+                oldest = it.key();
+                oldestNumber = it->number;
+            }
+        }
+        if (waiting >= kMaxWaitingConnections && oldest)
+            Drop(oldest, QStringLiteral("too many connections wait for their token"));
+        connections_.insert(socket, Connection{{}, 0, false, ++connectionsMade_});
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            pending_.remove(socket);
+            connections_.remove(socket);
             socket->deleteLater();
+        });
+        const quint64 number = connectionsMade_;
+        QTimer::singleShot(kTokenWaitMilliseconds, socket, [this, socket, number] {
+            const auto it = connections_.constFind(socket);
+            if (it != connections_.cend() && it->number == number && !it->trusted)
+                Drop(socket, QStringLiteral("the request carries no token of this queue"));
         });
     }
 }
 
 void CSorvexQueue::OnReadyRead(QLocalSocket* socket) {
-    QByteArray& pending = pending_[socket];
     while (socket->bytesAvailable() > 0) {
-        // Each byte is looked at once, however long the line grows.
-        qsizetype start = 0;
-        qsizetype end = pending.size();
-        pending += socket->read(kMaxRequestBytes + 1 - pending.size());
-        while ((end = pending.indexOf('\n', end)) >= 0) {
-            Take(pending.mid(start, end - start).trimmed(), socket);
-            start = ++end;
-        }
-        pending.remove(0, start);
-        if (pending.size() > kMaxRequestBytes) {
-            pending_.remove(socket);
-            socket->write(QueueReply(false, QStringLiteral("the request is too long")));
-            socket->disconnectFromServer();
-            return;
-        }
+        const auto it = connections_.find(socket);
+        if (it == connections_.end()) return;
+        Connection& connection = *it;
+        // Until the token has come, no more is read than it takes (what came with the request
+        // before is looked at first).
+        const qint64 most = connection.trusted ? kMaxRequestBytes : kMaxTokenBytes;
+        if (const qint64 room = most + 1 - connection.pending.size(); room > 0)
+            connection.pending += socket->read(room);
+        if (!TakeRequests(socket, connection)) return;
     }
 }
 
-void CSorvexQueue::Take(const QByteArray& line, QLocalSocket* socket) {
-    QString token;
-    QByteArray request;
-    if (!SplitTokenRequestLine(line, token, request) || token != queueToken_) {
-        socket->write(QueueReply(false, QStringLiteral("the request carries no token of this queue")));
-        return;
+bool CSorvexQueue::TakeRequests(QLocalSocket* socket, Connection& connection) {
+    QByteArray& pending = connection.pending;
+    for (;;) {
+        if (!connection.trusted) {
+            const qsizetype blank = pending.indexOf(' ');
+            const qsizetype end = pending.indexOf('\n');
+            if (blank < 0 || (end >= 0 && end < blank)) {
+                if (end < 0 && pending.size() <= kMaxTokenBytes) return true;
+                Drop(socket, QStringLiteral("the request carries no token of this queue"));
+                return false;
+            }
+            QString token;
+            QByteArray rest;
+            if (!SplitTokenRequestLine(pending.left(blank + 1), token, rest) ||
+                token != queueToken_) {
+                Drop(socket, QStringLiteral("the request carries no token of this queue"));
+                return false;
+            }
+            pending.remove(0, blank + 1);
+            connection.trusted = true;
+            connection.scanned = 0;
+        }
+        // Each byte is looked at once, however long the line grows.
+        const qsizetype end = pending.indexOf('\n', connection.scanned);
+        if (end < 0) {
+            connection.scanned = pending.size();
+            if (pending.size() <= kMaxRequestBytes) return true;
+            Drop(socket, QStringLiteral("the request is too long"));
+            return false;
+        }
+        const QByteArray request = pending.left(end).trimmed();
+        pending.remove(0, end + 1);
+        connection.trusted = false;
+        connection.scanned = 0;
+        Take(request, socket);
     }
+}
+
+void CSorvexQueue::Drop(QLocalSocket* socket, const QString& why) {
+    connections_.remove(socket);
+    socket->write(QueueReply(false, why));
+    socket->disconnectFromServer();
+}
+
+void CSorvexQueue::Take(const QByteArray& request, QLocalSocket* socket) {
     if (request == "SHOW") {
         emit ShowRequested();
         return;
@@ -251,7 +331,7 @@ void CSorvexQueue::LoadKeptJobs() {
     for (const QString& id : jobs.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         QFile record(JoinPath(JobFolder(id), QString::fromLatin1(kJobRecordName)));
         std::optional<SorvexQueueJob> job;
-        if (record.open(QIODevice::ReadOnly)) job = SorvexQueueJob::FromJson(record.readAll());
+        if (OpenRegularFile(record)) job = SorvexQueueJob::FromJson(record.readAll());
         if (!job) continue;
         job->id = id;
         // A job file not of the queue's making runs nothing foreign.
@@ -264,14 +344,17 @@ void CSorvexQueue::LoadKeptJobs() {
         }
         if (job->state == SorvexQueueJob::State::Running) {
             // Its search outlived the queue that started it: it is not run a second time.
-            QFile running(JoinPath(JobFolder(id), QString::fromLatin1(kRunningName)));
-            const qint64 pid = running.open(QIODevice::ReadOnly) ? running.readAll().toLongLong() : 0;
+            const QString pidFile = JoinPath(JobFolder(id), QString::fromLatin1(kRunningName));
+            QFile running(pidFile);
+            const qint64 pid = OpenRegularFile(running) ? running.readAll().toLongLong() : 0;
             if (StillRunsJob(pid, JobFolder(id))) {
                 job->state = SorvexQueueJob::State::Stopped;
                 job->note = QStringLiteral("its search still runs, started before the queue was");
                 jobs_.push_back(*job);
                 continue;
             }
+            // Its search was ended by force with the queue: what it left goes.
+            if (pid > 0) RemoveScratch(job->resultsDirectory, QFileInfo(pidFile).lastModified());
         }
         // A job cut off by the end of the queue runs again.
         job->state = SorvexQueueJob::State::Waiting;
@@ -307,8 +390,9 @@ void CSorvexQueue::RunNext() {
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    // A search never outlives its queue, even one ended by force.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // A search never outlives its queue, even one ended by force; asked to stop, it removes its
+    // scratch folder as it ends.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // The queue shows how far the search is from what the program reports.
     token_ = CNotifyServer::Instance().OpenRun(this);
     if (!token_.isEmpty())
@@ -326,6 +410,7 @@ void CSorvexQueue::RunNext() {
                    QByteArray::number(process->processId()));
     });
     runningId_ = next->id;
+    runningSince_ = QDateTime::currentDateTime();
     runningFile_ = 0;
     runningPercent_ = 0;
     next->state = SorvexQueueJob::State::Running;
@@ -348,6 +433,8 @@ void CSorvexQueue::OnFinished(int exitCode, bool crashed) {
     token_.clear();
     for (SorvexQueueJob& job : jobs_) {
         if (job.id != runningId_) continue;
+        // Ended by a signal, the search may have had no time to remove its scratch folder.
+        if (crashed) RemoveScratch(job.resultsDirectory, runningSince_);
         const bool ok = !crashed && exitCode == 0;
         job.state = ok ? SorvexQueueJob::State::Done : SorvexQueueJob::State::Failed;
         if (!ok)

@@ -8,11 +8,18 @@
 //
 // Only requests that carry the queue's token are taken ("<token> <request>", the token in a
 // file of the queue's folder that its user alone may read), and a job may run only a search
-// program of the program folder, on files of its own results folder.
+// program of the program folder, on files of its own results folder. The token is read first,
+// within its own few bytes: a connection that does not give it is dropped before anything more
+// of it is read, and only so many connections wait for theirs at once.
+//
+// A search is ended as the launcher's Stop ends one (SIGTERM, then SIGKILL after a grace time),
+// so that it removes its scratch folder itself; what one ended by force left is removed by the
+// queue.
 
 #include "search/SorvexQueueJob.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -29,6 +36,9 @@ namespace zar {
 class CSorvexQueue : public QObject {
     Q_OBJECT
   public:
+    // Connections that have not given their token yet, at most; a new one ends the oldest.
+    static constexpr int kMaxWaitingConnections = 16;
+
     explicit CSorvexQueue(QObject* parent = nullptr);
     // A running job is ended with the queue: no search is left behind without it.
     ~CSorvexQueue() override;
@@ -52,9 +62,20 @@ class CSorvexQueue : public QObject {
     void ShowRequested();
 
   private:
+    // What a connection sent of its next request, and whether its token was given.
+    struct Connection {
+        QByteArray pending;
+        qsizetype scanned = 0;  // bytes of pending looked at for the line's end
+        bool trusted = false;
+        quint64 number = 0;  // in the order of connecting
+    };
+
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
-    void Take(const QByteArray& line, QLocalSocket* socket);
+    // Takes the requests that pending holds; false when the connection was dropped.
+    bool TakeRequests(QLocalSocket* socket, Connection& connection);
+    void Drop(QLocalSocket* socket, const QString& why);
+    void Take(const QByteArray& request, QLocalSocket* socket);
     bool Keep(SorvexQueueJob& job, QString* error);
     void LoadKeptJobs();
     void RunNext();
@@ -65,10 +86,12 @@ class CSorvexQueue : public QObject {
     bool event(QEvent* e) override;
 
     QLocalServer* server_ = nullptr;
-    QHash<QLocalSocket*, QByteArray> pending_;  // what a connection sent of its next line
+    QHash<QLocalSocket*, Connection> connections_;
+    quint64 connectionsMade_ = 0;
     std::vector<SorvexQueueJob> jobs_;
     QPointer<QProcess> process_;
     QString runningId_;
+    QDateTime runningSince_;
     QString token_;       // of the notification channel, for the running search
     QString queueToken_;  // that requests must carry
     int runningFile_ = 0;

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <random>
 
+#include <sys/stat.h>
+
 using namespace zar;
 
 namespace {
@@ -180,6 +182,33 @@ TEST(ZarDoc, FailedOpenIsReportedAndKeepsWhatWasOpen) {
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Error - failed to open raw file.")));
     EXPECT_FALSE(frame.calls.contains(QStringLiteral("Recent ") + bad)) << "no recent-file entry for a failure";
     EXPECT_FALSE(frame.calls.contains(QStringLiteral("ShowPlotLayout"))) << "the previous view stays";
+}
+
+// A FIFO or device named as a run is refused at once with a message that says what it is: the
+// window never waits in open() for a writer, nor reads a device that never ends.
+TEST(ZarDoc, ARunThatIsNoFileIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("run.mzML"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        QString says;
+    } cases[] = {
+        {fifo, QStringLiteral("is a named pipe (FIFO), not a file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("is a device, not a file")},
+    };
+    for (const auto& c : cases) {
+        const int result = zartest::RunInChildProcess([&] {
+            zartest::MessageBoxCapture boxes;
+            CZarDoc doc;
+            FakeFrame frame;
+            doc.SetFrame(&frame);
+            if (doc.OnOpenDocument(c.path)) return 1;
+            return boxes.texts().join(' ').contains(c.says) ? 0 : 2;
+        });
+        EXPECT_EQ(result, 0) << qPrintable(c.path)
+                             << (result == zartest::kChildHung ? ": it waited" : "");
+    }
 }
 
 TEST(ZarDoc, ScanAndTimeConversionsFailToZero) {

@@ -12,6 +12,8 @@
 #include <clocale>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace zar;
 using zartest::MessageBoxCapture;
 using zartest::ScopedConfigDir;
@@ -276,4 +278,108 @@ TEST(Registry, ConcurrentWritersLoseNothing) {
     for (auto& th : threads) th.join();
     ResetRegistryCache();
     EXPECT_EQ(RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\C"), false).valueNames().size(), 100);
+}
+
+// A FIFO (or anything but a file) where the settings file belongs is refused at once: every
+// program that reads settings would otherwise wait in open() for good. Nothing is written over
+// it, and the lock file's place is checked the same way.
+TEST(Registry, ASettingsFileThatIsNoFileIsRefusedNotWaitedFor) {
+    for (const char* name : {"", ".lock"}) {
+        SCOPED_TRACE(name);
+        ScopedConfigDir dir;
+        const QString path = RegistryFilePath(RegRoot::CurrentUser) + QLatin1String(name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const int result = zartest::RunInChildProcess([&] {
+            ResetRegistryCache();
+            MessageBoxCapture boxes;
+            int value = 7;
+            RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\F"), false)
+                .readInt(QStringLiteral("v"), value);
+            if (value != 7) return 1;
+            if (RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\F"), true)
+                    .writeInt(QStringLiteral("v"), 3))
+                return 2;
+            return boxes.texts().join(' ').contains(
+                       QStringLiteral("is a named pipe (FIFO), not a file"))
+                       ? 0
+                       : 3;
+        });
+        EXPECT_EQ(result, 0) << (result == zartest::kChildHung ? "it waited" : "");
+        EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo::exists(path))
+            << "the FIFO is left as it was";
+    }
+}
+
+// An entry the store cannot read back (a value of another kind than its type, an unknown type,
+// a name twice) is left out, and the next save would drop it: the file is kept aside first, as
+// a damaged file is, and the user is told where.
+TEST(Registry, EntriesThatCannotBeReadAreKeptAsideBeforeASaveDropsThem) {
+    const struct {
+        const char* entry;
+        const char* where;
+    } cases[] = {
+        {R"("Bad": {"type": "int", "value": "three"})", "Software\\M\\Bad"},
+        {R"("Bad": {"type": "int", "value": 2.5})", "Software\\M\\Bad"},
+        {R"("Bad": {"type": "color", "value": "red"})", "Software\\M\\Bad"},
+        {R"("Bad": {"type": "strings", "value": ["a", 2]})", "Software\\M\\Bad"},
+        {R"("Bad": {"type": "binary", "value": "**"})", "Software\\M\\Bad"},
+        {R"("Bad": 5)", "Software\\M\\Bad"},
+        {R"("good": {"type": "string", "value": "twice"})", "Software\\M\\good"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ScopedConfigDir dir;
+        const QString path = RegistryFilePath(RegRoot::CurrentUser);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray text = QByteArray(R"({"keys": {"Software": {"keys": {"M": {"values": {)") +
+                                R"("Good": {"type": "int", "value": 3}, )" + c.entry + "}}}}}}";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        ResetRegistryCache();
+        MessageBoxCapture boxes;
+        RegKey key(RegRoot::CurrentUser, QStringLiteral("Software\\M"), false);
+        int good = 0;
+        ASSERT_TRUE(key.readInt(QStringLiteral("Good"), good));
+        EXPECT_EQ(good, 3);
+        EXPECT_TRUE(boxes.shown().empty()) << "reading alone keeps the file as it is";
+        ASSERT_TRUE(key.writeInt(QStringLiteral("New"), 4));
+        const QStringList kept =
+            QDir(QFileInfo(path).absolutePath())
+                .entryList({QStringLiteral("HKEY_CURRENT_USER.json.damaged-*")});
+        ASSERT_EQ(kept.size(), 1);
+        QFile copy(QFileInfo(path).absolutePath() + QLatin1Char('/') + kept[0]);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), text);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts()[0].contains(c.where)) << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(boxes.texts()[0].contains(kept[0])) << boxes.texts()[0].toStdString();
+        // Saved once without the entry, the file is sound: the next save keeps no copy.
+        ASSERT_TRUE(key.writeInt(QStringLiteral("New"), 5));
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
+                      .entryList({QStringLiteral("HKEY_CURRENT_USER.json.damaged-*")})
+                      .size(),
+                  1);
+        EXPECT_TRUE(key.readInt(QStringLiteral("Good"), good));
+    }
+}
+
+// A store written by the program reads back whole: saving it again keeps no copy.
+TEST(Registry, ASoundFileIsNotKeptAside) {
+    ScopedConfigDir dir;
+    RegKey key(RegRoot::CurrentUser, kProgramKey, true);
+    ASSERT_TRUE(key.writeString(QStringLiteral("s"), QString()));
+    ASSERT_TRUE(key.writeInt(QStringLiteral("i"), -2147483647 - 1));
+    ASSERT_TRUE(key.writeDouble(QStringLiteral("d"), 1e300));
+    ASSERT_TRUE(key.writeStringList(QStringLiteral("l"), {}));
+    ASSERT_TRUE(key.writeBinary(QStringLiteral("b"), QByteArray()));
+    ASSERT_TRUE(key.writeBinary(QStringLiteral("b2"), QByteArray("\0\xff", 2)));
+    ResetRegistryCache();
+    MessageBoxCapture boxes;
+    ASSERT_TRUE(RegKey(RegRoot::CurrentUser, kProgramKey, false).writeInt(QStringLiteral("i2"), 1));
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join('\n').toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
 }

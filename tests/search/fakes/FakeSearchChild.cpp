@@ -4,6 +4,11 @@
 //   overlong   first sends a pipe message longer than the reader's buffer
 //   drain      first writes bytes it announces with a length of -1, then waits a moment
 //   nul        names its files with a NUL and rubbish behind the name
+// ZAR_FAKE_SEARCH_MODE changes how a search behaves:
+//   hang       stops after the first file and waits to be ended
+//   scratch    as hang, with a scratch folder "sorvex27-XXXXXX" in its working folder that it
+//              removes when asked to stop (SIGTERM), leaving with code 7
+//   stubborn   as scratch, but SIGTERM is ignored: only SIGKILL ends it
 // ZAR_FAKE_LOG names a folder where "<role>.args" gets the working folder and the arguments,
 // one a line, "<role>.env" its notification address and "<role>.params" the parameters the
 // search read.
@@ -14,7 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
 
 #include <string>
 
@@ -39,6 +47,27 @@ QString Option(const QStringList& args, QChar letter) {
 
 void Hang() {
     for (;;) QThread::sleep(60);
+}
+
+volatile std::sig_atomic_t gStopAsked = 0;
+
+void OnStop(int) {
+    gStopAsked = 1;
+}
+
+// Waits with a scratch folder of its own as the real search does, until asked to stop (or, when
+// stubborn, until killed).
+int HangWithScratch(bool stubborn) {
+    QTemporaryDir scratch(QDir::current().filePath(QStringLiteral("sorvex27-XXXXXX")));
+    if (stubborn) {
+        std::signal(SIGTERM, SIG_IGN);
+        scratch.setAutoRemove(false);
+    } else {
+        std::signal(SIGTERM, OnStop);
+    }
+    QFile(scratch.filePath(QStringLiteral("spectra.mgf"))).open(QIODevice::WriteOnly);
+    while (!gStopAsked) QThread::msleep(10);
+    return 7;
 }
 
 void WriteStderr(const QByteArray& bytes) {
@@ -115,7 +144,10 @@ int Search(const QString& role, const QStringList& args) {
         QFile out(QFileInfo(names[i]).completeBaseName() + QStringLiteral(".out"));
         if (out.open(QIODevice::WriteOnly)) out.write("fake\n");
         out.close();
-        if (qEnvironmentVariable("ZAR_FAKE_SEARCH_MODE") == QLatin1String("hang")) Hang();
+        const QString mode = qEnvironmentVariable("ZAR_FAKE_SEARCH_MODE");
+        if (mode == QLatin1String("hang")) Hang();
+        if (mode == QLatin1String("scratch") || mode == QLatin1String("stubborn"))
+            return HangWithScratch(mode == QLatin1String("stubborn"));
         zar::PostRegisteredMessage(name, zar::MakeWParam(0, 2), 3);
     }
     zar::PostRegisteredMessage(name, 0, 0);

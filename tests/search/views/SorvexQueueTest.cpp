@@ -18,12 +18,19 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 using namespace zar;
 using namespace launchertest;
 
 namespace {
+
+bool SetModified(const QString& path, const QDateTime& time) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(time.toSecsSinceEpoch()), 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
 
 class QueueFixture : public LauncherFixture {
   protected:
@@ -92,6 +99,24 @@ class QueueFixture : public LauncherFixture {
                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
     }
     static bool Alive(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+    // Sends the bytes as they are and returns all the queue answers until it hangs up.
+    static QByteArray UntilHungUp(const QByteArray& bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(SorvexQueueSocketPath());
+        if (!socket.waitForConnected(zartest::kWorkWaitMs)) return "no connection";
+        // The answer is taken as it comes: a connection cut while writing drops what was unread.
+        QByteArray reply;
+        QObject::connect(&socket, &QLocalSocket::readyRead, [&] { reply += socket.readAll(); });
+        socket.write(bytes);
+        if (!QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; },
+                             zartest::kWorkWaitMs))
+            return "not hung up";
+        return reply + socket.readAll();
+    }
+    // The scratch folders of searches in the results folder.
+    QStringList Scratch() const {
+        return QDir(results).entryList({"sorvex27-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
     QString QueueProgram() const {
         return QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue");
     }
@@ -266,7 +291,8 @@ TEST_F(QueueFixture, AJobFileDroppedIntoTheFolderRunsNothingForeign) {
     EXPECT_FALSE(QFile::exists(dir.filePath("foreign-ran")));
 }
 
-// A line that never ends is not held while it grows: the queue answers and hangs up.
+// A line that never ends is not held while it grows, token or not: the queue answers and hangs
+// up.
 TEST_F(QueueFixture, AnEndlessLineIsCutOff) {
     CSorvexQueue queue;
     ASSERT_TRUE(queue.Start());
@@ -276,6 +302,7 @@ TEST_F(QueueFixture, AnEndlessLineIsCutOff) {
     // The answer is taken as it comes: a connection cut while writing drops what was unread.
     QByteArray reply;
     QObject::connect(&socket, &QLocalSocket::readyRead, [&] { reply += socket.readAll(); });
+    socket.write(ReadTokenFile(SorvexQueueTokenPath()).toLatin1() + ' ');
     const QByteArray block(1 << 20, 'x');
     const auto sent = [&] {
         return socket.bytesToWrite() == 0 || socket.state() != QLocalSocket::ConnectedState;
@@ -372,4 +399,131 @@ TEST_F(QueueFixture, TheEndOfTheQueueEndsItsSearch) {
                                                  !QFileInfo::exists(folder); },
                                     zartest::kWorkWaitMs));
     }
+}
+
+// The token comes first, within its few bytes: a connection that does not give it is answered
+// and dropped before more of it is read, however much it sends.
+TEST_F(QueueFixture, AConnectionWithoutTheTokenIsDroppedBeforeMoreOfItIsRead) {
+    CSorvexQueue queue;
+    ASSERT_TRUE(queue.Start());
+    const QByteArray megabyte(1 << 20, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a few hundred bytes without a blank", QByteArray(300, 'x')},
+        {"a foreign token before a megabyte", "0123456789abcdef0123456789abcdef " + megabyte},
+        {"a megabyte before the blank", megabyte + " {}\n"},
+        {"a line without a token", "{}\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(
+            UntilHungUp(c.bytes).startsWith("ERR the request carries no token of this queue"))
+            << c.name;
+    // With the token, a request of a megabyte and more is read whole, and each request of a
+    // connection carries its own.
+    SorvexQueueJob job = Job({"a.0001.0001.2.dta"});
+    job.rawFile += QString(1 << 20, 'r');
+    EXPECT_EQ(Ask(Request(job.ToJson())), "OK job00001\n");
+    EXPECT_EQ(Ask(Request("SHOW") + Request(job.ToJson())), "OK job00002\n");
+}
+
+// Connections that give no token at all are dropped too: only so many wait at once, and none
+// for long, so that they take neither the queue's memory nor its socket from the daemon.
+TEST_F(QueueFixture, OnlySoManyConnectionsWaitForTheirToken) {
+    CSorvexQueue queue;
+    ASSERT_TRUE(queue.Start());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 3 * CSorvexQueue::kMaxWaitingConnections; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(SorvexQueueSocketPath());
+        ASSERT_TRUE(idle.back()->waitForConnected(zartest::kWorkWaitMs));
+    }
+    const auto connected = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto& socket) {
+            return socket->state() == QLocalSocket::ConnectedState;
+        });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected() <= CSorvexQueue::kMaxWaitingConnections; },
+                                zartest::kWorkWaitMs));
+    EXPECT_EQ(Ask(Request(Job({"a.0001.0001.2.dta"}).ToJson())), "OK job00001\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connected() == 0; }, zartest::kWorkWaitMs));
+}
+
+// The queue ends its running search as the launcher's Stop does: asked first, the search
+// removes its scratch folder; one that does not end is killed, and the queue removes what it
+// left.
+TEST_F(QueueFixture, TheQueueStopsItsSearchAsStopDoesAndLeavesNoScratch) {
+    for (const char* mode : {"scratch", "stubborn"}) {
+        SCOPED_TRACE(mode);
+        qputenv("ZAR_FAKE_SEARCH_MODE", mode);
+        qint64 pid = 0;
+        QString id;
+        {
+            CSorvexQueue queue;
+            ASSERT_TRUE(queue.Start());
+            // Handed over as the daemon does, while this thread lets the queue answer.
+            const QByteArray reply = Ask(Request(Job({"a.0001.0001.2.dta"}).ToJson()));
+            ASSERT_TRUE(reply.startsWith("OK ")) << reply.toStdString();
+            id = QString::fromLatin1(reply.mid(3).trimmed());
+            const QString folder = CSorvexQueue::JobFolder(id);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !ReadAll(folder + "/running.pid").isEmpty() && !Scratch().isEmpty(); },
+                zartest::kWorkWaitMs));
+            pid = ReadAll(folder + "/running.pid").toLongLong();
+        }
+        EXPECT_FALSE(Alive(pid));
+        EXPECT_EQ(Scratch(), QStringList());
+        // The job cut off would run first in the next queue.
+        QDir(CSorvexQueue::JobFolder(id)).removeRecursively();
+    }
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+}
+
+// A queue ended by force asks its search to stop: the search removes its scratch itself. Its
+// search ended by force too, the scratch it left goes when the queue starts again; a scratch
+// folder from before the job started is none of the queue's.
+TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgain) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "scratch");
+    QProcess program;
+    program.start(QueueProgram(), {});
+    ASSERT_TRUE(program.waitForStarted(zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !ReadTokenFile(SorvexQueueTokenPath()).isEmpty() &&
+                   QFile::exists(SorvexQueueSocketPath());
+        },
+        zartest::kWorkWaitMs));
+    QString id;
+    ASSERT_TRUE(SendToSorvexQueue(Job({"a.0001.0001.2.dta"}), zartest::kWorkWaitMs, &id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Scratch().isEmpty(); }, zartest::kWorkWaitMs));
+    const qint64 pid = ReadAll(CSorvexQueue::JobFolder(id) + "/running.pid").toLongLong();
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished(zartest::kWorkWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !Alive(pid) && Scratch().isEmpty(); }, zartest::kWorkWaitMs))
+        << "the search removes its scratch as it ends";
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+
+    // As a search killed with its queue leaves it.
+    SorvexQueueJob job = Job({"a.0001.0001.2.dta"});
+    ASSERT_TRUE(QDir().mkpath(results + "/sorvex27-Old123"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-600);
+    ASSERT_TRUE(SetModified(results + "/sorvex27-Old123", before));
+    KeepJob("job00009", job, SorvexQueueJob::State::Running);
+    ASSERT_TRUE(QDir().mkpath(results + "/sorvex27-Left12"));
+    sheettest::WriteBytes(CSorvexQueue::JobFolder("job00009") + "/running.pid", "2147483646");
+    ASSERT_TRUE(
+        SetModified(CSorvexQueue::JobFolder("job00009") + "/running.pid", before.addSecs(300)));
+    CSorvexQueue queue;
+    ASSERT_TRUE(queue.Start());
+    EXPECT_EQ(Scratch(), QStringList{"sorvex27-Old123"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(
+                queue.Jobs().begin(), queue.Jobs().end(), [](const SorvexQueueJob& j) {
+                    return j.id == "job00009" && j.state == SorvexQueueJob::State::Done;
+                });
+        },
+        zartest::kWorkWaitMs));
 }

@@ -1,0 +1,120 @@
+#include "core/RegularFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zar {
+
+namespace {
+
+QString KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device");
+    return QStringLiteral("no regular file");
+}
+
+QString NotRegularText(mode_t mode) {
+    return QStringLiteral("it is %1, not a file").arg(KindOf(mode));
+}
+
+// As OpenRegularDescriptor. For the many small files of a folder already listed as regular
+// (`quick`), the name is not looked at before the open, and the descriptor stays in
+// non-blocking mode: reads of a regular file never wait anyway, and each call spared counts.
+int OpenDescriptor(const QString& path, struct stat& info, bool quick, QString* why) {
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) {
+        if (why) *why = QStringLiteral("no file name was given");
+        return -1;
+    }
+    // Looked at first: a device is never opened, since opening some of them does something.
+    if (!quick && ::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (why) *why = NotRegularText(info.st_mode);
+        return -1;
+    }
+    // Without waiting, and looked at again through the descriptor: the name may have been
+    // given to a FIFO in between.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (why) *why = NotRegularText(info.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    if (quick) return fd;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+QString NotRegularFileReason(const QString& path) {
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return QString();
+    return QStringLiteral("\"%1\" is %2, not a file.").arg(path, KindOf(info.st_mode));
+}
+
+int OpenRegularDescriptor(const QString& path, QString* why) {
+    struct stat info {};
+    return OpenDescriptor(path, info, false, why);
+}
+
+bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode, QString* why) {
+    if (file.isOpen()) file.close();
+    const int fd = OpenRegularDescriptor(file.fileName(), why);
+    if (fd < 0) return false;
+    if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (why) *why = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes) {
+    bytes.resize(0);
+    struct stat info {};
+    const int fd = OpenDescriptor(path, info, true, nullptr);
+    if (fd < 0) return false;
+    bool ok = info.st_size <= maxBytes;
+    // One byte more than the size given sees a file that grew since.
+    qint64 want = ok ? static_cast<qint64>(info.st_size) + 1 : 0;
+    qint64 size = 0;
+    while (ok) {
+        if (bytes.size() < size + want) bytes.resize(size + want);  // not zero-filled
+        const ssize_t got = ::read(fd, bytes.data() + size, static_cast<size_t>(want));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN) {
+            // A file system that honours the flag for files too: read in blocking mode.
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags >= 0 && (flags & O_NONBLOCK) &&
+                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+                continue;
+        }
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        size += got;
+        if (size > maxBytes) ok = false;
+        // A regular file reads short only at its end.
+        if (got < want) break;
+        want = std::min<qint64>(std::max<qint64>(size, 4096), maxBytes + 1 - size);
+        if (want <= 0) ok = false;
+    }
+    ::close(fd);
+    bytes.resize(ok ? size : 0);
+    return ok;
+}
+
+}  // namespace zar

@@ -1,0 +1,36 @@
+#pragma once
+// Files named by a user or a settings file (runs, settings, parameter files, sequences,
+// databases, lists, results) are opened only when they are regular files. A FIFO holds open()
+// until a writer comes, which may be never; a device or socket may never end; a folder is no
+// file. Every open of such a name goes through here, so that none of them can wait forever.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace zar {
+
+// Why `path` is no file to read: empty when it is a regular file (or a link to one), or when it
+// cannot be looked at (missing, no permission: the open that follows says so in its own words);
+// otherwise a sentence naming it and what it is, such as
+// "/data/run.mzML" is a named pipe (FIFO), not a file.
+// Looking never waits, whatever the path is.
+QString NotRegularFileReason(const QString& path);
+
+// A read-only descriptor of the regular file at `path`, opened without waiting and in blocking
+// mode again; -1 when the path cannot be opened or is anything but a regular file, with the
+// reason in `why` to follow the path ("it is a named pipe (FIFO), not a file", or the system's
+// words for a failed open).
+int OpenRegularDescriptor(const QString& path, QString* why = nullptr);
+
+// Opens the regular file that `file` names for reading (mode adds to ReadOnly); false with the
+// reason in `why` otherwise. The open itself never waits.
+bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly,
+                     QString* why = nullptr);
+
+// Reads a whole regular file into `bytes` with as few reads as its size allows, reusing the
+// array's storage from call to call. False (bytes empty) when the path is not a regular file,
+// cannot be read or holds more than maxBytes.
+bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes);
+
+}  // namespace zar

@@ -1,0 +1,135 @@
+// Names given by a user or a settings file are opened only when they are regular files: a FIFO,
+// socket, device or folder is refused with a sentence that says what it is, and nothing waits.
+
+#include "core/RegularFile.h"
+#include "core/TextFile.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace zar;
+
+namespace {
+
+// Everything that may stand where a file belongs, made in one folder.
+class RegularFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QFile write(text);
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly));
+        write.write("one\ntwo\n");
+        write.close();
+        QFile(empty).open(QIODevice::WriteOnly);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(fifo, dir.path() + "/link-to-fifo"));
+        ASSERT_TRUE(QFile::link(text, dir.path() + "/link-to-text"));
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(socket);
+        ASSERT_LT(static_cast<size_t>(name.size()), sizeof(address.sun_path));
+        std::copy(name.begin(), name.end(), address.sun_path);
+        ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+    void TearDown() override {
+        if (socket_ >= 0) ::close(socket_);
+    }
+
+    QTemporaryDir dir;
+    const QString text = dir.path() + "/text.txt";
+    const QString empty = dir.path() + "/empty.txt";
+    const QString fifo = dir.path() + "/fifo";
+    const QString socket = dir.path() + "/socket";
+    int socket_ = -1;
+};
+
+}  // namespace
+
+TEST_F(RegularFileTest, OnlyRegularFilesAreOpenedAndNothingWaits) {
+    const struct {
+        QString path;
+        bool regular;
+        QByteArray bytes;
+    } cases[] = {
+        {text, true, "one\ntwo\n"},
+        {empty, true, ""},
+        {dir.path() + "/link-to-text", true, "one\ntwo\n"},
+        {fifo, false, ""},
+        {dir.path() + "/link-to-fifo", false, ""},
+        {socket, false, ""},
+        {"/dev/zero", false, ""},
+        {dir.path(), false, ""},
+        {dir.path() + "/missing", false, ""},
+        {QString(), false, ""},
+    };
+    for (const auto& c : cases) {
+        QFile file(c.path);
+        EXPECT_EQ(OpenRegularFile(file), c.regular) << qPrintable(c.path);
+        if (c.regular) {
+            EXPECT_EQ(file.readAll(), c.bytes) << qPrintable(c.path);
+        }
+        QByteArray bytes = "left from before";
+        EXPECT_EQ(ReadRegularFile(c.path, bytes, 1 << 20), c.regular) << qPrintable(c.path);
+        EXPECT_EQ(bytes, c.bytes) << qPrintable(c.path);
+    }
+    // A file larger than the caller allows is refused whole.
+    QByteArray bytes;
+    EXPECT_FALSE(ReadRegularFile(text, bytes, 7));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(ReadRegularFile(text, bytes, 8));
+    EXPECT_EQ(bytes, "one\ntwo\n");
+}
+
+// What stands in a file's place is named; a file, or nothing at all, is left to the open.
+TEST_F(RegularFileTest, TheReasonSaysWhatStandsWhereAFileBelongs) {
+    const struct {
+        QString path;
+        QString reason;
+        QString why;  // of a failed open, after the path
+    } cases[] = {
+        {text, "", ""},
+        {dir.path() + "/link-to-text", "", ""},
+        {dir.path() + "/missing", "", "No such file or directory"},
+        {fifo, "\"" + fifo + "\" is a named pipe (FIFO), not a file.",
+         "it is a named pipe (FIFO), not a file"},
+        {dir.path() + "/link-to-fifo",
+         "\"" + dir.path() + "/link-to-fifo\" is a named pipe (FIFO), not a file.",
+         "it is a named pipe (FIFO), not a file"},
+        {socket, "\"" + socket + "\" is a socket, not a file.", "it is a socket, not a file"},
+        {"/dev/null", "\"/dev/null\" is a device, not a file.", "it is a device, not a file"},
+        {dir.path(), "\"" + dir.path() + "\" is a folder, not a file.",
+         "it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotRegularFileReason(c.path), c.reason) << qPrintable(c.path);
+        QFile file(c.path);
+        QString why;
+        EXPECT_EQ(OpenRegularFile(file, QIODevice::ReadOnly, &why), c.why.isEmpty());
+        EXPECT_EQ(why, c.why) << qPrintable(c.path);
+    }
+}
+
+// The line reader, and everything built on it, refuses a FIFO at once instead of waiting in
+// open() for a writer that never comes.
+TEST_F(RegularFileTest, TheLineReaderNeverWaitsForAWriter) {
+    const int result = zartest::RunInChildProcess([&] {
+        TextLineReader reader;
+        if (reader.open(fifo)) return 1;
+        if (!reader.errorString().contains("is a named pipe (FIFO), not a file")) return 2;
+        QStringList lines;
+        QString error;
+        if (ReadTextLines(fifo, lines, &error) || !error.contains(fifo)) return 3;
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << (result == zartest::kChildHung ? "it waited" : "");
+}

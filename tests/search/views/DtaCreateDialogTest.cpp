@@ -146,7 +146,8 @@ TEST_F(DtaDialogFixture, BrowseAndDefaults) {
 }
 
 // After OK the dialog comes back with the folder and the values it used: shown again with a run
-// (which sets the scans and masses anew), and made anew as the next program start makes it.
+// (which sets the scans and masses anew), and made anew as the next program start makes it (the
+// folder is then the program's results folder again: the dialog never changes that one).
 TEST_F(DtaDialogFixture, ComesBackWithTheLastFolderAndSettings) {
     const QString folder = root + "/extracted";
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -162,7 +163,7 @@ TEST_F(DtaDialogFixture, ComesBackWithTheLastFolderAndSettings) {
     PressOK(*dialog);
     ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     ASSERT_FALSE(ExtractionArguments().isEmpty());
-    EXPECT_EQ(PortablePath(GetSorvexResultsDirectory()), folder);
+    EXPECT_EQ(PortablePath(GetSorvexResultsDirectory()), results);
 
     struct Case {
         const char* name;
@@ -176,7 +177,9 @@ TEST_F(DtaDialogFixture, ComesBackWithTheLastFolderAndSettings) {
         } else {
             back = Open();
         }
-        EXPECT_EQ(Item<QLineEdit>(*back, Dlg::kDirectoryId)->text(), folder) << c.name;
+        EXPECT_EQ(Item<QLineEdit>(*back, Dlg::kDirectoryId)->text(),
+                  c.sessionValues ? folder : results)
+            << c.name;
         for (const auto& [id, text] : typed) {
             if (id == Dlg::kChargeStateId && !c.sessionValues) continue;
             EXPECT_EQ(Item<QLineEdit>(*back, id)->text().toDouble(), QString(text).toDouble())

@@ -13,6 +13,7 @@
 #include "rawfile/VRawfile.h"
 #include "search/DtaListFile.h"
 #include "search/OutsideProgram.h"
+#include "search/PrecursorMasses.h"
 #include "spectrumviews/RawFileMessages.h"
 
 #include <QButtonGroup>
@@ -228,6 +229,9 @@ bool CDtaCreateDialog::ReadRawFileInfo() {
         high = reader->highMass();
         first = reader->firstScan();
         last = reader->lastScan();
+        // The range is one of precursor (M+H)+, as the search sheet's: the run's precursors at
+        // their charges, which keeps every spectrum, rather than the run's m/z.
+        PrecursorMassSpan(*reader, first, last, low, high);
     }
     lowMass_ = lowMassLimit_ = RoundTo001(low);
     highMass_ = highMassLimit_ = RoundTo001(high);

@@ -2,7 +2,6 @@
 
 #include "MassmapPropertySheet.h"
 
-#include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "document/Settings.h"
 #include "document/ZarMessages.h"
@@ -39,17 +38,16 @@ CMassmapLauncher::CMassmapLauncher(QWidget* owner, QObject* dtaListWindow)
     : CSearchLauncherBase(MassmapTraits(GetPeptideResultsDirectory()), GetPeptideResultsDirectory(),
                           owner, dtaListWindow) {}
 
-void CMassmapLauncher::SearchEndedWell(const QString& output) {
+QString CMassmapLauncher::SearchEndedWell(const QString& output) {
     int matched = 0;
     int spectra = 0;
-    if (!ReadMassmapMatchLine(output, matched, spectra)) return;
+    if (!ReadMassmapMatchLine(output, matched, spectra)) return {};
     const QString counted = QStringLiteral("Peptide mapping: %1 of %2 spectra matched a protein.")
                                 .arg(matched)
                                 .arg(spectra);
     if (auto* frame = qobject_cast<QMainWindow*>(Owner())) frame->statusBar()->showMessage(counted);
-    if (!AlmostNoneMatched(matched, spectra) || !Sheet()) return;
-    ZarMessageBox(counted + QStringLiteral("\n\n") + FewMatchesAdvice(Sheet()->Model()),
-                  MB_OK | MB_ICONINFORMATION);
+    if (!AlmostNoneMatched(matched, spectra) || !Sheet()) return {};
+    return counted + QStringLiteral("\n\n") + FewMatchesAdvice(Sheet()->Model());
 }
 
 CSearchPropertySheet* CMassmapLauncher::MakeSheet(InvalidParamsPrompt* prompt) {

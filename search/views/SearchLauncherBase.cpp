@@ -490,8 +490,9 @@ void CSearchLauncherBase::ExtractionEnded() {
 void CSearchLauncherBase::SearchEnded() {
     if (progressDialog_) progressDialog_->FileDone(-1);
     emit SearchFinished(searchedDirectory_);
-    SearchEndedWell(child_->Output());
+    const QString told = SearchEndedWell(child_->Output());
     FinishRun();
+    if (!told.isEmpty()) ZarMessageBox(told, MB_OK | MB_ICONINFORMATION);
 }
 
 QString CSearchLauncherBase::ProgramName(AfterChild step) const {
@@ -503,24 +504,26 @@ QString CSearchLauncherBase::ProgramName(AfterChild step) const {
 }
 
 void CSearchLauncherBase::ChildFailed(AfterChild step) {
-    if (progressDialog_) progressDialog_->deleteLater();
+    // The run is over before it is told: no progress and no running search behind the message.
+    if (progressDialog_) {
+        progressDialog_->hide();
+        progressDialog_->deleteLater();
+    }
     progressDialog_ = nullptr;
-    // A search that searched some files before it failed has results to look at.
-    const bool searched = step == AfterChild::Search && filesSearched_ > 0;
-    extracting_ = false;
-    searching_ = false;
-    ZarMessageBox(child_->EndText(ProgramName(step)), MB_OK | MB_ICONEXCLAMATION);
-    if (searched) {
+    const QString told = child_->EndText(ProgramName(step));
+    if (step == AfterChild::Search && filesSearched_ > 0) {
+        // It searched some files before it failed: their results are there to look at.
         emit SearchFinished(searchedDirectory_);
         FinishRun();
-        return;
+    } else {
+        // The sheet stays, with what was set, to be mended and started again.
+        BackToIdle();
+        if (sheet_) {
+            sheet_->show();
+            sheet_->raise();
+        }
     }
-    // The sheet stays, with what was set, to be mended and started again.
-    BackToIdle();
-    if (sheet_) {
-        sheet_->show();
-        sheet_->raise();
-    }
+    ZarMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CSearchLauncherBase::RunSearch(const QString& listPath) {
@@ -594,9 +597,14 @@ void CSearchLauncherBase::FinishRun() {
     extracting_ = false;
     searching_ = false;
     RemoveListFile();
-    if (sheet_) sheet_->deleteLater();
+    // Gone from the screen at once, also behind a message that follows.
+    for (QWidget* window :
+         {static_cast<QWidget*>(sheet_.data()), static_cast<QWidget*>(progressDialog_.data())}) {
+        if (!window) continue;
+        window->hide();
+        window->deleteLater();
+    }
     sheet_ = nullptr;
-    if (progressDialog_) progressDialog_->deleteLater();
     progressDialog_ = nullptr;
 }
 

@@ -122,9 +122,9 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     }
     // The run is over: flags down, list gone, sheet and dialog deleted.
     void FinishRun();
-    // The search program ended well, its results opening; output: what it wrote. The sheet is
-    // still there.
-    virtual void SearchEndedWell(const QString& /*output*/) {}
+    // The search program ended well, its results opening; output: what it wrote. What it
+    // returns is told once the run is over; the sheet is still there when it is asked.
+    virtual QString SearchEndedWell(const QString& /*output*/) { return {}; }
     QWidget* Owner() const { return owner_.data(); }
     QString ResultsDirectory() const { return resultsDirectory_; }
 

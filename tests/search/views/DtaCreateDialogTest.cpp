@@ -49,6 +49,9 @@ TEST_F(DtaDialogFixture, OpensOnTheRunWithTheWebPagesGreyed) {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), "TurboSORVEX Dta");
     EXPECT_EQ(Item<QLineEdit>(*dialog, Dlg::kScanLimitsId)->text(), "1-10");
+    // The (M+H)+ of the run's precursors (601 to 609 at 2+), not the run's m/z range: every
+    // spectrum is kept.
+    EXPECT_EQ(Item<QLineEdit>(*dialog, Dlg::kMassRangeId)->text(), "1200.99-1217.00");
     EXPECT_EQ(Item<QLineEdit>(*dialog, Dlg::kDirectoryId)->text(), results);
     EXPECT_TRUE(Item(*dialog, Dlg::kFirstActionId)->isEnabled());
     for (int i = 1; i <= 3; ++i)

@@ -1,9 +1,12 @@
 #include "document/Settings.h"
 
 #include "document/EnzymeTable.h"
+#include "core/Paths.h"
+#include "fileio/VXCore.h"
 #include "registry/RegKey.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace zar {
 
@@ -51,6 +54,22 @@ void WriteDouble(const char* name, double value) {
     ProgramKey(true).writeDouble(QLatin1String(name), value);
 }
 
+// A folder setting. A new user's folder is one of the user's data folder
+// ($XDG_DATA_HOME/Korvath/Veltrix/<name>), made when the default is used; the Windows default
+// an earlier release stored names no folder of this system and is taken as no value.
+QString ReadFolder(const char* name, const char* folder, const char* windowsDefault) {
+    QString data;
+    if (!GetVeltrixCoreDataPath(data)) data = QDir::homePath();
+    const QString fallback = JoinPath(data, QString::fromLatin1(folder));
+    QString value = ReadText(name, fallback, WriteBack::Yes);
+    if (value == QLatin1String(windowsDefault)) {
+        value = fallback;
+        WriteText(name, value);
+    }
+    if (value == fallback) QDir().mkpath(fallback);
+    return value;
+}
+
 // A folder that already ends in either separator (a portable path ends in '/') is left as it is.
 QString WithFinalBackslash(QString text) {
     if (!text.endsWith(QLatin1Char('\\')) && !text.endsWith(QLatin1Char('/')))
@@ -85,21 +104,20 @@ void SetSummaryDisplayMode(int value) {
 
 QString GetDatabaseDirectory() {
     return WithFinalBackslash(
-        ReadText("DatabaseDirectory", QStringLiteral("C:\\Veltrix\\Database\\"), WriteBack::Yes));
+        ReadFolder("DatabaseDirectory", "Database/", "C:\\Veltrix\\Database\\"));
 }
 void SetDatabaseDirectory(const QString& value) {
     WriteText("DatabaseDirectory", value);
 }
 QString GetSequenceDirectory() {
     return WithFinalBackslash(
-        ReadText("SequenceDirectory", QStringLiteral("C:\\Veltrix\\Sequence\\"), WriteBack::Yes));
+        ReadFolder("SequenceDirectory", "Sequence/", "C:\\Veltrix\\Sequence\\"));
 }
 void SetSequenceDirectory(const QString& value) {
     WriteText("SequenceDirectory", value);
 }
 QString GetPeptideResultsDirectory() {
-    return ReadText("PeptideResultsDirectory", QStringLiteral("C:\\Veltrix\\peptide"),
-                    WriteBack::Yes);
+    return ReadFolder("PeptideResultsDirectory", "peptide", "C:\\Veltrix\\peptide");
 }
 void SetPeptideResultsDirectory(const QString& value) {
     WriteText("PeptideResultsDirectory", value);
@@ -108,8 +126,7 @@ void SetMassmapDocumentDirectory(const QString& value) {
     WriteText("MassmapDocumentDirectory", value);
 }
 QString GetSorvexResultsDirectory() {
-    return ReadText("SorvexResultsDirectory", QStringLiteral("C:\\Veltrix\\sorvex"),
-                    WriteBack::Yes);
+    return ReadFolder("SorvexResultsDirectory", "sorvex", "C:\\Veltrix\\sorvex");
 }
 void SetSorvexResultsDirectory(const QString& value) {
     WriteText("SorvexResultsDirectory", value);
@@ -175,6 +192,21 @@ double GetDtaThreshold() {
 }
 void SetDtaThreshold(double value) {
     WriteDouble("DtaThreshold", value);
+}
+bool GetDtaMassRange(double& low, double& high) {
+    double l = 0.0;
+    double h = 0.0;
+    const RegKey key = ProgramKey(false);
+    if (!key.readDouble(QStringLiteral("DtaLowMass"), l) ||
+        !key.readDouble(QStringLiteral("DtaHighMass"), h) || !(l >= 0.0) || !(h > l))
+        return false;
+    low = l;
+    high = h;
+    return true;
+}
+void SetDtaMassRange(double low, double high) {
+    WriteDouble("DtaLowMass", low);
+    WriteDouble("DtaHighMass", high);
 }
 
 int GetXpressAutoCalculate() {

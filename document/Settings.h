@@ -3,8 +3,11 @@
 // one setter) per registry value. Getters read the store on every call; a value that cannot be
 // read yields its default, and the getters marked "written back" store that default.
 //
-// Folder values keep the text they are stored with (Windows form, "C:\Veltrix\..."); callers
-// that use one as a path pass it through zar::PortablePath.
+// Folder values keep the text they are stored with (a folder set on another system may be in
+// Windows form, "C:\Data\..."); callers that use one as a path pass it through
+// zar::PortablePath. A new user's folders are in the user's data folder
+// ($XDG_DATA_HOME/Korvath/Veltrix: "sorvex", "peptide", "Database/", "Sequence/"), each made
+// when its default is read.
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +31,8 @@ void SetConsensusDisplayMode(int value);
 int GetSummaryDisplayMode();  // flag, default 0, written back
 void SetSummaryDisplayMode(int value);
 
-// Returned with a final '\' (the stored text is left as it is); default written back.
+// Returned with a final separator ('\' added where the stored text has none); default written
+// back.
 QString GetDatabaseDirectory();
 void SetDatabaseDirectory(const QString& value);
 QString GetSequenceDirectory();
@@ -60,6 +64,10 @@ double GetDtaPrecursorTolerance();
 void SetDtaPrecursorTolerance(double value);
 double GetDtaThreshold();
 void SetDtaThreshold(double value);
+// The (M+H)+ range of the last search's extraction ("DtaLowMass", "DtaHighMass"); false when
+// none was saved, or the values are no range.
+bool GetDtaMassRange(double& low, double& high);
+void SetDtaMassRange(double low, double high);
 
 int GetXpressAutoCalculate();
 void SetXpressAutoCalculate(int value);

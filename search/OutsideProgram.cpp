@@ -18,6 +18,9 @@ constexpr int kStartWaitMilliseconds = 30000;
 constexpr int kEndWaitMilliseconds = 10000;
 constexpr int kStopGraceMilliseconds = 5000;
 constexpr int kAccessDenied = 5;
+// What is kept of a child's output, and how many of its last lines a message shows.
+constexpr qsizetype kKeptOutputBytes = 16 * 1024;
+constexpr qsizetype kToldLines = 20;
 
 void Prepare(QProcess& process, const ProgramStart& start) {
     process.setProgram(start.program);
@@ -25,8 +28,12 @@ void Prepare(QProcess& process, const ProgramStart& start) {
     if (!start.workingDirectory.isEmpty()) process.setWorkingDirectory(start.workingDirectory);
     process.setProcessEnvironment(start.environment);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    if (start.keepOutput) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    } else {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
     if (start.standardErrorFd >= 0) {
         const int fd = start.standardErrorFd;
         // Runs in the child after its channels are set: the pipe becomes its standard error.
@@ -95,11 +102,21 @@ COutsideProgram::~COutsideProgram() {
 bool COutsideProgram::Start(const ProgramStart& start, QString* failure) {
     if (!CheckBeforeStart(start, failure)) return false;
     Release();
+    output_.clear();
+    ended_ = false;
+    exitCode_ = 0;
+    crashed_ = false;
     auto* process = new QProcess(this);
     Prepare(*process, start);
+    if (start.keepOutput) KeepOutput(*process);
     connect(process, &QProcess::finished, this,
             [this, process](int code, QProcess::ExitStatus status) {
-                if (process == process_) emit Finished(code, status == QProcess::CrashExit);
+                if (process != process_) return;
+                output_ += process->readAllStandardOutput();
+                ended_ = true;
+                exitCode_ = code;
+                crashed_ = status == QProcess::CrashExit;
+                emit Finished(code, crashed_);
             });
     process->start();
     if (!process->waitForStarted(kStartWaitMilliseconds)) {
@@ -123,6 +140,27 @@ bool COutsideProgram::StartDetached(const ProgramStart& start, QString* failure)
     return false;
 }
 
+void COutsideProgram::KeepOutput(QProcess& process) {
+    connect(&process, &QProcess::readyReadStandardOutput, this, [this, p = &process] {
+        if (p != process_) return;
+        output_ += p->readAllStandardOutput();
+        if (output_.size() > kKeptOutputBytes) output_.remove(0, output_.size() - kKeptOutputBytes);
+    });
+}
+
+QString COutsideProgram::Output() const {
+    return QString::fromLocal8Bit(output_);
+}
+
+QString COutsideProgram::EndText(const QString& name) const {
+    QStringList lines = Output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > kToldLines) lines = lines.mid(lines.size() - kToldLines);
+    const QString how =
+        crashed_ ? QStringLiteral("%1 stopped abnormally.").arg(name)
+                 : QStringLiteral("%1 ended with exit code %2.").arg(name).arg(exitCode_);
+    return lines.isEmpty() ? how : how + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
 bool COutsideProgram::IsRunning() const {
     return process_ && process_->state() != QProcess::NotRunning;
 }
@@ -133,6 +171,8 @@ qint64 COutsideProgram::ProcessId() const {
 
 bool COutsideProgram::Terminate() {
     if (!process_) return true;
+    // A child ended on request ended no work of its own: it is not told as Finished.
+    process_->disconnect(this);
     if (process_->state() != QProcess::NotRunning) {
         // Asked first, the program ends its own children and removes its scratch files; only
         // one that does not end within the grace time is killed.
@@ -152,6 +192,7 @@ void COutsideProgram::Release() {
     QProcess* process = process_;
     process_ = nullptr;
     if (!process) return;
+    process->disconnect(this);
     if (process->state() == QProcess::NotRunning || !QCoreApplication::instance()) {
         delete process;
         return;

@@ -21,6 +21,9 @@ struct ProgramStart {
     // Empty: the program's own environment.
     QProcessEnvironment environment = QProcessEnvironment(QProcessEnvironment::InheritFromParent);
     int standardErrorFd = -1;  // becomes the child's standard error; -1: discarded
+    // What the child writes to its standard output (and standard error, when that is not
+    // given) is kept, its end at least, for telling how it ended.
+    bool keepOutput = false;
 };
 
 // The program name as the settings give it ("dravel_msn.exe") found in a folder: the name
@@ -52,6 +55,15 @@ class COutsideProgram : public QObject {
     static bool StartDetached(const ProgramStart& start, QString* failure);
 
     bool IsRunning() const;
+    // The child started last has ended by itself (not ended by Terminate): how.
+    bool HasEnded() const { return ended_; }
+    int ExitCode() const { return exitCode_; }
+    bool Crashed() const { return crashed_; }
+    // The end of what the child wrote (ProgramStart::keepOutput), as text.
+    QString Output() const;
+    // "sorvex27 ended with exit code 3." or "sorvex27 stopped abnormally.", then the child's
+    // last lines: what a launcher tells when a child ended with an error.
+    QString EndText(const QString& name) const;
     qint64 ProcessId() const;
     // Ends the child when it still runs (SIGTERM, SIGKILL only after a grace time) and waits
     // for it; true when no child runs afterwards.
@@ -61,10 +73,17 @@ class COutsideProgram : public QObject {
     void Release();
 
   signals:
+    // The child started last ended by itself.
     void Finished(int exitCode, bool crashed);
 
   private:
+    void KeepOutput(QProcess& process);
+
     QProcess* process_ = nullptr;
+    QByteArray output_;
+    bool ended_ = false;
+    int exitCode_ = 0;
+    bool crashed_ = false;
 };
 
 }  // namespace zar

@@ -120,6 +120,8 @@ SearchSettings SearchSettings::FromStore(SearchKind kind) {
     s.dtaGroupScan = GetDtaGroupScan();
     s.dtaMinIonCount = GetDtaMinIonCount();
     s.dtaMinGroupCount = GetDtaMinGroupCount();
+    MassPair range;
+    if (kind == SearchKind::Sorvex && GetDtaMassRange(range.low, range.high)) s.dtaMassRange = range;
     return s;
 }
 
@@ -139,6 +141,7 @@ SearchParamsModel::SearchParamsModel(SearchKind kind, const SearchSettings& sett
     if (kind_ == SearchKind::Sorvex) {
         advanced.groupScan = settings.dtaGroupScan;
         advanced.minGroupCount = settings.dtaMinGroupCount;
+        savedMassRange_ = settings.dtaMassRange;
     }
     const QString folder = PortablePath(settings.resultsDirectory);
     paramFilePath_ = JoinPath(folder, QString::fromLatin1(InfoOf(FileType()).fileName));
@@ -504,12 +507,16 @@ void SearchParamsModel::WriteEnzymeRows() {
 }
 
 bool SearchParamsModel::SaveParamFile(InvalidParamsPrompt& prompt,
-                                      const QString& programDirectory, SaveFailure* failure) {
+                                      const QString& programDirectory, SaveFailure* failure,
+                                      bool checkProgramLimits) {
     SaveFailure why = SaveFailure::None;
+    refusals_.clear();
     SetDatabaseDirectory(basic.databaseDirectory);
     if (!WriteEntries()) {
         RestoreParamFile(store_, FileType(), programDirectory, prompt);
         why = SaveFailure::MissingEntry;
+    } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_)).empty()) {
+        why = SaveFailure::Refused;
     } else if (kind_ == SearchKind::Massmap) {
         if (!store_.SaveAs(paramFilePath_)) why = SaveFailure::WriteFailed;
     } else {
@@ -528,6 +535,8 @@ bool SearchParamsModel::SaveParamFile(InvalidParamsPrompt& prompt,
             SetDtaMinIonCount(advanced.minIonCount);
             SetDtaGroupScan(advanced.groupScan);
             SetDtaMinGroupCount(advanced.minGroupCount);
+            SetDtaMassRange(basic.fastaRange.value.low, basic.fastaRange.value.high);
+            savedMassRange_ = basic.fastaRange.value;
             paramFilePath_ = path;
             optionSummaryPath_ = JoinPath(folder, QString::fromLatin1(kOptionSummaryName));
         }
@@ -662,10 +671,10 @@ void SearchParamsModel::ApplyDefaults() {
     basic.sequenceType = 0;
     basic.massType = 0;
     basic.readingFrame = 0;
-    for (MassRangeValue* range : {&basic.indexedRange, &basic.fastaRange}) {
-        range->value = MassRangeValue::kDefaultPair;
-        range->defaultPair = MassRangeValue::kDefaultPair;
-    }
+    basic.indexedRange.value = MassRangeValue::kDefaultPair;
+    basic.indexedRange.defaultPair = MassRangeValue::kDefaultPair;
+    // The run's range (its precursors' for a search), which keeps every spectrum.
+    basic.fastaRange.value = basic.fastaRange.defaultPair;
     basic.removeDta = true;
     basic.removeOut = true;
     basic.performGeneration = true;
@@ -796,6 +805,16 @@ void SearchParamsModel::SetIndexedMassRange(double low, double high, double boun
 void SearchParamsModel::SetFastaMassRange(double low, double high, double boundLow,
                                           double boundHigh) {
     SetRange(basic.fastaRange, low, high, boundLow, boundHigh);
+}
+
+void SearchParamsModel::SetRunMassRange(double low, double high, double boundLow,
+                                        double boundHigh) {
+    SetRange(basic.fastaRange, low, high, boundLow, boundHigh);
+    if (!savedMassRange_) return;
+    MassRangeValue& range = basic.fastaRange;
+    range.value = {RoundTo001(savedMassRange_->low), RoundTo001(savedMassRange_->high)};
+    range.bounds = {std::min(range.bounds.low, range.value.low),
+                    std::max(range.bounds.high, range.value.high)};
 }
 
 void SearchParamsModel::SetScanLimits(int first, int last, int low, int high) {

@@ -8,11 +8,14 @@
 #include "ModificationTables.h"
 #include "ParamFile.h"
 #include "ParamFileRestore.h"
+#include "SearchLimits.h"
 
 #include "document/EnzymeTable.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace zar {
 
@@ -167,6 +170,8 @@ struct SearchSettings {
     int dtaGroupScan = 1;
     int dtaMinIonCount = 35;
     int dtaMinGroupCount = 2;
+    // The Sorvex Mass Range the user saved last: it wins over the run's.
+    std::optional<MassPair> dtaMassRange;
 
     // Read from the settings store (Sorvex or peptide-mapping results folder by kind).
     static SearchSettings FromStore(SearchKind kind);
@@ -227,14 +232,18 @@ class SearchParamsModel {
     // mapping says: kept, or the held default).
     void LoadPages();
 
-    // Why saving failed: an entry missing from the store (the restore procedure has run), or
-    // the file could not be written (its message shown, the old file left in place).
-    enum class SaveFailure { None, MissingEntry, WriteFailed };
+    // Why saving failed: an entry missing from the store (the restore procedure has run), a
+    // value the search programs would refuse (Refusals() tells them; nothing said yet), or the
+    // file could not be written (its message shown, the old file left in place).
+    enum class SaveFailure { None, MissingEntry, Refused, WriteFailed };
     // Writes the pages and held values into the store and saves it into the results folder
     // (Massmap: its parameter-file path). A missing entry runs the restore procedure and
-    // nothing is saved. True only when the file was written.
+    // nothing is saved; so is nothing when checkProgramLimits finds a value the programs
+    // refuse. True only when the file was written.
     bool SaveParamFile(InvalidParamsPrompt& prompt, const QString& programDirectory,
-                       SaveFailure* failure = nullptr);
+                       SaveFailure* failure = nullptr, bool checkProgramLimits = false);
+    // What the programs would refuse, as the last checked save found it.
+    const std::vector<ProgramRefusal>& Refusals() const { return refusals_; }
     // The store part of saving: entries in order, then the enzyme rows. False on a missing
     // entry (its message shown).
     bool WriteEntries();
@@ -283,6 +292,10 @@ class SearchParamsModel {
     // Range setters of the basic page; values are rounded to two decimals.
     void SetIndexedMassRange(double low, double high, double boundLow, double boundHigh);
     void SetFastaMassRange(double low, double high, double boundLow, double boundHigh);
+    // The FASTA range of a run: its pair and bounds, then the range the user saved, when there is
+    // one, as the value (the bounds widened to hold it). Clearing the field, and Defaults, give
+    // the run's pair back.
+    void SetRunMassRange(double low, double high, double boundLow, double boundHigh);
     void SetScanLimits(int first, int last, int low, int high);
     // The trace view's range: kept as the scan bounds, and the scan pair while tracking.
     void TrackScanRange(int first, int last);
@@ -324,6 +337,8 @@ class SearchParamsModel {
     QString databasePath_;
     const CEnzymeTable::Records* enzymes_ = nullptr;
     QString ionSeriesWeights_;
+    std::optional<MassPair> savedMassRange_;
+    std::vector<ProgramRefusal> refusals_;
 };
 
 }  // namespace zar

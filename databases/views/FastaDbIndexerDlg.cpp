@@ -43,7 +43,8 @@ namespace {
 constexpr const char* kParamFileName = "buildix.params";
 constexpr const char* kBuilderName = "buildix4";
 constexpr const char* kSortProgramName = "sort.exe";
-const QString kDefaultTempDirectory = QStringLiteral("C:\\Temp");
+// The sort folder the default parameter file names, a folder of another system.
+constexpr const char* kWindowsTempDirectory = "c:\\temp";
 constexpr int kDiffRows = ModificationTables::kDifferentialCount;
 // The limits of the range fields.
 constexpr double kMassLimit = 1'000'000.0;
@@ -120,6 +121,14 @@ bool NamesHoldBlanks(const QString& fastaPath, const QString& indexedPath) {
     return recorded.contains(QLatin1Char(' ')) || indexed.fileName().contains(QLatin1Char(' '));
 }
 
+// The sort folder shown: the user's temporary folder, unless the file names another.
+QString TempDirectoryOf(const QString& stored) {
+    if (stored.isEmpty() ||
+        stored.compare(QLatin1String(kWindowsTempDirectory), Qt::CaseInsensitive) == 0)
+        return QDir::tempPath();
+    return stored;
+}
+
 }  // namespace
 
 CFastaDbIndexerDlg::CFastaDbIndexerDlg(QWidget* parent, InvalidParamsPrompt* prompt)
@@ -143,7 +152,7 @@ CFastaDbIndexerDlg::CFastaDbIndexerDlg(QWidget* parent, InvalidParamsPrompt* pro
       paramPath_(JoinPath(databaseDirectory_, QString::fromLatin1(kParamFileName))),
       programDirectory_(PortablePath(GetProgramDirectory())),
       sortProgram_(JoinPath(programDirectory_, QString::fromLatin1(kSortProgramName))),
-      tempDirectory_(kDefaultTempDirectory) {
+      tempDirectory_(TempDirectoryOf(QString())) {
     setWindowTitle(QStringLiteral("Fasta Database Indexer"));
     diffGrid_->setObjectName(QStringLiteral("DiffModificationGrid"));
     staticGrid_->setObjectName(QStringLiteral("StaticModificationGrid"));
@@ -328,7 +337,9 @@ QString CFastaDbIndexerDlg::InDatabaseFolder(const QString& name) const {
 }
 
 void CFastaDbIndexerDlg::ReadParamFile() {
-    if (!paramFile_.Open(paramPath_)) {
+    // A database folder that never had a build has no file yet: that is no fault. A file that is
+    // there but cannot be read is told.
+    if (!QFileInfo::exists(paramPath_) || !paramFile_.Open(paramPath_)) {
         paramFile_.LoadDefaults(ParamFileType::Buildix);
         return;
     }
@@ -350,7 +361,7 @@ void CFastaDbIndexerDlg::TakeParamFileValues() {
     BuildixSettings read;
     ReadBuildixSettings(paramFile_, read);
     fastaName_ = read.databaseName;
-    tempDirectory_ = read.sortDirectory.isEmpty() ? kDefaultTempDirectory : read.sortDirectory;
+    tempDirectory_ = TempDirectoryOf(read.sortDirectory);
     sortProgram_ = JoinPath(programDirectory_, read.sortProgram.isEmpty()
                                                    ? QString::fromLatin1(kSortProgramName)
                                                    : FileNameOf(read.sortProgram));
@@ -536,7 +547,7 @@ void CFastaDbIndexerDlg::OnDefaults() {
     settings_.enzymeNumber = enzymeCombo_->count() > 0 ? enzymeCombo_->itemData(0).toInt() : 1;
     settings_.staticMods = BuildixSettings::BuildixStaticModifications();
     settings_.diffMods = {};
-    tempDirectory_ = kDefaultTempDirectory;
+    tempDirectory_ = TempDirectoryOf(QString());
     // The length range keeps what it holds.
     double low = 0.0;
     double high = 0.0;

@@ -140,6 +140,7 @@ bool CZarDoc::OnNewDocument() {
     if (rawFile_) rawFile_->close();
     holder_ = std::make_unique<CVXfile>();
     msnList_.reset();
+    SetSelectedRange(0.0, 0.0);
     if (frame_) {
         frame_->ResetView();
         frame_->SetFrameTitle(GetTitle());
@@ -176,6 +177,8 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
         return false;
     }
     previousReader.reset();
+    // A range chosen on the old run's trace would limit the next search's scans.
+    SetSelectedRange(0.0, 0.0);
     if (sorvex_) sorvex_->FreeResults();
     if (massmap_) massmap_->FreeResults();
     if (pepmap_) pepmap_->FreePeptides();

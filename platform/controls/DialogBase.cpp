@@ -62,6 +62,12 @@ QString FieldName(const QWidget* control) {
     return {};
 }
 
+QString TypedText(QWidget* control) {
+    if (const QLineEdit* edit = TypedEditor(control)) return edit->text().trimmed();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control)) return combo->currentText();
+    return {};
+}
+
 void RevealControl(QWidget* control) {
     for (QWidget* child = control; child; child = child->parentWidget()) {
         auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());

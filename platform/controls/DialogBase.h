@@ -45,6 +45,9 @@ class CDataExchange {
 QString FieldName(const QWidget* control);
 // Shows the tab or stacked page that holds the control, at every level up to its window.
 void RevealControl(QWidget* control);
+// The value as the user typed it into a control (a line edit, an editable combo) or chose it in
+// a list; empty for any other control. A message about the value shows it so.
+QString TypedText(QWidget* control);
 
 void DDX_Double(CDataExchange& dx, CDoubleEditCtrl* edit, double& value);
 void DDX_Int(CDataExchange& dx, CIntEditCtrl* edit, int& value);

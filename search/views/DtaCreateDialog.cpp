@@ -13,6 +13,7 @@
 #include "rawfile/VRawfile.h"
 #include "search/DtaListFile.h"
 #include "search/OutsideProgram.h"
+#include "search/PrecursorMasses.h"
 #include "spectrumviews/RawFileMessages.h"
 
 #include <QButtonGroup>
@@ -228,6 +229,9 @@ bool CDtaCreateDialog::ReadRawFileInfo() {
         high = reader->highMass();
         first = reader->firstScan();
         last = reader->lastScan();
+        // The range is one of precursor (M+H)+, as the search sheet's: the run's precursors at
+        // their charges, which keeps every spectrum, rather than the run's m/z.
+        PrecursorMassSpan(*reader, first, last, low, high);
     }
     lowMass_ = lowMassLimit_ = RoundTo001(low);
     highMass_ = highMassLimit_ = RoundTo001(high);
@@ -349,10 +353,9 @@ void CDtaCreateDialog::OnOK() {
     SetDtaThreshold(threshold_);
     const QString directory = directoryEdit_->text();
     if (!CheckDirectory(directory)) return;
-    // The dialog comes back in the folder it extracted to, shown again or made anew, and the
-    // search sheet opens there too: its .dta files are what will be searched next.
+    // The dialog comes back in the folder it extracted to; the program's results folder is the
+    // Configuration's and the search sheet's, and stays theirs.
     resultsDirectory_ = directory;
-    SetSorvexResultsDirectory(directory);
     if (rawFile_.isEmpty()) {
         ZarMessageBox(QStringLiteral("No valid analysis file name provided"), MB_OK);
         return;

@@ -5,6 +5,10 @@
 #include "core/Paths.h"
 #include "document/Settings.h"
 #include "document/ZarMessages.h"
+#include "search/MassmapMatches.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace zar {
 
@@ -24,6 +28,7 @@ CSearchLauncherBase::Traits MassmapTraits(const QString& resultsDirectory) {
     t.reshowMessage = kMsgMassmapReshowSheet;
     t.endMessage = kMsgMassmapLauncherEnded;
     t.checkMsMs = false;
+    t.precursorMassRange = false;
     return t;
 }
 
@@ -32,6 +37,18 @@ CSearchLauncherBase::Traits MassmapTraits(const QString& resultsDirectory) {
 CMassmapLauncher::CMassmapLauncher(QWidget* owner, QObject* dtaListWindow)
     : CSearchLauncherBase(MassmapTraits(GetPeptideResultsDirectory()), GetPeptideResultsDirectory(),
                           owner, dtaListWindow) {}
+
+QString CMassmapLauncher::SearchEndedWell(const QString& output) {
+    int matched = 0;
+    int spectra = 0;
+    if (!ReadMassmapMatchLine(output, matched, spectra)) return {};
+    const QString counted = QStringLiteral("Peptide mapping: %1 of %2 spectra matched a protein.")
+                                .arg(matched)
+                                .arg(spectra);
+    if (auto* frame = qobject_cast<QMainWindow*>(Owner())) frame->statusBar()->showMessage(counted);
+    if (!AlmostNoneMatched(matched, spectra) || !Sheet()) return {};
+    return counted + QStringLiteral("\n\n") + FewMatchesAdvice(Sheet()->Model());
+}
 
 CSearchPropertySheet* CMassmapLauncher::MakeSheet(InvalidParamsPrompt* prompt) {
     return new CMassmapPropertySheet(LauncherTraits().caption, Owner(), this, prompt);

@@ -22,6 +22,8 @@ class CMassmapLauncher : public CSearchLauncherBase {
     CSearchPropertySheet* MakeSheet(InvalidParamsPrompt* prompt) override;
     QString RunDirectory() const override { return ResultsDirectory(); }
     QStringList ExtractionLeadArguments() const override { return {}; }
+    // Tells how many spectra matched a protein, and what to change when almost none did.
+    QString SearchEndedWell(const QString& output) override;
 };
 
 }  // namespace zar

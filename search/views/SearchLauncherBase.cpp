@@ -12,6 +12,7 @@
 #include "document/ZarMessages.h"
 #include "ipc/NotifyServer.h"
 #include "rawfile/VRawfile.h"
+#include "search/PrecursorMasses.h"
 #include "spectrumviews/RawFileMessages.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace zar {
 
@@ -49,12 +51,13 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
             QStringLiteral(
                 "Directory %1 does not exist. \nCheck ResultsDirectory registry entry\n and "
                 "to see if directory exists.")
-                .arg(resultsDirectory),
+                .arg(resultsDirectory_.isEmpty() ? resultsDirectory : resultsDirectory_),
             MB_OK);
         resultsDirectoryExists_ = false;
     }
     RegisterTimeRangeTaker(this,
                            [this](double start, double end) { SetScanRangeFromTimes(start, end); });
+    connect(child_, &COutsideProgram::Finished, this, [this] { OnChildFinished(); });
 }
 
 CSearchLauncherBase::~CSearchLauncherBase() {
@@ -161,7 +164,7 @@ bool CSearchLauncherBase::Start(const QString& rawFile) {
     if (enzymeRecords_) sheet_->SetEnzymeTable(*enzymeRecords_);
     sheet_->SetScanLimits(first, last, first, last);
     sheet_->SetScanRange(first, last);
-    sheet_->SetFastaMassRange(low, high, RoundTo001(low), RoundTo001(high));
+    SetRunMassRange(*reader, low, high, first, last);
     sheet_->Create();
     return true;
 }
@@ -224,8 +227,22 @@ void CSearchLauncherBase::RecheckRawFile(VRawfile& reader) {
     // The sheet takes the scans only for a range it can search.
     if (traits_.checkMsMs && !HasMsMsData(reader, first, last)) return;
     sheet_->SetScanLimits(first, last, first, last);
-    sheet_->SetFastaMassRange(low, high, RoundTo001(low), RoundTo001(high));
+    SetRunMassRange(reader, low, high, first, last);
     sheet_->EnableScanLimits(true);
+}
+
+void CSearchLauncherBase::SetRunMassRange(VRawfile& reader, double low, double high, int first,
+                                          int last) {
+    // A search keeps a spectrum by its precursor's (M+H)+, which lies up to the charge times above
+    // the run's m/z: the range starts as the precursors' own, within bounds that reach them all.
+    double least = 0.0;
+    double largest = 0.0;
+    if (traits_.precursorMassRange && PrecursorMassSpan(reader, first, last, least, largest)) {
+        const MassPair bounds = MassRangeValue::kEditBounds;
+        sheet_->SetRunMassRange(least, largest, bounds.low, std::max(bounds.high, largest));
+        return;
+    }
+    sheet_->SetRunMassRange(low, high, RoundTo001(low), RoundTo001(high));
 }
 
 // ---- the run steps ----
@@ -277,6 +294,7 @@ void CSearchLauncherBase::RemoveListFile() {
 void CSearchLauncherBase::BackToIdle() {
     extracting_ = false;
     searching_ = false;
+    afterChild_ = AfterChild::None;
     CloseChildRun();
     pipe_.Close();
     RemoveListFile();
@@ -310,6 +328,7 @@ void CSearchLauncherBase::StartDtaGeneration() {
         return;
     }
     start.standardErrorFd = pipe_.WriteEnd();
+    start.keepOutput = true;
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
     QString failure;
     const bool started = child_->Start(start, &failure);
@@ -410,7 +429,7 @@ void CSearchLauncherBase::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
         ReadPipeMessage(lParam);
         return;
     }
-    // The extraction ended.
+    // The extraction ended its work; what follows waits for it to exit.
     if (dialog) {
         dialog->SetDatabaseScale(100);
         dialog->SetFileCount(std::max(dtaCount_, 1));
@@ -418,8 +437,6 @@ void CSearchLauncherBase::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
     const bool listWritten = listFile_.Close();
     pipe_.Close();
     CloseChildRun();
-    child_->Release();
-    extracting_ = false;
     if (!listWritten) {
         ZarMessageBox(
             QStringLiteral(
@@ -428,12 +445,85 @@ void CSearchLauncherBase::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
             MB_OK);
         dtaCount_ = 0;
     }
+    WhenChildEnded(AfterChild::Extraction);
+}
+
+void CSearchLauncherBase::WhenChildEnded(AfterChild step) {
+    afterChild_ = step;
+    if (!child_->IsRunning()) OnChildFinished();
+}
+
+void CSearchLauncherBase::OnChildFinished() {
+    const bool failed = child_->HasEnded() && (child_->Crashed() || child_->ExitCode() != 0);
+    if (afterChild_ == AfterChild::None) {
+        // Its end not heard yet. A program reports its end before it exits, whatever happened:
+        // that report still comes and decides. One that crashed may never send it; what it
+        // would report is dropped from here on.
+        if (!child_->Crashed() || !(extracting_ || searching_)) return;
+        afterChild_ = extracting_ ? AfterChild::Extraction : AfterChild::Search;
+        CloseChildRun();
+        if (extracting_) {
+            listFile_.Close();
+            pipe_.Close();
+        }
+    }
+    const AfterChild step = std::exchange(afterChild_, AfterChild::None);
+    if (failed) {
+        ChildFailed(step);
+    } else if (step == AfterChild::Extraction) {
+        ExtractionEnded();
+    } else {
+        SearchEnded();
+    }
+}
+
+void CSearchLauncherBase::ExtractionEnded() {
+    extracting_ = false;
     if (sheet_ && sheet_->IsDtaSearchChecked()) {
         RunSearch(listPath_);
         return;
     }
-    if (dialog) dialog->FileDone(-1);
+    if (progressDialog_) progressDialog_->FileDone(-1);
     FinishRun();
+}
+
+void CSearchLauncherBase::SearchEnded() {
+    if (progressDialog_) progressDialog_->FileDone(-1);
+    emit SearchFinished(searchedDirectory_);
+    const QString told = SearchEndedWell(child_->Output());
+    FinishRun();
+    if (!told.isEmpty()) ZarMessageBox(told, MB_OK | MB_ICONINFORMATION);
+}
+
+QString CSearchLauncherBase::ProgramName(AfterChild step) const {
+    QString name = QFileInfo(step == AfterChild::Extraction ? traits_.extractionProgram
+                                                            : traits_.searchProgram)
+                       .fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
+    return name;
+}
+
+void CSearchLauncherBase::ChildFailed(AfterChild step) {
+    // The run is over before it is told: no progress and no running search behind the message.
+    if (progressDialog_) {
+        progressDialog_->hide();
+        progressDialog_->deleteLater();
+    }
+    progressDialog_ = nullptr;
+    const QString told = child_->EndText(ProgramName(step));
+    if (step == AfterChild::Search && filesSearched_ > 0) {
+        // It searched some files before it failed: their results are there to look at.
+        emit SearchFinished(searchedDirectory_);
+        FinishRun();
+    } else {
+        // The sheet stays, with what was set, to be mended and started again.
+        BackToIdle();
+        if (sheet_) {
+            sheet_->show();
+            sheet_->raise();
+        }
+    }
+    ZarMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CSearchLauncherBase::RunSearch(const QString& listPath) {
@@ -455,6 +545,7 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
         return;
     }
     if (HandOver(directory, start)) return;
+    start.keepOutput = true;
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
     QString failure;
     if (!child_->Start(start, &failure)) {
@@ -485,10 +576,9 @@ void CSearchLauncherBase::OnSearchProgress(WPARAM wParam, LPARAM lParam) {
             ++filesSearched_;
             break;
         case 0:
-            if (dialog) dialog->FileDone(-1);
+            // The search ended its work; how it exits decides what follows.
             CloseChildRun();
-            child_->Release();
-            FinishRun();
+            WhenChildEnded(AfterChild::Search);
             break;
         default:
             break;
@@ -507,9 +597,14 @@ void CSearchLauncherBase::FinishRun() {
     extracting_ = false;
     searching_ = false;
     RemoveListFile();
-    if (sheet_) sheet_->deleteLater();
+    // Gone from the screen at once, also behind a message that follows.
+    for (QWidget* window :
+         {static_cast<QWidget*>(sheet_.data()), static_cast<QWidget*>(progressDialog_.data())}) {
+        if (!window) continue;
+        window->hide();
+        window->deleteLater();
+    }
     sheet_ = nullptr;
-    if (progressDialog_) progressDialog_->deleteLater();
     progressDialog_ = nullptr;
 }
 

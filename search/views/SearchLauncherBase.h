@@ -49,6 +49,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
         unsigned reshowMessage;  // 0x408E: no .dta files to search, Cancel
         unsigned endMessage;     // 0x4094: EndStep(1)
         bool checkMsMs;          // Start refuses a range without MS/MS scans
+        // The Mass Range is one of the (M+H)+ of the MS/MS precursors (else of the run's m/z).
+        bool precursorMassRange;
     };
 
     // The frame's side.
@@ -100,6 +102,10 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     // Tests answer the sheet's restore question themselves.
     void SetSheetPrompt(InvalidParamsPrompt* prompt) { prompt_ = prompt; }
 
+  signals:
+    // The search program ended, having searched: its results are in the folder.
+    void SearchFinished(const QString& folder);
+
   protected:
     CSearchLauncherBase(Traits traits, const QString& resultsDirectory, QWidget* owner,
                         QObject* dtaListWindow);
@@ -116,15 +122,31 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     }
     // The run is over: flags down, list gone, sheet and dialog deleted.
     void FinishRun();
+    // The search program ended well, its results opening; output: what it wrote. What it
+    // returns is told once the run is over; the sheet is still there when it is asked.
+    virtual QString SearchEndedWell(const QString& /*output*/) { return {}; }
     QWidget* Owner() const { return owner_.data(); }
     QString ResultsDirectory() const { return resultsDirectory_; }
 
   private:
+    // What waits for the child's end: a child reports its end before it exits, and how it
+    // exited decides what follows.
+    enum class AfterChild { None, Extraction, Search };
+    void WhenChildEnded(AfterChild step);
+    void OnChildFinished();
+    void ExtractionEnded();
+    void SearchEnded();
+    // The child ended with an error: its own words and its exit status are told.
+    void ChildFailed(AfterChild step);
+    QString ProgramName(AfterChild step) const;
+
     // The document's reader when it has the run open, else one of the launcher's own.
     VRawfile* Reader();
     bool ReadRunInfo(VRawfile& reader, double& low, double& high, int& first, int& last) const;
     bool HasMsMsData(VRawfile& reader, int first, int last) const;
     void RecheckRawFile(VRawfile& reader);
+    // The sheet's Mass Range for the run of m/z low..high and scans first..last.
+    void SetRunMassRange(VRawfile& reader, double low, double high, int first, int last);
     CSearchProgressDlg* EnsureProgressDialog(bool searchPhase);
     void ReadPipeMessage(long long length);
     void StartDatabaseTally();
@@ -160,6 +182,7 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     int filesSearched_ = 0;
     int dtaCount_ = 0;
     QString childToken_;
+    AfterChild afterChild_ = AfterChild::None;
     QString tallyToken_;
     std::unique_ptr<VRawfile> ownReader_;
     InvalidParamsPrompt* prompt_ = nullptr;

@@ -109,7 +109,11 @@ void CSearchLaunchers::StartSorvexSearch() {
     if (IsSearchBusy()) return;
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
-    if (!sorvex_) sorvex_ = std::make_unique<CSorvexLauncher>(&frame_, DtaListWindow());
+    if (!sorvex_) {
+        sorvex_ = std::make_unique<CSorvexLauncher>(&frame_, DtaListWindow());
+        connect(sorvex_.get(), &CSearchLauncherBase::SearchFinished, this,
+                [this](const QString& folder) { OpenSorvexResults(frame_, folder); });
+    }
     if (CInfoBarTarget* bar = frame_.GetInfoBar()) bar->ShowPage(100);
     if (doc->GetEnzymeTable()) sorvex_->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
     if (!sorvex_->ResultsDirectoryExists()) {
@@ -131,7 +135,11 @@ void CSearchLaunchers::StartPeptideMapping() {
     if (IsSearchBusy()) return;
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
-    if (!massmap_) massmap_ = std::make_unique<CMassmapLauncher>(&frame_, DtaListWindow());
+    if (!massmap_) {
+        massmap_ = std::make_unique<CMassmapLauncher>(&frame_, DtaListWindow());
+        connect(massmap_.get(), &CSearchLauncherBase::SearchFinished, this,
+                [this](const QString& folder) { OpenMassmapResults(frame_, folder); });
+    }
     if (CInfoBarTarget* bar = frame_.GetInfoBar()) bar->ShowPage(100);
     if (doc->GetEnzymeTable()) massmap_->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
     if (!massmap_->Start(doc->GetRawFilePath())) {
@@ -219,14 +227,13 @@ void CSearchLaunchers::MapMessages() {
         return 0;
     });
     m.on(r.sorvexProgress, [this](const Message& msg) {
+        // The results open once the program has ended well (SearchFinished).
         if (!sorvex_ || !sorvex_->IsSearching() || !sorvex_->IsOwnChildMessage(msg)) return 0;
-        if ((msg.lParam & 0xFFFF) == 0) OpenSorvexResults(frame_, sorvex_->SearchedDirectory());
         sorvex_->OnSorvexProgress(msg.wParam, msg.lParam);
         return 0;
     });
     m.on(r.massmapProgress, [this](const Message& msg) {
         if (!massmap_ || !massmap_->IsSearching() || !massmap_->IsOwnChildMessage(msg)) return 0;
-        if ((msg.lParam & 0xFFFF) == 0) OpenMassmapResults(frame_, massmap_->SearchedDirectory());
         massmap_->OnMassmapProgress(msg.wParam, msg.lParam);
         return 0;
     });

@@ -2,6 +2,7 @@
 
 #include "InvalidParamsDlg.h"
 #include "ModificationGrids.h"
+#include "SearchAdvancedPage.h"
 #include "SearchBasicPage.h"
 #include "SearchLauncher.h"
 
@@ -9,6 +10,7 @@
 #include "core/MessageBox.h"
 #include "document/ZarMessages.h"
 #include "messages/Messages.h"
+#include "search/OutsideProgram.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -203,13 +205,70 @@ QString CSearchPropertySheet::BuildExtractionOptions() {
 bool CSearchPropertySheet::SaveParamFile(bool starting) {
     if (!CommitAll(false)) return false;
     if (starting) SetSearchRunning(true);
-    return model_.SaveParamFile(Prompt(), DefaultParamFileFolder(), &lastSaveFailure_);
+    return model_.SaveParamFile(Prompt(), DefaultParamFileFolder(), &lastSaveFailure_, starting);
+}
+
+QWidget* CSearchPropertySheet::FieldOf(const QString& key) const {
+    static const QHash<QString, int> kFields = {
+        {QStringLiteral("peptide_mass_tolerance"), CSearchAdvancedPage::kPeptideId},
+        {QStringLiteral("fragment_ion_tolerance"), CSearchAdvancedPage::kFragmentId},
+        {QStringLiteral("num_results"), CSearchAdvancedPage::kResultsScoredId},
+        {QStringLiteral("num_output_lines"), CSearchAdvancedPage::kOutputLinesId},
+        {QStringLiteral("max_num_internal_cleavage_sites"), CSearchBasicPage::kCleavageSitesId},
+        {QStringLiteral("enzyme_number"), CSearchBasicPage::kEnzymeId},
+        {QStringLiteral("-F"), CSearchBasicPage::kScanLimitsId},
+        {QStringLiteral("-L"), CSearchBasicPage::kScanLimitsId},
+        {QStringLiteral("-E"), CSearchBasicPage::kThresholdId},
+        {QStringLiteral("-B"), CSearchBasicPage::kFastaRangeId},
+        {QStringLiteral("-T"), CSearchBasicPage::kFastaRangeId},
+        {QStringLiteral("-P"), CSearchBasicPage::kSuppliedMassId},
+        {QStringLiteral("-M"), CSearchAdvancedPage::kPrecursorId},
+        {QStringLiteral("-S"), CSearchAdvancedPage::kGroupScanId},
+        {QStringLiteral("-G"), CSearchAdvancedPage::kMinGroupCountId},
+        {QStringLiteral("-I"), CSearchAdvancedPage::kMinIonCountId},
+        {QStringLiteral("-C"), CSearchAdvancedPage::kChargeId},
+    };
+    if (key.startsWith(QLatin1String("add_")) || key == QLatin1String("diff_search_options")) {
+        return key.startsWith(QLatin1String("add_")) ? static_cast<QWidget*>(grids_->StaticGrid())
+                                                     : grids_->DifferentialGrid();
+    }
+    const int id = kFields.value(key, 0);
+    if (id == 0) return nullptr;
+    // The ids are the sheet's own: each lives on one of its pages.
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (QWidget* field = GetPage(i)->GetDlgItem(id)) return field;
+    }
+    return nullptr;
+}
+
+void CSearchPropertySheet::TellRefusal(const ProgramRefusal& refusal, const QString& program) {
+    CDataExchange dx(true);
+    QWidget* field = FieldOf(refusal.key);
+    const QString typed = field ? TypedText(field) : QString();
+    if (!typed.isEmpty() && !refusal.reason.startsWith(QLatin1Char(':'))) {
+        dx.Fail(
+            field,
+            QStringLiteral("the %1 does not take %2: it %3.").arg(program, typed, refusal.reason));
+        return;
+    }
+    const QString file = QString::fromLatin1(InfoOf(model_.FileType()).fileName);
+    dx.Fail(field, QStringLiteral("The %1 does not take this value of %2:\n\n%3")
+                       .arg(program, file, refusal.Text()));
+}
+
+bool CSearchPropertySheet::CheckExtractionLimits() {
+    if (!model_.basic.performGeneration) return true;
+    const std::vector<ProgramRefusal> refused =
+        CheckExtractionOptions(SplitOptionText(model_.BuildExtractionOptions()));
+    if (refused.empty()) return true;
+    TellRefusal(refused.front(), QStringLiteral("extraction program"));
+    return false;
 }
 
 void CSearchPropertySheet::SetSearchRunning(bool running) {
     running_ = running;
     Button(kStartId)->setText(running ? QStringLiteral("&Stop Search")
-                                      : QStringLiteral("&Start search"));
+                                      : QStringLiteral("&Start Search"));
     Button(kCloseId)->setEnabled(!running);
 }
 
@@ -248,6 +307,13 @@ void CSearchPropertySheet::SetFastaMassRange(double low, double high, double bou
                                              double boundHigh) {
     basic_->Commit(true);
     model_.SetFastaMassRange(low, high, boundLow, boundHigh);
+    basic_->Refresh();
+}
+
+void CSearchPropertySheet::SetRunMassRange(double low, double high, double boundLow,
+                                           double boundHigh) {
+    basic_->Commit(true);
+    model_.SetRunMassRange(low, high, boundLow, boundHigh);
     basic_->Refresh();
 }
 
@@ -297,17 +363,21 @@ void CSearchPropertySheet::OnStartSearch() {
         OnInvalidDatabase();
         return;
     }
-    if (owner_) PostMessage(owner_, kMsgSheetIgnored, 1, 0);
-    StartQueueProgram();
+    // A value the programs would refuse is told before anything is removed or started.
+    if (!CheckExtractionLimits()) return;
     if (!SaveParamFile(true)) {
         SetSearchRunning(false);
-        // A file restored behind the pages' back leaves nothing to start; a write that failed
-        // leaves the sheet as it was, to try again.
-        if (lastSaveFailure_ == SearchParamsModel::SaveFailure::MissingEntry && launcher_) {
+        // A file restored behind the pages' back leaves nothing to start; a refused value or a
+        // write that failed leaves the sheet as it was, to try again.
+        if (lastSaveFailure_ == SearchParamsModel::SaveFailure::Refused) {
+            TellRefusal(model_.Refusals().front(), QStringLiteral("search program"));
+        } else if (lastSaveFailure_ == SearchParamsModel::SaveFailure::MissingEntry && launcher_) {
             launcher_->EndStep(false);
         }
         return;
     }
+    if (owner_) PostMessage(owner_, kMsgSheetIgnored, 1, 0);
+    StartQueueProgram();
     if (basic_->PrepareSearchDatabase() && launcher_) launcher_->ClearDatabaseTallyDone();
     if (!launcher_) return;
     launcher_->DeleteOldResultFiles();

@@ -86,6 +86,8 @@ class CSearchPropertySheet : public QDialog {
     void TrackScanRange(int first, int last);
     void SetIndexedMassRange(double low, double high, double boundLow, double boundHigh);
     void SetFastaMassRange(double low, double high, double boundLow, double boundHigh);
+    // The run's range; a range the user saved wins (SearchParamsModel::SetRunMassRange).
+    void SetRunMassRange(double low, double high, double boundLow, double boundHigh);
     void SetFastaMassRangeAndRefresh(double low, double lowBound, double high, double highBound);
     void SetDatabaseSize(int count);
     void SetDifferentialModification(int index, const QString& residues, double mass);
@@ -134,6 +136,11 @@ class CSearchPropertySheet : public QDialog {
     void reject() override;
 
   private:
+    // Start Search's word on a value the outside programs would refuse, on its field when a
+    // page shows it; the extraction options are checked before anything is written.
+    bool CheckExtractionLimits();
+    void TellRefusal(const ProgramRefusal& refusal, const QString& program);
+    QWidget* FieldOf(const QString& key) const;
     void PlaceBesideOwner();
     QPushButton* MakeButton(int id, const QString& text);
     InvalidParamsPrompt& Prompt();

@@ -50,6 +50,8 @@ void CSettingsPropertySheet::accept() {
                                     static_cast<CPropertyPageBase*>(results_),
                                     static_cast<CPropertyPageBase*>(internet_)})
         if (WasOpened(page) && !page->UpdateData(true)) return;
+    // A folder that does not exist would stop the searches and the result views later.
+    if (WasOpened(directories_) && !directories_->CheckFolders()) return;
     {
         // A setting that cannot be written is told on every OK, and the sheet stays open with
         // the user's values, so that nothing typed is lost without a word.

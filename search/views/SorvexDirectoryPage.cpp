@@ -1,10 +1,13 @@
 #include "SorvexDirectoryPage.h"
 
 #include "app/ZarApp.h"
+#include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "document/Settings.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +81,28 @@ void CSorvexDirectoryPage::browse(int folder) {
     if (chosen.isEmpty()) return;
     folders_[folder] = chosen;
     edits_[folder]->setText(chosen);
+}
+
+bool CSorvexDirectoryPage::CheckFolders() {
+    UpdateData(true);
+    for (int i = 0; i < kFolderCount; ++i) {
+        const QString folder = PortablePath(folders_[i]);
+        if (folder.isEmpty() || QFileInfo(folder).isDir()) continue;
+        const QString name = FieldName(edits_[i]);
+        const int answer = ZarMessageBox(
+            QStringLiteral("%1: the folder\n\n%2\n\ndoes not exist. Do you want to create it?")
+                .arg(name, folder),
+            MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDYES && QDir().mkpath(folder)) continue;
+        if (answer == IDYES)
+            ZarMessageBox(QStringLiteral("%1: unable to create the folder\n\n%2").arg(name, folder),
+                          MB_OK | MB_ICONEXCLAMATION);
+        RevealControl(edits_[i]);
+        edits_[i]->setFocus();
+        edits_[i]->selectAll();
+        return false;
+    }
+    return true;
 }
 
 void CSorvexDirectoryPage::SaveSettings() {

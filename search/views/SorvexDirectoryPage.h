@@ -27,6 +27,9 @@ class CSorvexDirectoryPage : public CPropertyPageBase {
 
     // Writes the four folders to the settings, after taking them from the edits.
     void SaveSettings();
+    // Says of each folder that does not exist, offering to make it; false (that folder's field
+    // shown and focused) when one is left missing or cannot be made.
+    bool CheckFolders();
 
     void OnBrowseSorvexResults() { browse(kSorvexResults); }
     void OnBrowsePeptideResults() { browse(kPeptideResults); }

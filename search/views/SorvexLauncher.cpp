@@ -27,6 +27,7 @@ CSearchLauncherBase::Traits SorvexTraits() {
     t.reshowMessage = kMsgSorvexReshowSheet;
     t.endMessage = kMsgSorvexLauncherEnded;
     t.checkMsMs = true;
+    t.precursorMassRange = true;
     return t;
 }
 

@@ -25,7 +25,9 @@ class MassmapResultsTest : public ::testing::Test {
 
 TEST_F(MassmapResultsTest, StartsInTheConfiguredFolder) {
     CMassmapResults set;
-    EXPECT_EQ(set.GetDirectory(), "/Veltrix/peptide/");
+    // A new user's folder, in the user's data folder.
+    EXPECT_EQ(set.GetDirectory(),
+              qEnvironmentVariable("XDG_DATA_HOME") + "/Korvath/Veltrix/peptide/");
 }
 
 TEST_F(MassmapResultsTest, RanksByScoreAndBuildsProteins) {

@@ -4,6 +4,8 @@
 #include "registry/RegKey.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +26,11 @@ TEST(SettingsTest, WrittenBackDefaultsAreStoredOnFirstRead) {
     zartest::ScopedConfigDir config;
     QString text;
     int number = 0;
-    EXPECT_EQ(GetSorvexResultsDirectory(), "C:\\Veltrix\\sorvex");
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvath/Veltrix/";
+    EXPECT_EQ(GetSorvexResultsDirectory(), data + "sorvex");
     EXPECT_TRUE(StoredText("SorvexResultsDirectory", text));
-    EXPECT_EQ(text, "C:\\Veltrix\\sorvex");
-    EXPECT_EQ(GetPeptideResultsDirectory(), "C:\\Veltrix\\peptide");
+    EXPECT_EQ(text, data + "sorvex");
+    EXPECT_EQ(GetPeptideResultsDirectory(), data + "peptide");
     EXPECT_TRUE(StoredText("PeptideResultsDirectory", text));
     EXPECT_EQ(GetConsensusDisplayEntries(), 10);
     EXPECT_TRUE(StoredInt("ConsensusDisplayEntries", number));
@@ -35,13 +38,51 @@ TEST(SettingsTest, WrittenBackDefaultsAreStoredOnFirstRead) {
     EXPECT_TRUE(StoredInt("ConsensusDisplayMode", number));
     EXPECT_EQ(GetSummaryDisplayMode(), 0);
     EXPECT_TRUE(StoredInt("SummaryDisplayMode", number));
-    EXPECT_EQ(GetDatabaseDirectory(), "C:\\Veltrix\\Database\\");
+    EXPECT_EQ(GetDatabaseDirectory(), data + "Database/");
     EXPECT_TRUE(StoredText("DatabaseDirectory", text));
-    EXPECT_EQ(GetSequenceDirectory(), "C:\\Veltrix\\Sequence\\");
+    EXPECT_EQ(GetSequenceDirectory(), data + "Sequence/");
     EXPECT_TRUE(GetNCBIBlastURL().endsWith("/blast/blast.cgi"));
     EXPECT_TRUE(StoredText("NCBIBlastURL", text));
     EXPECT_TRUE(GetSwissProtURL().endsWith("/cgi-bin"));
     EXPECT_TRUE(StoredText("SwissProtURL", text));
+}
+
+// A new user's folders are folders of this system, in the user's data folder, and they exist
+// once the program has asked for them; the Windows defaults an earlier release stored are taken
+// as no value. A folder the user chose is never made.
+TEST(SettingsTest, ANewUsersFoldersAreLinuxFoldersMadeWhenFirstRead) {
+    zartest::ScopedConfigDir config;
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvath/Veltrix/";
+    ASSERT_FALSE(data.startsWith("/Korvath")) << "the tests run with a data folder of their own";
+    QDir(data).removeRecursively();
+    struct Case {
+        QString (*get)();
+        const char* name;
+        const char* windowsDefault;
+        const char* folder;
+    } cases[] = {
+        {GetSorvexResultsDirectory, "SorvexResultsDirectory", "C:\\Veltrix\\sorvex", "sorvex"},
+        {GetPeptideResultsDirectory, "PeptideResultsDirectory", "C:\\Veltrix\\peptide", "peptide"},
+        {GetDatabaseDirectory, "DatabaseDirectory", "C:\\Veltrix\\Database\\", "Database/"},
+        {GetSequenceDirectory, "SequenceDirectory", "C:\\Veltrix\\Sequence\\", "Sequence/"},
+    };
+    for (const Case& c : cases) {
+        const QString folder = c.get();
+        EXPECT_EQ(folder, data + c.folder) << c.name;
+        EXPECT_FALSE(folder.contains('\\') || folder.contains(':')) << c.name;
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << c.name;
+        QDir(folder).removeRecursively();
+        RegKey(RegRoot::LocalMachine, kProgramKey, true).writeString(c.name, c.windowsDefault);
+        EXPECT_EQ(c.get(), data + c.folder) << c.name;
+        QString stored;
+        EXPECT_TRUE(StoredText(c.name, stored));
+        EXPECT_EQ(stored, data + c.folder) << c.name;
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << c.name << " made again";
+    }
+    const QString chosen = data + "chosen-but-missing";
+    SetSorvexResultsDirectory(chosen);
+    EXPECT_EQ(GetSorvexResultsDirectory(), chosen);
+    EXPECT_FALSE(QFileInfo::exists(chosen));
 }
 
 TEST(SettingsTest, OtherDefaultsAreNotWritten) {

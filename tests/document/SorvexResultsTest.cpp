@@ -59,7 +59,8 @@ class SorvexResultsTest : public ::testing::Test {
 
 TEST_F(SorvexResultsTest, StartsInTheConfiguredFolder) {
     CSorvexResults set;
-    EXPECT_EQ(set.GetDirectory(), "/Veltrix/sorvex/");
+    // A new user's folder, in the user's data folder.
+    EXPECT_EQ(set.GetDirectory(), qEnvironmentVariable("XDG_DATA_HOME") + "/Korvath/Veltrix/sorvex/");
 }
 
 TEST_F(SorvexResultsTest, ReadsAFolderIntoHitRecords) {

@@ -135,6 +135,46 @@ TEST(OutsideProgramTest, AChildOfAnEndedRunFinishesItsWork) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, zartest::kWorkWaitMs));
 }
 
+// How a child ended is kept with the end of what it wrote, for the launcher to tell; a child
+// ended on request is no child that ended by itself.
+TEST(OutsideProgramTest, HowAChildEndedIsKeptWithItsLastWords) {
+    struct Case {
+        const char* script;
+        bool keep;
+        QString told;
+    } cases[] = {
+        {"echo working; echo 'tool: the value 25 is out of range' >&2; exit 3", true,
+         "tool ended with exit code 3.\n\nworking\ntool: the value 25 is out of range"},
+        {"echo quiet; exit 4", false, "tool ended with exit code 4."},
+        {"kill -KILL $$", true, "tool stopped abnormally."},
+        {"i=0; while [ $i -lt 30 ]; do echo line $i; i=$((i+1)); done; exit 1", true,
+         "tool ended with exit code 1.\n\nline 10\n"},
+    };
+    for (const auto& c : cases) {
+        COutsideProgram child;
+        int finished = 0;
+        QObject::connect(&child, &COutsideProgram::Finished, [&] { ++finished; });
+        ProgramStart start = Program("/bin/sh", {"-c", c.script});
+        start.keepOutput = c.keep;
+        QString failure;
+        ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, zartest::kWorkWaitMs))
+            << c.script;
+        EXPECT_TRUE(child.HasEnded());
+        EXPECT_TRUE(child.EndText("tool").startsWith(c.told))
+            << c.script << ": " << qPrintable(child.EndText("tool"));
+    }
+    COutsideProgram stopped;
+    int finished = 0;
+    QObject::connect(&stopped, &COutsideProgram::Finished, [&] { ++finished; });
+    QString failure;
+    ASSERT_TRUE(stopped.Start(Program("/bin/sleep", {"600"}), &failure));
+    EXPECT_TRUE(stopped.Terminate());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(stopped.HasEnded());
+}
+
 TEST(DtaListFileTest, TheListIsUtf16WithAByteOrderMarkAndAppearsWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath("SorvexList");

@@ -709,15 +709,15 @@ TEST_F(ModelTest, PreparingAnIndexedSearchTakesTheHeaderMassRange) {
 
 TEST_F(ModelTest, SettingsGiveTheInitialValues) {
     const SearchSettings sorvex = SearchSettings::FromStore(SearchKind::Sorvex);
-    EXPECT_EQ(sorvex.resultsDirectory, "C:\\Veltrix\\sorvex");
-    EXPECT_EQ(sorvex.databaseDirectory, "C:\\Veltrix\\Database\\");
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvath/Veltrix/";
+    EXPECT_EQ(sorvex.resultsDirectory, data + "sorvex");
+    EXPECT_EQ(sorvex.databaseDirectory, data + "Database/");
     EXPECT_EQ(sorvex.dtaThreshold, 100000.0);
     EXPECT_EQ(sorvex.dtaMinIonCount, 35);
-    EXPECT_EQ(SearchSettings::FromStore(SearchKind::Massmap).resultsDirectory,
-              "C:\\Veltrix\\peptide");
+    EXPECT_EQ(SearchSettings::FromStore(SearchKind::Massmap).resultsDirectory, data + "peptide");
     SearchParamsModel model(SearchKind::Sorvex, sorvex);
-    EXPECT_EQ(model.ParamFilePath(), "/Veltrix/sorvex/sorvex.params");
-    EXPECT_EQ(model.OptionSummaryPath(), "/Veltrix/sorvex/sorvex_options.params");
+    EXPECT_EQ(model.ParamFilePath(), data + "sorvex/sorvex.params");
+    EXPECT_EQ(model.OptionSummaryPath(), data + "sorvex/sorvex_options.params");
     // Without a data-system path the program's own folder holds the default files.
     EXPECT_EQ(DefaultParamFileFolder(), PortablePath(GetProgramDirectory()));
     EXPECT_FALSE(DefaultParamFileFolder().isEmpty());

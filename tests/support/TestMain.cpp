@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    // Nothing a test does may touch the user's own settings or log.
+    // Nothing a test does may touch the user's own settings, log or data.
     QTemporaryDir home;
     qputenv("ZAR_CONFIG_DIR", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("ZAR_LOG_DIR", (home.path() + QStringLiteral("/log")).toLocal8Bit());
+    // Nor the user's data folder, where a new user's default folders are made.
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);

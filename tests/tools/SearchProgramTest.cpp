@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       true,
                       3,
-                      "is not usable"},
+                      "max_num_internal_cleavage_sites = two is not a number"},
         SearchFailure{"missingDatabase",
                       "sorvex27",
                       {{"first_database_name", "/none/db.fasta"}},

@@ -4,21 +4,13 @@
 // output sizes. Keys are found as the program's sheets write them.
 
 #include "document/EnzymeTable.h"
+#include "search/SearchLimits.h"
 
 #include <QString>
 
 #include <array>
 
 namespace zar {
-
-// The widest values a search accepts.
-inline constexpr double kMaxPeptideTolerance = 100.0;   // (M+H)+ units
-inline constexpr double kMaxFragmentTolerance = 10.0;
-inline constexpr double kMaxOutputLines = 500.0;        // the readers' display block
-inline constexpr double kMaxNumResults = 5000.0;
-inline constexpr double kMaxCleavageSites = 10.0;
-inline constexpr double kMaxDifferentialPerMod = 10.0;
-inline constexpr double kMaxModification = 1000.0;      // Da, either sign
 
 struct SearchDifferentialMod {
     QString residues;  // upper case
@@ -62,8 +54,8 @@ struct SearchParamsFile {
 };
 
 // Reads the parameter file; false with a text naming the file and what is wrong with it (it
-// cannot be read, it names no database, a value is not a number or out of range, the enzyme
-// number is not listed).
+// cannot be read, it names no database, or a value is one the programs do not take: the table
+// of SearchLimits.h, the value told as written).
 bool ReadSearchParamsFile(const QString& path, SearchParamsFile& params, QString& error);
 
 }  // namespace zar

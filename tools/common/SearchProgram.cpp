@@ -61,6 +61,7 @@ int RunSearchProgram(int argc, char* argv[], const SearchProgram& program) {
     for (const QString& note : result.notes) std::fprintf(stderr, "%s: %s\n", name, qPrintable(note));
     if (result.exitCode != kToolOk) return finish(reporter.fail(result.exitCode, result.message));
     reporter.note(QStringLiteral("%1: %2 .out files written").arg(QString::fromLatin1(name)).arg(result.outFiles));
+    if (!result.summary.isEmpty()) reporter.note(result.summary);
     return finish(kToolOk);
 }
 

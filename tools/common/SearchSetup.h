@@ -36,6 +36,7 @@ struct SearchRunResult {
     QString message;    // why it failed
     QStringList notes;  // spectra that could not be used
     int outFiles = 0;
+    QString summary;  // a last line for the user, when the program has one
 };
 
 struct SearchSetup {

@@ -63,6 +63,13 @@ bool CToolArguments::number(char flag, double& value) {
     return true;
 }
 
+QStringList CToolArguments::options() const {
+    QStringList list;
+    for (const Item& item : items_)
+        list << QStringLiteral("-") + QLatin1Char(item.flag) + item.value;
+    return list;
+}
+
 QString CToolArguments::unknownFlags(const char* known) const {
     QStringList unknown;
     for (const Item& item : items_) {

@@ -25,6 +25,8 @@ class CToolArguments {
     bool number(char flag, double& value);
     QString error() const { return error_; }
     QStringList words() const { return words_; }
+    // The options as given, each "-X<value>", in their order.
+    QStringList options() const;
     // Letters given that are not among `known`, as "-Q -W".
     QString unknownFlags(const char* known) const;
 

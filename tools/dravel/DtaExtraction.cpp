@@ -9,6 +9,8 @@
 #include "core/TextFile.h"
 #include "databases/SequenceMasses.h"
 #include "rawfile/VRawfile.h"
+#include "search/PrecursorMasses.h"
+#include "search/SearchLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +29,8 @@ namespace zar {
 
 namespace {
 
-constexpr double kProton = 1.00727646688;
-
 double MHOf(double mz, int charge) {
-    return (mz - kProton) * charge + kProton;
+    return PrecursorMH(mz, charge);
 }
 
 // One spectrum to write: a scan, or a group of scans of one precursor.
@@ -387,14 +387,7 @@ DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int fi
         // The precursor mass range decides which charges are written, not which peaks.
         const Peaks peaks = KeepPeaks(read, 0.0, 0.0);
         if (PassesCounts(peaks, o) && HasSequenceLadder(peaks.mz, o.subsequence)) {
-            std::vector<int> charges;
-            if (o.charge > 0)
-                charges = {o.charge};
-            else if (planned.charge > 0)
-                charges = {planned.charge};
-            else
-                charges = {2, 3};
-            for (int charge : charges) {
+            for (int charge : WrittenCharges(planned.charge, o.charge)) {
                 const double mh = MHOf(planned.precursorMz, charge);
                 if (!extraction.inMassRange(mh)) continue;
                 if (!extraction.write(planned.scans.front(), planned.scans.back(), charge, mh,
@@ -412,6 +405,12 @@ DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int fi
 
 bool ReadDtaExtractionArguments(CToolArguments& a, DtaExtractionOptions& o, QString& runPath,
                                 QString& error) {
+    // The limits the parameter sheets check too, told as given.
+    const std::vector<ProgramRefusal> refused = CheckExtractionOptions(a.options());
+    if (!refused.empty()) {
+        error = refused.front().Text();
+        return false;
+    }
     const bool numbers = a.number('F', o.firstScan) && a.number('L', o.lastScan) &&
                          a.number('E', o.threshold) && a.number('M', o.precursorTolerance) &&
                          a.number('S', o.groupScan) && a.number('G', o.minGroupCount) &&
@@ -424,10 +423,6 @@ bool ReadDtaExtractionArguments(CToolArguments& a, DtaExtractionOptions& o, QStr
     }
     if (a.has('D')) o.outputFolder = a.text('D');
     o.subsequence = a.text('Y').toUpper();
-    if (o.charge < 0 || o.charge > 9) {
-        error = QStringLiteral("-C needs a charge from 1 to 9 (0: from the precursor)");
-        return false;
-    }
     if (o.firstScan > 0 && o.lastScan > 0 && o.firstScan > o.lastScan) {
         error = QStringLiteral("The scan range %1 to %2 is empty").arg(o.firstScan).arg(o.lastScan);
         return false;

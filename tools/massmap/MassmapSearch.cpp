@@ -12,6 +12,7 @@
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapMatcher.h"
 #include "databases/PepmapRules.h"
+#include "search/MassmapMatches.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -404,6 +405,7 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
     for (const ListedSpectrum& listed : setup.spectra)
         ions.push_back(SpectrumIons(listed.spectrum, digests.proton(), params.peptideTolerance));
     const BackgroundIons background(ions);
+    int matched = 0;  // spectra with a hit
     for (int i = 1; i <= files; ++i) {
         if (StopRequested()) return Failure(kToolStopped, QStringLiteral("stopped"), result.notes);
         if (events.searching) events.searching(i, 0);
@@ -442,6 +444,7 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
         h.charge = s.charge();
         h.totalIntensity = TotalIntensity(s);
         h.matchedPeptides = static_cast<int>(hits.size());
+        if (!hits.empty()) ++matched;
         // Written from the .dta files again at will: no wait for the disk per file.
         if (!WriteTextFileUnsynced(
                 listed.outPath,
@@ -456,6 +459,7 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
         if (events.fileDone)
             events.fileDone(i, std::clamp(static_cast<int>(std::lround(seconds)), 0, 65535));
     }
+    result.summary = MassmapMatchLine(matched, files);
     if (!result.notes.isEmpty()) {
         result.exitCode = kToolFailed;
         result.message = QStringLiteral("%1 of the listed .dta files could not be searched")

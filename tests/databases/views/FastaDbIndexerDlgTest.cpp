@@ -108,15 +108,17 @@ void Click(CDialogBase& dialog, int id) {
 
 }  // namespace
 
+// A first start has no parameter file yet: no word about it, the defaults, and the user's
+// temporary folder for sorting.
 TEST_F(IndexerTest, WithoutParameterFileTheDefaultsAreShown) {
     auto dialog = Open();
-    EXPECT_TRUE(boxes_.texts().value(0).startsWith("Couldn't open the parameter file"));
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << qPrintable(boxes_.texts().join('|'));
     EXPECT_EQ(dialog->MassRangeEdit()->text(), "700.00-3500.00");
     EXPECT_EQ(dialog->LengthRangeEdit()->text(), "6-15");
     EXPECT_EQ(dialog->CleavageSitesEdit()->text(), "2");
     EXPECT_EQ(dialog->EnzymeCombo()->currentText(), "Trypsin");
     EXPECT_EQ(dialog->EnzymeCombo()->count(), 16);  // the named records from 1 on
-    EXPECT_EQ(dialog->TempDirEdit()->text(), "C:\\Temp");
+    EXPECT_EQ(dialog->TempDirEdit()->text(), QDir::tempPath());
     EXPECT_TRUE(dialog->DuplicatesCheck()->isChecked());
     EXPECT_EQ(dialog->MassTypeGroup()->checkedId(), 0);
     EXPECT_EQ(dialog->DatabaseTypeGroup()->checkedId(), 0);
@@ -401,6 +403,27 @@ TEST_F(IndexerTest, PresetsAndResetAll) {
     EXPECT_EQ(diff->GetValueRowCol(1, 2), "");
 }
 
+// The sort folder a file names is shown as it is, except the other system's default, which is
+// the user's temporary folder here; a file that cannot be read is still told.
+TEST_F(IndexerTest, TheSortFolderOfTheFileIsALinuxFolder) {
+    const struct {
+        const char* stored;
+        QString shown;
+    } cases[] = {{"c:\\temp", QDir::tempPath()}, {"C:\\Temp", QDir::tempPath()},
+                 {"/scratch/sort", "/scratch/sort"}};
+    for (const auto& c : cases) {
+        WriteParams([&](CParamFile& p) { p.SetEntryString("sort_directory", c.stored); });
+        auto dialog = Open();
+        EXPECT_EQ(dialog->TempDirEdit()->text(), c.shown) << c.stored;
+    }
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << qPrintable(boxes_.texts().join('|'));
+    ASSERT_TRUE(QFile::setPermissions(dir_.filePath("buildix.params"), QFileDevice::WriteOwner));
+    if (QFile(dir_.filePath("buildix.params")).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this user reads files without read permission";
+    auto dialog = Open();
+    EXPECT_TRUE(boxes_.texts().value(0).startsWith("Couldn't open the parameter file"));
+}
+
 TEST_F(IndexerTest, DefaultsResetAllButTheLengthRange) {
     WriteParams([](CParamFile& p) {
         p.SetEntryInt("use_mono/avg_masses", 1);
@@ -414,7 +437,7 @@ TEST_F(IndexerTest, DefaultsResetAllButTheLengthRange) {
     EXPECT_EQ(dialog->MassTypeGroup()->checkedId(), 0);
     EXPECT_EQ(dialog->EnzymeCombo()->currentText(), "Trypsin");
     EXPECT_EQ(dialog->StaticGrid()->GetValueRowCol(9, 2), "0");
-    EXPECT_EQ(dialog->TempDirEdit()->text(), "C:\\Temp");
+    EXPECT_EQ(dialog->TempDirEdit()->text(), QDir::tempPath());
     EXPECT_EQ(dialog->MassRangeEdit()->text(), "700.00-3500.00");
     EXPECT_EQ(dialog->LengthRangeEdit()->text(), "4-20");
 }

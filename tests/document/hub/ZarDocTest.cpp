@@ -80,6 +80,15 @@ QString writeRun(const QTemporaryDir& dir, const QString& name = QStringLiteral(
     return path;
 }
 
+// A run file cut off in its first spectrum.
+QString writeBrokenRun(const QTemporaryDir& dir) {
+    const QString bad = dir.filePath(QStringLiteral("bad.mzML"));
+    QFile f(bad);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("<?xml version=\"1.0\"?><mzML><run><spectrumList count=\"3\"><spec");
+    return bad;
+}
+
 }  // namespace
 
 TEST(ZarDoc, OneDocumentReachableWhileItLives) {
@@ -172,11 +181,7 @@ TEST(ZarDoc, FailedOpenIsReportedAndKeepsWhatWasOpen) {
     const QString good = writeRun(dir);
     ASSERT_TRUE(doc.OnOpenDocument(good));
     frame.calls.clear();
-    const QString bad = dir.filePath(QStringLiteral("bad.mzML"));
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\"?><mzML><run><spectrumList count=\"3\"><spec");
-    f.close();
+    const QString bad = writeBrokenRun(dir);
     EXPECT_FALSE(doc.OnOpenDocument(bad));
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Error - failed to open raw file.")));
@@ -209,6 +214,32 @@ TEST(ZarDoc, ARunThatIsNoFileIsRefusedAtOnce) {
         EXPECT_EQ(result, 0) << qPrintable(c.path)
                              << (result == zartest::kChildHung ? ": it waited" : "");
     }
+}
+
+// A range chosen on one run's trace is no range of the next: the searches and the Dta dialog
+// take their scan limits from it.
+TEST(ZarDoc, OpeningARunForgetsTheRangeChosenOnThePreviousOne) {
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    CZarDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(writeRun(dir)));
+    doc.SetSelectedRange(25.99, 27.99);
+    ASSERT_TRUE(doc.OnOpenDocument(writeRun(dir, QStringLiteral("second.mzML"))));
+    double low = -1.0;
+    double high = -1.0;
+    doc.GetSelectedRange(low, high);
+    EXPECT_EQ(low, 0.0);
+    EXPECT_EQ(high, 0.0);
+    doc.SetSelectedRange(1.0, 2.0);
+    doc.OnNewDocument();
+    doc.GetSelectedRange(low, high);
+    EXPECT_EQ(low, 0.0);
+    EXPECT_EQ(high, 0.0);
+    // A run that does not open leaves the open one and its range as they were.
+    doc.SetSelectedRange(1.0, 2.0);
+    EXPECT_FALSE(doc.OnOpenDocument(writeBrokenRun(dir)));
+    doc.GetSelectedRange(low, high);
+    EXPECT_EQ(low, 1.0);
 }
 
 TEST(ZarDoc, ScanAndTimeConversionsFailToZero) {

@@ -4,11 +4,17 @@
 //   overlong   first sends a pipe message longer than the reader's buffer
 //   drain      first writes bytes it announces with a length of -1, then waits a moment
 //   nul        names its files with a NUL and rubbish behind the name
-// ZAR_FAKE_SEARCH_MODE changes how a search behaves:
+//   fail       says why it fails on its output, reports its end and exits with 6
+// ZAR_FAKE_SEARCH_MODE changes how the search behaves:
 //   hang       stops after the first file and waits to be ended
 //   scratch    as hang, with a scratch folder "sorvex27-XXXXXX" in its working folder that it
 //              removes when asked to stop (SIGTERM), leaving with code 7
 //   stubborn   as scratch, but SIGTERM is ignored: only SIGKILL ends it
+//   fail       searches the first file, says why it fails, reports its end and exits with 3
+//   refuse     says why it refuses to start, reports its end and exits with 3
+//   crash      aborts after the first file, without reporting its end
+//   matched    says "massmap: <spectra> of <spectra> spectra matched a protein" at the end;
+//   unmatched  says that none of them did
 // ZAR_FAKE_LOG names a folder where "<role>.args" gets the working folder and the arguments,
 // one a line, "<role>.env" its notification address and "<role>.params" the parameters the
 // search read.
@@ -23,7 +29,8 @@
 #include <QThread>
 
 #include <csignal>
-
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -84,6 +91,12 @@ int Extract(const QString& role, const QStringList& args) {
     const int last =
         Option(args, QLatin1Char('L')).isEmpty() ? 3 : Option(args, QLatin1Char('L')).toInt();
     const QString base = QFileInfo(args.last()).completeBaseName();
+    if (Mode() == QLatin1String("fail")) {
+        std::printf("%s: Cannot open the run %s\n", qPrintable(role), qPrintable(args.last()));
+        std::fflush(stdout);
+        zar::PostRegisteredMessage(name, 0, 0);
+        return 6;
+    }
     if (Mode() == QLatin1String("overlong")) {
         const QByteArray junk(3000, 'x');
         WriteStderr(junk);
@@ -139,16 +152,37 @@ int Search(const QString& role, const QStringList& args) {
     Log(role, QStringLiteral(".params"),
         paramFile.open(QIODevice::ReadOnly) ? paramFile.readAll() : QByteArray("(none)"));
     const QStringList names = ReadList(Option(args, QLatin1Char('R')));
+    const QString mode = qEnvironmentVariable("ZAR_FAKE_SEARCH_MODE");
+    if (mode == QLatin1String("refuse")) {
+        std::fprintf(stderr,
+                     "%s: The parameter file %s: fragment_ion_tolerance = 25 is out of "
+                     "range (from 0 to 10)\n",
+                     qPrintable(role), qPrintable(params));
+        zar::PostRegisteredMessage(name, 0, 0);
+        return 3;
+    }
     for (int i = 0; i < names.size(); ++i) {
         zar::PostRegisteredMessage(name, zar::MakeWParam(i + 1, 50), 2);
         QFile out(QFileInfo(names[i]).completeBaseName() + QStringLiteral(".out"));
         if (out.open(QIODevice::WriteOnly)) out.write("fake\n");
         out.close();
-        const QString mode = qEnvironmentVariable("ZAR_FAKE_SEARCH_MODE");
         if (mode == QLatin1String("hang")) Hang();
         if (mode == QLatin1String("scratch") || mode == QLatin1String("stubborn"))
             return HangWithScratch(mode == QLatin1String("stubborn"));
+        if (mode == QLatin1String("crash")) std::abort();
         zar::PostRegisteredMessage(name, zar::MakeWParam(0, 2), 3);
+        if (mode == QLatin1String("fail")) {
+            std::fprintf(stderr, "%s: Cannot write %s.out: No space left on device\n",
+                         qPrintable(role), qPrintable(QFileInfo(names[i]).completeBaseName()));
+            zar::PostRegisteredMessage(name, 0, 0);
+            return 1;
+        }
+    }
+    if (mode == QLatin1String("matched") || mode == QLatin1String("unmatched")) {
+        std::printf("massmap: %lld of %lld spectra matched a protein\n",
+                    mode == QLatin1String("matched") ? static_cast<long long>(names.size()) : 0LL,
+                    static_cast<long long>(names.size()));
+        std::fflush(stdout);
     }
     zar::PostRegisteredMessage(name, 0, 0);
     return 0;

@@ -20,9 +20,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -38,7 +41,9 @@ namespace {
 class ConfigurationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetSorvexResultsDirectory(QStringLiteral("C:\\Veltrix\\old-sorvex"));
+        // The folders exist: OK says of one that does not.
+        for (const QString& f : {oldSorvex(), folder("sorvex"), folder("new")}) QDir().mkpath(f);
+        SetSorvexResultsDirectory(oldSorvex());
         SetNCBIBlastURL(QStringLiteral("https://old.example.org/blast/blast.cgi"));
         SetSwissProtURL(QStringLiteral("https://old.example.org/cgi-bin"));
         SetSummaryDisplayMode(0);
@@ -58,8 +63,12 @@ class ConfigurationTest : public ::testing::Test {
         sheet.findChild<QDialogButtonBox*>()->button(which)->click();
     }
 
+    QString folder(const char* name) const { return folders_.filePath(QString::fromLatin1(name)); }
+    QString oldSorvex() const { return folder("old-sorvex"); }
+
     zartest::ScopedConfigDir config_;
     zartest::MessageBoxCapture boxes_;
+    QTemporaryDir folders_;
     CZarDoc doc_;
 };
 
@@ -93,7 +102,7 @@ TEST_F(ConfigurationTest, EachPageAsTheUserSeesIt) {
 TEST_F(ConfigurationTest, OkAfterOnlyTheFirstTabWritesOnlyTheFolders) {
     CSettingsPropertySheet sheet(QStringLiteral("Configuration Settings"), nullptr, 0);
     const int result = runSheet(sheet, [&] {
-        sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kSorvexResults)->setText(QStringLiteral("/data/sorvex"));
+        sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kSorvexResults)->setText(folder("sorvex"));
         // Pages never opened keep what the settings hold, whatever their fields say.
         sheet.InternetPage()->BlastEdit()->setText(QStringLiteral("https://new.example.org/blast"));
         sheet.ResultsPage()->SummaryGroup()->button(1)->setChecked(true);
@@ -103,7 +112,7 @@ TEST_F(ConfigurationTest, OkAfterOnlyTheFirstTabWritesOnlyTheFolders) {
     EXPECT_TRUE(sheet.WasOpened(sheet.DirectoryPage()));
     EXPECT_FALSE(sheet.WasOpened(sheet.InternetPage()));
     EXPECT_FALSE(sheet.WasOpened(sheet.ResultsPage()));
-    EXPECT_EQ(GetSorvexResultsDirectory(), QStringLiteral("/data/sorvex"));
+    EXPECT_EQ(GetSorvexResultsDirectory(), folder("sorvex"));
     EXPECT_EQ(GetNCBIBlastURL(), QStringLiteral("https://old.example.org/blast/blast.cgi"));
     EXPECT_EQ(GetSummaryDisplayMode(), 0);
     EXPECT_EQ(doc_.SummaryOptions().showTimes, 0);
@@ -154,7 +163,7 @@ TEST_F(ConfigurationTest, CancelWritesNothing) {
         press(sheet, QDialogButtonBox::Cancel);
     });
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_EQ(GetSorvexResultsDirectory(), QStringLiteral("C:\\Veltrix\\old-sorvex"));
+    EXPECT_EQ(GetSorvexResultsDirectory(), oldSorvex());
     EXPECT_EQ(GetNCBIBlastURL(), QStringLiteral("https://old.example.org/blast/blast.cgi"));
 }
 
@@ -254,7 +263,7 @@ TEST_F(ConfigurationTest, EverySaveThatFailsIsToldAndKeepsTheSheetOpen) {
         zartest::ScopedUnwritableFolder locked(config_.path());
         if (!locked.ok()) GTEST_SKIP() << "the settings folder cannot be made unwritable here";
         result = runSheet(sheet, [&] {
-            sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kSorvexResults)->setText(QStringLiteral("/data/new"));
+            sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kSorvexResults)->setText(folder("new"));
             for (int press_ = 0; press_ < 3; ++press_) {
                 boxes_.clear();
                 press(sheet, QDialogButtonBox::Ok);
@@ -272,24 +281,59 @@ TEST_F(ConfigurationTest, EverySaveThatFailsIsToldAndKeepsTheSheetOpen) {
         EXPECT_FALSE(text.contains(QLatin1Char('|'))) << "once: " << text.toStdString();
     }
     EXPECT_EQ(sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kSorvexResults)->text(),
-              QStringLiteral("/data/new"));
+              folder("new"));
     // Once the folder can be written, OK saves what the user typed.
     const int again = runSheet(sheet, [&] { press(sheet, QDialogButtonBox::Ok); });
     EXPECT_EQ(again, QDialog::Accepted);
-    EXPECT_EQ(GetSorvexResultsDirectory(), QStringLiteral("/data/new"));
+    EXPECT_EQ(GetSorvexResultsDirectory(), folder("new"));
+}
+
+// A folder that does not exist is said at OK with the offer to make it: Yes makes it and the
+// folders are saved; No keeps the sheet open on that folder, nothing saved.
+TEST_F(ConfigurationTest, OkOffersToMakeAFolderThatDoesNotExist) {
+    const QString missing = folder("made/at/ok");
+    struct Case {
+        int answer;
+        bool accepted;
+    } cases[] = {{IDNO, false}, {IDYES, true}};
+    for (const Case& c : cases) {
+        boxes_.clear();
+        CSettingsPropertySheet sheet(QStringLiteral("Configuration Settings"), nullptr, 0);
+        QWidget* focus = nullptr;
+        int tab = -1;
+        const int result = runSheet(sheet, [&] {
+            sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kPeptideResults)->setText(missing);
+            tabs(sheet)->setCurrentIndex(2);
+            boxes_.answerNext(c.answer);
+            press(sheet, QDialogButtonBox::Ok);
+            focus = sheet.focusWidget();
+            tab = tabs(sheet)->currentIndex();
+            if (sheet.isVisible()) press(sheet, QDialogButtonBox::Cancel);
+        });
+        ASSERT_EQ(boxes_.texts().size(), 1) << c.answer;
+        EXPECT_EQ(boxes_.texts()[0], "Peptide Mapping Results: the folder\n\n" + missing +
+                                         "\n\ndoes not exist. Do you want to create it?");
+        EXPECT_EQ(result == QDialog::Accepted, c.accepted) << c.answer;
+        EXPECT_EQ(QFileInfo(missing).isDir(), c.accepted) << c.answer;
+        EXPECT_EQ(GetPeptideResultsDirectory() == missing, c.accepted) << c.answer;
+        if (!c.accepted) {
+            EXPECT_EQ(tab, 0);
+            EXPECT_EQ(focus, sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kPeptideResults));
+        }
+    }
 }
 
 TEST_F(ConfigurationTest, FoldersAreShownWithSlashes) {
     SetSequenceDirectory(QStringLiteral("/home/me/demo\\"));
-    SetDatabaseDirectory(QStringLiteral("C:\\Veltrix\\Database\\"));
+    SetDatabaseDirectory(QStringLiteral("C:\\Lab\\Database\\"));
     CSorvexDirectoryPage page;
     page.UpdateData(false);
     EXPECT_EQ(page.Edit(CSorvexDirectoryPage::kSequence)->text(), QStringLiteral("/home/me/demo/"));
-    EXPECT_EQ(page.Edit(CSorvexDirectoryPage::kDatabase)->text(), QStringLiteral("/Veltrix/Database/"));
+    EXPECT_EQ(page.Edit(CSorvexDirectoryPage::kDatabase)->text(), QStringLiteral("/Lab/Database/"));
     // A folder left as shown keeps what the settings hold; a changed one takes the new text.
     page.Edit(CSorvexDirectoryPage::kSorvexResults)->setText(QStringLiteral("/data/sorvex"));
     page.SaveSettings();
-    EXPECT_EQ(GetDatabaseDirectory(), QStringLiteral("C:\\Veltrix\\Database\\"));
+    EXPECT_EQ(GetDatabaseDirectory(), QStringLiteral("C:\\Lab\\Database\\"));
     EXPECT_EQ(GetSequenceDirectory(), QStringLiteral("/home/me/demo\\"));
     EXPECT_EQ(GetSorvexResultsDirectory(), QStringLiteral("/data/sorvex"));
 }
@@ -312,7 +356,7 @@ TEST_F(ConfigurationTest, ResultsPageStartsFromTheSettings) {
 }
 
 TEST_F(ConfigurationTest, BrowsingStartsAtTheShownFolderAndCancelKeepsIt) {
-    SetDatabaseDirectory(QStringLiteral("C:\\Veltrix\\Database\\"));
+    SetDatabaseDirectory(QStringLiteral("C:\\Lab\\Database\\"));
     CSorvexDirectoryPage page;
     page.UpdateData(false);
     QString title, start;
@@ -324,7 +368,7 @@ TEST_F(ConfigurationTest, BrowsingStartsAtTheShownFolderAndCancelKeepsIt) {
     });
     page.BrowseButton(CSorvexDirectoryPage::kDatabase)->click();
     EXPECT_EQ(title, QStringLiteral("Database Directory"));
-    EXPECT_EQ(start, QStringLiteral("/Veltrix/Database/"));
+    EXPECT_EQ(start, QStringLiteral("/Lab/Database/"));
     EXPECT_EQ(page.Edit(CSorvexDirectoryPage::kDatabase)->text(), QStringLiteral("/srv/databases"));
     answer.clear();
     page.Edit(CSorvexDirectoryPage::kSequence)->setText(QStringLiteral("/home/me/seq"));

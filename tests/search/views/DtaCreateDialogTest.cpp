@@ -49,6 +49,9 @@ TEST_F(DtaDialogFixture, OpensOnTheRunWithTheWebPagesGreyed) {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), "TurboSORVEX Dta");
     EXPECT_EQ(Item<QLineEdit>(*dialog, Dlg::kScanLimitsId)->text(), "1-10");
+    // The (M+H)+ of the run's precursors (601 to 609 at 2+), not the run's m/z range: every
+    // spectrum is kept.
+    EXPECT_EQ(Item<QLineEdit>(*dialog, Dlg::kMassRangeId)->text(), "1200.99-1217.00");
     EXPECT_EQ(Item<QLineEdit>(*dialog, Dlg::kDirectoryId)->text(), results);
     EXPECT_TRUE(Item(*dialog, Dlg::kFirstActionId)->isEnabled());
     for (int i = 1; i <= 3; ++i)
@@ -146,7 +149,8 @@ TEST_F(DtaDialogFixture, BrowseAndDefaults) {
 }
 
 // After OK the dialog comes back with the folder and the values it used: shown again with a run
-// (which sets the scans and masses anew), and made anew as the next program start makes it.
+// (which sets the scans and masses anew), and made anew as the next program start makes it (the
+// folder is then the program's results folder again: the dialog never changes that one).
 TEST_F(DtaDialogFixture, ComesBackWithTheLastFolderAndSettings) {
     const QString folder = root + "/extracted";
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -162,7 +166,7 @@ TEST_F(DtaDialogFixture, ComesBackWithTheLastFolderAndSettings) {
     PressOK(*dialog);
     ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     ASSERT_FALSE(ExtractionArguments().isEmpty());
-    EXPECT_EQ(PortablePath(GetSorvexResultsDirectory()), folder);
+    EXPECT_EQ(PortablePath(GetSorvexResultsDirectory()), results);
 
     struct Case {
         const char* name;
@@ -176,7 +180,9 @@ TEST_F(DtaDialogFixture, ComesBackWithTheLastFolderAndSettings) {
         } else {
             back = Open();
         }
-        EXPECT_EQ(Item<QLineEdit>(*back, Dlg::kDirectoryId)->text(), folder) << c.name;
+        EXPECT_EQ(Item<QLineEdit>(*back, Dlg::kDirectoryId)->text(),
+                  c.sessionValues ? folder : results)
+            << c.name;
         for (const auto& [id, text] : typed) {
             if (id == Dlg::kChargeStateId && !c.sessionValues) continue;
             EXPECT_EQ(Item<QLineEdit>(*back, id)->text().toDouble(), QString(text).toDouble())

@@ -9,6 +9,10 @@
 
 #include "ipc/NotifyClient.h"
 #include "ipc/NotifyServer.h"
+#include "registry/RegKey.h"
+#include "document/Settings.h"
+
+#include <QStatusBar>
 
 #include <signal.h>
 
@@ -86,6 +90,24 @@ TEST_F(LauncherFixture, BlanksInFoldersAreNoProblem) {
     EXPECT_EQ(LoggedArguments("sorvex27").first(), spaced);
 }
 
+// A new user's results folder is there when the first search is set up; a folder the user set
+// that is missing is named as the Configuration dialog shows it.
+TEST_F(LauncherFixture, ResultsFolderOfANewUserIsMadeAndAMissingOneIsNamedAsShown) {
+    zartest::ScopedConfigDir fresh;
+    const auto made = std::make_unique<CSorvexLauncher>(&owner, &owner);
+    EXPECT_TRUE(made->ResultsDirectoryExists());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(QFileInfo(GetSorvexResultsDirectory()).isDir());
+    EXPECT_TRUE(QFileInfo(GetPeptideResultsDirectory()).isDir());
+
+    SetSorvexResultsDirectory("C:\\Data\\gone");
+    const auto missing = std::make_unique<CSorvexLauncher>(&owner, &owner);
+    EXPECT_FALSE(missing->ResultsDirectoryExists());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Directory /Data/gone does not exist."))
+        << qPrintable(boxes.texts()[0]);
+}
+
 TEST_F(LauncherFixture, ARawFileWithABlankIsRefusedBeforeItIsRead) {
     auto launcher = std::make_unique<CSorvexLauncher>(&owner, &owner);
     EXPECT_FALSE(launcher->Start(dir.filePath("no such run.mzML")));
@@ -139,7 +161,7 @@ TEST_F(LauncherFixture, AFailedExtractionStartLeavesTheSheetReadyAgain) {
                                             "/dravel_msn.exe -Z -X -D" + results));
     EXPECT_FALSE(launcher->IsExtracting());
     EXPECT_FALSE(launcher->Sheet()->IsSearchRunning());
-    EXPECT_EQ(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->text(), "&Start search");
+    EXPECT_EQ(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->text(), "&Start Search");
     EXPECT_FALSE(QFile::exists(results + "/SorvexList"));
     EXPECT_TRUE(launcher->ListPath().isEmpty());
     // Once the program is there, the same sheet starts the search.
@@ -193,7 +215,7 @@ TEST_F(LauncherFixture, CancelDuringExtractionEndsTheChildAndTheSheetStartsAgain
     EXPECT_FALSE(launcher->IsExtracting());
     EXPECT_TRUE(launcher->Sheet()->isVisible());
     EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
-    EXPECT_EQ(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->text(), "&Start search");
+    EXPECT_EQ(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->text(), "&Start Search");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher->ProgressDialog(); }, zartest::kWorkWaitMs));
     qunsetenv("ZAR_FAKE_MODE");
     PressStart(*launcher);
@@ -370,4 +392,177 @@ TEST_F(LauncherFixture, EndStepTellsTheOwnerAndRemovesTheList) {
     EXPECT_FALSE(launcher->HasRunState());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return owner.Of(kMsgSorvexLauncherEnded).size() == 1; }, zartest::kWorkWaitMs));
+}
+
+// The Mass Range of a search is one of precursor (M+H)+, not of the run's m/z: it starts as the
+// span of the run's precursors at the charges they are written with (2 and 3 when unknown),
+// rounded outward so that it keeps them all, and takes any (M+H)+ a precursor can have. Peptide
+// mapping keeps the run's m/z range.
+TEST_F(LauncherFixture, TheMassRangeReachesEveryPrecursorOfTheRun) {
+    const QString charged = dir.filePath("charged.mzML");
+    QString error;
+    ASSERT_TRUE(zar::WriteRunFile(
+        charged, 6,
+        [](int index) {
+            zar::RunSpectrum s;
+            s.scanNumber = index + 1;
+            s.retentionTime = 0.1 * (index + 1);
+            s.msLevel = index % 3 == 0 ? 1 : 2;
+            s.windowLow = 300.0;
+            s.windowHigh = 2000.0;
+            // 1+ at 450.25, unknown at 1000.5 (2+ and 3+), 4+ at 1999.1.
+            const zar::RunPrecursor precursors[] = {{450.25, 1}, {1000.5, 0}, {0, 0},
+                                                    {1999.1, 4}, {1000.5, 0}};
+            if (s.msLevel == 2) s.precursors.push_back(precursors[index - 1]);
+            s.mz = {350.0, 650.0, 850.0};
+            s.intensity = {10.0, 100.0, 1000.0};
+            return s;
+        },
+        error))
+        << qPrintable(error);
+    auto launcher = SorvexReady(charged);
+    ASSERT_TRUE(launcher->HasRunState()) << qPrintable(boxes.texts().join('|'));
+    const MassRangeValue& range = launcher->Sheet()->Model().basic.fastaRange;
+    // 450.25 at 1+ is 450.25; 1999.1 at 4+ is 7993.378...
+    EXPECT_EQ(range.value, (MassPair{450.25, 7993.38}));
+    EXPECT_EQ(range.defaultPair, range.value);
+    EXPECT_EQ(range.bounds, (MassPair{0.0, 10000.0}));
+    auto* edit = dynamic_cast<QLineEdit*>(
+        launcher->Sheet()->GetPage(0)->GetDlgItem(CSearchBasicPage::kFastaRangeId));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text(), "450.25-7993.38");
+    // The README's Orbitrap range is taken.
+    edit->setText("600-6000");
+    ASSERT_TRUE(launcher->Sheet()->CommitAll());
+    EXPECT_EQ(launcher->Sheet()->Model().basic.fastaRange.value, (MassPair{600.0, 6000.0}));
+
+    auto massmap = MassmapReady(charged);
+    ASSERT_TRUE(massmap->HasRunState());
+    EXPECT_EQ(massmap->Sheet()->Model().basic.fastaRange.value, (MassPair{300.0, 2000.0}));
+    EXPECT_EQ(massmap->Sheet()->Model().basic.fastaRange.bounds, (MassPair{300.0, 2000.0}));
+}
+
+// A Mass Range the user saved (with Save or Start Search) wins over the run's: the sheet opened
+// again, and the program started again, show it; Defaults and a cleared field give the run's.
+TEST_F(LauncherFixture, ASavedMassRangeComesBackAndWinsOverTheRuns) {
+    {
+        auto launcher = SorvexReady();
+        EXPECT_EQ(launcher->Sheet()->Model().basic.fastaRange.value, (MassPair{1200.99, 1217.0}));
+        TypeBasic(*launcher, CSearchBasicPage::kFastaRangeId, "600-6000");
+        launcher->Sheet()->OnSave();
+        ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    }
+    double low = 0.0;
+    double high = 0.0;
+    ASSERT_TRUE(GetDtaMassRange(low, high));
+    EXPECT_EQ(low, 600.0);
+    EXPECT_EQ(high, 6000.0);
+    for (const char* when : {"sheet opened again", "program started again"}) {
+        if (QLatin1String(when) == QLatin1String("program started again")) ResetRegistryCache();
+        auto launcher = SorvexReady();
+        CSearchPropertySheet* sheet = launcher->Sheet();
+        EXPECT_EQ(sheet->Model().basic.fastaRange.value, (MassPair{600.0, 6000.0})) << when;
+        auto* edit = dynamic_cast<QLineEdit*>(
+            sheet->GetPage(0)->GetDlgItem(CSearchBasicPage::kFastaRangeId));
+        EXPECT_EQ(edit->text(), "600.00-6000.00") << when;
+        EXPECT_TRUE(sheet->BuildExtractionOptions().contains("-B600.00 -T6000.00 ")) << when;
+        sheet->OnDefaults();
+        EXPECT_EQ(sheet->Model().basic.fastaRange.value, (MassPair{1200.99, 1217.0})) << when;
+    }
+}
+
+// A program that ends with an error is heard: its own words and its exit status are told, and
+// the sheet stays with what was set, to start again; results open only when files were searched.
+TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
+    struct Case {
+        const char* name;
+        const char* extractionMode;
+        const char* searchMode;
+        QString told;  // the start of the one message
+        QString words;  // what the program said, in the message
+        bool resultsOpen;
+    } cases[] = {
+        {"search refuses", "", "refuse", "sorvex27 ended with exit code 3.",
+         "fragment_ion_tolerance = 25 is out of range (from 0 to 10)",
+         false},
+        {"search fails after a file", "", "fail", "sorvex27 ended with exit code 1.",
+         "sorvex27: Cannot write run.0001.0001.2.out: No space left on device", true},
+        {"search crashes", "", "crash", "sorvex27 stopped abnormally.", "", false},
+        {"extraction fails", "fail", "", "dravel_msn ended with exit code 6.",
+         "dravel_msn: Cannot open the run " + run, false},
+    };
+    for (const Case& c : cases) {
+        qputenv("ZAR_FAKE_MODE", c.extractionMode);
+        qputenv("ZAR_FAKE_SEARCH_MODE", c.searchMode);
+        auto launcher = SorvexReady();
+        int finished = 0;
+        QObject::connect(launcher.get(), &CSearchLauncherBase::SearchFinished,
+                         [&](const QString&) { ++finished; });
+        PressStart(*launcher);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs))
+            << c.name;
+        QTest::qWait(50);
+        ASSERT_EQ(boxes.texts().size(), 1) << c.name << ": " << qPrintable(boxes.texts().join('|'));
+        const QString told = boxes.texts().front();
+        EXPECT_TRUE(told.startsWith(c.told)) << c.name << ": " << qPrintable(told);
+        EXPECT_TRUE(told.contains(c.words)) << c.name << ": " << qPrintable(told);
+        EXPECT_FALSE(told.contains("No '.out' files")) << c.name;
+        EXPECT_FALSE(launcher->IsExtracting()) << c.name;
+        EXPECT_FALSE(launcher->IsSearching()) << c.name;
+        EXPECT_EQ(finished, c.resultsOpen ? 1 : 0) << c.name;
+        EXPECT_EQ(launcher->HasRunState(), !c.resultsOpen) << c.name;
+        if (!c.resultsOpen) {
+            EXPECT_TRUE(launcher->Sheet()->isVisible()) << c.name;
+            EXPECT_FALSE(launcher->Sheet()->IsSearchRunning()) << c.name;
+            EXPECT_EQ(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->text(),
+                      "&Start Search");
+        }
+        EXPECT_FALSE(QFile::exists(results + "/SorvexList")) << c.name;
+        boxes.clear();
+    }
+    qunsetenv("ZAR_FAKE_MODE");
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    // A search that ends well says nothing and its results open.
+    auto launcher = SorvexReady();
+    QStringList opened;
+    QObject::connect(launcher.get(), &CSearchLauncherBase::SearchFinished,
+                     [&](const QString& folder) { opened << folder; });
+    PressStart(*launcher);
+    ASSERT_TRUE(WaitForEnd(*launcher));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(opened, QStringList{results});
+}
+
+// Peptide mapping says how many spectra matched a protein; when almost none did, it points at
+// the settings that let no protein stand out, as the sheet holds them.
+TEST_F(LauncherFixture, PeptideMappingSaysHowManySpectraMatched) {
+    struct Case {
+        const char* mode;
+        QString status;
+        bool advice;
+    } cases[] = {
+        {"matched", "Peptide mapping: 3 of 3 spectra matched a protein.", false},
+        {"unmatched", "Peptide mapping: 0 of 3 spectra matched a protein.", true},
+    };
+    for (const Case& c : cases) {
+        qputenv("ZAR_FAKE_SEARCH_MODE", c.mode);
+        auto launcher = MassmapReady();
+        PressStart(*launcher);
+        ASSERT_TRUE(WaitForEnd(*launcher)) << c.mode;
+        EXPECT_EQ(owner.statusBar()->currentMessage(), c.status) << c.mode;
+        if (!c.advice) {
+            EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+            continue;
+        }
+        ASSERT_EQ(boxes.texts().size(), 1);
+        const QString told = boxes.texts().front();
+        EXPECT_TRUE(told.startsWith(c.status + "\n\nSo few matches point at the settings"))
+            << qPrintable(told);
+        EXPECT_TRUE(told.contains("- Enzyme No_Enzyme (Basic Parameters)")) << qPrintable(told);
+        EXPECT_TRUE(told.contains("- Average masses (Basic Parameters)")) << qPrintable(told);
+        EXPECT_TRUE(told.contains("- A Peptide tolerance of 1 (Advanced Parameters"))
+            << qPrintable(told);
+        boxes.clear();
+    }
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
 }

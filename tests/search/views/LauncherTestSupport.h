@@ -14,6 +14,7 @@
 #include "rawfile/RunFileWriter.h"
 
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,9 +26,9 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 
 namespace launchertest {
 
-// Takes every message: private ones are kept, registered ones go to the launcher as the main
-// window hands them on.
-class OwnerWindow : public QWidget {
+// The main window's stand-in: takes every message, private ones are kept, registered ones go to
+// the launcher as the main window hands them on.
+class OwnerWindow : public QMainWindow {
   public:
     struct Kept {
         unsigned message;
@@ -48,7 +49,7 @@ class OwnerWindow : public QWidget {
 
   protected:
     bool event(QEvent* e) override {
-        if (e->type() != zar::MessageEvent::eventType()) return QWidget::event(e);
+        if (e->type() != zar::MessageEvent::eventType()) return QMainWindow::event(e);
         auto* m = static_cast<zar::MessageEvent*>(e);
         const zar::Message msg{m->message(), m->wParam(), m->lParam(), &m->payload()};
         const zar::RegisteredMessages& r = zar::ProgramMessages();

@@ -153,7 +153,7 @@ TEST_F(SheetFixture, SaveIntoAReadOnlyFolderReportsItAndKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(SorvexFile()), old);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->IsSearchRunning());
-    EXPECT_EQ(sheet->Button(CSearchPropertySheet::kStartId)->text(), "&Start search");
+    EXPECT_EQ(sheet->Button(CSearchPropertySheet::kStartId)->text(), "&Start Search");
     EXPECT_TRUE(sheet->Button(CSearchPropertySheet::kCloseId)->isEnabled());
     EXPECT_FALSE(launcher.calls.contains("EndStep(0)"));
     EXPECT_FALSE(launcher.calls.contains("DeleteOldResultFiles"));

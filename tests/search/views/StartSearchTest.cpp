@@ -66,7 +66,7 @@ TEST_F(StartFixture, GenerationThenSearchGoesToTheExtraction) {
     EXPECT_EQ(trap.caught()[1].message, kMsgSorvexReshowSheet);
     EXPECT_EQ(trap.caught()[1].wParam, 0u);
     EXPECT_FALSE(sheet->IsSearchRunning());
-    EXPECT_EQ(sheet->Button(CSearchPropertySheet::kStartId)->text(), "&Start search");
+    EXPECT_EQ(sheet->Button(CSearchPropertySheet::kStartId)->text(), "&Start Search");
     EXPECT_TRUE(sheet->Button(CSearchPropertySheet::kCloseId)->isEnabled());
 }
 
@@ -222,4 +222,95 @@ TEST_F(StartFixture, ReturnInAFieldStartsNothing) {
     QTest::keyClick(edit, Qt::Key_Escape);  // no search runs: Escape closes like Close
     EXPECT_EQ(launcher.calls, QStringList{"EndStep(0)"});
     EXPECT_FALSE(sheet->IsSearchRunning());
+}
+
+// Start Search tells a value the search or extraction programs would refuse before anything is
+// removed or started: on its field, as typed, where a page shows it; named as the file would
+// hold it where none does. Nothing is written, nothing runs, and the sheet stays.
+TEST_F(StartFixture, AValueTheProgramsRefuseIsToldBeforeAnythingStarts) {
+    using Advanced = CSearchAdvancedPage;
+    struct Case {
+        const char* name;
+        std::function<void(CSorvexPropertySheet&)> arrange;
+        int page;  // of the field told, -1 when none
+        int field;
+        QString told;  // after the field's name
+    } cases[] = {
+        {"fragmentTolerance",
+         [](CSorvexPropertySheet& s) {
+             s.SetActivePage(1);
+             Ctl<QLineEdit>(s.GetPage(1), Advanced::kFragmentId)->setText("25");
+         },
+         1, Advanced::kFragmentId,
+         "the search program does not take 25: it is out of range (from 0 to 10)."},
+        {"noPeptideTolerance",
+         [](CSorvexPropertySheet& s) {
+             s.SetActivePage(1);
+             Ctl<QLineEdit>(s.GetPage(1), Advanced::kPeptideId)->setText("0.000");
+         },
+         1, Advanced::kPeptideId,
+         "the search program does not take 0.000: it is out of range (above 0, up to 100)."},
+        {"cleavageSites",
+         [](CSorvexPropertySheet& s) {
+             s.SetActivePage(1);  // the field is told on its page, whichever is shown
+             Ctl<QLineEdit>(s.GetPage(0), Basic::kCleavageSitesId)->setText("11");
+         },
+         0, Basic::kCleavageSitesId,
+         "the search program does not take 11: it is out of range (from 0 to 10)."},
+        {"staticModification",
+         [](CSorvexPropertySheet& s) {
+             s.SetActivePage(2);
+             s.SetStaticModification(10, 1200.0);
+         },
+         -1, 0,
+         "The search program does not take this value of sorvex.params:\n\nadd_C_Cysteine = "
+         "1200.0000 is out of range (from -1000 to 1000)"},
+        {"descriptionLines",
+         [](CSorvexPropertySheet& s) { s.Model().held.numDescriptionLines = 999; }, -1, 0,
+         "The search program does not take this value of sorvex.params:\n\n"
+         "num_description_lines = 999 is out of range (from 0 to 500)"},
+        {"invertedProteinFilter",
+         [](CSorvexPropertySheet& s) { s.Model().held.proteinMassFilter = "50000 1000"; }, -1, 0,
+         "The search program does not take this value of sorvex.params:\n\n"
+         "protein_mass_filter = 50000 1000 is no range: the low mass is above the high mass"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(SorvexFile());
+        launcher.calls.clear();
+        zartest::MessageTrap trap(&owner, {kMsgSheetIgnored});
+        auto sheet = Ready();
+        c.arrange(*sheet);
+        Start(*sheet);
+        QWidget* field = c.page >= 0 ? sheet->GetPage(c.page)->GetDlgItem(c.field) : nullptr;
+        const QString told = field ? FieldName(field) + ": " + c.told : c.told;
+        EXPECT_EQ(boxes.texts(), QStringList{told}) << c.name;
+        EXPECT_TRUE(launcher.calls.isEmpty())
+            << c.name << ": " << qPrintable(launcher.calls.join(','));
+        EXPECT_TRUE(trap.caught().empty()) << c.name;
+        EXPECT_FALSE(QFile::exists(SorvexFile())) << c.name;
+        EXPECT_FALSE(sheet->IsSearchRunning()) << c.name;
+        EXPECT_EQ(sheet->Button(CSearchPropertySheet::kStartId)->text(), "&Start Search");
+        if (field) {
+            EXPECT_EQ(sheet->GetActiveIndex(), c.page) << c.name;
+            EXPECT_EQ(sheet->focusWidget(), field) << c.name;
+        }
+        boxes.clear();
+    }
+}
+
+// A file written by hand with weights the engine cannot use: the sheet keeps them (no field
+// shows them), and Start Search names them.
+TEST_F(StartFixture, HandWrittenIonWeightsAreNamedAtStart) {
+    CParamFile file;
+    file.LoadDefaults(ParamFileType::Sorvex);
+    file.SetEntryString("first_database_name", databases + "horse.fasta");
+    file.SetEntryString("ion_series", "0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1e300 0.0");
+    ASSERT_TRUE(file.SaveAs(SorvexFile()));
+    auto sheet = Ready();
+    Start(*sheet);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"The search program does not take this value of sorvex.params:\n\n"
+                          "ion_series = 0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1e300 0.0: the weight "
+                          "of y ions, 1e300, is out of range (from 0 to 1)"});
+    EXPECT_TRUE(launcher.calls.isEmpty()) << qPrintable(launcher.calls.join(','));
 }

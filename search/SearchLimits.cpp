@@ -1,0 +1,261 @@
+#include "SearchLimits.h"
+
+#include "BuildixSettings.h"
+#include "ModificationTables.h"
+#include "ParamFile.h"
+
+#include "core/Numbers.h"
+#include "document/Settings.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace zar {
+
+namespace {
+
+constexpr double kUnbounded = std::numeric_limits<double>::max();
+// The programs read whole numbers as an int.
+constexpr double kLargestWhole = 2147483647.0;
+constexpr const char* kEnzymeSections[] = {"[SORVEX_ENZYME_INFO]", "[MASSMAP_ENZYME_INFO]"};
+// The nine weights of ion_series, after its three neutral-loss switches.
+constexpr const char* kIonWeightNames[] = {"a", "b", "c", "d", "v", "w", "x", "y", "z"};
+constexpr int kIonSeriesCount = 12;
+
+QString Number(double value) {
+    if (value == kUnbounded) return QStringLiteral("any");
+    return QCFormat("%.15g", value);
+}
+
+QStringList ValueWords(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+ProgramRefusal Refusal(const QString& key, const QString& text, const QString& reason) {
+    return {key, text, reason};
+}
+
+// The value of one word as a program reads it: false with the reason when the word is no
+// number the limit takes. Parameter files are read to four decimals, as the sheets read them.
+bool CheckWord(const ProgramLimit& limit, const QString& word, bool fourDecimals, QString& reason) {
+    double value = 0.0;
+    if (limit.whole) {
+        long long whole = 0;
+        if (!ParseInt(word, whole)) {
+            double any = 0.0;
+            reason = ParseDouble(word, any) && std::isfinite(any)
+                         ? QStringLiteral("is not a whole number")
+                         : QStringLiteral("is not a number");
+            return false;
+        }
+        value = static_cast<double>(whole);
+    } else if (!ParseDouble(word, value) || !std::isfinite(value)) {
+        reason = QStringLiteral("is not a number");
+        return false;
+    }
+    const double read = fourDecimals ? std::round(value * 10000.0) / 10000.0 : value;
+    if (limit.Takes(read)) return true;
+    reason = read == value ? QStringLiteral("is out of range (%1)").arg(limit.RangeText())
+                           : QStringLiteral("is read as %1, out of range (%2)")
+                                 .arg(Number(read), limit.RangeText());
+    return false;
+}
+
+void CheckValue(const CParamFile& file, const ProgramLimit& limit,
+                std::vector<ProgramRefusal>& refusals) {
+    QString text;
+    const QString key = QString::fromLatin1(limit.key);
+    if (!file.GetEntryString(key, text) || text.trimmed().isEmpty()) return;
+    text = text.trimmed();
+    QString reason;
+    if (!CheckWord(limit, text, true, reason)) refusals.push_back(Refusal(key, text, reason));
+}
+
+void CheckIonSeries(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
+    QString text;
+    if (!file.GetEntryString(QStringLiteral("ion_series"), text) || text.trimmed().isEmpty())
+        return;
+    const QStringList words = ValueWords(text);
+    const QString key = QStringLiteral("ion_series");
+    if (words.size() < kIonSeriesCount) {
+        refusals.push_back(Refusal(
+            key, text.trimmed(),
+            QStringLiteral("has %1 numbers, not %2").arg(words.size()).arg(kIonSeriesCount)));
+        return;
+    }
+    const ProgramLimit flag{"ion_series", 0.0, 1.0, false, true};
+    const ProgramLimit weight{"ion_series", 0.0, kMaxIonWeight};
+    for (int i = 0; i < kIonSeriesCount; ++i) {
+        QString reason;
+        if (CheckWord(i < 3 ? flag : weight, words[i], false, reason)) continue;
+        const QString which =
+            i < 3 ? QStringLiteral("neutral-loss switch %1").arg(i + 1)
+                  : QStringLiteral("weight of %1 ions").arg(QLatin1String(kIonWeightNames[i - 3]));
+        refusals.push_back(Refusal(
+            key, text.trimmed(), QStringLiteral(": the %1, %2, %3").arg(which, words[i], reason)));
+        return;
+    }
+}
+
+void CheckDifferential(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
+    QString text;
+    if (!file.GetEntryString(QStringLiteral("diff_search_options"), text)) return;
+    const QStringList words = ValueWords(text);
+    const ProgramLimit mass{"diff_search_options", -kMaxModification, kMaxModification};
+    for (qsizetype i = 0; i + 1 < words.size() && i / 2 < ModificationTables::kDifferentialCount;
+         i += 2) {
+        QString reason;
+        if (CheckWord(mass, words[i], false, reason)) continue;
+        refusals.push_back(Refusal(
+            QStringLiteral("diff_search_options"), text.trimmed(),
+            QStringLiteral(": the mass of %1, %2, %3").arg(words[i + 1], words[i], reason)));
+        return;
+    }
+}
+
+void CheckStatic(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
+    const ModificationTables tables;
+    const ProgramLimit mass{"", -kMaxModification, kMaxModification};
+    for (int i = 0; i < ModificationTables::kStaticCount; ++i) {
+        const QString name = tables.GetStaticName(i);
+        // A residue's key is found by its letter ("add_C_"), whatever follows it.
+        const QString key = i < ModificationTables::kFirstResidueEntry ? name : name.left(6);
+        QString text;
+        if (!file.GetEntryString(key, text) || text.trimmed().isEmpty()) continue;
+        QString reason;
+        if (!CheckWord(mass, text.trimmed(), true, reason))
+            refusals.push_back(Refusal(name, text.trimmed(), reason));
+    }
+}
+
+void CheckProteinMassFilter(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
+    QString text;
+    if (!file.GetEntryString(QStringLiteral("protein_mass_filter"), text)) return;
+    const QStringList words = ValueWords(text);
+    if (words.isEmpty()) return;
+    const QString key = QStringLiteral("protein_mass_filter");
+    const ProgramLimit mass{"protein_mass_filter", 0.0, kUnbounded};
+    double masses[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        QString reason;
+        if (i >= words.size()) {
+            refusals.push_back(
+                Refusal(key, text.trimmed(), QStringLiteral("needs a low and a high mass")));
+            return;
+        }
+        if (!CheckWord(mass, words[i], false, reason)) {
+            refusals.push_back(
+                Refusal(key, text.trimmed(),
+                        QStringLiteral(": the %1 mass, %2, %3")
+                            .arg(QLatin1String(i == 0 ? "low" : "high"), words[i], reason)));
+            return;
+        }
+        ParseDouble(words[i], masses[i]);
+    }
+    // Both 0: no filter. A high mass of 0 leaves proteins unfiltered whatever the low one.
+    if (masses[1] > 0.0 && masses[0] > masses[1])
+        refusals.push_back(Refusal(key, text.trimmed(),
+                                   QStringLiteral("is no range: the low mass is above the high "
+                                                  "mass")));
+}
+
+void CheckEnzyme(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
+    int number = 0;
+    if (!file.GetEntryInt(QStringLiteral("enzyme_number"), number) || number <= 0) return;
+    EnzymeRecord enzyme;
+    for (const char* section : kEnzymeSections)
+        if (ReadEnzymeRow(file, QString::fromLatin1(section), number, enzyme)) return;
+    refusals.push_back(Refusal(QStringLiteral("enzyme_number"), QString::number(number),
+                               QStringLiteral("names no enzyme of the file's enzyme list")));
+}
+
+}  // namespace
+
+bool ProgramLimit::Takes(double value) const {
+    if (!std::isfinite(value)) return false;
+    if (whole && value != std::trunc(value)) return false;
+    return (lowOpen ? value > low : value >= low) && value <= high;
+}
+
+QString ProgramLimit::RangeText() const {
+    if (high == kUnbounded)
+        return lowOpen ? QStringLiteral("above %1").arg(Number(low))
+                       : QStringLiteral("%1 or more").arg(Number(low));
+    if (lowOpen) return QStringLiteral("above %1, up to %2").arg(Number(low), Number(high));
+    return QStringLiteral("from %1 to %2").arg(Number(low), Number(high));
+}
+
+const std::vector<ProgramLimit>& SearchParamLimits() {
+    static const std::vector<ProgramLimit> limits = {
+        {"peptide_mass_tolerance", 0.0, kMaxPeptideTolerance, true},
+        {"fragment_ion_tolerance", 0.0, kMaxFragmentTolerance},
+        {"num_output_lines", 1.0, kMaxOutputLines, false, true},
+        {"num_results", 1.0, kMaxNumResults, false, true},
+        {"num_description_lines", 0.0, kMaxOutputLines, false, true},
+        {"show_fragment_ions", 0.0, 1.0, false, true},
+        {"print_duplicate_references", 0.0, 1.0, false, true},
+        {"enzyme_number", 0.0, kEnzymeEntryCount - 1.0, false, true},
+        {"max_num_differential_AA_per_mod", 0.0, kMaxDifferentialPerMod, false, true},
+        {"nucleotide_reading_frame", 0.0, 9.0, false, true},
+        {"mass_type_parent", 0.0, 1.0, false, true},
+        {"mass_type_fragment", 0.0, 1.0, false, true},
+        {"remove_precursor_peak", 0.0, 1.0, false, true},
+        {"ion_cutoff_percentage", 0.0, 1.0},
+        {"max_num_internal_cleavage_sites", 0.0, kMaxCleavageSites, false, true},
+    };
+    return limits;
+}
+
+const std::vector<ProgramLimit>& ExtractionOptionLimits() {
+    static const std::vector<ProgramLimit> limits = {
+        {"-F", 0.0, kLargestWhole, false, true},  // scans; 0: the run's first and last
+        {"-L", 0.0, kLargestWhole, false, true},
+        {"-E", 0.0, kUnbounded},
+        {"-M", 0.0, kUnbounded},
+        {"-S", 0.0, kLargestWhole, false, true},
+        {"-G", 0.0, kLargestWhole, false, true},
+        {"-I", 0.0, kLargestWhole, false, true},
+        {"-B", 0.0, kUnbounded},
+        {"-T", 0.0, kUnbounded},
+        {"-C", 0.0, kMaxExtractionCharge, false, true},  // 0: the precursor's
+        {"-P", 0.0, kUnbounded},
+    };
+    return limits;
+}
+
+QString ProgramRefusal::Text() const {
+    // A reason that names a part of the value follows it directly (": the weight of y ions...").
+    const QString gap = reason.startsWith(QLatin1Char(':')) ? QString() : QStringLiteral(" ");
+    return QStringLiteral("%1 = %2%3%4").arg(key, text, gap, reason);
+}
+
+std::vector<ProgramRefusal> CheckSearchParams(const CParamFile& file) {
+    std::vector<ProgramRefusal> refusals;
+    for (const ProgramLimit& limit : SearchParamLimits()) CheckValue(file, limit, refusals);
+    CheckIonSeries(file, refusals);
+    CheckDifferential(file, refusals);
+    CheckStatic(file, refusals);
+    CheckProteinMassFilter(file, refusals);
+    CheckEnzyme(file, refusals);
+    return refusals;
+}
+
+std::vector<ProgramRefusal> CheckExtractionOptions(const QStringList& arguments) {
+    std::vector<ProgramRefusal> refusals;
+    for (const QString& argument : arguments) {
+        if (argument.size() < 2 || argument[0] != QLatin1Char('-')) continue;
+        for (const ProgramLimit& limit : ExtractionOptionLimits()) {
+            if (argument[1] != QLatin1Char(limit.key[1])) continue;
+            QString reason;
+            if (!CheckWord(limit, argument.mid(2), false, reason))
+                refusals.push_back(
+                    Refusal(QString::fromLatin1(limit.key), argument.mid(2), reason));
+        }
+    }
+    return refusals;
+}
+
+}  // namespace zar

@@ -1,0 +1,61 @@
+#pragma once
+// What the outside programs take, in one table. The search programs (sorvex27, massmap) refuse a
+// value of their parameter file outside it, and the extraction programs (dravel_msn, dravel_ms)
+// an option outside it, each by name and before any work; the parameter sheets check the same
+// table when a search is started, before anything is removed or started. A refused value is
+// told as it was written. The sheets' own fields keep the ranges of their pages.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace zar {
+
+class CParamFile;
+
+// The widest values a search takes.
+inline constexpr double kMaxPeptideTolerance = 100.0;  // (M+H)+ units
+inline constexpr double kMaxFragmentTolerance = 10.0;
+inline constexpr double kMaxOutputLines = 500.0;  // the readers' display block
+inline constexpr double kMaxNumResults = 5000.0;
+inline constexpr double kMaxCleavageSites = 10.0;
+inline constexpr double kMaxDifferentialPerMod = 10.0;
+inline constexpr double kMaxModification = 1000.0;  // Da, either sign
+inline constexpr double kMaxIonWeight = 1.0;
+inline constexpr double kMaxExtractionCharge = 9.0;
+
+// One value taken within limits.
+struct ProgramLimit {
+    const char* key;  // parameter-file key; for an extraction option "-" and its letter ("-C")
+    double low;
+    double high;
+    bool lowOpen = false;  // the low end itself is refused
+    bool whole = false;    // whole numbers only
+
+    bool Takes(double value) const;
+    // "from 0 to 10", "above 0, up to 100".
+    QString RangeText() const;
+};
+
+// The parameter-file values the search programs read, and the extraction options.
+const std::vector<ProgramLimit>& SearchParamLimits();
+const std::vector<ProgramLimit>& ExtractionOptionLimits();
+
+// A value a program refuses.
+struct ProgramRefusal {
+    QString key;     // "fragment_ion_tolerance", "ion_series", "-C"
+    QString text;    // the value as written
+    QString reason;  // "is out of range (from 0 to 10)"
+    // "fragment_ion_tolerance = 25 is out of range (from 0 to 10)".
+    QString Text() const;
+};
+
+// What the search programs refuse in a parameter file, in the order of the table; empty when
+// they take all of it. Keys the file does not hold are left to the programs' defaults.
+std::vector<ProgramRefusal> CheckSearchParams(const CParamFile& file);
+// What the extraction programs refuse among their options (each "-X<value>"); words that are
+// no option (the run file) and letters the table does not hold are not looked at.
+std::vector<ProgramRefusal> CheckExtractionOptions(const QStringList& arguments);
+
+}  // namespace zar

@@ -1,0 +1,101 @@
+// The one table of what the outside programs take: read by the programs and by the sheets, a
+// refused value named as written.
+
+#include "search/MassmapMatches.h"
+#include "search/ParamFile.h"
+#include "search/SearchLimits.h"
+
+#include <gtest/gtest.h>
+
+using namespace zar;
+
+namespace {
+
+CParamFile DefaultFile(const std::vector<std::pair<QString, QString>>& entries) {
+    CParamFile file;
+    file.LoadDefaults(ParamFileType::Sorvex);
+    file.SetEntryString("first_database_name", "/db/x.fasta");
+    for (const auto& [key, value] : entries) file.SetEntryString(key, value);
+    return file;
+}
+
+}  // namespace
+
+TEST(SearchLimitsTest, TheDefaultFilesAreTaken) {
+    for (ParamFileType type : {ParamFileType::Sorvex, ParamFileType::Massmap}) {
+        CParamFile file;
+        file.LoadDefaults(type);
+        EXPECT_TRUE(CheckSearchParams(file).empty());
+    }
+}
+
+TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
+    struct Case {
+        const char* key;
+        const char* value;
+        QString told;
+    } cases[] = {
+        {"fragment_ion_tolerance", "25.0000",
+         "fragment_ion_tolerance = 25.0000 is out of range (from 0 to 10)"},
+        {"peptide_mass_tolerance", "1e-300",
+         "peptide_mass_tolerance = 1e-300 is read as 0, out of range (above 0, up to 100)"},
+        {"num_results", "2147483647", "num_results = 2147483647 is out of range (from 1 to 5000)"},
+        {"num_results", "99999999999",
+         "num_results = 99999999999 is out of range (from 1 to 5000)"},
+        {"enzyme_number", "-3", "enzyme_number = -3 is out of range (from 0 to 24)"},
+        {"mass_type_parent", "7", "mass_type_parent = 7 is out of range (from 0 to 1)"},
+        {"show_fragment_ions", "yes", "show_fragment_ions = yes is not a number"},
+        {"ion_series", "0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1e300 0.0",
+         "ion_series = 0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1e300 0.0: the weight of y ions, 1e300, "
+         "is out of range (from 0 to 1)"},
+        {"protein_mass_filter", "5000 1000",
+         "protein_mass_filter = 5000 1000 is no range: the low mass is above the high mass"},
+        {"add_W_Tryptophan", "-1001",
+         "add_W_Tryptophan = -1001 is out of range (from -1000 to 1000)"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ProgramRefusal> refused =
+            CheckSearchParams(DefaultFile({{c.key, c.value}}));
+        ASSERT_EQ(refused.size(), 1u) << c.key << " " << c.value;
+        EXPECT_EQ(refused.front().Text(), c.told);
+    }
+    // A filter of 0 0 (none) and one with a high mass of 0 (none either) are taken.
+    EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "0 0"}})).empty());
+    EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "500 0"}})).empty());
+    EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "500 90000"}})).empty());
+}
+
+TEST(SearchLimitsTest, ExtractionOptionsAreCheckedByTheSameTable) {
+    EXPECT_TRUE(CheckExtractionOptions({"-Z", "-X", "-D/r", "-F10", "-L20", "-E0", "-M1.40", "-I35",
+                                        "-B600.00", "-T6000.00", "-C3", "-YPEP", "run.mzML"})
+                    .empty());
+    const struct {
+        const char* option;
+        QString told;
+    } cases[] = {
+        {"-C12", "-C = 12 is out of range (from 0 to 9)"},
+        {"-E-5", "-E = -5 is out of range (0 or more)"},
+        {"-F2.5", "-F = 2.5 is not a whole number"},
+        {"-Bwide", "-B = wide is not a number"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ProgramRefusal> refused = CheckExtractionOptions({c.option, "run.mzML"});
+        ASSERT_EQ(refused.size(), 1u) << c.option;
+        EXPECT_EQ(refused.front().Text(), c.told);
+    }
+}
+
+TEST(MassmapMatchesTest, TheMatchLineTravelsAndFewMatchesAreTold) {
+    int matched = -1;
+    int spectra = -1;
+    const QString output = "massmap: 588 .out files written\n" + MassmapMatchLine(1, 588) + "\n";
+    ASSERT_TRUE(ReadMassmapMatchLine(output, matched, spectra));
+    EXPECT_EQ(matched, 1);
+    EXPECT_EQ(spectra, 588);
+    EXPECT_FALSE(ReadMassmapMatchLine("massmap: 588 .out files written\n", matched, spectra));
+    EXPECT_TRUE(AlmostNoneMatched(1, 588));
+    EXPECT_TRUE(AlmostNoneMatched(29, 588));
+    EXPECT_FALSE(AlmostNoneMatched(30, 588));
+    EXPECT_FALSE(AlmostNoneMatched(400, 588));
+    EXPECT_FALSE(AlmostNoneMatched(0, 0));
+}

@@ -3,8 +3,8 @@
 #include "app/ZarApp.h"
 #include "core/Paths.h"
 #include "document/Settings.h"
+#include "gui/Shell.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +29,7 @@ constexpr FolderRow kRows[] = {
 };
 
 QString pickFolder(QWidget* parent, const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+    return ChooseFolder(parent, title, start);
 }
 
 }  // namespace

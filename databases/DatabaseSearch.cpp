@@ -9,6 +9,7 @@
 #include "core/Paths.h"
 #include "document/Settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -145,8 +146,9 @@ SequenceLookupResult CDatabaseSearch::FindSequence(const DatabaseLookupRequest& 
     if (!nucleotide) return scanProteins(request, peptide, std::move(result));
 
     CFastaReader reader(blockSize_);
-    const bool opened = reader.open(FastaPathFor(request.databaseFile));
-    if (!beginScan(opened, reader.fileSize())) {
+    const QString path = FastaPathFor(request.databaseFile);
+    const bool opened = reader.open(path);
+    if (!beginScan(opened, reader.fileSize(), path)) {
         result.status = LookupStatus::Failed;
         return result;
     }
@@ -185,9 +187,25 @@ SequenceLookupResult CDatabaseSearch::FindSequence(const DatabaseLookupRequest& 
     return result;
 }
 
-bool CDatabaseSearch::beginScan(bool opened, qint64 size) const {
+bool CDatabaseSearch::beginScan(bool opened, qint64 size, const QString& path) const {
     if (!opened) {
-        Show("Unable to open the database");
+        QString text = QStringLiteral("Unable to open the database\n%1").arg(path);
+        if (!QFileInfo::exists(path)) {
+            // Where it was looked for: the database folder, and beside the hit's results.
+            const auto shown = [](const QString& stored) {
+                return stored.isEmpty()
+                           ? stored
+                           : QDir::toNativeSeparators(QDir::cleanPath(PortablePath(stored)));
+            };
+            const QString folder = shown(databaseDirectory_);
+            const QString results = shown(resultsDirectory_);
+            text += QStringLiteral("\n\n%1 is neither in the database folder %2")
+                        .arg(FileNameOf(path), folder);
+            text += results.isEmpty() || results == folder
+                        ? QStringLiteral(".")
+                        : QStringLiteral("\nnor in the results folder %1.").arg(results);
+        }
+        ZarMessageBox(text);
         return false;
     }
     if (size == 0) {
@@ -217,9 +235,10 @@ SequenceLookupResult CDatabaseSearch::scanProteins(const DatabaseLookupRequest& 
                                                   const std::string& peptide,
                                                   SequenceLookupResult result) {
     CFastaPeptideScanner scanner(peptide, std::min(blockSize_, kPeptideScanBlockSize));
-    const bool opened = scanner.open(FastaPathFor(request.databaseFile));
+    const QString path = FastaPathFor(request.databaseFile);
+    const bool opened = scanner.open(path);
     const qint64 size = scanner.fileSize();
-    if (!beginScan(opened, size)) {
+    if (!beginScan(opened, size, path)) {
         result.status = LookupStatus::Failed;
         return result;
     }
@@ -262,7 +281,7 @@ CDatabaseSearch::EntryFound CDatabaseSearch::scanForReference(const QString& pat
                                                               const QString& reference) {
     CFastaReader reader(blockSize_);
     const bool opened = reader.open(path);
-    if (!beginScan(opened, reader.fileSize())) return EntryFound::Failed;
+    if (!beginScan(opened, reader.fileSize(), path)) return EntryFound::Failed;
     int lastPercent = 0;
     FastaEntryStart start;
     try {

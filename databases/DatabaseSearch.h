@@ -181,8 +181,9 @@ class CDatabaseSearch {
     EntryFound findEntry(const DatabaseLookupRequest& request, const QString& reference,
                          int entryNumber);
     EntryFound scanForReference(const QString& path, const QString& reference);
-    // A database that cannot be opened or is empty is reported; else the progress starts.
-    bool beginScan(bool opened, qint64 size) const;
+    // A database that cannot be opened or is empty is reported, the one that cannot be opened
+    // with the file and the folders it was looked for in; else the progress starts.
+    bool beginScan(bool opened, qint64 size, const QString& path) const;
     // A failed read is reported; else the progress finishes. The status of the rows found.
     LookupStatus endScan(bool readFailed, bool found) const;
     // FindSequence over a protein database, in one pass over large blocks.

@@ -19,8 +19,8 @@
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "grids/GridServices.h"
+#include "gui/Shell.h"
 
-#include <QFileDialog>
 #include <QPointer>
 
 namespace zar {
@@ -109,8 +109,7 @@ void RegisterResultViews(CMainFrame& frame) {
         CZarDoc* doc = CZarDoc::GetDoc();
         QString start = doc ? doc->GetSorvexResultsDirectory() : QString();
         if (start.isEmpty()) start = GetSorvexResultsDirectory();
-        const QString folder = QFileDialog::getExistingDirectory(
-            &f, QStringLiteral("Select Results Directory"), start);
+        const QString folder = ChooseFolder(&f, QStringLiteral("Select Results Directory"), start);
         if (!folder.isEmpty()) OpenSorvexResults(f, folder);
     });
 
@@ -119,8 +118,7 @@ void RegisterResultViews(CMainFrame& frame) {
         const CMassmapResults* set = doc ? doc->GetMassmapResults() : nullptr;
         QString start = set ? set->GetDirectory() : QString();
         if (start.isEmpty()) start = PortablePath(GetPeptideResultsDirectory());
-        const QString folder = QFileDialog::getExistingDirectory(
-            &f, QStringLiteral("Select Results Directory"), start);
+        const QString folder = ChooseFolder(&f, QStringLiteral("Select Results Directory"), start);
         if (!folder.isEmpty()) OpenMassmapResults(f, folder);
     });
 

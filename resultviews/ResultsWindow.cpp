@@ -198,7 +198,8 @@ void CResultsWindow::createToolBar() {
     outputFiles_ = new QComboBox(bar);
     outputFiles_->setObjectName(QStringLiteral("OutputFiles"));
     outputFiles_->setMinimumWidth(80);
-    bar->addWidget(outputFiles_);
+    outputFilesItem_ = bar->addWidget(outputFiles_);
+    showOutputFiles();
     fillReadingFrames();
     connect(readingFrames_, &QComboBox::activated, this, &CResultsWindow::OnReadingFrameChanged);
     connect(outputFiles_, &QComboBox::activated, this, &CResultsWindow::OnOutputFileChanged);
@@ -321,6 +322,12 @@ void CResultsWindow::updateCommands() {
 
 void CResultsWindow::ResetToolBarCombo() {
     outputFiles_->clear();
+    showOutputFiles();
+}
+
+void CResultsWindow::showOutputFiles() {
+    // An empty list offers nothing: the bar (and its overflow) shows no empty box for it.
+    if (outputFilesItem_) outputFilesItem_->setVisible(outputFiles_->count() > 0);
 }
 
 void CResultsWindow::FillToolBarCombo(const std::vector<HitNumber>& hits, HitNumber selected) {
@@ -331,6 +338,7 @@ void CResultsWindow::FillToolBarCombo(const std::vector<HitNumber>& hits, HitNum
         if (hits[i] == selected) select = static_cast<int>(i);
     }
     if (!hits.empty()) outputFiles_->setCurrentIndex(select);
+    showOutputFiles();
 }
 
 void CResultsWindow::SetTitle(const QString& name) {

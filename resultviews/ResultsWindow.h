@@ -89,6 +89,7 @@ class CResultsWindow : public QMainWindow {
   private:
     void createToolBar();
     void fillReadingFrames();
+    void showOutputFiles();
     void mapMessages();
     void updateCommands();
     bool shownViewAnswers(int command) const;
@@ -98,6 +99,7 @@ class CResultsWindow : public QMainWindow {
     std::array<CResultsFormView*, kSlotCount> views_{};
     QComboBox* readingFrames_ = nullptr;
     QComboBox* outputFiles_ = nullptr;
+    QAction* outputFilesItem_ = nullptr;  // the combo's place in the tool bar
     QWidget* zoomButton_ = nullptr;
     std::vector<std::pair<int, QAction*>> actions_;
     MessageMap messages_;

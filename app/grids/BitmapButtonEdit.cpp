@@ -3,9 +3,9 @@
 #include "core/Paths.h"
 #include "document/Settings.h"
 #include "grid/GridWnd.h"
+#include "gui/Shell.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,7 +17,7 @@ namespace zar {
 
 CBitmapButtonEdit::CBitmapButtonEdit(CGXGridWnd* grid) : CGXGridDelegate(grid), grid_(grid) {
     picker_ = [](QWidget* parent, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+        return ChooseFolder(parent, title, start);
     };
 }
 

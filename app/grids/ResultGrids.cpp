@@ -88,6 +88,10 @@ bool CSummaryGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
 void CSummaryGrid::OnLButtonDownRowCol(int row, int col) {
     pressedRow_ = row;
     pressedCol_ = col;
+    selectRow(row, col);
+}
+
+void CSummaryGrid::selectRow(int row, int col) {
     if (!owner_) return;
     const HitNumber hit = owner_->GetRowHit(row);
     if (hit.isValid())
@@ -137,7 +141,11 @@ bool CMassmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
 void CMassmapGrid::OnLButtonDownRowCol(int row, int col) {
     pressedRow_ = row;
     pressedCol_ = col;
-    // The peptide-mapping layout's trace marks the pressed match: the frame is told its hit
+    selectRow(row, col);
+}
+
+void CMassmapGrid::selectRow(int row, int col) {
+    // The peptide-mapping layout's trace marks the current match: the frame is told its hit
     // number, which names the hit however the set is sorted.
     ConsensusRowEntry entry;
     if (!owner_ || ResultKind() != 2 || !owner_->GetRowInfo(row, entry) ||

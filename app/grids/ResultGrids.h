@@ -29,8 +29,12 @@ protected:
     bool CanEditCell(int, int) override { return false; }
     bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags, const QPoint& pt) override;
     void OnLButtonDownRowCol(int row, int col) override;
+    void OnMovedCurrentCell(int row, int col) override { selectRow(row, col); }
 
 private:
+    // The row's hit becomes the selected one, however the row was reached.
+    void selectRow(int row, int col);
+
     CSummaryGridOwner* owner_ = nullptr;
     int pressedRow_ = 0;
     int pressedCol_ = 0;
@@ -74,9 +78,12 @@ protected:
     bool CanEditCell(int, int) override { return false; }
     bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags, const QPoint& pt) override;
     void OnLButtonDownRowCol(int row, int col) override;
+    void OnMovedCurrentCell(int row, int col) override { selectRow(row, col); }
     CProteinTableGridOwner* owner_ = nullptr;
 
 private:
+    void selectRow(int row, int col);
+
     int pressedRow_ = 0;
     int pressedCol_ = 0;
 };

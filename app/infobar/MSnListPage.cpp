@@ -168,7 +168,20 @@ QString CMSnListPage::ExperimentLabel(const MSnPrecursorGroup& e) {
 }
 
 void CMSnListPage::FillList() {
-    if (grid_) grid_->ClearCells(CGXRange::cells(1, 1, grid_->GetRowCount(), grid_->GetColCount()));
+    // The marks belong to experiments, not to rows: a row that lists another experiment now, or
+    // none, keeps no selection bar.
+    QStringList picked;
+    QString current;
+    if (grid_) {
+        for (int row : grid_->GetSelectedRows())
+            if (const QString label = grid_->GetValueRowCol(row, 1); !label.isEmpty())
+                picked << label;
+        if (const QModelIndex at = grid_->currentIndex(); at.isValid())
+            current = grid_->GetValueRowCol(at.row() + 1, 1);
+        grid_->clearSelection();
+        grid_->setCurrentIndex(QModelIndex());
+        grid_->ClearCells(CGXRange::cells(1, 1, grid_->GetRowCount(), grid_->GetColCount()));
+    }
     rows_.clear();
     labelWidth_ = 0;
     const std::vector<MSnPrecursorGroup>* list = experiments();
@@ -202,7 +215,21 @@ void CMSnListPage::FillList() {
         grid_->SetValueRange(i + 1, 1, label);
         labelWidth_ = std::max(labelWidth_, grid_->fontMetrics().horizontalAdvance(label));
     }
+    markRows(picked, current);
     FitColumns();
+}
+
+void CMSnListPage::markRows(const QStringList& picked, const QString& current) {
+    if (picked.isEmpty() && current.isEmpty()) return;
+    QItemSelection selection;
+    for (int i = 0; i < static_cast<int>(rows_.size()) && i < rowCount_; ++i) {
+        const QString& label = rows_[static_cast<size_t>(i)].label;
+        const QModelIndex cell = grid_->GetModel()->index(i, 0);
+        if (label == current)
+            grid_->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+        if (picked.contains(label)) selection.select(cell, cell);
+    }
+    grid_->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void CMSnListPage::DoDataExchange(CDataExchange& dx) {

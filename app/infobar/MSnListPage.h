@@ -96,6 +96,8 @@ class CMSnListPage : public CSheetPage, public CMSnListGridOwner {
     const std::vector<MSnPrecursorGroup>* experiments() const;
     void initRangeEdit();
     void handOver(std::vector<MSnScanEntry> scans);
+    // The rows listing the picked experiments again get their marks back.
+    void markRows(const QStringList& picked, const QString& current);
 
     CMSnListGrid* grid_ = nullptr;
     CDoubleRangeEditCtrl* range_ = nullptr;

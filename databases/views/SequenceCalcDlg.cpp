@@ -4,6 +4,7 @@
 #include "app/plotwrappers/PlotWrappers.h"
 #include "com/ComError.h"
 #include "core/Log.h"
+#include "grids/GridValidation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -50,6 +51,7 @@ CSequenceCalcDlg::CSequenceCalcDlg(QWidget* parent) : CDialogBase(kTemplateId, p
     top->addWidget(new QLabel(QStringLiteral("Sequence:"), this), 0, 0);
     sequenceEdit_ = new QLineEdit(this);
     sequenceEdit_->setMaxLength(kMaxSequence);
+    AcceptOnlyResidues(sequenceEdit_);
     top->addWidget(sequenceEdit_, 0, 1, 1, 3);
     weight_ = new QLabel(QStringLiteral("Weight:"), this);
     length_ = new QLabel(QStringLiteral("Length:"), this);

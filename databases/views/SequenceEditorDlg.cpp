@@ -9,6 +9,7 @@
 #include "databases/FastaUtilities.h"
 #include "databases/SequenceMasses.h"
 #include "document/ZarMessages.h"
+#include "grids/GridValidation.h"
 #include "messages/Messages.h"
 
 #include <QDialogButtonBox>
@@ -17,8 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -106,9 +105,7 @@ void CSequenceEditorDlg::build() {
 
     layout->addWidget(new QLabel(QStringLiteral("Sequence:"), this));
     edit_ = new CEditTextOnly(this);
-    const QString accepted = QString::fromLatin1(kAcceptedLetters);
-    edit_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^[%1%2]*$").arg(accepted, accepted.toLower())), edit_));
+    AcceptOnlyResidues(edit_);
     edit_->setMinimumWidth(380);
     // A protein of any length: the edit's usual limit would cut a long one short.
     edit_->setMaxLength(kSequenceEditLimit);

@@ -45,9 +45,8 @@ class CSequenceEditorDlg : public CDialogBase {
     static constexpr int kSequenceId = 9134;
     static constexpr int kLengthId = 9135;
     static constexpr int kWeightId = 9136;
-    // The residue letters of the buttons kFirstResidueId.., and what the edit accepts.
+    // The residue letters of the buttons kFirstResidueId.. (the edit takes every residue letter).
     static constexpr const char* kResidueLetters = "ACDEFGHIKLMNOPQRSTVWY";
-    static constexpr const char* kAcceptedLetters = "ABCDEFGHIKLMNOPQRSTVWXZY";
 
     // Tools > Sequence Editor: run with DoModal.
     explicit CSequenceEditorDlg(QWidget* parent);

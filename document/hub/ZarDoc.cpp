@@ -336,6 +336,8 @@ int CZarDoc::LoadDenovoSpectra(const std::vector<int>& scans) {
     }
     // The engine loads the alphabet before preparing the spectra, so a reload ranks the same.
     const int count = denovo_->LoadSpectra(loaded, denovoParams_);
+    // The candidates are new: none is picked, and no labels of the last ones stay drawn.
+    SetDenovoSelection(0, 0, QString());
     if (frame_) PostMessage(frame_->MessageTarget(), kMsgDenovoSpectraLoaded, 0, 0);
     return count;
 }

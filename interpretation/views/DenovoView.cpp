@@ -116,6 +116,15 @@ int CDenovoView::FillGrid() {
         grid_->SetValueRange(r, 6, c->csMS2);
     }
     grid_->LockUpdate(false);
+    // New candidates start with none picked: no row stays marked for a candidate of the last.
+    int first = 0, second = 0;
+    QString picked;
+    doc->GetDenovoSelection(first, second, picked);
+    if (picked.isEmpty()) {
+        selection_ = DenovoSelectionRecord();
+        grid_->clearSelection();
+        grid_->setCurrentIndex(QModelIndex());
+    }
     return count;
 }
 

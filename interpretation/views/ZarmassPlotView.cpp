@@ -8,6 +8,7 @@
 #include "plotwrappers/PlotWrappers.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/SpecDisplayOptionsDialog.h"
 #include "spectrumviews/views/ViewCommands.h"
 
 #include <QContextMenuEvent>
@@ -30,7 +31,10 @@ const QString kMassAxis = QStringLiteral("mass");
 }  // namespace
 
 CZarmassPlotView::CZarmassPlotView(const QString& noDataText, QWidget* parent)
-    : CZarViewWidget(parent), CPlotPane(this, "Zarmass spectrum"), noDataText_(noDataText) {}
+    : CZarViewWidget(parent), CPlotPane(this, "Zarmass spectrum"), noDataText_(noDataText) {
+    // The deconvolution spectra are drawn point to point until the user picks another style.
+    display_.style = CVXSpecDisplay::kProfile;
+}
 
 CZarmassPlotView::~CZarmassPlotView() = default;
 
@@ -109,7 +113,7 @@ void CZarmassPlotView::SendSpectrumToControl(CSpec& c) {
         c.Call(&ISpec::SetSmoothingParams, 0, 0, 0);
 
     SpectrumLook look;
-    look.style = CVXSpecDisplay::kProfile;
+    look.style = display_.style;
     look.filter = SpectrumFilterPass::Record;
     look.titles = {kMassAxis, QString::fromLatin1(kDefaultYAxisAbsolute),
                    QString::fromLatin1(kDefaultYAxisRelative)};
@@ -138,9 +142,9 @@ bool CZarmassPlotView::IsCommandEnabled(int id) const {
         case ID_PLOT_EXPORT_EXACT_MASS:
         case ID_PLOT_EXPORT_NOMINAL_MASS:
             return DataValid();
-        // The spectrum display options belong to the plot layout's spectrum pane.
+        // The style and labels can be chosen before there is anything to draw.
         case ID_PLOT_DISPLAY_OPTIONS:
-            return false;
+            return true;
         default:
             return false;
     }
@@ -163,12 +167,24 @@ void CZarmassPlotView::OnCommand(int id) {
             case ID_PLOT_EXPORT_NOMINAL_MASS:
                 ExportSpectrumText(false);
                 break;
+            case ID_PLOT_DISPLAY_OPTIONS:
+                OnDisplayOptions();
+                break;
             default:
                 break;
         }
     });
     Redraw();
     CommandStateChanged();
+}
+
+void CZarmassPlotView::OnDisplayOptions() {
+    CSpecDisplayOptionsDialog dialog(this);
+    dialog.display.copy_object(display_);
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    CZarDoc* doc = GetDocument();
+    ApplySpecDisplayOptions(dialog, display_, doc ? doc->GetCurrentResults() : nullptr);
+    if (DataValid()) HandOver("styling", [this](CSpec& c) { SendSpectrumToControl(c); });
 }
 
 bool CZarmassPlotView::ExportSpectrumText(bool exact) {

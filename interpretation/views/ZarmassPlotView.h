@@ -52,6 +52,8 @@ class CZarmassPlotView : public CZarViewWidget, public CPlotPane {
     void SendSpectrumToControl(CSpec& control) override;
     // The peak list as text on the clipboard; false when there is no spectrum.
     bool ExportSpectrumText(bool exact);
+    // "Spectrum Display Options" on the pane's style and labels; OK draws with them.
+    void OnDisplayOptions();
     // Draws the page: footer band, the plot, header band (quarter-inch margins).
     void PrintPage(QPainter& painter, const QRect& page, int dpiX, int dpiY, bool landscape);
 

@@ -9,9 +9,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -30,12 +33,78 @@ QString LabelText(QString text) {
     return text.trimmed();
 }
 
-const QLabel* FormLabelOf(const QWidget* control, const QWidget* top) {
+// What a widget says of the field beside it: a label's text, or the text of the check box or
+// radio button whose choice the field belongs to ("Offset", "Custom").
+QString LabelTextOf(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+        return static_cast<const QAbstractButton*>(widget)->text();
+    return {};
+}
+
+bool LayoutHolds(QLayoutItem* item, const QWidget* control) {
+    if (!item) return false;
+    if (item->widget() == control) return true;
+    const QLayout* layout = item->layout();
+    if (!layout) return false;
+    for (int i = 0; i < layout->count(); ++i)
+        if (LayoutHolds(layout->itemAt(i), control)) return true;
+    return false;
+}
+
+// The label of the form row whose field is the control or a row of widgets holding it.
+QString FormLabelOf(const QWidget* control, const QWidget* top) {
     for (const QFormLayout* form : top->findChildren<QFormLayout*>()) {
-        if (auto* label = qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(control))))
-            return label;
+        for (int row = 0; row < form->rowCount(); ++row) {
+            if (!LayoutHolds(form->itemAt(row, QFormLayout::FieldRole), control)) continue;
+            QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+            if (const QString text = label ? LabelTextOf(label->widget()) : QString();
+                !text.isEmpty())
+                return text;
+        }
     }
+    return {};
+}
+
+// The layout that holds the control itself, searched from the layout of the control's parent.
+const QLayout* LayoutOf(const QLayout* layout, const QWidget* control) {
+    if (!layout) return nullptr;
+    if (layout->indexOf(const_cast<QWidget*>(control)) >= 0) return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (const QLayout* inner = LayoutOf(layout->itemAt(i)->layout(), control)) return inner;
     return nullptr;
+}
+
+// The label, check box or radio button just before the control in its row of widgets.
+QString LeadingLabelOf(const QWidget* control) {
+    const QWidget* parent = control->parentWidget();
+    const QLayout* layout = parent ? LayoutOf(parent->layout(), control) : nullptr;
+    if (!layout) return {};
+    const int at = layout->indexOf(const_cast<QWidget*>(control));
+    QLayoutItem* before = nullptr;
+    if (auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        if (column > 0) before = grid->itemAtPosition(row, column - 1);
+    } else if (qobject_cast<const QBoxLayout*>(layout) && at > 0) {
+        before = layout->itemAt(at - 1);
+    }
+    return before ? LabelTextOf(before->widget()) : QString();
+}
+
+// A check box or radio button's text that several choices of the window share ("Custom" of the
+// left and of the right axis) is told with the title of the group that holds it.
+QString WithGroupTitle(const QWidget* control, const QString& name, const QWidget* top) {
+    int same = 0;
+    for (const QAbstractButton* b : top->findChildren<QAbstractButton*>())
+        if ((qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b)) &&
+            LabelText(b->text()) == name)
+            ++same;
+    if (same < 2) return name;
+    for (const QWidget* w = control->parentWidget(); w && w != top; w = w->parentWidget())
+        if (auto* group = qobject_cast<const QGroupBox*>(w); group && !group->title().isEmpty())
+            return LabelText(group->title()) + QStringLiteral(", ") + name;
+    return name;
 }
 
 // The editor of a control whose text is typed (a line edit, or an editable combo's).
@@ -56,9 +125,12 @@ QString FieldName(const QWidget* control) {
     // A form row's label (its buddy is set only where the label has a mnemonic), searched from
     // the nearest ancestor out, so that a page's own form wins over its sheet's.
     for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
-        if (const QLabel* label = FormLabelOf(control, w)) return LabelText(label->text());
+        if (const QString text = FormLabelOf(control, w); !text.isEmpty()) return LabelText(text);
         if (w == top) break;
     }
+    // A field standing right after the label, check box or radio button that names it.
+    if (const QString text = LeadingLabelOf(control); !text.isEmpty())
+        return WithGroupTitle(control, LabelText(text), top);
     return {};
 }
 

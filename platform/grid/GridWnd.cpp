@@ -5,6 +5,7 @@
 #include "grid/GridDelegate.h"
 #include "grid/GridHeaderView.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -128,7 +129,12 @@ bool CGXGridWnd::StoreEditedText(int row, int col, const QString& text) {
     bool ok = OnValidateCell(row, col);
     if (ok && !text.isEmpty()) ok = defaultValidate(row, col, text);
     if (!ok) {
-        if (!warning_.isEmpty()) ZarMessageBox(warning_, MB_OK | MB_ICONEXCLAMATION);
+        // The warning names the cell's field by its column's title, as a dialog's field is named.
+        const QString field = model_->GetValue(0, col).simplified();
+        if (!warning_.isEmpty())
+            ZarMessageBox(
+                field.isEmpty() ? warning_ : QStringLiteral("%1: %2").arg(field, warning_),
+                MB_OK | MB_ICONEXCLAMATION);
         currentText_.clear();
         return false;
     }
@@ -169,6 +175,7 @@ void CGXGridWnd::OnModifyCell(int, int) {}
 void CGXGridWnd::OnCellChanged(int, int) {}
 bool CGXGridWnd::OnGridKeyDown(int, Qt::KeyboardModifiers) { return false; }
 void CGXGridWnd::OnLButtonDownRowCol(int, int) {}
+void CGXGridWnd::OnMovedCurrentCell(int, int) {}
 
 void CGXGridWnd::onTitleClicked(int col) {
     const QPoint pt = header_->mapFromGlobal(QCursor::pos());
@@ -206,6 +213,18 @@ void CGXGridWnd::mouseReleaseEvent(QMouseEvent* event) {
     OnLButtonClickedRowCol(row, col, event->modifiers(), event->position().toPoint());
 }
 
+void CGXGridWnd::focusInEvent(QFocusEvent* event) {
+    // The focus coming back (a context menu closed, the window active again) leaves the current
+    // cell as it was; the item view would make the first cell current when there is none.
+    if (!currentIndex().isValid() && event->reason() != Qt::TabFocusReason &&
+        event->reason() != Qt::BacktabFocusReason) {
+        QAbstractScrollArea::focusInEvent(event);
+        viewport()->update();
+        return;
+    }
+    QTableView::focusInEvent(event);
+}
+
 void CGXGridWnd::keyPressEvent(QKeyEvent* event) {
     if (OnGridKeyDown(event->key(), event->modifiers())) {
         event->accept();
@@ -216,7 +235,10 @@ void CGXGridWnd::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const QModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now != before) OnMovedCurrentCell(now.row() + 1, now.column() + 1);
 }
 
 }  // namespace zar

@@ -158,12 +158,15 @@ protected:
     virtual void OnCellChanged(int row, int col);
     virtual bool OnGridKeyDown(int key, Qt::KeyboardModifiers modifiers);
     virtual void OnLButtonDownRowCol(int row, int col);
+    // The keyboard moved the current cell (arrow keys, page keys, Home, End, Tab).
+    virtual void OnMovedCurrentCell(int row, int col);
     // Whether a right click posts WM_CONTEXTMENU to the parent.
     virtual bool HasContextMenu() const { return true; }
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     // The library's own validation of a cell no rule of the derived grid checks.

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTextDocument>
 #include <QThread>
 
 #include <vector>
@@ -56,10 +57,39 @@ void followActiveWindow(QApplication& app) {
     });
 }
 
+// A box cuts a run of text without blanks that is wider than the box (a web address) at its
+// edge: the run may break after its punctuation, or every few characters where it has none.
+constexpr QChar kBreakHere(0x200B);  // zero width space: a break opportunity, drawn as nothing
+
+QString Breakable(const QString& text) {
+    constexpr int kLongRun = 40;
+    QString shown;
+    shown.reserve(text.size() + text.size() / 8);
+    int run = 0;       // characters since the last blank
+    int unbroken = 0;  // characters since the last blank or break opportunity
+    for (const QChar c : text) {
+        shown += c;
+        if (c.isSpace()) {
+            run = unbroken = 0;
+            continue;
+        }
+        ++run;
+        ++unbroken;
+        const bool punctuation = c == QLatin1Char('/') || c == QLatin1Char('?') ||
+                                 c == QLatin1Char('&') || c == QLatin1Char('=') ||
+                                 c == QLatin1Char(',') || c == QLatin1Char(';');
+        if (run >= kLongRun / 2 && (punctuation || unbroken >= kLongRun)) {
+            shown += kBreakHere;
+            unbroken = 0;
+        }
+    }
+    return shown;
+}
+
 int showBox(const MessageBoxRequest& r) {
     QPointer<QMessageBox> box = new QMessageBox(ownerWindow());
     box->setWindowTitle(r.title.isEmpty() ? QApplication::applicationName() : r.title);
-    box->setText(r.text);
+    box->setText(Qt::mightBeRichText(r.text) ? r.text : Breakable(r.text));
     switch (r.style & MB_ICONMASK) {
         case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
         case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;

@@ -3,9 +3,13 @@
 #include "core/Log.h"
 #include "core/MessageBox.h"
 
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -121,6 +125,32 @@ bool OpenWithShell(const QString& target, QWidget* parent, const QString& failur
         t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return OpenUrlWithShell(QUrl(t, QUrl::TolerantMode), parent, failureText);
     return OpenUrlWithShell(QUrl::fromLocalFile(t), parent, failureText);
+}
+
+QString FolderPickerStart(const QString& start) {
+    if (start.trimmed().isEmpty()) return QDir::homePath();
+    QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(start.trimmed()));
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder) break;
+        folder = up;
+    }
+    // The file system's root is no start: nothing of the user's is there.
+    return QFileInfo(folder).isDir() && !QDir(folder).isRoot() ? folder : QDir::homePath();
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+    QFileDialog dialog(parent, title, FolderPickerStart(start));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The name box completes a typed path in place: a list of completions would take the next
+    // click for closing itself, so that Choose had to be pressed twice.
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit && edit->completer())
+        edit->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 }  // namespace zar

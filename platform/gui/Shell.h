@@ -33,6 +33,13 @@ QString ShellFailureText(const QUrl& url);
 using ShellOpener = std::function<bool(const QUrl& url, const QString& failureText)>;
 ShellOpener SetShellOpener(ShellOpener opener);
 
+// The folder picker: a dialog titled `title` that starts in `start` (or, where that is no
+// folder, in the nearest folder above it that exists, else the home folder). A folder path
+// typed into it is taken by one press of its Choose button. Empty when cancelled.
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start);
+// The folder the picker starts in for `start`.
+QString FolderPickerStart(const QString& start);
+
 // The desktop's opener: "xdg-open", in a session of its own so that what it starts outlives the
 // program, watched until it ends (its exit status says whether anything took the target);
 // without it, Qt's desktop services.

@@ -579,10 +579,23 @@ void CTrace::DrawSticks(PlotDC& dc, COLORREF normal, COLORREF flag1, COLORREF fl
         const int column = static_cast<int>((points_[i].position - start_) * xScale);
         const TracePoint* best = &points_[i];
         double hi = magnified(points_[i]);
+        // A column that holds a matched peak shows the match's colour, also where a taller or
+        // later peak (an isotope peak beside its ion) shares the column.
+        COLORREF infoPen = kUnsetPenColor;
+        double infoHeight = 0.0;
+        const auto takeInfoPen = [&](const TracePoint& p, double height) {
+            if (!infoPens.Active() || p.intensity == 0.0) return;
+            const COLORREF c = infoPens.SelectFor(p.position, kUnsetPenColor);
+            if (c == kUnsetPenColor || (infoPen != kUnsetPenColor && height <= infoHeight)) return;
+            infoPen = c;
+            infoHeight = height;
+        };
+        takeInfoPen(points_[i], hi);
         std::size_t j = i + 1;
         while (j < count_ && points_[j].position < end_ &&
                static_cast<int>((points_[j].position - start_) * xScale) == column) {
             const double v = magnified(points_[j]);
+            takeInfoPen(points_[j], v);
             if (v > hi) {
                 hi = v;
                 best = &points_[j];
@@ -607,7 +620,7 @@ void CTrace::DrawSticks(PlotDC& dc, COLORREF normal, COLORREF flag1, COLORREF fl
             pen = flag3;
             tag = QStringLiteral("E");
         }
-        if (infoPens.Active()) pen = infoPens.SelectFor(points_[j - 1].position, pen);
+        if (infoPen != kUnsetPenColor) pen = infoPen;
         if (pen != current) {
             dc.SetPen(pen, penWidth);
             current = pen;

@@ -234,6 +234,8 @@ void CSearchInfoView::SendSpectrumToControl(CSpec& c) {
                                                             : CVXSpecDisplay::kStick;
     look.titles = {titles.XAxisSpectraLabel(), titles.YAxisAbsoluteLabel(),
                    titles.YAxisRelativeLabel()};
+    // A ".dta" spectrum has no scan filter: the heading shows none, not an empty one.
+    look.filter = SpectrumFilterPass::Null;
     UpdateMassScrollBar();
     SendPlotSpectrum(c, look);
 }

@@ -9,6 +9,7 @@
 #include "core/Paths.h"
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
+#include "gui/Shell.h"
 #include "ipc/NotifyClient.h"
 #include "rawfile/VRawfile.h"
 #include "search/DtaListFile.h"
@@ -19,7 +20,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -70,9 +70,9 @@ CDtaCreateDialog::CDtaCreateDialog(QWidget* owner, bool webActions)
       resultsDirectory_(GetSorvexResultsDirectory()) {
     setObjectName(QStringLiteral("DtaCreateDialog"));
     setModal(false);
-    picker_ = [](QWidget* parent, const QString& title) {
-        return QFileDialog::getExistingDirectory(parent, title, QString(),
-                                                 QFileDialog::ShowDirsOnly);
+    // The picker starts at the output folder the dialog shows.
+    picker_ = [this](QWidget* parent, const QString& title) {
+        return ChooseFolder(parent, title, resultsDirectory_);
     };
 
     auto* layout = new QVBoxLayout(this);

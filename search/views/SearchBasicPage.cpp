@@ -6,6 +6,7 @@
 #include "controls/NumericEditCtrl.h"
 #include "core/MessageBox.h"
 #include "core/Paths.h"
+#include "gui/Shell.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -50,9 +51,9 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
 
 CSearchBasicPage::CSearchBasicPage(SearchKind kind, int templateId, CSearchPropertySheet* sheet)
     : CSearchPageBase(templateId, QStringLiteral("Basic Parameters"), sheet), kind_(kind) {
-    folderPicker_ = [](QWidget* parent, const QString& title) {
-        return QFileDialog::getExistingDirectory(parent, title, QString(),
-                                                 QFileDialog::ShowDirsOnly);
+    // The picker starts at the folder the page shows.
+    folderPicker_ = [this](QWidget* parent, const QString& title) {
+        return ChooseFolder(parent, title, resultsEdit_ ? resultsEdit_->text() : QString());
     };
     filePicker_ = [](QWidget* parent, const QString& start, const QString& filter) {
         return QFileDialog::getOpenFileName(parent, QString(), start, filter);

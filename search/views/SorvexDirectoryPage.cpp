@@ -4,9 +4,9 @@
 #include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "document/Settings.h"
+#include "gui/Shell.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -32,7 +32,7 @@ constexpr FolderRow kRows[] = {
 };
 
 QString pickFolder(QWidget* parent, const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+    return ChooseFolder(parent, title, start);
 }
 
 }  // namespace

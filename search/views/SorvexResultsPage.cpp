@@ -3,6 +3,8 @@
 #include "ZarDoc.h"
 #include "controls/NumericEditCtrl.h"
 #include "document/Settings.h"
+#include "document/UpdateHints.h"
+#include "grids/GridValidation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace zar {
 namespace {
@@ -119,7 +123,11 @@ void CSorvexResultsPage::DoDataExchange(CDataExchange& dx) {
     // The count is a field only while a limited number is chosen: with All it is hidden and
     // keeps its value.
     if (!dx.IsSaving() || consensusMode_ == 1) DDX_Int(dx, entriesEdit_, consensusEntries_);
-    DDX_Text(dx, residueEdit_, xpressResidue_);
+    // XPRESS labels one residue: anything but its letter would make it find nothing.
+    if (!dx.IsSaving())
+        DDX_Text(dx, residueEdit_, xpressResidue_);
+    else if (!dx.Failed() && !TakeResidueLetter(residueEdit_->text(), xpressResidue_))
+        dx.Fail(residueEdit_, ResidueLetterMessage());
     DDX_Double(dx, toleranceEdit_, xpressTolerance_);
     DDX_Check(dx, autoBox_, xpressAuto_);
 }
@@ -141,7 +149,21 @@ void CSorvexResultsPage::SaveSettings() {
     SetConsensusDisplayMode(consensusMode_);
     SetConsensusDisplayEntries(consensusEntries_);
     CZarDoc* doc = CZarDoc::GetDoc();
-    if (doc) doc->SetDisplayFlags(summaryMode_, consensusMode_, consensusEntries_);
+    if (doc) {
+        const auto shown = [doc] {
+            const ResultsDisplayOptions& o = doc->SummaryOptions();
+            const ResultsDisplayOptions& m = doc->MassmapOptions();
+            return std::array{o.showTimes, o.filterMode, o.consensusRowLimit,
+                              m.showTimes, m.filterMode, m.consensusRowLimit};
+        };
+        const auto before = shown();
+        doc->SetDisplayFlags(summaryMode_, consensusMode_, consensusEntries_);
+        // The result tables show scans or times and their entries as chosen now, not at their
+        // next sort: each is filled again as its Display Options do it.
+        if (shown() != before)
+            for (long hint : {kHintSummaryLayout, kHintMassmapLayout, kHintMultiConsensusLayout})
+                doc->UpdateAllViews(nullptr, hint);
+    }
     SetXpressAutoCalculate(xpressAuto_);
     SetXpressResidue(xpressResidue_);
     SetXpressTolerance(xpressTolerance_);

@@ -38,12 +38,15 @@ CDisplaySettingsPropertySheet::~CDisplaySettingsPropertySheet() = default;
 
 bool CDisplaySettingsPropertySheet::OnInitDialog() {
     CPropertySheetBase::OnInitDialog();
-    // OK and Cancel stand where they are; there is no Apply. Help shows the sheet's topic.
+    // OK and Cancel stand where they are; there is no Apply. Help shows the topic of the page
+    // shown, as F1 does.
     help_ = ButtonBox()->addButton(QDialogButtonBox::Help);
     help_->setObjectName(QStringLiteral("Button%1").arg(kHelpId));
     help_->setEnabled(true);
-    connect(help_, &QPushButton::clicked, this,
-            [this] { ShowContextHelp(this, CScalingPage::kTemplateId); });
+    connect(help_, &QPushButton::clicked, this, [this] {
+        const CPropertyPageBase* page = GetPage(GetActiveIndex());
+        ShowContextHelp(this, page ? page->TemplateId() : CScalingPage::kTemplateId);
+    });
     return true;
 }
 

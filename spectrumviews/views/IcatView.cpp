@@ -8,6 +8,7 @@
 #include "app/plotwrappers/PlotWrappers.h"
 #include "controls/DialogBase.h"
 #include "controls/NumericEditCtrl.h"
+#include "core/MessageBox.h"
 #include "core/Numbers.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
@@ -120,6 +121,10 @@ CIcatView::CIcatView(CResultsWindow* owner, QWidget* parent)
         w.end = new CDoubleEditCtrl(box);
         rows->addRow(QStringLiteral("Ratio:"), w.ratio);
         rows->addRow(QStringLiteral("Mass:"), w.mass);
+        // Both forms have a start and an end time: a message names the form too.
+        const QLatin1String title(groups[form].title);
+        w.start->setAccessibleName(QStringLiteral("%1 start time").arg(title));
+        w.end->setAccessibleName(QStringLiteral("%1 end time").arg(title));
         auto* startLabel = new QLabel(QString::fromLatin1(groups[form].start), box);
         startLabel->setBuddy(w.start);
         rows->addRow(startLabel, w.start);
@@ -230,6 +235,19 @@ bool CIcatView::exchange(bool save) {
             DDX_Double(dx, w.end, sides[form].endTime);
             typed[form][1] = true;
         }
+    }
+    // A range that ends before it starts holds no scan: it would measure nothing.
+    for (int form = 0; form < kFormCount && !dx.Failed(); ++form) {
+        const Side& s = sides[form];
+        if (s.startTime <= s.endTime) continue;
+        if (typed[form][0])
+            dx.Fail(widgets_[form].start,
+                    QCFormat("Please enter a start time not later than the end time (%.2lf).",
+                             s.endTime));
+        else
+            dx.Fail(widgets_[form].end,
+                    QCFormat("Please enter an end time not earlier than the start time (%.2lf).",
+                             s.startTime));
     }
     if (dx.Failed()) return false;
     CZarDoc* doc = CZarDoc::GetDoc();
@@ -432,9 +450,19 @@ void CIcatView::takeResult(const Message& message) {
         tableRatioText_ = XpressRatioText(copy.quantitationRatio);
         sides_[kLight].mass = copy.lightMass;
         sides_[kHeavy].mass = copy.heavyMass;
-        calculated_ = copy;
-        update_->setEnabled(true);
+        // No ratio is no result: the summary table keeps the ratio it has.
+        const bool measured = copy.quantitationRatio != 0.0;
+        if (measured)
+            calculated_ = copy;
+        else
+            calculated_.reset();
+        update_->setEnabled(measured);
         exchange(false);
+        if (!measured)
+            ZarMessageBox(QStringLiteral("No ratio could be calculated within these time ranges: "
+                                         "one form or both show no signal there. The summary "
+                                         "table keeps the entry's ratio."),
+                          MB_OK | MB_ICONEXCLAMATION);
     }
     loadTracePoints(*result);
     setMarkers();
@@ -658,7 +686,7 @@ void CIcatView::ShowTimePercent(int position, int page) {
 // ---- Update table ----
 
 void CIcatView::OnUpdateTable() {
-    if (!calculated_ || !entry_.isValid()) return;
+    if (!calculated_ || calculated_->quantitationRatio == 0.0 || !entry_.isValid()) return;
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc || !doc->GetFrame() || CResultsStatusDlg::IsLoading(doc->GetSorvexResults())) return;
     // The main window writes the hit's new XPRESS block on its own thread; it gets a copy.

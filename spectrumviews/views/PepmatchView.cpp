@@ -157,6 +157,10 @@ void CPepmatchView::FillSelectIonsGrid() {
                                0);
         }
     }
+    if (gridReady_) {
+        measureIonColumns();
+        FitGridColumns();
+    }
     grid_->LockUpdate(false);
     grid_->Redraw();
 }
@@ -183,6 +187,10 @@ void CPepmatchView::CalculatePepmatch() {
     if (CMainFrame* frame = CMainFrame::GetMainFrame()) engine->SetNotifyTarget(frame);
     grid_->LockUpdate(true);
     engine->PerformPepmatch(sequence_, options_);
+    if (gridReady_) {
+        measureIonColumns();
+        FitGridColumns();
+    }
     grid_->LockUpdate(false);
     engine->SetTargetGrid(nullptr);
     grid_->Redraw();
@@ -317,22 +325,42 @@ int CPepmatchView::GridClientWidth() const {
     return width;
 }
 
+void CPepmatchView::measureIonColumns() {
+    const int columns = grid_->GetColCount();
+    const QFontMetrics metrics = grid_->fontMetrics();
+    const int padding =
+        IonMassColumnWidth(*grid_, 0) - metrics.horizontalAdvance(QStringLiteral("00000.00"));
+    ionColumnNeeds_.assign(
+        static_cast<std::size_t>(std::max(0, columns - kIonGridFirstIonColumn + 1)), 0);
+    for (int c = kIonGridFirstIonColumn; c <= columns; ++c) {
+        // The masses of a column differ in their number of digits only: the longest text is
+        // the widest.
+        QString widest = grid_->GetValueRowCol(0, c);
+        for (int r = 1; r <= grid_->GetRowCount(); ++r) {
+            const QString text = grid_->GetDisplayTextRowCol(r, c);
+            if (text.size() > widest.size()) widest = text;
+        }
+        ionColumnNeeds_[static_cast<std::size_t>(c - kIonGridFirstIonColumn)] =
+            std::max(kNarrowestIonColumn, metrics.horizontalAdvance(widest) + padding);
+    }
+}
+
 void CPepmatchView::FitGridColumns() {
     const int columns = grid_->GetColCount();
-    // The row headers stand beside the cells' area whatever their width.
-    int sum = 0;
-    for (int c = 1; c <= columns; ++c) sum += grid_->GetColWidth(c);
-    const int free = GridClientWidth() - (sum + 1);
     const int ionColumns = columns - kIonGridMHColumn;  // 16
     if (ionColumns <= 0) return;
+    if (ionColumnNeeds_.size() != static_cast<std::size_t>(ionColumns)) measureIonColumns();
+    // Each ion column shows its masses whole; the width to spare is shared out among them and
+    // the residues. Where there is none to spare the grid scrolls sideways: no mass is cut.
+    // The row headers stand beside the cells' area whatever their width.
+    int sum = kResidueColumnWidth + grid_->GetColWidth(kIonGridMHColumn);
+    for (int need : ionColumnNeeds_) sum += need;
+    const int free = std::max(0, GridClientWidth() - (sum + 1));
     const int share = free / ionColumns;
-    const int residue = grid_->GetColWidth(kIonGridResidueColumn);
-    if (residue + share < kRowHeaderWidth)
-        grid_->SetColWidth(kIonGridResidueColumn, kRowHeaderWidth);
-    else
-        grid_->SetColWidth(kIonGridResidueColumn, residue + free - ionColumns * share);
+    grid_->SetColWidth(kIonGridResidueColumn, kResidueColumnWidth + free - ionColumns * share);
     for (int c = kIonGridFirstIonColumn; c <= columns; ++c)
-        grid_->SetColWidth(c, std::max(kNarrowestIonColumn, grid_->GetColWidth(c) + share));
+        grid_->SetColWidth(
+            c, ionColumnNeeds_[static_cast<std::size_t>(c - kIonGridFirstIonColumn)] + share);
 }
 
 }  // namespace zar

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QPushButton;
@@ -93,6 +94,8 @@ class CPepmatchView : public CZarViewWidget, public CControlTable, public CSeque
 
   private:
     void updateSelectionInDialog();
+    // The width each ion column needs to show its title and its widest mass whole.
+    void measureIonColumns();
 
     std::unique_ptr<CPepmatchOptionsDlg> optionsDlg_;
     CIonListGrid* grid_;
@@ -100,6 +103,7 @@ class CPepmatchView : public CZarViewWidget, public CControlTable, public CSeque
     PepmatchOptions options_;
     QString sequence_;
     int rowCount_ = kMinimumRows;
+    std::vector<int> ionColumnNeeds_;  // by column, from kIonGridFirstIonColumn
     bool gridReady_ = false;
     bool busy_ = false;
 };

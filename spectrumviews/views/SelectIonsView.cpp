@@ -6,6 +6,7 @@
 #include "app/grids/ClipboardWnd.h"
 #include "app/grids/DisplayGrids.h"
 #include "app/grids/ExcelExport.h"
+#include "app/grids/GridValidation.h"
 #include "controls/DialogBase.h"
 #include "core/MessageBox.h"
 #include "databases/DtaIons.h"
@@ -65,6 +66,7 @@ CSelectIonsView::CSelectIonsView(CResultsWindow* owner, QWidget* parent)
     setObjectName(QStringLiteral("CSelectIonsView"));
     grid_->setObjectName(QStringLiteral("SelectIonsGrid"));
     controls_->AddControl(kSequenceId, sequenceEdit_);
+    AcceptOnlyResidues(sequenceEdit_);
     controls_->AddControl(kGridId, grid_);
     auto* sequenceLabel = new QLabel(QStringLiteral("Sequence:"), this);
     sequenceLabel->setBuddy(sequenceEdit_);

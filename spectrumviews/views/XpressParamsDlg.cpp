@@ -3,6 +3,7 @@
 #include "XpressRecalculation.h"
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
+#include "app/grids/GridValidation.h"
 #include "controls/NumericEditCtrl.h"
 #include "core/Log.h"
 #include "document/hub/ZarDoc.h"
@@ -19,14 +20,6 @@
 namespace zar {
 
 namespace {
-
-// The engine labels one residue: one letter, taken in capitals.
-bool TakeResidue(const QString& text, QString& residue) {
-    const QString t = text.trimmed().toUpper();
-    if (t.size() != 1 || t[0] < QLatin1Char('A') || t[0] > QLatin1Char('Z')) return false;
-    residue = t;
-    return true;
-}
 
 QMainWindow* FrameOf(QWidget* widget) {
     if (auto* frame = qobject_cast<QMainWindow*>(widget ? widget->window() : nullptr)) return frame;
@@ -81,9 +74,9 @@ void CXpressParamsDlg::DoDataExchange(CDataExchange& dx) {
     if (!dx.IsSaving() || toleranceEdit_->isModified()) DDX_Double(dx, toleranceEdit_, tolerance_);
     if (!dx.IsSaving()) {
         residueEdit_->setText(residue_);
-    } else if (!dx.Failed() && !TakeResidue(residueEdit_->text(), residue_)) {
-        dx.Fail(residueEdit_,
-                QStringLiteral("Please enter the one-letter code of an amino acid (A to Z)."));
+    } else if (!dx.Failed() && !TakeResidueLetter(residueEdit_->text(), residue_)) {
+        // The engine labels one residue.
+        dx.Fail(residueEdit_, ResidueLetterMessage());
     }
 }
 

@@ -268,6 +268,38 @@ TEST(SummaryGrid, PressPostsTheHitAndColumnToTheMainWindow) {
     EXPECT_EQ(services.posted.size(), 1u);
 }
 
+TEST(SummaryGrid, KeysThatMoveTheCurrentCellSelectTheHitOfTheRowReached) {
+    Services services;
+    SummaryOwner owner;
+    auto grid = shownGrid<CSummaryGrid>(6, 14);
+    grid->SetGridOwner(&owner);
+    clickCell(*grid, 1, 6);
+    struct Step {
+        Qt::Key key;
+        std::vector<std::pair<WPARAM, LPARAM>> posted;  // (hit, column) told by this key
+    } steps[] = {
+        {Qt::Key_Down, {{20, 6}}},
+        {Qt::Key_Down, {}},  // row 3 holds no hit
+        {Qt::Key_Down, {{40, 6}}},
+        {Qt::Key_Right, {{40, 7}}},
+        {Qt::Key_End, {{40, 14}}},
+        {Qt::Key_Up, {}},  // row 3 again
+        {Qt::Key_PageDown, {{60, 14}}},
+        {Qt::Key_PageDown, {}},  // already on the last row: nothing moved
+    };
+    for (const Step& step : steps) {
+        services.posted.clear();
+        QTest::keyClick(grid.get(), step.key);
+        QCoreApplication::processEvents();
+        std::vector<std::pair<WPARAM, LPARAM>> posted;
+        for (const Message& m : services.posted) {
+            EXPECT_EQ(m.message, kMsgSummaryCellSelected);
+            posted.emplace_back(m.wParam, m.lParam);
+        }
+        EXPECT_EQ(posted, step.posted) << "key " << step.key;
+    }
+}
+
 TEST(SummaryGrid, CellClicksOpenTheViewsOfTheirColumns) {
     Services services;
     zartest::ShellOpenCapture browser;
@@ -389,6 +421,34 @@ TEST(MassmapGrid, SequenceCellBlastsTheRowsOwnPeptideAndPressTellsTheHitNumber) 
     clickCell(*grid, 2, 4);  // a protein row names no hit
     QCoreApplication::processEvents();
     EXPECT_EQ(services.posted.size(), 1u);
+}
+
+TEST(MassmapGrid, ArrowKeysTellTheMatchOfTheRowReached) {
+    Services services;
+    services.mainWindow.messageMap().on(kMsgMassmapCellSelected, [&services](const Message& msg) {
+        services.posted.push_back({msg.message, msg.wParam, msg.lParam, nullptr});
+        return 0;
+    });
+    struct Owner : CProteinTableGridOwner {
+        // Row 2 a protein, rows 3 and 4 matches of hits 30 and 40.
+        bool GetRowInfo(int row, ConsensusRowEntry& entry) const override {
+            entry = row == 2 ? ConsensusRowEntry::Protein(0)
+                             : ConsensusRowEntry::Match(HitNumber(row * 10));
+            return row >= 2;
+        }
+        void SortByColumn(int, int) override {}
+    } owner;
+    auto grid = shownGrid<CMassmapGrid>(4, 7);
+    grid->SetGridOwner(&owner);
+    grid->SetCurrentCell(2, 5);
+    grid->setFocus();
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(services.posted.size(), 2u);
+    EXPECT_EQ(services.posted[0].wParam, 30u);
+    EXPECT_EQ(services.posted[1].wParam, 40u);
+    EXPECT_EQ(services.posted[1].lParam, 5);
 }
 
 TEST(PepmapGrid, TitleClickSortsTheDigestAndPostsTheChange) {

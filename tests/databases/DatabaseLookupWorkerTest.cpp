@@ -133,7 +133,11 @@ TEST_F(DatabaseLookupWorkerTest, FailedLookupStillEndsTheStatusDialog) {
     request.databaseFile = "missing.fasta";
     runToEnd(CDatabaseLookupWorker::Kind::BySequence);
     EXPECT_EQ(results.numbers(), (std::vector<unsigned>{0x40B6}));
-    EXPECT_EQ(boxes.texts(), QStringList{"Unable to open the database"});
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Unable to open the database\n"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains("missing.fasta is neither in the database folder"))
+        << boxes.texts()[0].toStdString();
 }
 
 TEST_F(DatabaseLookupWorkerTest, DestroyingARunningWorkerCancelsIt) {

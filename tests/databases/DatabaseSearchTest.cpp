@@ -129,14 +129,25 @@ TEST_F(DatabaseSearchTest, FailuresShowTheirMessages) {
     const struct {
         QString file;
         const char* message;
-    } cases[] = {{"absent.fasta", "Unable to open the database"},
-                 {"empty.fasta", "Unable to read the database"}};
+    } cases[] = {{"empty.fasta", "Unable to read the database"}};
     for (const auto& c : cases) {
         boxes.clear();
         request.databaseFile = c.file;
         EXPECT_EQ(search.FindSequence(request).status, LookupStatus::Failed);
         EXPECT_EQ(boxes.texts(), QStringList{c.message});
     }
+    // A database not found names the file and the folders it was looked for in.
+    QTemporaryDir results;
+    search.SetResultsDirectory(results.path());
+    request.databaseFile = "absent.fasta";
+    boxes.clear();
+    EXPECT_EQ(search.FindSequence(request).status, LookupStatus::Failed);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Unable to open the database\n%1/absent.fasta\n\n"
+                                         "absent.fasta is neither in the database folder %1\n"
+                                         "nor in the results folder %2.")
+                              .arg(dir.path(), results.path())});
+    search.SetResultsDirectory(dir.path());
     boxes.clear();
     request.peptide = ".*";
     EXPECT_EQ(search.FindSequence(request).status, LookupStatus::Invalid);

@@ -241,6 +241,36 @@ TEST(TraceTest, PeakInfoRangesColourTheirPeaks) {
     EXPECT_TRUE(trace.SetPeakInfoColour(15, 0x123456));
 }
 
+TEST(TraceTest, AColumnHoldingAMatchedPeakShowsTheMatchsColour) {
+    // One pixel column per unit: a matched ion and its isotope peak share column 50.
+    ZAR_PLOTLib::VXPlot_PeakInfo info[2]{};
+    info[0].left.dMass = 50.15;
+    info[0].apex.dMass = 50.2;
+    info[0].right.dMass = 50.3;
+    info[0].iPenIndex = 2;
+    struct Case {
+        const char* name;
+        std::vector<TracePoint> points;
+        bool matched;
+    } cases[] = {
+        {"isotope peak after the match", {P(50.2, 80), P(50.7, 30)}, true},
+        {"taller peak before the match", {P(50.05, 90), P(50.2, 40)}, true},
+        {"match between two others", {P(50.0, 20), P(50.2, 60), P(50.9, 95)}, true},
+        {"no peak of the column matched", {P(50.0, 20), P(50.7, 60)}, false},
+    };
+    for (const Case& c : cases) {
+        PlotFont font;
+        CSpecTrace trace;
+        PrepareTrace(trace, c.points, &font);
+        trace.SetPeakInfo(info, 1);
+        Canvas canvas(130, 130);
+        trace.Draw(*canvas.dc);
+        QImage& img = canvas.finish();
+        const QRgb expected = ToQColor(c.matched ? 0x0000FF : trace.m_stickColors[0]).rgb();
+        EXPECT_EQ(img.pixel(60, 100), expected) << c.name;
+    }
+}
+
 TEST(TraceTest, SymbolTraceDrawsAndHitsItsPoints) {
     const std::vector<TracePoint> points = {P(20, 20), P(50, 50), P(100, 90), P(150, 10)};
     PlotFont font;

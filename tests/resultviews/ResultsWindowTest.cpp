@@ -8,11 +8,13 @@
 #include "ZarApp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QScreen>
+#include <QToolBar>
 
 using namespace zar;
 
@@ -132,6 +134,26 @@ TEST_F(RoutingFixture, DescriptorsAndCommandsPickTheView) {
     log.clear();
     window->OnReadingFrameChanged(1);
     EXPECT_EQ(log, QStringList{"coverage: Frame 2"});
+}
+
+TEST_F(RoutingFixture, TheOutputFileListIsOfferedOnlyWhenItHoldsFiles) {
+    // Whether the bar offers a combo, in its row or in its overflow when the window is narrow.
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("ResultsToolBar"));
+    ASSERT_NE(bar, nullptr);
+    const auto offered = [bar](QWidget* combo) {
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == combo) return a->isVisible();
+        return false;
+    };
+    QComboBox* combo = window->OutputFileCombo();
+    EXPECT_TRUE(offered(window->ReadingFrameCombo()));
+    EXPECT_FALSE(offered(combo)) << "no empty box";
+    window->FillToolBarCombo({HitNumber(4), HitNumber(9)}, HitNumber(9));
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("9"));
+    EXPECT_TRUE(offered(combo));
+    window->ResetToolBarCombo();
+    EXPECT_FALSE(offered(combo));
 }
 
 TEST(ResultsWindowTest, ReadingFrameNamesAreThePiecesBeforeEachSemicolon) {

@@ -214,6 +214,27 @@ TEST_F(MSnListPageTest, MoreExperimentsThanRowsGrowTheList) {
     EXPECT_EQ(page().RangeEdit()->text(), QStringLiteral("0.10-0.79")) << "a new run brings its own range";
 }
 
+TEST_F(MSnListPageTest, TheMarksFollowTheExperimentsNotTheRows) {
+    // Rows 2 and 3 picked, row 3 current; a narrower range lists the 623.45 pair on row 2.
+    selectRows({2, 3});
+    page().Grid()->selectionModel()->setCurrentIndex(page().Grid()->GetModel()->index(2, 0),
+                                                     QItemSelectionModel::NoUpdate);
+    f_.frame().SetMSnTimeRange(2.0, 5.2);
+    ASSERT_EQ(labels(), QStringList{QStringLiteral("MS3 of 445.12@35.0 623.45@35.0")});
+    EXPECT_EQ(page().Grid()->GetSelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(page().Grid()->currentIndex().row(), 0);
+
+    // A run without MS3 scans lists nothing, and no empty row keeps a selection bar.
+    const QString plain =
+        WriteRun(dir_.path(), QStringLiteral("plain.mzML"),
+                 {Spectrum(1, 1, 0.5), Spectrum(2, 2, 1.0, {445.12}), Spectrum(3, 1, 1.5)});
+    ASSERT_TRUE(f_.doc().OnOpenDocument(plain));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_TRUE(page().Grid()->GetSelectedRows().empty());
+    EXPECT_FALSE(page().Grid()->currentIndex().isValid());
+}
+
 TEST(MSnListPageDemo, TheDemoRunsMs3PairsAndTheirScans) {
     zartest::ScopedConfigDir config;
     zartest::MessageBoxCapture boxes;

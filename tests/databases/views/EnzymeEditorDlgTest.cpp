@@ -100,7 +100,12 @@ TEST_F(EnzymeEditorTest, CellsAreChecked) {
         dialog.EnsureInitialized();
         boxes_.clear();
         EXPECT_EQ(dialog.Grid()->StoreEditedText(2, c.col, c.text), c.accepted) << c.message;
-        EXPECT_EQ(boxes_.texts().value(0), QString::fromLatin1(c.message));
+        // The message names the field by its column's title.
+        const char* const titles[] = {"", "Enzyme Name", "Offset", "Cleave At", "Don't Cleave At"};
+        const QString told = *c.message ? QStringLiteral("%1: %2").arg(QLatin1String(titles[c.col]),
+                                                                       QLatin1String(c.message))
+                                        : QString();
+        EXPECT_EQ(boxes_.texts().value(0), told);
         EXPECT_EQ(dialog.Grid()->GetValueRowCol(2, c.col), c.cellAfter) << c.message;
     }
 }

@@ -13,10 +13,13 @@
 #include "ViewsTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,27 @@ TEST_F(SequenceCalcTest, EmptySequenceKeepsThePlotAndTheMassPerResidue) {
     EXPECT_TRUE(dialog.LengthLabel()->text().isEmpty());
     EXPECT_EQ(dialog.AverageMassLabel()->text(), average);
     EXPECT_EQ(dialog.PlottedSpectrum().GetPeakCount(), peaks);
+}
+
+TEST_F(SequenceCalcTest, TheSequenceTakesResidueLettersOnly) {
+    ASSERT_TRUE(server_->ok());
+    CSequenceCalcDlg dialog(nullptr);
+    dialog.Create(nullptr);
+    dialog.show();
+    QLineEdit* edit = dialog.SequenceEdit();
+    edit->setFocus();
+    // Digits, blanks and marks are no residues: their keys do nothing, nor does their paste.
+    QTest::keyClicks(edit, QStringLiteral("ga 1!k"));
+    EXPECT_EQ(edit->text(), QStringLiteral("gak"));
+    QApplication::clipboard()->setText(QStringLiteral("PEP TIDE"));
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("gak"));
+    QApplication::clipboard()->setText(QStringLiteral("XBZ"));
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("gakXBZ"));
+    qobject_cast<QCheckBox*>(dialog.GetDlgItem(CSequenceCalcDlg::kShowBId))->setChecked(true);
+    dialog.OnUpdate();
+    EXPECT_EQ(dialog.LengthLabel()->text(), "Length: 6");
 }
 
 TEST_F(SequenceCalcTest, TheBBoxShowsAndHidesTheBIons) {

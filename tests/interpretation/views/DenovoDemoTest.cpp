@@ -3,6 +3,8 @@
 
 #include "DenovoViewsTestSupport.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace zar;
@@ -36,4 +38,32 @@ TEST(DenovoDemo, AnMSnExperimentIsSequencedAndItsIonsMarked) {
     f.frame().grab().save(QStringLiteral("/tmp/i33-demo-layout.png"));
     EXPECT_TRUE(f.boxes().texts().isEmpty())
         << f.boxes().texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DenovoDemo, ANewExperimentStartsWithNoCandidatePicked) {
+    DenovoFrame f;
+    ASSERT_TRUE(LoadDemoExperiment(f));
+    f.ClickSequence(1);
+    CDenovoSpecView* spec = f.SpecView();
+    ASSERT_NE(spec, nullptr);
+    ASSERT_FALSE(spec->Labels().empty());
+
+    // Another experiment of the MSn Browser, the run left open.
+    CMSnListPage& page = f.bar().MSnListPage();
+    ASSERT_GE(page.Rows().size(), 2u);
+    const int other = page.Grid()->currentIndex().row() == 0 ? 2 : 1;
+    const QRect cell = page.Grid()->visualRect(page.Grid()->GetModel()->index(other - 1, 0));
+    QTest::mouseClick(page.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    Settle();
+
+    EXPECT_TRUE(spec->Labels().empty()) << "the last candidate's ions are not drawn on it";
+    EXPECT_TRUE(spec->PeakInfos().empty());
+    int first = 0, second = 0;
+    QString picked;
+    f.doc().GetDenovoSelection(first, second, picked);
+    EXPECT_TRUE(picked.isEmpty());
+    CDenovoView* candidates = f.CandidateView();
+    ASSERT_NE(candidates, nullptr);
+    EXPECT_FALSE(candidates->Grid()->currentIndex().isValid());
+    EXPECT_TRUE(candidates->Grid()->GetSelectedRows().empty());
 }

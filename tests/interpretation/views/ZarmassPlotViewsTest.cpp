@@ -19,9 +19,11 @@
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
+#include "spectrumviews/views/SpecDisplayOptionsDialog.h"
 #include "spectrumviews/views/SpecView.h"
 #include "spectrumviews/views/ViewCommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -131,10 +133,14 @@ TEST(ZarmassPlotViews, BeforeTheFirstTransformBothShowTheirNoDataTexts) {
               QStringLiteral("Click on a chromatogram to select a scan."));
     EXPECT_EQ(layout.deconv()->NoDataText(),
               QStringLiteral("No processed spectral data available"));
-    // Without data every item of the menu but Display Options is off, and that one has no
-    // dialog behind it here.
-    std::unique_ptr<QMenu> menu = layout.deconv()->BuildContextMenu();
-    ForEachCommandItem(menu.get(), [](QAction* a, int id) { EXPECT_FALSE(a->isEnabled()) << id; });
+    // Without data every item of the menu but Display Options is off.
+    for (CZarmassPlotView* pane : {static_cast<CZarmassPlotView*>(layout.spec()),
+                                   static_cast<CZarmassPlotView*>(layout.deconv())}) {
+        std::unique_ptr<QMenu> menu = pane->BuildContextMenu();
+        ForEachCommandItem(menu.get(), [](QAction* a, int id) {
+            EXPECT_EQ(a->isEnabled(), id == ID_PLOT_DISPLAY_OPTIONS) << id;
+        });
+    }
     viewstest::Grab(layout.view, QStringLiteral("/tmp/i32-zarmass-layout-empty.png"));
 }
 
@@ -242,6 +248,41 @@ TEST(ZarmassPlotViews, CopyExportAndPrint) {
     printer.setOutputFileName(dir.filePath(QStringLiteral("deconvolution.pdf")));
     EXPECT_TRUE(layout.deconv()->PrintTo(printer));
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("deconvolution.pdf"))).size(), 1000);
+}
+
+TEST(ZarmassPlotViews, DisplayOptionsStyleTheSpectrumShown) {
+    Panes p;
+    ASSERT_TRUE(p.server.ok());
+    Deconvolute(p.doc);
+    Layout layout(p.doc);
+    for (CZarmassPlotView* pane : {static_cast<CZarmassPlotView*>(layout.spec()),
+                                   static_cast<CZarmassPlotView*>(layout.deconv())}) {
+        ASSERT_TRUE(pane->IsCommandEnabled(ID_PLOT_DISPLAY_OPTIONS));
+        EXPECT_EQ(pane->Display().style, CVXSpecDisplay::kProfile);
+        {
+            zartest::ModalDialogAnswer answer(
+                "zar::CSpecDisplayOptionsDialog", true, [](QWidget* w) {
+                    auto* dialog = static_cast<CSpecDisplayOptionsDialog*>(w);
+                    qobject_cast<QAbstractButton*>(
+                        dialog->GetDlgItem(CSpecDisplayOptionsDialog::kStyleId +
+                                           CVXSpecDisplay::kStick))
+                        ->click();
+                    dialog->ThresholdEdit()->setText(QStringLiteral("20"));
+                });
+            pane->OnCommand(ID_PLOT_DISPLAY_OPTIONS);
+            ASSERT_TRUE(answer.seen());
+        }
+        EXPECT_EQ(pane->Display().style, CVXSpecDisplay::kStick);
+        EXPECT_DOUBLE_EQ(pane->Display().labelThreshold, 20.0);
+        EXPECT_TRUE(pane->DataValid());
+        // Cancel keeps what the pane shows.
+        {
+            zartest::ModalDialogAnswer cancel("zar::CSpecDisplayOptionsDialog", false);
+            pane->OnCommand(ID_PLOT_DISPLAY_OPTIONS);
+            ASSERT_TRUE(cancel.seen());
+        }
+        EXPECT_EQ(pane->Display().style, CVXSpecDisplay::kStick);
+    }
 }
 
 TEST(ZarmassPlotViews, PeakInfosTakeAtMostAHundredLabelsWithAnApex) {

@@ -11,6 +11,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -235,6 +238,37 @@ TEST(FieldNameTest, TheFieldIsNamedAsItsLabelShowsIt) {
     form->addRow(QStringLiteral("A && B:"), ampersands);
     auto* nameless = new QLineEdit(&window);
     outer->addWidget(nameless);
+    // A form row whose field is a row of widgets: the edit and a check box of its own.
+    auto* limitsRow = new QHBoxLayout;
+    auto* inRow = new QLineEdit(&window);
+    limitsRow->addWidget(inRow);
+    limitsRow->addWidget(new QCheckBox(QStringLiteral("&Track"), &window));
+    form->addRow(QStringLiteral("Scan li&mits:"), limitsRow);
+    // A check box whose choice the edit after it belongs to, in a row without a label.
+    auto* offsetRow = new QHBoxLayout;
+    offsetRow->addWidget(new QCheckBox(QStringLiteral("&Offset"), &window));
+    auto* afterBox = new QLineEdit(&window);
+    offsetRow->addWidget(afterBox);
+    form->addRow(offsetRow);
+    // Two groups with a radio button of the same text before their edits, and a plain label
+    // before an edit in a grid.
+    QLineEdit* afterRadio[2] = {};
+    const char* const titles[2] = {"Left axis", "Right axis"};
+    const char* const radios[2] = {"&Custom", "Cu&stom"};
+    for (int i = 0; i < 2; ++i) {
+        auto* box = new QGroupBox(QString::fromLatin1(titles[i]), &window);
+        auto* grid = new QGridLayout(box);
+        grid->addWidget(new QRadioButton(QStringLiteral("Automatic"), box), 0, 0);
+        grid->addWidget(new QRadioButton(QString::fromLatin1(radios[i]), box), 1, 0);
+        afterRadio[i] = new QLineEdit(box);
+        grid->addWidget(afterRadio[i], 1, 1);
+        outer->addWidget(box);
+    }
+    auto* sequenceGrid = new QGridLayout;
+    sequenceGrid->addWidget(new QLabel(QStringLiteral("Sequence:"), &window), 0, 0);
+    auto* afterLabel = new QLineEdit(&window);
+    sequenceGrid->addWidget(afterLabel, 0, 1);
+    outer->addLayout(sequenceGrid);
     const struct {
         QWidget* field;
         const char* name;
@@ -243,7 +277,12 @@ TEST(FieldNameTest, TheFieldIsNamedAsItsLabelShowsIt) {
                  {buddied, "Time range (min)"},
                  {named, "Mass (u)"},
                  {ampersands, "A & B"},
-                 {nameless, ""}};
+                 {nameless, ""},
+                 {inRow, "Scan limits"},
+                 {afterBox, "Offset"},
+                 {afterRadio[0], "Left axis, Custom"},
+                 {afterRadio[1], "Right axis, Custom"},
+                 {afterLabel, "Sequence"}};
     for (const auto& c : cases) EXPECT_EQ(FieldName(c.field), QString::fromUtf8(c.name)) << c.name;
 }
 

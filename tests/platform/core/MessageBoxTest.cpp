@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -124,5 +125,31 @@ TEST(MessageBox, ABoxBelongsToTheWindowLastWorkedInAndComesInFront) {
         EXPECT_EQ(owner, c.owner) << c.what;
         EXPECT_TRUE(active) << c.what;
     }
+    SetMessageBoxHandler(previous);
+}
+
+// A web address wider than any box: the box breaks it rather than cutting it at its edge.
+TEST(MessageBox, ALongAddressIsShownWhole) {
+    MessageBoxHandler previous = SetMessageBoxHandler({});
+    InstallGuiMessageBox();
+    const QString address = QStringLiteral(
+        "https://blast.ncbi.nlm.nih.gov/Blast.cgi?SEQUENCE=LVNELTEFAK&PROGRAM=blastp&DATALIB=nr"
+        "&EXPECT=1000&ALIGNMENTS=30&DESCRIPTIONS=30&MATRIX=BLOSUM62&OVERVIEW=isset"
+        "&NCBI_GI=is_set&FILTER=none");
+    const QString text =
+        QStringLiteral("No web browser could be started to open this address:\n") + address;
+    int longest = -1, width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        longest = label->minimumSizeHint().width();  // its widest unbreakable piece
+        width = label->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ZarMessageBox(text), IDOK);
+    EXPECT_GT(longest, 0);
+    EXPECT_LE(longest, width) << "the address runs past the box";
     SetMessageBoxHandler(previous);
 }

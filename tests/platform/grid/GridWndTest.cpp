@@ -183,6 +183,12 @@ TEST(GridWnd, EditsGoThroughValidation) {
     EXPECT_EQ(grid.GetValueRowCol(1, 1), QString()) << "the replacement value stays";
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Please enter only amino acid residues")});
     EXPECT_EQ(grid.modified.size(), 1u);
+    // A column with a title names the field in the warning, as a dialog names its fields.
+    boxes.clear();
+    grid.SetValueRange(0, 1, QStringLiteral("Cleave At"));
+    EXPECT_FALSE(grid.StoreEditedText(1, 1, QStringLiteral("MJ")));
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Cleave At: Please enter only amino acid residues")});
 }
 
 TEST(GridWnd, NumberCellsRefuseNonFiniteAndTextEntries) {

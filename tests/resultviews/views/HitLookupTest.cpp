@@ -216,7 +216,11 @@ TEST(HitLookupTest, AHitWhoseDatabaseIsNowhereSaysSo) {
     QFile::rename(moved, rvtest::Demo().folder + "/demo.fasta");
     ASSERT_TRUE(idle);
     EXPECT_EQ(blast->HitRows(), 0);
-    EXPECT_EQ(p.boxes.texts(), QStringList{"Unable to open the database"});
+    // The message names the file and where it was looked for.
+    ASSERT_EQ(p.boxes.texts().size(), 1);
+    EXPECT_TRUE(p.boxes.texts()[0].startsWith("Unable to open the database\n"));
+    EXPECT_TRUE(p.boxes.texts()[0].contains("demo.fasta is neither in the database folder"))
+        << p.boxes.texts()[0].toStdString();
 }
 
 // A protein row names no hit: the BLAST tab searches a peptide of that protein (the one the hit

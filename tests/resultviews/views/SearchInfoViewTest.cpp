@@ -7,9 +7,13 @@
 
 #include "app/plotwrappers/PlotWrappers.h"
 #include "resultviews/views/SearchInfoView.h"
+#include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/ViewCommands.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPrinter>
 #include <QScrollBar>
 
@@ -95,6 +99,19 @@ TEST_F(SearchInfoViewTest, ShowsTheSettingsAndTheSpectrumOfTheHit) {
     EXPECT_DOUBLE_EQ(view->FullLow(), 200.0);
     EXPECT_DOUBLE_EQ(view->FullHigh(), 600.0);
     EXPECT_EQ(view->FirstScan(), 101);
+}
+
+TEST_F(SearchInfoViewTest, TheSpectrumHeadingShowsNoEmptyScanFilter) {
+    CSearchInfoView* view = Show(first);
+    ASSERT_NE(view, nullptr);
+    QGuiApplication::clipboard()->clear();
+    CopySpectrumPicture(view, "search information",
+                        [view](CSpec& c) { view->SendSpectrumToControl(c); });
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    const QByteArray svg = copied->data(QStringLiteral("image/svg+xml"));
+    ASSERT_TRUE(svg.contains(">RT:<")) << "the heading is drawn";
+    EXPECT_FALSE(svg.contains(">T:<")) << "a .dta spectrum has no filter to name";
 }
 
 // What the control's own window shows follows each load, zoom and scroll: the control's setters

@@ -12,6 +12,7 @@
 #include "ZarDoc.h"
 #include "controls/NumericEditCtrl.h"
 #include "document/Settings.h"
+#include "document/UpdateHints.h"
 
 #include "TestSupport.h"
 
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace zar;
@@ -252,6 +254,77 @@ TEST_F(ConfigurationTest, AnEmptyCountCountsOnlyWhileALimitedNumberIsChosen) {
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(GetConsensusDisplayMode(), 0);
     EXPECT_EQ(GetConsensusDisplayEntries(), 10);
+}
+
+TEST_F(ConfigurationTest, TheXpressResidueIsOneResidueLetter) {
+    struct Case {
+        const char* typed;
+        bool taken;
+        const char* residue;
+    } cases[] = {{"k", true, "K"},  {" W ", true, "W"}, {"", false, "C"}, {"KR", false, "C"},
+                 {"1", false, "C"}, {"J", false, "C"},  {"*", false, "C"}};
+    for (const Case& c : cases) {
+        boxes_.clear();
+        SetXpressResidue(QStringLiteral("C"));
+        doc_.SetXpressResidue(QStringLiteral("C"));
+        CSettingsPropertySheet sheet(QStringLiteral("Configuration Settings"), nullptr, 1);
+        bool open = true;
+        QWidget* focus = nullptr;
+        runSheet(sheet, [&] {
+            sheet.ResultsPage()->ResidueEdit()->setText(QString::fromLatin1(c.typed));
+            press(sheet, QDialogButtonBox::Ok);
+            open = sheet.isVisible();
+            focus = sheet.focusWidget();
+            if (open) press(sheet, QDialogButtonBox::Cancel);
+        });
+        EXPECT_EQ(open, !c.taken) << c.typed;
+        EXPECT_EQ(GetXpressResidue(), QLatin1String(c.residue)) << c.typed;
+        EXPECT_EQ(doc_.GetXpressResidue(), QLatin1String(c.residue)) << c.typed;
+        if (c.taken) continue;
+        EXPECT_EQ(focus, sheet.ResultsPage()->ResidueEdit()) << c.typed;
+        ASSERT_EQ(boxes_.texts().size(), 1) << c.typed;
+        EXPECT_TRUE(boxes_.texts()[0].startsWith(QStringLiteral("Amino Acid Residue: ")))
+            << boxes_.texts()[0].toStdString();
+    }
+}
+
+TEST_F(ConfigurationTest, ChangedDisplayChoicesRefillTheResultTablesAtOnce) {
+    struct Hints : CZarView {
+        std::vector<int> seen;
+        void OnUpdate(CZarView*, int hint) override { seen.push_back(hint); }
+    } view;
+    doc_.AddView(&view);
+    const auto ok = [&](const std::function<void(CSorvexResultsPage&)>& choose) {
+        view.seen.clear();
+        CSettingsPropertySheet sheet(QStringLiteral("Configuration Settings"), nullptr, 1);
+        runSheet(sheet, [&] {
+            choose(*sheet.ResultsPage());
+            press(sheet, QDialogButtonBox::Ok);
+        });
+        // The hints of the three result tables, which fill them again and nothing else.
+        std::vector<int> tables;
+        for (int hint : view.seen)
+            if (hint == kHintSummaryLayout || hint == kHintMassmapLayout ||
+                hint == kHintMultiConsensusLayout)
+                tables.push_back(hint);
+        std::sort(tables.begin(), tables.end());
+        EXPECT_EQ(tables.size(), view.seen.size()) << "no other view is told";
+        return tables;
+    };
+    const std::vector<int> all = {kHintSummaryLayout, kHintMassmapLayout,
+                                  kHintMultiConsensusLayout};
+    EXPECT_EQ(ok([](CSorvexResultsPage& p) { p.SummaryGroup()->button(1)->click(); }), all)
+        << "retention times shown at once";
+    EXPECT_EQ(doc_.SummaryOptions().showTimes, 1);
+    EXPECT_TRUE(ok([](CSorvexResultsPage&) {}).empty()) << "nothing changed: nothing refilled";
+    EXPECT_EQ(ok([](CSorvexResultsPage& p) {
+                  p.ConsensusGroup()->button(1)->click();
+                  p.EntriesEdit()->setText(QStringLiteral("5"));
+              }),
+              all);
+    EXPECT_EQ(ok([](CSorvexResultsPage& p) { p.SummaryGroup()->button(0)->click(); }), all);
+    EXPECT_EQ(doc_.SummaryOptions().showTimes, 0);
+    doc_.RemoveView(&view);
 }
 
 TEST_F(ConfigurationTest, EverySaveThatFailsIsToldAndKeepsTheSheetOpen) {

@@ -109,7 +109,7 @@ TEST_F(GridFixture, TypedValuesAreCheckedAndComeBackInCapitals) {
     ASSERT_TRUE(diff->StoreEditedText(1, 2, "79.9663"));
     EXPECT_FALSE(diff->StoreEditedText(2, 2, "2000"));  // out of range: refused with its message
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], "Please enter a value between -57.0 - 1500.0!");
+    EXPECT_EQ(boxes.texts()[0], "Mass: Please enter a value between -57.0 - 1500.0!");
     grids->ReadGrids();
     QString residues;
     double mass = 0.0;

@@ -275,6 +275,23 @@ TEST_F(DisplayDialogsTest, DisplaySettingsChangeTheScaleAndTitlesOfEveryPlot) {
     EXPECT_EQ(config.GetAxesDefaults(kVXMSDevice)->specYScaleType, kVXScaleAbsolute);
 }
 
+TEST_F(DisplayDialogsTest, DisplaySettingsHelpShowsThePageShown) {
+    zartest::ShellOpenCapture shell;
+    CDisplaySettingsPropertySheet sheet(frame_.get());
+    sheet.EnsureInitialized();
+    QStringList expected;
+    for (int i = 0; i < sheet.GetPageCount(); ++i) {
+        sheet.SetActivePage(i);
+        sheet.HelpButton()->click();
+        expected << QStringLiteral("%1.html").arg(sheet.GetPage(i)->TemplateId());
+    }
+    QStringList opened;
+    for (const QUrl& url : shell.urls()) opened << url.fileName();
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(expected.size(), 3);
+    EXPECT_NE(expected[0], expected[2]);
+}
+
 TEST_F(DisplayDialogsTest, DisplaySettingsPages) {
     CDisplaySettingsPropertySheet sheet(frame_.get());
     sheet.Configuration().GetAxesDefaults(3)->YAxisRelative(QStringLiteral("PDA %"));

@@ -222,6 +222,60 @@ TEST_F(IcatViewTest, UpdateTableWritesTheRatioIntoTheHitAndItsSummaryCell) {
     EXPECT_EQ(view_->RatioText(CIcatView::kLight), written);
 }
 
+TEST_F(IcatViewTest, ARangeThatEndsBeforeItStartsIsRefusedByName) {
+    load();
+    CMainFrame frame(doc_.get());
+    makeView();
+    show("K.PEPCTIDEK.R");
+    const double lightStart = view_->StartTime(CIcatView::kLight);
+    const double lightEnd = view_->EndTime(CIcatView::kLight);
+    const double heavyStart = view_->StartTime(CIcatView::kHeavy);
+    // The light range typed the wrong way round: the start is named.
+    type(view_->StartEdit(CIcatView::kLight), timeOf(60));
+    type(view_->EndEdit(CIcatView::kLight), timeOf(50));
+    view_->OnCalculateRatio();
+    EXPECT_FALSE(view_->IsBusy());
+    EXPECT_EQ(boxes_.texts(),
+              QStringList{QStringLiteral("Light (D0) start time: Please enter a start time not "
+                                         "later than the end time (2.50).")});
+    EXPECT_EQ(view_->focusWidget(), view_->StartEdit(CIcatView::kLight));
+    EXPECT_DOUBLE_EQ(view_->StartTime(CIcatView::kLight), lightStart) << "the pane keeps its range";
+    EXPECT_DOUBLE_EQ(view_->EndTime(CIcatView::kLight), lightEnd);
+    type(view_->StartEdit(CIcatView::kLight), lightStart);
+    type(view_->EndEdit(CIcatView::kLight), lightEnd);
+    // Only the heavy end typed, before its start: the end is named.
+    boxes_.clear();
+    type(view_->EndEdit(CIcatView::kHeavy), timeOf(5));
+    view_->OnCalculateRatio();
+    EXPECT_FALSE(view_->IsBusy());
+    EXPECT_EQ(boxes_.texts(),
+              QStringList{QStringLiteral("Heavy (D8) end time: Please enter an end time not "
+                                         "earlier than the start time (%1).")
+                              .arg(heavyStart, 0, 'f', 2)});
+    EXPECT_FALSE(view_->UpdateButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(hitOf("K.PEPCTIDEK.R")->quantitationRatio, 0.5);
+}
+
+TEST_F(IcatViewTest, ACalculationThatFindsNoRatioLeavesTheStoredOne) {
+    load();
+    CMainFrame frame(doc_.get());
+    makeView();
+    show("K.PEPCTIDEK.R");
+    // A light range where the light form shows nothing.
+    type(view_->StartEdit(CIcatView::kLight), timeOf(121 - 20));
+    type(view_->EndEdit(CIcatView::kLight), timeOf(121 + 20));
+    view_->OnCalculateRatio();
+    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    EXPECT_TRUE(view_->TableRatioText().isEmpty());
+    ASSERT_EQ(boxes_.texts().size(), 1);
+    EXPECT_TRUE(boxes_.texts()[0].startsWith(QStringLiteral("No ratio could be calculated")))
+        << boxes_.texts()[0].toStdString();
+    EXPECT_FALSE(view_->UpdateButton()->isEnabled());
+    view_->OnUpdateTable();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_DOUBLE_EQ(hitOf("K.PEPCTIDEK.R")->quantitationRatio, 0.5) << "the stored ratio stays";
+}
+
 TEST_F(IcatViewTest, AHitWithoutARatioShowsItsValuesAndStartsNoWorker) {
     load();
     makeView();

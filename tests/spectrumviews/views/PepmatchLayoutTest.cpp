@@ -404,6 +404,37 @@ TEST_F(PepmatchLayoutTest, ANarrowViewKeepsTheIonColumnsAtLeastThirtyWide) {
     EXPECT_EQ(view_->Grid()->GetColWidth(kIonGridMHColumn), mh);  // "M + H" keeps its width
 }
 
+TEST_F(PepmatchLayoutTest, EveryMassOfAProteinsIonsIsShownWhole) {
+    // The layout as wide as the default window leaves it, a protein whose ions reach five digits.
+    layout_->resize(980, 800);
+    QApplication::processEvents();
+    const QString myoglobin = QStringLiteral(
+        "GLSDGEWQQVLNVWGKVEADIAGHGQEVLIRLFTGHPETLEKFDKFKHLKTEAEMKASEDLKKHGTVVLTALGGILKKKGHHEAELKP"
+        "LAQSHATKHKIPIKYLEFISDAIIHVLHSKHPGDFGADAQGAMTKALELFRNDIAAKYKELGFQG");
+    const CGXGridWnd& grid = *view_->Grid();
+    const auto allWhole = [&](const char* what) {
+        const QFontMetrics metrics = grid.fontMetrics();
+        for (int c = kIonGridMHColumn; c <= kIonGridColumnCount; ++c) {
+            int widest = 0;
+            for (int r = 1; r <= grid.GetRowCount(); ++r)
+                widest =
+                    std::max(widest, metrics.horizontalAdvance(grid.GetDisplayTextRowCol(r, c)));
+            // The cell's margins take a few pixels on each side.
+            EXPECT_GE(grid.GetColWidth(c), widest + 8) << what << ", column " << c;
+        }
+    };
+    runPepmatch(myoglobin);
+    allWhole("default series");
+    view_->OnCommand(CPepmatchView::ID_SELECT_IONS_ALL);
+    view_->CalculatePepmatch();
+    allWhole("every series");
+    // The window made wider, the columns share what it gives: the grid is filled.
+    layout_->resize(1900, 800);
+    QApplication::processEvents();
+    view_->FitGrid(view_->width(), view_->height());
+    allWhole("a wide window");
+}
+
 TEST_F(PepmatchLayoutTest, TheSpectrumPaneKeepsItsOwnZoomAndScrollsOverTheMassRange) {
     showScan(2);
     const double low = spec_->Spectrum().header.data.dLowMass;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 #include <map>
 
@@ -281,6 +282,37 @@ TEST_F(SelectIonsViewTest, ExportToExcelWritesTheTableBesideTheRun) {
 
 // One right click on the table, one context menu: the grid asks the view for it, and the
 // context-menu event that follows the same click opens no second one.
+TEST_F(SelectIonsViewTest, AMenuClosedWithoutAChoiceLeavesTheCurrentCell) {
+    type(QStringLiteral("GGGGK"));
+    view_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+    CGXGridWnd* grid = view_->Grid();
+    EXPECT_EQ(zartest::MenusShownByRightClick(grid->viewport()), 1);
+    EXPECT_FALSE(grid->currentIndex().isValid()) << "no cell was made current";
+    grid->SetCurrentCell(4, 3);
+    EXPECT_EQ(zartest::MenusShownByRightClick(grid->viewport()), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+}
+
+TEST_F(SelectIonsViewTest, TheSequenceTakesResidueLettersOnly) {
+    QLineEdit* edit = view_->SequenceEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("pe1p#tXBZide"));
+    EXPECT_EQ(edit->text(), QStringLiteral("peptXBZide"));
+    QApplication::clipboard()->setText(QStringLiteral("PEP1DE"));
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("peptXBZide")) << "a paste with a digit is refused";
+    view_->OnUpdateIons();
+    // Every row of the table is a residue with its mass; none is a row of mass 0.
+    for (int row = 1; row <= 10; ++row) {
+        EXPECT_FALSE(text(row, 1).trimmed().isEmpty()) << row;
+        EXPECT_GT(cell(row, 2), 50.0) << row;
+    }
+    EXPECT_TRUE(text(11, 1).isEmpty());
+    EXPECT_TRUE(boxes_.texts().isEmpty());
+}
+
 TEST_F(SelectIonsViewTest, ARightClickOnTheTableOpensOneMenu) {
     type(QStringLiteral("GGGGK"));
     QApplication::processEvents();

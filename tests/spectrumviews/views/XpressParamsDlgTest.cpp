@@ -127,8 +127,8 @@ TEST_F(XpressParamsDlgTest, TheResidueIsOneLetter) {
         bool taken;
         const char* residue;
     };
-    const Case cases[] = {
-        {"K", true, "K"}, {"k", true, "K"}, {"", false, "C"}, {"1", false, "C"}, {"*", false, "C"}};
+    const Case cases[] = {{"K", true, "K"},  {"k", true, "K"}, {"", false, "C"}, {"1", false, "C"},
+                          {"*", false, "C"}, {"J", false, "C"}};  // J is no residue
     for (const Case& c : cases) {
         boxes_.clear();
         CXpressParamsDlg dialog(frame_.get());

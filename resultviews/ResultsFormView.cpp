@@ -49,6 +49,16 @@ bool ChooseReportPrinter(QPrinter& printer, QWidget* parent, const QString& docu
     return dialog.exec() == QDialog::Accepted;
 }
 
+ReportPage LayOutReportPage(const QRect& paper, int dpi, int band) {
+    const QRect inside = paper.adjusted(dpi / 4, dpi / 4, -dpi / 4, -dpi / 4);
+    ReportPage p;
+    p.header = QRect(inside.left(), inside.top(), inside.width(), band);
+    p.footer = QRect(inside.left(), inside.bottom() - band, inside.width(), band);
+    p.body = QRect(inside.left(), p.header.bottom() + 1, inside.width(),
+                   p.footer.top() - p.header.bottom() - 1);
+    return p;
+}
+
 void RegisterResultsFormView(int viewType, ResultsFormViewMaker maker) {
     Makers()[viewType] = std::move(maker);
 }

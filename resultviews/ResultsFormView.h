@@ -6,6 +6,7 @@
 #include "document/SelectedResult.h"
 #include "messages/Messages.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <any>
@@ -62,6 +63,15 @@ bool ProcessEventsWhile(const std::function<bool()>& busy, int milliseconds);
 // Asks the user for a printer for a view's report (no page range, no selection to choose);
 // false when the user cancels.
 bool ChooseReportPrinter(QPrinter& printer, QWidget* parent, const QString& documentName);
+
+// A printed page of a view's report: quarter-inch margins, a band of `band` pixels at the top
+// for the document's page header and one at the bottom for its footer, the report between.
+struct ReportPage {
+    QRect header;
+    QRect body;
+    QRect footer;
+};
+ReportPage LayOutReportPage(const QRect& paper, int dpi, int band);
 
 // Makers of the form views that other parts of the program provide, by results-window view
 // type (1 BLAST, 2 retrieve, 5 display ions, 6 coverage, 7 search parameters, 8 select ions,

@@ -30,17 +30,20 @@ QString GridExportValue(const CGXGridWnd& grid, int row, int col) {
 std::vector<QStringList> GridExportLines(const CGXGridWnd& grid) {
     std::vector<QStringList> lines;
     lines.reserve(static_cast<std::size_t>(grid.GetRowCount()) + 1);
+    const CGXCoveredCellIndex spans(*grid.GetModel());
     for (int row = 0; row <= grid.GetRowCount(); ++row) {
         QStringList cells;
-        QString previous;
         for (int col = 1; col <= grid.GetColCount(); ++col) {
-            if (grid.GetStyleRowCol(row, col).control == GridControl::RichEdit) continue;
-            QString value = GridExportValue(grid, row, col);
-            if (!previous.isEmpty() && value == previous) {
-                cells.append(QStringLiteral(" "));
+            // A merged cell's text stands in its first cell only; a value that repeats the
+            // one on its left is data all the same.
+            if (spans.IsCovered(row, col)) {
+                cells.append(QString());
                 continue;
             }
-            previous = value;
+            // Rich text (the Pepmap residues) goes out as the letters the table shows.
+            QString value = grid.GetStyleRowCol(row, col).control == GridControl::RichEdit
+                                ? grid.GetDisplayTextRowCol(row, col)
+                                : GridExportValue(grid, row, col);
             value.replace(QLatin1Char('\r'), QLatin1Char(' '));
             value.replace(QLatin1Char('\n'), QLatin1Char(' '));
             cells.append(value);
@@ -158,7 +161,6 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
     ExcelExportParams params;
     params.lines = GridExportLines(grid);
     for (int col = 1; col <= grid.GetColCount(); ++col) {
-        if (grid.GetStyleRowCol(1, col).control == GridControl::RichEdit) continue;
         ExcelColumnFormat f;
         f.widthChars = std::max(4.0, grid.GetColWidth(col) / 7.0);
         const CGXStyle st = grid.GetStyleRowCol(1, col);
@@ -190,11 +192,12 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
         return code;
     }
     if (outputPath) *outputPath = params.outputPath;
-    // The workbook opens in the desktop's spreadsheet program; without one the user learns
-    // where it is.
-    OpenWithShell(params.outputPath, nullptr,
-                  QStringLiteral("The table was exported to\n%1\nbut no program could be started to open it.")
-                      .arg(params.outputPath));
+    // The workbook opens in the desktop's spreadsheet program, and the user learns where it
+    // is (the failure text tells him when no program can be started).
+    if (OpenWithShell(params.outputPath, nullptr,
+                      QStringLiteral("The table was exported to\n%1\nbut no program could be started to open it.")
+                          .arg(params.outputPath)))
+        ZarMessageBox(QStringLiteral("The table was exported to\n%1").arg(params.outputPath), MB_OK | MB_ICONINFORMATION);
     return code;
 }
 

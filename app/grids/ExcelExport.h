@@ -42,8 +42,8 @@ constexpr int kMaxExportTempFiles = 1000;
 // the table shows.
 QString GridExportValue(const CGXGridWnd& grid, int row, int col);
 
-// The rows of a grid as the export writes them (cells of rich-edit columns left out, a value
-// repeating the previous one in its row written as a blank, line breaks as blanks).
+// The rows of a grid as the export writes them: every column, rich text as its letters, a cell
+// under a merge empty, line breaks as blanks.
 std::vector<QStringList> GridExportLines(const CGXGridWnd& grid);
 
 // The workbook's path: next to the run, run name + report name + ".xlsx"; when that exists,

@@ -421,6 +421,19 @@ const CGXGridModel::Span* CGXGridModel::CoveredCellAt(int row, int col) const {
     return nullptr;
 }
 
+CGXCoveredCellIndex::CGXCoveredCellIndex(const CGXGridModel& model) {
+    for (const CGXGridModel::Span& s : model.GetCoveredCells())
+        for (int r = s.top; r <= s.bottom; ++r) byRow_[r].push_back(s);
+}
+
+const CGXGridModel::Span* CGXCoveredCellIndex::At(int row, int col) const {
+    const auto it = byRow_.find(row);
+    if (it == byRow_.end()) return nullptr;
+    for (const CGXGridModel::Span& s : it->second)
+        if (col >= s.left && col <= s.right) return &s;
+    return nullptr;
+}
+
 void CGXGridModel::cellChanged(int row, int col) {
     if (locked_ > 0) return;
     if (row == 0) {

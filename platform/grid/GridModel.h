@@ -179,4 +179,21 @@ private:
     EditPolicy editPolicy_;
 };
 
+// The span a cell lies in, for walking a whole table: the spans are sorted by row once instead
+// of searched for every cell.
+class CGXCoveredCellIndex {
+  public:
+    explicit CGXCoveredCellIndex(const CGXGridModel& model);
+    // The span of the cell, or nullptr.
+    const CGXGridModel::Span* At(int row, int col) const;
+    // Whether the cell lies under a span without being its first (top left) cell.
+    bool IsCovered(int row, int col) const {
+        const CGXGridModel::Span* s = At(row, col);
+        return s && (s->top != row || s->left != col);
+    }
+
+  private:
+    std::unordered_map<int, std::vector<CGXGridModel::Span>> byRow_;
+};
+
 }  // namespace zar

@@ -37,7 +37,41 @@ struct GridPrintProperties {
     std::optional<QMarginsF> margins;
     std::array<QString, 3> header;
     std::array<QString, 3> footer{QString(), QString(), QStringLiteral("Page $P of $N")};
+    // The rows at the top of the table that are its titles (row 0, and a second title row where
+    // the table has one): printed again at the top of every page.
+    int titleRows = 1;
 };
+
+// How a table lies on its printed pages. Sizes are grid units (1/96 inch) before the zoom.
+struct GridPrintLayout {
+    double zoom = 1.0;           // below 1: shrunk to fit across the page
+    std::vector<double> widths;  // of the printed columns
+    bool wraps = false;          // some texts wrap onto several lines
+};
+struct GridPrintPage {
+    int firstRow = 0;  // the rows below the titles on the page; firstRow > lastRow: none
+    int lastRow = -1;
+    // A row taller than a page goes on over several: where this page starts within it.
+    double offset = 0;
+    // The page's layout: 0 the table's; the page of a row too tall for it has its own.
+    int layout = 0;
+};
+struct GridPrintPlan {
+    // Column 0 when the rows carry headers of their own (hit numbers), then the visible columns.
+    std::vector<int> columns;
+    std::vector<double> needs;  // what each printed column needs to hold its texts on one line
+    std::vector<GridPrintLayout> layouts;
+    double fontPoints = 0;  // the printed text size before the zoom
+    int titleRows = 1;
+    // The last row holding a text: the grid's spare empty rows below it are not printed.
+    int lastRow = 0;
+    std::vector<double> rowHeights;  // rows 0..lastRow in the table's layout
+    double headerBand = 0;           // before the zoom, like the header and footer texts
+    double footerBand = 0;
+    double titleBand = 0;
+    std::vector<GridPrintPage> pages;
+};
+
 // Margins of a printed table (points), in the order the table owners give them.
 struct GridPrintMargins {
     int top = 0;
@@ -115,9 +149,11 @@ public:
 
     // Printing: the table with its titles repeated on every page, under the grid's header and
     // above its footer, on the grid's page layout when it has one. Every table prints the same
-    // way: PrepareForPrinting gives the printer the grid's layout or margins, PrintPages draws
-    // on a painter started on that printer. False when the printer cannot be opened or the
-    // printout could not be finished (the user has been told).
+    // way: PrepareForPrinting gives the printer the grid's layout, or its margins and the
+    // orientation that suits the table (across the paper when upright it would print smaller
+    // than kLandscapeBelowPoints), PrintPages draws on a painter started on that printer.
+    // False when the printer cannot be opened or the printout could not be finished (the user
+    // has been told).
     bool Print(QPrinter* printer, const QString& title = QString()) const;
     void PrepareForPrinting(QPrinter& printer) const;
     // The print dialog (named documentName) on the printer, then the pages; false when the
@@ -129,18 +165,24 @@ public:
     // Draws the pages into a painter (page: the printable area in device pixels, resolution:
     // the device's dots per inch); newPage is called between two drawn pages. Pages outside
     // fromPage..toPage (1-based; 0: no limit) are left out. Returns the number of pages.
-    // Columns keep their widths: a table wider than the page prints in bands of columns, each
-    // block of rows on one page per band, the first column repeated on every band when it is
-    // narrow.
+    // Rows after the last filled one are left out. Every row is printed across the page whole,
+    // on one page: the columns take the widths the screen gives them when those fit the page,
+    // else what their texts need; a table still too wide is shrunk until its usual texts fit,
+    // down to a text size of kMinPrintFontPoints, and its longest texts wrap within their
+    // rows. A row too tall for a page gets a page of its own, shrunk to hold it (one taller
+    // still at the smallest size goes on over several). Merged cells print as one.
     int PaintPages(QPainter& painter, const QRectF& page, double resolution,
                    const std::function<void()>& newPage, const QString& title = QString(),
                    int fromPage = 0, int toPage = 0) const;
-    // The visible columns of each printed band on a page of that width (grid units).
-    std::vector<std::vector<int>> PrintBands(const std::vector<int>& columns, double pageWidth) const;
+    // The layout PaintPages draws, on a printable area of that size (grid units).
+    GridPrintPlan PlanPrint(double pageWidth, double pageHeight, const QString& title = QString()) const;
     // Margins of the printed page in points, in the order the table owners give them.
     void SetPrintMargins(const GridPrintMargins& margins);
     // The largest printed text size (points, 1/72 inch); the table's own font size when smaller.
     static constexpr double kPrintFontPoints = 10.0;
+    // The smallest text size a wide table is shrunk to.
+    static constexpr double kMinPrintFontPoints = 6.0;
+    static constexpr double kLandscapeBelowPoints = 8.0;
     GridPrintProperties& PrintProperties() { return printProperties_; }
     const GridPrintProperties& PrintProperties() const { return printProperties_; }
     // Qt's page set-up dialog on the printer, starting from the grid's layout; OK keeps the

@@ -327,23 +327,29 @@ bool CSearchInfoView::PrintReport(QPrinter& printer) {
     QPainter painter;
     if (!BeginPrinting(painter, printer)) return false;
     const int dpi = printer.resolution();
-    const QRect paper = printer.pageLayout().paintRectPixels(dpi);
-    const PrintedPage p =
-        LayOutPrintedPage(QRect(0, 0, paper.width(), paper.height()), dpi, dpi,
-                          printer.pageLayout().orientation() == QPageLayout::Landscape);
+    const bool drawn = PrintPage(
+        painter, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(dpi).size()), dpi);
+    return EndPrinting(painter, printer) && drawn;
+}
+
+bool CSearchInfoView::PrintPage(QPainter& painter, const QRect& paper, int dpi) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(1, 10 * dpi / 72));
+    painter.setFont(font);
+    const int line = painter.fontMetrics().height();
+    // The bands stand where the coverage report has them: the header at the top of the page,
+    // the footer at its bottom.
+    const ReportPage p = LayOutReportPage(paper, dpi, 3 * line);
     const CZarDoc* doc = CZarDoc::GetDoc();
     if (doc) {
         doc->PrintPageHeader(painter, p.header, dpi, dpi);
         doc->PrintPageFooter(painter, StaticText(8942), QString(), 1, 1, p.footer, dpi, dpi);
     }
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::max(1, 10 * dpi / 72));
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const int line = painter.fontMetrics().height();
-    int y = p.plot.top() + painter.fontMetrics().ascent();
+    int y = p.body.top() + painter.fontMetrics().ascent();
     for (int id : kStaticIds) {
-        painter.drawText(p.plot.left(), y, StaticText(id));
+        painter.drawText(p.body.left(), y, StaticText(id));
         y += line;
     }
     bool drawn = true;
@@ -356,12 +362,12 @@ bool CSearchInfoView::PrintReport(QPrinter& printer) {
                 offscreen.Call(&ISpec::Initialize);
                 SendSpectrumToControl(offscreen);
                 std::uintptr_t dc = reinterpret_cast<std::uintptr_t>(&painter);
-                tagRECT target{p.plot.left(), y + line, p.plot.right() + 1, p.plot.bottom() + 1};
+                tagRECT target{p.body.left(), y + line, p.body.right() + 1, p.body.bottom() + 1};
                 offscreen.Call(&ISpec::Draw, &dc, &dc, 1, &target, 0);
             });
         }
     }
-    return EndPrinting(painter, printer) && drawn;
+    return drawn;
 }
 
 bool CSearchInfoView::WaitUntilIdle(int milliseconds) {

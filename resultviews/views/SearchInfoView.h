@@ -20,6 +20,7 @@
 
 class QLabel;
 class QPainter;
+class QPainter;
 class QPrinter;
 class QScrollBar;
 
@@ -63,6 +64,9 @@ class CSearchInfoView : public CResultsFormView, public CPlotPane {
     void OnFilePrint();
     // The statics and the spectrum on one page of the printer; false when nothing printed.
     bool PrintReport(QPrinter& printer);
+    // The printed page on a started painter: paper is the printable area in device pixels.
+    // False when the spectrum could not be drawn.
+    bool PrintPage(QPainter& painter, const QRect& paper, int dpi);
 
     // The scroll bar over a shown range of the full m/z range (per cent, 0 to 100).
     struct ScrollBox {

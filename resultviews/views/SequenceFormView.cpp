@@ -112,8 +112,6 @@ int CSequenceFormView::PrintReportLines(QPrinter& printer, const std::vector<Rep
     const int dpiX = printer.resolution();
     const int dpiY = printer.resolution();
     const QRect paper = printer.pageLayout().paintRectPixels(dpiY);
-    const QRect inside = QRect(0, 0, paper.width(), paper.height())
-                             .adjusted(dpiX / 4, dpiY / 4, -dpiX / 4, -dpiY / 4);
     QFont regular(QStringLiteral("Courier"));
     regular.setStyleHint(QFont::TypeWriter);
     regular.setPixelSize(std::max(1, 10 * dpiY / 72));
@@ -122,11 +120,11 @@ int CSequenceFormView::PrintReportLines(QPrinter& printer, const std::vector<Rep
     painter.setFont(regular);
     const int lineHeight = std::max(1, painter.fontMetrics().height());
     const int charWidth = std::max(1, painter.fontMetrics().horizontalAdvance(QLatin1Char('M')));
-    const int band = 3 * lineHeight;
-    const QRect header(inside.left(), inside.top(), inside.width(), band);
-    const QRect footerRect(inside.left(), inside.bottom() - band, inside.width(), band);
-    const QRect body(inside.left(), header.bottom() + 1, inside.width(),
-                     footerRect.top() - header.bottom() - 1);
+    const ReportPage bands =
+        LayOutReportPage(QRect(0, 0, paper.width(), paper.height()), dpiY, 3 * lineHeight);
+    const QRect& header = bands.header;
+    const QRect& footerRect = bands.footer;
+    const QRect& body = bands.body;
     const int perPage = std::max(1, body.height() / lineHeight);
     const int pages = std::max(1, static_cast<int>((lines.size() + perPage - 1) / perPage));
     const CZarDoc* doc = CZarDoc::GetDoc();

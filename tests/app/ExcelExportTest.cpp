@@ -58,7 +58,8 @@ void fillSample(CGXGridWnd& grid) {
     grid.SetValueRange(1, 1, QStringLiteral("100"));
     grid.SetValueRange(1, 2, QStringLiteral("100"));  // repeats the cell before it
     grid.SetValueRange(1, 3, QStringLiteral("ALBU\nBOVIN"));
-    grid.SetValueRange(1, 4, QStringLiteral("MKWVTFISLL"));
+    // The residues as the Pepmap table writes them: rich text, a bonded cysteine in blue.
+    grid.SetValueRange(1, 4, QStringLiteral("{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}MKW\\cf1 C\\cf0 TFISLL}"));
     grid.SetValueRange(2, 1, 1234.5678);
     grid.SetValueRange(2, 2, QStringLiteral("50%"));
     grid.SetStyleRange(CGXRange::cols(1, 1), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
@@ -82,14 +83,41 @@ TEST(ExcelExport, AFullTemporaryFolderFailsTheExport) {
 
 }  // namespace
 
-TEST(ExcelExport, LinesRepeatLineBreaksAndRichTextColumns) {
+TEST(ExcelExport, LinesHoldEveryColumnAndEveryValue) {
     CGXGridWnd grid;
     fillSample(grid);
-    const std::vector<QStringList> lines = GridExportLines(grid);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], (QStringList{"Scan", "Peptide", "Reference"})) << "the rich-text column is left out";
-    EXPECT_EQ(lines[1], (QStringList{"100", " ", "ALBU BOVIN"}));
-    EXPECT_EQ(lines[2], (QStringList{"1234.5678", "50%", ""})) << "the cell's value, not its shown text";
+    EXPECT_EQ(GridExportLines(grid), (std::vector<QStringList>{
+                                         {"Scan", "Peptide", "Reference", "Sequence"},
+                                         {"100", "100", "ALBU BOVIN", "MKWCTFISLL"},
+                                         {"1234.5678", "50%", "", ""},
+                                         {"", "", "", ""},
+                                     }))
+        << "a value that repeats the one on its left is data; rich text goes out as its letters";
+}
+
+TEST(ExcelExport, OnlyCellsUnderAMergeAreBlank) {
+    CGXGridWnd grid;
+    grid.SetColCount(7);
+    grid.SetRowCount(2);
+    const char* titles[] = {"Reference", "", "", "Entries", "Score", "Hits", ""};
+    for (int c = 1; c <= 7; ++c) grid.SetValueRange(0, c, QString::fromLatin1(titles[c - 1]));
+    grid.SetCoveredCellsRowCol(0, 1, 0, 3);
+    grid.SetCoveredCellsRowCol(0, 6, 0, 7);
+    grid.SetValueRange(1, 1, QStringLiteral("sp|P02769|ALBU_BOVIN"));
+    grid.SetValueRange(1, 2, QStringLiteral("left over"));  // under the merge: not shown, not written
+    grid.SetCoveredCellsRowCol(1, 1, 1, 3);
+    grid.SetValueRange(1, 4, QStringLiteral("3 7 : : 12 : : "));
+    grid.SetValueRange(1, 5, 26.0);
+    grid.SetValueRange(1, 6, QStringLiteral("2 0 1 0 0"));
+    grid.SetCoveredCellsRowCol(1, 6, 1, 7);
+    grid.SetValueRange(2, 1, 12.0);
+    grid.SetValueRange(2, 2, 12.0);  // From and To of a one-residue peptide
+    grid.SetValueRange(2, 3, 12.0);
+    EXPECT_EQ(GridExportLines(grid), (std::vector<QStringList>{
+                                         {"Reference", "", "", "Entries", "Score", "Hits", ""},
+                                         {"sp|P02769|ALBU_BOVIN", "", "", "3 7 : : 12 : : ", "26", "2 0 1 0 0", ""},
+                                         {"12", "12", "12", "", "", "", ""},
+                                     }));
 }
 
 TEST(ExcelExport, OutputPathBesideTheRunNeverOverwrites) {
@@ -127,14 +155,18 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
     QString out;
     ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"), QStringLiteral("SorvexSummaryReport"), &out),
               kExcelExportDone);
-    EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
+    // The user is told where it went.
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("The table was exported to\n%1").arg(out));
+    EXPECT_EQ(boxes.shown()[0].style & MB_ICONINFORMATION, MB_ICONINFORMATION);
     const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
     const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
     ASSERT_FALSE(sheet.isEmpty());
     for (const char* text : {"Scan", "Peptide", "Reference", "ALBU BOVIN", "50%", "SorvexSummaryReport"})
         EXPECT_TRUE(strings.contains(text)) << text;
-    EXPECT_FALSE(strings.contains("MKWVTFISLL")) << "rich-text cells are not exported";
+    EXPECT_TRUE(strings.contains("Sequence"));
+    EXPECT_TRUE(strings.contains("MKWCTFISLL")) << "the residues of rich-text cells";
     EXPECT_TRUE(sheet.contains("<v>1234.5678</v>")) << "numbers are stored whole, as numbers";
     EXPECT_TRUE(zipEntry(out, "xl/styles.xml").contains("formatCode=\"0.00\""))
         << "shown with the column's two decimals";
@@ -159,7 +191,7 @@ TEST(ExcelExport, WithoutASpreadsheetProgramTheUserLearnsWhereTheWorkbookIs) {
                             QStringLiteral("Summary"), &out),
               kExcelExportDone);
     EXPECT_TRUE(QFileInfo::exists(out));
-    ASSERT_EQ(boxes.texts().size(), 1);
+    ASSERT_EQ(boxes.texts().size(), 1) << "told once";
     EXPECT_TRUE(boxes.texts()[0].contains(out)) << boxes.texts()[0].toStdString();
 }
 
@@ -298,13 +330,14 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/BSA2Pepmap.xlsx"))) << proposed.toStdString();
     EXPECT_EQ(out, chosen + QStringLiteral(".xlsx"));
     EXPECT_TRUE(QFileInfo::exists(out));
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("The table was exported to\n%1").arg(out)});
+    boxes.clear();
 
     // Cancelled: nothing is written and nothing is reported as failed.
     zartest::ModalDialogAnswer cancel("QFileDialog", false);
     EXPECT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")), kExcelExportCancelled);
     EXPECT_TRUE(cancel.seen());
-    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{QStringLiteral("mine.xlsx")});
     EXPECT_TRUE(temp.exportFiles().isEmpty());
 }

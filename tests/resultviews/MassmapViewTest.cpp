@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -129,6 +130,44 @@ TEST(MassmapViewTest, LoadShowsTheLayoutWithProteinAndMatchRows) {
     p.frame->show();
     QTest::qWait(50);
     p.frame->grab().toImage().save("/tmp/i24-massmap-layout.png");
+}
+
+TEST(MassmapViewTest, ThePrintedTableKeepsItsMergesAndItsTitlesOnEveryPage) {
+    MassmapProgram p;
+    ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
+    CMassmapGrid& grid = p.Grid();
+    // A short page, so that the table takes several.
+    zartest::TextRecordingPage page(697, 400);
+    int pages = 0;
+    {
+        QPainter painter(&page);
+        pages = grid.PaintPages(painter, QRectF(0, 0, 697, 400), 96.0, [&page] { page.NextPage(); });
+    }
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(page.Pages(), pages);
+    // Both title rows head every page.
+    for (int k = 0; k < pages; ++k)
+        for (const char* title : {"Reference", "Entries", "Hits", "Scan(s)", "Sequence", "Count"}) {
+            const bool there = std::any_of(page.Texts().begin(), page.Texts().end(),
+                                           [&](const auto& t) { return t.page == k && t.text == title; });
+            EXPECT_TRUE(there) << title << " on page " << k + 1;
+        }
+    // Every protein row with its reference and its hit counts whole in their merged cells, and
+    // every match: the table ends at its last row.
+    const int last = CProteinTableView::kFirstDataRow + p.Massmap()->RowEntryCount() - 1;
+    for (int r = CProteinTableView::kFirstDataRow; r <= last; ++r) {
+        ConsensusRowEntry entry;
+        ASSERT_TRUE(p.Massmap()->GetRowInfo(r, entry));
+        if (entry.kind != ConsensusRowEntry::kProteinRow) continue;
+        for (int c : {1, 6}) {
+            const QString text = grid.GetValueRowCol(r, c);
+            EXPECT_NE(page.Find(text), nullptr) << "row " << r << ": " << text.toStdString();
+        }
+    }
+    const QString lastPeptide = grid.GetValueRowCol(last, 4);
+    EXPECT_TRUE(std::any_of(page.Texts().begin(), page.Texts().end(),
+                            [&](const auto& t) { return t.page == pages - 1 && t.text == lastPeptide; }))
+        << "the last page ends the table";
 }
 
 TEST(MassmapViewTest, TitleClicksSortTheMatchesOfEveryProtein) {

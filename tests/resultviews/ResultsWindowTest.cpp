@@ -246,7 +246,8 @@ TEST(ResultsWindowTest, ShowOutPrintsItsTableToAPdf) {
     }
     const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")});
     ASSERT_EQ(pdfs.size(), 1) << pdfs.join(',').toStdString();
-    EXPECT_GE(zartest::PdfPageCount(dir.filePath(pdfs[0])), 1);
+    // The few hits of one spectrum: one page, not the grid's spare rows nor columns apart.
+    EXPECT_EQ(zartest::PdfPageCount(dir.filePath(pdfs[0])), 1);
     window->close();
 }
 

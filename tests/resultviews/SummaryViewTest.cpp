@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 
 #include <functional>
@@ -280,6 +281,30 @@ TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {
     ASSERT_GT(row, 0);
     EXPECT_EQ(grid.GetDisplayTextRowCol(row, 2), QStringLiteral("1234.568"));
     EXPECT_EQ(GridExportValue(grid, row, 2), QStringLiteral("1234.56789"));
+}
+
+TEST(SummaryViewTest, ThePrintedSummaryCarriesItsHitNumbers) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryGrid& grid = *p.Summary()->Grid();
+    // The printable part of an A4 page at 96 dots per inch.
+    zartest::TextRecordingPage page(697, 1024);
+    int pages = 0;
+    {
+        QPainter painter(&page);
+        pages = grid.PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0, [&page] { page.NextPage(); });
+    }
+    EXPECT_EQ(pages, 1) << "seven results, not the grid's fifty rows";
+    // Each row's hit number stands at its left, as on the screen.
+    for (int r = 1; r <= 7; ++r) {
+        const QString hit = grid.GetValueRowCol(r, 0);
+        const auto* scan = page.Find(grid.GetValueRowCol(r, 1));
+        ASSERT_NE(scan, nullptr) << r;
+        const bool beside = std::any_of(page.Texts().begin(), page.Texts().end(), [&](const auto& t) {
+            return t.text == hit && std::abs(t.at.y() - scan->at.y()) < 1.0 && t.at.x() < scan->at.x();
+        });
+        EXPECT_TRUE(beside) << "hit " << hit.toStdString() << " of row " << r;
+    }
 }
 
 TEST(SummaryViewTest, SequenceOfTheCurrentHitGoesToTheClipboard) {

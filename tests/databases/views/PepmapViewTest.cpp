@@ -14,6 +14,7 @@
 #include "core/TextFile.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
+#include "grids/ExcelExport.h"
 #include "grids/PepmapOptionsGrid.h"
 #include "grid/GridRichText.h"
 #include "grids/SimpleEditGrids.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -273,10 +275,8 @@ TEST_F(PepmapViewTest, TrackFollowsTheTraceRange) {
 
 TEST_F(PepmapViewTest, CancelLeavesThePreviousTable) {
     PepmapWindow w;
-    w.doc().SetSequence(DemoProteinSequence(kMyoglobin));
-    CPepmapView* view = w.ShowPepmapLayout();
+    CPepmapView* view = w.ShowDigestOf(DemoProteinSequence(kMyoglobin));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(w.RunPepmap(*view));
     const int before = w.engine().PeptideCount();
     const QStringList labels = Column(*view, 1, before);
     const QStringList times = Column(*view, 5, before);
@@ -299,10 +299,8 @@ TEST_F(PepmapViewTest, CancelLeavesThePreviousTable) {
 
 TEST_F(PepmapViewTest, TitleClickSortsTheTable) {
     PepmapWindow w;
-    w.doc().SetSequence("AAKCCRGGKDD");
-    CPepmapView* view = w.ShowPepmapLayout();
+    CPepmapView* view = w.ShowDigestOf("AAKCCRGGKDD");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(w.RunPepmap(*view));
     EXPECT_EQ(Column(*view, 1, 4), QStringList({"1", "2", "3", "4"}));
     // "M+nH": by mass. DD 248.19 < GGK 260.29 < AAK 288.35 < CCR 380.48 (average).
     emit view->Grid()->horizontalHeader()->sectionClicked(3);
@@ -476,12 +474,90 @@ TEST_F(PepmapViewTest, ALineEndOfTheSequenceFileIsNoResidue) {
     EXPECT_TRUE(last) << "the protein's last piece is listed";
 }
 
+TEST_F(PepmapViewTest, TheWorkbookHoldsEveryColumnAndTheUserLearnsWhereItWent) {
+    PepmapWindow w;
+    // Trypsin leaves a peptide of one residue: R, from 4 to 4.
+    CPepmapView* view = w.ShowDigestOf("AAKRGGKCDD");
+    ASSERT_NE(view, nullptr);
+    const CGXGridWnd& grid = *view->Grid();
+    const std::vector<QStringList> lines = GridExportLines(grid);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], (QStringList{"Fragment", "From", "To", "M+nH (avg)", grid.GetValueRowCol(0, 5), "Sequence"}));
+    bool oneResidue = false;
+    for (int r = 1; r <= grid.GetRowCount() && !grid.GetValueRowCol(r, 1).isEmpty(); ++r) {
+        const QStringList& line = lines[static_cast<std::size_t>(r)];
+        ASSERT_EQ(line.size(), 6) << "row " << r;
+        // Every value as the table holds it, even where it repeats the one on its left.
+        for (int c = 1; c <= 5; ++c) EXPECT_EQ(line[c - 1], GridExportValue(grid, r, c)) << r << ", " << c;
+        EXPECT_EQ(line[5], grid.GetDisplayTextRowCol(r, 6)) << "the residues, without their markup";
+        EXPECT_FALSE(line[5].isEmpty());
+        oneResidue = oneResidue || line[1] == line[2];
+    }
+    EXPECT_TRUE(oneResidue);
+
+    boxes.clear();
+    QString workbook;
+    ASSERT_EQ(view->OnExportExcel(&workbook), 0);
+    EXPECT_TRUE(QFileInfo::exists(workbook)) << workbook.toStdString();
+    EXPECT_EQ(boxes.texts(), QStringList{"The table was exported to\n" + workbook});
+    QFile::remove(workbook);
+}
+
+TEST_F(PepmapViewTest, ThePrintedDigestOfALongProteinKeepsEveryRowWholeOnOnePage) {
+    PepmapWindow w;
+    // 4,500 residues that do not repeat.
+    const QString residues = QStringLiteral("ACDEFGHIKLMNPQRSTVWY");
+    QString protein;
+    unsigned seed = 7;
+    while (protein.size() < 4500) {
+        seed = seed * 1103515245u + 12345u;
+        protein += residues[static_cast<int>((seed >> 16) % 20)];
+    }
+    w.frame().resize(1600, 900);  // a wide Sequence column on the screen
+    CPepmapView* view = w.ShowDigestOf(protein);
+    ASSERT_NE(view, nullptr);
+    const CGXGridWnd& grid = *view->Grid();
+    int rows = 0;
+    while (rows < grid.GetRowCount() && !grid.GetValueRowCol(rows + 1, 1).isEmpty()) ++rows;
+    ASSERT_GT(rows, 200);
+
+    // The printable part of an A4 page at 96 dots per inch.
+    zartest::TextRecordingPage page(697, 1024);
+    int pages = 0;
+    {
+        QPainter painter(&page);
+        pages = grid.PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0, [&page] { page.NextPage(); });
+    }
+    // Each row's residues whole (the longest wrapped in their cell) after its mass, on its page.
+    const auto& texts = page.Texts();
+    const auto residuesOnly = [](const QString& t) {
+        return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isUpper(); });
+    };
+    for (int r = 1; r <= rows; ++r) {
+        const QString mass = grid.GetDisplayTextRowCol(r, 4);
+        const QString sequence = grid.GetDisplayTextRowCol(r, 6);
+        bool together = false;
+        for (std::size_t i = 0; i < texts.size() && !together; ++i) {
+            if (texts[i].text != mass) continue;
+            std::size_t k = i + 1;
+            if (k < texts.size() && !residuesOnly(texts[k].text)) ++k;  // the time of a match
+            QString printed;
+            bool samePage = true;
+            for (; k < texts.size() && residuesOnly(texts[k].text); ++k) {
+                printed += texts[k].text;
+                samePage = samePage && texts[k].page == texts[i].page;
+            }
+            together = samePage && printed == sequence;
+        }
+        EXPECT_TRUE(together) << "row " << r << ": " << sequence.toStdString();
+    }
+    EXPECT_LE(pages, rows / 30 + 1) << "no pages of columns apart";
+}
+
 TEST_F(PepmapViewTest, ExportPrintingAndTheContextMenu) {
     PepmapWindow w;
-    w.doc().SetSequence("AAKCCRGGKDD");
-    CPepmapView* view = w.ShowPepmapLayout();
+    CPepmapView* view = w.ShowDigestOf("AAKCCRGGKDD");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(w.RunPepmap(*view));
     QString workbook;
     EXPECT_EQ(view->OnExportExcel(&workbook), 0);
     EXPECT_TRUE(QFileInfo::exists(workbook)) << workbook.toStdString();

@@ -99,6 +99,12 @@ CPepmapView* PepmapWindow::ShowPepmapLayout() {
     return frame_->findChild<CPepmapView*>();
 }
 
+CPepmapView* PepmapWindow::ShowDigestOf(const QString& sequence) {
+    doc_->SetSequence(sequence);
+    CPepmapView* view = ShowPepmapLayout();
+    return view && RunPepmap(*view) ? view : nullptr;
+}
+
 bool PepmapWindow::RunPepmap(CPepmapView& view) {
     QTest::mouseClick(view.UpdateButton(), Qt::LeftButton);
     CPepmapStatusDlg* status = view.StatusDialog();

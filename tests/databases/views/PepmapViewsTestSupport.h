@@ -37,6 +37,9 @@ class PepmapWindow {
     zar::CPepmapView* ShowPepmapLayout();
     // Update... and the wait for the run's table; whether it came.
     bool RunPepmap(zar::CPepmapView& view);
+    // The sequence in the document, the Pepmap layout shown and its table filled by a run; the
+    // layout's Pepmap pane, or null when a step fails.
+    zar::CPepmapView* ShowDigestOf(const QString& sequence);
 
     zar::CZarDoc& doc() { return *doc_; }
     zar::CMainFrame& frame() { return *frame_; }

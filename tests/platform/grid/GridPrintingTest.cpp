@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 using namespace zar;
 
@@ -78,53 +81,80 @@ std::vector<QImage> PaintedPages(const CGXGridWnd& grid, int width, int height) 
     return pages;
 }
 
-// A page that keeps the texts drawn on it, as a printer's driver would receive them.
-class TextRecordingPage : public QPaintDevice {
-  public:
-    QStringList texts;
+// Paints a grid's pages onto a recording page of the given size at 96 dots per inch.
+int RecordPages(const CGXGridWnd& grid, zartest::TextRecordingPage& page, const QString& title = QString()) {
+    QPainter painter(&page);
+    return grid.PaintPages(painter, QRectF(0, 0, page.width(), page.height()), 96.0,
+                           [&page] { page.NextPage(); }, title);
+}
 
-    QPaintEngine* paintEngine() const override { return &engine_; }
+// The printable part of an A4 page with the result tables' margins, at 96 dots per inch.
+constexpr int kA4Width = 697;
+constexpr int kA4Height = 1024;
 
-  protected:
-    int metric(PaintDeviceMetric which) const override {
-        switch (which) {
-            case PdmWidth:
-                return 2000;
-            case PdmHeight:
-                return 3000;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY:
-                return 96;
-            case PdmDepth:
-                return 32;
-            default:
-                return QPaintDevice::metric(which);
-        }
+// A table laid out as the protein tables are: two title rows, then a bold protein row whose
+// reference and hit counts span several columns, then its matches.
+void FillProteinTable(CGXGridWnd& grid, int matches) {
+    const int widths[] = {165, 70, 60, 190, 65, 65, 65, 60, 65, 60};
+    grid.SetColCount(10);
+    grid.SetRowCount(50);
+    for (int c = 1; c <= 10; ++c) {
+        grid.SetColWidth(c, widths[c - 1]);
+        grid.SetValueRange(1, c, QStringLiteral("Title %1").arg(c));
     }
+    grid.SetValueRange(0, 1, QStringLiteral("Reference"));
+    grid.SetValueRange(0, 4, QStringLiteral("Entries"));
+    grid.SetValueRange(0, 5, QStringLiteral("Score"));
+    grid.SetValueRange(0, 6, QStringLiteral("Hits"));
+    grid.SetCoveredCellsRowCol(0, 1, 0, 3);
+    grid.SetCoveredCellsRowCol(0, 6, 0, 10);
+    grid.SetStyleRange(CGXRange::cells(2, 1, 2, 10), CGXStyle().setBold(true).setInterior(QColor(235, 235, 235)));
+    grid.SetValueRange(2, 0, QStringLiteral("#1"));
+    grid.SetValueRange(2, 1, QStringLiteral("sp|P02769|ALBU_BOVIN Serum albumin"));
+    grid.SetCoveredCellsRowCol(2, 1, 2, 3);
+    grid.SetValueRange(2, 4, QStringLiteral("1 2 3 : 4 : : : "));
+    grid.SetValueRange(2, 5, 1234.0);
+    grid.SetValueRange(2, 6, QStringLiteral("89 4 1 0 0"));
+    grid.SetCoveredCellsRowCol(2, 6, 2, 10);
+    for (int m = 0; m < matches; ++m) {
+        const int r = 3 + m;
+        if (r > grid.GetRowCount()) grid.SetRowCount(r);
+        grid.SetValueRange(r, 0, QString::number(100 + m));
+        grid.SetValueRange(r, 1, QStringLiteral("BSA3, %1").arg(2000 + m));
+        grid.SetValueRange(r, 4, QStringLiteral("K.LVNELTEFAK.T"));
+    }
+}
 
-  private:
-    class Engine : public QPaintEngine {
-      public:
-        explicit Engine(QStringList& texts) : QPaintEngine(AllFeatures), texts_(texts) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override {
-            texts_ << item.text();
-        }
-        Type type() const override { return QPaintEngine::User; }
-
-      private:
-        QStringList& texts_;
-    };
-    mutable Engine engine_{texts};
-};
+// A digest of a long protein as the Pepmap table holds it: short numbers, then the residues of
+// each peptide in a column the screen made wide.
+void FillDigestTable(CGXGridWnd& grid, int rows, int longest) {
+    const int widths[] = {100, 65, 65, 100, 75, 1400};
+    const char* titles[] = {"Fragment", "From", "To", "M+nH (avg)", "Scan", "Sequence"};
+    grid.SetColCount(6);
+    grid.SetRowCount(std::max(rows, 50));
+    for (int c = 1; c <= 6; ++c) {
+        grid.SetColWidth(c, widths[c - 1]);
+        grid.SetValueRange(0, c, QString::fromLatin1(titles[c - 1]));
+    }
+    const QString residues = QStringLiteral(
+        "MKWVTFISLLLLFSSAYSRGVFRRDTHKSEIAHRFKDLGEEHFKGLVLIAFSQYLQQCPFDEHVKLVNELTEFAKTCVAD"
+        "ESHAGCEKSLHTLFGDELCKVASLRETYGDMADCCEKQEPERNECFLSHKDDSPDLPKLKPDPNTLCDEFKADEKKFWGK"
+        "YLYEIARRHPYFYAPELLYYANKYNGVFQECCQAEDKGACLLPKIETMREKVLASSARQRLRCASIQKFGERALKAWSVA"
+        "RLSQKFPKAEFVEVTKLVTDLTKVHKECCHGDLLECADDRADLAKYICDNQDTISSKLKECCDKPLLEKSHCIAEVEKDA"
+        "IPENLPPLTADFAEDKDVCKNYQEAKDAFLGSFLYEYSRRHPEYAVSVLLRLAKEYEATLEECCAKDDPHACYSTVFDKL"
+        "KHLVDEPQNLIKQNCDQFEKLGEYGFQNALIVRYTRKVPQVSTPTLVEVSRSLGKVGTRCCTKPESERMPCTEDYLSLIL"
+        "NRLCVLHEKTPVSEKVTKCCTESLVNRRPCFSALTPDETYVPKAFDEKLFTFHADICTLPDTEKQIKKQTALVELLKHKP"
+        "KATEEQLKTVMENFVAFVDKCCAADDKEACFAVEGPKLVVSTQTALA");
+    for (int r = 1; r <= rows; ++r) {
+        const int start = (r * 7) % 400;
+        const int length = 4 + (r * 13) % (longest - 3);
+        grid.SetValueRange(r, 1, QStringLiteral("F%1").arg(r));
+        grid.SetValueRange(r, 2, static_cast<double>(start + 1));
+        grid.SetValueRange(r, 3, static_cast<double>(start + length));
+        grid.SetValueRange(r, 4, 500.25 + r);
+        grid.SetValueRange(r, 6, residues.mid(start, length));
+    }
+}
 
 }  // namespace
 
@@ -207,19 +237,42 @@ TEST(GridPrinting, ATableOnA4PrintsReadableRowsPerPageAtEveryResolution) {
     FillSummarySizedTable(grid, kRows);
     grid.SetPrintMargins(kResultTablePrintMargins);
     QTemporaryDir dir;
+    std::vector<int> pages;
     for (const QPrinter::PrinterMode mode : {QPrinter::HighResolution, QPrinter::ScreenResolution}) {
         QPrinter printer(mode);
         const QString file = dir.filePath(QStringLiteral("summary-%1.pdf").arg(int(mode)));
         A4PdfPrinter(printer, file);
         ASSERT_TRUE(grid.Print(&printer)) << "mode " << mode;
-        const int pages = zartest::PdfPageCount(file);
-        ASSERT_GT(pages, 0);
-        // Wider than an A4 page: each block of rows prints in two bands of columns.
-        EXPECT_EQ(pages % 2, 0) << pages;
-        const double rowsPerPage = 2.0 * kRows / pages;
-        EXPECT_LE(rowsPerPage, 40.0) << "resolution " << printer.resolution();
+        pages.push_back(zartest::PdfPageCount(file));
+        ASSERT_GT(pages.back(), 0);
+        // Wider than an A4 page, it shrinks to fit across, no smaller than 6 points.
+        const double rowsPerPage = double(kRows) / pages.back();
+        EXPECT_LE(rowsPerPage, 80.0) << "resolution " << printer.resolution();
         EXPECT_GE(rowsPerPage, 20.0) << "resolution " << printer.resolution();
     }
+    EXPECT_EQ(pages[0], pages[1]) << "the same pages at every resolution";
+}
+
+TEST(GridPrinting, AWideTableIsProposedAcrossThePaper) {
+    const auto orientation = [](const CGXGridWnd& grid) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);  // left so by the last printout
+        grid.PrepareForPrinting(printer);
+        return printer.pageLayout().orientation();
+    };
+    CGXGridWnd wide;
+    FillSummarySizedTable(wide, 20);
+    wide.SetPrintMargins(kResultTablePrintMargins);
+    EXPECT_EQ(orientation(wide), QPageLayout::Landscape) << "fourteen columns would print small upright";
+    CGXGridWnd narrow;
+    FillSummarySizedTable(narrow, 20);
+    narrow.HideCols(6, 14);
+    EXPECT_EQ(orientation(narrow), QPageLayout::Portrait);
+    // The user's own page set-up stands.
+    wide.PrintProperties().pageLayout =
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+    EXPECT_EQ(orientation(wide), QPageLayout::Portrait);
 }
 
 TEST(GridPrinting, TheOwnersMarginsReachThePrinterInPoints) {
@@ -251,7 +304,9 @@ TEST(GridPrinting, TextFitsItsCellsOnAPrinterSizedPage) {
     // A page of 300 dots per inch, as a printer has: fonts are taken at that resolution.
     constexpr double kDpi = 300.0;
     CGXGridWnd grid;
-    FillSummarySizedTable(grid, 60);
+    FillSummarySizedTable(grid, 90);
+    // Columns that fit across at the table's own size.
+    grid.HideCols(6, 14);
     grid.PrintProperties().footer = {};
     QImage page(int(8.27 * kDpi * 0.8), int(11.69 * kDpi * 0.8), QImage::Format_RGB32);
     page.setDotsPerMeterX(int(kDpi / 0.0254));
@@ -312,79 +367,183 @@ TEST(GridPrinting, OnlyTheChosenPagesArePrinted) {
     EXPECT_EQ(zartest::PdfPageCount(dir.filePath(QStringLiteral("some.pdf"))), 2);
 }
 
-TEST(GridPrinting, AWideTablePrintsInBandsOfColumnsAtTheirOwnWidths) {
-    CGXGridWnd grid;
-    FillSummarySizedTable(grid, 10);
-    grid.PrintProperties().footer = {};
-    // Bands on a page of 700 grid units: the narrow first column stands on each.
-    std::vector<int> all;
-    for (int c = 1; c <= 14; ++c) all.push_back(c);
-    const std::vector<std::vector<int>> expected = {{1, 2, 3, 4, 5, 6, 7, 8},
-                                                    {1, 9, 10, 11, 12, 13, 14}};
-    EXPECT_EQ(grid.PrintBands(all, 700.0), expected);
-    EXPECT_EQ(grid.PrintBands(all, 2000.0).size(), 1u) << "a table that fits prints whole";
-    // A column wider than the page gets a band of its own; a wide first column is not repeated.
-    grid.SetColWidth(1, 400);
-    grid.SetColWidth(4, 900);
-    const std::vector<std::vector<int>> wide = grid.PrintBands(all, 700.0);
-    ASSERT_GE(wide.size(), 3u);
-    for (const std::vector<int>& band : wide) {
-        EXPECT_FALSE(band.empty());
-        if (&band != &wide.front()) {
-            EXPECT_NE(band.front(), 1);
-        }
-    }
-    EXPECT_EQ(wide[1], std::vector<int>({4}));
-    grid.SetColWidth(1, 100);
-    grid.SetColWidth(4, 130);
-
-    // Painted at 96 dots per inch, every column keeps its width: the borders fall at the sums
-    // of the widths, on both pages of the one block of rows.
-    const std::vector<QImage> pages = PaintedPages(grid, 700, 1000);
-    ASSERT_EQ(pages.size(), 2u);
-    const int y = 40;  // inside the first data rows
-    const auto isBorder = [y](const QImage& image, int x) {
-        for (int dx = -1; dx <= 1; ++dx)
-            if (qGray(image.pixel(x + dx, y)) < 128 && qGray(image.pixel(x + dx, y + 3)) < 128)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(isBorder(pages[0], 100)) << "first column 100 wide";
-    EXPECT_TRUE(isBorder(pages[0], 170)) << "second column 70 wide";
-    EXPECT_TRUE(isBorder(pages[0], 685)) << "eight columns on the first band";
-    EXPECT_TRUE(isBorder(pages[1], 100)) << "the first column again";
-    EXPECT_TRUE(isBorder(pages[1], 160)) << "then column 9, 60 wide";
-    EXPECT_FALSE(isBorder(pages[1], 600)) << "the second band ends at 460";
-}
-
-TEST(GridPrinting, ColumnTitlesThatFitOnTheScreenPrintWhole) {
+TEST(GridPrinting, TitlesPrintWholeInTheirOwnWeight) {
     CGXGridWnd grid;
     grid.SetColCount(2);
     grid.SetRowCount(3);
     const QString title = QStringLiteral("Delta Cn");
-    // The column as wide as the screen needs for its title in the table's font: the text, its
-    // padding and a pixel to spare.
-    QFont font = grid.font();
-    font.setPixelSize(static_cast<int>(std::lround(std::min(font.pointSizeF(), 10.0) * 96.0 / 72.0)));
-    const int width = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(title))) + 7;
-    grid.SetColWidth(1, width);
-    grid.SetColWidth(2, width);
+    // Columns narrower than their titles on the screen.
+    grid.SetColWidth(1, 20);
+    grid.SetColWidth(2, 20);
     grid.SetValueRange(0, 1, title);
     grid.SetValueRange(0, 2, title);
     grid.SetValueRange(1, 1, 0.25);
-    // A title the table shows in bold prints in bold.
-    CGXStyle bold;
-    bold.bold = true;
-    grid.SetStyleRange(CGXRange::cell(0, 2), bold);
+    grid.SetStyleRange(CGXRange::cell(0, 2), CGXStyle().setBold(true));
     grid.PrintProperties().footer = {};
-    grid.PrintProperties().header = {};
 
-    TextRecordingPage page;
-    {
-        QPainter painter(&page);
-        grid.PaintPages(painter, QRectF(0, 0, 2000, 3000), 96.0, [] {});
-    }
-    ASSERT_GE(page.texts.size(), 2);
-    EXPECT_EQ(page.texts.front(), title) << "printed as " << page.texts.front().toStdString();
-    EXPECT_NE(page.texts[1], title) << "a bold title is wider and cut";
+    zartest::TextRecordingPage page(2000, 3000);
+    RecordPages(grid, page);
+    EXPECT_EQ(page.AllTexts(), (QStringList{title, title, QStringLiteral("0.25")}));
 }
+
+TEST(GridPrinting, MergedCellsPrintAsOneCellWithTheirWholeText) {
+    CGXGridWnd grid;
+    FillProteinTable(grid, 3);
+    zartest::TextRecordingPage page(kA4Width, kA4Height);
+    EXPECT_EQ(RecordPages(grid, page), 1);
+    const QStringList texts = page.AllTexts();
+    for (const char* whole : {"Reference", "Hits", "sp|P02769|ALBU_BOVIN Serum albumin", "89 4 1 0 0"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(whole))) << whole << " in " << texts.join(" | ").toStdString();
+    // A merged title stands over the middle of the columns it covers, not over its first one.
+    const auto* reference = page.Find(QStringLiteral("Reference"));
+    const auto* scan = page.Find(QStringLiteral("Title 1"));
+    const auto* charge = page.Find(QStringLiteral("Title 3"));
+    ASSERT_TRUE(reference && scan && charge);
+    EXPECT_GT(reference->at.x(), scan->at.x() + 20);
+    EXPECT_LT(reference->at.x(), charge->at.x());
+}
+
+TEST(GridPrinting, RowsPastTheLastFilledOneAreNotPrinted) {
+    const struct {
+        std::vector<int> filled;
+        int pages;
+    } cases[] = {
+        {{1, 2}, 1},       // two results in a table that keeps 50 rows
+        {{}, 1},           // the titles alone
+        {{1, 45}, 2},      // a blank row between results is printed
+        {{1, 2, 130}, 4},  // every page up to the last result
+    };
+    for (const auto& c : cases) {
+        CGXGridWnd grid;
+        grid.SetColCount(3);
+        grid.SetRowCount(150);
+        grid.SetValueRange(0, 1, QStringLiteral("Scan"));
+        for (int r : c.filled) grid.SetValueRange(r, 2, QStringLiteral("row %1").arg(r));
+        zartest::TextRecordingPage page(800, 1000);
+        const int pages = RecordPages(grid, page);
+        // As many pages as the filled rows need, at the rows per page a full table prints.
+        CGXGridWnd full;
+        full.SetColCount(3);
+        full.SetRowCount(200);
+        for (int r = 1; r <= 200; ++r) full.SetValueRange(r, 2, QStringLiteral("row %1").arg(r));
+        zartest::TextRecordingPage fullPage(800, 1000);
+        RecordPages(full, fullPage);
+        int perPage = 0;
+        for (const auto& t : fullPage.Texts()) perPage += t.page == 0 && t.text.startsWith(QLatin1String("row "));
+        ASSERT_GT(perPage, 20);
+        const int last = c.filled.empty() ? 0 : c.filled.back();
+        EXPECT_EQ(pages, std::max(1, (last + perPage - 1) / perPage)) << "last filled row " << last;
+        EXPECT_EQ(page.Pages(), pages);
+        for (int r : c.filled) EXPECT_NE(page.Find(QStringLiteral("row %1").arg(r)), nullptr) << r;
+    }
+}
+
+TEST(GridPrinting, RowHeadersThatHoldTextsArePrintedLeftOfTheTable) {
+    CGXGridWnd grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(50);
+    grid.SetValueRange(0, 1, QStringLiteral("Scan"));
+    grid.SetValueRange(1, 0, QStringLiteral("17"));
+    grid.SetValueRange(1, 1, QStringLiteral("2034 - 2040"));
+    grid.SetValueRange(2, 0, QStringLiteral("23"));
+    grid.SetValueRange(2, 1, QStringLiteral("2100"));
+    zartest::TextRecordingPage page(kA4Width, kA4Height);
+    RecordPages(grid, page);
+    const auto* hit = page.Find(QStringLiteral("17"));
+    const auto* scan = page.Find(QStringLiteral("2034 - 2040"));
+    ASSERT_NE(hit, nullptr) << page.AllTexts().join(" | ").toStdString();
+    ASSERT_NE(scan, nullptr);
+    EXPECT_LT(hit->at.x(), scan->at.x());
+    EXPECT_NEAR(hit->at.y(), scan->at.y(), 1.0) << "on the same row";
+    EXPECT_NE(page.Find(QStringLiteral("23")), nullptr);
+
+    // Row numbers the grid makes up itself are not a column of the table.
+    CGXGridWnd plain;
+    plain.SetColCount(1);
+    plain.SetRowCount(50);
+    plain.SetValueRange(1, 1, QStringLiteral("a"));
+    plain.SetValueRange(2, 1, QStringLiteral("b"));
+    zartest::TextRecordingPage plainPage(kA4Width, kA4Height);
+    RecordPages(plain, plainPage);
+    EXPECT_EQ(plainPage.Find(QStringLiteral("1")), nullptr);
+}
+
+// Every text of the table, and on which page it was printed; the lines of a wrapped text are
+// joined again.
+struct PrintedRows {
+    std::map<int, int> labelPage;    // row → page of its label
+    std::map<int, int> sequencePage; // row → page of its residues (the first line's)
+    std::map<int, QString> sequence; // row → its residues as printed
+    std::map<int, std::set<int>> sequencePages;  // row → every page its residues stand on
+};
+
+PrintedRows ReadDigestPrintout(const zartest::TextRecordingPage& page, const CGXGridWnd& grid) {
+    PrintedRows out;
+    std::map<QString, int> rowOfLabel;
+    for (int r = 1; r <= grid.GetRowCount(); ++r) rowOfLabel[grid.GetValueRowCol(r, 1)] = r;
+    int row = 0;
+    for (const auto& t : page.Texts()) {
+        if (auto it = rowOfLabel.find(t.text); it != rowOfLabel.end() && t.text.startsWith(QLatin1Char('F'))) {
+            row = it->second;
+            out.labelPage[row] = t.page;
+            continue;
+        }
+        const bool residues = !t.text.isEmpty() && std::all_of(t.text.begin(), t.text.end(), [](QChar c) {
+            return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+        });
+        if (row == 0 || !residues) continue;
+        if (!out.sequence.count(row)) out.sequencePage[row] = t.page;
+        out.sequence[row] += t.text;
+        out.sequencePages[row].insert(t.page);
+    }
+    return out;
+}
+
+TEST(GridPrinting, AWideTableFitsThePageWithEveryTextWholeAndEveryRowOnOnePage) {
+    CGXGridWnd grid;
+    FillDigestTable(grid, 300, 60);
+    zartest::TextRecordingPage page(kA4Width, kA4Height);
+    const int pages = RecordPages(grid, page);
+    const PrintedRows printed = ReadDigestPrintout(page, grid);
+    for (int r = 1; r <= 300; ++r) {
+        ASSERT_TRUE(printed.labelPage.count(r)) << "row " << r;
+        EXPECT_EQ(printed.sequence.at(r), grid.GetValueRowCol(r, 6)) << "row " << r;
+        EXPECT_EQ(printed.sequencePage.at(r), printed.labelPage.at(r)) << "row " << r;
+    }
+    // No page of columns apart: the rows need only as many pages as they fill.
+    EXPECT_LE(pages, 300 / 30 + 1);
+    // The texts shrink, within reason, rather than be cut.
+    const auto* f1 = page.Find(QStringLiteral("F1"));
+    const auto* f2 = page.Find(QStringLiteral("F2"));
+    ASSERT_TRUE(f1 && f2);
+    EXPECT_GT(f2->at.y() - f1->at.y(), 10.0) << "rows at least a sixth of an inch apart at 6 points";
+}
+
+TEST(GridPrinting, ATextTooLongForAnyLineWrapsInsideItsRow) {
+    for (const int length : {3000, 20000}) {
+        CGXGridWnd grid;
+        FillDigestTable(grid, 12, 40);
+        QString protein;
+        while (protein.size() < length)
+            protein += QStringLiteral("MKWVTFISLLLLFSSAYSRGVFRRDTHKSEIAHRFKDLGEEHFKGLVLIAFSQYLQQ");
+        protein.truncate(length);
+        grid.SetValueRange(5, 6, protein);
+        grid.SetValueRange(9, 6, protein.left(length / 2));  // a second one, a page of its own too
+        zartest::TextRecordingPage page(kA4Width, kA4Height);
+        const int pages = RecordPages(grid, page);
+        const PrintedRows printed = ReadDigestPrintout(page, grid);
+        for (int r = 1; r <= 12; ++r)
+            EXPECT_EQ(printed.sequence.at(r), grid.GetValueRowCol(r, 6)) << length << " row " << r;
+        if (length == 3000) {
+            for (int r : {5, 9})
+                EXPECT_EQ(printed.sequencePages.at(r), std::set<int>{printed.labelPage.at(r)})
+                    << "a few dozen lines stay on the page of their row " << r;
+        } else {
+            // Taller than a page: the row goes on over the following pages, no line lost or doubled.
+            EXPECT_GE(pages, 3);
+            EXPECT_GE(printed.labelPage.at(6) - printed.labelPage.at(5), 2) << "the next row follows";
+            EXPECT_EQ(printed.labelPage.at(12), pages - 1);
+        }
+    }
+}
+

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 
@@ -274,6 +275,27 @@ TEST_F(SearchInfoViewTest, PrintsTheSettingsAndTheSpectrum) {
     printer.setOutputFileName(p.dir.filePath("search.pdf"));
     EXPECT_TRUE(view->PrintReport(printer));
     EXPECT_GT(QFileInfo(p.dir.filePath("search.pdf")).size(), 1000);
+}
+
+TEST_F(SearchInfoViewTest, ThePrintedPageHasItsHeaderAtTheTopAndItsFooterAtTheBottom) {
+    CSearchInfoView* view = Show(first);
+    ASSERT_NE(view, nullptr);
+    // Letter paper at 96 dots per inch, as the coverage report prints it.
+    zartest::TextRecordingPage page(816, 1056);
+    {
+        QPainter painter(&page);
+        EXPECT_TRUE(view->PrintPage(painter, QRect(0, 0, 816, 1056), 96));
+    }
+    const zartest::TextRecordingPage::Text* header = nullptr;
+    for (const auto& t : page.Texts())
+        if (t.text.startsWith(QStringLiteral("ZarvikBrowser rev."))) header = &t;
+    const auto* footer = page.Find(QStringLiteral("Page 1 of 1"));
+    const auto* database = page.Find(view->StaticText(8939));
+    ASSERT_TRUE(header && footer && database) << page.AllTexts().join(" | ").toStdString();
+    EXPECT_LT(header->at.y(), 1056 / 8) << "the header stands at the top";
+    EXPECT_LT(header->at.y(), database->at.y());
+    EXPECT_LT(database->at.y(), footer->at.y());
+    EXPECT_GT(footer->at.y(), 1056 * 7 / 8) << "the footer stands at the bottom";
 }
 
 TEST_F(SearchInfoViewTest, TheWindowsZoomCommandsReachTheShownView) {

@@ -508,11 +508,10 @@ TEST_F(PepmatchLayoutTest, BothPanesPrint) {
     QImage table(850, 1100, QImage::Format_RGB32);
     table.fill(Qt::white);
     {
-        // The table of every ion series is wider than the page: its columns print in bands,
-        // the first band on the first page.
+        // The table of every ion series, wider than the screen's page, fits across one page.
         QPainter painter(&table);
         EXPECT_EQ(view_->Grid()->PaintPages(painter, QRectF(0, 0, 850, 1100), 100, [] {}, QString(), 1, 1),
-                  2);
+                  1);
     }
     int inked = 0;
     for (int y = 0; y < 1100; y += 2)

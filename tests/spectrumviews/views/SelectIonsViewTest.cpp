@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QTest>
 
 #include <map>
@@ -153,6 +154,19 @@ TEST_F(SelectIonsViewTest, NoSeriesGivesResiduesAndMHOnly) {
     type(QString());
     EXPECT_EQ(boxes_.texts(), QStringList{QStringLiteral("Please enter a sequence")});
     EXPECT_FALSE(text(3, 2).isEmpty());  // the table stays
+}
+
+TEST_F(SelectIonsViewTest, AShortPeptidePrintsOnOnePage) {
+    view_->OnCommand(CSelectIonsView::ID_SELECT_ALL);
+    type(QStringLiteral("PEPTIDEK"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setOutputFileName(dir_.filePath(QStringLiteral("ions.pdf")));
+    ASSERT_TRUE(view_->Grid()->Print(&printer));
+    EXPECT_EQ(zartest::PdfPageCount(dir_.filePath(QStringLiteral("ions.pdf"))), 1)
+        << "eight residues of every series: no spare rows, no columns apart";
 }
 
 TEST_F(SelectIonsViewTest, ALongTypedSequenceGrowsTheTable) {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -334,17 +335,18 @@ bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
     // Spectra read by all readers, for the progress told, and whether the open is to stop.
     std::atomic<std::size_t> done{0};
     std::atomic<int> percentTold{-1};
+    std::mutex progressLock;
     const auto cancelled = [&options] { return options.cancel && options.cancel->load(); };
     const auto oneMore = [&] {
         if (!options.progress || count == 0) return;
         const int percent = static_cast<int>((done.fetch_add(1) + 1) * 100 / count);
-        int told = percentTold.load();
-        while (percent > told) {
-            if (percentTold.compare_exchange_weak(told, percent)) {
-                options.progress(percent);
-                break;
-            }
-        }
+        if (percent <= percentTold.load(std::memory_order_relaxed)) return;
+        // Told under a lock, so that a reader that got further never tells its share before
+        // one that got less far.
+        std::lock_guard<std::mutex> guard(progressLock);
+        if (percent <= percentTold.load(std::memory_order_relaxed)) return;
+        percentTold.store(percent, std::memory_order_relaxed);
+        options.progress(percent);
     };
 
     // Parsing the spectra is most of an open: a long run is read in parts at once, by readers of

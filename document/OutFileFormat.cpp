@@ -223,6 +223,20 @@ bool ParseOutFileName(const QString& fileName, int& firstScan, int& lastScan, in
     return true;
 }
 
+std::vector<int> OrderByFirstScan(int count, const std::function<QString(int)>& nameAt) {
+    std::vector<std::pair<int, int>> keys(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        int first = 0, last = 0, charge = 0;
+        if (!ParseOutFileName(nameAt(i).trimmed(), first, last, charge)) first = 0;
+        keys[static_cast<std::size_t>(i)] = {first, i};
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys) order.push_back(key.second);
+    return order;
+}
+
 QStringView WordViewAfterSecondComma(QStringView line) {
     const qsizetype first = line.indexOf(QLatin1String(", "));
     if (first < 0) return {};

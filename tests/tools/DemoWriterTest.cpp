@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <set>
 
@@ -671,6 +672,32 @@ TEST_F(DemoDataTest, QuantitationFindsTheRecordedRatios) {
     }
     EXPECT_GE(quantified, 20);
     EXPECT_GE(close, quantified * 9 / 10);
+}
+
+TEST_F(DemoDataTest, QuantitationAroundEachHitEqualsTheWholeRuns) {
+    CSorvexResults set;
+    set.SetRawFilePath(File("demo.mzML"));
+    ASSERT_TRUE(set.Initialize());
+    ASSERT_TRUE(set.ReadResults(Results()));
+    CXpressQuant around(kDemoLabelShift, "C");
+    CXpressQuant whole(kDemoLabelShift, "C");
+    whole.SetWholeRunSmoothing(true);
+    ASSERT_TRUE(around.OpenRawFile(File("demo.mzML")));
+    ASSERT_TRUE(whole.OpenRawFile(File("demo.mzML")));
+    int measured = 0;
+    for (int i = 0; i < set.GetHitCount(); ++i) {
+        SearchHitRecord a = *set.GetHit(i);
+        SearchHitRecord b = a;
+        ASSERT_EQ(around.QuantifyHit(a), whole.QuantifyHit(b));
+        // The whole XPRESS block, bit for bit.
+        const auto block = [](const SearchHitRecord& h) {
+            return std::tuple(h.quantitationRatio, h.lightArea, h.heavyArea, h.lightPeakStart,
+                              h.lightPeakEnd, h.heavyPeakStart, h.heavyPeakEnd);
+        };
+        EXPECT_EQ(block(a), block(b)) << b.fileInformation.toStdString();
+        if (b.quantitationRatio != 0.0) ++measured;
+    }
+    EXPECT_GE(measured, 20);
 }
 
 namespace {

@@ -256,7 +256,8 @@ int SearchTimeFromLine(QStringView line) {
     const QStringView word = WordViewAfterSecondComma(line);
     int h = 0, m = 0, sec = 0;
     LineScanner s(word);
-    if (s.readInt(h) && s.readInt(m)) s.readInt(sec);
+    const bool read = s.readInt(h);
+    if (read && s.readInt(m)) s.readInt(sec);
     // Worked out wide and held to the range of the field: a damaged line may hold any numbers.
     const auto held = [](long long seconds) {
         return static_cast<int>(std::clamp<long long>(seconds, std::numeric_limits<int>::min(),
@@ -265,6 +266,9 @@ int SearchTimeFromLine(QStringView line) {
     if (h > 0 && m > 0 && sec != 0) return held(3600LL * h + 60LL * m + sec);
     if (h > 0 && m > 0) return held(60LL * h + m);
     if (h > 0 && m == 0 && sec == 0) return h;
+    // The search programs write whole seconds ("0 sec."): a spectrum searched within a second
+    // took 0 of them, not 1.
+    if (read && h == 0 && m == 0 && sec == 0) return 0;
     return 1;
 }
 

@@ -88,7 +88,7 @@ std::vector<int> OrderByFirstScan(int count, const std::function<QString(int)>& 
 QString WordAfterSecondComma(QStringView line);
 QStringView WordViewAfterSecondComma(QStringView line);
 
-// Search time of line 6 in seconds (1 when the hours are 0 or missing).
+// Search time of line 6 in seconds (0 for "0 sec.", 1 when it cannot be read).
 int SearchTimeFromLine(QStringView line);
 
 // Line 3: the integer after "rev." following the first "(", 0 when absent.

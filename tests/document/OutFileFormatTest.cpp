@@ -119,7 +119,9 @@ TEST(OutFileFormatTest, SearchTime) {
         int seconds;
     } cases[] = {
         {" 12/10/2026, 01:30 PM, 4 sec. on node01", 4},
-        {" 12/10/2026, 01:30 PM, 0 sec. on node01", 1},
+        {" 12/10/2026, 01:30 PM, 0 sec. on node01", 0},
+        {" 12/10/2026, 01:30 PM, 75 sec. on node01", 75},
+        {" 12/10/2026, 01:30 PM, sec. on node01", 1},
         {" 12/10/2026, 01:30 PM,", 1},
         {" no commas", 1},
         {"", 1},

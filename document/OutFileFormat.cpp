@@ -212,7 +212,7 @@ template int ScanSearchHitLine(QStringView, bool, bool, OutHitView&);
 template int ScanMassmapHitLine(QStringView, OutHitLine&);
 template int ScanMassmapHitLine(QStringView, OutHitView&);
 
-bool ParseOutFileName(const QString& fileName, int& firstScan, int& lastScan, int& charge) {
+bool ParseOutFileName(QStringView fileName, int& firstScan, int& lastScan, int& charge) {
     firstScan = lastScan = charge = 0;
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
     if (dot < 0) return false;
@@ -227,7 +227,8 @@ std::vector<int> OrderByFirstScan(int count, const std::function<QString(int)>& 
     std::vector<std::pair<int, int>> keys(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         int first = 0, last = 0, charge = 0;
-        if (!ParseOutFileName(nameAt(i).trimmed(), first, last, charge)) first = 0;
+        const QString name = nameAt(i);
+        if (!ParseOutFileName(QStringView(name).trimmed(), first, last, charge)) first = 0;
         keys[static_cast<std::size_t>(i)] = {first, i};
     }
     std::sort(keys.begin(), keys.end());

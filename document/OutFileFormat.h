@@ -79,7 +79,7 @@ int ScanMassmapHitLine(QStringView line, BasicOutHitLine<Text>& hit);
 
 // base.first.last.charge(.out): the three numbers after the first '.'; false when they are not
 // all there (the ones read are set).
-bool ParseOutFileName(const QString& fileName, int& firstScan, int& lastScan, int& charge);
+bool ParseOutFileName(QStringView fileName, int& firstScan, int& lastScan, int& charge);
 // Positions 0..count-1 ordered by the first scan of the name at each (names without scans
 // first), in their order where equal: work over hits in this order reads a run's scans in turn.
 std::vector<int> OrderByFirstScan(int count, const std::function<QString(int)>& nameAt);

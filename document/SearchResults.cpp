@@ -442,8 +442,8 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
             double sum = 0.0;
             if (protein->valid) {
                 for (const auto& rows : protein->rowsByRank) {
-                    for (const auto& row : rows) {
-                        if (row->kept) sum += row->combinedScore;
+                    for (const CConsensusRow& row : rows) {
+                        if (row.kept) sum += row.combinedScore;
                     }
                 }
             }

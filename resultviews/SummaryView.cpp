@@ -77,8 +77,11 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
         case kHintRefillResults:
         case kHintRefillResultsAgain:
         case kHintSummaryLayout:
-        case kHintSummarySorted:
             FillTable();
+            grid_->Redraw();
+            break;
+        case kHintSummarySorted:
+            if (!ReorderRows()) FillTable();
             grid_->Redraw();
             break;
         case kHintRedrawResults:
@@ -119,14 +122,15 @@ void CSummaryView::SortByColumn(int col) {
     doc->UpdateAllViews(nullptr, kHintSummarySorted);
 }
 
-void CSummaryView::SetupTable(int kept, int columns) {
+void CSummaryView::SetupTable(int kept, int columns, int rewritten) {
     if (kept <= 0) return;
     rows_ = std::max(kept, kMinTableRows);
     columns_ = columns;
     grid_->LockUpdate(true);
     grid_->SetRowCount(rows_);
     grid_->SetColCount(columns_);
-    grid_->ClearCells(CGXRange::table());
+    // Rows written again keep their cells until then: a text that stays is only counted again.
+    grid_->ClearCells(CGXRange::cells(rewritten + 1, 0, rows_, columns_));
     grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
     const ColumnInfo* info = columns == kSummaryFullColumns ? kFullColumns : kScoreOnlyColumns;
     for (int c = 1; c <= columns_; ++c) {
@@ -146,7 +150,6 @@ void CSummaryView::SetupTable(int kept, int columns) {
                          CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
     grid_->SetStyleRange(CGXRange::cells(1, columns_, rows_, columns_),
                          CGXStyle().setInterior(kXpressBrush));
-    for (int r = 1; r <= rows_; ++r) grid_->SetValueRange(r, 0, QString());
     grid_->LockUpdate(false);
     FitColumns();
 }
@@ -157,8 +160,8 @@ void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore,
         return doc ? doc->ScanToRetentionTime(scan) : 0.0;
     };
     const ScanName name = ParseScanName(hit.fileInformation);
-    grid_->SetValueRange(r, 0, QCFormat("%d", hit.hitNumber().value()));
-    grid_->SetValueRange(r, 1, ScanCellText(hit, showTimes, toTime));
+    grid_->SetValueRange(r, 0, QString::number(hit.hitNumber().value()));
+    grid_->SetValueRange(r, 1, ScanCellText(hit, name, showTimes, toTime));
     grid_->SetValueRange(r, 2, hit.hitMass);
     grid_->SetValueRange(r, 3, static_cast<double>(name.charge));
     grid_->SetValueRange(r, 4, hit.peptide);
@@ -173,7 +176,8 @@ void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore,
         grid_->SetValueRange(r, c++, hit.preliminaryScore);
         grid_->SetValueRange(r, c++, static_cast<double>(hit.preliminaryRank));
     }
-    grid_->SetValueRange(r, c++, QCFormat("%d/%d", hit.ionsMatched, hit.ionsTotal));
+    grid_->SetValueRange(r, c++, QString::number(hit.ionsMatched) + QLatin1Char('/') +
+                                     QString::number(hit.ionsTotal));
     if (hit.furtherReferences > 0)
         grid_->SetValueRange(r, c++, static_cast<double>(hit.furtherReferences));
     else
@@ -192,7 +196,7 @@ void CSummaryView::FillTable() {
     ResultsDisplayOptions o = doc->SummaryOptions();
     const ScanToTime toTime = [doc](int scan) { return doc->ScanToRetentionTime(scan); };
     const int kept = ApplySummaryFilter(*set, o, toTime);
-    SetupTable(kept, o.singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns);
+    SetupTable(kept, o.singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns, kept);
     grid_->SetValueRange(0, 1, o.showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
     if (kept == 0) {
         // The row headers go too: they name the hits of the rows.
@@ -203,6 +207,8 @@ void CSummaryView::FillTable() {
     }
     o.summaryRowLimit = kept;
     doc->SummaryOptions() = o;
+    filledSingleScore_ = o.singleScore != 0;
+    filledShowTimes_ = o.showTimes != 0;
 
     rowMap_.assign(static_cast<size_t>(kept), HitNumber());
     grid_->LockUpdate(true);
@@ -214,6 +220,48 @@ void CSummaryView::FillTable() {
         WriteRow(++row, hit, o.singleScore != 0, o.showTimes != 0);
     }
     grid_->LockUpdate(false);
+}
+
+bool CSummaryView::ReorderRows() {
+    CZarDoc* doc = GetDocument();
+    CSorvexResults* set = ReadySet();
+    if (!doc || !set || rowMap_.empty()) return false;
+    ResultsDisplayOptions o = doc->SummaryOptions();
+    if ((o.singleScore != 0) != filledSingleScore_ || (o.showTimes != 0) != filledShowTimes_)
+        return false;
+    const ScanToTime toTime = [doc](int scan) { return doc->ScanToRetentionTime(scan); };
+    const int kept = ApplySummaryFilter(*set, o, toTime);
+    if (kept != static_cast<int>(rowMap_.size())) return false;
+    // A sort moves the hits, not what their rows show: the rows move with them, when the rows
+    // show the same hits as before.
+    std::vector<int> rowOfHit(static_cast<size_t>(set->GetCapacity()) + 2, 0);
+    for (size_t r = 0; r < rowMap_.size(); ++r) {
+        const int hit = rowMap_[r].value();
+        if (hit <= 0 || hit >= static_cast<int>(rowOfHit.size())) return false;
+        rowOfHit[static_cast<size_t>(hit)] = static_cast<int>(r) + 1;
+    }
+    std::vector<int> from;
+    std::vector<HitNumber> rows;
+    from.reserve(rowMap_.size());
+    rows.reserve(rowMap_.size());
+    for (int i = 0; i < set->GetHitCount(); ++i) {
+        const SearchHitRecord& hit = *set->GetHit(i);
+        if (hit.shown != 1) continue;
+        const int value = hit.hitNumber().value();
+        if (value <= 0 || value >= static_cast<int>(rowOfHit.size()) ||
+            rowOfHit[static_cast<size_t>(value)] == 0)
+            return false;
+        from.push_back(rowOfHit[static_cast<size_t>(value)]);
+        rows.push_back(hit.hitNumber());
+    }
+    if (from.size() != rowMap_.size()) return false;
+    o.summaryRowLimit = kept;
+    doc->SummaryOptions() = o;
+    grid_->LockUpdate(true);
+    grid_->GetModel()->PermuteRows(from);
+    grid_->LockUpdate(false);
+    rowMap_ = std::move(rows);
+    return true;
 }
 
 void CSummaryView::RefreshXpressColumn() {

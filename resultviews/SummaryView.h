@@ -32,6 +32,9 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     void SortByColumn(int col) override;
 
     void FillTable();
+    // After a sort: moves the rows with their hits when the rows still show the same hits in
+    // the same columns; false (nothing done) when the table must be filled again.
+    bool ReorderRows();
     void RefreshXpressColumn();
     // Commands of the context menu; the export returns the exporter's code.
     void OnDisplayOptions();
@@ -50,7 +53,9 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    void SetupTable(int kept, int columns);
+    // Lays the table out for `kept` hits; the cells of rows 1..rewritten are left for the caller
+    // to write again, the rest are emptied.
+    void SetupTable(int kept, int columns, int rewritten = 0);
     void WriteRow(int row, const struct SearchHitRecord& hit, bool singleScore, bool showTimes);
     void FitColumns();
     CSorvexResults* ReadySet() const;
@@ -60,6 +65,9 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     int columns_ = 14;
     int rows_ = 50;
     bool initialised_ = false;
+    // The layout the rows were written in.
+    bool filledSingleScore_ = false;
+    bool filledShowTimes_ = false;
 };
 
 }  // namespace zar

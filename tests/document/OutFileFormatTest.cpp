@@ -104,13 +104,13 @@ TEST(OutFileFormatTest, MassmapHitLine) {
 
 TEST(OutFileFormatTest, FileNameNumbers) {
     int f = 0, l = 0, z = 0;
-    EXPECT_TRUE(ParseOutFileName("run.0102.0103.3.out", f, l, z));
+    EXPECT_TRUE(ParseOutFileName(u"run.0102.0103.3.out", f, l, z));
     EXPECT_EQ(f, 102);
     EXPECT_EQ(l, 103);
     EXPECT_EQ(z, 3);
-    EXPECT_FALSE(ParseOutFileName("run.out", f, l, z));
+    EXPECT_FALSE(ParseOutFileName(u"run.out", f, l, z));
     EXPECT_EQ(f, 0);
-    EXPECT_FALSE(ParseOutFileName("nodots", f, l, z));
+    EXPECT_FALSE(ParseOutFileName(u"nodots", f, l, z));
 }
 
 TEST(OutFileFormatTest, SearchTime) {

@@ -480,7 +480,7 @@ TEST_F(DemoDataTest, PeptideMappingFolderLoadsWithTrueTopHitsAndSharedRanks) {
     std::map<int, int> rowsOfHit;
     for (const auto& protein : set.GetProteins())
         for (const auto& group : protein->rowsByRank)
-            for (const auto& row : group) ++rowsOfHit[row->hitNumber.value()];
+            for (const auto& row : group) ++rowsOfHit[row.hitNumber.value()];
     int tied = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         const DemoMappingFile& f = files[i];

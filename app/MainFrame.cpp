@@ -514,7 +514,18 @@ void CMainFrame::mapMessages() {
 
 bool CMainFrame::event(QEvent* e) {
     if (messages_.handleEvent(e)) {
-        UpdateCommandUI();
+        // Messages come in bursts (a results folder reports every file): the commands are
+        // updated once after those queued with this one, not once a message.
+        if (!commandUpdateQueued_) {
+            commandUpdateQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    commandUpdateQueued_ = false;
+                    UpdateCommandUI();
+                },
+                Qt::QueuedConnection);
+        }
         return true;
     }
     return QMainWindow::event(e);

@@ -119,9 +119,11 @@ namespace {
 
 // Rows of the grid turned into lines between two looks at Cancel.
 constexpr int kExportLinesAtOnce = 2000;
-// Shares of the progress bar: the lines, the text file and its import, the workbook.
-constexpr int kLinesShare = 40;
+// Shares of the progress bar: the lines, the text file and its import, the workbook's rows;
+// packing the workbook and reading it back take the rest.
+constexpr int kLinesShare = 30;
 constexpr int kTextShare = 10;
+constexpr int kRowsShare = 30;
 
 bool Cancelled(const ExcelExportParams& params) {
     return params.cancel && params.cancel->load();
@@ -194,7 +196,7 @@ int ExcelExportThreadProc(ExcelExportParams* params) {
         if (params->outputPath.isEmpty()) params->outputPath = ExcelOutputPath(params->rawFilePath, params->reportName);
         workbook.SetRowProgress([params](int row, int rows) {
             Report(*params, kLinesShare + kTextShare +
-                                static_cast<int>((100 - kLinesShare - kTextShare) * static_cast<long long>(row) / std::max(rows, 1)));
+                                static_cast<int>(kRowsShare * static_cast<long long>(row) / std::max(rows, 1)));
             return !Cancelled(*params);
         });
         if (!workbook.SaveAs(params->outputPath)) {

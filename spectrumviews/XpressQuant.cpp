@@ -184,6 +184,7 @@ bool CXpressQuant::OpenRawFile(const QString& path) {
     peakCache_.clear();
     peakCacheBytes_ = 0;
 
+    if (keepFullScans_) reader_->keepPeaksAtOpen(1);
     if (!reader_->open(path)) {
         LogLine(QStringLiteral("XPRESS: ") + reader_->lastError());
         ZarMessageBox(QString::fromLatin1(kRawFileOpenFailedText));
@@ -219,6 +220,10 @@ bool CXpressQuant::OpenRawFile(const QString& path) {
         return false;
     }
     return true;
+}
+
+long long CXpressQuant::SpectraReadFromFile() const {
+    return reader_ ? reader_->spectraReadFromDisk() : 0;
 }
 
 bool CXpressQuant::isFullScan(int scan) {
@@ -628,6 +633,7 @@ XpressEngineHook MakeXpressEngineHook(double massDifference, int scanWindow) {
     return [massDifference, scanWindow](const QString& rawFilePath, const QString& residue,
                                         double tolerance) -> XpressQuantifier {
         auto engine = std::make_shared<CXpressQuant>(massDifference, residue, scanWindow);
+        engine->SetKeepFullScans(true);  // every hit of the set
         if (!engine->OpenRawFile(rawFilePath)) return {};
         engine->SetMassTolerance(tolerance);
         return [engine](SearchHitRecord& hit) { engine->QuantifyHit(hit); };

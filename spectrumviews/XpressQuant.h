@@ -95,6 +95,10 @@ class CXpressQuant {
     // Opens a reader of the engine's own on the run and sizes the traces; false after a
     // message. A run whose scan range is empty opens but quantifies nothing.
     bool OpenRawFile(const QString& path);
+    // A pass over many hits reads the full-MS scans near every one of them, most of the run's:
+    // its open keeps their peaks (within the reader's peak cache limit) instead of the pass
+    // decoding each from the file a second time. Set before OpenRawFile.
+    void SetKeepFullScans(bool keep) { keepFullScans_ = keep; }
 
     // The first letter of the text is the label residue; an empty text labels nothing.
     void SetLabelResidue(const QString& residue);
@@ -146,6 +150,8 @@ class CXpressQuant {
     long long PeakListsRead() const { return peakListsRead_; }
     long long FilterTextsRead() const { return filterTextsRead_; }
     long long SmoothedValues() const { return smoothedValues_; }
+    // Spectra the engine's reader decoded from the file, its open included.
+    long long SpectraReadFromFile() const;
 
   private:
     using PeakList = std::vector<std::pair<double, double>>;  // m/z ascending, intensity
@@ -205,6 +211,7 @@ class CXpressQuant {
     int scanWindow_;
     QChar residue_;
     bool wholeRun_ = false;
+    bool keepFullScans_ = false;
 
     // Per scan: 0 not yet known, 1 full MS, 2 anything else (or no such scan).
     std::vector<std::uint8_t> scanKind_;

@@ -91,6 +91,7 @@ XpressJobResult CXpressWorker::Run(const XpressJob& job, const std::atomic<bool>
     result.hits = job.hits;
 
     CXpressQuant engine(job.settings.massDifference, job.settings.residue, job.settings.scanWindow);
+    engine.SetKeepFullScans(job.kind == XpressJobKind::kRatioPass);
     if (!engine.OpenRawFile(job.rawFilePath)) return result;
     engine.SetMassTolerance(job.settings.tolerance);
     result.opened = true;

@@ -630,6 +630,29 @@ TEST_F(XpressQuantTest, HitsSharingScansReadThemOnce) {
     EXPECT_EQ(again.quantitationRatio, hit.quantitationRatio);
 }
 
+TEST_F(XpressQuantTest, APassOverManyHitsDecodesEachScanOnce) {
+    // Kept at the open, the full-MS scans are not decoded from the file again for the hits;
+    // the ratios are the same either way.
+    std::vector<SearchHitRecord> kept = AllHits();
+    std::vector<SearchHitRecord> read = AllHits();
+    long long spectraAfterOpen[2] = {0, 0};
+    long long spectraAfterPass[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        CXpressQuant engine(kDifference, "C");
+        engine.SetKeepFullScans(k == 0);
+        ASSERT_TRUE(engine.OpenRawFile(path_));
+        spectraAfterOpen[k] = engine.SpectraReadFromFile();
+        for (SearchHitRecord& hit : k == 0 ? kept : read) engine.QuantifyHit(hit);
+        spectraAfterPass[k] = engine.SpectraReadFromFile();
+    }
+    EXPECT_EQ(spectraAfterPass[0], spectraAfterOpen[0]);
+    EXPECT_GT(spectraAfterPass[1], spectraAfterOpen[1]);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].quantitationRatio, read[i].quantitationRatio) << i;
+        EXPECT_EQ(kept[i].lightArea, read[i].lightArea) << i;
+    }
+}
+
 TEST_F(XpressQuantTest, AnUnreadableRunIsReported) {
     CXpressQuant engine;
     EXPECT_FALSE(engine.OpenRawFile(dir_->filePath("missing.mzML")));

@@ -243,6 +243,7 @@ void CSearchResults::SetDirectory(const QString& directory) {
 
 bool CSearchResults::Initialize() {
     SetStatus(QStringLiteral("Initializing results ..."));
+    ++generation_;
     hitCount_ = 0;
     params_.revision = 0;
     sortKey_ = 0;
@@ -294,6 +295,7 @@ bool CSearchResults::AllocateHits() {
 }
 
 void CSearchResults::ResetHits(int from, int to) {
+    ++generation_;
     from = std::max(from, 0);
     to = std::min(to, static_cast<int>(hits_.size()));
     for (int i = from; i < to; ++i) hits_[static_cast<size_t>(i)].reset();
@@ -307,6 +309,7 @@ void CSearchResults::ClearProteins() {
 }
 
 void CSearchResults::FreeResults() {
+    ++generation_;
     ClearProteins();
     proteinsAllocated_ = false;
     std::vector<SearchHitRecord>().swap(hits_);

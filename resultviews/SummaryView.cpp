@@ -81,7 +81,7 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
             grid_->Redraw();
             break;
         case kHintSummarySorted:
-            if (!ReorderRows()) FillTable();
+            FillTable(true);
             grid_->Redraw();
             break;
         case kHintRedrawResults:
@@ -189,79 +189,64 @@ void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore,
     grid_->SetValueRange(r, c, XpressRatioText(hit.quantitationRatio));
 }
 
-void CSummaryView::FillTable() {
+void CSummaryView::FillTable(bool keepShownRows) {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
     if (!doc || !set) return;
     ResultsDisplayOptions o = doc->SummaryOptions();
     const ScanToTime toTime = [doc](int scan) { return doc->ScanToRetentionTime(scan); };
     const int kept = ApplySummaryFilter(*set, o, toTime);
-    SetupTable(kept, o.singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns, kept);
-    grid_->SetValueRange(0, 1, o.showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
+    const bool singleScore = o.singleScore != 0;
+    const bool showTimes = o.showTimes != 0;
+    // After a sort the rows of hits that the table shows already, in the same layout and of the
+    // same reading of the set, keep their cells: they are moved to the hits' new rows, and only
+    // the rows of hits not shown before are written.
+    const bool reuse = keepShownRows && !rowMap_.empty() &&
+                       filledGeneration_ == set->GetGeneration() &&
+                       filledSingleScore_ == singleScore && filledShowTimes_ == showTimes;
+    std::vector<HitNumber> rows;
+    std::vector<int> from;
+    rows.reserve(static_cast<size_t>(kept));
+    for (int i = 0; i < set->GetHitCount() && static_cast<int>(rows.size()) < kept; ++i)
+        if (const SearchHitRecord& hit = *set->GetHit(i); hit.shown == 1) rows.push_back(hit.hitNumber());
+    grid_->LockUpdate(true);
+    if (reuse && kept > 0) {
+        std::vector<int> rowOfHit(static_cast<size_t>(set->GetCapacity()) + 2, 0);
+        for (size_t r = 0; r < rowMap_.size(); ++r)
+            if (const int hit = rowMap_[r].value(); hit > 0 && hit < static_cast<int>(rowOfHit.size()))
+                rowOfHit[static_cast<size_t>(hit)] = static_cast<int>(r) + 1;
+        from.reserve(rows.size());
+        for (HitNumber hit : rows)
+            from.push_back(hit.value() > 0 && hit.value() < static_cast<int>(rowOfHit.size())
+                               ? rowOfHit[static_cast<size_t>(hit.value())]
+                               : 0);
+        // Room for the rows first: the table may grow.
+        if (kept > grid_->GetRowCount()) grid_->SetRowCount(kept);
+        grid_->GetModel()->RearrangeRows(from);
+    }
+    SetupTable(kept, singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns, kept);
+    grid_->SetValueRange(0, 1, showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
     if (kept == 0) {
         // The row headers go too: they name the hits of the rows.
         grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
         // Cleared rows must not open the results they no longer show.
         rowMap_.clear();
+        grid_->LockUpdate(false);
         return;
     }
     o.summaryRowLimit = kept;
     doc->SummaryOptions() = o;
-    filledSingleScore_ = o.singleScore != 0;
-    filledShowTimes_ = o.showTimes != 0;
+    filledSingleScore_ = singleScore;
+    filledShowTimes_ = showTimes;
+    filledGeneration_ = set->GetGeneration();
 
-    rowMap_.assign(static_cast<size_t>(kept), HitNumber());
-    grid_->LockUpdate(true);
-    int row = 0;
-    for (int i = 0; i < set->GetHitCount() && row < kept; ++i) {
-        const SearchHitRecord& hit = *set->GetHit(i);
-        if (hit.shown != 1) continue;
-        rowMap_[static_cast<size_t>(row)] = hit.hitNumber();
-        WriteRow(++row, hit, o.singleScore != 0, o.showTimes != 0);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!from.empty() && from[r] > 0) continue;
+        if (const SearchHitRecord* hit = set->FindHit(rows[r]))
+            WriteRow(static_cast<int>(r) + 1, *hit, singleScore, showTimes);
     }
-    grid_->LockUpdate(false);
-}
-
-bool CSummaryView::ReorderRows() {
-    CZarDoc* doc = GetDocument();
-    CSorvexResults* set = ReadySet();
-    if (!doc || !set || rowMap_.empty()) return false;
-    ResultsDisplayOptions o = doc->SummaryOptions();
-    if ((o.singleScore != 0) != filledSingleScore_ || (o.showTimes != 0) != filledShowTimes_)
-        return false;
-    const ScanToTime toTime = [doc](int scan) { return doc->ScanToRetentionTime(scan); };
-    const int kept = ApplySummaryFilter(*set, o, toTime);
-    if (kept != static_cast<int>(rowMap_.size())) return false;
-    // A sort moves the hits, not what their rows show: the rows move with them, when the rows
-    // show the same hits as before.
-    std::vector<int> rowOfHit(static_cast<size_t>(set->GetCapacity()) + 2, 0);
-    for (size_t r = 0; r < rowMap_.size(); ++r) {
-        const int hit = rowMap_[r].value();
-        if (hit <= 0 || hit >= static_cast<int>(rowOfHit.size())) return false;
-        rowOfHit[static_cast<size_t>(hit)] = static_cast<int>(r) + 1;
-    }
-    std::vector<int> from;
-    std::vector<HitNumber> rows;
-    from.reserve(rowMap_.size());
-    rows.reserve(rowMap_.size());
-    for (int i = 0; i < set->GetHitCount(); ++i) {
-        const SearchHitRecord& hit = *set->GetHit(i);
-        if (hit.shown != 1) continue;
-        const int value = hit.hitNumber().value();
-        if (value <= 0 || value >= static_cast<int>(rowOfHit.size()) ||
-            rowOfHit[static_cast<size_t>(value)] == 0)
-            return false;
-        from.push_back(rowOfHit[static_cast<size_t>(value)]);
-        rows.push_back(hit.hitNumber());
-    }
-    if (from.size() != rowMap_.size()) return false;
-    o.summaryRowLimit = kept;
-    doc->SummaryOptions() = o;
-    grid_->LockUpdate(true);
-    grid_->GetModel()->PermuteRows(from);
-    grid_->LockUpdate(false);
     rowMap_ = std::move(rows);
-    return true;
+    grid_->LockUpdate(false);
 }
 
 void CSummaryView::RefreshXpressColumn() {

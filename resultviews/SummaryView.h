@@ -31,10 +31,9 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     QString GetHitSequence(HitNumber hit) const override;
     void SortByColumn(int col) override;
 
-    void FillTable();
-    // After a sort: moves the rows with their hits when the rows still show the same hits in
-    // the same columns; false (nothing done) when the table must be filled again.
-    bool ReorderRows();
+    // Writes the rows of the hits the filter keeps; keepShownRows (after a sort) moves the rows
+    // of hits shown already instead of writing them again.
+    void FillTable(bool keepShownRows = false);
     void RefreshXpressColumn();
     // Commands of the context menu; the export returns the exporter's code.
     void OnDisplayOptions();
@@ -65,9 +64,10 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     int columns_ = 14;
     int rows_ = 50;
     bool initialised_ = false;
-    // The layout the rows were written in.
+    // The layout the rows were written in, and the reading of the set they show.
     bool filledSingleScore_ = false;
     bool filledShowTimes_ = false;
+    int filledGeneration_ = -1;
 };
 
 }  // namespace zar

@@ -372,36 +372,46 @@ void CGXGridModel::ClearRange(int top, int left, int bottom, int right) {
         emit dataChanged(index(std::max(top, 1) - 1, std::max(left, 1) - 1), index(bottom - 1, right - 1));
 }
 
-void CGXGridModel::PermuteRows(const std::vector<int>& from) {
+void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
     const auto n = static_cast<int>(std::min<std::size_t>(from.size(), static_cast<std::size_t>(rows_)));
-    if (n <= 0) return;
+    std::vector<char> taken(static_cast<std::size_t>(rows_) + 1, 0);
+    for (int k = 0; k < n; ++k)
+        if (const int r = from[static_cast<std::size_t>(k)]; r >= 1 && r <= rows_) taken[static_cast<std::size_t>(r)] = 1;
     std::vector<Kind> kinds(static_cast<std::size_t>(n));
     std::vector<Value> values(static_cast<std::size_t>(n));
     std::vector<std::uint16_t> styles;
     for (Column& c : columns_) {
+        // The texts of rows that no entry names go back to the pool.
+        for (int r = 1; r <= rows_; ++r)
+            if (!taken[static_cast<std::size_t>(r)]) dropValue(c, r);
         for (int k = 0; k < n; ++k) {
-            const auto r = static_cast<std::size_t>(from[static_cast<std::size_t>(k)]);
-            kinds[static_cast<std::size_t>(k)] = c.kinds[r];
-            values[static_cast<std::size_t>(k)] = c.values[r];
+            const int r = from[static_cast<std::size_t>(k)];
+            const bool moved = r >= 1 && r <= rows_;
+            kinds[static_cast<std::size_t>(k)] = moved ? c.kinds[r] : Kind::Empty;
+            if (moved) values[static_cast<std::size_t>(k)] = c.values[r];
         }
         std::copy(kinds.begin(), kinds.end(), c.kinds + 1);
         std::copy(values.begin(), values.end(), c.values + 1);
+        std::memset(c.kinds + n + 1, static_cast<int>(Kind::Empty), static_cast<std::size_t>(rows_ - n) * sizeof(Kind));
         if (c.styles.empty()) continue;
-        styles.resize(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) styles[static_cast<std::size_t>(k)] = c.styles[static_cast<std::size_t>(from[static_cast<std::size_t>(k)])];
+        styles.assign(static_cast<std::size_t>(n), 0);
+        for (int k = 0; k < n; ++k) {
+            const int r = from[static_cast<std::size_t>(k)];
+            if (r >= 1 && r <= rows_) styles[static_cast<std::size_t>(k)] = c.styles[static_cast<std::size_t>(r)];
+        }
         std::copy(styles.begin(), styles.end(), c.styles.begin() + 1);
     }
     if (!rowStyles_.empty()) {
         std::unordered_map<int, CGXStyle> moved;
         for (auto& [r, st] : rowStyles_)
-            if (r < 1 || r > n) moved[r] = st;
+            if (r < 1 || r > rows_) moved[r] = st;
         for (int k = 0; k < n; ++k)
             if (auto it = rowStyles_.find(from[static_cast<std::size_t>(k)]); it != rowStyles_.end()) moved[k + 1] = it->second;
         rowStyles_ = std::move(moved);
     }
-    if (locked_ > 0) return;
-    emit headerDataChanged(Qt::Vertical, 0, n - 1);
-    if (cols_ > 0) emit dataChanged(index(0, 0), index(n - 1, cols_ - 1));
+    if (locked_ > 0 || rows_ <= 0) return;
+    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    if (cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
 }
 
 QString CGXGridModel::GetValue(int row, int col) const {

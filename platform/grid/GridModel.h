@@ -42,9 +42,10 @@ public:
     // once, announcing them together.
     void ClearRange(int top, int left, int bottom, int right);
     // Rows 1..from.size() take the cells (values, styles and row headers) of the rows that
-    // `from` names, in that order: from[k] is the row whose cells row k + 1 gets. Rows below stay;
-    // spans stay where they are. `from` must name each of those rows once.
-    void PermuteRows(const std::vector<int>& from);
+    // `from` names, in that order: from[k] is the row whose cells row k + 1 gets, 0 an empty row.
+    // The rows below them are emptied, and so are the cells of rows no entry names. A row may be
+    // named once at most. Spans stay where they are.
+    void RearrangeRows(const std::vector<int>& from);
     // The value's text as stored (numbers as "%.13g"); empty outside the table.
     QString GetValue(int row, int col) const;
     // The text the cell shows (numbers through the cell's number format).

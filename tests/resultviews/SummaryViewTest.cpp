@@ -163,7 +163,7 @@ TEST(SummaryViewTest, TitleClickSortsInBothLayouts) {
     EXPECT_EQ(p.Set().GetSortKey(), kSortIonsRatio);
 }
 
-TEST(SummaryViewTest, ASortMovesTheRowsWithTheirHitsAndWritesNoCell) {
+TEST(SummaryViewTest, ASortMovesTheRowsWithTheirHitsAndWritesNoneAgain) {
     Program p;
     ASSERT_TRUE(p.Load());
     CSummaryView* summary = p.Summary();
@@ -183,11 +183,24 @@ TEST(SummaryViewTest, ASortMovesTheRowsWithTheirHitsAndWritesNoCell) {
         SCOPED_TRACE(column);
         const long long written = grid.GetModel()->TextsWritten();
         summary->SortByColumn(column);
-        EXPECT_EQ(grid.GetModel()->TextsWritten(), written);
+        // The titles only.
+        EXPECT_LE(grid.GetModel()->TextsWritten(), written + grid.GetColCount() + 1);
         const std::vector<QStringList> sorted = table();
         for (int r = 1; r <= summary->RowMapLength(); ++r)
             EXPECT_EQ(summary->GetRowHit(r).value(), sorted[static_cast<size_t>(r - 1)][0].toInt());
         // The same as filling the table again in that order.
+        p.Refill();
+        EXPECT_EQ(table(), sorted);
+    }
+    // With fewer rows kept by the first rows' limit, a sort moves those that stay and writes
+    // the others.
+    p.doc->SummaryOptions().filterMode = 1;
+    p.doc->SummaryOptions().summaryRowLimit = 4;
+    p.Refill();
+    for (int column : {7, 4}) {
+        summary->SortByColumn(column);
+        const std::vector<QStringList> sorted = table();
+        ASSERT_EQ(sorted.size(), 4u);
         p.Refill();
         EXPECT_EQ(table(), sorted);
     }

@@ -350,19 +350,24 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
                  expected.setColCount(t.cols + 2);
                  fill(1, 3);
              }},
-            {"the first rows put in another order",
+            {"rows put in another order, some left out, some new",
              [&] {
-                 // Every third row of the first half first, then the others backwards.
+                 // Every third row of the first half first, then empty rows, then the other
+                 // rows of the first half backwards; the second half is left out.
                  const int n = model.GetRowCount() / 2;
                  std::vector<int> from;
                  for (int r = 1; r <= n; r += 3) from.push_back(r);
+                 from.insert(from.end(), 3, 0);
                  for (int r = n; r >= 1; --r)
                      if ((r - 1) % 3 != 0) from.push_back(r);
-                 model.PermuteRows(from);
+                 model.RearrangeRows(from);
                  const auto before = expected.rows;
+                 for (std::size_t r = 1; r < expected.rows.size(); ++r)
+                     expected.rows[r] = std::vector<Entry>(static_cast<std::size_t>(expected.cols) + 1);
                  for (std::size_t k = 0; k < from.size(); ++k)
-                     expected.rows[k + 1] = before[static_cast<std::size_t>(from[k])];
+                     if (from[k] > 0) expected.rows[k + 1] = before[static_cast<std::size_t>(from[k])];
                  fill(1, 2);  // texts that moved are still counted right
+                 fill(n / 3 + 2, n / 3 + 2);
              }},
             {"a block cleared, the row headers with it",
              [&] {
@@ -398,7 +403,7 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
     }
 }
 
-TEST(GridModel, PermutedRowsTakeTheirStylesAndHeadersAlong) {
+TEST(GridModel, RearrangedRowsTakeTheirStylesAndHeadersAlong) {
     CGXGridModel model;
     model.SetColCount(2);
     model.SetRowCount(4);
@@ -409,16 +414,21 @@ TEST(GridModel, PermutedRowsTakeTheirStylesAndHeadersAlong) {
     model.SetStyle(CGXRange::cell(3, 1), CGXStyle().setBold(true));
     model.SetStyle(CGXRange::rows(0, 0), CGXStyle().setItalic(true));
     model.SetStyle(CGXRange::rows(2, 2), CGXStyle().setTextColor(Qt::red));
-    model.PermuteRows({3, 1, 2});  // row 4 stays
+    model.RearrangeRows({3, 1, 0, 2});  // row 4 left out
     EXPECT_EQ(model.GetValue(1, 0), QStringLiteral("hit 3"));
     EXPECT_EQ(model.GetNumber(1, 1), 3.0);
     EXPECT_TRUE(model.GetStyle(1, 1).bold.value_or(false));
-    EXPECT_FALSE(model.GetStyle(3, 1).bold.has_value());
-    EXPECT_TRUE(model.GetStyle(3, 1).textColor.has_value()) << "row 2's style went with it";
+    EXPECT_FALSE(model.GetStyle(4, 1).bold.has_value());
+    EXPECT_TRUE(model.GetStyle(4, 1).textColor.has_value()) << "row 2's style went with it";
     EXPECT_FALSE(model.GetStyle(2, 1).textColor.has_value());
     EXPECT_TRUE(model.GetStyle(0, 1).italic.value_or(false)) << "the titles stay";
-    EXPECT_EQ(model.GetValue(4, 0), QStringLiteral("hit 4"));
+    EXPECT_TRUE(model.IsEmpty(3, 0)) << "a new row is empty";
+    EXPECT_TRUE(model.IsEmpty(3, 1));
+    EXPECT_EQ(model.GetValue(4, 0), QStringLiteral("hit 2"));
     EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("hit 3"));
+    // Row 4's text went back to the pool: written again, it is stored anew.
+    model.SetValue(3, 0, QStringLiteral("hit 4"));
+    EXPECT_EQ(model.GetValue(3, 0), QStringLiteral("hit 4"));
 }
 
 TEST(GridModel, AStyleLaidOverCellsOfDifferentStylesKeepsEachOne) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,12 +54,23 @@ CResultsStatusDlg::CResultsStatusDlg(Job job, CSearchResults* set, QObject* owne
     progress_ = parts.progress;
     cancel_ = parts.cancel;
 
+    // The worker reports every file it reads: the dialog shows the latest report at most every
+    // kShowIntervalMs instead of laying its text out and painting its bar once a file.
+    showTimer_ = new QTimer(this);
+    showTimer_->setSingleShot(true);
+    showTimer_->setInterval(kShowIntervalMs);
+    connect(showTimer_, &QTimer::timeout, this, [this] {
+        if (status_->text() != pendingText_) status_->setText(pendingText_);
+        progress_->setValue(pendingProgress_);
+    });
     messages_.on(kMsgStatusText, [this](const Message& m) {
-        if (const QString* text = m.payloadAs<QString>()) status_->setText(*text);
+        if (const QString* text = m.payloadAs<QString>()) pendingText_ = *text;
+        if (!showTimer_->isActive()) showTimer_->start();
         return 0;
     });
     messages_.on(kMsgProgress, [this](const Message& m) {
-        progress_->setValue(std::clamp(static_cast<int>(m.wParam), 0, 100));
+        pendingProgress_ = std::clamp(static_cast<int>(m.wParam), 0, 100);
+        if (!showTimer_->isActive()) showTimer_->start();
         return 0;
     });
     LiveDialogs().push_back(this);

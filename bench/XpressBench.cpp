@@ -110,7 +110,7 @@ BENCHMARK(BM_XpressEveryHitVsLibraryRead)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace
 

@@ -514,9 +514,12 @@ void CMainFrame::mapMessages() {
 
 bool CMainFrame::event(QEvent* e) {
     if (messages_.handleEvent(e)) {
-        // Messages come in bursts (a results folder reports every file): the commands are
-        // updated once after those queued with this one, not once a message.
-        if (!commandUpdateQueued_) {
+        // The Dta files page's rows, which a results folder posts for every file, change no
+        // command. Other messages come in bursts too: the commands are updated once after those
+        // queued with this one, not once a message.
+        const unsigned message = static_cast<MessageEvent*>(e)->message();
+        const bool dtaRow = message == kMsgDtaFileName || message == kMsgDtaSearchTime;
+        if (!dtaRow && !commandUpdateQueued_) {
             commandUpdateQueued_ = true;
             QMetaObject::invokeMethod(
                 this,

@@ -74,12 +74,18 @@ BENCHMARK(BM_LoadResultsFolderVsWc)
 
 // From File > Open TurboSORVEX Results until the summary and consensus tables show the results,
 // against the load alone, both in this process and in turn. Each open is the first of a newly
-// made program (making it is not timed).
+// made program (making it is not timed), after one open that is not timed either.
 void BM_ResultsIntoViewsVsLoad(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
     const QString& folder = ResultsFolder(files);
     int shown = 0;
     int loaded = 0;
+    // What a process does once (fonts, styles, the files into the page cache) is done before.
+    {
+        zarbench::ResultsProgram warm;
+        warm.Open(folder);
+        LoadFolder(folder);
+    }
     zarbench::Interleaved total;
     bool anchorFirst = false;
     for (auto _ : state) {
@@ -106,7 +112,7 @@ BENCHMARK(BM_ResultsIntoViewsVsLoad)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace
 

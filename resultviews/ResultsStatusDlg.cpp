@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "document/hub/ZarDoc.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -134,8 +135,16 @@ void CResultsStatusDlg::Create() {
     progress_->setValue(0);
     // The set reports through posted messages: the worker never touches a widget.
     const std::shared_ptr<WorkerState> state = worker_;
-    set_->SetStatusCallback(
-        [state](const QString& text) { state->post(true, kMsgStatusText, 0, 0, &text); });
+    // The reader names every file it reads: a file's name is posted at most every
+    // kShowIntervalMs (the steps of the load always), since posting each cost the window more
+    // than the reading.
+    set_->SetStatusCallback([state, sinceFile = QElapsedTimer()](const QString& text) mutable {
+        if (text.endsWith(QLatin1String(".out"))) {
+            if (sinceFile.isValid() && !sinceFile.hasExpired(kShowIntervalMs)) return;
+            sinceFile.start();
+        }
+        state->post(true, kMsgStatusText, 0, 0, &text);
+    });
     set_->SetProgressCallback(
         [state](int percent) { state->post(true, kMsgProgress, static_cast<WPARAM>(percent)); });
     // The Dta files list follows the folder of one run; the combined folders are not one.

@@ -518,7 +518,21 @@ void CMainFrame::mapMessages() {
 
 bool CMainFrame::event(QEvent* e) {
     if (messages_.handleEvent(e)) {
-        UpdateCommandUI();
+        // The Dta files page's rows, which a results folder posts for every file, change no
+        // command. Other messages come in bursts too: the commands are updated once after those
+        // queued with this one, not once a message.
+        const unsigned message = static_cast<MessageEvent*>(e)->message();
+        const bool dtaRow = message == kMsgDtaFileName || message == kMsgDtaSearchTime;
+        if (!dtaRow && !commandUpdateQueued_) {
+            commandUpdateQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    commandUpdateQueued_ = false;
+                    UpdateCommandUI();
+                },
+                Qt::QueuedConnection);
+        }
         return true;
     }
     return QMainWindow::event(e);

@@ -143,6 +143,8 @@ private:
     QPointer<CDisplayOutFileDlg> outFileDlg_;
     std::function<bool(const SelectedResult&)> resultsWindow_;
     std::function<bool()> searchBusy_;
+    // An update of the commands is queued behind the messages that arrived together.
+    bool commandUpdateQueued_ = false;
     std::function<bool()> queueUsable_;
     std::pair<int, HitNumber> summaryCell_{0, HitNumber()};  // column, hit
     std::pair<int, HitNumber> selectionB_{0, HitNumber()};  // column, hit

@@ -1,11 +1,15 @@
 #pragma once
-// Small helpers that the benchmark programs share: process memory, wall-clock seconds and the
-// number an outside program prints (the anchors grep and wc).
+// Small helpers that the benchmark programs share: process memory, wall-clock and processor
+// seconds, the number an outside program prints (the anchors grep and wc) and the counters that
+// compare our work with its anchor.
 
 #include <QByteArray>
+#include <QDir>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,6 +38,18 @@ inline long ProcessStatusKiB(const char* key) {
         if (line.compare(0, prefix.size(), prefix) == 0)
             return std::atol(line.c_str() + prefix.size());
     return 0;
+}
+
+// The folder where generated benchmark data is kept between runs: $ZAR_BENCH_DATA, else
+// ~/.cache/zar-bench (or under $XDG_CACHE_HOME).
+inline QString BenchDataFolder() {
+    QString folder = qEnvironmentVariable("ZAR_BENCH_DATA");
+    if (folder.isEmpty()) {
+        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+        folder = cache + QStringLiteral("/zar-bench");
+    }
+    return folder;
 }
 
 inline double Seconds(std::chrono::steady_clock::duration d) {
@@ -68,27 +85,40 @@ inline std::string SelfPath() {
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
+// Starts a program (no shell between) with the file actions given; -1 when it cannot be.
+inline pid_t SpawnProgram(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions) {
+    if (args.empty()) return -1;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// Waits for a started program; its exit status, or -1 when it did not end normally.
+inline int WaitForProgram(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs a program (no shell between) and reads the number at the start of its output; -1 when
 // it cannot be run or fails. Ours and its anchor both go through here when a ratio compares
 // whole processes, so that both pay the same for starting.
 // With lastLine, the number at the start of its last line (wc's total over many files).
 inline long SpawnNumber(const std::vector<std::string>& args, bool lastLine = false) {
-    if (args.empty()) return -1;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const pid_t pid = SpawnProgram(args, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; pid > 0 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
@@ -96,11 +126,9 @@ inline long SpawnNumber(const std::vector<std::string>& args, bool lastLine = fa
         text.append(buffer, static_cast<size_t>(n));
     }
     close(out[0]);
-    if (spawned != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;  // grep -c says 1 for none
+    if (pid <= 0) return -1;
+    const int status = WaitForProgram(pid);
+    if (status < 0 || status > 1) return -1;  // grep -c says 1 for none
     if (lastLine) {
         while (!text.empty() && text.back() == '\n') text.pop_back();
         const size_t start = text.rfind('\n');
@@ -109,45 +137,141 @@ inline long SpawnNumber(const std::vector<std::string>& args, bool lastLine = fa
     return std::atol(text.c_str());
 }
 
+// Runs a program (no shell between) with its output thrown away and waits for it; true when it
+// ended with status 0.
+inline bool SpawnQuietly(const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const pid_t pid = SpawnProgram(args, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid > 0 && WaitForProgram(pid) == 0;
+}
+
+// Whether a program of that name is on the path.
+inline bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // The argument that makes a benchmark program do one piece of work as a child and print its
 // number: "<program> --child NAME ARGS...".
 constexpr const char* kChildFlag = "--child";
+
+// Processor seconds (user and system) of this process, all its threads, and of its children
+// that have ended and been waited for.
+inline double CpuSeconds() {
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
+           seconds(children.ru_stime);
+}
+
+// The wall-clock and processor seconds a piece of work took.
+struct Spent {
+    double wall = 0.0;
+    double cpu = 0.0;
+    Spent& operator+=(const Spent& other) {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
+
+template <typename Work>
+Spent Measure(Work&& work) {
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return {Seconds(std::chrono::steady_clock::now() - t0), CpuSeconds() - cpu0};
+}
 
 // Seconds of our work and of its anchor, each summed over the iterations.
 struct Interleaved {
     double ours = 0.0;
     double anchor = 0.0;
+    double oursCpu = 0.0;
+    double anchorCpu = 0.0;
+    void addOurs(const Spent& spent) {
+        ours += spent.wall;
+        oursCpu += spent.cpu;
+    }
+    void addAnchor(const Spent& spent) {
+        anchor += spent.wall;
+        anchorCpu += spent.cpu;
+    }
+};
+
+// The counters of a comparison: both times in ms, wall and processor ("ours_ms",
+// "ours_cpu_ms", "<anchor>_ms", "<anchor>_cpu_ms"), their ratio "vs_<anchor>" and the load
+// average, which a ratio measured on a busy machine must be read with.
+inline void ReportInterleaved(benchmark::State& state, const std::string& anchorName,
+                              const Interleaved& total) {
+    const double n = std::max<double>(static_cast<double>(state.iterations()), 1.0);
+    state.counters["ours_ms"] = 1e3 * total.ours / n;
+    state.counters["ours_cpu_ms"] = 1e3 * total.oursCpu / n;
+    state.counters[anchorName + "_ms"] = 1e3 * total.anchor / n;
+    state.counters[anchorName + "_cpu_ms"] = 1e3 * total.anchorCpu / n;
+    state.counters["vs_" + anchorName] = total.anchor > 0.0 ? total.ours / total.anchor : 0.0;
+    state.counters["load"] = LoadAverage();
+}
+
+// The counters of a benchmark without an anchor: its processor time per iteration and the load.
+inline void ReportCpu(benchmark::State& state, double cpuSeconds) {
+    const double n = std::max<double>(static_cast<double>(state.iterations()), 1.0);
+    state.counters["cpu_ms"] = 1e3 * cpuSeconds / n;
+    state.counters["load"] = LoadAverage();
+}
+
+// The processor time of a benchmark without an anchor, reported (with the load) when it goes
+// out of scope: made just before the benchmark's loop.
+class CpuOfBenchmark {
+  public:
+    explicit CpuOfBenchmark(benchmark::State& state) : state_(state), start_(CpuSeconds()) {}
+    ~CpuOfBenchmark() { ReportCpu(state_, CpuSeconds() - start_); }
+    CpuOfBenchmark(const CpuOfBenchmark&) = delete;
+    CpuOfBenchmark& operator=(const CpuOfBenchmark&) = delete;
+
+  private:
+    benchmark::State& state_;
+    double start_;
 };
 
 // Runs our work and the anchor in turn in every iteration (which goes first alternates, so
 // that both see the same load and the same caches); the iteration's time is ours (use
-// UseManualTime). Ends with counters of both times in ms and their ratio "vs_<anchor>".
+// UseManualTime). Ends with the counters of ReportInterleaved.
 template <typename Ours, typename Anchor>
 Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours ours,
                            Anchor anchor) {
     Interleaved total;
     bool anchorFirst = false;
     for (auto _ : state) {
-        double oursNow = 0.0;
+        Spent oursNow;
         for (int turn = 0; turn < 2; ++turn) {
-            const auto t0 = std::chrono::steady_clock::now();
             if ((turn == 0) == anchorFirst) {
-                anchor();
-                total.anchor += Seconds(std::chrono::steady_clock::now() - t0);
+                total.addAnchor(Measure(anchor));
             } else {
-                ours();
-                oursNow = Seconds(std::chrono::steady_clock::now() - t0);
+                oursNow = Measure(ours);
             }
         }
         anchorFirst = !anchorFirst;
-        total.ours += oursNow;
-        state.SetIterationTime(oursNow);
+        total.addOurs(oursNow);
+        state.SetIterationTime(oursNow.wall);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = 1e3 * total.ours / n;
-    state.counters[std::string(anchorName) + "_ms"] = 1e3 * total.anchor / n;
-    state.counters[std::string("vs_") + anchorName] = total.ours / total.anchor;
-    state.counters["load"] = LoadAverage();
+    ReportInterleaved(state, anchorName, total);
     return total;
 }
 

@@ -6,6 +6,8 @@
 
 #include "tests/interpretation/DenovoSyntheticSpectra.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ void Sequence(benchmark::State& state, const std::vector<zar::DenovoScan>& scans
               long long budget) {
     int rank = -1;
     long long work = 0;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         zar::CDenovoEngine engine;
         engine.SetWorkBudget(budget);
@@ -126,6 +129,7 @@ void BM_DenovoRecovery(benchmark::State& state) {
     int recovered = 0;
     int total = 0;
     long long mostSteps = 0;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         recovered = 0;
         total = 0;

@@ -1,16 +1,24 @@
 // Digesting a proteome with trypsin, and matching a digest against the spectra of a run.
 
+#include "FastaReader.h"
 #include "PepmapDigest.h"
 #include "PepmapMatcher.h"
 #include "PepmapRules.h"
 
 #include "BenchSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,6 +69,7 @@ void DigestProteome(benchmark::State& state, const PepmapDigestInput& base) {
     PepmapCancelFlag cancel{false};
     PepmapPeptideList rows;
     long long peptides = 0;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         for (const QString& p : proteins) {
             in.sequence = p;
@@ -111,6 +120,7 @@ void BM_DigestLongSequenceBounded(benchmark::State& state) {
     Quiet quiet;
     PepmapCancelFlag cancel{false};
     PepmapPeptideList rows;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         DigestSequence(in, &rows, cancel, quiet);
         benchmark::DoNotOptimize(rows.rows().data());
@@ -134,6 +144,7 @@ void BM_DigestRowMemory(benchmark::State& state) {
     Quiet quiet;
     PepmapCancelFlag cancel{false};
     double perPeptide = 0.0, resident = 0.0, rows = 0.0;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         malloc_trim(0);
         const long before = zarbench::ProcessStatusKiB("VmRSS");
@@ -179,6 +190,7 @@ void BM_MatchSpectra(benchmark::State& state) {
     PepmapScanList source(1, std::move(scans));
     PepmapMatchSettings settings;
     settings.proton = kHydrogenAverage;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         std::vector<PepmapMatchEntry> work = entries;
         MatchSpectra(source, 1, scanCount, settings, work, cancel, quiet);
@@ -191,6 +203,147 @@ void BM_MatchSpectra(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchSpectra)->Unit(benchmark::kMillisecond);
 
+// ---- A proteome digested from a FASTA file, against OpenMS's Digestor ----
+//
+// The 20,000 proteins above, written once as a FASTA file; trypsin without the proline rule, up
+// to two missed cleavages, no length or mass limit, so that both make the same peptides. Both
+// run as whole processes in turn: this program as a child (it reads the FASTA file, digests
+// every protein and writes each peptide as a FASTA entry named after its protein), and the
+// Digestor of Debian's topp package, writing the same. Without Digestor the benchmark times
+// ours alone.
+
+QString ProteomeFasta() {
+    const QString folder = zarbench::BenchDataFolder();
+    const QString path = folder + QStringLiteral("/digest-proteome-20000.fasta");
+    if (QFile::exists(path)) return path;
+    QDir().mkpath(folder);
+    QByteArray text;
+    int n = 0;
+    for (const QString& protein : Proteome()) {
+        ++n;
+        text += QStringLiteral(">P%1 Protein %2 of a made-up proteome\n")
+                    .arg(n, 5, 10, QLatin1Char('0'))
+                    .arg(n)
+                    .toLatin1();
+        const QByteArray residues = protein.toLatin1();
+        for (qsizetype at = 0; at < residues.size(); at += 60) text += residues.mid(at, 60) + '\n';
+    }
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return QString();
+    file.close();
+    return QFile::rename(file.fileName(), path) ? path : QString();
+}
+
+// Peptide entries of a FASTA file.
+long long CountEntries(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    long long entries = 0;
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(1 << 20);
+        entries += block.count('>');
+    }
+    return entries;
+}
+
+// The child's work: every protein of `in` digested, its peptides written to `out`; the peptides.
+long long DigestFastaFile(const QString& in, const QString& out) {
+    CFastaReader reader;
+    std::FILE* file = std::fopen(QFile::encodeName(out).constData(), "w");
+    if (!reader.open(in) || !file) return -1;
+    std::string text;
+    PepmapDigestInput input = TwoMissedCleavagesInput();
+    Quiet quiet;
+    PepmapCancelFlag cancel{false};
+    PepmapPeptideList rows;
+    FastaEntryStart entry;
+    std::string residues;
+    long long peptides = 0;
+    while (reader.nextEntry(entry)) {
+        residues.clear();
+        reader.readResidues(residues);
+        input.sequence =
+            QString::fromLatin1(residues.data(), static_cast<qsizetype>(residues.size()));
+        if (DigestSequence(input, &rows, cancel, quiet) != PepmapDigestStatus::kDone) continue;
+        const qsizetype blank = entry.header.indexOf(' ');
+        const QByteArray id = blank < 0 ? entry.header : entry.header.left(blank);
+        for (const CPepmapPeptide& row : rows) {
+            text += '>';
+            text.append(id.constData(), static_cast<std::size_t>(id.size()));
+            text += '\n';
+            text.append(residues, static_cast<std::size_t>(row.start),
+                        static_cast<std::size_t>(row.end - row.start + 1));
+            text += '\n';
+            ++peptides;
+        }
+        if (text.size() >= (std::size_t{1} << 20)) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            text.clear();
+        }
+    }
+    std::fwrite(text.data(), 1, text.size(), file);
+    return std::fclose(file) == 0 ? peptides : -1;
+}
+
+void BM_DigestProteomeFileVsDigestor(benchmark::State& state) {
+    const QString fasta = ProteomeFasta();
+    QTemporaryDir folder;
+    if (fasta.isEmpty() || !folder.isValid()) {
+        state.SkipWithError("the proteome could not be written");
+        return;
+    }
+    const std::string in = QFile::encodeName(fasta).toStdString();
+    const std::string ours =
+        QFile::encodeName(folder.filePath(QStringLiteral("ours.fasta"))).toStdString();
+    const std::string theirs =
+        QFile::encodeName(folder.filePath(QStringLiteral("digestor.fasta"))).toStdString();
+    const std::string self = zarbench::SelfPath();
+    long long peptides = 0;
+    const auto digest = [&] {
+        peptides = zarbench::SpawnNumber({self, zarbench::kChildFlag, "digest", in, ours});
+    };
+    if (!zarbench::OnPath("Digestor")) {
+        // Ours alone: the comparison needs Debian's topp package.
+        double cpu = 0.0;
+        for (auto _ : state) {
+            const zarbench::Spent spent = zarbench::Measure(digest);
+            cpu += spent.cpu;
+            state.SetIterationTime(spent.wall);
+        }
+        zarbench::ReportCpu(state, cpu);
+        state.counters["peptides"] = static_cast<double>(peptides);
+        state.counters["digestor_missing"] = 1;
+        return;
+    }
+    bool anchorRan = true;
+    zarbench::RunInterleaved(state, "digestor", digest, [&] {
+        anchorRan = anchorRan &&
+                    zarbench::SpawnQuietly({"Digestor", "-in", in, "-out", theirs, "-enzyme",
+                                            "Trypsin/P", "-missed_cleavages", "2", "-min_length",
+                                            "1", "-max_length", "1000000", "-threads", "1"});
+    });
+    const long long digestorPeptides =
+        CountEntries(QFile::decodeName(QByteArray::fromStdString(theirs)));
+    state.counters["peptides"] = static_cast<double>(peptides);
+    state.counters["digestor_peptides"] = static_cast<double>(digestorPeptides);
+    if (peptides <= 0 || !anchorRan) state.SkipWithError("a digest failed");
+}
+BENCHMARK(BM_DigestProteomeFileVsDigestor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], zarbench::kChildFlag) == 0 &&
+        std::strcmp(argv[2], "digest") == 0) {
+        std::printf("%lld\n",
+                    DigestFastaFile(QFile::decodeName(argv[3]), QFile::decodeName(argv[4])));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -128,6 +128,7 @@ BENCHMARK(BM_FindPeptideVsGrep)->Unit(benchmark::kMillisecond)->UseManualTime()-
 void BM_BuildIndex(benchmark::State& state) {
     Database& db = TheDatabase();
     const zar::CFastaIndexBuilder builder(false, zar::SequenceMassTable::For(true));
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         const auto result = builder.build(db.path, {});
         if (result.entries != db.entries) state.SkipWithError("wrong entry count");
@@ -151,6 +152,7 @@ void BM_ReadIndexedEntries(benchmark::State& state) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(1, index.proteinCount());
     zar::FastaEntry entry;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         if (!index.readEntry(pick(random), entry)) state.SkipWithError("entry not read");
         benchmark::DoNotOptimize(entry.residues.data());

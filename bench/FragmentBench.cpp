@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ void BM_FragmentIons10000Peptides(benchmark::State& state) {
     const std::vector<QString>& peptides = Peptides();
     const FragmentMassModel model(true);
     FragmentIonTable table;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         double sum = 0.0;
         for (const QString& p : peptides) {
@@ -68,6 +71,7 @@ void BM_FragmentIons30Residues(benchmark::State& state) {
     const QString peptide = RandomPeptide(random, 30).replace(3, 1, QStringLiteral("H"));
     const FragmentMassModel model(true);
     FragmentIonTable table;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         ComputeFragmentIons(peptide, model, AllIonSlots(), table);
         benchmark::DoNotOptimize(table.ions.data());
@@ -146,6 +150,7 @@ const XpressRun& Run() {
 void BM_XpressPass(benchmark::State& state) {
     const XpressRun& run = Run();
     std::vector<SearchHitRecord> hits = run.hits;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         CXpressQuant engine(8.0, "C");
         if (!engine.OpenRawFile(run.path)) {
@@ -169,6 +174,7 @@ void BM_XpressHitsOnOpenRun(benchmark::State& state) {
         state.SkipWithError("run not readable");
         return;
     }
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         for (SearchHitRecord& hit : hits) engine.QuantifyHit(hit);
         benchmark::DoNotOptimize(hits.data());

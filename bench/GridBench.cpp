@@ -1,20 +1,34 @@
 // Filling and showing a result table of 100,000 rows and 14 columns, as the summary view does
 // after loading a large search. Reports the time and the memory the filled table takes, as the
 // growth of the process's resident memory, and the time against a plain QTableView over a
-// QAbstractTableModel filled with the same data in the same run.
+// QAbstractTableModel filled with the same data in the same run. Then what a user does with the
+// summary of a search of 100,000 spectra: sort it, filter it, export it.
 
 #include "grid/GridWnd.h"
 
+#include "app/grids/ExcelExport.h"
+#include "document/ResultsDisplayOptions.h"
+#include "document/UpdateHints.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <malloc.h>
 
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "BenchSupport.h"
+#include "ResultsFolders.h"
+#include "ResultsProgram.h"
 
 namespace {
 
@@ -57,6 +71,17 @@ public:
         });
         endResetModel();
     }
+    // The cells of a grid's rows 1.. and columns 1.., numbers as numbers.
+    void fillFrom(const zar::CGXGridModel& grid) {
+        beginResetModel();
+        rows_ = grid.GetRowCount();
+        cells_.assign(static_cast<std::size_t>(rows_) * kColumns, QVariant());
+        for (int r = 1; r <= rows_; ++r)
+            for (int c = 1; c <= std::min(kColumns, grid.GetColCount()); ++c)
+                cells_[static_cast<std::size_t>(r - 1) * kColumns + static_cast<std::size_t>(c - 1)] =
+                    grid.IsNumber(r, c) ? QVariant(grid.GetNumber(r, c)) : QVariant(grid.GetValue(r, c));
+        endResetModel();
+    }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : kColumns;
@@ -70,6 +95,23 @@ private:
     int rows_ = 0;
     std::vector<QVariant> cells_;
 };
+
+// The anchor of an export: the cells written straight into a workbook by libxlsxwriter.
+void WriteWithLibrary(const QAbstractItemModel& model, const QString& path) {
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QVariant v = model.index(r, c).data();
+            if (v.typeId() == QMetaType::Double)
+                worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), v.toDouble(), nullptr);
+            else if (const QString text = v.toString(); !text.isEmpty())
+                worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                       text.toUtf8().constData(), nullptr);
+        }
+    }
+    workbook_close(wb);
+}
 
 struct PlainTable {
     PlainTableModel model;
@@ -86,6 +128,7 @@ void showTable(QWidget& view) {
 void BM_FillTable(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     long grown = 0;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         zar::CGXGridWnd grid;
         grid.resize(1200, 800);
@@ -109,41 +152,32 @@ BENCHMARK(BM_FillTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(
 // and taking it down again are left out of both.
 void BM_FillTableVsPlainModel(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    double ours = 0.0, anchor = 0.0;
+    zarbench::Interleaved total;
     bool anchorFirst = false;
-    const auto timed = [](auto&& work) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        return zarbench::Seconds(std::chrono::steady_clock::now() - t0);
-    };
     for (auto _ : state) {
-        double oursNow = 0.0;
+        zarbench::Spent oursNow;
         for (int turn = 0; turn < 2; ++turn) {
             malloc_trim(0);
             if ((turn == 0) == anchorFirst) {
                 auto plain = std::make_unique<PlainTable>();
                 plain->view.setModel(&plain->model);
-                anchor += timed([&] {
+                total.addAnchor(zarbench::Measure([&] {
                     plain->model.fill(rows);
                     showTable(plain->view);
-                });
+                }));
             } else {
                 auto grid = std::make_unique<zar::CGXGridWnd>();
-                oursNow = timed([&] {
+                oursNow = zarbench::Measure([&] {
                     fill(*grid, rows);
                     showTable(*grid);
                 });
             }
         }
         anchorFirst = !anchorFirst;
-        ours += oursNow;
-        state.SetIterationTime(oursNow);
+        total.addOurs(oursNow);
+        state.SetIterationTime(oursNow.wall);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = 1e3 * ours / n;
-    state.counters["plain_ms"] = 1e3 * anchor / n;
-    state.counters["vs_plain"] = ours / anchor;
-    state.counters["load"] = zarbench::LoadAverage();
+    zarbench::ReportInterleaved(state, "plain", total);
 }
 BENCHMARK(BM_FillTableVsPlainModel)
     ->Arg(100000)
@@ -158,6 +192,7 @@ void BM_ScrollTable(benchmark::State& state) {
     grid.show();
     QCoreApplication::processEvents();
     int row = 0;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         row = (row + 997) % 100000;
         grid.scrollTo(grid.GetModel()->index(row, 0));
@@ -165,6 +200,158 @@ void BM_ScrollTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScrollTable)->Unit(benchmark::kMillisecond);
+
+// ---- The summary of a search of 100,000 spectra: sort by a title, filter, export ----
+//
+// The results folder of ResultsFolders.h opened in the program (ResultsProgram.h); the anchor
+// is a plain QTableView over the same cells (numbers as numbers) behind Qt's
+// QSortFilterProxyModel, which sorts and filters as a table of Qt alone would. Both are shown
+// and painted after each step.
+
+constexpr int kSummaryHits = 100000;
+constexpr int kSequenceColumn = 4;
+constexpr int kXcorrColumn = 7;
+constexpr double kXcorrThreshold = 3.0;
+
+// The anchor's filter: rows whose XCorr reaches the threshold, or every row.
+class XcorrFilter : public QSortFilterProxyModel {
+  public:
+    void setThreshold(double threshold) {
+        threshold_ = threshold;
+        invalidateFilter();
+    }
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const QVariant v = sourceModel()->index(row, kXcorrColumn - 1, parent).data();
+        return v.toDouble() >= threshold_;
+    }
+
+  private:
+    double threshold_ = -1e300;
+};
+
+struct SummaryTables {
+    zarbench::ResultsProgram program;
+    int hits = 0;
+    PlainTableModel plain;
+    XcorrFilter proxy;
+    QTableView view;
+
+    SummaryTables() {
+        hits = program.Open(zarbench::ResultsFolder(kSummaryHits));
+        zar::CSummaryView* summary = program.Summary();
+        if (!summary) return;
+        const zar::CGXGridModel& cells = *summary->Grid()->GetModel();
+        plain.fillFrom(cells);
+        proxy.setSourceModel(&plain);
+        view.setModel(&proxy);
+        showTable(view);
+    }
+    bool ok() const { return hits >= kSummaryHits && program.Summary(); }
+};
+
+SummaryTables& Summary() {
+    static SummaryTables* tables = new SummaryTables;  // lives until the program ends
+    return *tables;
+}
+
+void BM_SortSummaryVsProxy(benchmark::State& state) {
+    SummaryTables& t = Summary();
+    if (!t.ok()) {
+        state.SkipWithError("the results were not shown");
+        return;
+    }
+    int turn = 0;
+    zarbench::RunInterleaved(
+        state, "proxy",
+        [&] {
+            t.program.Summary()->SortByColumn(turn % 2 ? kXcorrColumn : kSequenceColumn);
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            t.proxy.sort((turn % 2 ? kXcorrColumn : kSequenceColumn) - 1);
+            QCoreApplication::processEvents();
+            ++turn;
+        });
+    state.counters["rows"] = t.program.Summary()->RowMapLength();
+}
+BENCHMARK(BM_SortSummaryVsProxy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
+void BM_FilterSummaryVsProxy(benchmark::State& state) {
+    SummaryTables& t = Summary();
+    if (!t.ok()) {
+        state.SkipWithError("the results were not shown");
+        return;
+    }
+    int turn = 0;
+    int kept = 0;
+    zarbench::RunInterleaved(
+        state, "proxy",
+        [&] {
+            // What OK on the Display Options sheet does with the filter chosen.
+            zar::CZarDoc& doc = *t.program.doc;
+            zar::ResultsDisplayOptions o = doc.SummaryOptions();
+            o.filterMode = turn % 2 ? 0 : 2;
+            o.thresholdKind = 1;
+            o.singleThreshold = kXcorrThreshold;
+            t.program.Set().SortHits(o.sortKey);
+            doc.SummaryOptions() = o;
+            doc.UpdateAllViews(nullptr, zar::kHintSummaryLayout);
+            QCoreApplication::processEvents();
+            if (turn % 2 == 0) kept = t.program.Summary()->RowMapLength();
+        },
+        [&] {
+            t.proxy.setThreshold(turn % 2 ? -1e300 : kXcorrThreshold);
+            QCoreApplication::processEvents();
+            ++turn;
+        });
+    state.counters["rows_kept"] = kept;
+    state.counters["proxy_rows_kept"] = t.proxy.rowCount();
+}
+BENCHMARK(BM_FilterSummaryVsProxy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
+// Export > Excel of the whole summary, until the workbook is saved, against libxlsxwriter
+// alone writing the same cells (numbers as numbers) on this thread. "longest_stall_ms" is the
+// longest time the program's window could not repaint during the export.
+void BM_ExportSummaryVsLibrary(benchmark::State& state) {
+    SummaryTables& t = Summary();
+    if (!t.ok()) {
+        state.SkipWithError("the results were not shown");
+        return;
+    }
+    // In the order of the scans: the workbook's size and the writer's work depend on the order.
+    t.program.Summary()->SortByColumn(1);
+    QCoreApplication::processEvents();
+    t.plain.fillFrom(*t.program.Summary()->Grid()->GetModel());
+    QTemporaryDir folder;
+    const QString run = folder.filePath(QStringLiteral("BSA2.mzML"));
+    double longestStall = 0.0;
+    int code = -1;
+    zarbench::RunInterleaved(
+        state, "library",
+        [&] {
+            // Ticks of the window's event loop while the export runs.
+            QElapsedTimer sinceTick;
+            sinceTick.start();
+            QTimer ticks;
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                longestStall = std::max(longestStall, sinceTick.nsecsElapsed() / 1e6);
+                sinceTick.restart();
+            });
+            ticks.start(5);
+            QString out;
+            code = zar::ExportToExcel(*t.program.Summary()->Grid(), run,
+                                      QStringLiteral("SorvexSummary.xlt"),
+                                      QStringLiteral("SorvexSummaryReport"), &out);
+            longestStall = std::max(longestStall, sinceTick.nsecsElapsed() / 1e6);
+            QFile::remove(out);
+        },
+        [&] { WriteWithLibrary(t.plain, folder.filePath(QStringLiteral("anchor.xlsx"))); });
+    state.counters["longest_stall_ms"] = longestStall;
+    if (code != zar::kExcelExportDone) state.SkipWithError("the export failed");
+}
+BENCHMARK(BM_ExportSummaryVsLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

@@ -55,20 +55,15 @@ qsizetype ReadEveryLine(const QByteArray& bytes) {
 // Reader and anchor in turn in every iteration, so that both see the same load.
 void ReadLines(benchmark::State& state, bool utf8) {
     const QByteArray& bytes = Text(utf8);
-    double ours = 0.0;
-    double anchor = 0.0;
+    zarbench::Interleaved total;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadEveryLine(bytes));
-        auto t1 = std::chrono::steady_clock::now();
+        total.addOurs(zarbench::Measure([&] { benchmark::DoNotOptimize(ReadEveryLine(bytes)); }));
         state.PauseTiming();
-        benchmark::DoNotOptimize(CountLineEnds(bytes));
-        anchor += zarbench::Seconds(std::chrono::steady_clock::now() - t1);
+        total.addAnchor(zarbench::Measure([&] { benchmark::DoNotOptimize(CountLineEnds(bytes)); }));
         state.ResumeTiming();
-        ours += zarbench::Seconds(t1 - t0);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
-    state.counters["vs_memchr"] = ours / anchor;
+    zarbench::ReportInterleaved(state, "memchr", total);
     state.counters["MB"] = bytes.size() / 1e6;
 }
 

@@ -3,6 +3,8 @@
 
 #include "interpretation/ZarmassTransform.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -48,6 +50,7 @@ zar::ZarmassTransformJob PreparedJob(int points, double range) {
 void BM_ZarmassTransform(benchmark::State& state) {
     const zar::ZarmassTransformJob job =
         PreparedJob(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)));
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         zar::ZarmassTransformResult result = zar::RunZarmassTransform(job);
         benchmark::DoNotOptimize(result.points.data());
@@ -88,6 +91,7 @@ void BM_ZarmassPrepareAndTransform(benchmark::State& state) {
     params.massStep = 1.0;
     params.adduct = 1.008;
     zar::CZarmassTransform engine;
+    const zarbench::CpuOfBenchmark cpu(state);
     for (auto _ : state) {
         engine.PrepareTransform(params, peaks, zar::ZarmassScanInfo());
         benchmark::DoNotOptimize(

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace zar {
 namespace {
@@ -32,6 +34,7 @@ class Digester {
         progress_.setStatusText(QStringLiteral("Performing enzyme digest ..."));
         progress_.setProgress(0);
         sites_ = FindCleavageSites(in_.rule, in_.sequence);
+        measureResidues();
         rows.setProtein(in_.sequence, in_.masses);
         progress_.setProgress(20);
         if (cancel_) return PepmapDigestStatus::kCancelled;
@@ -55,8 +58,9 @@ class Digester {
     PepmapDigestEstimate estimate() {
         PepmapDigestEstimate est;
         sites_ = FindCleavageSites(in_.rule, in_.sequence);
+        measureResidues();
         const int n = static_cast<int>(sites_.size());
-        const std::vector<double> prefix = averagePrefix();
+        const std::vector<double>& prefix = averagePrefix_;
         const int mode = opt_.disulfideMode;
         const bool links = mode == kPepmapSpecificDisulfides || mode == kPepmapAllDisulfides;
         const std::vector<int> bondable = links ? bondablePrefix() : std::vector<int>();
@@ -114,12 +118,40 @@ class Digester {
   private:
     bool limits() const { return opt_.limitFragments != 0; }
 
-    // Whether the limits keep a peptide of these residues and this average mass.
-    bool keep(const CPepmapPeptide& row, double averageMass) const {
+    // The residues' average masses, proton sites and cysteines summed from the sequence's start,
+    // so that a peptide's are differences of two sums instead of a walk over its residues.
+    void measureResidues() {
+        const qsizetype n = in_.sequence.size();
+        averagePrefix_.assign(static_cast<std::size_t>(n) + 1, 0.0);
+        protonSites_.assign(static_cast<std::size_t>(n) + 1, 0);
+        cysteinesBefore_.assign(static_cast<std::size_t>(n) + 1, 0);
+        for (qsizetype k = 0; k < n; ++k) {
+            const QChar c = in_.sequence.at(k);
+            const auto at = static_cast<std::size_t>(k);
+            averagePrefix_[at + 1] = averagePrefix_[at] + in_.masses.residue(c, false);
+            protonSites_[at + 1] =
+                protonSites_[at] + (c == u'P' || c == u'H' || c == u'K' || c == u'R');
+            cysteinesBefore_[at + 1] = cysteinesBefore_[at] + (c == u'C');
+        }
+        // A difference of two sums and the sum the table shows, residue by residue, lie closer
+        // than this: rounding adds at most the unit roundoff of the largest sum per addition.
+        massDoubt_ = 4.0 * static_cast<double>(n + 1) * std::numeric_limits<double>::epsilon() *
+                     std::fabs(averagePrefix_.back());
+    }
+
+    // Whether the limits keep the peptide row. Its mass is decided on the sums where they leave
+    // no doubt, and summed residue by residue as the table weighs it where they do.
+    bool keep(const CPepmapPeptide& row) const {
         if (!limits()) return true;
         const double length = row.end - row.start + 1;
-        return Within(length, opt_.lengthMin, opt_.lengthMax) &&
-               Within(averageMass, opt_.massMin, opt_.massMax);
+        if (!Within(length, opt_.lengthMin, opt_.lengthMax)) return false;
+        const double mass = in_.masses.averageH + in_.masses.averageOH +
+                            (averagePrefix_[static_cast<std::size_t>(row.end) + 1] -
+                             averagePrefix_[static_cast<std::size_t>(row.start)]);
+        if (Within(mass, opt_.massMin + massDoubt_, opt_.massMax - massDoubt_)) return true;
+        if (mass < opt_.massMin - massDoubt_ || mass > opt_.massMax + massDoubt_) return false;
+        return Within(MeasureStretch(in_.sequence, in_.masses, row.start, row.end).average,
+                      opt_.massMin, opt_.massMax);
     }
 
     // The row of pieces first..last; nothing when the limits drop it.
@@ -130,10 +162,11 @@ class Digester {
         row.lastFragment = kind == kPepmapIncompletePeptide ? last : 0;
         row.start = sites_[first - 1];
         row.end = sites_[last] - 1;
-        const PepmapStretch s = MeasureStretch(in_.sequence, in_.masses, row.start, row.end);
-        if (!keep(row, s.average)) return std::nullopt;
-        row.maxCharge = Saturated(s.maxCharge);
-        row.cysteines = Saturated(s.cysteines);
+        if (!keep(row)) return std::nullopt;
+        const auto from = static_cast<std::size_t>(row.start);
+        const auto to = static_cast<std::size_t>(row.end) + 1;
+        row.maxCharge = Saturated(1LL + protonSites_[to] - protonSites_[from]);
+        row.cysteines = Saturated(cysteinesBefore_[to] - cysteinesBefore_[from]);
         row.serial = count + 1;
         return row;
     }
@@ -179,14 +212,6 @@ class Digester {
                 a = m + 1;
         }
         return a;
-    }
-
-    // Average mass of residues [0, k) for every k, to bound the end sites by mass.
-    std::vector<double> averagePrefix() const {
-        std::vector<double> prefix(in_.sequence.size() + 1, 0.0);
-        for (qsizetype k = 0; k < in_.sequence.size(); ++k)
-            prefix[k + 1] = prefix[k] + in_.masses.residue(in_.sequence.at(k), false);
-        return prefix;
     }
 
     // The end sites e (peptide = sites[i] .. sites[e] - 1) worth trying for start site i. The
@@ -241,18 +266,17 @@ class Digester {
 
     void addIncomplete(PepmapPeptideList& rows) {
         const int n = static_cast<int>(sites_.size());
-        const std::vector<double> prefix = limits() ? averagePrefix() : std::vector<double>();
         // Room for every candidate at once: the limits drop only a few of them.
+        std::vector<std::pair<int, int>> ends(static_cast<std::size_t>(n));
         std::size_t candidates = 0;
         for (int i = 0; i < n; ++i) {
-            int lo = 0, hi = 0;
-            endRange(i, prefix, &lo, &hi);
+            auto& [lo, hi] = ends[static_cast<std::size_t>(i)];
+            endRange(i, averagePrefix_, &lo, &hi);
             candidates += static_cast<std::size_t>(std::max(hi - lo + 1, 0));
         }
         rows.reserve(rows.size() + candidates);
         for (int i = 0; i < n; ++i) {
-            int lo = 0, hi = 0;
-            endRange(i, prefix, &lo, &hi);
+            const auto [lo, hi] = ends[static_cast<std::size_t>(i)];
             for (int e = lo; e <= hi; ++e) {
                 const std::optional<CPepmapPeptide> row =
                     makeRow(kPepmapIncompletePeptide, i + 1, e, static_cast<int>(rows.size()));
@@ -324,6 +348,10 @@ class Digester {
     PepmapProgress& progress_;
     const std::vector<int>* markers_;
     std::vector<int> sites_;
+    std::vector<double> averagePrefix_;  // average mass of residues [0, k)
+    std::vector<int> protonSites_;       // P, H, K and R among residues [0, k)
+    std::vector<int> cysteinesBefore_;   // C among residues [0, k)
+    double massDoubt_ = 0.0;
 };
 
 }  // namespace

@@ -212,7 +212,7 @@ template int ScanSearchHitLine(QStringView, bool, bool, OutHitView&);
 template int ScanMassmapHitLine(QStringView, OutHitLine&);
 template int ScanMassmapHitLine(QStringView, OutHitView&);
 
-bool ParseOutFileName(const QString& fileName, int& firstScan, int& lastScan, int& charge) {
+bool ParseOutFileName(QStringView fileName, int& firstScan, int& lastScan, int& charge) {
     firstScan = lastScan = charge = 0;
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
     if (dot < 0) return false;
@@ -221,6 +221,21 @@ bool ParseOutFileName(const QString& fileName, int& firstScan, int& lastScan, in
     if (!s.literal(QLatin1Char('.')) || !s.readInt(lastScan)) return false;
     if (!s.literal(QLatin1Char('.')) || !s.readInt(charge)) return false;
     return true;
+}
+
+std::vector<int> OrderByFirstScan(int count, const std::function<QString(int)>& nameAt) {
+    std::vector<std::pair<int, int>> keys(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        int first = 0, last = 0, charge = 0;
+        const QString name = nameAt(i);
+        if (!ParseOutFileName(QStringView(name).trimmed(), first, last, charge)) first = 0;
+        keys[static_cast<std::size_t>(i)] = {first, i};
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys) order.push_back(key.second);
+    return order;
 }
 
 QStringView WordViewAfterSecondComma(QStringView line) {
@@ -242,7 +257,8 @@ int SearchTimeFromLine(QStringView line) {
     const QStringView word = WordViewAfterSecondComma(line);
     int h = 0, m = 0, sec = 0;
     LineScanner s(word);
-    if (s.readInt(h) && s.readInt(m)) s.readInt(sec);
+    const bool read = s.readInt(h);
+    if (read && s.readInt(m)) s.readInt(sec);
     // Worked out wide and held to the range of the field: a damaged line may hold any numbers.
     const auto held = [](long long seconds) {
         return static_cast<int>(std::clamp<long long>(seconds, std::numeric_limits<int>::min(),
@@ -251,6 +267,9 @@ int SearchTimeFromLine(QStringView line) {
     if (h > 0 && m > 0 && sec != 0) return held(3600LL * h + 60LL * m + sec);
     if (h > 0 && m > 0) return held(60LL * h + m);
     if (h > 0 && m == 0 && sec == 0) return h;
+    // The search programs write whole seconds ("0 sec."): a spectrum searched within a second
+    // took 0 of them, not 1.
+    if (read && h == 0 && m == 0 && sec == 0) return 0;
     return 1;
 }
 

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <vector>
+
 namespace zar {
 
 // Longest line the readers use; the rest of a longer line is dropped.
@@ -76,13 +79,16 @@ int ScanMassmapHitLine(QStringView line, BasicOutHitLine<Text>& hit);
 
 // base.first.last.charge(.out): the three numbers after the first '.'; false when they are not
 // all there (the ones read are set).
-bool ParseOutFileName(const QString& fileName, int& firstScan, int& lastScan, int& charge);
+bool ParseOutFileName(QStringView fileName, int& firstScan, int& lastScan, int& charge);
+// Positions 0..count-1 ordered by the first scan of the name at each (names without scans
+// first), in their order where equal: work over hits in this order reads a run's scans in turn.
+std::vector<int> OrderByFirstScan(int count, const std::function<QString(int)>& nameAt);
 
 // The word that starts at the blank of the second ", " of a line (lines 6 and 9).
 QString WordAfterSecondComma(QStringView line);
 QStringView WordViewAfterSecondComma(QStringView line);
 
-// Search time of line 6 in seconds (1 when the hours are 0 or missing).
+// Search time of line 6 in seconds (0 for "0 sec.", 1 when it cannot be read).
 int SearchTimeFromLine(QStringView line);
 
 // Line 3: the integer after "rev." following the first "(", 0 when absent.

@@ -2,13 +2,11 @@
 
 namespace zar {
 
-CConsensusRow* CProteinRecord::addRow(std::unique_ptr<CConsensusRow> row, HitNumber hit) {
+void CProteinRecord::addRow(std::unique_ptr<CConsensusRow> row, HitNumber hit) {
     const int r = row ? row->rank : 0;
-    if (r < 1 || r > kConsensusRanks) return nullptr;
-    CConsensusRow* raw = row.get();
-    rowsByRank[r - 1].push_back(std::move(row));
+    if (r < 1 || r > kConsensusRanks) return;
+    rowsByRank[r - 1].push_back(std::move(*row));
     hitNumbersByRank[r - 1].push_back(hit);
-    return raw;
 }
 
 int CProteinRecord::rowCount() const {
@@ -20,7 +18,7 @@ int CProteinRecord::rowCount() const {
 int CProteinRecord::keptRows(int r) const {
     if (r < 1 || r > kConsensusRanks) return 0;
     int n = 0;
-    for (const auto& row : rowsByRank[r - 1]) n += row->kept ? 1 : 0;
+    for (const CConsensusRow& row : rowsByRank[r - 1]) n += row.kept ? 1 : 0;
     return n;
 }
 

@@ -23,8 +23,9 @@ class CProteinRecord {
     CProteinRecord& operator=(const CProteinRecord&) = delete;
     virtual ~CProteinRecord() = default;
 
-    // Rows of rank r (1 to 5) at index r - 1, in reading order; owned here.
-    std::array<std::vector<std::unique_ptr<CConsensusRow>>, kConsensusRanks> rowsByRank;
+    // Rows of rank r (1 to 5) at index r - 1, in reading order; a protein's rows lie together,
+    // so that the filters' passes over every row of a large set read memory in order.
+    std::array<std::vector<CConsensusRow>, kConsensusRanks> rowsByRank;
     // Distinct peptide sequences (letters only) in order of first appearance.
     QStringList peptides;
     // Protein numbers of the hits that brought a new peptide (those above 0).
@@ -42,8 +43,9 @@ class CProteinRecord {
     std::int32_t rank = 0;
     std::int32_t valid = 0;
 
-    // Appends a row of rank 1 to 5 with its hit; other ranks are ignored.
-    CConsensusRow* addRow(std::unique_ptr<CConsensusRow> row, HitNumber hit);
+    // Appends a row of rank 1 to 5 with its hit; other ranks are ignored. The rows stay where
+    // they are once the set is read (they are added only while it is).
+    void addRow(std::unique_ptr<CConsensusRow> row, HitNumber hit);
     int rowCount() const;
     // Number of kept rows of rank r (1 to 5).
     int keptRows(int rank) const;

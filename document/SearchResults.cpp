@@ -243,6 +243,7 @@ void CSearchResults::SetDirectory(const QString& directory) {
 
 bool CSearchResults::Initialize() {
     SetStatus(QStringLiteral("Initializing results ..."));
+    ++generation_;
     hitCount_ = 0;
     params_.revision = 0;
     sortKey_ = 0;
@@ -295,6 +296,7 @@ bool CSearchResults::AllocateHits() {
 }
 
 void CSearchResults::ResetHits(int from, int to) {
+    ++generation_;
     from = std::max(from, 0);
     to = std::min(to, static_cast<int>(hits_.size()));
     for (int i = from; i < to; ++i) hits_[static_cast<size_t>(i)].reset();
@@ -308,6 +310,7 @@ void CSearchResults::ClearProteins() {
 }
 
 void CSearchResults::FreeResults() {
+    ++generation_;
     ClearProteins();
     proteinsAllocated_ = false;
     std::vector<SearchHitRecord>().swap(hits_);
@@ -444,8 +447,8 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
             double sum = 0.0;
             if (protein->valid) {
                 for (const auto& rows : protein->rowsByRank) {
-                    for (const auto& row : rows) {
-                        if (row->kept) sum += row->combinedScore;
+                    for (const CConsensusRow& row : rows) {
+                        if (row.kept) sum += row.combinedScore;
                     }
                 }
             }

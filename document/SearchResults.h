@@ -129,6 +129,9 @@ class CSearchResults {
     QString GetDirectory() const { return directory_; }
     void SetDirectory(const QString& directory);
     int GetSortKey() const { return sortKey_; }
+    // Which reading of the set its records are: it changes whenever they are read or emptied
+    // again, so that a view can tell its rows from those of records read since.
+    int GetGeneration() const { return generation_; }
 
     // --- Sorting and grouping.
     void SortHits(int key);
@@ -315,6 +318,7 @@ class CSearchResults {
     int hitCount_ = 0;
     int capacity_ = 0;
     int sortKey_ = 0;
+    int generation_ = 0;
 
     // Look-ups of the protein array while reading.
     QHash<QString, CProteinRecord*> proteinByReference_;

@@ -17,7 +17,16 @@ bool ReadSequenceFile(const QString& path, QString& sequence) {
     if (path.isEmpty() || !reader.open(path)) return false;
     QString residues;
     QString line;
-    while (reader.readLine(line)) residues += SequenceResidues(line);
+    bool headerRead = false;
+    while (reader.readLine(line)) {
+        // A FASTA file: its first entry's header names the protein and the next one ends it.
+        if (line.trimmed().startsWith(QLatin1Char('>'))) {
+            if (headerRead || !residues.isEmpty()) break;
+            headerRead = true;
+            continue;
+        }
+        residues += SequenceResidues(line);
+    }
     if (reader.hadError()) return false;
     sequence = residues;
     return true;

@@ -11,8 +11,9 @@ namespace zar {
 // The residues of a sequence text: every character but line ends and blanks.
 QString SequenceResidues(QStringView text);
 
-// Reads the sequence of a file: the residues of all its lines, in order. False when the file
-// cannot be opened or read (the sequence is then left as it was).
+// Reads the sequence of a file: the residues of all its lines, in order; of a FASTA file, the
+// residues of its first entry (its header line is no sequence). False when the file cannot be
+// opened or read (the sequence is then left as it was).
 bool ReadSequenceFile(const QString& path, QString& sequence);
 
 }  // namespace zar

@@ -101,10 +101,14 @@ bool CSorvexResults::CalculateXpressRatios(bool showProgress) {
         SetStatus(QStringLiteral("Calculating Xpress ratios..."));
         SetProgress(0);
     }
-    for (int i = 0; i < hitCount_; ++i) {
+    // In the order of their scans: neighbours share the full-MS scans their traces are read
+    // from, which the engine then reads once.
+    const std::vector<int> order = OrderByFirstScan(
+        hitCount_, [this](int i) { return hits_[static_cast<size_t>(i)].fileInformation; });
+    for (int k = 0; k < hitCount_; ++k) {
         if (IsCancelled()) return false;
-        quantify(hits_[static_cast<size_t>(i)]);
-        if (showProgress) SetProgress(static_cast<int>(100LL * i / hitCount_));
+        quantify(hits_[static_cast<size_t>(order[static_cast<size_t>(k)])]);
+        if (showProgress) SetProgress(static_cast<int>(100LL * k / hitCount_));
     }
     if (showProgress) {
         SetStatus(QStringLiteral("Finished!"));

@@ -3,6 +3,9 @@
 #include "SummaryFilter.h"
 #include "core/Numbers.h"
 
+#include <charconv>
+#include <string>
+
 namespace zar {
 
 bool ConsensusEntryPassesSingle(const CConsensusRow& row, const CProteinRecord& protein,
@@ -48,8 +51,8 @@ namespace {
 
 bool HasKeptEntry(const CProteinRecord& protein) {
     for (const auto& rows : protein.rowsByRank)
-        for (const auto& row : rows)
-            if (row->kept) return true;
+        for (const CConsensusRow& row : rows)
+            if (row.kept) return true;
     return false;
 }
 
@@ -65,20 +68,20 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
     for (auto& protein : proteins) {
         protein->valid = 1;
         for (auto& group : protein->rowsByRank) {
-            for (auto& row : group) {
+            for (CConsensusRow& row : group) {
                 switch (o.filterMode) {
                     case 0:
-                        row->kept = 1;
+                        row.kept = 1;
                         break;
                     case 2:
-                        row->kept = ConsensusEntryPassesSingle(*row, *protein, o) ? 1 : 0;
+                        row.kept = ConsensusEntryPassesSingle(row, *protein, o) ? 1 : 0;
                         break;
                     case 3:
-                        row->kept = ConsensusEntryPassesMultiple(*row, o) ? 1 : 0;
+                        row.kept = ConsensusEntryPassesMultiple(row, o) ? 1 : 0;
                         break;
                     default: {
-                        const SearchHitRecord* hit = set.FindHit(row->hitNumber);
-                        row->kept = hit && hit->shown == 1 ? 1 : 0;
+                        const SearchHitRecord* hit = set.FindHit(row.hitNumber);
+                        row.kept = hit && hit->shown == 1 ? 1 : 0;
                         break;
                     }
                 }
@@ -121,13 +124,20 @@ QString ConsensusHitsText(const CProteinRecord& protein) {
 }
 
 QString ConsensusEntriesText(const CProteinRecord& protein) {
-    QString text;
+    // Digits and blanks only: made as bytes, turned into a text once.
+    std::string text;
+    char number[16];
     for (int r = 0; r < kConsensusRanks; ++r) {
-        for (const auto& row : protein.rowsByRank[static_cast<size_t>(r)])
-            if (row->kept) text += QCFormat("%d ", row->hitNumber.value());
-        if (r < kConsensusRanks - 1) text += QStringLiteral(": ");
+        for (const CConsensusRow& row : protein.rowsByRank[static_cast<size_t>(r)]) {
+            if (!row.kept) continue;
+            const auto end =
+                std::to_chars(number, number + sizeof number, row.hitNumber.value()).ptr;
+            text.append(number, end);
+            text += ' ';
+        }
+        if (r < kConsensusRanks - 1) text += ": ";
     }
-    return text;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace zar

@@ -10,7 +10,7 @@ namespace {
 template <class F>
 void ForEachRow(CProteinRecord& protein, F f) {
     for (auto& group : protein.rowsByRank)
-        for (auto& row : group) f(*row);
+        for (CConsensusRow& row : group) f(row);
 }
 
 void ShowEverything(ProteinArray& proteins) {
@@ -43,8 +43,8 @@ void KeepFirstProteins(ProteinArray& proteins, int limit) {
 std::vector<const CConsensusRow*> KeptRows(const CProteinRecord& protein) {
     std::vector<const CConsensusRow*> rows;
     for (const auto& group : protein.rowsByRank)
-        for (const auto& row : group)
-            if (row->kept) rows.push_back(row.get());
+        for (const CConsensusRow& row : group)
+            if (row.kept) rows.push_back(&row);
     return rows;
 }
 

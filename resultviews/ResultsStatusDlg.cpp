@@ -8,9 +8,11 @@
 #include "core/Log.h"
 #include "document/hub/ZarDoc.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,12 +55,23 @@ CResultsStatusDlg::CResultsStatusDlg(Job job, CSearchResults* set, QObject* owne
     progress_ = parts.progress;
     cancel_ = parts.cancel;
 
+    // The worker reports every file it reads: the dialog shows the latest report at most every
+    // kShowIntervalMs instead of laying its text out and painting its bar once a file.
+    showTimer_ = new QTimer(this);
+    showTimer_->setSingleShot(true);
+    showTimer_->setInterval(kShowIntervalMs);
+    connect(showTimer_, &QTimer::timeout, this, [this] {
+        if (status_->text() != pendingText_) status_->setText(pendingText_);
+        progress_->setValue(pendingProgress_);
+    });
     messages_.on(kMsgStatusText, [this](const Message& m) {
-        if (const QString* text = m.payloadAs<QString>()) status_->setText(*text);
+        if (const QString* text = m.payloadAs<QString>()) pendingText_ = *text;
+        if (!showTimer_->isActive()) showTimer_->start();
         return 0;
     });
     messages_.on(kMsgProgress, [this](const Message& m) {
-        progress_->setValue(std::clamp(static_cast<int>(m.wParam), 0, 100));
+        pendingProgress_ = std::clamp(static_cast<int>(m.wParam), 0, 100);
+        if (!showTimer_->isActive()) showTimer_->start();
         return 0;
     });
     LiveDialogs().push_back(this);
@@ -122,8 +135,16 @@ void CResultsStatusDlg::Create() {
     progress_->setValue(0);
     // The set reports through posted messages: the worker never touches a widget.
     const std::shared_ptr<WorkerState> state = worker_;
-    set_->SetStatusCallback(
-        [state](const QString& text) { state->post(true, kMsgStatusText, 0, 0, &text); });
+    // The reader names every file it reads: a file's name is posted at most every
+    // kShowIntervalMs (the steps of the load always), since posting each cost the window more
+    // than the reading.
+    set_->SetStatusCallback([state, sinceFile = QElapsedTimer()](const QString& text) mutable {
+        if (text.endsWith(QLatin1String(".out"))) {
+            if (sinceFile.isValid() && !sinceFile.hasExpired(kShowIntervalMs)) return;
+            sinceFile.start();
+        }
+        state->post(true, kMsgStatusText, 0, 0, &text);
+    });
     set_->SetProgressCallback(
         [state](int percent) { state->post(true, kMsgProgress, static_cast<WPARAM>(percent)); });
     // The Dta files list follows the folder of one run; the combined folders are not one.

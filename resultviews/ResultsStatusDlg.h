@@ -17,6 +17,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 class QPushButton;
 
 namespace zar {
@@ -95,6 +96,11 @@ class CResultsStatusDlg : public QDialog {
     QLabel* status_;
     QPushButton* cancel_;
     MessageMap messages_;
+    // The worker's latest report, shown when the timer fires.
+    static constexpr int kShowIntervalMs = 50;
+    QTimer* showTimer_ = nullptr;
+    QString pendingText_;
+    int pendingProgress_ = 0;
 };
 
 // The document's set of a result-set kind (1, 2, 3), unless a live dialog is still loading it;

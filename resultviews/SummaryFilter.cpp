@@ -7,7 +7,8 @@ namespace zar {
 
 ScanName ParseScanName(const QString& fileInformation) {
     ScanName name;
-    ParseOutFileName(fileInformation.trimmed(), name.firstScan, name.lastScan, name.charge);
+    ParseOutFileName(QStringView(fileInformation).trimmed(), name.firstScan, name.lastScan,
+                     name.charge);
     return name;
 }
 
@@ -105,8 +106,8 @@ int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o,
 
 QString ScanRangeText(int firstScan, int lastScan, bool showTimes, const ScanToTime& scanToTime) {
     if (!showTimes) {
-        if (firstScan == lastScan) return QCFormat("%d", firstScan);
-        return QCFormat("%d - %d", firstScan, lastScan);
+        if (firstScan == lastScan) return QString::number(firstScan);
+        return QString::number(firstScan) + QStringLiteral(" - ") + QString::number(lastScan);
     }
     const double t1 = scanToTime ? scanToTime(firstScan) : 0.0;
     const double t2 = scanToTime ? scanToTime(lastScan) : 0.0;
@@ -122,7 +123,11 @@ bool InRetentionRange(int firstScan, int lastScan, const ResultsDisplayOptions& 
 }
 
 QString ScanCellText(const SearchHitRecord& hit, bool showTimes, const ScanToTime& scanToTime) {
-    const ScanName name = ParseScanName(hit.fileInformation);
+    return ScanCellText(hit, ParseScanName(hit.fileInformation), showTimes, scanToTime);
+}
+
+QString ScanCellText(const SearchHitRecord& hit, const ScanName& name, bool showTimes,
+                     const ScanToTime& scanToTime) {
     if (!name.hasScans()) return hit.fileInformation;
     return ScanRangeText(name.firstScan, name.lastScan, showTimes, scanToTime);
 }

@@ -41,6 +41,9 @@ bool InRetentionRange(int firstScan, int lastScan, const ResultsDisplayOptions& 
 
 // Text of the "Scan(s)"/"Time(s)" cell.
 QString ScanCellText(const SearchHitRecord& hit, bool showTimes, const ScanToTime& scanToTime);
+// The same with the hit's scans already read from its file information.
+QString ScanCellText(const SearchHitRecord& hit, const ScanName& name, bool showTimes,
+                     const ScanToTime& scanToTime);
 
 // Sort key of a title click, -1 for a column that does not sort.
 int SummaryColumnToSortKey(int column, bool singleScore);

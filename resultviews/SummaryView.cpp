@@ -80,8 +80,11 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
         case kHintRefillResults:
         case kHintRefillResultsAgain:
         case kHintSummaryLayout:
-        case kHintSummarySorted:
             FillTable();
+            grid_->Redraw();
+            break;
+        case kHintSummarySorted:
+            FillTable(true);
             grid_->Redraw();
             break;
         case kHintRedrawResults:
@@ -122,14 +125,15 @@ void CSummaryView::SortByColumn(int col) {
     doc->UpdateAllViews(nullptr, kHintSummarySorted);
 }
 
-void CSummaryView::SetupTable(int kept, int columns) {
+void CSummaryView::SetupTable(int kept, int columns, int rewritten) {
     if (kept <= 0) return;
     rows_ = std::max(kept, kMinTableRows);
     columns_ = columns;
     grid_->LockUpdate(true);
     grid_->SetRowCount(rows_);
     grid_->SetColCount(columns_);
-    grid_->ClearCells(CGXRange::table());
+    // Rows written again keep their cells until then: a text that stays is only counted again.
+    grid_->ClearCells(CGXRange::cells(rewritten + 1, 0, rows_, columns_));
     grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
     const ColumnInfo* info = columns == kSummaryFullColumns ? kFullColumns : kScoreOnlyColumns;
     for (int c = 1; c <= columns_; ++c) {
@@ -149,7 +153,6 @@ void CSummaryView::SetupTable(int kept, int columns) {
                          CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
     grid_->SetStyleRange(CGXRange::cells(1, columns_, rows_, columns_),
                          CGXStyle().setInterior(kXpressBrush));
-    for (int r = 1; r <= rows_; ++r) grid_->SetValueRange(r, 0, QString());
     grid_->LockUpdate(false);
     FitColumns();
 }
@@ -160,8 +163,8 @@ void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore,
         return doc ? doc->ScanToRetentionTime(scan) : 0.0;
     };
     const ScanName name = ParseScanName(hit.fileInformation);
-    grid_->SetValueRange(r, 0, QCFormat("%d", hit.hitNumber().value()));
-    grid_->SetValueRange(r, 1, ScanCellText(hit, showTimes, toTime));
+    grid_->SetValueRange(r, 0, QString::number(hit.hitNumber().value()));
+    grid_->SetValueRange(r, 1, ScanCellText(hit, name, showTimes, toTime));
     grid_->SetValueRange(r, 2, hit.hitMass);
     grid_->SetValueRange(r, 3, static_cast<double>(name.charge));
     grid_->SetValueRange(r, 4, hit.peptide);
@@ -176,7 +179,8 @@ void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore,
         grid_->SetValueRange(r, c++, hit.preliminaryScore);
         grid_->SetValueRange(r, c++, static_cast<double>(hit.preliminaryRank));
     }
-    grid_->SetValueRange(r, c++, QCFormat("%d/%d", hit.ionsMatched, hit.ionsTotal));
+    grid_->SetValueRange(r, c++, QString::number(hit.ionsMatched) + QLatin1Char('/') +
+                                     QString::number(hit.ionsTotal));
     if (hit.furtherReferences > 0)
         grid_->SetValueRange(r, c++, static_cast<double>(hit.furtherReferences));
     else
@@ -188,7 +192,7 @@ void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore,
     grid_->SetValueRange(r, c, XpressRatioText(hit.quantitationRatio));
 }
 
-void CSummaryView::FillTable() {
+void CSummaryView::FillTable(bool keepShownRows) {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
     incomplete_->Show(set);
@@ -196,27 +200,56 @@ void CSummaryView::FillTable() {
     ResultsDisplayOptions o = doc->SummaryOptions();
     const ScanToTime toTime = [doc](int scan) { return doc->ScanToRetentionTime(scan); };
     const int kept = ApplySummaryFilter(*set, o, toTime);
-    SetupTable(kept, o.singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns);
-    grid_->SetValueRange(0, 1, o.showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
+    const bool singleScore = o.singleScore != 0;
+    const bool showTimes = o.showTimes != 0;
+    // After a sort the rows of hits that the table shows already, in the same layout and of the
+    // same reading of the set, keep their cells: they are moved to the hits' new rows, and only
+    // the rows of hits not shown before are written.
+    const bool reuse = keepShownRows && !rowMap_.empty() &&
+                       filledGeneration_ == set->GetGeneration() &&
+                       filledSingleScore_ == singleScore && filledShowTimes_ == showTimes;
+    std::vector<HitNumber> rows;
+    std::vector<int> from;
+    rows.reserve(static_cast<size_t>(kept));
+    for (int i = 0; i < set->GetHitCount() && static_cast<int>(rows.size()) < kept; ++i)
+        if (const SearchHitRecord& hit = *set->GetHit(i); hit.shown == 1) rows.push_back(hit.hitNumber());
+    grid_->LockUpdate(true);
+    if (reuse && kept > 0) {
+        std::vector<int> rowOfHit(static_cast<size_t>(set->GetCapacity()) + 2, 0);
+        for (size_t r = 0; r < rowMap_.size(); ++r)
+            if (const int hit = rowMap_[r].value(); hit > 0 && hit < static_cast<int>(rowOfHit.size()))
+                rowOfHit[static_cast<size_t>(hit)] = static_cast<int>(r) + 1;
+        from.reserve(rows.size());
+        for (HitNumber hit : rows)
+            from.push_back(hit.value() > 0 && hit.value() < static_cast<int>(rowOfHit.size())
+                               ? rowOfHit[static_cast<size_t>(hit.value())]
+                               : 0);
+        // Room for the rows first: the table may grow.
+        if (kept > grid_->GetRowCount()) grid_->SetRowCount(kept);
+        grid_->GetModel()->RearrangeRows(from);
+    }
+    SetupTable(kept, singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns, kept);
+    grid_->SetValueRange(0, 1, showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
     if (kept == 0) {
         // The row headers go too: they name the hits of the rows.
         grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
         // Cleared rows must not open the results they no longer show.
         rowMap_.clear();
+        grid_->LockUpdate(false);
         return;
     }
     o.summaryRowLimit = kept;
     doc->SummaryOptions() = o;
+    filledSingleScore_ = singleScore;
+    filledShowTimes_ = showTimes;
+    filledGeneration_ = set->GetGeneration();
 
-    rowMap_.assign(static_cast<size_t>(kept), HitNumber());
-    grid_->LockUpdate(true);
-    int row = 0;
-    for (int i = 0; i < set->GetHitCount() && row < kept; ++i) {
-        const SearchHitRecord& hit = *set->GetHit(i);
-        if (hit.shown != 1) continue;
-        rowMap_[static_cast<size_t>(row)] = hit.hitNumber();
-        WriteRow(++row, hit, o.singleScore != 0, o.showTimes != 0);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!from.empty() && from[r] > 0) continue;
+        if (const SearchHitRecord* hit = set->FindHit(rows[r]))
+            WriteRow(static_cast<int>(r) + 1, *hit, singleScore, showTimes);
     }
+    rowMap_ = std::move(rows);
     grid_->LockUpdate(false);
 }
 

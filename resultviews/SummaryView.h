@@ -32,7 +32,9 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     QString GetHitSequence(HitNumber hit) const override;
     void SortByColumn(int col) override;
 
-    void FillTable();
+    // Writes the rows of the hits the filter keeps; keepShownRows (after a sort) moves the rows
+    // of hits shown already instead of writing them again.
+    void FillTable(bool keepShownRows = false);
     void RefreshXpressColumn();
     // Commands of the context menu; the export returns the exporter's code.
     void OnDisplayOptions();
@@ -51,7 +53,9 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    void SetupTable(int kept, int columns);
+    // Lays the table out for `kept` hits; the cells of rows 1..rewritten are left for the caller
+    // to write again, the rest are emptied.
+    void SetupTable(int kept, int columns, int rewritten = 0);
     void WriteRow(int row, const struct SearchHitRecord& hit, bool singleScore, bool showTimes);
     void FitColumns();
     CSorvexResults* ReadySet() const;
@@ -62,6 +66,10 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     int columns_ = 14;
     int rows_ = 50;
     bool initialised_ = false;
+    // The layout the rows were written in, and the reading of the set they show.
+    bool filledSingleScore_ = false;
+    bool filledShowTimes_ = false;
+    int filledGeneration_ = -1;
 };
 
 }  // namespace zar

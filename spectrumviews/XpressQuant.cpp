@@ -179,10 +179,12 @@ bool CXpressQuant::OpenRawFile(const QString& path) {
     for (std::vector<double>* v :
          {&work_, &heavyWork_, &lightRaw_, &lightSmoothed_, &heavyRaw_, &heavySmoothed_})
         v->clear();
+    touched_ = {};
     scanKind_.clear();
     peakCache_.clear();
     peakCacheBytes_ = 0;
 
+    if (keepFullScans_) reader_->keepPeaksAtOpen(1);
     if (!reader_->open(path)) {
         LogLine(QStringLiteral("XPRESS: ") + reader_->lastError());
         ZarMessageBox(QString::fromLatin1(kRawFileOpenFailedText));
@@ -220,6 +222,10 @@ bool CXpressQuant::OpenRawFile(const QString& path) {
     return true;
 }
 
+long long CXpressQuant::SpectraReadFromFile() const {
+    return reader_ ? reader_->spectraReadFromDisk() : 0;
+}
+
 bool CXpressQuant::isFullScan(int scan) {
     if (!reader_ || scan < firstScan_ || scan > lastScan_ || scanKind_.empty()) return false;
     std::uint8_t& kind = scanKind_[static_cast<size_t>(scan)];
@@ -251,33 +257,53 @@ const CXpressQuant::PeakList* CXpressQuant::peaksOf(int scan) {
     return &peakCache_.emplace(scan, std::move(list)).first->second;
 }
 
-void CXpressQuant::BuildTraces(int firstScan, int lastScan, double lightMz, double heavyMz) {
-    std::fill(lightRaw_.begin(), lightRaw_.end(), 0.0);
-    std::fill(heavyRaw_.begin(), heavyRaw_.end(), 0.0);
-    if (!hasTraces()) return;
+namespace {
+
+double LargestNear(const std::vector<std::pair<double, double>>& peaks, double mz,
+                   double tolerance) {
+    double largest = 0.0;
+    auto it = std::lower_bound(peaks.begin(), peaks.end(),
+                               std::make_pair(mz - tolerance - 1e-9, -HUGE_VAL));
+    for (; it != peaks.end() && it->first <= mz + tolerance + 1e-9; ++it) {
+        if (std::fabs(mz - it->first) <= tolerance) largest = std::max(largest, it->second);
+    }
+    return largest;
+}
+
+}  // namespace
+
+CXpressQuant::ScanSpan CXpressQuant::fillRawTraces(int firstScan, int lastScan, double lightMz,
+                                                   double heavyMz) {
     // Wide arithmetic: scan numbers come from file names and may be anything.
     const int low =
         static_cast<int>(std::max<long long>(1LL * firstScan - scanWindow_, firstScan_));
     const int high = static_cast<int>(std::min<long long>(1LL * lastScan + scanWindow_, lastScan_));
-    const double tolerance = tolerance_;
-
-    auto largestNear = [tolerance](const PeakList& peaks, double mz) {
-        double largest = 0.0;
-        auto it = std::lower_bound(peaks.begin(), peaks.end(),
-                                   std::make_pair(mz - tolerance - 1e-9, -HUGE_VAL));
-        for (; it != peaks.end() && it->first <= mz + tolerance + 1e-9; ++it) {
-            if (std::fabs(mz - it->first) <= tolerance) largest = std::max(largest, it->second);
-        }
-        return largest;
-    };
     for (int s = low; s <= high; ++s) {
         if (!isFullScan(s)) continue;
         const PeakList* peaks = peaksOf(s);
         if (!peaks) continue;
-        lightRaw_[static_cast<size_t>(s)] = largestNear(*peaks, lightMz);
-        heavyRaw_[static_cast<size_t>(s)] = largestNear(*peaks, heavyMz);
+        lightRaw_[static_cast<size_t>(s)] = LargestNear(*peaks, lightMz, tolerance_);
+        heavyRaw_[static_cast<size_t>(s)] = LargestNear(*peaks, heavyMz, tolerance_);
     }
+    return {low, high};
+}
+
+void CXpressQuant::clearTraces() {
+    if (touched_.last < touched_.first) return;
+    for (std::vector<double>* v :
+         {&work_, &heavyWork_, &lightRaw_, &lightSmoothed_, &heavyRaw_, &heavySmoothed_}) {
+        const auto from = v->begin() + touched_.first;
+        std::fill(from, from + (touched_.last - touched_.first + 1), 0.0);
+    }
+    touched_ = {};
+}
+
+void CXpressQuant::BuildTraces(int firstScan, int lastScan, double lightMz, double heavyMz) {
+    if (!hasTraces()) return;
+    clearTraces();
+    fillRawTraces(firstScan, lastScan, lightMz, heavyMz);
     smoothBothTraces();
+    touched_ = {0, static_cast<int>(lightRaw_.size()) - 1};
 }
 
 namespace {
@@ -312,22 +338,19 @@ inline double FilterAt(const double* x, const double* y, int i, int n, int step)
 
 void CXpressQuant::SmoothTrace(const std::vector<double>& input, std::vector<double>& output) {
     const int n = static_cast<int>(input.size());
-    work_.resize(input.size());
+    std::vector<double> forwards(input.size());
     output.resize(input.size());
     for (int i = 0; i < n; ++i)
-        work_[static_cast<size_t>(i)] = FilterAt(input.data(), work_.data(), i, n, 1);
+        forwards[static_cast<size_t>(i)] = FilterAt(input.data(), forwards.data(), i, n, 1);
     // The same filter over the reversed sequence, written back in place order.
     for (int i = n - 1; i >= 0; --i)
-        output[static_cast<size_t>(i)] = FilterAt(work_.data(), output.data(), i, n, -1);
+        output[static_cast<size_t>(i)] = FilterAt(forwards.data(), output.data(), i, n, -1);
 }
 
 void CXpressQuant::smoothBothTraces() {
     // Both recursions side by side: they are independent, so the processor overlaps them.
     const int n = static_cast<int>(lightRaw_.size());
-    work_.resize(lightRaw_.size());
-    heavyWork_.resize(lightRaw_.size());
-    lightSmoothed_.resize(lightRaw_.size());
-    heavySmoothed_.resize(lightRaw_.size());
+    smoothedValues_ += n;
     for (int i = 0; i < n; ++i) {
         work_[static_cast<size_t>(i)] = FilterAt(lightRaw_.data(), work_.data(), i, n, 1);
         heavyWork_[static_cast<size_t>(i)] = FilterAt(heavyRaw_.data(), heavyWork_.data(), i, n, 1);
@@ -340,68 +363,140 @@ void CXpressQuant::smoothBothTraces() {
     }
 }
 
+CXpressQuant::ScanSpan CXpressQuant::smoothAround(ScanSpan raw) {
+    // Before the raw span both traces and the forward pass are 0. The forward pass runs on
+    // until its ringing after the span has faded below a negligible share of the peak, and the
+    // backward pass from there until its ringing before the span has: what lies beyond only
+    // touches values of that size, which no comparison of the peak limits reaches. Each value
+    // is computed as the pass over the whole run computes it.
+    const int n = static_cast<int>(lightRaw_.size());
+    double lightLargest = 0.0;
+    double heavyLargest = 0.0;
+    for (int i = raw.first; i <= raw.last; ++i) {
+        lightLargest = std::max(lightLargest, std::fabs(lightRaw_[static_cast<size_t>(i)]));
+        heavyLargest = std::max(heavyLargest, std::fabs(heavyRaw_[static_cast<size_t>(i)]));
+    }
+    const double lightFaded = lightLargest * kXpressNegligibleShare;
+    const double heavyFaded = heavyLargest * kXpressNegligibleShare;
+    const auto faded = [&](const std::vector<double>& light, const std::vector<double>& heavy,
+                           int i) {
+        return std::fabs(light[static_cast<size_t>(i)]) <= lightFaded &&
+               std::fabs(heavy[static_cast<size_t>(i)]) <= heavyFaded;
+    };
+
+    int last = raw.first;
+    for (int i = std::max(raw.first, 0), quiet = 0; i < n; ++i) {
+        last = i;
+        work_[static_cast<size_t>(i)] = FilterAt(lightRaw_.data(), work_.data(), i, n, 1);
+        heavyWork_[static_cast<size_t>(i)] = FilterAt(heavyRaw_.data(), heavyWork_.data(), i, n, 1);
+        quiet = i > raw.last && faded(work_, heavyWork_, i) ? quiet + 1 : 0;
+        if (quiet > kFilterOrder) break;
+    }
+    int first = last;
+    for (int i = last, quiet = 0; i >= 0; --i) {
+        first = i;
+        lightSmoothed_[static_cast<size_t>(i)] =
+            FilterAt(work_.data(), lightSmoothed_.data(), i, n, -1);
+        heavySmoothed_[static_cast<size_t>(i)] =
+            FilterAt(heavyWork_.data(), heavySmoothed_.data(), i, n, -1);
+        quiet = i < raw.first && faded(lightSmoothed_, heavySmoothed_, i) ? quiet + 1 : 0;
+        if (quiet > kFilterOrder) break;
+    }
+    smoothedValues_ += last - first + 1;
+    return {first, last};
+}
+
+namespace {
+
+// Where a walk over a trace from i stops: it steps by `step` (-1 or 1) while it has not reached
+// `limit` and goes(next value, this value) holds. Values outside `span` are 0, so a walk over
+// them is decided at once instead of scan by scan.
+template <typename Goes>
+int Walk(const std::vector<double>& y, int spanFirst, int spanLast, int i, int step, int limit,
+         Goes goes) {
+    const auto inside = [&](int k) { return k >= spanFirst && k <= spanLast; };
+    const auto at = [&](int k) { return inside(k) ? y[static_cast<size_t>(k)] : 0.0; };
+    const bool filled = spanFirst <= spanLast;
+    while (step < 0 ? i > limit : i < limit) {
+        if (!inside(i) && !inside(i + step)) {
+            if (!goes(0.0, 0.0)) break;
+            // Every value from here to the span (or the limit) is 0 as well.
+            if (step < 0)
+                i = std::max(filled && i > spanLast ? spanLast + 1 : limit, limit);
+            else
+                i = std::min(filled && i < spanFirst ? spanFirst - 1 : limit, limit);
+            continue;
+        }
+        if (!goes(at(i + step), at(i))) break;
+        i += step;
+    }
+    return i;
+}
+
+}  // namespace
+
 void CXpressQuant::FindPeakLimits(const std::vector<double>& y, int& start, int& end) const {
+    findPeakLimits(y, {0, static_cast<int>(y.size()) - 1}, start, end);
+}
+
+void CXpressQuant::findPeakLimits(const std::vector<double>& y, ScanSpan span, int& start,
+                                  int& end) const {
     if (y.empty()) return;
     const int last = std::min(lastScan_, static_cast<int>(y.size()) - 1);
     if (last < 0) return;
+    span.first = std::max(span.first, 0);
+    span.last = std::min(span.last, last);
     int s = std::clamp(start, 0, last);
     int e = std::clamp(end, 0, last);
-    auto at = [&y](int i) { return y[static_cast<size_t>(i)]; };
+    auto at = [&](int i) {
+        return i >= span.first && i <= span.last ? y[static_cast<size_t>(i)] : 0.0;
+    };
+    auto walk = [&](int& i, int step, int limit, auto goes) {
+        i = Walk(y, span.first, span.last, i, step, limit, goes);
+    };
+    const auto equal = [](double next, double here) { return next == here; };
+    const auto notLower = [](double next, double here) { return next >= here; };
+    const auto notHigher = [](double next, double here) { return next <= here; };
 
-    int k = 1;
-    while (s - k > 0 && at(s - k) == at(s)) ++k;
-    const bool risesIntoStart = s - k >= 0 && at(s) > at(s - k);
-    k = 1;
-    while (e + k < last && at(e + k) == at(e)) ++k;
-    const bool fallsAfterEnd = e + k <= last && at(e) > at(e + k);
-
-    auto climbLeft = [&](int& i) {
-        while (i > 0 && at(i - 1) >= at(i)) --i;
-    };
-    auto descendLeft = [&](int& i, int stop) {
-        while (i > stop && at(i - 1) <= at(i)) --i;
-    };
-    auto stepRightOverEqual = [&](int& i) {
-        while (i < last && at(i + 1) == at(i)) ++i;
-    };
-    auto climbRight = [&](int& i) {
-        while (i < last - 1 && at(i + 1) >= at(i)) ++i;
-    };
-    auto descendRight = [&](int& i) {
-        while (i < last - 1 && at(i + 1) <= at(i)) ++i;
-    };
-    auto stepLeftOverEqual = [&](int& i) {
-        while (i > 0 && at(i - 1) == at(i)) --i;
-    };
+    // The nearest value before the start (after the end) that differs from it.
+    int before = s;
+    walk(before, -1, 1, equal);
+    --before;
+    const bool risesIntoStart = before >= 0 && at(s) > at(before);
+    int after = e;
+    walk(after, 1, last - 1, equal);
+    ++after;
+    const bool fallsAfterEnd = after <= last && at(e) > at(after);
 
     if (!risesIntoStart && fallsAfterEnd) {
-        climbLeft(s);
-        descendLeft(s, 0);
-        stepRightOverEqual(s);
-        descendRight(e);
-        stepLeftOverEqual(e);
+        walk(s, -1, 0, notLower);         // climb left
+        walk(s, -1, 0, notHigher);        // descend left
+        walk(s, 1, last, equal);          // step right over equal values
+        walk(e, 1, last - 1, notHigher);  // descend right
+        walk(e, -1, 0, equal);            // step left over equal values
     } else if (risesIntoStart && fallsAfterEnd) {
-        descendLeft(s, firstScan_ + 1);
-        stepRightOverEqual(s);
-        descendRight(e);
-        stepLeftOverEqual(e);
+        walk(s, -1, firstScan_ + 1, notHigher);
+        walk(s, 1, last, equal);
+        walk(e, 1, last - 1, notHigher);
+        walk(e, -1, 0, equal);
     } else if (risesIntoStart) {
-        descendLeft(s, 0);
-        stepRightOverEqual(s);
-        climbRight(e);
-        descendRight(e);
-        stepLeftOverEqual(e);
+        walk(s, -1, 0, notHigher);
+        walk(s, 1, last, equal);
+        walk(e, 1, last - 1, notLower);  // climb right
+        walk(e, 1, last - 1, notHigher);
+        walk(e, -1, 0, equal);
     }
     start = std::clamp(s, firstScan_, std::max(firstScan_, lastScan_));
     end = std::clamp(e, firstScan_, std::max(firstScan_, lastScan_));
 }
 
 double CXpressQuant::peakArea(const std::vector<double>& smoothed, const std::vector<double>& raw,
-                              int& start, int& end) const {
-    FindPeakLimits(smoothed, start, end);
+                              ScanSpan span, int& start, int& end) const {
+    findPeakLimits(smoothed, span, start, end);
     if (raw[static_cast<size_t>(start)] != 0.0) ++start;
     if (raw[static_cast<size_t>(end)] == 0.0) --end;
-    return rangeArea(raw, start, end);
+    // The raw trace is 0 outside the span: adding those zeros would change no bit of the sum.
+    return rangeArea(raw, std::max(start, span.first), std::min(end, span.last));
 }
 
 int CXpressQuant::nearestFullScanAtOrBefore(int scan, int maxDistance) {
@@ -460,11 +555,18 @@ double CXpressQuant::CalculateRatio(int charge, int firstScan, int lastScan, Xpr
     start = std::clamp(start, firstScan_, lastScan_);
     end = std::clamp(end, firstScan_, lastScan_);
 
-    BuildTraces(firstScan, lastScan, lightMz, heavyMz);
+    if (wholeRun_) {
+        BuildTraces(firstScan, lastScan, lightMz, heavyMz);
+    } else {
+        // Only the scans around the hit: its cost follows the hit, not the run.
+        clearTraces();
+        const ScanSpan raw = fillRawTraces(firstScan, lastScan, lightMz, heavyMz);
+        touched_ = raw.first <= raw.last ? smoothAround(raw) : raw;
+    }
     light.firstScan = heavy.firstScan = start;
     light.lastScan = heavy.lastScan = end;
-    light.area = peakArea(lightSmoothed_, lightRaw_, light.firstScan, light.lastScan);
-    heavy.area = peakArea(heavySmoothed_, heavyRaw_, heavy.firstScan, heavy.lastScan);
+    light.area = peakArea(lightSmoothed_, lightRaw_, touched_, light.firstScan, light.lastScan);
+    heavy.area = peakArea(heavySmoothed_, heavyRaw_, touched_, heavy.firstScan, heavy.lastScan);
     return XpressRatio(light.area, heavy.area);
 }
 
@@ -477,8 +579,7 @@ int CXpressQuant::QuantifyPeptide(SearchHitRecord& hit) {
     Masses masses;
     if (!deriveMasses(hit, masses)) {
         // Not a labelled peptide: no traces to show.
-        std::fill(lightRaw_.begin(), lightRaw_.end(), 0.0);
-        std::fill(heavyRaw_.begin(), heavyRaw_.end(), 0.0);
+        clearTraces();
         return 1;
     }
     double lightMz = 0.0;
@@ -532,6 +633,7 @@ XpressEngineHook MakeXpressEngineHook(double massDifference, int scanWindow) {
     return [massDifference, scanWindow](const QString& rawFilePath, const QString& residue,
                                         double tolerance) -> XpressQuantifier {
         auto engine = std::make_shared<CXpressQuant>(massDifference, residue, scanWindow);
+        engine->SetKeepFullScans(true);  // every hit of the set
         if (!engine->OpenRawFile(rawFilePath)) return {};
         engine->SetMassTolerance(tolerance);
         return [engine](SearchHitRecord& hit) { engine->QuantifyHit(hit); };

@@ -28,6 +28,9 @@ constexpr int kMaxFullScanDistanceFirst = 10;
 constexpr int kMaxFullScanDistanceLast = 15;
 // Peaks of full-MS scans kept for the hits of one pass that share scans.
 constexpr std::size_t kXpressPeakCacheBytes = std::size_t{128} << 20;
+// The share of a trace's highest value below which the smoothing filter's ringing around a
+// hit's scans is followed no further (2^-300).
+constexpr double kXpressNegligibleShare = 0x1p-300;
 
 // One form's part of a hit's XPRESS block.
 struct XpressSide {
@@ -92,6 +95,10 @@ class CXpressQuant {
     // Opens a reader of the engine's own on the run and sizes the traces; false after a
     // message. A run whose scan range is empty opens but quantifies nothing.
     bool OpenRawFile(const QString& path);
+    // A pass over many hits reads the full-MS scans near every one of them, most of the run's:
+    // its open keeps their peaks (within the reader's peak cache limit) instead of the pass
+    // decoding each from the file a second time. Set before OpenRawFile.
+    void SetKeepFullScans(bool keep) { keepFullScans_ = keep; }
 
     // The first letter of the text is the label residue; an empty text labels nothing.
     void SetLabelResidue(const QString& residue);
@@ -103,12 +110,16 @@ class CXpressQuant {
 
     // The pass's step for one hit: clears the block, derives the masses, stores the ratio.
     // 1 when a ratio was computed (it may still be 0.0), 0 when the hit cannot be quantified.
+    // Its traces are smoothed only as far around the hit as they matter, so that a hit costs
+    // the same in a long run as in a short one; the ratio is the one smoothing the whole run
+    // gives.
     int QuantifyHit(SearchHitRecord& hit);
     double CalculateRatio(int charge, int firstScan, int lastScan, XpressSide& light,
                           XpressSide& heavy);
     // Builds the two traces of a hit for display; stores nothing but a 0.0 ratio when the
     // peptide is empty. 0 when the peptide, its sequence or its charge is unusable.
     int QuantifyPeptide(SearchHitRecord& hit);
+    // Both traces over the whole run, raw and smoothed.
     void BuildTraces(int firstScan, int lastScan, double lightMz, double heavyMz);
     // Quantifies within the scans the hit's sides carry on entry: each side's area is the sum of
     // its raw trace between its first and last scan, so that unchanged scans give the stored
@@ -117,10 +128,15 @@ class CXpressQuant {
     double CalculateRatioInRanges(int charge, int firstScan, int lastScan, XpressSide& light,
                                   XpressSide& heavy);
 
+    // For checks: QuantifyHit smooths over the whole run, as the traces for display are; the
+    // ratios it gives are the reference the usual pass must equal bit for bit.
+    void SetWholeRunSmoothing(bool whole) { wholeRun_ = whole; }
+
     void FindPeakLimits(const std::vector<double>& trace, int& start, int& end) const;
     void SmoothTrace(const std::vector<double>& input, std::vector<double>& output);
 
-    // The run's scan range and the traces of the last quantification (index = scan number).
+    // The run's scan range and the traces of the last quantification (index = scan number;
+    // after QuantifyHit the smoothed ones only near its scans).
     int GetFirstScan() const { return firstScan_; }
     int GetLastScan() const { return lastScan_; }
     int GetScanCount() const { return scanCount_; }
@@ -129,9 +145,13 @@ class CXpressQuant {
     const std::vector<double>& LightSmoothed() const { return lightSmoothed_; }
     const std::vector<double>& HeavySmoothed() const { return heavySmoothed_; }
 
-    // Counters for checks: peak lists read from the reader, filter texts read.
+    // Counters for checks: peak lists read from the reader, filter texts read, values of the
+    // smoothed traces computed.
     long long PeakListsRead() const { return peakListsRead_; }
     long long FilterTextsRead() const { return filterTextsRead_; }
+    long long SmoothedValues() const { return smoothedValues_; }
+    // Spectra the engine's reader decoded from the file, its open included.
+    long long SpectraReadFromFile() const;
 
   private:
     using PeakList = std::vector<std::pair<double, double>>;  // m/z ascending, intensity
@@ -143,18 +163,33 @@ class CXpressQuant {
         double light = 0.0;
         double heavy = 0.0;
     };
+    // Scans first..last of the traces (empty when last < first).
+    struct ScanSpan {
+        int first = 0;
+        int last = -1;
+    };
     // Steps shared by the three ways in: false when the hit is not a labelled peptide.
     bool deriveMasses(const SearchHitRecord& hit, Masses& masses) const;
     bool hasTraces() const { return !lightRaw_.empty(); }
+    // Sets the raw traces of the full-MS scans within the scan window around the identified
+    // scans (the traces must be clear); returns those scans.
+    ScanSpan fillRawTraces(int firstScan, int lastScan, double lightMz, double heavyMz);
+    // Gives back to 0 every value the last build set.
+    void clearTraces();
     // SmoothTrace of both raw traces into the smoothed ones.
     void smoothBothTraces();
+    // The same, computed only as far around the raw span as its values matter; the scans
+    // computed (outside them every trace is 0).
+    ScanSpan smoothAround(ScanSpan raw);
+    void findPeakLimits(const std::vector<double>& trace, ScanSpan span, int& start,
+                        int& end) const;
     bool isFullScan(int scan);
     const PeakList* peaksOf(int scan);
     int nearestFullScanAtOrBefore(int scan, int maxDistance);
     // Moves start and end to the peak's limits on the smoothed trace and sums the raw trace
     // between them.
-    double peakArea(const std::vector<double>& smoothed, const std::vector<double>& raw, int& start,
-                    int& end) const;
+    double peakArea(const std::vector<double>& smoothed, const std::vector<double>& raw,
+                    ScanSpan span, int& start, int& end) const;
     // Sum of the raw trace from start to end inclusive, within the trace (0.0 when start > end).
     double rangeArea(const std::vector<double>& raw, int start, int end) const;
 
@@ -168,11 +203,15 @@ class CXpressQuant {
     std::vector<double> lightSmoothed_;
     std::vector<double> heavyRaw_;
     std::vector<double> heavySmoothed_;
+    // The scans of the traces that the last build may have set; the rest are 0.
+    ScanSpan touched_;
     int firstScan_ = 0;
     int lastScan_ = 0;
     int scanCount_ = 0;
     int scanWindow_;
     QChar residue_;
+    bool wholeRun_ = false;
+    bool keepFullScans_ = false;
 
     // Per scan: 0 not yet known, 1 full MS, 2 anything else (or no such scan).
     std::vector<std::uint8_t> scanKind_;
@@ -180,6 +219,7 @@ class CXpressQuant {
     std::size_t peakCacheBytes_ = 0;
     long long peakListsRead_ = 0;
     long long filterTextsRead_ = 0;
+    long long smoothedValues_ = 0;
 };
 
 // The engine as the Sorvex result set calls it during a load: one engine per pass, built with

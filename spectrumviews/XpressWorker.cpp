@@ -1,5 +1,7 @@
 #include "XpressWorker.h"
 
+#include "document/OutFileFormat.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -31,6 +33,16 @@ int ApplyXpressResult(const XpressJobResult& result, CSearchResults& results) {
         }
     }
     return written;
+}
+
+std::vector<SearchHitRecord> InScanOrder(std::vector<SearchHitRecord> hits) {
+    const std::vector<int> order = OrderByFirstScan(static_cast<int>(hits.size()), [&hits](int i) {
+        return hits[static_cast<size_t>(i)].fileInformation;
+    });
+    std::vector<SearchHitRecord> ordered;
+    ordered.reserve(hits.size());
+    for (int i : order) ordered.push_back(std::move(hits[static_cast<size_t>(i)]));
+    return ordered;
 }
 
 XpressJob MakeRatioPassJob(const CSearchResults& results, const XpressSettings& settings,
@@ -79,6 +91,7 @@ XpressJobResult CXpressWorker::Run(const XpressJob& job, const std::atomic<bool>
     result.hits = job.hits;
 
     CXpressQuant engine(job.settings.massDifference, job.settings.residue, job.settings.scanWindow);
+    engine.SetKeepFullScans(job.kind == XpressJobKind::kRatioPass);
     if (!engine.OpenRawFile(job.rawFilePath)) return result;
     engine.SetMassTolerance(job.settings.tolerance);
     result.opened = true;
@@ -107,6 +120,9 @@ XpressJobResult CXpressWorker::Run(const XpressJob& job, const std::atomic<bool>
         return result;
     }
 
+    // In the order of their scans: neighbours share the full-MS scans that their traces are
+    // read from, which the engine then reads once.
+    result.hits = InScanOrder(std::move(result.hits));
     for (int i = 0; i < count; ++i) {
         if (cancel.load()) {
             result.cancelled = true;

@@ -47,7 +47,8 @@ struct XpressJobResult {
     bool finished = false;  // every hit was processed
     bool cancelled = false;
     int processed = 0;  // hits quantified before the end
-    // The hits as quantified; only the first `processed` carry new XPRESS blocks.
+    // The hits as quantified, in the order they were (a ratio pass goes in the order of their
+    // scans); only the first `processed` carry new XPRESS blocks.
     std::vector<SearchHitRecord> hits;
     // For one hit: the run's scan range and both raw traces over it (entry 0 = first scan).
     int firstScan = 0;
@@ -61,6 +62,10 @@ void ApplyXpressResult(const XpressJobResult& result, std::vector<SearchHitRecor
 // The same into a loaded result set (user-interface thread), by hit number, where the record
 // still names the quantified spectrum and peptide; the number of records written.
 int ApplyXpressResult(const XpressJobResult& result, CSearchResults& results);
+
+// The hits ordered by their first scan (hits whose names give none first), in their order
+// where equal.
+std::vector<SearchHitRecord> InScanOrder(std::vector<SearchHitRecord> hits);
 
 // The ratio pass over a loaded result set: copies of its hits, its run and the settings.
 XpressJob MakeRatioPassJob(const CSearchResults& results, const XpressSettings& settings,

@@ -4,34 +4,51 @@
 #include "core/Numbers.h"
 #include "core/Paths.h"
 #include "grid/GridModel.h"
+#include "grid/GridSnapshot.h"
 #include "grid/GridWnd.h"
 #include "gui/Shell.h"
+#include "messages/Messages.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 namespace zar {
 
-QString GridExportValue(const CGXGridWnd& grid, int row, int col) {
+QString GridExportValue(const CGXGridSnapshot& grid, int row, int col) {
     const CGXGridModel& model = *grid.GetModel();
     // A number goes out whole; the column's number format shows it as the table does.
     if (model.IsNumber(row, col)) return QString::fromStdString(DoubleToText(model.GetNumber(row, col)));
     return grid.GetValueRowCol(row, col);
 }
 
+QString GridExportValue(const CGXGridWnd& grid, int row, int col) {
+    return GridExportValue(CGXGridSnapshot(*grid.GetModel()), row, col);
+}
+
 std::vector<QStringList> GridExportLines(const CGXGridWnd& grid) {
+    return GridExportLines(CGXGridSnapshot(*grid.GetModel()));
+}
+
+std::vector<QStringList> GridExportLines(const CGXGridSnapshot& grid, int firstRow, int lastRow) {
+    if (lastRow < 0 || lastRow > grid.GetRowCount()) lastRow = grid.GetRowCount();
     std::vector<QStringList> lines;
-    lines.reserve(static_cast<std::size_t>(grid.GetRowCount()) + 1);
-    const CGXCoveredCellIndex spans(*grid.GetModel());
-    for (int row = 0; row <= grid.GetRowCount(); ++row) {
+    lines.reserve(static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0)));
+    const CGXCoveredCellIndex spans(*grid.GetModel(), firstRow, lastRow);
+    for (int row = firstRow; row <= lastRow; ++row) {
         QStringList cells;
         for (int col = 1; col <= grid.GetColCount(); ++col) {
             // A merged cell's text stands in its first cell only; a value that repeats the
@@ -101,9 +118,55 @@ bool CanWriteInFolder(const QString& folder) {
     return probe.open();
 }
 
+namespace {
+
+// Rows of the grid turned into lines between two looks at Cancel.
+constexpr int kExportLinesAtOnce = 2000;
+// Shares of the progress bar: the lines, the text file and its import, the workbook's rows;
+// packing the workbook and reading it back take the rest.
+constexpr int kLinesShare = 30;
+constexpr int kTextShare = 10;
+constexpr int kRowsShare = 30;
+
+bool Cancelled(const ExcelExportParams& params) {
+    return params.cancel && params.cancel->load();
+}
+
+ExcelExportObserver& Observer() {
+    static ExcelExportObserver observer;
+    return observer;
+}
+
+void Report(const ExcelExportParams& params, int percent) {
+    if (params.progress) params.progress->store(percent);
+    if (Observer()) Observer()(percent);
+}
+
+// The grid's lines, slice by slice; false when cancelled.
+bool MakeLines(ExcelExportParams& params) {
+    const CGXGridSnapshot& grid = *params.cells;
+    const int rows = grid.GetRowCount();
+    params.lines.reserve(static_cast<std::size_t>(rows) + 1);
+    for (int first = 0; first <= rows; first += kExportLinesAtOnce) {
+        if (Cancelled(params)) return false;
+        std::vector<QStringList> slice = GridExportLines(grid, first, std::min(first + kExportLinesAtOnce - 1, rows));
+        std::move(slice.begin(), slice.end(), std::back_inserter(params.lines));
+        Report(params, static_cast<int>(kLinesShare * static_cast<long long>(first) / std::max(rows, 1)));
+    }
+    return true;
+}
+
+}  // namespace
+
+ExcelExportObserver SetExcelExportObserver(ExcelExportObserver observer) {
+    return std::exchange(Observer(), std::move(observer));
+}
+
 int ExcelExportThreadProc(ExcelExportParams* params) {
     if (!params) return kExcelExportNoParameters;
     try {
+        if (params->lines.empty() && params->cells && !MakeLines(*params)) return kExcelExportCancelled;
+        Report(*params, kLinesShare);
         CExcelWorkbook workbook;
         workbook.SetSheetName(ExcelSheetName(params->rawFilePath, params->reportName));
         workbook.SetTitle(params->rawFilePath.isEmpty() ? params->reportName
@@ -122,17 +185,29 @@ int ExcelExportThreadProc(ExcelExportParams* params) {
         // table never becomes a workbook.
         const bool written = temp.write(text) == text.size() && temp.flush() && temp.error() == QFileDevice::NoError;
         temp.close();
+        // Lines made here from the grid's cells go here too, not on the window's thread.
+        if (params->cells) std::vector<QStringList>().swap(params->lines);
+        text = QByteArray();
         const bool imported = written && workbook.ImportText(temp.fileName());
         QFile::remove(temp.fileName());
         if (!imported) {
             params->error = temp.fileName();
             return kExcelExportNoTemplateOrTempFile;
         }
+        if (Cancelled(*params)) return kExcelExportCancelled;
+        Report(*params, kLinesShare + kTextShare);
         if (params->outputPath.isEmpty()) params->outputPath = ExcelOutputPath(params->rawFilePath, params->reportName);
+        workbook.SetRowProgress([params](int row, int rows) {
+            Report(*params, kLinesShare + kTextShare +
+                                static_cast<int>(kRowsShare * static_cast<long long>(row) / std::max(rows, 1)));
+            return !Cancelled(*params);
+        });
         if (!workbook.SaveAs(params->outputPath)) {
+            if (Cancelled(*params)) return kExcelExportCancelled;
             params->error = workbook.ErrorString();
             return kExcelExportSaveFailed;
         }
+        Report(*params, 100);
         return kExcelExportDone;
     } catch (const std::exception& e) {
         params->error = QString::fromUtf8(e.what());
@@ -156,10 +231,59 @@ QString ExcelExportMessage(int code, const ExcelExportParams& params) {
     return QStringLiteral("Unable to export the table: %1").arg(params.error);
 }
 
+namespace {
+
+// The worker's end, posted to the export's own receiver.
+constexpr unsigned kMsgExportEnded = WM_USER + 0x320;
+
+// Runs the worker while the window goes on answering: a progress dialog with Cancel shows when
+// the export takes a while, and keeps the other windows from changing under it.
+int RunExportWorker(ExcelExportParams& params) {
+    std::atomic<bool> cancel{false};
+    std::atomic<int> progress{0};
+    params.cancel = &cancel;
+    params.progress = &progress;
+    QEventLoop loop;
+    MessageReceiver receiver;
+    bool ended = false;
+    receiver.messageMap().on(kMsgExportEnded, [&](const Message&) -> LRESULT {
+        ended = true;
+        loop.quit();
+        return 0;
+    });
+    QProgressDialog dialog(QStringLiteral("Exporting the table to a workbook..."), QStringLiteral("Cancel"), 0, 100,
+                           QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Export to Excel"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(kExcelExportProgressDelayMs);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    QObject::connect(&dialog, &QProgressDialog::canceled, [&cancel] { cancel.store(true); });
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { dialog.setValue(progress.load()); });
+    ticks.start(100);
+    int code = kExcelExportSaveFailed;
+    std::thread worker([&] {
+        code = ExcelExportThreadProc(&params);
+        PostMessage(&receiver, kMsgExportEnded);
+    });
+    if (!ended) loop.exec();
+    // Left early (the program ends): the worker is told to stop before it is waited for.
+    if (!ended) cancel.store(true);
+    worker.join();
+    params.cancel = nullptr;
+    params.progress = nullptr;
+    return code;
+}
+
+}  // namespace
+
 int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QString& templateName,
                   const QString& reportName, QString* outputPath) {
+    // The table as it is now: the worker reads this copy while the window goes on.
+    const CGXGridSnapshot cells(*grid.GetModel());
     ExcelExportParams params;
-    params.lines = GridExportLines(grid);
+    params.cells = &cells;
     for (int col = 1; col <= grid.GetColCount(); ++col) {
         ExcelColumnFormat f;
         f.widthChars = std::max(4.0, grid.GetColWidth(col) / 7.0);
@@ -183,10 +307,8 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
         if (!params.outputPath.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
             params.outputPath += QStringLiteral(".xlsx");
     }
-    int code = kExcelExportSaveFailed;
-    // The caller waits for the worker, as the user waits for the workbook.
-    std::thread worker([&] { code = ExcelExportThreadProc(&params); });
-    worker.join();
+    const int code = RunExportWorker(params);
+    if (code == kExcelExportCancelled) return code;
     if (code != kExcelExportDone) {
         ZarMessageBox(ExcelExportMessage(code, params), MB_OK | MB_ICONEXCLAMATION);
         return code;

@@ -161,6 +161,13 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
                 worksheet_write_string(ws, row, col, text.toUtf8().constData(), nullptr);
             }
         }
+        if (rowProgress_ && !rowProgress_(static_cast<int>(r) + 1, static_cast<int>(rows_.size()))) {
+            // Stopped: the library's half-written file goes with its temporary name.
+            workbook_close(wb);
+            QFile::remove(tmpPath);
+            error_ = QStringLiteral("The export was cancelled.");
+            return false;
+        }
     }
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {

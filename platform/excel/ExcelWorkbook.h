@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace zar {
@@ -29,6 +30,10 @@ public:
     QString SheetName() const { return sheet_; }
     void SetColumnFormats(std::vector<ExcelColumnFormat> formats) { formats_ = std::move(formats); }
 
+    // Called after each row SaveAs writes, with the rows written and the rows in all; false
+    // stops the writing, and SaveAs then fails and leaves nothing behind.
+    void SetRowProgress(std::function<bool(int row, int rows)> progress) { rowProgress_ = std::move(progress); }
+
     // Reads the tab-separated text (first line the header row); false when it cannot be read.
     bool ImportText(const QString& path);
     // Writes the workbook to `path` (through a temporary file); false with ErrorString() on failure.
@@ -43,6 +48,7 @@ private:
     std::vector<ExcelColumnFormat> formats_;
     std::vector<QStringList> rows_;
     QString error_;
+    std::function<bool(int row, int rows)> rowProgress_;
 };
 
 // A sheet name Excel accepts: the characters it refuses become "_", and a name longer than

@@ -7,6 +7,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -89,6 +90,31 @@ void CGXGridModel::reserveCells(std::size_t columns, std::size_t room) {
     pointColumns();
 }
 
+std::unique_ptr<CGXGridModel> CGXGridModel::Copy() const {
+    auto copy = std::make_unique<CGXGridModel>();
+    copy->rows_ = rows_;
+    copy->cols_ = cols_;
+    copy->columns_ = columns_;
+    const auto room = static_cast<std::size_t>(rows_) + 1;
+    copy->cells_ = CellBlock(columns_.size(), room);
+    copy->pointColumns();
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        std::memcpy(copy->columns_[c].kinds, columns_[c].kinds, room * sizeof(Kind));
+        std::memcpy(copy->columns_[c].values, columns_[c].values, room * sizeof(Value));
+    }
+    copy->texts_ = texts_;
+    copy->textUses_ = textUses_;
+    copy->textInterned_ = textInterned_;
+    copy->freeTexts_ = freeTexts_;
+    copy->textIndex_ = textIndex_;
+    copy->styles_ = styles_;
+    copy->colStyles_ = colStyles_;
+    copy->rowStyles_ = rowStyles_;
+    copy->defaultStyle_ = defaultStyle_;
+    copy->spans_ = spans_;
+    return copy;
+}
+
 void CGXGridModel::ensureRoom(std::size_t room) {
     // A table that grows a few rows at a time moves its cells now and then, not at every step.
     if (room > cells_.Room()) reserveCells(columns_.size(), std::max(room, cells_.Room() + cells_.Room() / 2));
@@ -110,7 +136,10 @@ void CGXGridModel::emptyRows(int from, int to) {
 void CGXGridModel::releaseText(std::int32_t id) {
     const auto i = static_cast<std::size_t>(id);
     if (--textUses_[i] > 0) return;
-    if (auto it = textIndex_.constFind(texts_[i]); it != textIndex_.cend() && *it == id) textIndex_.erase(it);
+    // A text that was never looked up is not hashed to be taken out again.
+    if (textInterned_[i]) {
+        if (auto it = textIndex_.constFind(texts_[i]); it != textIndex_.cend() && *it == id) textIndex_.erase(it);
+    }
     texts_[i] = QString();
     freeTexts_.push_back(id);
 }
@@ -259,6 +288,7 @@ std::int32_t CGXGridModel::addText(Column& c, const QString& text) {
             c.intern = false;
             texts_.reserve(texts_.size() + static_cast<std::size_t>(rows_));
             textUses_.reserve(texts_.capacity());
+            textInterned_.reserve(texts_.capacity());
         }
     }
     std::int32_t id = 0;
@@ -267,10 +297,12 @@ std::int32_t CGXGridModel::addText(Column& c, const QString& text) {
         freeTexts_.pop_back();
         texts_[static_cast<std::size_t>(id)] = text;
         textUses_[static_cast<std::size_t>(id)] = 1;
+        textInterned_[static_cast<std::size_t>(id)] = c.intern;
     } else {
         id = static_cast<std::int32_t>(texts_.size());
         texts_.push_back(text);
         textUses_.push_back(1);
+        textInterned_.push_back(c.intern);
     }
     if (c.intern) {
         textIndex_.insert(text, id);
@@ -285,6 +317,7 @@ void CGXGridModel::rememberText(Column& c, std::int32_t id) {
 }
 
 void CGXGridModel::storeText(int row, int col, const QString& text) {
+    ++textsWritten_;
     Column& c = column(col);
     const auto r = static_cast<std::size_t>(row);
     const std::int32_t id = addText(c, text);
@@ -316,6 +349,70 @@ void CGXGridModel::ClearValue(int row, int col) {
     if (!inTable(row, col) || kindAt(row, col) == Kind::Empty) return;
     dropValue(column(col), row);
     cellChanged(row, col);
+}
+
+void CGXGridModel::ClearRange(int top, int left, int bottom, int right) {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, rows_);
+    right = std::min(right, cols_);
+    if (top > bottom || left > right) return;
+    for (int col = left; col <= right; ++col) {
+        Column& c = column(col);
+        dropValues(c, top, bottom);
+        std::memset(c.kinds + top, static_cast<int>(Kind::Empty),
+                    static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
+    }
+    if (locked_ > 0) return;
+    if (top == 0) {
+        emit titlesChanged();
+        if (right > 0) emit headerDataChanged(Qt::Horizontal, std::max(left, 1) - 1, right - 1);
+    }
+    if (left == 0 && bottom > 0) emit headerDataChanged(Qt::Vertical, std::max(top, 1) - 1, bottom - 1);
+    if (bottom > 0 && right > 0)
+        emit dataChanged(index(std::max(top, 1) - 1, std::max(left, 1) - 1), index(bottom - 1, right - 1));
+}
+
+void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
+    const auto n = static_cast<int>(std::min<std::size_t>(from.size(), static_cast<std::size_t>(rows_)));
+    std::vector<char> taken(static_cast<std::size_t>(rows_) + 1, 0);
+    for (int k = 0; k < n; ++k)
+        if (const int r = from[static_cast<std::size_t>(k)]; r >= 1 && r <= rows_) taken[static_cast<std::size_t>(r)] = 1;
+    std::vector<Kind> kinds(static_cast<std::size_t>(n));
+    std::vector<Value> values(static_cast<std::size_t>(n));
+    std::vector<std::uint16_t> styles;
+    for (Column& c : columns_) {
+        // The texts of rows that no entry names go back to the pool.
+        for (int r = 1; r <= rows_; ++r)
+            if (!taken[static_cast<std::size_t>(r)]) dropValue(c, r);
+        for (int k = 0; k < n; ++k) {
+            const int r = from[static_cast<std::size_t>(k)];
+            const bool moved = r >= 1 && r <= rows_;
+            kinds[static_cast<std::size_t>(k)] = moved ? c.kinds[r] : Kind::Empty;
+            if (moved) values[static_cast<std::size_t>(k)] = c.values[r];
+        }
+        std::copy(kinds.begin(), kinds.end(), c.kinds + 1);
+        std::copy(values.begin(), values.end(), c.values + 1);
+        std::memset(c.kinds + n + 1, static_cast<int>(Kind::Empty), static_cast<std::size_t>(rows_ - n) * sizeof(Kind));
+        if (c.styles.empty()) continue;
+        styles.assign(static_cast<std::size_t>(n), 0);
+        for (int k = 0; k < n; ++k) {
+            const int r = from[static_cast<std::size_t>(k)];
+            if (r >= 1 && r <= rows_) styles[static_cast<std::size_t>(k)] = c.styles[static_cast<std::size_t>(r)];
+        }
+        std::copy(styles.begin(), styles.end(), c.styles.begin() + 1);
+    }
+    if (!rowStyles_.empty()) {
+        std::unordered_map<int, CGXStyle> moved;
+        for (auto& [r, st] : rowStyles_)
+            if (r < 1 || r > rows_) moved[r] = st;
+        for (int k = 0; k < n; ++k)
+            if (auto it = rowStyles_.find(from[static_cast<std::size_t>(k)]); it != rowStyles_.end()) moved[k + 1] = it->second;
+        rowStyles_ = std::move(moved);
+    }
+    if (locked_ > 0 || rows_ <= 0) return;
+    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    if (cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
 }
 
 QString CGXGridModel::GetValue(int row, int col) const {
@@ -372,18 +469,29 @@ void CGXGridModel::SetStyle(const CGXRange& range, const CGXStyle& style) {
         case CGXRange::Kind::Rows:
             for (int r = std::max(0, range.top); r <= std::min(range.bottom, rows_); ++r) rowStyles_[r].mergeFrom(style);
             break;
-        case CGXRange::Kind::Cells:
+        case CGXRange::Kind::Cells: {
+            // The cells of a range mostly share a style: each style they had is merged once.
+            std::vector<std::pair<std::uint16_t, std::uint16_t>> merges;  // style before, after
             for (int c = std::max(0, range.left); c <= std::min(range.right, cols_); ++c) {
                 Column& column = this->column(c);
                 if (column.styles.empty()) column.styles.resize(static_cast<std::size_t>(rows_) + 1, 0);
                 for (int r = std::max(0, range.top); r <= std::min(range.bottom, rows_); ++r) {
                     std::uint16_t& cellStyle = column.styles[static_cast<std::size_t>(r)];
+                    const auto known = std::find_if(merges.begin(), merges.end(),
+                                                    [&](const auto& m) { return m.first == cellStyle; });
+                    if (known != merges.end()) {
+                        cellStyle = known->second;
+                        continue;
+                    }
                     CGXStyle merged = cellStyle ? styles_[cellStyle] : CGXStyle();
                     merged.mergeFrom(style);
+                    const std::uint16_t before = cellStyle;
                     cellStyle = internStyle(merged);
+                    merges.emplace_back(before, cellStyle);
                 }
             }
             break;
+        }
     }
     if (locked_ == 0) {
         if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
@@ -421,9 +529,13 @@ const CGXGridModel::Span* CGXGridModel::CoveredCellAt(int row, int col) const {
     return nullptr;
 }
 
-CGXCoveredCellIndex::CGXCoveredCellIndex(const CGXGridModel& model) {
+CGXCoveredCellIndex::CGXCoveredCellIndex(const CGXGridModel& model)
+    : CGXCoveredCellIndex(model, 0, std::numeric_limits<int>::max()) {}
+
+CGXCoveredCellIndex::CGXCoveredCellIndex(const CGXGridModel& model, int firstRow, int lastRow) {
     for (const CGXGridModel::Span& s : model.GetCoveredCells())
-        for (int r = s.top; r <= s.bottom; ++r) byRow_[r].push_back(s);
+        for (int r = std::max(s.top, firstRow); r <= std::min(s.bottom, lastRow); ++r)
+            byRow_[r].push_back(s);
 }
 
 const CGXGridModel::Span* CGXCoveredCellIndex::At(int row, int col) const {

@@ -38,6 +38,14 @@ public:
     void SetValue(int row, int col, const QString& text);
     void SetNumber(int row, int col, double value);
     void ClearValue(int row, int col);
+    // Empties the cells of rows top..bottom in columns left..right (clipped to the table) at
+    // once, announcing them together.
+    void ClearRange(int top, int left, int bottom, int right);
+    // Rows 1..from.size() take the cells (values, styles and row headers) of the rows that
+    // `from` names, in that order: from[k] is the row whose cells row k + 1 gets, 0 an empty row.
+    // The rows below them are emptied, and so are the cells of rows no entry names. A row may be
+    // named once at most. Spans stay where they are.
+    void RearrangeRows(const std::vector<int>& from);
     // The value's text as stored (numbers as "%.13g"); empty outside the table.
     QString GetValue(int row, int col) const;
     // The text the cell shows (numbers through the cell's number format).
@@ -50,6 +58,13 @@ public:
     // The cell's effective style: grid, column, row and cell attributes laid over each other.
     CGXStyle GetStyle(int row, int col) const;
     void SetDefaultStyle(const CGXStyle& style) { defaultStyle_ = style; }
+
+    // A model of its own holding the same cells, values, styles and spans (its cells copied in
+    // blocks, its texts shared), announcing nothing and allowing no edits.
+    std::unique_ptr<CGXGridModel> Copy() const;
+
+    // For checks: how many texts have been written into cells.
+    long long TextsWritten() const { return textsWritten_; }
 
     // While locked, changes are not announced; unlocking announces them with one reset.
     void LockUpdate(bool lock);
@@ -167,6 +182,8 @@ private:
     // cells that hold it; freed slots are reused.
     std::vector<QString, MappedAllocator<QString>> texts_;
     std::vector<std::uint32_t, MappedAllocator<std::uint32_t>> textUses_;
+    // Whether the text is in textIndex_ (texts of columns that stopped looking up are not).
+    std::vector<std::uint8_t, MappedAllocator<std::uint8_t>> textInterned_;
     std::vector<std::int32_t> freeTexts_;
     QHash<QString, std::int32_t> textIndex_;
     std::vector<CGXStyle> styles_;  // index 0 unused
@@ -176,6 +193,7 @@ private:
     std::vector<Span> spans_;
     int locked_ = 0;
     bool dirty_ = false;
+    long long textsWritten_ = 0;
     EditPolicy editPolicy_;
 };
 
@@ -184,6 +202,8 @@ private:
 class CGXCoveredCellIndex {
   public:
     explicit CGXCoveredCellIndex(const CGXGridModel& model);
+    // Only the rows firstRow to lastRow.
+    CGXCoveredCellIndex(const CGXGridModel& model, int firstRow, int lastRow);
     // The span of the cell, or nullptr.
     const CGXGridModel::Span* At(int row, int col) const;
     // Whether the cell lies under a span without being its first (top left) cell.

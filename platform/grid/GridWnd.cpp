@@ -55,8 +55,7 @@ void CGXGridWnd::ClearCells(const CGXRange& range) {
         top = 1;
         bottom = GetRowCount();
     }
-    for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) model_->ClearValue(r, c);
+    model_->ClearRange(top, left, bottom, right);
 }
 
 void CGXGridWnd::SetCoveredCellsRowCol(int top, int left, int bottom, int right) {

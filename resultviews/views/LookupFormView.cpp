@@ -58,7 +58,7 @@ QString PeptideOfHit(const CProteinRecord& protein, HitNumber hit) {
     for (std::size_t r = 0; r < protein.rowsByRank.size(); ++r)
         for (std::size_t i = 0; i < protein.rowsByRank[r].size(); ++i)
             if (i < protein.hitNumbersByRank[r].size() && protein.hitNumbersByRank[r][i] == hit)
-                return protein.rowsByRank[r][i]->peptide;
+                return protein.rowsByRank[r][i].peptide;
     return QString();
 }
 

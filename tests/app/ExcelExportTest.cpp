@@ -4,12 +4,22 @@
 #include "excel/ExcelWorkbook.h"
 #include "grid/GridWnd.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <minizip/unzip.h>
 
@@ -377,4 +387,115 @@ TEST(ExcelExport, SheetNamedAfterTheRun) {
     for (const auto& c : cases)
         EXPECT_EQ(ExcelSheetName(QString::fromLatin1(c.raw), QString::fromLatin1(c.report)), QString::fromLatin1(c.sheet))
             << c.raw;
+}
+
+namespace {
+
+// A grid of many rows, each with a number, two texts and a repeated one.
+void fillLarge(CGXGridWnd& grid, int rows) {
+    grid.SetColCount(4);
+    grid.SetRowCount(rows);
+    for (int c = 1; c <= 4; ++c) grid.SetValueRange(0, c, QStringLiteral("Column %1").arg(c));
+    for (int r = 1; r <= rows; ++r) {
+        grid.SetValueRange(r, 1, 100.0 + r);
+        grid.SetValueRange(r, 2, QStringLiteral("K.PEPTIDE%1K.A").arg(r % 97));
+        grid.SetValueRange(r, 3, QStringLiteral("%1 - %2").arg(r).arg(r + 1));
+        grid.SetValueRange(r, 4, QStringLiteral("ALBU_BOVIN"));
+    }
+}
+
+// Holds the export's worker at its first report until `until` holds or the wait runs out.
+class HeldExport {
+public:
+    explicit HeldExport(std::function<bool()> until) : until_(std::move(until)) {
+        previous_ = SetExcelExportObserver([this](int) {
+            if (held_.exchange(true)) return;
+            QDeadlineTimer deadline(zartest::kWorkWaitMs);
+            while (!until_() && !deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            released_ = until_();
+        });
+    }
+    ~HeldExport() { SetExcelExportObserver(previous_); }
+    bool released() const { return released_.load(); }
+
+private:
+    std::function<bool()> until_;
+    std::atomic<bool> held_{false};
+    std::atomic<bool> released_{false};
+    ExcelExportObserver previous_;
+};
+
+// A large table exported beside a run, with the program's messages and desktop caught.
+struct LargeExport {
+    explicit LargeExport(int rows) { fillLarge(grid, rows); }
+    int run(QString* out) {
+        return ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"), QStringLiteral("A"), out);
+    }
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    CGXGridWnd grid;
+};
+
+}  // namespace
+
+TEST(ExcelExport, TheWindowAnswersWhileTheWorkbookIsWritten) {
+    LargeExport x(3000);
+    // The worker waits until the window has handled an event of its own.
+    std::atomic<bool> windowAnswered{false};
+    HeldExport held([&] { return windowAnswered.load(); });
+    QTimer::singleShot(0, [&] { windowAnswered = true; });
+    QString out;
+    ASSERT_EQ(x.run(&out), kExcelExportDone);
+    EXPECT_TRUE(held.released());
+    EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("K.PEPTIDE96K.A"));
+    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>3100</v>")) << "the last row is there";
+    EXPECT_TRUE(x.temp.exportFiles().isEmpty());
+}
+
+TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
+    LargeExport x(3000);
+    // The window finds the progress dialog once it shows and presses its Cancel button; until
+    // then the worker waits.
+    std::atomic<bool> cancelled{false};
+    QTimer lookForDialog;
+    QObject::connect(&lookForDialog, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+            const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+            ASSERT_EQ(buttons.size(), 1);
+            EXPECT_EQ(buttons[0]->text(), QStringLiteral("Cancel"));
+            buttons[0]->click();
+            cancelled = true;
+            lookForDialog.stop();
+        }
+    });
+    lookForDialog.start(20);
+    HeldExport held([&] { return cancelled.load(); });
+    QString out;
+    EXPECT_EQ(x.run(&out), kExcelExportCancelled);
+    EXPECT_TRUE(held.released());
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(x.boxes.shown().empty()) << "a cancelled export says nothing";
+    EXPECT_TRUE(x.desktop.urls().empty());
+    EXPECT_TRUE(QDir(x.runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no workbook, whole or in part";
+    EXPECT_TRUE(x.temp.exportFiles().isEmpty());
+}
+
+TEST(ExcelExport, TheTableChangingDuringAnExportDoesNotChangeTheWorkbook) {
+    LargeExport x(500);
+    std::atomic<bool> changed{false};
+    HeldExport held([&] { return changed.load(); });
+    QTimer::singleShot(0, [&] {
+        for (int r = 1; r <= 500; ++r) x.grid.SetValueRange(r, 4, QStringLiteral("CHANGED"));
+        x.grid.SetRowCount(10);
+        changed = true;
+    });
+    QString out;
+    ASSERT_EQ(x.run(&out), kExcelExportDone);
+    EXPECT_FALSE(zipEntry(out, "xl/sharedStrings.xml").contains("CHANGED"));
+    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>")) << "all 500 rows, as they were";
 }

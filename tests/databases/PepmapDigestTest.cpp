@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
 #include <random>
 #include <tuple>
 
@@ -268,13 +269,21 @@ TEST(PepmapDigestTest, BoundedIncompleteDigestEqualsFilteringEveryPeptide) {
     PepmapDigestInput all = Input(seq, kTrypsin);
     all.options.incompleteDigest = 1;
     const PepmapPeptideList every = Digest(all);
+    // Limits on exactly the masses of two peptides, as the table weighs them: whether those
+    // two are kept is decided to the last bit.
+    ASSERT_GT(every.size(), 40u);
+    const double someMass = every.averageMass(every.rows()[10]);
+    const double otherMass = every.averageMass(every.rows()[every.size() - 10]);
     for (const auto& [lmin, lmax, mmin, mmax, umin, umax] :
          std::vector<std::tuple<double, double, double, double, double, double>>{
              {0, 100000, 0, 1e6, 0, 2},
              {7, 25, 0, 1e6, 0, 0},
              {0, 100000, 800, 2500, 0, 0},
              {5, 40, 600, 3000, 1, 3},
-             {12.5, 12.5, 0, 1e6, 0, 0}}) {
+             {12.5, 12.5, 0, 1e6, 0, 0},
+             {0, 100000, std::min(someMass, otherMass), std::max(someMass, otherMass), 0, 0},
+             {0, 100000, std::nextafter(someMass, 1e9), 1e6, 0, 0},
+             {0, 100000, 0, std::nextafter(otherMass, 0.0), 0, 0}}) {
         PepmapDigestInput limited = all;
         limited.options.limitFragments = 1;
         limited.options.lengthMin = lmin;

@@ -53,7 +53,7 @@ TEST_F(MassmapResultsTest, RanksByScoreAndBuildsProteins) {
     EXPECT_EQ(a->rowsByRank[0].size(), 1u);
     EXPECT_EQ(a->rowsByRank[2].size(), 1u);
     EXPECT_DOUBLE_EQ(a->score, 10.0 + 6.0);
-    const CConsensusRow& row = *a->rowsByRank[0][0];
+    const CConsensusRow& row = a->rowsByRank[0][0];
     EXPECT_DOUBLE_EQ(row.hitMass, 1045.564);
     EXPECT_DOUBLE_EQ(row.preliminaryScore, 50.0);
     EXPECT_DOUBLE_EQ(row.correlation, 0.0);
@@ -62,7 +62,7 @@ TEST_F(MassmapResultsTest, RanksByScoreAndBuildsProteins) {
     for (const auto& p : set.GetProteins()) {
         EXPECT_DOUBLE_EQ(p->correlation, 0.0);
         if (p->reference == "sp|P00003|PROC_TEST") {
-            EXPECT_EQ(p->rowsByRank[1][0]->furtherReferences, 2);
+            EXPECT_EQ(p->rowsByRank[1][0].furtherReferences, 2);
         }
     }
 }

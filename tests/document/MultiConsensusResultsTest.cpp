@@ -55,7 +55,7 @@ TEST_F(MultiConsensusResultsTest, ReadsEveryListedFolderIntoOneBlock) {
     bool sawMass = false;
     for (const auto& p : set.GetProteins())
         for (const auto& rows : p->rowsByRank)
-            for (const auto& row : rows) sawMass = sawMass || row->hitMass > 1000.0;
+            for (const auto& row : rows) sawMass = sawMass || row.hitMass > 1000.0;
     EXPECT_TRUE(sawMass);
     // Both folders post their own counts; the row is the file's place in its folder.
     collector.deliver();

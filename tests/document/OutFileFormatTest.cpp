@@ -104,13 +104,13 @@ TEST(OutFileFormatTest, MassmapHitLine) {
 
 TEST(OutFileFormatTest, FileNameNumbers) {
     int f = 0, l = 0, z = 0;
-    EXPECT_TRUE(ParseOutFileName("run.0102.0103.3.out", f, l, z));
+    EXPECT_TRUE(ParseOutFileName(u"run.0102.0103.3.out", f, l, z));
     EXPECT_EQ(f, 102);
     EXPECT_EQ(l, 103);
     EXPECT_EQ(z, 3);
-    EXPECT_FALSE(ParseOutFileName("run.out", f, l, z));
+    EXPECT_FALSE(ParseOutFileName(u"run.out", f, l, z));
     EXPECT_EQ(f, 0);
-    EXPECT_FALSE(ParseOutFileName("nodots", f, l, z));
+    EXPECT_FALSE(ParseOutFileName(u"nodots", f, l, z));
 }
 
 TEST(OutFileFormatTest, SearchTime) {
@@ -119,7 +119,9 @@ TEST(OutFileFormatTest, SearchTime) {
         int seconds;
     } cases[] = {
         {" 12/10/2026, 01:30 PM, 4 sec. on node01", 4},
-        {" 12/10/2026, 01:30 PM, 0 sec. on node01", 1},
+        {" 12/10/2026, 01:30 PM, 0 sec. on node01", 0},
+        {" 12/10/2026, 01:30 PM, 75 sec. on node01", 75},
+        {" 12/10/2026, 01:30 PM, sec. on node01", 1},
         {" 12/10/2026, 01:30 PM,", 1},
         {" no commas", 1},
         {"", 1},

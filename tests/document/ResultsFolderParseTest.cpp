@@ -63,7 +63,7 @@ class DumpedSet : public CSorvexResults {
             out << numbers.join(',');
             for (int r = 0; r < kConsensusRanks; ++r) {
                 for (size_t k = 0; k < p.rowsByRank[r].size(); ++k) {
-                    const CConsensusRow& row = *p.rowsByRank[r][k];
+                    const CConsensusRow& row = p.rowsByRank[r][k];
                     out << QStringList{row.peptide,
                                        Number(row.deltaCorrelation),
                                        Number(row.hitMass),

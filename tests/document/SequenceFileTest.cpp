@@ -1,4 +1,4 @@
-// Sequence files: the residues of every line, never a line end or a blank.
+// Sequence files: the residues of every line, never a line end, a blank or a FASTA header.
 
 #include "SequenceFile.h"
 
@@ -38,6 +38,13 @@ TEST(SequenceFile, TheResiduesOfEveryLine) {
         {"empty file", "", ""},
         {"only line ends", "\n\r\n\n", ""},
         {"UTF-16 with its mark", QByteArray("\xFF\xFE" "M\0K\0\n\0W\0", 10), "MKW"},
+        {"a FASTA entry", ">P02769|ALBU_BOVIN Serum albumin\nMKWVT\nFISLL\n", "MKWVTFISLL"},
+        {"the first of several FASTA entries",
+         ">P02769|ALBU_BOVIN Serum albumin\nMKWVT\nFISLL\n>P68082|MYG_HORSE\nMGLSDGEWQQ\n",
+         "MKWVTFISLL"},
+        {"blank lines before the header", "\n  >sp|P1|X\r\nPEP\r\n", "PEP"},
+        {"a header after a plain sequence ends it", "PEPTIDE\n>next\nKKKK\n", "PEPTIDE"},
+        {"a header alone", ">P02769|ALBU_BOVIN\n", ""},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;

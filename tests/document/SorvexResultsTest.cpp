@@ -132,10 +132,10 @@ TEST_F(SorvexResultsTest, BuildsConsensusProteins) {
     EXPECT_NEAR(b->score, 32.0 + 0.05 * 3.1 + 1.0 + 0.2, 1e-9);
     for (const auto& rows : b->rowsByRank)
         for (const auto& row : rows) {
-            EXPECT_DOUBLE_EQ(row->hitMass, 0.0);  // the search-engine set keeps no row mass
-            EXPECT_EQ(row->kept, 1);
+            EXPECT_DOUBLE_EQ(row.hitMass, 0.0);  // the search-engine set keeps no row mass
+            EXPECT_EQ(row.kept, 1);
         }
-    const CConsensusRow& top = *b->rowsByRank[0][0];
+    const CConsensusRow& top = b->rowsByRank[0][0];
     EXPECT_EQ(top.charge, 2);
     EXPECT_EQ(top.firstScan, 101);
     EXPECT_EQ(top.lastScan, 101);
@@ -160,7 +160,7 @@ TEST_F(SorvexResultsTest, HitNumbersFindTheirRecordsAfterAnySort) {
                     EXPECT_EQ(set->GetHit(set->FindHitPosition(number)), record);
                     // The row's scans are those of its record's file.
                     EXPECT_TRUE(record->path.contains(
-                        QString::number(protein->rowsByRank[r][i]->firstScan)));
+                        QString::number(protein->rowsByRank[r][i].firstScan)));
                 }
     }
     EXPECT_EQ(set->FindHit(HitNumber(0)), nullptr);
@@ -363,7 +363,7 @@ TEST_F(SorvexResultsTest, MinimumCorrelationKeepsLowHitsOutOfProteins) {
     ASSERT_TRUE(set.ReadResults(Folder("sorvex")));
     for (const auto& p : set.GetProteins())
         for (const auto& rows : p->rowsByRank)
-            for (const auto& row : rows) EXPECT_GE(row->correlation, 2.0);
+            for (const auto& row : rows) EXPECT_GE(row.correlation, 2.0);
 }
 
 TEST_F(SorvexResultsTest, ShowOutputReadsEveryHitLine) {

@@ -104,7 +104,7 @@ TEST(MassmapViewTest, LoadShowsTheLayoutWithProteinAndMatchRows) {
     EXPECT_EQ(grid.GetStyleRowCol(3, 4).interior.value_or(QColor()), QColor(255, 255, 255));
 
     // Its first match: rank 1 first under sort key 0, the hit's own cells.
-    const CConsensusRow& match = *first.rowsByRank[0][0];
+    const CConsensusRow& match = first.rowsByRank[0][0];
     EXPECT_EQ(grid.GetValueRowCol(3, 0), QString::number(match.hitNumber.value()));
     EXPECT_EQ(grid.GetValueRowCol(3, 1), QString::number(match.firstScan));
     EXPECT_EQ(grid.GetDisplayTextRowCol(3, 2), QString::asprintf("%.3f", match.hitMass));
@@ -278,7 +278,7 @@ TEST(MassmapViewTest, FiltersOverTheDemoFolder) {
         for (const auto& protein : set.GetProteins()) {
             int kept = 0;
             for (const auto& group : protein->rowsByRank)
-                for (const auto& row : group) kept += keep(*row) ? 1 : 0;
+                for (const auto& row : group) kept += keep(row) ? 1 : 0;
             rows += kept > 0 ? 1 + kept : 0;
         }
         return rows;

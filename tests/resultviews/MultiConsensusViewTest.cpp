@@ -127,7 +127,7 @@ TEST(MultiConsensusViewTest, TwoSearchesCombineIntoScoresWorkedOutByHand) {
     const CConsensusRow* match = nullptr;
     for (const auto& group : first.rowsByRank)
         for (const auto& r : group)
-            if (r->hitNumber == hitNumber && !match) match = r.get();
+            if (r.hitNumber == hitNumber && !match) match = &r;
     ASSERT_NE(match, nullptr);
     EXPECT_EQ(grid.GetValueRowCol(3, 1), QString("demo, %1").arg(match->firstScan));
     EXPECT_DOUBLE_EQ(grid.GetModel()->GetNumber(3, 2), match->hitMass);
@@ -172,7 +172,7 @@ TEST(MultiConsensusViewTest, FiltersListEveryProteinThatKeepsARow) {
             for (const auto& protein : p.MultiSet().GetProteins()) {
                 int kept = 0;
                 for (const auto& group : protein->rowsByRank)
-                    for (const auto& row : group) kept += keep(*protein, *row) ? 1 : 0;
+                    for (const auto& row : group) kept += keep(*protein, row) ? 1 : 0;
                 if (kept == 0) continue;
                 ++proteins;
                 rows += 1 + kept;

@@ -166,6 +166,49 @@ TEST(SummaryViewTest, TitleClickSortsInBothLayouts) {
     EXPECT_EQ(p.Set().GetSortKey(), kSortIonsRatio);
 }
 
+TEST(SummaryViewTest, ASortMovesTheRowsWithTheirHitsAndWritesNoneAgain) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    CSummaryGrid& grid = *summary->Grid();
+    // The table as rows of cell texts (row header first) and the styles of its data cells.
+    const auto table = [&] {
+        std::vector<QStringList> rows;
+        for (int r = 1; r <= summary->RowMapLength(); ++r) {
+            QStringList cells;
+            for (int c = 0; c <= grid.GetColCount(); ++c) cells << grid.GetDisplayTextRowCol(r, c);
+            cells << QString::number(static_cast<int>(grid.GetStyleRowCol(r, 2).alignment.value_or(Qt::Alignment())));
+            rows.push_back(cells);
+        }
+        return rows;
+    };
+    for (int column : {7, 4, 13, 2, 1}) {
+        SCOPED_TRACE(column);
+        const long long written = grid.GetModel()->TextsWritten();
+        summary->SortByColumn(column);
+        // The titles only.
+        EXPECT_LE(grid.GetModel()->TextsWritten(), written + grid.GetColCount() + 1);
+        const std::vector<QStringList> sorted = table();
+        for (int r = 1; r <= summary->RowMapLength(); ++r)
+            EXPECT_EQ(summary->GetRowHit(r).value(), sorted[static_cast<size_t>(r - 1)][0].toInt());
+        // The same as filling the table again in that order.
+        p.Refill();
+        EXPECT_EQ(table(), sorted);
+    }
+    // With fewer rows kept by the first rows' limit, a sort moves those that stay and writes
+    // the others.
+    p.doc->SummaryOptions().filterMode = 1;
+    p.doc->SummaryOptions().summaryRowLimit = 4;
+    p.Refill();
+    for (int column : {7, 4}) {
+        summary->SortByColumn(column);
+        const std::vector<QStringList> sorted = table();
+        ASSERT_EQ(sorted.size(), 4u);
+        p.Refill();
+        EXPECT_EQ(table(), sorted);
+    }
+}
+
 TEST(SummaryViewTest, ClickAfterSortOpensTheRightResult) {
     Program p;
     ASSERT_TRUE(p.Load());

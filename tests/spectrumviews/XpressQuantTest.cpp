@@ -5,6 +5,7 @@
 #include "XpressWorker.h"
 
 #include "messages/Messages.h"
+#include "rawfile/VRawfile.h"
 
 #include "TestSupport.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <set>
 
 using namespace zar;
 using namespace spectrumtest;
@@ -375,6 +378,188 @@ TEST_F(XpressQuantTest, BothTracesAreSmoothedAsOneWouldBe) {
     EXPECT_EQ(heavy, engine.HeavySmoothed());
 }
 
+namespace {
+
+// A long run of pairs eluting at scattered scans over noisy traces, with stretches of MS/MS
+// scans only, and hits around the pairs, on noise and at both ends of the run. The first
+// kLongScans scans are the same whatever the count.
+constexpr int kLongScans = 6000;
+constexpr int kLongPairs = 40;
+
+double LongPairMz(int pair) {
+    return 450.0 + 17.3 * pair;
+}
+int LongPairApex(int pair) {
+    return 60 + pair * (kLongScans - 120) / kLongPairs + (pair * 37) % 50;
+}
+bool LongRunFullScan(int scan) {
+    if (scan % 1000 > 900) return false;  // a stretch of MS/MS scans only
+    return scan % 3 == 1;
+}
+Peaks LongRunPeaks(int scan) {
+    Peaks peaks;
+    if (!LongRunFullScan(scan)) return {{700.0, 50.0}};
+    std::mt19937 random(static_cast<unsigned>(scan));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 0; p < kLongPairs; ++p) {
+        const double mz = LongPairMz(p);
+        // Noise near both forms in some scans.
+        if (unit(random) < 0.3) peaks.push_back({mz + 0.5 * unit(random), 2.0e3 * unit(random)});
+        if (unit(random) < 0.3) peaks.push_back({mz + 4.0 - 0.5 * unit(random), 2.0e3 * unit(random)});
+        const int distance = scan - LongPairApex(p);
+        if (std::abs(distance) > 30) continue;
+        const double base = 1.0e7 * (1 + p % 5) * std::exp(-0.5 * distance * distance / 64.0);
+        peaks.push_back({mz, base});
+        if (p % 7 != 3) peaks.push_back({mz + 4.0, base * (0.2 + 0.1 * (p % 9))});
+    }
+    return peaks;
+}
+
+// One hit on pair p (charge 2: the heavy form 4 m/z units above) identified in scans first..last.
+SearchHitRecord LongRunHit(int p, int first, int last, bool heavy, int index) {
+    SearchHitRecord hit;
+    hit.recordIndex = index;
+    hit.setPeptide(heavy ? u"K.PEPC*TIDEK.R" : u"K.PEPCTIDEK.R");
+    const double lightMH = 2.0 * LongPairMz(p) - kXpressProtonMass;
+    hit.precursorMass = heavy ? lightMH + kDifference : lightMH;
+    hit.setFileInformation(QStringLiteral(" long.%1.%2.2.out").arg(first).arg(last));
+    return hit;
+}
+
+std::vector<SearchHitRecord> LongRunHits() {
+    std::vector<SearchHitRecord> hits;
+    std::mt19937 random(5);
+    const auto add = [&hits](int p, int first, int last, bool heavy) {
+        hits.push_back(LongRunHit(p, first, last, heavy, static_cast<int>(hits.size())));
+    };
+    for (int p = 0; p < kLongPairs; ++p) {
+        const int apex = LongPairApex(p);
+        for (int offset : {-9, -3, 1, 5, 12}) add(p, apex + offset, apex + offset, p % 2 == 1);
+        add(p, apex - 2, apex + 4, false);
+    }
+    for (int k = 0; k < 80; ++k) {  // on noise, anywhere
+        const int scan = 2 + static_cast<int>(random() % (kLongScans - 2));
+        add(static_cast<int>(random() % kLongPairs), scan, scan, k % 3 == 0);
+    }
+    for (int scan : {2, 3, 8, kLongScans - 4, kLongScans - 1, kLongScans})
+        add(scan % kLongPairs, scan, scan, false);
+    return hits;
+}
+
+void ExpectSameXpressBlock(const SearchHitRecord& a, const SearchHitRecord& b) {
+    const std::string what = b.fileInformation.toStdString();
+    EXPECT_EQ(a.quantitationRatio, b.quantitationRatio) << what;
+    EXPECT_EQ(a.lightArea, b.lightArea) << what;
+    EXPECT_EQ(a.heavyArea, b.heavyArea) << what;
+    EXPECT_EQ(a.lightPeakStart, b.lightPeakStart) << what;
+    EXPECT_EQ(a.lightPeakEnd, b.lightPeakEnd) << what;
+    EXPECT_EQ(a.heavyPeakStart, b.heavyPeakStart) << what;
+    EXPECT_EQ(a.heavyPeakEnd, b.heavyPeakEnd) << what;
+}
+
+// Quantifies every hit around its scans and over the whole run; both must agree bit for bit.
+// Returns the hits with a peak of either form.
+int CompareWithWholeRun(const QString& run, const std::vector<SearchHitRecord>& hits) {
+    CXpressQuant around(kDifference, "C");
+    CXpressQuant whole(kDifference, "C");
+    whole.SetWholeRunSmoothing(true);
+    if (!around.OpenRawFile(run) || !whole.OpenRawFile(run)) return -1;
+    int measured = 0;
+    for (const SearchHitRecord& hit : hits) {
+        SearchHitRecord a = hit;
+        SearchHitRecord b = hit;
+        EXPECT_EQ(around.QuantifyHit(a), whole.QuantifyHit(b));
+        ExpectSameXpressBlock(a, b);
+        if (b.lightArea != 0.0 || b.heavyArea != 0.0) ++measured;
+    }
+    return measured;
+}
+
+}  // namespace
+
+TEST_F(XpressQuantTest, ThePassAroundEachHitGivesTheWholeRunsResultsBitForBit) {
+    const QString run = dir_->filePath("long.mzML");
+    ASSERT_TRUE(WriteRun(run, kLongScans, LongRunFullScan, LongRunPeaks));
+    const std::vector<SearchHitRecord> hits = LongRunHits();
+    EXPECT_GE(CompareWithWholeRun(run, hits), static_cast<int>(hits.size()) * 2 / 3);
+}
+
+TEST_F(XpressQuantTest, ThePassGivesTheWholeRunsResultsOnARealRun) {
+    const QString real = zartest::RealDataPath("BSA2.mzML");
+    if (real.isEmpty()) GTEST_SKIP() << "real data not fetched";
+    // The file holds its full-MS scans first and its MS/MS scans after them: written again in
+    // the order of their times, they are numbered as the instrument took them.
+    VRawfile reader;
+    ASSERT_TRUE(reader.open(real));
+    std::vector<RunSpectrum> spectra;
+    for (int scan = 1; scan <= reader.numSpectra(); ++scan) {
+        RawScanHeader header;
+        std::vector<CVXDataPeak> peaks;
+        RunSpectrum s;
+        ASSERT_TRUE(reader.scanHeader(scan, header) && reader.spectrum(scan, peaks) &&
+                    reader.filterForScan(scan, s.filterString));
+        s.msLevel = header.msLevel;
+        s.retentionTime = header.retentionTime;
+        if (header.msLevel > 1)
+            s.precursors.push_back(RunPrecursor{header.precursorMass, header.precursorCharge, "hcd", 30.0});
+        for (const CVXDataPeak& p : peaks) {
+            s.mz.push_back(p.dPosition);
+            s.intensity.push_back(p.dIntensity);
+        }
+        spectra.push_back(std::move(s));
+    }
+    std::stable_sort(spectra.begin(), spectra.end(), [](const RunSpectrum& a, const RunSpectrum& b) {
+        return a.retentionTime < b.retentionTime;
+    });
+    const QString run = dir_->filePath("BSA2-in-time-order.mzML");
+    QString error;
+    ASSERT_TRUE(WriteRunFile(run, static_cast<int>(spectra.size()),
+                             [&](int i) {
+                                 RunSpectrum s = spectra[static_cast<size_t>(i)];
+                                 s.scanNumber = i + 1;
+                                 return s;
+                             },
+                             error))
+        << error.toStdString();
+    // A hit on the precursor of every MS/MS scan, as a light peptide of its charge.
+    std::vector<SearchHitRecord> hits;
+    for (size_t i = 0; i < spectra.size(); ++i) {
+        const RunSpectrum& s = spectra[i];
+        if (s.msLevel != 2 || s.precursors.empty()) continue;
+        const int charge = std::clamp(s.precursors.front().charge, 1, 3);
+        SearchHitRecord hit;
+        hit.recordIndex = static_cast<int>(hits.size());
+        hit.setPeptide(u"K.LVNCELTEFAK.T");
+        hit.precursorMass = s.precursors.front().mz * charge - (charge - 1) * kXpressProtonMass;
+        hit.setFileInformation(QStringLiteral(" BSA2.%1.%1.%2.out").arg(i + 1).arg(charge));
+        hits.push_back(hit);
+    }
+    ASSERT_GT(hits.size(), 1000u);
+    EXPECT_GE(CompareWithWholeRun(run, hits), static_cast<int>(hits.size()) / 2);
+}
+
+TEST_F(XpressQuantTest, AHitCostsAsMuchInALongRunAsInAShortOne) {
+    // The same first scans, and twice as many in the second run.
+    const QString shorter = dir_->filePath("shorter.mzML");
+    const QString longer = dir_->filePath("longer.mzML");
+    ASSERT_TRUE(WriteRun(shorter, kLongScans, LongRunFullScan, LongRunPeaks));
+    ASSERT_TRUE(WriteRun(longer, 2 * kLongScans, LongRunFullScan, LongRunPeaks));
+    const int apex = LongPairApex(kLongPairs / 2);
+    long long smoothed[2] = {0, 0};
+    SearchHitRecord results[2];
+    for (int k = 0; k < 2; ++k) {
+        CXpressQuant engine(kDifference, "C");
+        ASSERT_TRUE(engine.OpenRawFile(k == 0 ? shorter : longer));
+        results[k] = LongRunHit(kLongPairs / 2, apex + 1, apex + 1, false, 0);
+        EXPECT_EQ(engine.QuantifyHit(results[k]), 1);
+        smoothed[k] = engine.SmoothedValues();
+    }
+    EXPECT_NE(results[0].quantitationRatio, 0.0);
+    ExpectSameXpressBlock(results[0], results[1]);
+    EXPECT_EQ(smoothed[0], smoothed[1]);
+    EXPECT_LT(smoothed[0], kLongScans);
+}
+
 TEST_F(XpressQuantTest, TracesForThePaneAndRatiosInUserRanges) {
     CXpressQuant engine(kDifference, "C");
     ASSERT_TRUE(engine.OpenRawFile(path_));
@@ -443,6 +628,29 @@ TEST_F(XpressQuantTest, HitsSharingScansReadThemOnce) {
     EXPECT_EQ(engine.PeakListsRead(), peaks);
     EXPECT_EQ(engine.FilterTextsRead(), filters);
     EXPECT_EQ(again.quantitationRatio, hit.quantitationRatio);
+}
+
+TEST_F(XpressQuantTest, APassOverManyHitsDecodesEachScanOnce) {
+    // Kept at the open, the full-MS scans are not decoded from the file again for the hits;
+    // the ratios are the same either way.
+    std::vector<SearchHitRecord> kept = AllHits();
+    std::vector<SearchHitRecord> read = AllHits();
+    long long spectraAfterOpen[2] = {0, 0};
+    long long spectraAfterPass[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        CXpressQuant engine(kDifference, "C");
+        engine.SetKeepFullScans(k == 0);
+        ASSERT_TRUE(engine.OpenRawFile(path_));
+        spectraAfterOpen[k] = engine.SpectraReadFromFile();
+        for (SearchHitRecord& hit : k == 0 ? kept : read) engine.QuantifyHit(hit);
+        spectraAfterPass[k] = engine.SpectraReadFromFile();
+    }
+    EXPECT_EQ(spectraAfterPass[0], spectraAfterOpen[0]);
+    EXPECT_GT(spectraAfterPass[1], spectraAfterOpen[1]);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].quantitationRatio, read[i].quantitationRatio) << i;
+        EXPECT_EQ(kept[i].lightArea, read[i].lightArea) << i;
+    }
 }
 
 TEST_F(XpressQuantTest, AnUnreadableRunIsReported) {
@@ -597,9 +805,43 @@ TEST_F(XpressQuantTest, CancelStopsBeforeTheNextHit) {
     EXPECT_FALSE(r.finished);
     EXPECT_EQ(r.processed, 40);
     ApplyXpressResult(r, records);
-    EXPECT_EQ(records[1].quantitationRatio, 0.5);
-    for (int i = 40; i < 100; ++i)
-        EXPECT_EQ(records[static_cast<size_t>(i)].quantitationRatio, 0.77);
+    // The hits quantified come first in the result; the others keep their ratios.
+    std::set<int> quantified;
+    for (int i = 0; i < r.processed; ++i) quantified.insert(r.hits[static_cast<size_t>(i)].recordIndex);
+    EXPECT_EQ(quantified.size(), 40u);
+    for (const SearchHitRecord& hit : records) {
+        if (quantified.count(hit.recordIndex))
+            EXPECT_NE(hit.quantitationRatio, 0.77) << hit.recordIndex;
+        else
+            EXPECT_EQ(hit.quantitationRatio, 0.77) << hit.recordIndex;
+    }
+}
+
+TEST_F(XpressQuantTest, ARatioPassGoesInTheOrderOfTheScans) {
+    std::vector<SearchHitRecord> records;
+    for (int i = 0; i < 12; ++i) records.push_back(HitOf(kPeptides[static_cast<size_t>((7 * i) % 4)], i));
+    records.back().setFileInformation(u"garbage");  // no scans: first
+    std::atomic<bool> cancel{false};
+    std::atomic<int> progress{0};
+    XpressJob job;
+    job.rawFilePath = path_;
+    job.hits = records;
+    const XpressJobResult r = CXpressWorker::Run(job, cancel, progress);
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.hits.size(), records.size());
+    EXPECT_EQ(r.hits.front().recordIndex, 11);
+    int previous = 0;
+    std::set<int> seen;
+    for (size_t i = 1; i < r.hits.size(); ++i) {
+        int first = 0, last = 0, charge = 0;
+        ASSERT_TRUE(ParseSpectrumScans(r.hits[i].fileInformation, first, last, charge));
+        EXPECT_LE(previous, first);
+        previous = first;
+        seen.insert(r.hits[i].recordIndex);
+    }
+    EXPECT_EQ(seen.size(), records.size() - 1);
+    ApplyXpressResult(r, records);
+    EXPECT_NEAR(records[0].quantitationRatio, -1.0, 0.02);  // 1 : 1, written by its number
 }
 
 TEST_F(XpressQuantTest, AWorkerIsCancelledAndJoinedWhenItsOwnerGoes) {

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <set>
 
@@ -480,7 +481,7 @@ TEST_F(DemoDataTest, PeptideMappingFolderLoadsWithTrueTopHitsAndSharedRanks) {
     std::map<int, int> rowsOfHit;
     for (const auto& protein : set.GetProteins())
         for (const auto& group : protein->rowsByRank)
-            for (const auto& row : group) ++rowsOfHit[row->hitNumber.value()];
+            for (const auto& row : group) ++rowsOfHit[row.hitNumber.value()];
     int tied = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         const DemoMappingFile& f = files[i];
@@ -674,6 +675,32 @@ TEST_F(DemoDataTest, QuantitationFindsTheRecordedRatios) {
     }
     EXPECT_GE(quantified, 20);
     EXPECT_GE(close, quantified * 9 / 10);
+}
+
+TEST_F(DemoDataTest, QuantitationAroundEachHitEqualsTheWholeRuns) {
+    CSorvexResults set;
+    set.SetRawFilePath(File("demo.mzML"));
+    ASSERT_TRUE(set.Initialize());
+    ASSERT_TRUE(set.ReadResults(Results()));
+    CXpressQuant around(kDemoLabelShift, "C");
+    CXpressQuant whole(kDemoLabelShift, "C");
+    whole.SetWholeRunSmoothing(true);
+    ASSERT_TRUE(around.OpenRawFile(File("demo.mzML")));
+    ASSERT_TRUE(whole.OpenRawFile(File("demo.mzML")));
+    int measured = 0;
+    for (int i = 0; i < set.GetHitCount(); ++i) {
+        SearchHitRecord a = *set.GetHit(i);
+        SearchHitRecord b = a;
+        ASSERT_EQ(around.QuantifyHit(a), whole.QuantifyHit(b));
+        // The whole XPRESS block, bit for bit.
+        const auto block = [](const SearchHitRecord& h) {
+            return std::tuple(h.quantitationRatio, h.lightArea, h.heavyArea, h.lightPeakStart,
+                              h.lightPeakEnd, h.heavyPeakStart, h.heavyPeakEnd);
+        };
+        EXPECT_EQ(block(a), block(b)) << b.fileInformation.toStdString();
+        if (b.quantitationRatio != 0.0) ++measured;
+    }
+    EXPECT_GE(measured, 20);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "InfoBarTestSupport.h"
 #include "ResizableSheet.h"
 
+#include "document/OutFileFormat.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "messages/Messages.h"
@@ -132,7 +133,14 @@ TEST_F(DtaListPageTest, ARealResultsFolderFillsTheListInOrderAndAClickShowsTheOu
         const int row = i + 1;
         ASSERT_EQ(grid().GetValueRowCol(row, 0), files[i]) << row;
         EXPECT_EQ(grid().GetValueRowCol(row, 1), CDtaListPage::ScanText(files[i])) << row;
-        EXPECT_FALSE(grid().GetValueRowCol(row, 2).isEmpty()) << row;
+        // The time the file gives on its sixth line.
+        QFile file(QDir(results).filePath(files[i]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_GT(lines.size(), 5);
+        EXPECT_EQ(grid().GetValueRowCol(row, 2),
+                  QString::number(SearchTimeFromLine(QString::fromLatin1(lines[5]))))
+            << row;
     }
     EXPECT_TRUE(grid().GetValueRowCol(files.size() + 1, 0).isEmpty());
     EXPECT_EQ(CDtaListPage::CurrentResultsFolder(), f_.doc().GetSorvexResults()->GetDirectory());

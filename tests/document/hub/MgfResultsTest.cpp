@@ -54,7 +54,7 @@ TEST(MgfResults, EachHitOpensTheSpectrumItWasSearchedFrom) {
     QTemporaryDir folder;
     for (const auto& h : hits) {
         int first = 0, last = 0, charge = 0;
-        ASSERT_TRUE(ParseOutFileName(h.out, first, last, charge));
+        ASSERT_TRUE(ParseOutFileName(QString::fromLatin1(h.out), first, last, charge));
         ASSERT_TRUE(
             WriteOut(folder.path(), h.out, h.precursorMz * charge - (charge - 1) * kProton));
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <numeric>
 #include <variant>
@@ -349,6 +350,43 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
                  expected.setColCount(t.cols + 2);
                  fill(1, 3);
              }},
+            {"rows put in another order, some left out, some new",
+             [&] {
+                 // Every third row of the first half first, then empty rows, then the other
+                 // rows of the first half backwards; the second half is left out.
+                 const int n = model.GetRowCount() / 2;
+                 std::vector<int> from;
+                 for (int r = 1; r <= n; r += 3) from.push_back(r);
+                 from.insert(from.end(), 3, 0);
+                 for (int r = n; r >= 1; --r)
+                     if ((r - 1) % 3 != 0) from.push_back(r);
+                 model.RearrangeRows(from);
+                 const auto before = expected.rows;
+                 for (std::size_t r = 1; r < expected.rows.size(); ++r)
+                     expected.rows[r] = std::vector<Entry>(static_cast<std::size_t>(expected.cols) + 1);
+                 for (std::size_t k = 0; k < from.size(); ++k)
+                     if (from[k] > 0) expected.rows[k + 1] = before[static_cast<std::size_t>(from[k])];
+                 fill(1, 2);  // texts that moved are still counted right
+                 fill(n / 3 + 2, n / 3 + 2);
+             }},
+            {"a block cleared, the row headers with it",
+             [&] {
+                 const int top = model.GetRowCount() / 4;
+                 const int bottom = model.GetRowCount() / 2;
+                 model.ClearRange(top, 0, bottom, 2);
+                 for (int r = top; r <= bottom; ++r)
+                     for (int c = 0; c <= 2; ++c)
+                         expected.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = Entry();
+                 fill(top, top + 1);
+             }},
+            {"a copy taken and the table changed after it",
+             [&] {
+                 const std::unique_ptr<CGXGridModel> copy = model.Copy();
+                 ExpectSameCells(*copy, expected, std::string(t.what) + ": the copy");
+                 const ExpectedCells copied = expected;
+                 fill(1, 5);
+                 ExpectSameCells(*copy, copied, std::string(t.what) + ": the copy after a change");
+             }},
             {"all rows removed and the table filled again",
              [&] {
                  model.SetRowCount(0);
@@ -363,4 +401,48 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
             ExpectSameCells(model, expected, std::string(t.what) + ": " + step.what);
         }
     }
+}
+
+TEST(GridModel, RearrangedRowsTakeTheirStylesAndHeadersAlong) {
+    CGXGridModel model;
+    model.SetColCount(2);
+    model.SetRowCount(4);
+    for (int r = 1; r <= 4; ++r) {
+        model.SetValue(r, 0, QStringLiteral("hit %1").arg(r));
+        model.SetNumber(r, 1, r);
+    }
+    model.SetStyle(CGXRange::cell(3, 1), CGXStyle().setBold(true));
+    model.SetStyle(CGXRange::rows(0, 0), CGXStyle().setItalic(true));
+    model.SetStyle(CGXRange::rows(2, 2), CGXStyle().setTextColor(Qt::red));
+    model.RearrangeRows({3, 1, 0, 2});  // row 4 left out
+    EXPECT_EQ(model.GetValue(1, 0), QStringLiteral("hit 3"));
+    EXPECT_EQ(model.GetNumber(1, 1), 3.0);
+    EXPECT_TRUE(model.GetStyle(1, 1).bold.value_or(false));
+    EXPECT_FALSE(model.GetStyle(4, 1).bold.has_value());
+    EXPECT_TRUE(model.GetStyle(4, 1).textColor.has_value()) << "row 2's style went with it";
+    EXPECT_FALSE(model.GetStyle(2, 1).textColor.has_value());
+    EXPECT_TRUE(model.GetStyle(0, 1).italic.value_or(false)) << "the titles stay";
+    EXPECT_TRUE(model.IsEmpty(3, 0)) << "a new row is empty";
+    EXPECT_TRUE(model.IsEmpty(3, 1));
+    EXPECT_EQ(model.GetValue(4, 0), QStringLiteral("hit 2"));
+    EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("hit 3"));
+    // Row 4's text went back to the pool: written again, it is stored anew.
+    model.SetValue(3, 0, QStringLiteral("hit 4"));
+    EXPECT_EQ(model.GetValue(3, 0), QStringLiteral("hit 4"));
+}
+
+TEST(GridModel, AStyleLaidOverCellsOfDifferentStylesKeepsEachOne) {
+    CGXGridModel model;
+    model.SetColCount(2);
+    model.SetRowCount(6);
+    model.SetStyle(CGXRange::cells(1, 1, 2, 2), CGXStyle().setBold(true));
+    model.SetStyle(CGXRange::cells(5, 1, 6, 1), CGXStyle().setItalic(true));
+    model.SetStyle(CGXRange::cells(1, 1, 6, 2), CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            const CGXStyle s = model.GetStyle(r, c);
+            EXPECT_EQ(s.decimals.value_or(-1), 3) << r << "," << c;
+            EXPECT_EQ(s.bold.value_or(false), r <= 2) << r << "," << c;
+            EXPECT_EQ(s.italic.value_or(false), r >= 5 && c == 1) << r << "," << c;
+        }
 }

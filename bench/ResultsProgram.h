@@ -1,0 +1,108 @@
+#pragma once
+// The program around the result views, for the benchmarks of what a user does with loaded
+// results: one document, its main frame with the result views registered (the trace and
+// spectrum panes stood in for: they draw no results), shown on the offscreen display, with
+// settings of its own in a folder that goes with it.
+
+#include "BenchSupport.h"
+
+#include "app/MainFrame.h"
+#include "app/SplitterViews.h"
+#include "app/ViewFactory.h"
+#include "app/ZarViewWidget.h"
+#include "core/MessageBox.h"
+#include "document/SorvexResults.h"
+#include "document/hub/ZarDoc.h"
+#include "gui/Shell.h"
+#include "resultviews/ConsensusView.h"
+#include "resultviews/RegisterResultViews.h"
+#include "resultviews/SummaryView.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace zarbench {
+
+class StandInPane : public zar::CZarViewWidget {
+  public:
+    explicit StandInPane(const char* name) : name_(name) {}
+    const char* ViewClassName() const override { return name_; }
+
+  private:
+    const char* name_;
+};
+
+// Processes events until done() holds; false after `seconds`.
+template <typename Done>
+bool ProcessEventsUntil(Done done, double seconds = 600.0) {
+    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000.0));
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+struct ResultsProgram {
+    QTemporaryDir settings;
+    std::unique_ptr<zar::CZarDoc> doc;
+    std::unique_ptr<zar::CMainFrame> frame;
+
+    ResultsProgram() {
+        qputenv("ZAR_CONFIG_DIR", settings.path().toLocal8Bit());
+        // The program tells its troubles in message boxes: here they are printed.
+        zar::SetMessageBoxHandler([](const zar::MessageBoxRequest& r) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.text.simplified()));
+            return zar::DefaultAnswer(r.style);
+        });
+        // A workbook exported is not opened in a spreadsheet program.
+        zar::SetShellOpener([](const QUrl&, const QString&) { return true; });
+        for (const char* pane : {"CTraceView", "CSpecView"})
+            if (!zar::IsViewClassRegistered(QString::fromLatin1(pane)))
+                zar::RegisterViewClass(QString::fromLatin1(pane),
+                                       [pane](QWidget*) { return new StandInPane(pane); });
+        doc = std::make_unique<zar::CZarDoc>();
+        frame = std::make_unique<zar::CMainFrame>(doc.get());
+        zar::RegisterResultViews(*frame);
+        frame->resize(1400, 900);
+        frame->show();
+        QCoreApplication::processEvents();
+    }
+    ~ResultsProgram() {
+        frame.reset();
+        doc.reset();
+    }
+
+    zar::CSorvexResults& Set() const { return *doc->GetSorvexResults(); }
+    zar::CSplitterLayoutView* Layout() const {
+        return dynamic_cast<zar::CSplitterLayoutView*>(frame->CurrentView());
+    }
+    zar::CSummaryView* Summary() const {
+        auto* layout = Layout();
+        return layout ? dynamic_cast<zar::CSummaryView*>(layout->FindPane("CSummaryView"))
+                      : nullptr;
+    }
+    zar::CConsensusView* Consensus() const {
+        auto* layout = Layout();
+        return layout ? dynamic_cast<zar::CConsensusView*>(layout->FindPane("CConsensusView"))
+                      : nullptr;
+    }
+
+    // Opens a results folder as File > Open TurboSORVEX Results does and waits until the
+    // summary shows it; the hits loaded, -1 when it did not end.
+    int Open(const QString& folder) {
+        if (!zar::OpenSorvexResults(*frame, folder)) return -1;
+        const bool shown = ProcessEventsUntil([this] {
+            return !frame->IsLoadingResults() && Summary() && Summary()->RowMapLength() > 0;
+        });
+        // What the frame shows once the load ended is painted.
+        QCoreApplication::processEvents();
+        return shown ? Set().GetHitCount() : -1;
+    }
+};
+
+}  // namespace zarbench

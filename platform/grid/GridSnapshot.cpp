@@ -1,0 +1,7 @@
+#include "grid/GridSnapshot.h"
+
+namespace zar {
+
+CGXGridSnapshot::CGXGridSnapshot(const CGXGridModel& model) : model_(model.Copy()) {}
+
+}  // namespace zar

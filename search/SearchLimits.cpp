@@ -5,6 +5,7 @@
 #include "ParamFile.h"
 
 #include "core/Numbers.h"
+#include "document/EnzymeTable.h"
 #include "document/Settings.h"
 
 #include <QRegularExpression>

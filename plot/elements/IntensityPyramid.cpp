@@ -2,12 +2,10 @@
 
 #include "Trace.h"
 
-#include "core/Cores.h"
+#include "PartRunner.h"
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 namespace zar::plot {
 
@@ -23,6 +21,74 @@ void CIntensityPyramid::Clear() {
 
 namespace {
 
+// The columns of a part of the points, found as a walk over their points finds them, points
+// one by one or whole blocks within one column at once.
+class ColumnDrafts {
+  public:
+    explicit ColumnDrafts(const ColumnsWanted& wanted) : wanted_(wanted) {}
+
+    void Point(const TracePoint* points, std::size_t k) {
+        const double v = points[k].intensity;
+        const int column = PixelColumn(points[k].position, wanted_.start, wanted_.xScale);
+        if (drafts_.empty() || drafts_.back().column.column != column) {
+            drafts_.push_back({{column, k, k + 1, k, v, v, false}, v, v});
+            return;
+        }
+        Draft& d = drafts_.back();
+        if (v > d.column.hi) {
+            d.column.hi = v;
+            d.column.highest = k;
+        }
+        d.column.lo = std::min(d.column.lo, v);
+        d.column.end = k + 1;
+        d.lastValue = v;
+    }
+
+    // The points first .. end - 1, all in `column`: their extremes, first and last intensity.
+    void Run(int column, std::size_t first, std::size_t end, const IntensityExtremes& e,
+             double firstValue, double lastValue) {
+        Add({{column, first, end, e.highest, e.hi, e.lo, false}, firstValue, lastValue});
+    }
+
+    // Joins the next part's columns on: its first to this part's last when it goes on in the
+    // same column.
+    void Append(const ColumnDrafts& next) {
+        for (const Draft& d : next.drafts_) Add(d);
+    }
+    void AppendTo(std::vector<ProfileColumn>& columns) const {
+        for (const Draft& d : drafts_) {
+            ProfileColumn c = d.column;
+            c.rises = d.lastValue > d.firstValue;
+            columns.push_back(c);
+        }
+    }
+
+    const ColumnsWanted& Wanted() const { return wanted_; }
+
+  private:
+    struct Draft {
+        ProfileColumn column;
+        double firstValue, lastValue;
+    };
+    void Add(const Draft& next) {
+        if (drafts_.empty() || drafts_.back().column.column != next.column.column) {
+            drafts_.push_back(next);
+            return;
+        }
+        Draft& d = drafts_.back();
+        if (next.column.hi > d.column.hi) {
+            d.column.hi = next.column.hi;
+            d.column.highest = next.column.highest;
+        }
+        d.column.lo = std::min(d.column.lo, next.column.lo);
+        d.column.end = next.column.end;
+        d.lastValue = next.lastValue;
+    }
+
+    ColumnsWanted wanted_;
+    std::vector<Draft> drafts_;
+};
+
 // What one pass over a part of the points found beside its blocks.
 struct PartFound {
     bool rising = true;  // positions never fall within the part (nor are NaN)
@@ -33,10 +99,13 @@ struct PartFound {
 // those blocks say of the whole; `last` adds the points after the last whole block. The block's
 // extremes are taken without a branch a point (the maximum and minimum as a walk keeps them: a
 // later point replaces the highest only when strictly higher), and its highest point is the
-// first point holding the maximum, which is the one a walk keeps.
+// first point holding the maximum, which is the one a walk keeps. With drafts, the columns
+// wanted of those points too: a block within one column at once (the columns of rising
+// positions never fall back, so a block whose first and last point share a column is in it
+// whole), the others point by point.
 template <typename Block>
 PartFound BuildPart(const TracePoint* points, std::size_t count, std::size_t first, std::size_t end,
-                    bool last, Block* blocks, double* starts) {
+                    bool last, Block* blocks, double* starts, ColumnDrafts* drafts) {
     constexpr std::size_t kFanOut = CIntensityPyramid::kFanOut;
     PartFound found;
     bool nan = false;
@@ -58,6 +127,19 @@ PartFound BuildPart(const TracePoint* points, std::size_t count, std::size_t fir
         std::size_t highest = 0;
         while (highest + 1 < kFanOut && !(p[highest].intensity == hi)) ++highest;
         blocks[b] = Block{hi, lo, b * kFanOut + highest};
+        if (!drafts) continue;
+        const ColumnsWanted& wanted = drafts->Wanted();
+        const std::size_t from = b * kFanOut, to = from + kFanOut;
+        if (to <= wanted.first || from >= wanted.end) continue;
+        const int column = PixelColumn(p[0].position, wanted.start, wanted.xScale);
+        if (from >= wanted.first && to <= wanted.end &&
+            PixelColumn(p[kFanOut - 1].position, wanted.start, wanted.xScale) == column) {
+            drafts->Run(column, from, to, {hi, lo, from + highest}, p[0].intensity,
+                        p[kFanOut - 1].intensity);
+        } else {
+            for (std::size_t k = std::max(from, wanted.first); k < std::min(to, wanted.end); ++k)
+                drafts->Point(points, k);
+        }
     }
     if (last) {
         // The points after the last whole block (a whole block comes before them).
@@ -66,45 +148,73 @@ PartFound BuildPart(const TracePoint* points, std::size_t count, std::size_t fir
         for (std::size_t k = tail; k < count; ++k) {
             found.rising &= points[k].position >= points[k - 1].position;
             nan |= points[k].intensity != points[k].intensity;
+            if (drafts && k >= drafts->Wanted().first && k < drafts->Wanted().end)
+                drafts->Point(points, k);
         }
     }
     found.nan = nan;
     return found;
 }
 
-// Points from which the first level is built in parts at once: fewer are built as fast alone.
-constexpr std::size_t kPointsBuiltInParts = std::size_t{1} << 18;
-constexpr std::size_t kMostParts = 8;
+// Blocks above..(end - 1) of the level above `below`, each joining kFanOut blocks below it as a
+// walk over their points would: a later block replaces the highest only when strictly higher.
+template <typename Block>
+void JoinBlocks(const Block* below, std::size_t first, std::size_t end, Block* above) {
+    constexpr std::size_t kFanOut = CIntensityPyramid::kFanOut;
+    for (std::size_t b = first; b < end; ++b) {
+        Block block = below[b * kFanOut];
+        for (std::size_t k = 1; k < kFanOut; ++k) {
+            const Block& part = below[b * kFanOut + k];
+            if (part.hi > block.hi) {
+                block.hi = part.hi;
+                block.highest = part.highest;
+            }
+            if (part.lo < block.lo) block.lo = part.lo;
+        }
+        above[b] = block;
+    }
+}
+
+// Points a part of the build holds at least.
+constexpr std::size_t kPointsAPart = std::size_t{1} << 15;
 
 }  // namespace
 
 void CIntensityPyramid::Build(const TracePoint* points, std::size_t count) {
+    std::vector<ProfileColumn> none;
+    build(points, count, nullptr, none);
+}
+
+bool CIntensityPyramid::Build(const TracePoint* points, std::size_t count,
+                              const ColumnsWanted& wanted, std::vector<ProfileColumn>& columns) {
+    return build(points, count, &wanted, columns);
+}
+
+bool CIntensityPyramid::build(const TracePoint* points, std::size_t count,
+                              const ColumnsWanted* wanted, std::vector<ProfileColumn>& columns) {
     Clear();
-    if (!points || count < kLeastPoints) return;
+    if (!points || count < kLeastPoints) return false;
     // One pass over the points makes the first level's blocks, the blocks' starts, and tells
     // whether the positions rise and an intensity is NaN. A long trace is built in parts at
     // once: it is the only pass over every point that its first drawing makes.
-    std::vector<Block> blocks(count / kFanOut);
-    std::vector<double> starts((count + kFanOut - 1) / kFanOut);
-    const std::size_t parts =
-        count < kPointsBuiltInParts ? 1 : std::clamp<std::size_t>(UsableCores(), 1, kMostParts);
+    const std::size_t blockCount = count / kFanOut;
+    Array<Block> blocks(blockCount);
+    Array<Block> second(blockCount / kFanOut);
+    Array<double> starts((count + kFanOut - 1) / kFanOut);
+    // Each part holds whole blocks of the second level, and builds them too.
+    const std::size_t groups = (blockCount + kFanOut - 1) / kFanOut;
+    const std::size_t threads = PartThreads(count);
+    const std::size_t parts = std::min(PartCount(count, threads, kPointsAPart), groups);
     std::vector<PartFound> found(parts);
-    const auto build = [&](std::size_t part) {
-        const std::size_t first = blocks.size() * part / parts;
-        const std::size_t end = blocks.size() * (part + 1) / parts;
-        found[part] =
-            BuildPart(points, count, first, end, part + 1 == parts, blocks.data(), starts.data());
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t part = 1; part < parts; ++part) {
-        try {
-            threads.emplace_back(build, part);
-        } catch (const std::system_error&) {
-            build(part);  // no thread to be had: this one builds the part
-        }
-    }
-    build(0);
-    for (std::thread& thread : threads) thread.join();
+    std::vector<ColumnDrafts> drafts(wanted ? parts : 0,
+                                     ColumnDrafts(wanted ? *wanted : ColumnsWanted{}));
+    RunParts(parts, threads, [&](std::size_t part) {
+        const std::size_t first = groups * part / parts * kFanOut;
+        const std::size_t end = std::min(groups * (part + 1) / parts * kFanOut, blockCount);
+        found[part] = BuildPart(points, count, first, end, part + 1 == parts, blocks.data(),
+                                starts.data(), wanted ? &drafts[part] : nullptr);
+        JoinBlocks(blocks.data(), first / kFanOut, end / kFanOut, second.data());
+    });
     bool rising = true;
     bool nan = false;
     for (const PartFound& f : found) {
@@ -112,25 +222,19 @@ void CIntensityPyramid::Build(const TracePoint* points, std::size_t count) {
         nan |= f.nan;
     }
     if (rising) starts_ = std::move(starts);
-    if (nan) return;
+    if (nan) return false;
     levels_.push_back(std::move(blocks));
+    levels_.push_back(std::move(second));
     while (levels_.back().size() >= kFanOut) {
-        const std::vector<Block>& below = levels_.back();
-        std::vector<Block> above(below.size() / kFanOut);
-        for (std::size_t b = 0; b < above.size(); ++b) {
-            Block block = below[b * kFanOut];
-            for (std::size_t k = 1; k < kFanOut; ++k) {
-                const Block& part = below[b * kFanOut + k];
-                if (part.hi > block.hi) {
-                    block.hi = part.hi;
-                    block.highest = part.highest;
-                }
-                if (part.lo < block.lo) block.lo = part.lo;
-            }
-            above[b] = block;
-        }
+        const Array<Block>& below = levels_.back();
+        Array<Block> above(below.size() / kFanOut);
+        JoinBlocks(below.data(), 0, above.size(), above.data());
         levels_.push_back(std::move(above));
     }
+    if (!wanted || !rising) return false;
+    for (std::size_t part = 1; part < drafts.size(); ++part) drafts.front().Append(drafts[part]);
+    if (!drafts.empty()) drafts.front().AppendTo(columns);
+    return true;
 }
 
 IntensityExtremes CIntensityPyramid::Walk(const TracePoint* points, std::size_t first,

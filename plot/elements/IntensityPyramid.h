@@ -5,6 +5,8 @@
 // blocks' starts (a small array) and reduces the column's points through a few dozen blocks
 // instead of every point; what it finds is exactly what a walk over the points finds.
 
+#include "core/UninitializedAllocator.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -26,6 +28,22 @@ struct IntensityExtremes {
     std::size_t highest;
 };
 
+// One pixel column of a profile: its points first .. end - 1, their extremes as a walk finds
+// them, and whether its last point is higher than its first.
+struct ProfileColumn {
+    int column;
+    std::size_t first, end, highest;
+    double hi, lo;
+    bool rises;
+};
+
+// The pixel columns a profile draws of the points first .. end - 1, counted by PixelColumn from
+// `start` at `xScale`.
+struct ColumnsWanted {
+    std::size_t first, end;
+    double start, xScale;
+};
+
 class CIntensityPyramid {
   public:
     // Points per block of the first level; each further level joins this many blocks.
@@ -36,8 +54,15 @@ class CIntensityPyramid {
     // levels (a walk treats NaN in a way blocks cannot repeat), nor does one too short to need
     // them.
     void Build(const TracePoint* points, std::size_t count);
+    // The same, and in the same pass the columns wanted, appended to `columns` (a profile's
+    // first drawing passes over its points once): unless the positions fall somewhere or an
+    // intensity is NaN, then it appends none and says so.
+    bool Build(const TracePoint* points, std::size_t count, const ColumnsWanted& wanted,
+               std::vector<ProfileColumn>& columns);
     void Clear();
     bool Built() const { return !levels_.empty(); }
+    // Whether the positions never fall (nor are NaN): built, the blocks' starts are kept then.
+    bool Rising() const { return !starts_.empty(); }
 
     // The extremes of points first .. end - 1 (first < end <= the count it was built over), read
     // from the largest whole blocks the run holds; without levels, from every point.
@@ -53,16 +78,24 @@ class CIntensityPyramid {
                           double start, double xScale) const;
 
   private:
+    bool build(const TracePoint* points, std::size_t count, const ColumnsWanted* wanted,
+               std::vector<ProfileColumn>& columns);
+
     struct Block {
         double hi;
         double lo;
         std::size_t highest;
     };
+    // Arrays whose elements sizing leaves unset: the build sets every one, in parts at once,
+    // where setting them while sizing a long array would pass over it once more alone.
+    template <typename T>
+    using Array = std::vector<T, UninitializedAllocator<T>>;
+
     // levels_[k] holds blocks of kFanOut^(k + 1) points; the points after the last whole block
     // have none.
-    std::vector<std::vector<Block>> levels_;
+    std::vector<Array<Block>> levels_;
     // The position of every kFanOut-th point; empty unless the positions never fall (nor are NaN).
-    std::vector<double> starts_;
+    Array<double> starts_;
 };
 
 }  // namespace zar::plot

@@ -5,7 +5,34 @@
 
 #include <cstdlib>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace zar::plot {
+
+namespace {
+
+// Qt's raster engine fills a short row with AVX code that returns with the upper halves of the
+// vector registers in use; the first SSE instruction after it then waits for the processor to
+// save them, which made each rectangle cost about four times what filling it takes. Clearing
+// them after each rectangle filled keeps that cost away.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void ClearUpperHalvesAvx() {
+    _mm256_zeroupper();
+}
+const bool kHasAvx = [] {
+    __builtin_cpu_init();  // this may run before the run-time library has looked at the processor
+    return __builtin_cpu_supports("avx") != 0;
+}();
+void ClearUpperVectorHalves() {
+    if (kHasAvx) ClearUpperHalvesAvx();
+}
+#else
+void ClearUpperVectorHalves() {}
+#endif
+
+}  // namespace
 
 QColor ToQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -103,29 +130,38 @@ void PlotDC::EndLineBatch() {
 
 bool PlotDC::fillsAxisLines() const {
     // On a raster device a one-pixel line along an axis, or a steep step to the next column, is
-    // one or two one-pixel-wide rectangles, which the painter fills several times faster than it
-    // strokes the line (a profile of 10^6 points is about 4,000 such lines up to the plot's
-    // height). Pages and metafiles keep their lines.
+    // a run of pixels down a column or along a row, and the runs of neighbouring columns are
+    // filled together as wide rectangles, which the painter fills many times faster than it
+    // strokes the lines (a profile of 10^6 points is about 4,000 such lines up to the plot's
+    // height, a million pixels). Pages and metafiles keep their lines, and so does a screen of
+    // several device pixels to a pixel, where a rectangle is that many device pixels wide and a
+    // one-pixel line one.
     const QPaintEngine* engine = painter_.paintEngine();
-    return !target_.printing && !target_.metafile && engine && engine->type() == QPaintEngine::Raster &&
-           penStyle_ == PS_SOLID && penWidth_ <= 1 && rop_ == R2_COPYPEN &&
+    return !target_.printing && !target_.metafile && engine &&
+           engine->type() == QPaintEngine::Raster && penStyle_ == PS_SOLID && penWidth_ <= 1 &&
+           rop_ == R2_COPYPEN &&
            painter_.compositionMode() == QPainter::CompositionMode_SourceOver &&
            !painter_.testRenderHint(QPainter::Antialiasing) &&
-           painter_.transform().type() <= QTransform::TxTranslate;
+           painter_.transform().type() <= QTransform::TxTranslate && painter_.device() &&
+           painter_.device()->devicePixelRatio() == 1.0;
 }
 
 void PlotDC::flushLines() {
     if (batch_.empty()) return;
     if (fillsAxisLines()) {
         // LineTo has turned axis-parallel lines towards larger coordinates: each covers its
-        // start pixel up to, not including, its end pixel.
+        // start pixel up to, not including, its end pixel. What falls in one pixel column goes
+        // to the cover as a run down the column.
         batchRects_.clear();
         auto slanted = batch_.begin();
         for (const QLine& l : batch_) {
             if (l.x1() == l.x2()) {
-                batchRects_.emplace_back(l.x1(), l.y1(), 1, l.y2() - l.y1());
+                columnRuns_.AddRun(l.x1(), l.y1(), l.y2());
             } else if (l.y1() == l.y2()) {
-                batchRects_.emplace_back(l.x1(), l.y1(), l.x2() - l.x1(), 1);
+                if (l.x2() - l.x1() == 1)
+                    columnRuns_.AddRun(l.x1(), l.y1(), l.y1() + 1);
+                else
+                    batchRects_.emplace_back(l.x1(), l.y1(), l.x2() - l.x1(), 1);
             } else if (std::abs(l.x2() - l.x1()) == 1 && std::abs(l.y2() - l.y1()) >= 2) {
                 // A steep step to the next column (a profile's step between two columns). The
                 // painter draws it from its upper end down to, not including, its lower end:
@@ -134,23 +170,22 @@ void PlotDC::flushLines() {
                 const QPoint top = down ? l.p1() : l.p2();
                 const QPoint bottom = down ? l.p2() : l.p1();
                 if (bottom.x() > top.x()) {
-                    batchRects_.emplace_back(top.x(), top.y(), 1, bottom.y() - top.y());
+                    columnRuns_.AddRun(top.x(), top.y(), bottom.y());
                 } else {
-                    batchRects_.emplace_back(top.x(), top.y(), 1, 1);
-                    batchRects_.emplace_back(bottom.x(), top.y() + 1, 1, bottom.y() - top.y() - 1);
+                    columnRuns_.AddRun(top.x(), top.y(), top.y() + 1);
+                    columnRuns_.AddRun(bottom.x(), top.y() + 1, bottom.y());
                 }
             } else {
                 *slanted++ = l;
             }
         }
         batch_.erase(slanted, batch_.end());
-        const QPen pen = painter_.pen();
-        const QBrush brush = painter_.brush();
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(pen.color());
-        painter_.drawRects(batchRects_.data(), static_cast<int>(batchRects_.size()));
-        painter_.setPen(pen);
-        painter_.setBrush(brush);
+        columnRuns_.Cover(batchRects_);
+        const QColor color = painter_.pen().color();
+        for (const QRect& r : batchRects_) {
+            painter_.fillRect(r, color);
+            ClearUpperVectorHalves();
+        }
     }
     if (!batch_.empty()) painter_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
     batch_.clear();

@@ -11,6 +11,8 @@
 // R2_NOT draws by inverting the destination, so drawing a figure twice erases it (drag
 // feedback is drawn this way onto an overlay image).
 
+#include "ColumnRunCover.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,7 +108,7 @@ class PlotDC {
     void LineTo(int x, int y);
     // Between these two, LineTo collects its lines and they are drawn together (at the latest
     // when the pen or the state changes): the same pixels, one call to the painter for a trace
-    // (two on the screen, where the lines along an axis are filled as rectangles).
+    // (two on the screen, where the lines along an axis are filled as few rectangles).
     void BeginLineBatch();
     void EndLineBatch();
     void Line(int x1, int y1, int x2, int y2) {
@@ -164,6 +166,7 @@ class PlotDC {
     bool batching_ = false;
     std::vector<QLine> batch_;
     std::vector<QRect> batchRects_;
+    CColumnRunCover columnRuns_;
 };
 
 // Selects a font for a scope and puts the previous one back.

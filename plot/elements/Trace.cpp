@@ -1,5 +1,7 @@
 #include "Trace.h"
 
+#include "PartRunner.h"
+
 #include "core/Numbers.h"
 
 #include <cmath>
@@ -14,6 +16,8 @@ constexpr int kMaxLabelDecades = 40;
 constexpr double kTagHeightFactor = -0.75;
 // Points in range a pixel column (on average) from which a profile builds its block extremes.
 constexpr std::size_t kPyramidPointsPerColumn = 8;
+// Points a part of a long profile's columns holds at least, when they are found in parts at once.
+constexpr std::size_t kPointsAColumnsPart = std::size_t{1} << 15;
 
 QString formatNumber(const QString& format, double v) {
     const QByteArray f = format.toLatin1();
@@ -340,11 +344,9 @@ void CTrace::DrawProfile(PlotDC& dc, COLORREF color) {
     int prevPx = 0, prevPy = 0;
     dc.BeginLineBatch();
     for (const ProfileColumn& column : profileColumns(first, inRange, xScale)) {
-        const TracePoint& opener = points_[column.first];
-        const TracePoint& last = points_[column.end - 1];
         const TracePoint* hiPoint = &points_[column.highest];
         if (infoPens.Active()) {
-            const COLORREF pen = infoPens.SelectFor(last.position, color);
+            const COLORREF pen = infoPens.SelectFor(points_[column.end - 1].position, color);
             if (pen != penInUse) {
                 dc.SetPen(pen, dc.DevicePenWidth());
                 penInUse = pen;
@@ -356,7 +358,7 @@ void CTrace::DrawProfile(PlotDC& dc, COLORREF color) {
         int a = pyMax, b = pyMax;
         const bool several = column.end - column.first > 1;
         if (several) {
-            if (last.intensity > opener.intensity) {
+            if (column.rises) {
                 a = pyMin;
                 b = pyMax;
             } else {
@@ -415,22 +417,64 @@ const std::vector<CTrace::ProfileColumn>& CTrace::profileColumns(std::size_t fir
     if (pyramidGeneration_ != pointsGeneration_) {
         pyramid_.Clear();
         // A few points a column are walked as quickly; many are read through blocks built once,
-        // over all the points, for this drawing and those at every zoom that follow.
+        // over all the points, for this drawing and those at every zoom that follow. The pass
+        // that builds them finds this drawing's columns too.
         const auto columns = static_cast<std::size_t>(std::max(rect_.right - rect_.left, 1));
         if (inRange - first >= kPyramidPointsPerColumn * columns) {
-            pyramid_.Build(points_, count_);
             pyramidGeneration_ = pointsGeneration_;
+            if (magnify_) {
+                pyramid_.Build(points_, count_);
+            } else if (pyramid_.Build(points_, count_, {first, inRange, start_, xScale},
+                                      columns_)) {
+                appendColumns(inRange, count_, inRange, xScale, columns_);  // those at the end
+                columnsKey_ = key;
+                return columns_;
+            }
         }
     }
-    const auto columnOf = [&](std::size_t k) { return PixelColumn(points_[k].position, start_, xScale); };
-    std::size_t i = first;
-    while (i < count_ && points_[i].position <= end_) {
+    const std::size_t n = inRange - first;
+    // Columns only come out in order from parts of the points when their numbers never fall.
+    const std::size_t threads = magnify_ || !pyramid_.Rising() ? 1 : PartThreads(n);
+    const std::size_t parts = PartCount(n, threads, kPointsAColumnsPart);
+    if (parts == 1) {
+        appendColumns(first, count_, inRange, xScale, columns_);
+    } else {
+        // Each part starts at the first point of a column, so that the parts find the columns a
+        // walk from the first point finds.
+        std::vector<std::size_t> bounds(parts + 1, inRange);
+        bounds[0] = first;
+        for (std::size_t k = 1; k < parts; ++k) {
+            const std::size_t share = first + n * k / parts;
+            bounds[k] = std::max(bounds[k - 1],
+                                 pyramid_.ColumnEnd(points_, share - 1, inRange, start_, xScale));
+        }
+        std::vector<std::vector<ProfileColumn>> found(parts);
+        RunParts(parts, threads, [&](std::size_t k) {
+            appendColumns(bounds[k], bounds[k + 1], inRange, xScale, found[k]);
+        });
+        for (const std::vector<ProfileColumn>& part : found)
+            columns_.insert(columns_.end(), part.begin(), part.end());
+        appendColumns(inRange, count_, inRange, xScale, columns_);
+    }
+    if (!magnify_) columnsKey_ = key;
+    return columns_;
+}
+
+void CTrace::appendColumns(std::size_t from, std::size_t to, std::size_t inRange, double xScale,
+                           std::vector<ProfileColumn>& columns) {
+    const auto columnOf = [&](std::size_t k) {
+        return PixelColumn(points_[k].position, start_, xScale);
+    };
+    std::size_t i = from;
+    while (i < to && points_[i].position <= end_) {
         const int column = columnOf(i);
         // The column's points: found through the blocks' starts (or by doubling and halving
         // without them) between the column's first point and the range's end, so the column
         // numbers of its inner points are never worked out one by one.
         std::size_t j = i + 1;
-        if (j < inRange && columnOf(j) == column) j = pyramid_.ColumnEnd(points_, j, inRange, start_, xScale);
+        if (j < inRange && columnOf(j) == column)
+            j = pyramid_.ColumnEnd(points_, j, inRange, start_, xScale);
+        const bool rises = points_[j - 1].intensity > points_[i].intensity;
         if (magnify_) {
             std::size_t highest = i;
             double hi = magnified(points_[i]), lo = hi;
@@ -442,15 +486,13 @@ const std::vector<CTrace::ProfileColumn>& CTrace::profileColumns(std::size_t fir
                 }
                 lo = std::min(lo, v);
             }
-            columns_.push_back({column, i, j, highest, hi, lo});
+            columns.push_back({column, i, j, highest, hi, lo, rises});
         } else {
             const IntensityExtremes e = pyramid_.Over(points_, i, j);
-            columns_.push_back({column, i, j, e.highest, e.hi, e.lo});
+            columns.push_back({column, i, j, e.highest, e.hi, e.lo, rises});
         }
         i = j;
     }
-    if (!magnify_) columnsKey_ = key;
-    return columns_;
 }
 
 void CTrace::FillPeakArea(PlotDC& dc, const TracePoint* first, const TracePoint* last,

@@ -166,18 +166,19 @@ class CTrace : public CGraphElement {
     QString labelFormat() const { return QStringLiteral("%.%1f").arg(decimals_); }
     MarkerScales markerScales(double yScale, double xScale) const;
 
-    // The points of one pixel column of a profile: its first point, the one after its last, its
-    // highest, and the column's highest and lowest (magnified) intensity.
-    struct ProfileColumn {
-        int column;
-        std::size_t first, end, highest;
-        double hi, lo;
-    };
+    // The points of one pixel column of a profile, their extremes (magnified) and whether the
+    // last is higher than the first (kept, so that a redraw reads no point at the column's ends).
+    using ProfileColumn = ::zar::plot::ProfileColumn;
     // The profile's columns over the points first .. (the range's end), worked out once for the
     // trace's points, range and width and kept for the drawings that follow: a redraw at the
     // same zoom does not pass over the points again. Magnified traces work them out each time.
     const std::vector<ProfileColumn>& profileColumns(std::size_t first, std::size_t inRange,
                                                      double xScale);
+    // Appends the columns that start at the points from .. to - 1 (and in range): from must be
+    // the first point of a column. Without magnification it only reads the trace, so that parts
+    // of the points may be done at once.
+    void appendColumns(std::size_t from, std::size_t to, std::size_t inRange, double xScale,
+                       std::vector<ProfileColumn>& columns);
 
     const TracePoint* points_ = nullptr;
     std::size_t count_ = 0;

@@ -150,9 +150,18 @@ TEST(IntensityPyramidTest, ALongTraceBuiltInPartsIsBuiltAsInOnePass) {
     CIntensityPyramid pyramid;
     pyramid.Build(points.data(), points.size());
     ASSERT_TRUE(pyramid.Built());
+    // Every block of the two levels the parts build holds what a walk over its points finds.
+    for (const std::size_t size : {std::size_t{16}, std::size_t{256}})
+        for (std::size_t first = 0; first + size <= n; first += size) {
+            const IntensityExtremes walk =
+                CIntensityPyramid::Walk(points.data(), first, first + size);
+            const IntensityExtremes block = pyramid.Over(points.data(), first, first + size);
+            ASSERT_TRUE(Same(block.hi, walk.hi) && Same(block.lo, walk.lo))
+                << first << " +" << size;
+            ASSERT_EQ(block.highest, walk.highest) << first << " +" << size;
+        }
     std::vector<std::size_t> edges;
     for (std::size_t k = 0; k <= 16; ++k) edges.push_back(n * k / 16);
-    for (std::size_t k = 1; k <= 8; ++k) edges.push_back((n / 16) * k / 8 * 16);  // part edges
     for (std::size_t first : edges)
         for (std::size_t end : edges)
             for (std::size_t last : {end - 1, end, end + 1}) {
@@ -232,6 +241,9 @@ TEST(IntensityPyramidTest, ProfileColumnsMatchAPlainWalk) {
     nanInside[50001].intensity = std::numeric_limits<double>::quiet_NaN();
     std::vector<TracePoint> atTheEnd = dense;
     for (int i = 0; i < 3; ++i) atTheEnd.push_back(P(100.0, 10.0 * i));
+    const std::vector<TracePoint> longer = Noisy(400000);
+    std::vector<TracePoint> longerAtTheEnd = longer;
+    for (int i = 0; i < 3; ++i) longerAtTheEnd.push_back(P(100.0, 10.0 * i));
     const std::vector<Case> cases = {
         {"the whole trace, many points a column", dense, 0.0, 100.0, 0, 1919},
         {"zoom edges on points", dense, dense[1234].position, dense[56789].position, 0, 1919},
@@ -247,6 +259,9 @@ TEST(IntensityPyramidTest, ProfileColumnsMatchAPlainWalk) {
         {"a NaN outside the range", nanOutside, 1.0, 99.0, 0, 1919},
         {"a NaN inside the range", nanInside, 1.0, 99.0, 0, 1919},
         {"points at the range's end", atTheEnd, 60.0, 100.0, 0, 1919},
+        {"a long trace, its columns found in parts at once", longer, 0.0, 100.0, 0, 1919},
+        {"a long trace zoomed, with points at the range's end", longerAtTheEnd,
+         longer[3000].position + 0.00001, 100.0, 3, 1003},
     };
     // Each zoom drawn first (few points a column are walked without blocks) and after a
     // drawing of the whole trace (which builds them).

@@ -105,6 +105,30 @@ TEST(PlotDCTest, BatchedLinesDrawWhatSingleLinesDraw) {
     }
 }
 
+// On a screen of two device pixels to a pixel a one-pixel line stays one device pixel wide: a
+// batched line draws there what a single line draws.
+TEST(PlotDCTest, BatchedLinesOnAScreenOfTwoDevicePixelsAPixel) {
+    struct Segment {
+        int x1, y1, x2, y2;
+    };
+    for (const Segment& s :
+         {Segment{10, 5, 10, 60}, Segment{30, 60, 31, 20}, Segment{40, 30, 70, 30}}) {
+        QImage drawn[2];
+        for (int batched = 0; batched < 2; ++batched) {
+            drawn[batched] = QImage(160, 160, QImage::Format_RGB32);
+            drawn[batched].setDevicePixelRatio(2.0);
+            drawn[batched].fill(Qt::white);
+            QPainter painter(&drawn[batched]);
+            PlotDC dc(painter, PlotDC::Target{});
+            dc.SetPen(RGBRef(200, 0, 0));
+            if (batched) dc.BeginLineBatch();
+            dc.Line(s.x1, s.y1, s.x2, s.y2);
+            if (batched) dc.EndLineBatch();
+        }
+        EXPECT_EQ(drawn[1], drawn[0]) << s.x1 << "," << s.y1 << " to " << s.x2 << "," << s.y2;
+    }
+}
+
 TEST(PlotDCTest, TextMeasuredByRuleWithoutAttributeDevice) {
     Canvas c;
     PlotFont font;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <limits>
 
+#include <QPaintEngine>
+
 using namespace zar::plot;
 using plottest::Canvas;
 
@@ -385,4 +387,191 @@ TEST(TraceTest, MagnifiedProfileFollowsAChangedFactor) {
     PrepareTrace(fresh, points, &font);
     fresh.SetMagnification(&magnification);
     EXPECT_EQ(Redraw(fresh), quartered);
+}
+
+namespace {
+
+struct ProfileShape {
+    const char* name;
+    std::vector<TracePoint> points;
+    double start, end;
+    double yMin = 0.0, yMax = 100.0;
+    bool peakInfo = false;
+};
+
+// A profile drawn over the data rectangle (20, 15) .. (680, 285) of a 700 x 300 device.
+void DrawProfileShape(QPainter& painter, const ProfileShape& shape) {
+    PlotDC dc(painter, PlotDC::Target{});
+    CSpecTrace trace;
+    trace.m_nStyle = 0;
+    trace.m_profileColor = RGBRef(30, 60, 200);
+    trace.SetPoints(shape.points.data(), shape.points.size());
+    trace.SetRange(shape.start, shape.end);
+    TraceScaling s;
+    s.yMin = shape.yMin;
+    s.yMax = shape.yMax;
+    trace.SetScaling(s);
+    trace.SetRect(20, 15, 680, 285);
+    trace.m_bPositionLabels = false;
+    ZAR_PLOTLib::VXPlot_PeakInfo info[2]{};
+    if (shape.peakInfo) {
+        info[0].apex.dMass = 40.0;
+        info[0].left.dMass = 35.0;
+        info[0].right.dMass = 47.0;
+        info[0].iPenIndex = 2;
+        trace.SetPeakInfo(info, 2);
+    }
+    trace.Draw(dc);
+}
+
+// A device that is no raster image: it keeps the lines a drawing hands it, in the groups it
+// hands them over, each with its pen colour and the clip then in force, and counts whatever
+// else it is asked to draw.
+class LineRecorder : public QPaintDevice {
+  public:
+    struct Group {
+        QColor color;
+        QRect clip;
+        std::vector<QLine> lines;
+    };
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<Group>& Groups() const { return engine_.groups; }
+    int Others() const { return engine_.others; }
+
+  protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return 700;
+            case PdmHeight:
+                return 300;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 1;
+        }
+    }
+
+  private:
+    class Engine : public QPaintEngine {
+      public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyPen) color = state.pen().color();
+            if (state.state() & (DirtyClipRegion | DirtyClipEnabled))
+                clip = state.isClipEnabled() ? state.clipRegion().boundingRect() : QRect();
+        }
+        void drawLines(const QLine* lines, int count) override {
+            groups.push_back({color, clip, std::vector<QLine>(lines, lines + count)});
+        }
+        void drawRects(const QRect*, int) override { ++others; }
+        void drawPath(const QPainterPath&) override { ++others; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++others; }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++others; }
+
+        QColor color;
+        QRect clip;
+        std::vector<Group> groups;
+        int others = 0;
+    };
+    mutable Engine engine_;
+};
+
+// What the screen showed of those lines before their runs were filled together: every line
+// along an axis and every steep step to the next column drawn on its own (the painter's own
+// pixels for each), the other lines of a group handed to the painter together.
+QImage DrawnLineByLine(const std::vector<LineRecorder::Group>& groups) {
+    QImage image(700, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (const LineRecorder::Group& group : groups) {
+        QPen pen(group.color);
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.setClipRect(group.clip);
+        painter.setClipping(!group.clip.isEmpty());
+        std::vector<QLine> together;
+        for (const QLine& l : group.lines) {
+            const int dx = std::abs(l.dx()), dy = std::abs(l.dy());
+            if (dx == 0 || dy == 0 || (dx == 1 && dy >= 2))
+                painter.drawLine(l);
+            else
+                together.push_back(l);
+        }
+        painter.drawLines(together.data(), static_cast<int>(together.size()));
+    }
+    painter.end();
+    return image;
+}
+
+}  // namespace
+
+// On the screen a profile's one-pixel lines are filled as few wide rectangles: the picture is,
+// pixel for pixel, the one it was when each line was filled or stroked as a line of its own,
+// for every shape of trace; and a device that is no raster image still gets the lines.
+TEST(TraceTest, AProfileFilledForTheScreenIsThePictureOfItsLines) {
+    const auto curve = [](int n, double x0, double x1,
+                          const std::function<double(int, double)>& y) {
+        std::vector<TracePoint> points;
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + (x1 - x0) * i / n;
+            points.push_back(P(x, y(i, x)));
+        }
+        return points;
+    };
+    const auto noisy = [](int i, double x) {
+        return 50 + 40 * std::sin(x * 0.2) * std::cos(i * 0.37);
+    };
+    const std::vector<TracePoint> dense = curve(100000, 0, 100, noisy);
+    std::vector<TracePoint> gaps;
+    for (const TracePoint& p : curve(60000, 0, 100, noisy))
+        if (std::fmod(p.position, 25.0) < 14.0 || std::fmod(p.position, 25.0) > 21.0)
+            gaps.push_back(p);
+    const std::vector<TracePoint> spikes = curve(30000, 0, 100, [](int i, double) {
+        return i % 997 == 0 ? 95.0 : i % 61 == 0 ? 30.0 : 0.5 * (i % 3);
+    });
+    const std::vector<ProfileShape> shapes = {
+        {"noisy, many points a column", dense, 0, 100},
+        {"noisy and long (its columns found in parts at once)", curve(400000, 0, 100, noisy), 0,
+         100},
+        {"smooth", curve(50000, 0, 100, [](int, double x) { return 50 + 45 * std::sin(x * 0.3); }),
+         0, 100},
+        {"sparse: fewer points than columns", curve(150, 0, 100, noisy), 0, 100},
+        {"about a point a column", curve(700, 0, 100, noisy), 0, 100},
+        {"with gaps", gaps, 0, 100},
+        {"spikes over a flat floor", spikes, 0, 100},
+        {"flat", curve(20000, 0, 100, [](int, double) { return 42.0; }), 0, 100},
+        {"zoomed in to a few points", dense, 40.0, 40.3},
+        {"zoomed in", dense, 20.0, 45.0},
+        {"zoomed out past the last point", dense, -30.0, 150.0},
+        {"beyond the intensity scale on both sides", dense, 0, 100, 30.0, 70.0},
+        {"pens changing at matched peaks", dense, 0, 100, 0.0, 100.0, true},
+    };
+    for (const ProfileShape& shape : shapes) {
+        QImage filled(700, 300, QImage::Format_RGB32);
+        filled.fill(Qt::white);
+        QPainter painter(&filled);
+        DrawProfileShape(painter, shape);
+        painter.end();
+        LineRecorder recorder;
+        QPainter recording(&recorder);
+        DrawProfileShape(recording, shape);
+        recording.end();
+        ASSERT_FALSE(recorder.Groups().empty()) << shape.name;
+        EXPECT_EQ(recorder.Others(), 0) << shape.name;
+        const QImage lineByLine = DrawnLineByLine(recorder.Groups());
+        ASSERT_FALSE(plottest::InkBounds(lineByLine).isEmpty()) << shape.name;
+        EXPECT_EQ(filled, lineByLine) << shape.name;
+    }
 }

@@ -29,6 +29,11 @@ class KeptThreads {
     // The threads a job may run on, the caller's own among them.
     std::size_t Count() const { return count_; }
 
+    bool Started() {
+        const std::lock_guard lock(mutex_);
+        return started_;
+    }
+
     // Has every kept thread run the job once (a thread still busy with an earlier job may run
     // this one later, or a later one instead); starts them the first time.
     void Wake(std::function<void()> job) {
@@ -86,8 +91,14 @@ class KeptThreads {
 
 // Never destroyed: its threads sleep until the process ends. (Ending them on the way out would
 // wait, in a child forked from a process that drew, for threads only the parent has.)
+std::atomic<KeptThreads*> gKept{nullptr};
+
 KeptThreads& Kept() {
-    static KeptThreads* const threads = new KeptThreads;
+    static KeptThreads* const threads = [] {
+        auto* made = new KeptThreads;
+        gKept.store(made);
+        return made;
+    }();
     return *threads;
 }
 
@@ -129,6 +140,11 @@ void RunParts(std::size_t parts, std::size_t threads,
     Kept().Wake([shared, take] { take(*shared); });
     take(*shared);
     for (std::uint32_t done; (done = shared->done.load()) < parts;) shared->done.wait(done);
+}
+
+bool PartThreadsStarted() {
+    KeptThreads* const threads = gKept.load();
+    return threads && threads->Started();
 }
 
 }  // namespace zar::plot

@@ -25,4 +25,8 @@ std::size_t PartCount(std::size_t points, std::size_t threads, std::size_t least
 // caller up.
 void RunParts(std::size_t parts, std::size_t threads, const std::function<void(std::size_t)>& work);
 
+// Whether the kept threads have been started. They run this library's code until the process
+// ends, so the library must not be unloaded from then on.
+bool PartThreadsStarted();
+
 }  // namespace zar::plot

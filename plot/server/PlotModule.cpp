@@ -1,6 +1,7 @@
 #include "PlotModule.h"
 
 #include "com/ComRegistry.h"
+#include "plot/elements/PartRunner.h"
 #include "plot/controls/CaliCurveControl.h"
 #include "plot/controls/ChroControl.h"
 #include "plot/controls/DenovoPlotControl.h"
@@ -105,7 +106,8 @@ HRESULT GetClassObject(const CLSID& clsid, const IID& iid, void** object) {
 }
 
 HRESULT CanUnloadNow() {
-    return PlotModule().GetLockCount() == 0 ? S_OK : S_FALSE;
+    // Threads kept for drawing long traces sleep in this library's code until the process ends.
+    return PlotModule().GetLockCount() == 0 && !PartThreadsStarted() ? S_OK : S_FALSE;
 }
 
 HRESULT RegisterServer() {

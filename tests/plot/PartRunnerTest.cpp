@@ -57,3 +57,10 @@ TEST(PartRunnerTest, PartsFollowTheLengthOfThePass) {
     EXPECT_GT(many, 8u);
     EXPECT_LE(many, 64u);
 }
+
+// Once a pass has woken the kept threads, they run this library's code until the process ends:
+// the plotting library says it may no longer be unloaded.
+TEST(PartRunnerTest, KeptThreadsOnceStartedAreKnown) {
+    RunParts(4, 2, [](std::size_t) {});
+    EXPECT_TRUE(PartThreadsStarted());
+}

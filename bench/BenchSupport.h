@@ -275,14 +275,6 @@ Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours
     return total;
 }
 
-// Processor seconds of this process so far, all its threads together: printed beside each wall
-// time, so that a ratio won on many cores or lost to a busy machine shows as such.
-inline double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // Runs work and adds its processor seconds to `sum`.
 template <typename Work>
 void AddCpuSeconds(double& sum, Work&& work) {

@@ -7,6 +7,7 @@
 #include "SearchLauncher.h"
 
 #include "app/ZarApp.h"
+#include "app/grids/ModificationGrid.h"
 #include "core/MessageBox.h"
 #include "document/ZarMessages.h"
 #include "messages/Messages.h"

@@ -297,7 +297,7 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
             o.singleThreshold = kXcorrThreshold;
             t.program.Set().SortHits(o.sortKey);
             doc.SummaryOptions() = o;
-            doc.UpdateAllViews(nullptr, zar::kHintSummaryLayout);
+            doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
             QCoreApplication::processEvents();
             if (turn % 2 == 0) kept = t.program.Summary()->RowMapLength();
         },

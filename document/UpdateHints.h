@@ -29,5 +29,6 @@ constexpr long kHintMassmapSorted = 69;
 constexpr long kHintMultiConsensusSorted = 70;
 constexpr long kHintSummaryCellSelected = 71;
 constexpr long kHintMassmapCellSelected = 72;
+constexpr long kHintSummaryFiltered = 73;  // the summary's display options changed, not its set
 
 }  // namespace zar

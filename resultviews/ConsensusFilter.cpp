@@ -4,7 +4,6 @@
 #include "core/Numbers.h"
 
 #include <charconv>
-#include <string>
 
 namespace zar {
 
@@ -116,28 +115,52 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
     return selection;
 }
 
+namespace {
+
+// Appends the digits of a whole number to a text being written in place.
+char16_t* AppendNumber(char16_t* out, int value) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (const char* d = digits; d < end; ++d) *out++ = static_cast<char16_t>(*d);
+    return out;
+}
+
+}  // namespace
+
 QString ConsensusHitsText(const CProteinRecord& protein) {
-    const auto& g = protein.rowsByRank;
-    return QCFormat("%d %d %d %d %d", static_cast<int>(g[0].size()), static_cast<int>(g[1].size()),
-                    static_cast<int>(g[2].size()), static_cast<int>(g[3].size()),
-                    static_cast<int>(g[4].size()));
+    QString text(kConsensusRanks * 12, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    for (int r = 0; r < kConsensusRanks; ++r) {
+        if (r > 0) *out++ = u' ';
+        out =
+            AppendNumber(out, static_cast<int>(protein.rowsByRank[static_cast<size_t>(r)].size()));
+    }
+    text.truncate(out - begin);
+    return text;
 }
 
 QString ConsensusEntriesText(const CProteinRecord& protein) {
-    // Digits and blanks only: made as bytes, turned into a text once.
-    std::string text;
-    char number[16];
+    // Written in place: a table of a large set makes this text for thousands of proteins with
+    // hundreds of entries each. At most 11 characters and a blank an entry, ": " a group.
+    qsizetype room = 2 * kConsensusRanks;
+    for (const auto& rows : protein.rowsByRank) room += 12 * static_cast<qsizetype>(rows.size());
+    QString text(room, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
     for (int r = 0; r < kConsensusRanks; ++r) {
         for (const CConsensusRow& row : protein.rowsByRank[static_cast<size_t>(r)]) {
             if (!row.kept) continue;
-            const auto end =
-                std::to_chars(number, number + sizeof number, row.hitNumber.value()).ptr;
-            text.append(number, end);
-            text += ' ';
+            out = AppendNumber(out, row.hitNumber.value());
+            *out++ = u' ';
         }
-        if (r < kConsensusRanks - 1) text += ": ";
+        if (r < kConsensusRanks - 1) {
+            *out++ = u':';
+            *out++ = u' ';
+        }
     }
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    text.truncate(out - begin);
+    return text;
 }
 
 }  // namespace zar

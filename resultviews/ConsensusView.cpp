@@ -59,6 +59,7 @@ void CConsensusView::OnUpdate(CZarView*, int hint) {
         case kHintRefillResults:
         case kHintRefillResultsAgain:
         case kHintSummaryLayout:
+        case kHintSummaryFiltered:
             FillTable();
             grid_->Redraw();
             break;

@@ -247,7 +247,7 @@ bool RunSummaryOptionsSheet(QWidget* parent, bool passSingleScore) {
     if (!chosen) return false;
     if (set) set->SortHits(chosen->sortKey);
     doc->SummaryOptions() = *chosen;
-    doc->UpdateAllViews(nullptr, kHintSummaryLayout);
+    doc->UpdateAllViews(nullptr, kHintSummaryFiltered);
     return true;
 }
 

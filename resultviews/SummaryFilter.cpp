@@ -3,6 +3,9 @@
 #include "core/Numbers.h"
 #include "document/OutFileFormat.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace zar {
 
 ScanName ParseScanName(const QString& fileInformation) {
@@ -104,10 +107,19 @@ int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o,
     return kept;
 }
 
+QString NumbersText(int first, QLatin1StringView separator, int second) {
+    // One allocation a text: the summary makes such texts for every row it writes.
+    char buffer[64];
+    char* out = std::to_chars(buffer, buffer + 16, first).ptr;
+    out = std::copy(separator.begin(), separator.end(), out);
+    out = std::to_chars(out, out + 16, second).ptr;
+    return QString::fromLatin1(buffer, out - buffer);
+}
+
 QString ScanRangeText(int firstScan, int lastScan, bool showTimes, const ScanToTime& scanToTime) {
     if (!showTimes) {
         if (firstScan == lastScan) return QString::number(firstScan);
-        return QString::number(firstScan) + QStringLiteral(" - ") + QString::number(lastScan);
+        return NumbersText(firstScan, QLatin1StringView(" - "), lastScan);
     }
     const double t1 = scanToTime ? scanToTime(firstScan) : 0.0;
     const double t2 = scanToTime ? scanToTime(lastScan) : 0.0;

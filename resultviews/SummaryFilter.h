@@ -32,6 +32,9 @@ int PercentIonsMatched(int matched, int total);
 int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& options,
                        const ScanToTime& scanToTime);
 
+// "first<separator>second" of two whole numbers (the scans "100 - 102", the ions "11/22"); the
+// separator holds at most 32 characters.
+QString NumbersText(int first, QLatin1StringView separator, int second);
 // A scan range as the tables show it: "%d" or "%d - %d", or their retention times "%.2f" or
 // "%.2f - %.2f".
 QString ScanRangeText(int firstScan, int lastScan, bool showTimes, const ScanToTime& scanToTime);

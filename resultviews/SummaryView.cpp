@@ -40,6 +40,16 @@ constexpr int kReferenceColumn = 5;
 constexpr int kTextColumnWidth = 130;
 const QColor kXpressBrush(255, 255, 200);
 
+// The row (from 1) of each hit number from 1 to `hits` in a table's list of its rows' hits; 0
+// for a hit without a row.
+std::vector<int> RowsOfHits(const std::vector<HitNumber>& rows, int hits) {
+    std::vector<int> rowOf(static_cast<size_t>(std::max(hits, 0)) + 1, 0);
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (const int number = rows[r].value(); number > 0 && number <= hits)
+            rowOf[static_cast<size_t>(number)] = static_cast<int>(r) + 1;
+    return rowOf;
+}
+
 }  // namespace
 
 CSummaryView::CSummaryView(QWidget* parent) : CZarViewWidget(parent) {
@@ -83,6 +93,7 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
             FillTable();
             grid_->Redraw();
             break;
+        case kHintSummaryFiltered:
         case kHintSummarySorted:
             FillTable(true);
             grid_->Redraw();
@@ -179,8 +190,8 @@ void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore,
         grid_->SetValueRange(r, c++, hit.preliminaryScore);
         grid_->SetValueRange(r, c++, static_cast<double>(hit.preliminaryRank));
     }
-    grid_->SetValueRange(r, c++, QString::number(hit.ionsMatched) + QLatin1Char('/') +
-                                     QString::number(hit.ionsTotal));
+    grid_->SetValueRange(r, c++,
+                         NumbersText(hit.ionsMatched, QLatin1StringView("/"), hit.ionsTotal));
     if (hit.furtherReferences > 0)
         grid_->SetValueRange(r, c++, static_cast<double>(hit.furtherReferences));
     else
@@ -202,27 +213,35 @@ void CSummaryView::FillTable(bool keepShownRows) {
     const int kept = ApplySummaryFilter(*set, o, toTime);
     const bool singleScore = o.singleScore != 0;
     const bool showTimes = o.showTimes != 0;
-    // After a sort the rows of hits that the table shows already, in the same layout and of the
-    // same reading of the set, keep their cells: they are moved to the hits' new rows, and only
-    // the rows of hits not shown before are written.
+    // After a sort or a new filter the rows of hits that the table shows already, in the same
+    // layout, of the same reading of the set and with the times of the same run, keep their
+    // cells: they are moved to the hits' new rows, and only the rows of hits not shown before
+    // are written.
+    const QString run = doc->GetRawFilePath();
     const bool reuse = keepShownRows && !rowMap_.empty() &&
                        filledGeneration_ == set->GetGeneration() &&
-                       filledSingleScore_ == singleScore && filledShowTimes_ == showTimes;
+                       filledSingleScore_ == singleScore && filledShowTimes_ == showTimes &&
+                       (!showTimes || filledRun_ == run);
     std::vector<HitNumber> rows;
-    std::vector<int> from;
     rows.reserve(static_cast<size_t>(kept));
     for (int i = 0; i < set->GetHitCount() && static_cast<int>(rows.size()) < kept; ++i)
         if (const SearchHitRecord& hit = *set->GetHit(i); hit.shown == 1) rows.push_back(hit.hitNumber());
+    // Rows are emptied and written in the order of their hits' numbers, the order the set was
+    // read in: a hit's texts lie where its file's reading put them, and a row's own texts where
+    // it was written, so that the rows' order after a sort would reach all over memory for them.
+    const std::vector<int> newRow = RowsOfHits(rows, set->GetHitCount());
+    std::vector<int> oldRow;
     grid_->LockUpdate(true);
     if (reuse && kept > 0) {
-        std::vector<int> rowOfHit(static_cast<size_t>(set->GetCapacity()) + 2, 0);
-        for (size_t r = 0; r < rowMap_.size(); ++r)
-            if (const int hit = rowMap_[r].value(); hit > 0 && hit < static_cast<int>(rowOfHit.size()))
-                rowOfHit[static_cast<size_t>(hit)] = static_cast<int>(r) + 1;
+        oldRow = RowsOfHits(rowMap_, set->GetHitCount());
+        for (size_t number = 1; number < oldRow.size(); ++number)
+            if (oldRow[number] > 0 && newRow[number] == 0)
+                grid_->ClearCells(CGXRange::cells(oldRow[number], 0, oldRow[number], columns_));
+        std::vector<int> from;
         from.reserve(rows.size());
         for (HitNumber hit : rows)
-            from.push_back(hit.value() > 0 && hit.value() < static_cast<int>(rowOfHit.size())
-                               ? rowOfHit[static_cast<size_t>(hit.value())]
+            from.push_back(hit.value() < static_cast<int>(oldRow.size())
+                               ? oldRow[static_cast<size_t>(hit.value())]
                                : 0);
         // Room for the rows first: the table may grow.
         if (kept > grid_->GetRowCount()) grid_->SetRowCount(kept);
@@ -243,11 +262,13 @@ void CSummaryView::FillTable(bool keepShownRows) {
     filledSingleScore_ = singleScore;
     filledShowTimes_ = showTimes;
     filledGeneration_ = set->GetGeneration();
+    filledRun_ = run;
 
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (!from.empty() && from[r] > 0) continue;
-        if (const SearchHitRecord* hit = set->FindHit(rows[r]))
-            WriteRow(static_cast<int>(r) + 1, *hit, singleScore, showTimes);
+    for (size_t number = 1; number < newRow.size(); ++number) {
+        const int r = newRow[number];
+        if (r == 0 || (!oldRow.empty() && oldRow[number] > 0)) continue;
+        if (const SearchHitRecord* hit = set->FindHit(rows[static_cast<size_t>(r - 1)]))
+            WriteRow(r, *hit, singleScore, showTimes);
     }
     rowMap_ = std::move(rows);
     grid_->LockUpdate(false);

@@ -70,6 +70,7 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     bool filledSingleScore_ = false;
     bool filledShowTimes_ = false;
     int filledGeneration_ = -1;
+    QString filledRun_;  // the run whose retention times the rows show
 };
 
 }  // namespace zar

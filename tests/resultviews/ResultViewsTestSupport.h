@@ -133,6 +133,8 @@ struct Program {
     }
     zar::CSorvexResults& Set() const { return *doc->GetSorvexResults(); }
     void Refill() { doc->UpdateAllViews(nullptr, 52); }
+    // What OK on the display options does: the tables keep the rows they show already.
+    void ApplyOptions() { doc->UpdateAllViews(nullptr, 73); }
 
     zar::CMassmapView* Massmap() const {
         auto* layout = Layout();

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <set>
 
 using namespace zar;
 using rvtest::Program;
@@ -206,6 +207,69 @@ TEST(SummaryViewTest, ASortMovesTheRowsWithTheirHitsAndWritesNoneAgain) {
         ASSERT_EQ(sorted.size(), 4u);
         p.Refill();
         EXPECT_EQ(table(), sorted);
+    }
+}
+
+TEST(SummaryViewTest, ANewFilterKeepsTheRowsThatStayAndEmptiesTheOthers) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    CSummaryGrid& grid = *summary->Grid();
+    // Every cell of the first rows, so that a row left behind by a filter shows.
+    const auto table = [&] {
+        std::vector<QStringList> rows;
+        for (int r = 1; r <= 10; ++r) {
+            QStringList cells;
+            for (int c = 0; c <= grid.GetColCount(); ++c) cells << grid.GetDisplayTextRowCol(r, c);
+            rows.push_back(cells);
+        }
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        int sortColumn;  // 0: left as it is
+        int mode, kind;
+        double threshold;
+        int expectedRows;
+    } cases[] = {
+        {"XCorr at least 2.5", 0, 2, 1, 2.5, 3},
+        {"no filter: the others come back", 0, 0, 0, 0, 7},
+        {"sorted by sequence, then percent ions 50", 4, 2, 5, 50, 4},
+        {"sorted by XCorr, RSp at least 3", 7, 2, 4, 3, 2},
+        {"percent ions 45", 0, 2, 5, 45, 5},
+        {"sorted by m/z, nothing", 2, 2, 9, 0, 0},
+        {"and everything again", 0, 0, 0, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sortColumn > 0) summary->SortByColumn(c.sortColumn);
+        ResultsDisplayOptions& o = p.doc->SummaryOptions();
+        o.filterMode = c.mode;
+        o.thresholdKind = c.kind;
+        o.singleThreshold = c.threshold;
+        std::set<int> shownBefore;
+        for (int r = 1; r <= summary->RowMapLength(); ++r)
+            shownBefore.insert(summary->GetRowHit(r).value());
+        const long long written = grid.GetModel()->TextsWritten();
+        p.ApplyOptions();
+        const long long rewritten = grid.GetModel()->TextsWritten() - written;
+        ASSERT_EQ(summary->RowMapLength(), c.expectedRows);
+        const std::vector<QStringList> filtered = table();
+        bool someStayed = false;
+        for (int r = 1; r <= summary->RowMapLength(); ++r) {
+            EXPECT_EQ(summary->GetRowHit(r).value(),
+                      filtered[static_cast<size_t>(r - 1)][0].toInt());
+            someStayed = someStayed || shownBefore.count(summary->GetRowHit(r).value()) > 0;
+        }
+        // The same cells as a table written anew; the rows that stayed were not written again.
+        const long long before = grid.GetModel()->TextsWritten();
+        p.Refill();
+        const long long anew = grid.GetModel()->TextsWritten() - before;
+        if (someStayed)
+            EXPECT_LT(rewritten, anew);
+        else
+            EXPECT_LE(rewritten, anew);
+        EXPECT_EQ(table(), filtered);
     }
 }
 

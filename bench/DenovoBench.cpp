@@ -123,11 +123,9 @@ std::string SpectrumGraphSequence(const zar::DenovoScan& ms2, double tolerance) 
                 }
             }
         }
-        // The precursor's node: the one at the residue mass (nodes of equal mass sort anywhere).
-        std::size_t end = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (nodes[i].prefix == residues && nodes[i].score == 0.0) end = i;
-        if (end == 0 || reach[end] == none || reach[end] <= bestScore) continue;
+        // The precursor's node is the heaviest: every peak's node lies below it.
+        const std::size_t end = n - 1;
+        if (reach[end] == none || reach[end] <= bestScore) continue;
         bestScore = reach[end];
         best.clear();
         for (std::size_t i = end; i != 0; i = from[i]) best.insert(0, by[i]->letters);

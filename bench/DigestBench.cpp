@@ -1,4 +1,10 @@
 // Digesting a proteome with trypsin, and matching a digest against the spectra of a run.
+//
+// The digests of the proteome run in turn with their anchor in every iteration, both in this
+// process: a plain tryptic cleavage written here (after K and R, the rule the benchmark gives
+// ours, which has no proline exception; every peptide of up to as many missed cleavages as
+// ours is allowed, with its average mass), over the same proteins. The peptide counts must
+// agree.
 
 #include "FastaReader.h"
 #include "PepmapDigest.h"
@@ -6,6 +12,8 @@
 #include "PepmapRules.h"
 
 #include "BenchSupport.h"
+
+#include "document/AminoAcidMasses.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,31 +70,95 @@ PepmapDigestInput TrypsinInput() {
     return in;
 }
 
-void DigestProteome(benchmark::State& state, const PepmapDigestInput& base) {
+// One peptide of the anchor's digest: residues [start, end) and its average mass.
+struct PlainPeptide {
+    int start = 0;
+    int end = 0;
+    double mass = 0.0;
+};
+
+// The anchor: every peptide of the protein cut after K and R, with up to `missed` cleavages
+// missed, into `out` (replaced).
+class PlainTrypsin {
+  public:
+    explicit PlainTrypsin(int missed) : missed_(missed) {
+        masses_ = ZeroResidueMasses();
+        InitAminoAcidMasses(masses_, false, &hydroxyl_, &hydrogen_);
+    }
+    void digest(const QString& protein, std::vector<PlainPeptide>& out) {
+        const int n = static_cast<int>(protein.size());
+        out.clear();
+        sites_.assign(1, 0);
+        prefix_.assign(1, 0.0);
+        for (int i = 0; i < n; ++i) {
+            const QChar c = protein[i];
+            prefix_.push_back(prefix_.back() + (c.unicode() < 256 ? masses_[c.unicode()] : 0.0));
+            if ((c == u'K' || c == u'R') && i + 1 < n) sites_.push_back(i + 1);
+        }
+        sites_.push_back(n);
+        const int pieces = static_cast<int>(sites_.size()) - 1;
+        for (int first = 0; first < pieces; ++first) {
+            for (int last = first; last < pieces && last <= first + missed_; ++last) {
+                const int start = sites_[static_cast<std::size_t>(first)];
+                const int end = sites_[static_cast<std::size_t>(last) + 1];
+                out.push_back({start, end,
+                               prefix_[static_cast<std::size_t>(end)] -
+                                   prefix_[static_cast<std::size_t>(start)] + hydrogen_ +
+                                   hydroxyl_});
+            }
+        }
+    }
+
+  private:
+    int missed_;
+    ResidueMassTable masses_;
+    double hydroxyl_ = 0.0;
+    double hydrogen_ = 0.0;
+    std::vector<int> sites_;
+    std::vector<double> prefix_;
+};
+
+// Ours and the plain digest of the whole proteome, in turn; `missed` is the most missed
+// cleavages ours makes with `base`.
+void DigestProteome(benchmark::State& state, const PepmapDigestInput& base, int missed) {
     const std::vector<QString>& proteins = Proteome();
     PepmapDigestInput in = base;
     Quiet quiet;
     PepmapCancelFlag cancel{false};
     PepmapPeptideList rows;
+    PlainTrypsin plain(missed);
+    std::vector<PlainPeptide> plainRows;
     long long peptides = 0;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        for (const QString& p : proteins) {
-            in.sequence = p;
-            DigestSequence(in, &rows, cancel, quiet);
-            peptides += static_cast<long long>(rows.size());
-        }
-    }
-    state.counters["peptides/s"] =
-        benchmark::Counter(static_cast<double>(peptides), benchmark::Counter::kIsRate);
-    state.counters["proteins/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * proteins.size()), benchmark::Counter::kIsRate);
+    long long plainPeptides = 0;
+    const zarbench::Interleaved total = zarbench::RunInterleaved(
+        state, "plain",
+        [&] {
+            peptides = 0;
+            for (const QString& p : proteins) {
+                in.sequence = p;
+                DigestSequence(in, &rows, cancel, quiet);
+                peptides += static_cast<long long>(rows.size());
+            }
+        },
+        [&] {
+            plainPeptides = 0;
+            for (const QString& p : proteins) {
+                plain.digest(p, plainRows);
+                plainPeptides += static_cast<long long>(plainRows.size());
+            }
+        });
+    state.counters["peptides"] = static_cast<double>(peptides);
+    state.counters["plain_peptides"] = static_cast<double>(plainPeptides);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["peptides/s"] = static_cast<double>(peptides) * n / total.ours;
+    state.counters["proteins/s"] = static_cast<double>(proteins.size()) * n / total.ours;
+    if (peptides != plainPeptides) state.SkipWithError("the peptide counts differ");
 }
 
 void BM_DigestProteomeComplete(benchmark::State& state) {
-    DigestProteome(state, TrypsinInput());
+    DigestProteome(state, TrypsinInput(), 0);
 }
-BENCHMARK(BM_DigestProteomeComplete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigestProteomeComplete)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Trypsin with up to two missed cleavages and no other limit.
 PepmapDigestInput TwoMissedCleavagesInput() {
@@ -102,9 +174,9 @@ PepmapDigestInput TwoMissedCleavagesInput() {
 }
 
 void BM_DigestProteomeTwoMissedCleavages(benchmark::State& state) {
-    DigestProteome(state, TwoMissedCleavagesInput());
+    DigestProteome(state, TwoMissedCleavagesInput(), 2);
 }
-BENCHMARK(BM_DigestProteomeTwoMissedCleavages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigestProteomeTwoMissedCleavages)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A bounded digest of one very long sequence: stays linear in the number of sites.
 void BM_DigestLongSequenceBounded(benchmark::State& state) {

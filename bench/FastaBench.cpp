@@ -9,6 +9,10 @@
 // one grep cannot see in the original). Both run the same way, as whole processes started
 // without a shell (ours is this program as a child). Counters: both times, their ratio (goal:
 // at most 1), the load average, and both counts, which must agree.
+//
+// BM_BuildIndexVsLineScan: our index build and, in turn in every iteration, the plain read of
+// the same file in this process (std::ifstream, line by line, counting headers and residues):
+// what any reader of the file pays. Both in this process; the header counts must agree.
 
 #include "BenchSupport.h"
 #include "databases/DatabaseSearch.h"
@@ -27,7 +31,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -125,18 +131,43 @@ void BM_FindPeptideVsGrep(benchmark::State& state) {
 }
 BENCHMARK(BM_FindPeptideVsGrep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-void BM_BuildIndex(benchmark::State& state) {
+// Headers and residues of a FASTA file, read line by line.
+struct LineScan {
+    long long headers = 0;
+    long long residues = 0;
+};
+
+LineScan ScanLines(const QString& path) {
+    LineScan scan;
+    std::ifstream file(QFile::encodeName(path).toStdString());
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.front() == '>')
+            ++scan.headers;
+        else
+            scan.residues += static_cast<long long>(line.size());
+    }
+    return scan;
+}
+
+void BM_BuildIndexVsLineScan(benchmark::State& state) {
     Database& db = TheDatabase();
     const zar::CFastaIndexBuilder builder(false, zar::SequenceMassTable::For(true));
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        const auto result = builder.build(db.path, {});
-        if (result.entries != db.entries) state.SkipWithError("wrong entry count");
-    }
-    state.SetBytesProcessed(state.iterations() * db.size);
+    int entries = 0;
+    LineScan scan;
+    const zarbench::Interleaved total = zarbench::RunInterleaved(
+        state, "line_scan", [&] { entries = builder.build(db.path, {}).entries; },
+        [&] { scan = ScanLines(db.path); });
+    const double n = static_cast<double>(state.iterations());
+    state.counters["entries"] = entries;
+    state.counters["line_scan_headers"] = static_cast<double>(scan.headers);
+    state.counters["line_scan_residues"] = static_cast<double>(scan.residues);
+    state.counters["ours_MB/s"] = static_cast<double>(db.size) * n / total.ours / 1e6;
+    if (entries != db.entries || scan.headers != db.entries)
+        state.SkipWithError("wrong entry count");
     ReportMemory(state);
 }
-BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildIndexVsLineScan)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ReadIndexedEntries(benchmark::State& state) {
     Database& db = TheDatabase();

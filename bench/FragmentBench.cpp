@@ -1,5 +1,11 @@
 // Fragment ions of many peptides, and an XPRESS pass over the hits of a run of light/heavy
 // pairs.
+//
+// The fragment tables run in turn with their anchor in every iteration, both in this process:
+// the b and y ions of the same peptides summed here straight from the residue-mass table. Ours
+// is timed making the b and y series alone (argument 0, the like-for-like ratio) and all
+// sixteen (argument 1, what the select-ions table asks for); "max_by_difference" is the
+// largest gap between our b and y ions and the anchor's.
 
 #include "FragmentIons.h"
 #include "XpressQuant.h"
@@ -14,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -46,38 +53,108 @@ const std::vector<QString>& Peptides() {
     return peptides;
 }
 
-// All sixteen series of 10,000 peptides of 6 to 30 residues.
-void BM_FragmentIons10000Peptides(benchmark::State& state) {
-    const std::vector<QString>& peptides = Peptides();
-    const FragmentMassModel model(true);
-    FragmentIonTable table;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        double sum = 0.0;
-        for (const QString& p : peptides) {
-            ComputeFragmentIons(p, model, AllIonSlots(), table);
-            sum += table.ion(1, kIonY);
-        }
-        benchmark::DoNotOptimize(sum);
+// The anchor's table: the b and y ion of every residue, from the residue masses alone.
+class PlainBYIons {
+  public:
+    PlainBYIons() {
+        masses_ = ZeroResidueMasses();
+        InitAminoAcidMasses(masses_, true, &hydroxyl_, &hydrogen_);
     }
+    // ions()[i] = {b of residues 1..i+1, y of residues i+1..n}.
+    void compute(const QString& peptide) {
+        const qsizetype n = peptide.size();
+        ions_.resize(static_cast<std::size_t>(n));
+        double total = 0.0;
+        for (const QChar c : peptide) total += mass(c);
+        double prefix = 0.0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const double suffix = total - prefix;
+            prefix += mass(peptide[i]);
+            ions_[static_cast<std::size_t>(i)] = {prefix + hydrogen_,
+                                                  suffix + hydroxyl_ + 2.0 * hydrogen_};
+        }
+    }
+    const std::vector<std::array<double, 2>>& ions() const { return ions_; }
+
+  private:
+    double mass(QChar c) const { return c.unicode() < masses_.size() ? masses_[c.unicode()] : 0.0; }
+    ResidueMassTable masses_;
+    double hydroxyl_ = 0.0;
+    double hydrogen_ = 0.0;
+    std::vector<std::array<double, 2>> ions_;
+};
+
+// Our table of the peptides against the plain one, in turn; argument 0 asks for b and y, 1
+// for every series.
+void CompareWithPlain(benchmark::State& state, const std::vector<QString>& peptides) {
+    const FragmentMassModel model(true);
+    IonSlotMask wanted{};
+    if (state.range(0)) {
+        wanted = AllIonSlots();
+    } else {
+        wanted[kIonB] = true;
+        wanted[kIonY] = true;
+    }
+    FragmentIonTable table;
+    PlainBYIons plain;
+    double oursSum = 0.0;
+    double plainSum = 0.0;
+    zarbench::RunInterleaved(
+        state, "plain",
+        [&] {
+            for (const QString& p : peptides) {
+                ComputeFragmentIons(p, model, wanted, table);
+                oursSum += table.ion(1, kIonY);
+            }
+        },
+        [&] {
+            for (const QString& p : peptides) {
+                plain.compute(p);
+                plainSum += plain.ions().front()[1];
+            }
+        });
+    benchmark::DoNotOptimize(oursSum);
+    benchmark::DoNotOptimize(plainSum);
+    double difference = 0.0;
+    for (const QString& p : peptides) {
+        ComputeFragmentIons(p, model, wanted, table);
+        plain.compute(p);
+        for (int i = 1; i <= table.residueCount; ++i) {
+            const std::array<double, 2>& by = plain.ions()[static_cast<std::size_t>(i - 1)];
+            difference = std::max({difference, std::fabs(table.ion(i, kIonB) - by[0]),
+                                   std::fabs(table.ion(i, kIonY) - by[1])});
+        }
+    }
+    state.counters["max_by_difference"] = difference;
+    state.counters["series"] = state.range(0) ? kFragmentSeriesCount : 2;
+    if (difference > 1e-6) state.SkipWithError("our b and y ions differ from the plain ones");
+}
+
+// 10,000 peptides of 6 to 30 residues.
+void BM_FragmentIons10000Peptides(benchmark::State& state) {
+    CompareWithPlain(state, Peptides());
     state.counters["time_per_peptide"] = benchmark::Counter(
         kPeptides, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FragmentIons10000Peptides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FragmentIons10000Peptides)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
-// All sixteen series of one 30-residue peptide.
+// One 30-residue peptide, 10,000 times an iteration so that reading the clocks does not count.
 void BM_FragmentIons30Residues(benchmark::State& state) {
     std::mt19937 random(7);
     const QString peptide = RandomPeptide(random, 30).replace(3, 1, QStringLiteral("H"));
-    const FragmentMassModel model(true);
-    FragmentIonTable table;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        ComputeFragmentIons(peptide, model, AllIonSlots(), table);
-        benchmark::DoNotOptimize(table.ions.data());
-    }
+    CompareWithPlain(state, std::vector<QString>(kPeptides, peptide));
+    state.counters["time_per_peptide"] = benchmark::Counter(
+        kPeptides, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FragmentIons30Residues);
+BENCHMARK(BM_FragmentIons30Residues)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // A run of 4,000 scans (one full-MS scan, then three MS/MS scans) with 100 light/heavy pairs
 // eluting one after another; each pair is identified in three scans, so hits share scans.

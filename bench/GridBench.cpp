@@ -1,6 +1,6 @@
-// Filling and showing a result table of 100,000 rows and 14 columns, as the summary view does
-// after loading a large search. Reports the time and the memory the filled table takes, as the
-// growth of the process's resident memory, and the time against a plain QTableView over a
+// Filling, showing and scrolling a result table of 100,000 rows and 14 columns, as the summary
+// view does after loading a large search. Reports the time and the memory the filled table
+// takes, as the growth of the process's resident memory, against a plain QTableView over a
 // QAbstractTableModel filled with the same data in the same run. Then what a user does with the
 // summary of a search of 100,000 spectra: sort it, filter it, export it.
 
@@ -125,34 +125,16 @@ void showTable(QWidget& view) {
     QCoreApplication::processEvents();
 }
 
-void BM_FillTable(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
-    long grown = 0;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        zar::CGXGridWnd grid;
-        grid.resize(1200, 800);
-        // Free heap goes back to the system first, so that what the table takes shows as growth.
-        malloc_trim(0);
-        const long before = zarbench::ProcessStatusKiB("VmRSS");
-        fill(grid, rows);
-        showTable(grid);
-        grown = zarbench::ProcessStatusKiB("VmRSS") - before;
-        state.PauseTiming();
-        grid.close();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = rows;
-    state.counters["memory_MiB"] = grown / 1024.0;
-}
-BENCHMARK(BM_FillTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 // Ours against the plain table, in turn in every iteration (which goes first alternates). Each
 // side is timed from an empty window to the first paint of the filled table; making the window
-// and taking it down again are left out of both.
+// and taking it down again are left out of both. "memory_MiB" and "plain_memory_MiB" are what
+// each filled table takes, as the growth of the process's resident memory (free heap goes back
+// to the system first, so that it shows as growth).
 void BM_FillTableVsPlainModel(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     zarbench::Interleaved total;
+    long grown = 0;
+    long plainGrown = 0;
     bool anchorFirst = false;
     for (auto _ : state) {
         zarbench::Spent oursNow;
@@ -161,16 +143,21 @@ void BM_FillTableVsPlainModel(benchmark::State& state) {
             if ((turn == 0) == anchorFirst) {
                 auto plain = std::make_unique<PlainTable>();
                 plain->view.setModel(&plain->model);
+                const long before = zarbench::ProcessStatusKiB("VmRSS");
                 total.addAnchor(zarbench::Measure([&] {
                     plain->model.fill(rows);
                     showTable(plain->view);
                 }));
+                plainGrown = zarbench::ProcessStatusKiB("VmRSS") - before;
             } else {
                 auto grid = std::make_unique<zar::CGXGridWnd>();
+                grid->resize(1200, 800);
+                const long before = zarbench::ProcessStatusKiB("VmRSS");
                 oursNow = zarbench::Measure([&] {
                     fill(*grid, rows);
                     showTable(*grid);
                 });
+                grown = zarbench::ProcessStatusKiB("VmRSS") - before;
             }
         }
         anchorFirst = !anchorFirst;
@@ -178,6 +165,9 @@ void BM_FillTableVsPlainModel(benchmark::State& state) {
         state.SetIterationTime(oursNow.wall);
     }
     zarbench::ReportInterleaved(state, "plain", total);
+    state.counters["rows"] = rows;
+    state.counters["memory_MiB"] = grown / 1024.0;
+    state.counters["plain_memory_MiB"] = plainGrown / 1024.0;
 }
 BENCHMARK(BM_FillTableVsPlainModel)
     ->Arg(100000)
@@ -185,21 +175,33 @@ BENCHMARK(BM_FillTableVsPlainModel)
     ->UseManualTime()
     ->Iterations(10);
 
-void BM_ScrollTable(benchmark::State& state) {
+// Scrolling the filled table by 997 rows and painting it, against the plain table doing the
+// same, in turn.
+void BM_ScrollTableVsPlainView(benchmark::State& state) {
+    constexpr int kRows = 100000;
     zar::CGXGridWnd grid;
-    grid.resize(1200, 800);
-    fill(grid, 100000);
-    grid.show();
-    QCoreApplication::processEvents();
+    fill(grid, kRows);
+    showTable(grid);
+    PlainTable plain;
+    plain.view.setModel(&plain.model);
+    plain.model.fill(kRows);
+    showTable(plain.view);
     int row = 0;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        row = (row + 997) % 100000;
-        grid.scrollTo(grid.GetModel()->index(row, 0));
-        grid.viewport()->repaint();
-    }
+    int plainRow = 0;
+    zarbench::RunInterleaved(
+        state, "plain",
+        [&] {
+            row = (row + 997) % kRows;
+            grid.scrollTo(grid.GetModel()->index(row, 0));
+            grid.viewport()->repaint();
+        },
+        [&] {
+            plainRow = (plainRow + 997) % kRows;
+            plain.view.scrollTo(plain.model.index(plainRow, 0));
+            plain.view.viewport()->repaint();
+        });
 }
-BENCHMARK(BM_ScrollTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTableVsPlainView)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- The summary of a search of 100,000 spectra: sort by a title, filter, export ----
 //

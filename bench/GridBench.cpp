@@ -286,30 +286,35 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
         state.SkipWithError("the results were not shown");
         return;
     }
-    int turn = 0;
+    // Each side filters and unfilters in turn, whichever of the two goes first in an iteration.
+    int oursTurn = 0;
+    int proxyTurn = 0;
     int kept = 0;
+    int proxyKept = 0;
     zarbench::RunInterleaved(
         state, "proxy",
         [&] {
             // What OK on the Display Options sheet does with the filter chosen.
             zar::CZarDoc& doc = *t.program.doc;
             zar::ResultsDisplayOptions o = doc.SummaryOptions();
-            o.filterMode = turn % 2 ? 0 : 2;
+            const bool filtered = oursTurn++ % 2 == 0;
+            o.filterMode = filtered ? 2 : 0;
             o.thresholdKind = 1;
             o.singleThreshold = kXcorrThreshold;
             t.program.Set().SortHits(o.sortKey);
             doc.SummaryOptions() = o;
             doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
             QCoreApplication::processEvents();
-            if (turn % 2 == 0) kept = t.program.Summary()->RowMapLength();
+            if (filtered) kept = t.program.Summary()->RowMapLength();
         },
         [&] {
-            t.proxy.setThreshold(turn % 2 ? -1e300 : kXcorrThreshold);
+            const bool filtered = proxyTurn++ % 2 == 0;
+            t.proxy.setThreshold(filtered ? kXcorrThreshold : -1e300);
             QCoreApplication::processEvents();
-            ++turn;
+            if (filtered) proxyKept = t.proxy.rowCount();
         });
     state.counters["rows_kept"] = kept;
-    state.counters["proxy_rows_kept"] = t.proxy.rowCount();
+    state.counters["proxy_rows_kept"] = proxyKept;
 }
 BENCHMARK(BM_FilterSummaryVsProxy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 

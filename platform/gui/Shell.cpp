@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -29,6 +30,24 @@ ShellOpener& currentOpener() {
     static ShellOpener opener;
     return opener;
 }
+
+// Names a file's type from its suffix and gives it the plain file icon. The file dialog's own
+// provider reads the start of every file it lists to learn its type, on the window's thread: a
+// results folder of 137,000 .dta and .out files held the window for half a minute.
+class NamedFileTypes : public QFileIconProvider {
+  public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        return info.isFile() ? icon(QAbstractFileIconProvider::File)
+                             : QFileIconProvider::icon(info);
+    }
+    // Even a look-up by name alone costs a file status and a dozen patterns a file.
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::type(info);
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File") : QStringLiteral("%1 File").arg(suffix);
+    }
+};
 
 // Characters of an address or file name that a message shows, at most: a message box lays out
 // all it is given, and an address of megabytes would hold the window for a minute.
@@ -140,7 +159,9 @@ QString FolderPickerStart(const QString& start) {
 }
 
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+    NamedFileTypes types;
     QFileDialog dialog(parent, title, FolderPickerStart(start));
+    dialog.setIconProvider(&types);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     // The name box completes a typed path in place: a list of completions would take the next

@@ -1,14 +1,16 @@
-// The folder picker every Browse button opens: where it starts, and a typed folder taken by one
-// press of Choose.
+// The folder picker every Browse button opens: where it starts, a typed folder taken by one press
+// of Choose, and a folder of many files shown without reading them.
 
 #include "gui/Shell.h"
 
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -98,4 +100,24 @@ TEST(FolderPickerTest, ATypedFolderIsTakenByOnePressOfChoose) {
     const QString chosen = ChooseFolder(nullptr, QStringLiteral("Results Directory"), dir.path());
     EXPECT_FALSE(stillOpen) << "Choose had to be pressed again";
     EXPECT_EQ(QDir(chosen).absolutePath(), typed);
+}
+
+// A results folder holds a .dta and a .out file per spectrum, 100,000 and more: the picker
+// names the type of each file from its name, for reading every file to learn its type held the
+// window for half a minute. A .dta file that starts like a PDF document is no PDF document to it.
+TEST(FolderPickerTest, FilesAreTypedByTheirNamesNotRead) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("run.0525.0525.3.dta")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+    file.close();
+    QString type;
+    OnPicker([&type, &file](QFileDialog* dialog) {
+        if (const QAbstractFileIconProvider* icons = dialog->iconProvider())
+            type = icons->type(QFileInfo(file.fileName()));
+        dialog->reject();
+    });
+    ChooseFolder(nullptr, QStringLiteral("Select Results Directory"), dir.path());
+    EXPECT_FALSE(type.isEmpty());
+    EXPECT_FALSE(type.contains(QStringLiteral("PDF"), Qt::CaseInsensitive)) << type.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "document/SearchResults.h"
 
+#include "core/Cores.h"
 #include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "core/TextFile.h"
@@ -1157,7 +1158,35 @@ void CSearchResults::ParseMassmapOutBytesForDisplay(const QByteArray& bytes) {
 int CSearchResults::DefaultParseThreads() {
     // The loading thread merges while these parse; more would wait for its merging.
     constexpr unsigned kMostParseThreads = 4;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostParseThreads));
+    return static_cast<int>(std::clamp(UsableCores(), 1u, kMostParseThreads));
+}
+
+bool NumberedNameLess(const QString& a, const QString& b) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            // Whole numbers compare by value: leading zeros aside, the longer is the larger.
+            qsizetype ai = i, bj = j;
+            while (ai < a.size() && a[ai] == u'0') ++ai;
+            while (bj < b.size() && b[bj] == u'0') ++bj;
+            qsizetype aEnd = ai, bEnd = bj;
+            while (aEnd < a.size() && digit(a[aEnd])) ++aEnd;
+            while (bEnd < b.size() && digit(b[bEnd])) ++bEnd;
+            if (aEnd - ai != bEnd - bj) return aEnd - ai < bEnd - bj;
+            for (; ai < aEnd; ++ai, ++bj)
+                if (a[ai] != b[bj]) return a[ai] < b[bj];
+            i = aEnd;
+            j = bEnd;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    // The same numbers written with other zeros: the plain order decides.
+    return a < b;
 }
 
 QStringList CSearchResults::ListOutFiles(const QString& folder) {
@@ -1184,8 +1213,10 @@ QStringList CSearchResults::ListOutFiles(const QString& folder) {
         files.append(QFile::decodeName(entry->d_name));
     }
     ::closedir(dir);
-    // Name order, the same on every machine; one sort.
-    std::sort(files.begin(), files.end());
+    // Name order, the same on every machine, with the scan numbers in names read as numbers:
+    // a run of more than 9,999 scans names its files "run.9999…" and "run.10000…", which a
+    // plain order would list 10000 before 1630.
+    std::sort(files.begin(), files.end(), NumberedNameLess);
     return files;
 }
 

@@ -30,6 +30,10 @@
 
 namespace zar {
 
+// The order of result file names: character by character, but a run of digits against a run of
+// digits by its value ("run.1630.1630.2.out" before "run.10080.10080.2.out").
+bool NumberedNameLess(const QString& a, const QString& b);
+
 class TextLineReader;
 
 // Kind of result set, as the results window picks the document's set.

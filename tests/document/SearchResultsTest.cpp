@@ -555,6 +555,34 @@ TEST(SearchResultsTest, ACutOutFileReadsAsFarAsItGoes) {
     }
 }
 
+// A run of more than 9,999 scans: the files of scans 10,000 on come after those of 9,999, not
+// between scans 1,000 and 2,000 as a plain name order puts them.
+TEST(SearchResultsTest, ScanNumbersInFileNamesAreOrderedByValue) {
+    QTemporaryDir dir;
+    for (const char* name :
+         {"run.10080.10080.2.out", "run.1630.1630.2.out", "run.0999.0999.3.out",
+          "run.9999.9999.2.out", "run.1630.1630.3.out", "run.100000.100000.2.out",
+          "run.10080.10081.2.out", "run2.0001.0001.1.out"})
+        ASSERT_TRUE(doctest::WriteFile(dir.filePath(name), "x"));
+    EXPECT_EQ(OutTextReader::ListOutFiles(dir.path()),
+              (QStringList{"run.0999.0999.3.out", "run.1630.1630.2.out", "run.1630.1630.3.out",
+                           "run.9999.9999.2.out", "run.10080.10080.2.out", "run.10080.10081.2.out",
+                           "run.100000.100000.2.out", "run2.0001.0001.1.out"}));
+    struct Case {
+        const char* a;
+        const char* b;
+        bool less;
+    } cases[] = {
+        {"a9.out", "a10.out", true},    {"a10.out", "a9.out", false}, {"a010.out", "a10.out", true},
+        {"a10.out", "a010.out", false},  // zeros: plain order
+        {"a10.out", "a10.out", false},  {"a.out", "a1.out", true},    {"B1.out", "a1.out", true},
+        {"a1b.out", "a1.out", false},   {"a2.out", "a1x.out", false}, {"", "a", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberedNameLess(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.less)
+            << c.a << " < " << c.b;
+}
+
 // The folder's ".out" files in any case of the extension, in the order of their names (capitals
 // first); hidden files, folders and other files are left out, links to files are taken.
 TEST(SearchResultsTest, TheFolderListingKeepsItsOrder) {

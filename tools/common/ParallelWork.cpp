@@ -1,5 +1,7 @@
 #include "ParallelWork.h"
 
+#include "core/Cores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -10,10 +12,10 @@ namespace zar {
 
 namespace {
 
-// Runs `run` on as many threads as the machine has, at most `count`, the calling thread one.
+// Runs `run` on as many threads as the process may keep busy, at most `count`, the calling
+// thread one.
 void OnThreads(std::size_t count, const std::function<void()>& run) {
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t threads = std::min<std::size_t>(count, UsableCores());
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
     run();

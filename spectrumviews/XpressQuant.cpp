@@ -173,7 +173,7 @@ void CXpressQuant::SetLabelResidue(const QString& residue) {
     residue_ = residue.isEmpty() ? QChar() : residue[0];
 }
 
-bool CXpressQuant::OpenRawFile(const QString& path) {
+bool CXpressQuant::OpenRawFile(const QString& path, const RawOpenOptions& options) {
     reader_ = std::make_unique<VRawfile>();
     firstScan_ = lastScan_ = scanCount_ = 0;
     for (std::vector<double>* v :
@@ -185,7 +185,11 @@ bool CXpressQuant::OpenRawFile(const QString& path) {
     peakCacheBytes_ = 0;
 
     if (keepFullScans_) reader_->keepPeaksAtOpen(1);
-    if (!reader_->open(path)) {
+    if (!reader_->open(path, options)) {
+        if (options.cancel && options.cancel->load()) {
+            reader_.reset();
+            return false;
+        }
         LogLine(QStringLiteral("XPRESS: ") + reader_->lastError());
         ZarMessageBox(QString::fromLatin1(kRawFileOpenFailedText));
         reader_.reset();

@@ -6,6 +6,7 @@
 
 #include "document/SearchHitRecord.h"
 #include "document/SorvexResults.h"
+#include "rawfile/VRawfile.h"
 
 #include <QString>
 
@@ -93,8 +94,9 @@ class CXpressQuant {
     CXpressQuant& operator=(const CXpressQuant&) = delete;
 
     // Opens a reader of the engine's own on the run and sizes the traces; false after a
-    // message. A run whose scan range is empty opens but quantifies nothing.
-    bool OpenRawFile(const QString& path);
+    // message, or without one when the options' cancel flag stopped the open. A run whose scan
+    // range is empty opens but quantifies nothing.
+    bool OpenRawFile(const QString& path, const RawOpenOptions& options = RawOpenOptions());
     // A pass over many hits reads the full-MS scans near every one of them, most of the run's:
     // its open keeps their peaks (within the reader's peak cache limit) instead of the pass
     // decoding each from the file a second time. Set before OpenRawFile.

@@ -73,9 +73,10 @@ bool CXpressWorker::Start(XpressJob job) {
     Wait();  // the previous job has ended; collect its thread
     cancel_.store(false);
     progress_.store(0);
+    readingRun_.store(false);
     busy_.store(true);
     thread_ = std::thread([this, job = std::move(job)]() mutable {
-        XpressJobResult result = Run(job, cancel_, progress_);
+        XpressJobResult result = Run(job, cancel_, progress_, &readingRun_);
         // Free before the message arrives, so that its handler may start the next job.
         busy_.store(false);
         if (job.target)
@@ -85,14 +86,26 @@ bool CXpressWorker::Start(XpressJob job) {
 }
 
 XpressJobResult CXpressWorker::Run(const XpressJob& job, const std::atomic<bool>& cancel,
-                                   std::atomic<int>& progress) {
+                                   std::atomic<int>& progress, std::atomic<bool>* readingRun) {
     XpressJobResult result;
     result.kind = job.kind;
     result.hits = job.hits;
 
     CXpressQuant engine(job.settings.massDifference, job.settings.residue, job.settings.scanWindow);
     engine.SetKeepFullScans(job.kind == XpressJobKind::kRatioPass);
-    if (!engine.OpenRawFile(job.rawFilePath)) return result;
+    // Reading a large run takes as long as quantifying its hits: it is shown, and can be
+    // cancelled, as they are.
+    RawOpenOptions options;
+    options.cancel = &cancel;
+    options.progress = [&progress](int percent) { progress.store(percent); };
+    if (readingRun) readingRun->store(true);
+    const bool opened = engine.OpenRawFile(job.rawFilePath, options);
+    if (readingRun) readingRun->store(false);
+    progress.store(0);
+    if (!opened) {
+        result.cancelled = cancel.load();
+        return result;
+    }
     engine.SetMassTolerance(job.settings.tolerance);
     result.opened = true;
     result.firstScan = engine.GetFirstScan();

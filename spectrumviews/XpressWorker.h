@@ -85,18 +85,24 @@ class CXpressWorker {
     // Waits for the running job, if any.
     void Wait();
     bool IsBusy() const { return busy_.load(); }
-    // 0..100 of the running (or last) job.
+    // 0..100 of the running (or last) job: of the run's reading while ReadingRun(), then of
+    // the hits.
     int Progress() const { return progress_.load(); }
+    // The job is still reading the run, before its first hit.
+    bool ReadingRun() const { return readingRun_.load(); }
 
     // The job as the worker runs it; callable on any thread (the tests call it directly).
+    // `readingRun`, when given, is set while the run is read.
     static XpressJobResult Run(const XpressJob& job, const std::atomic<bool>& cancel,
-                               std::atomic<int>& progress);
+                               std::atomic<int>& progress,
+                               std::atomic<bool>* readingRun = nullptr);
 
   private:
     std::thread thread_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> busy_{false};
     std::atomic<int> progress_{0};
+    std::atomic<bool> readingRun_{false};
 };
 
 }  // namespace zar

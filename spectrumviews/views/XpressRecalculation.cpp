@@ -135,6 +135,8 @@ void CXpressRecalculation::Cancel() {
 }
 
 void CXpressRecalculation::showProgress() {
+    text_->setText(worker_.ReadingRun() ? QStringLiteral("Reading the run...")
+                                        : QStringLiteral("Calculating Xpress ratios..."));
     progress_->setValue(worker_.Progress());
 }
 

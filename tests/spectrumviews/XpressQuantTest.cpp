@@ -817,6 +817,37 @@ TEST_F(XpressQuantTest, CancelStopsBeforeTheNextHit) {
     }
 }
 
+// Reading a large run is as long as quantifying its hits: a cancel stops the reading itself,
+// without a message, and the reading's progress is told while it lasts.
+TEST_F(XpressQuantTest, ARatioPassCanBeCancelledWhileItReadsTheRun) {
+    std::vector<SearchHitRecord> records;
+    for (int i = 0; i < 4; ++i) records.push_back(HitOf(kPeptides[static_cast<size_t>(i)], i));
+    XpressJob job;
+    job.rawFilePath = path_;
+    job.hits = records;
+    std::atomic<bool> cancel{true};
+    std::atomic<int> progress{0};
+    std::atomic<bool> reading{false};
+    const XpressJobResult stopped = CXpressWorker::Run(job, cancel, progress, &reading);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_FALSE(stopped.finished);
+    EXPECT_FALSE(stopped.opened) << "the run was read whole before the cancel was looked at";
+    EXPECT_EQ(stopped.processed, 0);
+    EXPECT_FALSE(reading.load());
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
+
+    cancel.store(false);
+    bool readingAtFirstHit = true;
+    job.onHit = [&](int processed, int) {
+        if (processed == 1) readingAtFirstHit = reading.load();
+    };
+    const XpressJobResult done = CXpressWorker::Run(job, cancel, progress, &reading);
+    EXPECT_TRUE(done.finished);
+    EXPECT_EQ(done.processed, 4);
+    EXPECT_FALSE(readingAtFirstHit);
+    EXPECT_EQ(progress.load(), 100);
+}
+
 TEST_F(XpressQuantTest, ARatioPassGoesInTheOrderOfTheScans) {
     std::vector<SearchHitRecord> records;
     for (int i = 0; i < 12; ++i) records.push_back(HitOf(kPeptides[static_cast<size_t>((7 * i) % 4)], i));

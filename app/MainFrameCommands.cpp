@@ -14,11 +14,10 @@
 #include "gui/Shell.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 
@@ -345,16 +344,18 @@ void CMainFrame::RunCommand(int id) {
         case ID_VIEW_TOOLBAR: toolBar_->setVisible(!toolBar_->isVisible()); break;
         case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
         case ID_OPEN_SEQUENCE_FILE: {
-            const QString path = QFileDialog::getOpenFileName(this, QString(), PortablePath(GetSequenceDirectory()),
-                                                              QStringLiteral("Sequence Files (*.pep)"));
+            const QString path =
+                ChooseFileToOpen(this, QString(), PortablePath(GetSequenceDirectory()),
+                                 QStringLiteral("Sequence Files (*.pep)"));
             if (!path.isEmpty()) OpenSequenceFile(path);
             break;
         }
         case ID_SAVE_SEQUENCE_FILE: {
-            QFileDialog dialog(this, QString(), PortablePath(GetSequenceDirectory()), QStringLiteral("Sequence file (*.pep)"));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(QStringLiteral("pep"));
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) SaveSequenceFile(dialog.selectedFiles().first());
+            const QString path =
+                ChooseFileToSave(this, QString(), PortablePath(GetSequenceDirectory()),
+                                 QStringLiteral("Sequence file (*.pep)"), FilePickerOption::None,
+                                 QStringLiteral("pep"));
+            if (!path.isEmpty()) SaveSequenceFile(path);
             break;
         }
         case ID_RESULTS_WINDOW:

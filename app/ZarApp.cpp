@@ -18,7 +18,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -104,7 +103,7 @@ void CZarApp::OnFileNew() {
 void CZarApp::OnFileOpen() {
     QString folder;
     GetVeltrixCoreDataPath(folder);
-    const QString path = QFileDialog::getOpenFileName(
+    const QString path = ChooseFileToOpen(
         frame_.get(), QString(), folder,
         QStringLiteral("Run Files (*.mzML *.mzml *.mzXML *.mzxml *.mgf *.MGF);;All Files (*)"));
     if (path.isEmpty() || !frame_) return;

@@ -11,10 +11,9 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QStandardPaths>
@@ -300,9 +299,11 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
         // A run on a read-only share or a CD: the workbook goes where the user says.
         QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (start.isEmpty() || !CanWriteInFolder(start)) start = QDir::homePath();
-        params.outputPath = QFileDialog::getSaveFileName(
-            QApplication::activeWindow(), QStringLiteral("Save the Workbook (the run's folder cannot be written)"),
-            JoinPath(start, FileNameOf(params.outputPath)), QStringLiteral("Excel Workbook (*.xlsx)"));
+        params.outputPath = ChooseFileToSave(
+            QApplication::activeWindow(),
+            QStringLiteral("Save the Workbook (the run's folder cannot be written)"),
+            JoinPath(start, FileNameOf(params.outputPath)),
+            QStringLiteral("Excel Workbook (*.xlsx)"));
         if (params.outputPath.isEmpty()) return kExcelExportCancelled;
         if (!params.outputPath.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
             params.outputPath += QStringLiteral(".xlsx");

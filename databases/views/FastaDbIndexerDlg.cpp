@@ -11,6 +11,7 @@
 #include "grid/GridWnd.h"
 #include "grids/GridValidation.h"
 #include "grids/ModificationGrid.h"
+#include "gui/Shell.h"
 #include "search/ParamFileRestore.h"
 
 #include <QButtonGroup>
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -512,25 +512,25 @@ void CFastaDbIndexerDlg::SetFastaPath(const QString& path) {
 }
 
 void CFastaDbIndexerDlg::OnBrowseFasta() {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), databaseDirectory_,
-                                                      QStringLiteral("Database Files (*.fasta)"),
-                                                      nullptr, QFileDialog::ReadOnly);
+    const QString path =
+        ChooseFileToOpen(this, QString(), databaseDirectory_,
+                         QStringLiteral("Database Files (*.fasta)"), FilePickerOption::ReadOnly);
     if (!path.isEmpty()) SetFastaPath(path);
 }
 
 void CFastaDbIndexerDlg::OnBrowseIndexed() {
     // The indexed database need not exist yet: Build asks before it replaces one.
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = ChooseFileToSave(
         this, QString(), InDatabaseFolder(indexedNameEdit_->text()),
-        QStringLiteral("Database Files (*.fasta.hdr)"), nullptr, QFileDialog::DontConfirmOverwrite);
+        QStringLiteral("Database Files (*.fasta.hdr)"), FilePickerOption::NoOverwriteQuestion);
     if (path.isEmpty()) return;
     indexedName_ = path;
     indexedNameEdit_->setText(path);
 }
 
 void CFastaDbIndexerDlg::OnBrowseTempDir() {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Temp Directory"),
-                                                             PortablePath(tempDirEdit_->text()));
+    const QString folder =
+        ChooseFolder(this, QStringLiteral("Temp Directory"), PortablePath(tempDirEdit_->text()));
     if (folder.isEmpty()) return;
     tempDirectory_ = folder;
     tempDirEdit_->setText(folder);

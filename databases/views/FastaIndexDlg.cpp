@@ -4,11 +4,11 @@
 #include "core/Paths.h"
 #include "databases/FastaIndexRecord.h"
 #include "document/Settings.h"
+#include "gui/Shell.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -144,9 +144,9 @@ void CFastaIndexDlg::SetDatabaseName(const QString& path) {
 }
 
 void CFastaIndexDlg::OnBrowse() {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), databaseDirectory_,
-                                                      QStringLiteral("Database Files (*.fasta)"),
-                                                      nullptr, QFileDialog::ReadOnly);
+    const QString path =
+        ChooseFileToOpen(this, QString(), databaseDirectory_,
+                         QStringLiteral("Database Files (*.fasta)"), FilePickerOption::ReadOnly);
     if (!path.isEmpty()) SetDatabaseName(path);
 }
 

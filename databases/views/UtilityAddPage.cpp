@@ -4,9 +4,9 @@
 #include "core/Paths.h"
 #include "databases/FastaUtilities.h"
 #include "document/Settings.h"
+#include "gui/Shell.h"
 
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -164,9 +164,9 @@ void CUtilityAddPage::OnMassOption() {
 }
 
 void CUtilityAddPage::OnBrowse() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Browse for Database"), initialDirectory_,
-        QStringLiteral("Database Files (*.fasta)"), nullptr, QFileDialog::ReadOnly);
+    const QString path =
+        ChooseFileToOpen(this, QStringLiteral("Browse for Database"), initialDirectory_,
+                         QStringLiteral("Database Files (*.fasta)"), FilePickerOption::ReadOnly);
     if (path.isEmpty()) return;
     databasePath_ = path;
     databaseEdit_->setText(path);

@@ -8,11 +8,11 @@
 #include "core/Paths.h"
 #include "databases/FastaUtilities.h"
 #include "document/Settings.h"
+#include "gui/Shell.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -188,18 +188,18 @@ void CUtilitySelectPage::OnCheckChanged() {
 }
 
 void CUtilitySelectPage::OnBrowseOriginal() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Browse for Source Database"), initialDirectory_, kDatabaseFilter,
-        nullptr, QFileDialog::ReadOnly);
+    const QString path =
+        ChooseFileToOpen(this, QStringLiteral("Browse for Source Database"), initialDirectory_,
+                         kDatabaseFilter, FilePickerOption::ReadOnly);
     if (path.isEmpty()) return;
     originalPath_ = path;
     originalEdit_->setText(path);
 }
 
 void CUtilitySelectPage::OnBrowseTarget() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Browse for Target Database"), initialDirectory_, kDatabaseFilter,
-        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString path =
+        ChooseFileToSave(this, QStringLiteral("Browse for Target Database"), initialDirectory_,
+                         kDatabaseFilter, FilePickerOption::NoOverwriteQuestion);
     if (path.isEmpty()) return;
     targetPath_ = path;
     targetEdit_->setText(path);

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <functional>
 #include <mutex>
 
 #include <unistd.h>
@@ -48,6 +49,25 @@ class NamedFileTypes : public QFileIconProvider {
         return suffix.isEmpty() ? QStringLiteral("File") : QStringLiteral("%1 File").arg(suffix);
     }
 };
+
+// Shows Qt's file dialog with the file types named from file names, set up by `prepare`; the
+// first path chosen, empty when cancelled.
+QString ChosenPath(QWidget* parent, const QString& title, const QString& start,
+                   const QString& filter, const std::function<void(QFileDialog&)>& prepare) {
+    NamedFileTypes types;
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setIconProvider(&types);
+    prepare(dialog);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+void SetOption(QFileDialog& dialog, FilePickerOption option) {
+    dialog.setOption(QFileDialog::ReadOnly, option == FilePickerOption::ReadOnly);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                     option == FilePickerOption::NoOverwriteQuestion);
+}
 
 // Characters of an address or file name that a message shows, at most: a message box lays out
 // all it is given, and an address of megabytes would hold the window for a minute.
@@ -159,19 +179,33 @@ QString FolderPickerStart(const QString& start) {
 }
 
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
-    NamedFileTypes types;
-    QFileDialog dialog(parent, title, FolderPickerStart(start));
-    dialog.setIconProvider(&types);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    // The name box completes a typed path in place: a list of completions would take the next
-    // click for closing itself, so that Choose had to be pressed twice.
-    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        edit && edit->completer())
-        edit->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    if (dialog.exec() != QDialog::Accepted) return QString();
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.first();
+    return ChosenPath(parent, title, FolderPickerStart(start), QString(), [](QFileDialog& dialog) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        // The name box completes a typed path in place: a list of completions would take the
+        // next click for closing itself, so that Choose had to be pressed twice.
+        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            edit && edit->completer())
+            edit->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    });
+}
+
+QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filter, FilePickerOption option) {
+    return ChosenPath(parent, title, start, filter, [option](QFileDialog& dialog) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        SetOption(dialog, option);
+    });
+}
+
+QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filter, FilePickerOption option,
+                         const QString& defaultSuffix) {
+    return ChosenPath(parent, title, start, filter, [option, &defaultSuffix](QFileDialog& dialog) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        SetOption(dialog, option);
+        dialog.setDefaultSuffix(defaultSuffix);
+    });
 }
 
 }  // namespace zar

@@ -40,6 +40,25 @@ QString ChooseFolder(QWidget* parent, const QString& title, const QString& start
 // The folder the picker starts in for `start`.
 QString FolderPickerStart(const QString& start);
 
+// What a file picker allows beside choosing a file.
+enum class FilePickerOption {
+    None,
+    ReadOnly,             // no new folder, renaming or deleting from the dialog
+    NoOverwriteQuestion,  // saving over an existing file does not ask first
+};
+
+// The file pickers: a dialog titled `title` (Qt's own when empty) that starts at `start` (a
+// folder, or a file there to select) and lists the files the name filters `filter` take
+// ("Run Files (*.mzML);;All Files (*)"). Like the folder picker, they name a file's type from
+// its name and never read the file. Empty when cancelled.
+QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filter, FilePickerOption option = FilePickerOption::None);
+// The same for a file to write, which need not exist; a name typed without a suffix gets
+// `defaultSuffix` when one is given.
+QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filter, FilePickerOption option = FilePickerOption::None,
+                         const QString& defaultSuffix = QString());
+
 // The desktop's opener: "xdg-open", in a session of its own so that what it starts outlives the
 // program, watched until it ends (its exit status says whether anything took the target);
 // without it, Qt's desktop services.

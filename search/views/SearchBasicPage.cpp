@@ -11,7 +11,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -56,7 +55,7 @@ CSearchBasicPage::CSearchBasicPage(SearchKind kind, int templateId, CSearchPrope
         return ChooseFolder(parent, title, resultsEdit_ ? resultsEdit_->text() : QString());
     };
     filePicker_ = [](QWidget* parent, const QString& start, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, QString(), start, filter);
+        return ChooseFileToOpen(parent, QString(), start, filter);
     };
 
     auto* layout = new QVBoxLayout(this);

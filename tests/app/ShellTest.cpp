@@ -15,10 +15,13 @@
 #include "document/ZarMessages.h"
 #include "rawfile/RunFileWriter.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QSplitter>
@@ -480,6 +483,37 @@ TEST_F(FrameTest, SequenceFileRoundTripTakesTheResiduesOnly) {
     zartest::MessageBoxCapture boxes;
     EXPECT_FALSE(frame->OpenSequenceFile(dir.filePath(QStringLiteral("missing.pep"))));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Unable to open the sequence file")});
+}
+
+// Open and Save Sequence File choose in the program's file pickers, which name a file's type
+// from its name instead of reading it: a .dta file that starts like a PDF document is no PDF.
+TEST_F(FrameTest, SequenceFilesAreChosenInTheFilePickers) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.pep"));
+    const QString dta = dir.filePath(QStringLiteral("run.0525.0525.3.dta"));
+    for (const auto& [path, content] : {std::pair{in, "PEPTIDE"}, std::pair{dta, "%PDF-1.4\n1 0 obj\n"}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QStringList types;
+    const auto choose = [&](const QString& path) {
+        return [&types, &dta, path](QWidget* dialog) {
+            if (const QAbstractFileIconProvider* icons = static_cast<QFileDialog*>(dialog)->iconProvider())
+                types << icons->type(QFileInfo(dta));
+            zartest::ChooseFileInDialog(dialog, path);
+        };
+    };
+    zartest::ModalDialogAnswer open("QFileDialog", true, choose(in));
+    frame->RunCommand(ID_OPEN_SEQUENCE_FILE);
+    EXPECT_TRUE(open.seen());
+    EXPECT_EQ(doc->GetSequence(), QStringLiteral("PEPTIDE"));
+    zartest::ModalDialogAnswer save("QFileDialog", true, choose(dir.filePath(QStringLiteral("out"))));
+    frame->RunCommand(ID_SAVE_SEQUENCE_FILE);
+    EXPECT_TRUE(save.seen());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out.pep")))) << "the suffix is added";
+    EXPECT_EQ(types, QStringList({QStringLiteral("dta File"), QStringLiteral("dta File")}))
+        << types.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(FrameTest, OpeningARunAddsItToTheRecentFiles) {

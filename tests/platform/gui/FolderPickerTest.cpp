@@ -1,5 +1,6 @@
 // The folder picker every Browse button opens: where it starts, a typed folder taken by one press
-// of Choose, and a folder of many files shown without reading them.
+// of Choose, and a folder of many files shown without reading them, as the file pickers beside it
+// show them too, set up as their callers ask.
 
 #include "gui/Shell.h"
 
@@ -102,22 +103,117 @@ TEST(FolderPickerTest, ATypedFolderIsTakenByOnePressOfChoose) {
     EXPECT_EQ(QDir(chosen).absolutePath(), typed);
 }
 
-// A results folder holds a .dta and a .out file per spectrum, 100,000 and more: the picker
-// names the type of each file from its name, for reading every file to learn its type held the
-// window for half a minute. A .dta file that starts like a PDF document is no PDF document to it.
+// A results folder holds a .dta and a .out file per spectrum, 100,000 and more: the pickers
+// name the type of each file from its name, for reading every file to learn its type held the
+// window for half a minute. A .dta file that starts like a PDF document is no PDF document to them.
 TEST(FolderPickerTest, FilesAreTypedByTheirNamesNotRead) {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("run.0525.0525.3.dta")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
     file.close();
-    QString type;
-    OnPicker([&type, &file](QFileDialog* dialog) {
-        if (const QAbstractFileIconProvider* icons = dialog->iconProvider())
-            type = icons->type(QFileInfo(file.fileName()));
-        dialog->reject();
-    });
-    ChooseFolder(nullptr, QStringLiteral("Select Results Directory"), dir.path());
-    EXPECT_FALSE(type.isEmpty());
-    EXPECT_FALSE(type.contains(QStringLiteral("PDF"), Qt::CaseInsensitive)) << type.toStdString();
+    const QString all = QStringLiteral("All Files (*)");
+    const struct {
+        const char* picker;
+        std::function<QString()> show;
+    } pickers[] = {
+        {"folder", [&] { return ChooseFolder(nullptr, QStringLiteral("Select Results Directory"), dir.path()); }},
+        {"open", [&] { return ChooseFileToOpen(nullptr, QString(), dir.path(), all); }},
+        {"save", [&] { return ChooseFileToSave(nullptr, QString(), dir.path(), all); }},
+    };
+    for (const auto& p : pickers) {
+        QString type;
+        OnPicker([&type, &file](QFileDialog* dialog) {
+            if (const QAbstractFileIconProvider* icons = dialog->iconProvider())
+                type = icons->type(QFileInfo(file.fileName()));
+            dialog->reject();
+        });
+        EXPECT_TRUE(p.show().isEmpty()) << p.picker;
+        EXPECT_EQ(type, QStringLiteral("dta File")) << p.picker << ": " << type.toStdString();
+    }
+}
+
+// The file pickers keep what each caller asks of the dialog: its title, where it starts and the
+// file it proposes, its filters, whether it may change the folder, whether it asks before
+// overwriting, and the suffix a typed name gets.
+TEST(FolderPickerTest, FilePickersAreSetUpAsAsked) {
+    QTemporaryDir dir;
+    const QString fasta = dir.filePath(QStringLiteral("proteins.fasta"));
+    ASSERT_TRUE(QFile(fasta).open(QIODevice::WriteOnly));
+    const QString pep = dir.filePath(QStringLiteral("sequence.pep"));
+    const QStringList databases{QStringLiteral("Database Files (*.fasta)"), QStringLiteral("All Files (*)")};
+    struct Seen {
+        QString title;
+        QString folder;
+        QString proposed;
+        QStringList filters;
+        bool saves = false;
+        bool existingOnly = false;
+        bool readOnly = false;
+        bool asksBeforeOverwriting = false;
+        QString suffix;
+        bool operator==(const Seen&) const = default;
+    };
+    const struct {
+        const char* picker;
+        std::function<QString()> show;
+        QString typed;
+        QString chosen;
+        Seen expected;
+    } cases[] = {
+        {"open, read-only",
+         [&] {
+             return ChooseFileToOpen(nullptr, QStringLiteral("Browse for Database"), dir.path(),
+                                     databases.join(QStringLiteral(";;")), FilePickerOption::ReadOnly);
+         },
+         fasta,
+         fasta,
+         {QStringLiteral("Browse for Database"), dir.path(), QString(), databases, false, true, true, true,
+          QString()}},
+        {"save, a suffix for a typed name",
+         [&] {
+             return ChooseFileToSave(nullptr, QStringLiteral("Save"), dir.filePath(QStringLiteral("sequence")),
+                                     QStringLiteral("Sequence file (*.pep)"),
+                                     FilePickerOption::None, QStringLiteral("pep"));
+         },
+         QStringLiteral("sequence"),
+         pep,
+         {QStringLiteral("Save"), dir.path(), dir.filePath(QStringLiteral("sequence.pep")),
+          {QStringLiteral("Sequence file (*.pep)")}, true, false, false, true, QStringLiteral("pep")}},
+        {"save over a file without asking",
+         [&] {
+             return ChooseFileToSave(nullptr, QString(), fasta, databases.join(QStringLiteral(";;")),
+                                     FilePickerOption::NoOverwriteQuestion);
+         },
+         fasta,
+         fasta,
+         {QString(), dir.path(), fasta, databases, true, false, false, false, QString()}},
+    };
+    for (const auto& c : cases) {
+        Seen seen;
+        OnPicker([&seen, &c](QFileDialog* dialog) {
+            seen = {dialog->windowTitle(),
+                    dialog->directory().absolutePath(),
+                    dialog->selectedFiles().value(0),
+                    dialog->nameFilters(),
+                    dialog->acceptMode() == QFileDialog::AcceptSave,
+                    dialog->fileMode() == QFileDialog::ExistingFile,
+                    dialog->testOption(QFileDialog::ReadOnly),
+                    !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+                    dialog->defaultSuffix()};
+            if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+            dialog->selectFile(c.typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const QString chosen = c.show();
+        Seen expected = c.expected;
+        if (!expected.saves) expected.proposed = seen.proposed;  // nothing proposed to open
+        if (expected.title.isEmpty()) expected.title = seen.title;  // Qt's own
+        EXPECT_TRUE(seen == expected) << c.picker << ": " << seen.title.toStdString() << " | "
+                                      << seen.folder.toStdString() << " | " << seen.proposed.toStdString()
+                                      << " | " << seen.filters.join('|').toStdString() << " | " << seen.saves
+                                      << seen.existingOnly << seen.readOnly << seen.asksBeforeOverwriting
+                                      << " | " << seen.suffix.toStdString();
+        EXPECT_EQ(chosen, c.chosen) << c.picker;
+    }
 }

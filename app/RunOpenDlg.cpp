@@ -45,22 +45,9 @@ CRunOpenDlg::CRunOpenDlg(const QString& path, QWidget* parent)
 }
 
 CRunOpenDlg::~CRunOpenDlg() {
-    worker_->cancelled.store(true);
-    bool returned = true;
-    {
-        std::unique_lock<std::mutex> lock(worker_->lock);
-        if (thread_.joinable())
-            returned = worker_->ended.wait_for(lock, std::chrono::milliseconds(kStuckWorkerWaitMs),
-                                               [this] { return worker_->returned; });
-        // From here on the worker reports to no one.
-        worker_->window = nullptr;
-    }
-    if (returned) {
-        if (thread_.joinable()) thread_.join();
-    } else {
-        LogLine(QStringLiteral("A run's open did not end when cancelled; it is left behind"));
-        thread_.detach();
-    }
+    EndWindowWorker(
+        thread_, *worker_, kStuckWorkerWaitMs, [this] { worker_->window = nullptr; },
+        QStringLiteral("A run's open"));
 }
 
 void CRunOpenDlg::WorkerState::post(unsigned message, WPARAM wParam) {
@@ -82,9 +69,7 @@ void CRunOpenDlg::Run(const std::shared_ptr<WorkerState>& state, const QString& 
         state->reader = std::move(reader);
     }
     state->post(kMsgEnded);
-    std::lock_guard<std::mutex> guard(state->lock);
-    state->returned = true;
-    state->ended.notify_all();
+    state->markReturned();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // the window hands the reader (open, failed or cancelled) to whoever asked.
 
 #include "messages/Messages.h"
+#include "messages/WindowWorker.h"
 #include "rawfile/VRawfile.h"
 
 #include <QDialog>
@@ -58,14 +59,9 @@ class CRunOpenDlg : public QDialog {
   private:
     CRunOpenDlg(const QString& path, QWidget* parent);
 
-    // What the worker shares with its window. The worker holds it, not the window, so that a
-    // worker left behind never reaches a window that has gone: it posts only while the window
-    // is named here (under the lock), and the reader it made waits here for the window to take.
-    struct WorkerState {
-        std::atomic<bool> cancelled{false};
-        std::mutex lock;
-        std::condition_variable ended;
-        bool returned = false;  // the thread has nothing left to do
+    // What the worker shares with its window: the window it posts to while it is named, and
+    // the reader it made, waiting here for the window to take it.
+    struct WorkerState : WindowWorkerState {
         QObject* window = nullptr;
         std::unique_ptr<VRawfile> reader;
         void post(unsigned message, WPARAM wParam = 0);

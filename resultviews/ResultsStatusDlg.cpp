@@ -80,26 +80,17 @@ CResultsStatusDlg::CResultsStatusDlg(Job job, CSearchResults* set, QObject* owne
 CResultsStatusDlg::~CResultsStatusDlg() {
     worker_->cancelled.store(true);
     if (set_) set_->Cancel();
-    bool returned = true;
-    {
-        std::unique_lock<std::mutex> lock(worker_->lock);
-        if (thread_.joinable())
-            returned = worker_->ended.wait_for(lock, std::chrono::milliseconds(kStuckWorkerWaitMs),
-                                               [this] { return worker_->returned; });
-        // From here on the worker reports to no one.
-        worker_->window = nullptr;
-        worker_->owner = nullptr;
-    }
-    if (returned) {
-        if (thread_.joinable()) thread_.join();
-        if (set_) {
-            set_->SetStatusCallback({});
-            set_->SetProgressCallback({});
-        }
-    } else {
-        // Its callbacks hold only the shared state, so they may stay with the set.
-        LogLine(QStringLiteral("A results load did not end when cancelled; it is left behind"));
-        thread_.detach();
+    const bool joined = EndWindowWorker(
+        thread_, *worker_, kStuckWorkerWaitMs,
+        [this] {
+            worker_->window = nullptr;
+            worker_->owner = nullptr;
+        },
+        QStringLiteral("A results load"));
+    // A worker left behind has callbacks that hold only the shared state: they may stay.
+    if (joined && set_) {
+        set_->SetStatusCallback({});
+        set_->SetProgressCallback({});
     }
     auto& live = LiveDialogs();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -179,9 +170,7 @@ void CResultsStatusDlg::Run(const std::shared_ptr<WorkerState>& state, Job job,
     state->done.store(true);
     if (ok && !state->cancelled.load()) state->post(false, success);
     state->post(false, kMsgResultsLoadEnded);
-    std::lock_guard<std::mutex> guard(state->lock);
-    state->returned = true;
-    state->ended.notify_all();
+    state->markReturned();
 }
 
 void CResultsStatusDlg::reject() {

@@ -5,6 +5,7 @@
 // the dialog.
 
 #include "messages/Messages.h"
+#include "messages/WindowWorker.h"
 
 #include <QDialog>
 #include <QString>
@@ -67,15 +68,9 @@ class CResultsStatusDlg : public QDialog {
     enum class Job { Sorvex, Massmap, Consensus };
     CResultsStatusDlg(Job job, CSearchResults* set, QObject* owner, QWidget* parent);
 
-    // What the worker shares with its window. The worker holds it, not the window, so that a
-    // worker left behind never reaches a window or owner that has gone: it posts only to the
-    // receivers still named here (under the lock).
-    struct WorkerState {
-        std::atomic<bool> cancelled{false};
+    // What the worker shares with its window: it posts only to the receivers still named here.
+    struct WorkerState : WindowWorkerState {
         std::atomic<bool> done{false};
-        std::mutex lock;
-        std::condition_variable ended;
-        bool returned = false;  // the thread has nothing left to do
         QObject* window = nullptr;
         QObject* owner = nullptr;
         void post(bool toWindow, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0,

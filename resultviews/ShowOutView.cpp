@@ -197,17 +197,16 @@ void CShowOutView::ShowOutForEntry(int kind, int entryIndex) {
     if (entryIndex < 0 || entryIndex >= static_cast<int>(proteins.size())) return;
     const CProteinRecord& protein = *proteins[static_cast<size_t>(entryIndex)];
     std::vector<HitNumber> numbers;
-    HitNumber first;
-    for (const auto& list : protein.hitNumbersByRank) {
-        for (HitNumber number : list) {
-            if (!first.isValid()) first = number;
-            if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
-                numbers.push_back(number);
-        }
-    }
+    for (const auto& list : protein.hitNumbersByRank)
+        numbers.insert(numbers.end(), list.begin(), list.end());
+    const auto valid = std::find_if(numbers.begin(), numbers.end(),
+                                    [](HitNumber number) { return number.isValid(); });
+    const HitNumber first = valid == numbers.end() ? HitNumber() : *valid;
     if (!first.isValid() || !set->FindHit(first)) return;
     FillFromOutFile(kind, first, 1);
+    // A protein of a large run holds thousands of rows, many of one hit: sorted, then made unique.
     std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     if (CResultsWindow* window = Owner()) window->FillToolBarCombo(numbers, first);
 }
 

@@ -14,6 +14,7 @@
 #include <QItemSelection>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 
 #include <algorithm>
 #include <cctype>
@@ -219,8 +220,9 @@ void CMSnListPage::FillList() {
     FitColumns();
 }
 
-void CMSnListPage::markRows(const QStringList& picked, const QString& current) {
-    if (picked.isEmpty() && current.isEmpty()) return;
+void CMSnListPage::markRows(const QStringList& pickedLabels, const QString& current) {
+    if (pickedLabels.isEmpty() && current.isEmpty()) return;
+    const QSet<QString> picked(pickedLabels.begin(), pickedLabels.end());
     QItemSelection selection;
     for (int i = 0; i < static_cast<int>(rows_.size()) && i < rowCount_; ++i) {
         const QString& label = rows_[static_cast<size_t>(i)].label;
@@ -243,15 +245,41 @@ void CMSnListPage::OnRangeEdited() {
 
 bool CMSnListPage::CollectScans(const QString& label, const std::vector<MSnPrecursorGroup>& experiments,
                                 std::vector<MSnScanEntry>& scans) {
-    double firstMz = 0.0, secondMz = 0.0;
-    readLabel(label, firstMz, secondMz);
-    if (firstMz == 0.0 || secondMz == 0.0) return false;
-    for (const MSnPrecursorGroup& e : experiments) {
-        if (e.precursors.empty() || !within(e.precursors[0], firstMz, kLabelTolerance)) continue;
-        if (e.level == 2 || (e.level == 3 && e.precursors.size() > 1 && within(e.precursors[1], secondMz, kLabelTolerance)))
-            scans.insert(scans.end(), e.scans.begin(), e.scans.end());
+    return CollectScans(QStringList{label}, experiments, scans);
+}
+
+bool CMSnListPage::CollectScans(const QStringList& labels, const std::vector<MSnPrecursorGroup>& experiments,
+                                std::vector<MSnScanEntry>& scans) {
+    // The experiments by their first precursor: a label looks at those near its own only.
+    std::vector<std::size_t> byFirst;
+    byFirst.reserve(experiments.size());
+    for (std::size_t i = 0; i < experiments.size(); ++i)
+        if (!experiments[i].precursors.empty() && std::isfinite(experiments[i].precursors[0]))
+            byFirst.push_back(i);
+    const auto firstOf = [&experiments](std::size_t i) { return experiments[i].precursors[0]; };
+    std::stable_sort(byFirst.begin(), byFirst.end(),
+                     [&](std::size_t a, std::size_t b) { return firstOf(a) < firstOf(b); });
+    std::vector<bool> taken(experiments.size(), false);
+    bool named = false;
+    for (const QString& label : labels) {
+        double firstMz = 0.0, secondMz = 0.0;
+        readLabel(label, firstMz, secondMz);
+        if (firstMz == 0.0 || secondMz == 0.0) continue;
+        named = true;
+        // A margin beyond the tolerance; within() decides.
+        const double low = firstMz - kLabelTolerance - 1e-6;
+        auto it = std::lower_bound(byFirst.begin(), byFirst.end(), low,
+                                   [&](std::size_t i, double mz) { return firstOf(i) < mz; });
+        for (; it != byFirst.end() && firstOf(*it) <= firstMz + kLabelTolerance + 1e-6; ++it) {
+            const MSnPrecursorGroup& e = experiments[*it];
+            if (!within(e.precursors[0], firstMz, kLabelTolerance)) continue;
+            if (e.level == 2 || (e.level == 3 && e.precursors.size() > 1 && within(e.precursors[1], secondMz, kLabelTolerance)))
+                taken[*it] = true;
+        }
     }
-    return true;
+    for (std::size_t i = 0; i < experiments.size(); ++i)
+        if (taken[i]) scans.insert(scans.end(), experiments[i].scans.begin(), experiments[i].scans.end());
+    return named;
 }
 
 void CMSnListPage::SortScans(std::vector<MSnScanEntry>& scans) {
@@ -293,11 +321,13 @@ void CMSnListPage::OnUseSelectedItems() {
     const std::vector<MSnPrecursorGroup>* list = experiments();
     if (!grid_ || !list) return;
     try {
-        std::vector<MSnScanEntry> scans;
+        QStringList labels;
         for (int row : grid_->GetSelectedRows()) {
             const QString label = grid_->GetValueRowCol(row, 1);
-            if (!label.isEmpty()) CollectScans(label, *list, scans);
+            if (!label.isEmpty()) labels << label;
         }
+        std::vector<MSnScanEntry> scans;
+        CollectScans(labels, *list, scans);
         if (!scans.empty()) handOver(std::move(scans));
     } catch (const std::bad_alloc&) {
         ZarMessageBox(QStringLiteral("Unable to get the list of scans for the experiment"));

@@ -68,6 +68,11 @@ class CMSnListPage : public CSheetPage, public CMSnListGridOwner {
     // no precursors.
     static bool CollectScans(const QString& label, const std::vector<MSnPrecursorGroup>& experiments,
                              std::vector<MSnScanEntry>& scans);
+    // The same for several labels at once, each experiment's scans appended once, in the order of
+    // the experiments: a run of MS3 experiments by the thousand is not walked once a label.
+    // False when no label names precursors.
+    static bool CollectScans(const QStringList& labels, const std::vector<MSnPrecursorGroup>& experiments,
+                             std::vector<MSnScanEntry>& scans);
     // By scan number; a scan gathered twice (two rows sharing a first precursor) is kept once.
     static void SortScans(std::vector<MSnScanEntry>& scans);
 

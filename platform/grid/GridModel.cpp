@@ -173,7 +173,8 @@ void CGXGridModel::SetRowCount(int rows) {
     if (!growing) emptyRows(rows + 1, rows_);
     rows_ = rows;
     if (!growing) {
-        std::erase_if(spans_, [&](const Span& s) { return s.bottom > rows_; });
+        if (std::erase_if(spans_, [&](const Span& s) { return s.bottom > rows_; }) > 0)
+            spanIndexValid_ = false;
         std::erase_if(rowStyles_, [&](const auto& p) { return p.first > rows_; });
     }
     if (announce) {
@@ -198,7 +199,8 @@ void CGXGridModel::SetColCount(int cols) {
     else
         pointColumns();
     cols_ = cols;
-    std::erase_if(spans_, [&](const Span& s) { return s.right > cols_; });
+    if (std::erase_if(spans_, [&](const Span& s) { return s.right > cols_; }) > 0)
+        spanIndexValid_ = false;
     std::erase_if(colStyles_, [&](const auto& p) { return p.first > cols_; });
     if (announce) {
         endResetModel();
@@ -223,6 +225,7 @@ void CGXGridModel::InsertRows(int before, int count) {
     }
     rows_ += count;
     for (Span& s : spans_) {
+        if (s.bottom >= before) spanIndexValid_ = false;
         if (s.top >= before) s.top += count;
         if (s.bottom >= before) s.bottom += count;
     }
@@ -248,8 +251,10 @@ void CGXGridModel::RemoveRows(int from, int to) {
     }
     emptyRows(rows_ - count + 1, rows_);
     rows_ -= count;
-    std::erase_if(spans_, [&](const Span& s) { return s.bottom >= from && s.top <= to; });
+    if (std::erase_if(spans_, [&](const Span& s) { return s.bottom >= from && s.top <= to; }) > 0)
+        spanIndexValid_ = false;
     for (Span& s : spans_) {
+        if (s.bottom > to) spanIndexValid_ = false;
         if (s.top > to) s.top -= count;
         if (s.bottom > to) s.bottom -= count;
     }
@@ -509,17 +514,44 @@ CGXStyle CGXGridModel::GetStyle(int row, int col) const {
     return s;
 }
 
+void CGXGridModel::indexSpan(const Span& s) {
+    spansByTop_.emplace(s.top, s);
+    tallestSpan_ = std::max(tallestSpan_, s.bottom - s.top);
+}
+
+bool CGXGridModel::overlapsSpan(int top, int left, int bottom, int right) {
+    if (!spanIndexValid_) {
+        spansByTop_.clear();
+        tallestSpan_ = 0;
+        for (const Span& s : spans_) indexSpan(s);
+        spanIndexValid_ = true;
+    }
+    for (auto it = spansByTop_.lower_bound(top - tallestSpan_);
+         it != spansByTop_.end() && it->first <= bottom; ++it) {
+        const Span& s = it->second;
+        if (!(s.bottom < top || s.top > bottom || s.right < left || s.left > right)) return true;
+    }
+    return false;
+}
+
 void CGXGridModel::SetCoveredCells(int top, int left, int bottom, int right) {
     if (bottom < top || right < left || !inTable(top, left) || !inTable(bottom, right)) return;
-    std::erase_if(spans_, [&](const Span& s) {
-        return !(s.bottom < top || s.top > bottom || s.right < left || s.left > right);
-    });
+    if (overlapsSpan(top, left, bottom, right)) {
+        std::erase_if(spans_, [&](const Span& s) {
+            return !(s.bottom < top || s.top > bottom || s.right < left || s.left > right);
+        });
+        spanIndexValid_ = false;
+    }
     spans_.push_back({top, left, bottom, right});
+    if (spanIndexValid_) indexSpan(spans_.back());
     if (top == 0) emit titlesChanged();
 }
 
 void CGXGridModel::ClearCoveredCells() {
     spans_.clear();
+    spansByTop_.clear();
+    tallestSpan_ = 0;
+    spanIndexValid_ = true;
     emit titlesChanged();
 }
 

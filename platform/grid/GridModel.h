@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -191,6 +192,14 @@ private:
     std::unordered_map<int, CGXStyle> rowStyles_;
     CGXStyle defaultStyle_;
     std::vector<Span> spans_;
+    // The spans by their top row, so that a new span finds the ones it overlaps without walking
+    // them all: a table that covers cells on each of its rows sets thousands, one at a time.
+    // Made again when spans move or go (rows inserted or removed above them).
+    std::multimap<int, Span> spansByTop_;
+    int tallestSpan_ = 0;  // the most rows any indexed span reaches below its top
+    bool spanIndexValid_ = false;
+    void indexSpan(const Span& s);
+    bool overlapsSpan(int top, int left, int bottom, int right);
     int locked_ = 0;
     bool dirty_ = false;
     long long textsWritten_ = 0;

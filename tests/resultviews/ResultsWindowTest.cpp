@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <set>
+
 using namespace zar;
 
 namespace {
@@ -192,6 +194,38 @@ TEST(ResultsWindowTest, CloseHidesAndTheNextRequestShowsItAgain) {
     EXPECT_EQ(GetResultsWindow(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->ShowOut()->GetShownHit(), HitNumber(3));
+}
+
+// ShowOut of a protein offers each of its hits once, by number, and shows the first it names:
+// a protein holds rows of one hit in several ranks, and a number that names no hit leads here.
+TEST(ResultsWindowTest, ShowOutOfAProteinOffersEachOfItsHitsOnceInOrder) {
+    rvtest::Program p;
+    ASSERT_TRUE(p.Load());
+    ProteinArray& proteins = p.doc->GetSorvexResults()->GetProteins();
+    ASSERT_FALSE(proteins.empty());
+    CProteinRecord& protein = *proteins.front();
+    std::vector<HitNumber> held;
+    for (const auto& list : protein.hitNumbersByRank) held.insert(held.end(), list.begin(), list.end());
+    ASSERT_FALSE(held.empty());
+    const HitNumber first = held.front();
+    protein.hitNumbersByRank[0].insert(protein.hitNumbersByRank[0].begin(), HitNumber());
+    protein.hitNumbersByRank[0].insert(protein.hitNumbersByRank[0].end(), held.rbegin(), held.rend());
+    protein.hitNumbersByRank.back().push_back(first);
+    std::set<int> numbers{0};
+    for (HitNumber number : held) numbers.insert(number.value());
+    QStringList expected;
+    for (int number : numbers) expected << QString::number(number);
+
+    CResultsWindow window;
+    CShowOutView& view = *window.ShowOut();
+    view.OnInitialUpdate();
+    view.ShowOutForEntry(1, 0);
+    QComboBox* combo = window.OutputFileCombo();
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(combo->currentText(), QString::number(first.value()));
+    EXPECT_EQ(view.GetShownHit(), first);
 }
 
 TEST(ResultsWindowTest, ShowOutGridKeepsItsLargestRowCount) {

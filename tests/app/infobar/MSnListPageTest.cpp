@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 using namespace zar;
@@ -63,6 +64,50 @@ TEST(MSnCollectScans, PrecursorsWithinTheLabelsToleranceWhateverTheirTime) {
         EXPECT_FALSE(CMSnListPage::CollectScans(QString::fromLatin1(label), experiments, none)) << label;
         EXPECT_TRUE(none.empty()) << label;
     }
+}
+
+// Many labels at once gather what each label alone gathers, over a run of many experiments
+// whose first precursors crowd within and around the tolerance of one another.
+TEST(MSnCollectScans, SeveralLabelsGatherWhatEachGathersAlone) {
+    std::vector<MSnPrecursorGroup> experiments;
+    QStringList labels;
+    int scan = 0;
+    for (int i = 0; i < 600; ++i) {
+        const double first = 400.0 + 0.02 * (i % 97) + 0.5 * (i % 7);
+        if (i % 3 == 0) {
+            experiments.push_back(group(2, {first}, {++scan, ++scan}));
+        } else {
+            const double second = 300.0 + 0.03 * (i % 11);
+            experiments.push_back(group(3, {first, second}, {++scan}));
+            labels << CMSnListPage::ExperimentLabel(experiments.back());
+        }
+    }
+    experiments.push_back(group(3, {}, {++scan}));
+    labels << QStringLiteral("garbage");
+    // Each label alone, as the experiments are walked for it.
+    std::vector<MSnScanEntry> expected;
+    for (const QString& label : labels) {
+        const QStringList parts = label.split(QLatin1Char(' '));
+        if (parts.size() != 4) continue;
+        const double firstMz = parts[2].section(QLatin1Char('@'), 0, 0).toDouble();
+        const double secondMz = parts[3].section(QLatin1Char('@'), 0, 0).toDouble();
+        const auto near = [](double a, double b) { return std::fabs(a - b) <= CMSnListPage::kLabelTolerance + 1e-9; };
+        for (const MSnPrecursorGroup& e : experiments) {
+            if (e.precursors.empty() || !near(e.precursors[0], firstMz)) continue;
+            if (e.level == 2 || (e.precursors.size() > 1 && near(e.precursors[1], secondMz)))
+                expected.insert(expected.end(), e.scans.begin(), e.scans.end());
+        }
+    }
+    CMSnListPage::SortScans(expected);
+    std::vector<MSnScanEntry> scans;
+    ASSERT_TRUE(CMSnListPage::CollectScans(labels, experiments, scans));
+    CMSnListPage::SortScans(scans);
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(scans, expected);
+
+    std::vector<MSnScanEntry> none;
+    EXPECT_FALSE(CMSnListPage::CollectScans(QStringList{QStringLiteral("garbage")}, experiments, none));
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(MSnCollectScans, SortingKeepsEachScanOnce) {

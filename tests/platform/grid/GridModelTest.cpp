@@ -446,3 +446,75 @@ TEST(GridModel, AStyleLaidOverCellsOfDifferentStylesKeepsEachOne) {
             EXPECT_EQ(s.italic.value_or(false), r >= 5 && c == 1) << r << "," << c;
         }
 }
+
+// A new span replaces every span it overlaps, whatever rows were inserted or removed between:
+// spans set row after row, as a table that covers cells on each of its rows sets them, and
+// spans laid over them, tall ones among them, end as the same list the plain rule gives.
+TEST(GridModel, ANewSpanReplacesTheSpansItOverlapsAsRowsComeAndGo) {
+    using Span = CGXGridModel::Span;
+    CGXGridModel model;
+    model.SetRowCount(400);
+    model.SetColCount(10);
+    std::vector<Span> expected;
+    const auto overlaps = [](const Span& s, const Span& n) {
+        return !(s.bottom < n.top || s.top > n.bottom || s.right < n.left || s.left > n.right);
+    };
+    const auto cover = [&](Span n) {
+        model.SetCoveredCells(n.top, n.left, n.bottom, n.right);
+        std::erase_if(expected, [&](const Span& s) { return overlaps(s, n); });
+        expected.push_back(n);
+    };
+    const auto same = [&](const char* after) {
+        const std::vector<Span>& spans = model.GetCoveredCells();
+        ASSERT_EQ(spans.size(), expected.size()) << after;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].top, expected[i].top) << after << " span " << i;
+            EXPECT_EQ(spans[i].left, expected[i].left) << after << " span " << i;
+            EXPECT_EQ(spans[i].bottom, expected[i].bottom) << after << " span " << i;
+            EXPECT_EQ(spans[i].right, expected[i].right) << after << " span " << i;
+        }
+    };
+    cover({0, 1, 0, 3});
+    for (int row = 1; row <= 300; ++row) {
+        cover({row, 1, row, 3});
+        cover({row, 6, row, 10});
+    }
+    same("rows covered one by one");
+    cover({5, 2, 5, 2});       // inside one span
+    cover({10, 3, 12, 6});     // across the gap between two on three rows
+    cover({40, 4, 120, 5});    // tall, in the gap of every row: overlaps none
+    cover({121, 5, 121, 5});   // just below the tall one
+    cover({30, 3, 30, 4});     // into a row's span, above the tall one
+    same("spans laid over them");
+
+    model.InsertRows(50, 7);
+    std::for_each(expected.begin(), expected.end(), [](Span& s) {
+        if (s.top >= 50) s.top += 7;
+        if (s.bottom >= 50) s.bottom += 7;
+    });
+    same("rows inserted");
+    cover({52, 4, 52, 4});  // inside the tall span, grown over the new rows
+    cover({57, 1, 57, 1});  // a row that moved down
+    same("spans after the insert");
+
+    model.RemoveRows(20, 29);
+    std::erase_if(expected, [](const Span& s) { return s.bottom >= 20 && s.top <= 29; });
+    std::for_each(expected.begin(), expected.end(), [](Span& s) {
+        if (s.top > 29) s.top -= 10;
+        if (s.bottom > 29) s.bottom -= 10;
+    });
+    same("rows removed");
+    cover({25, 1, 26, 9});
+    cover({200, 2, 200, 2});
+    same("spans after the removal");
+
+    model.SetRowCount(150);
+    std::erase_if(expected, [](const Span& s) { return s.bottom > 150; });
+    same("rows cut");
+    cover({150, 1, 150, 10});
+    model.ClearCoveredCells();
+    expected.clear();
+    cover({3, 1, 3, 3});
+    cover({3, 2, 3, 2});
+    same("cleared and covered again");
+}

@@ -23,6 +23,17 @@ using rvtest::Program;
 
 namespace {
 
+// The texts of a grid's first rows, row header first.
+std::vector<QStringList> RowTexts(CSummaryGrid& grid, int rows) {
+    std::vector<QStringList> texts;
+    for (int r = 1; r <= rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c <= grid.GetColCount(); ++c) cells << grid.GetDisplayTextRowCol(r, c);
+        texts.push_back(cells);
+    }
+    return texts;
+}
+
 TEST(SummaryViewTest, LoadFillsSummaryAndConsensusTables) {
     Program p;
     ASSERT_TRUE(p.Load());
@@ -174,13 +185,10 @@ TEST(SummaryViewTest, ASortMovesTheRowsWithTheirHitsAndWritesNoneAgain) {
     CSummaryGrid& grid = *summary->Grid();
     // The table as rows of cell texts (row header first) and the styles of its data cells.
     const auto table = [&] {
-        std::vector<QStringList> rows;
-        for (int r = 1; r <= summary->RowMapLength(); ++r) {
-            QStringList cells;
-            for (int c = 0; c <= grid.GetColCount(); ++c) cells << grid.GetDisplayTextRowCol(r, c);
-            cells << QString::number(static_cast<int>(grid.GetStyleRowCol(r, 2).alignment.value_or(Qt::Alignment())));
-            rows.push_back(cells);
-        }
+        std::vector<QStringList> rows = RowTexts(grid, summary->RowMapLength());
+        for (int r = 1; r <= summary->RowMapLength(); ++r)
+            rows[static_cast<size_t>(r - 1)] << QString::number(static_cast<int>(
+                grid.GetStyleRowCol(r, 2).alignment.value_or(Qt::Alignment())));
         return rows;
     };
     for (int column : {7, 4, 13, 2, 1}) {
@@ -216,15 +224,7 @@ TEST(SummaryViewTest, ANewFilterKeepsTheRowsThatStayAndEmptiesTheOthers) {
     CSummaryView* summary = p.Summary();
     CSummaryGrid& grid = *summary->Grid();
     // Every cell of the first rows, so that a row left behind by a filter shows.
-    const auto table = [&] {
-        std::vector<QStringList> rows;
-        for (int r = 1; r <= 10; ++r) {
-            QStringList cells;
-            for (int c = 0; c <= grid.GetColCount(); ++c) cells << grid.GetDisplayTextRowCol(r, c);
-            rows.push_back(cells);
-        }
-        return rows;
-    };
+    const auto table = [&] { return RowTexts(grid, 10); };
     struct Case {
         const char* what;
         int sortColumn;  // 0: left as it is

@@ -23,8 +23,10 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,11 +79,20 @@ struct PlainPeptide {
     double mass = 0.0;
 };
 
+// The bounds a plain digest keeps its peptides within (residues and average mass); the widest
+// by default.
+struct PlainBounds {
+    int lengthMin = 0;
+    int lengthMax = 1 << 30;
+    double massMin = 0.0;
+    double massMax = 1e300;
+};
+
 // The anchor: every peptide of the protein cut after K and R, with up to `missed` cleavages
-// missed, into `out` (replaced).
+// missed and within `bounds`, into `out` (replaced).
 class PlainTrypsin {
   public:
-    explicit PlainTrypsin(int missed) : missed_(missed) {
+    explicit PlainTrypsin(int missed, PlainBounds bounds = {}) : missed_(missed), bounds_(bounds) {
         masses_ = ZeroResidueMasses();
         InitAminoAcidMasses(masses_, false, &hydroxyl_, &hydrogen_);
     }
@@ -101,16 +112,20 @@ class PlainTrypsin {
             for (int last = first; last < pieces && last <= first + missed_; ++last) {
                 const int start = sites_[static_cast<std::size_t>(first)];
                 const int end = sites_[static_cast<std::size_t>(last) + 1];
-                out.push_back({start, end,
-                               prefix_[static_cast<std::size_t>(end)] -
-                                   prefix_[static_cast<std::size_t>(start)] + hydrogen_ +
-                                   hydroxyl_});
+                if (end - start > bounds_.lengthMax) break;
+                const double mass = prefix_[static_cast<std::size_t>(end)] -
+                                    prefix_[static_cast<std::size_t>(start)] + hydrogen_ +
+                                    hydroxyl_;
+                if (end - start >= bounds_.lengthMin && mass >= bounds_.massMin &&
+                    mass <= bounds_.massMax)
+                    out.push_back({start, end, mass});
             }
         }
     }
 
   private:
     int missed_;
+    PlainBounds bounds_;
     ResidueMassTable masses_;
     double hydroxyl_ = 0.0;
     double hydrogen_ = 0.0;
@@ -178,7 +193,9 @@ void BM_DigestProteomeTwoMissedCleavages(benchmark::State& state) {
 }
 BENCHMARK(BM_DigestProteomeTwoMissedCleavages)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// A bounded digest of one very long sequence: stays linear in the number of sites.
+// A bounded digest of one very long sequence: stays linear in the number of sites. The anchor
+// is the plain digest within the same bounds (no bound on missed cleavages, as ours has none
+// here); the peptide counts must agree.
 void BM_DigestLongSequenceBounded(benchmark::State& state) {
     std::mt19937 random(5);
     PepmapDigestInput in = TrypsinInput();
@@ -192,49 +209,129 @@ void BM_DigestLongSequenceBounded(benchmark::State& state) {
     Quiet quiet;
     PepmapCancelFlag cancel{false};
     PepmapPeptideList rows;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        DigestSequence(in, &rows, cancel, quiet);
-        benchmark::DoNotOptimize(rows.rows().data());
-    }
+    PlainTrypsin plain(1 << 30, {6, 40, 500.0, 5000.0});
+    std::vector<PlainPeptide> plainRows;
+    zarbench::RunInterleaved(
+        state, "plain",
+        [&] {
+            DigestSequence(in, &rows, cancel, quiet);
+            benchmark::DoNotOptimize(rows.rows().data());
+        },
+        [&] {
+            plain.digest(in.sequence, plainRows);
+            benchmark::DoNotOptimize(plainRows.data());
+        });
     state.SetComplexityN(state.range(0));
+    state.counters["peptides"] = static_cast<double>(rows.size());
+    state.counters["plain_peptides"] = static_cast<double>(plainRows.size());
+    if (rows.size() != plainRows.size()) state.SkipWithError("the peptide counts differ");
 }
 BENCHMARK(BM_DigestLongSequenceBounded)
     ->RangeMultiplier(4)
     ->Range(10000, 640000)
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Complexity();
 
 // Memory of the rows: a bounded digest of a 640,000-residue sequence with up to two missed
 // cleavages (about half a million peptides). "bytes_per_peptide" is what the list holds, its
 // room included (goal: at most 64); "resident_per_peptide" the process's resident growth while
-// it holds them (free heap given back to the system before both readings).
+// it holds them (free heap given back to the system before both readings). The anchor is the
+// plain digest's list of the same peptides (start, end and mass, in a std::vector), measured
+// the same way in turn: "plain_bytes_per_peptide" and "plain_resident_per_peptide" beside ours.
+struct RowMemory {
+    double peptides = 0.0;
+    double bytes = 0.0;
+    double resident = 0.0;
+};
+
+// Resident growth while `make` holds the list it makes; `make` returns its peptides and bytes.
+template <typename Make>
+RowMemory MeasureRows(Make make) {
+    malloc_trim(0);
+    const long before = zarbench::ProcessStatusKiB("VmRSS");
+    RowMemory memory;
+    make(memory, [&] {
+        malloc_trim(0);  // what the digest used on the way and gave back does not count
+        memory.resident =
+            1024.0 * static_cast<double>(zarbench::ProcessStatusKiB("VmRSS") - before);
+    });
+    return memory;
+}
+
 void BM_DigestRowMemory(benchmark::State& state) {
     std::mt19937 random(5);
     PepmapDigestInput in = TwoMissedCleavagesInput();
     in.sequence = RandomProtein(random, 640000);
     Quiet quiet;
     PepmapCancelFlag cancel{false};
-    double perPeptide = 0.0, resident = 0.0, rows = 0.0;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        malloc_trim(0);
-        const long before = zarbench::ProcessStatusKiB("VmRSS");
-        PepmapPeptideList list;
-        DigestSequence(in, &list, cancel, quiet);
-        malloc_trim(0);  // what the digest used on the way and gave back does not count
-        const long after = zarbench::ProcessStatusKiB("VmRSS");
-        rows = static_cast<double>(list.size());
-        perPeptide = static_cast<double>(list.memoryBytes()) / rows;
-        resident = 1024.0 * static_cast<double>(after - before) / rows;
-        benchmark::DoNotOptimize(list.rows().data());
-    }
-    state.counters["peptides"] = rows;
-    state.counters["bytes_per_peptide"] = perPeptide;
-    state.counters["resident_per_peptide"] = resident;
+    PlainTrypsin plain(2);
+    RowMemory ours, anchor;
+    zarbench::RunInterleaved(
+        state, "plain",
+        [&] {
+            ours = MeasureRows([&](RowMemory& m, const auto& held) {
+                PepmapPeptideList list;
+                DigestSequence(in, &list, cancel, quiet);
+                held();
+                m.peptides = static_cast<double>(list.size());
+                m.bytes = static_cast<double>(list.memoryBytes());
+                benchmark::DoNotOptimize(list.rows().data());
+            });
+        },
+        [&] {
+            anchor = MeasureRows([&](RowMemory& m, const auto& held) {
+                std::vector<PlainPeptide> list;
+                plain.digest(in.sequence, list);
+                held();
+                m.peptides = static_cast<double>(list.size());
+                m.bytes = static_cast<double>(list.capacity() * sizeof(PlainPeptide));
+                benchmark::DoNotOptimize(list.data());
+            });
+        });
+    state.counters["peptides"] = ours.peptides;
+    state.counters["plain_peptides"] = anchor.peptides;
+    state.counters["bytes_per_peptide"] = ours.bytes / ours.peptides;
+    state.counters["plain_bytes_per_peptide"] = anchor.bytes / anchor.peptides;
+    state.counters["resident_per_peptide"] = ours.resident / ours.peptides;
+    state.counters["plain_resident_per_peptide"] = anchor.resident / anchor.peptides;
     state.counters["row_bytes"] = sizeof(CPepmapPeptide);
+    state.counters["plain_row_bytes"] = sizeof(PlainPeptide);
+    if (ours.peptides != anchor.peptides) state.SkipWithError("the peptide counts differ");
 }
-BENCHMARK(BM_DigestRowMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DigestRowMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The anchor of the matching: for every scan and every peptide, the peaks within the tolerance
+// of each charge's m/z found with std::lower_bound over the scan's ascending m/z, their
+// intensities summed, and each peptide's strongest scan kept.
+class PlainMatch {
+  public:
+    PlainMatch(const std::vector<PepmapMatchEntry>& entries, double proton)
+        : entries_(entries), proton_(proton), best_(entries.size(), 0.0) {}
+    void reset() { std::fill(best_.begin(), best_.end(), 0.0); }
+    void match(const std::vector<PepmapPeak>& peaks) {
+        const auto below = [](const PepmapPeak& p, double mz) { return p.mz < mz; };
+        for (std::size_t e = 0; e < entries_.size(); ++e) {
+            double sum = 0.0;
+            double covered = -1.0;  // a peak in two charges' windows counts once
+            for (int z = 1; z <= entries_[e].maxCharge; ++z) {
+                const double mz = (entries_[e].mass + z * proton_) / z;
+                const double low = std::max(mz - kPepmapMatchTolerance, covered);
+                auto p = std::lower_bound(peaks.begin(), peaks.end(), low, below);
+                for (; p != peaks.end() && p->mz <= mz + kPepmapMatchTolerance; ++p)
+                    if (p->mz > covered) sum += p->intensity;
+                covered = std::max(covered, mz + kPepmapMatchTolerance);
+            }
+            best_[e] = std::max(best_[e], sum);
+        }
+    }
+    double bestTotal() const { return std::accumulate(best_.begin(), best_.end(), 0.0); }
+
+  private:
+    const std::vector<PepmapMatchEntry>& entries_;
+    double proton_;
+    std::vector<double> best_;
+};
 
 // Matching the tryptic peptides of 50 proteins against 2000 centroided scans.
 void BM_MatchSpectra(benchmark::State& state) {
@@ -259,21 +356,34 @@ void BM_MatchSpectra(benchmark::State& state) {
         scans[s].peaks.resize(300);
         for (PepmapPeak& p : scans[s].peaks) p = {mz(random), intensity(random)};
     }
-    PepmapScanList source(1, std::move(scans));
     PepmapMatchSettings settings;
     settings.proton = kHydrogenAverage;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        std::vector<PepmapMatchEntry> work = entries;
-        MatchSpectra(source, 1, scanCount, settings, work, cancel, quiet);
-        benchmark::DoNotOptimize(work.data());
-    }
+    PlainMatch plain(entries, settings.proton);
+    PepmapScanList source(1, std::move(scans));
+    double plainBest = 0.0;
+    zarbench::RunInterleaved(
+        state, "plain",
+        [&] {
+            std::vector<PepmapMatchEntry> work = entries;
+            MatchSpectra(source, 1, scanCount, settings, work, cancel, quiet);
+            benchmark::DoNotOptimize(work.data());
+        },
+        [&] {
+            PepmapScan scan;
+            plain.reset();
+            for (int s = 1; s <= scanCount; ++s) {
+                source.readScan(s, &scan);
+                plain.match(scan.peaks);
+            }
+            plainBest = plain.bestTotal();
+        });
+    benchmark::DoNotOptimize(plainBest);
     state.counters["spectra x peptides/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * scanCount * static_cast<double>(entries.size()),
         benchmark::Counter::kIsRate);
     state.counters["peptides"] = static_cast<double>(entries.size());
 }
-BENCHMARK(BM_MatchSpectra)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchSpectra)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- A proteome digested from a FASTA file, against OpenMS's Digestor ----
 //

@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "databases/DatabaseSearch.h"
 #include "databases/FastaIndexBuilder.h"
+#include "databases/FastaIndexRecord.h"
 #include "databases/IndexedDatabase.h"
 
 #include <QByteArray>
@@ -25,8 +26,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +174,49 @@ void BM_BuildIndexVsLineScan(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildIndexVsLineScan)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The anchor of reading entries: the same entries' bytes read with pread from the FASTA file at
+// the offsets of their index records (the header line, then the sequence up to the next entry),
+// the sequence's letters kept as ours keeps them. Both in this process, with the file and the
+// index opened beforehand; the residues read must agree.
+class PlainEntryReader {
+  public:
+    explicit PlainEntryReader(const QString& fasta)
+        : fd_(::open(QFile::encodeName(fasta).constData(), O_RDONLY | O_CLOEXEC)) {
+        QFile index(zar::FastaIndexPathFor(fasta));
+        if (index.open(QIODevice::ReadOnly)) records_ = index.readAll();
+    }
+    ~PlainEntryReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PlainEntryReader(const PlainEntryReader&) = delete;
+    PlainEntryReader& operator=(const PlainEntryReader&) = delete;
+
+    // Entry n (from 1): its residues; false when it cannot be read.
+    bool read(int n, std::string& residues) {
+        const auto* records = reinterpret_cast<const unsigned char*>(records_.constData());
+        if (fd_ < 0 || n < 1 || qsizetype(n + 1) * zar::kFastaIndexRecordSize > records_.size())
+            return false;
+        const zar::FastaIndexRecord own =
+            zar::ReadFastaIndexRecord(records + qsizetype(n - 1) * zar::kFastaIndexRecordSize);
+        const zar::FastaIndexRecord next =
+            zar::ReadFastaIndexRecord(records + qsizetype(n) * zar::kFastaIndexRecordSize);
+        bytes_.resize(static_cast<std::size_t>(next.offset - own.offset));
+        if (pread(fd_, bytes_.data(), bytes_.size(), own.offset) !=
+            static_cast<ssize_t>(bytes_.size()))
+            return false;
+        residues.clear();
+        for (std::size_t i = static_cast<std::size_t>(own.headerLength); i < bytes_.size(); ++i)
+            if (std::isalpha(static_cast<unsigned char>(bytes_[i]))) residues += bytes_[i];
+        return true;
+    }
+
+  private:
+    int fd_;
+    QByteArray records_;
+    std::vector<char> bytes_;
+};
+
+// 1,000 entries picked at random, the same for ours and the anchor, read in every iteration.
 void BM_ReadIndexedEntries(benchmark::State& state) {
     Database& db = TheDatabase();
     if (!QFile::exists(db.path + ".idx")) {
@@ -180,16 +228,39 @@ void BM_ReadIndexedEntries(benchmark::State& state) {
         state.SkipWithError("index cannot be opened");
         return;
     }
+    PlainEntryReader plain(db.path);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(1, index.proteinCount());
+    std::vector<int> entries(1000);
+    for (int& n : entries) n = pick(random);
     zar::FastaEntry entry;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        if (!index.readEntry(pick(random), entry)) state.SkipWithError("entry not read");
-        benchmark::DoNotOptimize(entry.residues.data());
-    }
+    std::string residues;
+    long long oursResidues = 0;
+    long long plainResidues = 0;
+    bool read = true;
+    zarbench::RunInterleaved(
+        state, "pread",
+        [&] {
+            oursResidues = 0;
+            for (const int n : entries) {
+                read = index.readEntry(n, entry) && read;
+                oursResidues += static_cast<long long>(entry.residues.size());
+            }
+        },
+        [&] {
+            plainResidues = 0;
+            for (const int n : entries) {
+                read = plain.read(n, residues) && read;
+                plainResidues += static_cast<long long>(residues.size());
+            }
+        });
+    state.counters["entries"] = static_cast<double>(entries.size());
+    state.counters["residues"] = static_cast<double>(oursResidues);
+    state.counters["pread_residues"] = static_cast<double>(plainResidues);
+    if (!read) state.SkipWithError("an entry was not read");
+    if (oursResidues != plainResidues) state.SkipWithError("the residues read differ");
 }
-BENCHMARK(BM_ReadIndexedEntries);
+BENCHMARK(BM_ReadIndexedEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

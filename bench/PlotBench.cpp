@@ -44,32 +44,6 @@ void SetUpTrace(CChroTrace& trace, const std::vector<TracePoint>& points) {
     trace.m_bPositionLabels = false;
 }
 
-void BM_DrawProfileTrace(benchmark::State& state) {
-    const auto points = MakeTrace(static_cast<std::size_t>(state.range(0)));
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    CChroTrace trace;
-    SetUpTrace(trace, points);
-    double end = 60.0;
-    for (auto _ : state) {
-        state.PauseTiming();  // clearing the image is no part of drawing the trace
-        image.fill(Qt::white);
-        // Every drawing at a zoom of its own: the pass over the points is timed each time.
-        end = end == 60.0 ? 59.5 : 60.0;
-        trace.SetRange(0, end);
-        state.ResumeTiming();
-        QPainter painter(&image);
-        PlotDC dc(painter, PlotDC::Target{});
-        trace.Draw(dc);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_DrawProfileTrace)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Arg(10000000)
-    ->Unit(benchmark::kMillisecond);
-
 // The plain way to draw a profile with QPainter, the anchor: one pass over the points for each
 // pixel column's lowest and highest intensity, then the columns' spans and the steps between
 // them in one drawLines.
@@ -105,6 +79,38 @@ void DrawMinMaxColumns(QPainter& painter, const std::vector<TracePoint>& points,
     }
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
+
+// Our trace, every drawing at a zoom of its own (the pass over the points is timed each time),
+// against the anchor's min/max drawing of the same points at the same zoom, in turn.
+void BM_DrawProfileTrace(benchmark::State& state) {
+    const auto points = MakeTrace(static_cast<std::size_t>(state.range(0)));
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CChroTrace trace;
+    SetUpTrace(trace, points);
+    double end = 60.0;
+    zarbench::RunInterleaved(
+        state, "minmax",
+        [&] {
+            end = end == 60.0 ? 59.5 : 60.0;
+            trace.SetRange(0, end);
+            QPainter painter(&image);
+            PlotDC dc(painter, PlotDC::Target{});
+            trace.Draw(dc);
+        },
+        [&] {
+            QPainter painter(&image);
+            DrawMinMaxColumns(painter, points, 0, end, 0, 160, QRect(0, 0, 1920, 1080));
+        });
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawProfileTrace)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Our trace against the anchor, in turn in every iteration, into the same image. With drawing
 // kRepaint the zoom stays (ours draws from the columns it kept); with kNewZoom every drawing is
@@ -166,10 +172,12 @@ BENCHMARK(BM_DrawProfileVsMinMaxAnchor)
     ->UseManualTime()
     ->Iterations(20);
 
-// The whole plot body: axes, measuring pass, layout, the trace with its peak labels.
+// The whole plot body: axes, measuring pass, layout, the trace with its peak labels; the anchor
+// is the min/max drawing of the same points alone (no axes, no labels), in turn.
 void BM_DrawPlotArea(benchmark::State& state) {
     const auto points = MakeTrace(static_cast<std::size_t>(state.range(0)));
     QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::white);
     PlotFont font;
     font.height = -14;
     CChroTrace trace;
@@ -184,16 +192,19 @@ void BM_DrawPlotArea(benchmark::State& state) {
     CPlotArea area({&trace}, &regions, &magnification, &font);
     area.SetVisibleXRange(0, 60);
     area.SetRect(0, 0, 1919, 1079);
-    for (auto _ : state) {
-        state.PauseTiming();
-        image.fill(Qt::white);
-        state.ResumeTiming();
-        QPainter painter(&image);
-        PlotDC dc(painter, PlotDC::Target{});
-        area.Draw(dc);
-    }
+    zarbench::RunInterleaved(
+        state, "minmax",
+        [&] {
+            QPainter painter(&image);
+            PlotDC dc(painter, PlotDC::Target{});
+            area.Draw(dc);
+        },
+        [&] {
+            QPainter painter(&image);
+            DrawMinMaxColumns(painter, points, 0, 60, 0, 160, QRect(0, 0, 1920, 1080));
+        });
 }
-BENCHMARK(BM_DrawPlotArea)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlotArea)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

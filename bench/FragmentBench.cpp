@@ -162,6 +162,10 @@ struct XpressRun {
     QTemporaryDir dir;
     QString path;
     std::vector<SearchHitRecord> hits;
+    // For the anchor: every full-MS scan's peaks (ascending m/z) by scan number (empty for
+    // MS/MS scans), and each hit's scan.
+    std::vector<std::vector<std::pair<double, double>>> fullScanPeaks;
+    std::vector<int> hitScans;
 };
 
 const XpressRun& Run() {
@@ -174,6 +178,7 @@ const XpressRun& Run() {
         auto lightMH = [](int pair) { return 800.0 + 7.3 * pair; };
         auto apexOf = [&](int pair) { return 1 + 4 * static_cast<int>((pair + 1) * kSpacing / 4); };
         QString error;
+        r->fullScanPeaks.resize(kScans + 1);
         WriteRunFile(
             r->path, kScans,
             [&](int index) {
@@ -199,6 +204,7 @@ const XpressRun& Run() {
                     }
                 }
                 std::sort(peaks.begin(), peaks.end());
+                if (full) r->fullScanPeaks[static_cast<std::size_t>(s.scanNumber)] = peaks;
                 for (const auto& [m, i] : peaks) {
                     s.mz.push_back(m);
                     s.intensity.push_back(i);
@@ -216,6 +222,7 @@ const XpressRun& Run() {
                 hit.setFileInformation(
                     QStringLiteral(" run.%1.%1.2.out").arg(scan, 4, 10, QLatin1Char('0')));
                 r->hits.push_back(hit);
+                r->hitScans.push_back(scan);
             }
         }
         return r;
@@ -223,26 +230,69 @@ const XpressRun& Run() {
     return *run;
 }
 
-// Opening the run and quantifying every hit, as a result load does.
+// The anchor of quantifying hits on an open run: for every hit, a plain windowed sum of its light
+// and heavy traces (the doubly charged m/z of the hit's mass and of that plus the label's 8 Da,
+// within 1 m/z) over the full-MS scans 100 scans either side of its scan, from the same peaks in
+// memory, found with std::lower_bound.
+double PlainWindowedSums(const XpressRun& run) {
+    constexpr int kWindow = 100;
+    constexpr double kTolerance = 1.0;
+    const auto sumAt = [](const std::vector<std::pair<double, double>>& peaks, double mz) {
+        double sum = 0.0;
+        for (auto p =
+                 std::lower_bound(peaks.begin(), peaks.end(), std::make_pair(mz - kTolerance, 0.0));
+             p != peaks.end() && p->first <= mz + kTolerance; ++p)
+            sum += p->second;
+        return sum;
+    };
+    double ratios = 0.0;
+    const int last = static_cast<int>(run.fullScanPeaks.size()) - 1;
+    for (std::size_t h = 0; h < run.hits.size(); ++h) {
+        const double light = (run.hits[h].precursorMass + 1.008) / 2.0;
+        const double heavy = light + 4.0;
+        double lightSum = 0.0;
+        double heavySum = 0.0;
+        const int scan = run.hitScans[h];
+        for (int s = std::max(1, scan - kWindow); s <= std::min(last, scan + kWindow); ++s) {
+            const auto& peaks = run.fullScanPeaks[static_cast<std::size_t>(s)];
+            if (peaks.empty()) continue;
+            lightSum += sumAt(peaks, light);
+            heavySum += sumAt(peaks, heavy);
+        }
+        ratios += heavySum > 0.0 ? lightSum / heavySum : 0.0;
+    }
+    return ratios;
+}
+
+// Opening the run and quantifying every hit, as a result load does; the anchor is the run-file
+// library's bare read of every peak of the same run, as the XPRESS pass over a demo run is
+// compared (a pass needs the full-MS scans around every hit), in turn in this process.
 void BM_XpressPass(benchmark::State& state) {
     const XpressRun& run = Run();
     std::vector<SearchHitRecord> hits = run.hits;
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        CXpressQuant engine(8.0, "C");
-        if (!engine.OpenRawFile(run.path)) {
-            state.SkipWithError("run not readable");
-            break;
-        }
-        for (SearchHitRecord& hit : hits) engine.QuantifyHit(hit);
-        benchmark::DoNotOptimize(hits.data());
-    }
+    bool opened = true;
+    long long peaks = 0;
+    zarbench::RunInterleaved(
+        state, "library",
+        [&] {
+            CXpressQuant engine(8.0, "C");
+            opened = engine.OpenRawFile(run.path) && opened;
+            for (SearchHitRecord& hit : hits) engine.QuantifyHit(hit);
+            benchmark::DoNotOptimize(hits.data());
+        },
+        [&] {
+            QString error;
+            peaks = ReadEveryPeakWithLibrary(run.path, error);
+        });
     state.counters["hits_per_second"] = benchmark::Counter(
         static_cast<double>(hits.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["library_peaks"] = static_cast<double>(peaks);
+    if (!opened || peaks <= 0) state.SkipWithError("run not readable");
 }
-BENCHMARK(BM_XpressPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XpressPass)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The quantification alone, with the run open and its scans read.
+// The quantification alone, with the run open and its scans read; against the plain windowed
+// sums above, in turn.
 void BM_XpressHitsOnOpenRun(benchmark::State& state) {
     const XpressRun& run = Run();
     std::vector<SearchHitRecord> hits = run.hits;
@@ -251,15 +301,19 @@ void BM_XpressHitsOnOpenRun(benchmark::State& state) {
         state.SkipWithError("run not readable");
         return;
     }
-    const zarbench::CpuOfBenchmark cpu(state);
-    for (auto _ : state) {
-        for (SearchHitRecord& hit : hits) engine.QuantifyHit(hit);
-        benchmark::DoNotOptimize(hits.data());
-    }
+    double plain = 0.0;
+    zarbench::RunInterleaved(
+        state, "windowed_sum",
+        [&] {
+            for (SearchHitRecord& hit : hits) engine.QuantifyHit(hit);
+            benchmark::DoNotOptimize(hits.data());
+        },
+        [&] { plain = PlainWindowedSums(run); });
+    benchmark::DoNotOptimize(plain);
     state.counters["hits_per_second"] = benchmark::Counter(
         static_cast<double>(hits.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_XpressHitsOnOpenRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XpressHitsOnOpenRun)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

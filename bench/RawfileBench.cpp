@@ -33,6 +33,9 @@
 #include "rawfile/RunFileWriter.h"
 #include "rawfile/VRawfile.h"
 
+#include "pwiz/data/msdata/DefaultReaderList.hpp"
+#include "pwiz/data/msdata/MSDataFile.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +57,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -522,9 +526,42 @@ void BM_OpenVsLibrary_BSA2(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenVsLibrary_BSA2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
+// The run-file library's own reader of a run, opened once: what a step or a trace must at least
+// cost is its read of the spectra concerned.
+class LibraryRun {
+  public:
+    explicit LibraryRun(const QString& path) {
+        try {
+            file_ = std::make_unique<pwiz::msdata::MSDataFile>(
+                QFile::encodeName(path).toStdString(), &readers_);
+            spectra_ = file_->run.spectrumListPtr;
+        } catch (const std::exception&) {
+            spectra_.reset();
+        }
+    }
+    std::size_t size() const { return spectra_ ? spectra_->size() : 0; }
+    // Spectrum `index` with its peaks; nullptr when it cannot be read.
+    pwiz::msdata::SpectrumPtr read(std::size_t index) const {
+        if (index >= size()) return {};
+        try {
+            return spectra_->spectrum(index, true);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+
+  private:
+    pwiz::msdata::DefaultReaderList readers_;
+    std::unique_ptr<pwiz::msdata::MSDataFile> file_;
+    pwiz::msdata::SpectrumListPtr spectra_;
+};
+
 // Next Scan: the spectrum at the time of the TIC's next point, read as the spectrum pane reads
-// it (the nearest scan that the trace's filter passes, with its header and filter), first over
-// every scan and then over the MS1 scans of a trace filtered to them.
+// it (the nearest scan that the trace's filter passes, with its header and filter), over every
+// scan and over the MS1 scans of a trace filtered to them in turn. The anchor, in turn in every
+// step: the run-file library's read by index of the TIC point's scan with its peaks (the scan
+// ours reads when unfiltered, the nearest MS1 scan's neighbour or itself when filtered), with
+// the run opened beforehand as ours is.
 void BM_ScanStep(benchmark::State& state) {
     const QString path = BenchRun(static_cast<int>(state.range(0)), true);
     QTemporaryDir settings;
@@ -534,54 +571,116 @@ void BM_ScanStep(benchmark::State& state) {
         state.SkipWithError("the run cannot be opened");
         return;
     }
+    const LibraryRun library(path);
     const std::vector<zar::CVXDataPeak>& tic = doc.GetCurrentResults()->userResults[0].chro.points;
     zar::CVXFilter ms1;
     ms1.FilterString(QStringLiteral("ms"));
     std::size_t point = tic.size() / 3;
-    double cpu = 0.0;
     long long steps = 0;
-    for (auto _ : state) {
-        zarbench::AddCpuSeconds(cpu, [&] {
+    long long turns = 0;  // of both sides: odd when the other side has had this step's turn
+    std::size_t oursRead = point;
+    long long libraryPeaks = 0;
+    long long sameScan = 0;  // library reads of the TIC point's own scan
+    bool read = true;
+    zarbench::RunInterleaved(
+        state, "library",
+        [&] {
             zar::CVXSpec spectrum;
             const zar::CVXFilter* filter = steps % 2 == 0 ? nullptr : &ms1;
-            doc.ReadSpectrum(0, 1, filter, tic[point].dPosition, &spectrum, &spectrum.filter);
+            read =
+                doc.ReadSpectrum(0, 1, filter, tic[point].dPosition, &spectrum, &spectrum.filter) &&
+                read;
             benchmark::DoNotOptimize(spectrum.peaks.data());
+            oursRead = point;
+            point = (point + 1) % tic.size();
+            ++steps;
+            ++turns;
+        },
+        [&] {
+            // The point ours reads (or has just read) in this step.
+            const std::size_t at = turns++ % 2 == 0 ? point : oursRead;
+            const auto spectrum =
+                library.read(static_cast<std::size_t>(std::max(tic[at].nScanPosition - 1, 0)));
+            read = spectrum != nullptr && read;
+            if (spectrum) {
+                libraryPeaks = static_cast<long long>(spectrum->defaultArrayLength);
+                sameScan += spectrum->id == "spectrum=" + std::to_string(tic[at].nScanPosition);
+            }
         });
-        point = (point + 1) % tic.size();
-        ++steps;
-    }
-    state.counters["ours_cpu_ms"] = 1e3 * cpu / static_cast<double>(steps);
-    state.counters["load"] = zarbench::LoadAverage();
+    state.counters["library_spectra"] = static_cast<double>(library.size());
+    state.counters["library_same_scan"] =
+        static_cast<double>(sameScan) / static_cast<double>(std::max(steps, 1LL));
+    benchmark::DoNotOptimize(libraryPeaks);
+    if (!read) state.SkipWithError("a spectrum was not read");
 }
-BENCHMARK(BM_ScanStep)->ArgName("spectra")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanStep)
+    ->ArgName("spectra")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
+// The MS1 spectra's peaks of a run (ascending m/z), read once through the run-file library.
+std::vector<std::vector<std::pair<double, double>>> FullScanPeaks(const LibraryRun& library) {
+    std::vector<std::vector<std::pair<double, double>>> scans;
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        const auto spectrum = library.read(i);
+        if (!spectrum || spectrum->cvParam(pwiz::cv::MS_ms_level).valueAs<int>() != 1) continue;
+        const auto mz = spectrum->getMZArray();
+        const auto intensity = spectrum->getIntensityArray();
+        if (!mz || !intensity) continue;
+        auto& peaks = scans.emplace_back();
+        for (std::size_t k = 0; k < mz->data.size() && k < intensity->data.size(); ++k)
+            peaks.emplace_back(mz->data[k], intensity->data[k]);
+        std::sort(peaks.begin(), peaks.end());
+    }
+    return scans;
+}
+
+// A further mass-range trace on an open run, from the peaks kept in memory. The anchor, in turn:
+// the plain sum of the same mass range over every MS1 scan's peaks already in memory (read once
+// through the run-file library beforehand), found with std::lower_bound.
 void BM_AnotherMassRangeTrace(benchmark::State& state) {
+    const QString path = BenchRun(30000, true);
     zar::VRawfile raw;
     std::vector<zar::CVXChro> traces;
     // The first mass range fills the peak cache.
-    if (!raw.open(BenchRun(30000, true)) ||
+    if (!raw.open(path) ||
         !raw.chromatograms({{zar::kVXMassRangeTrace, "", {{400.0, 401.0}}}}, 0, 0, traces)) {
         state.SkipWithError(qPrintable(raw.lastError()));
         return;
     }
+    const auto scans = FullScanPeaks(LibraryRun(path));
     const long long readsBefore = raw.spectraReadFromDisk();
     double low = 500.0;
-    double cpu = 0.0;
-    for (auto _ : state) {
-        low += 0.37;  // a new range each time, so nothing comes from the trace cache
-        const zar::RawChroRequest request{zar::kVXMassRangeTrace, "+ ms", {{low, low + 2.0}}};
-        zarbench::AddCpuSeconds(cpu, [&] {
-            if (!raw.chromatograms({request}, 0.0, 0.0, traces))
-                state.SkipWithError(qPrintable(raw.lastError()));
+    bool made = true;
+    std::vector<double> plain;
+    zarbench::RunInterleaved(
+        state, "plain_sum",
+        [&] {
+            low += 0.37;  // a new range each time, so nothing comes from the trace cache
+            const zar::RawChroRequest request{zar::kVXMassRangeTrace, "+ ms", {{low, low + 2.0}}};
+            made = raw.chromatograms({request}, 0.0, 0.0, traces) && made;
+            benchmark::DoNotOptimize(traces);
+        },
+        [&] {
+            plain.clear();
+            for (const auto& peaks : scans) {
+                double sum = 0.0;
+                for (auto p =
+                         std::lower_bound(peaks.begin(), peaks.end(), std::make_pair(low, 0.0));
+                     p != peaks.end() && p->first <= low + 2.0; ++p)
+                    sum += p->second;
+                plain.push_back(sum);
+            }
+            benchmark::DoNotOptimize(plain.data());
         });
-        benchmark::DoNotOptimize(traces);
-    }
     state.counters["disk_reads"] = static_cast<double>(raw.spectraReadFromDisk() - readsBefore);
     state.counters["peaks_in_memory"] = raw.peaksInMemory() ? 1 : 0;
-    state.counters["ours_cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
-    state.counters["load"] = zarbench::LoadAverage();
+    state.counters["points"] = traces.empty() ? 0.0 : static_cast<double>(traces[0].points.size());
+    state.counters["plain_points"] = static_cast<double>(plain.size());
+    if (!made) state.SkipWithError(qPrintable(raw.lastError()));
 }
-BENCHMARK(BM_AnotherMassRangeTrace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnotherMassRangeTrace)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

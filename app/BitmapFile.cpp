@@ -1,6 +1,6 @@
-#include "BitmapFile.h"
+#include "app/BitmapFile.h"
 
-#include "core/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>

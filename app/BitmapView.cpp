@@ -1,7 +1,7 @@
-#include "BitmapView.h"
+#include "app/BitmapView.h"
 
-#include "BitmapFile.h"
-#include "core/Paths.h"
+#include "app/BitmapFile.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
 
 #include <QPainter>

@@ -3,13 +3,13 @@
 // menus, tool bar and status bar, and receives every message that workers, child programs,
 // modeless windows and grids post to the user interface.
 
-#include "FrameCommands.h"
-#include "InfoBarTarget.h"
-#include "ZarmassSheetTarget.h"
-#include "ZarDocFrame.h"
-#include "ZarViewWidget.h"
+#include "app/FrameCommands.h"
+#include "app/InfoBarTarget.h"
+#include "app/ZarmassSheetTarget.h"
+#include "document/hub/ZarDocFrame.h"
+#include "app/ZarViewWidget.h"
 #include "document/HitNumber.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QHash>
 #include <QMainWindow>

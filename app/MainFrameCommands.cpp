@@ -1,17 +1,17 @@
 // The main window's menus, tool bar and commands with their enabling rules.
 
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
-#include "SplitterViews.h"
-#include "ZarApp.h"
-#include "ZarDoc.h"
-#include "core/MessageBox.h"
-#include "core/Paths.h"
+#include "app/SplitterViews.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "RangeTakers.h"
+#include "app/RangeTakers.h"
 
 #include <QObject>
 #include <QPointer>

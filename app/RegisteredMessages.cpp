@@ -1,6 +1,6 @@
-#include "RegisteredMessages.h"
+#include "app/RegisteredMessages.h"
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 namespace zar {
 

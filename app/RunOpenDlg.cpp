@@ -1,8 +1,8 @@
-#include "RunOpenDlg.h"
+#include "app/RunOpenDlg.h"
 
-#include "controls/StatusWindow.h"
-#include "core/Log.h"
-#include "core/Paths.h"
+#include "platform/controls/StatusWindow.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 #include <QApplication>
 #include <QEventLoop>

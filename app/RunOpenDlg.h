@@ -6,9 +6,9 @@
 // worker reports only by posted messages: its progress to the window, and its end, after which
 // the window hands the reader (open, failed or cancelled) to whoever asked.
 
-#include "messages/Messages.h"
-#include "messages/WindowWorker.h"
-#include "rawfile/VRawfile.h"
+#include "platform/messages/Messages.h"
+#include "platform/messages/WindowWorker.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "SplitterViews.h"
+#include "app/SplitterViews.h"
 
-#include "ViewFactory.h"
+#include "app/ViewFactory.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

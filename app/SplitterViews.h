@@ -2,7 +2,7 @@
 // The layouts of the main frame: a splitter of panes, the trace view always on top, whose rows
 // keep fixed shares of the height: every resize sets them again.
 
-#include "ZarViewWidget.h"
+#include "app/ZarViewWidget.h"
 
 #include <QSplitter>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ViewFactory.h"
+#include "app/ViewFactory.h"
 
-#include "ZarViewWidget.h"
+#include "app/ZarViewWidget.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 // The application: start-up in its order, the command line, File New and Open, page setup,
 // About and help.
 
-#include "ZarCommandLine.h"
+#include "app/ZarCommandLine.h"
 
 #include <QPageLayout>
 #include <QString>

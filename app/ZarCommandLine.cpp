@@ -1,6 +1,6 @@
-#include "ZarCommandLine.h"
+#include "app/ZarCommandLine.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace zar {
 

@@ -1,11 +1,11 @@
-#include "ZarViewWidget.h"
+#include "app/ZarViewWidget.h"
 
-#include "FrameCommands.h"
-#include "MainFrame.h"
-#include "ZarApp.h"
-#include "ZarDoc.h"
-#include "grid/GridWnd.h"
-#include "gui/PrintJob.h"
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/grid/GridWnd.h"
+#include "platform/gui/PrintJob.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // Base of every view the main frame shows: a widget that the document tells of changes by
 // update hints. A view joins the document when it is made and leaves it when it goes.
 
-#include "ZarDocFrame.h"
+#include "document/hub/ZarDocFrame.h"
 
 #include <QString>
 #include <QWidget>

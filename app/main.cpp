@@ -1,20 +1,20 @@
 // ZarvikBrowser: the program's entry.
 
-#include "MainFrame.h"
-#include "ZarApp.h"
+#include "app/MainFrame.h"
+#include "app/ZarApp.h"
 #include "databases/views/RegisterDatabaseTools.h"
 #include "interpretation/views/RegisterDenovoViews.h"
 #include "databases/views/RegisterPepmapViews.h"
-#include "infobar/InfoBar.h"
+#include "app/infobar/InfoBar.h"
 #include "interpretation/views/RegisterZarmassViews.h"
 #include "resultviews/RegisterResultViews.h"
 #include "resultviews/views/RegisterResultFormViews.h"
 #include "search/views/RegisterConfiguration.h"
 #include "search/views/SearchLaunchers.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
-#include "core/Log.h"
-#include "core/Numbers.h"
-#include "gui/GuiMessageBox.h"
+#include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
+#include "platform/gui/GuiMessageBox.h"
 
 #include <QApplication>
 

@@ -13,7 +13,7 @@
 
 #include "tests/interpretation/DenovoSyntheticSpectra.h"
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 

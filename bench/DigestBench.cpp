@@ -6,12 +6,12 @@
 // ours is allowed, with its average mass), over the same proteins. The peptide counts must
 // agree.
 
-#include "FastaReader.h"
-#include "PepmapDigest.h"
-#include "PepmapMatcher.h"
-#include "PepmapRules.h"
+#include "databases/FastaReader.h"
+#include "databases/PepmapDigest.h"
+#include "databases/PepmapMatcher.h"
+#include "databases/PepmapRules.h"
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include "document/AminoAcidMasses.h"
 

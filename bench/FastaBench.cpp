@@ -14,7 +14,7 @@
 // the same file in this process (std::ifstream, line by line, counting headers and residues):
 // what any reader of the file pays. Both in this process; the header counts must agree.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include "databases/DatabaseSearch.h"
 #include "databases/FastaIndexBuilder.h"
 #include "databases/FastaIndexRecord.h"

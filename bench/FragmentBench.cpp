@@ -7,15 +7,15 @@
 // sixteen (argument 1, what the select-ions table asks for); "max_by_difference" is the
 // largest gap between our b and y ions and the anchor's.
 
-#include "FragmentIons.h"
-#include "XpressQuant.h"
+#include "spectrumviews/FragmentIons.h"
+#include "spectrumviews/XpressQuant.h"
 
-#include "core/MessageBox.h"
-#include "rawfile/RunFileWriter.h"
+#include "platform/core/MessageBox.h"
+#include "platform/rawfile/RunFileWriter.h"
 
 #include <QTemporaryDir>
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 

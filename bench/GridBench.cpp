@@ -4,7 +4,7 @@
 // QAbstractTableModel filled with the same data in the same run. Then what a user does with the
 // summary of a search of 100,000 spectra: sort it, filter it, export it.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 #include "app/grids/ExcelExport.h"
 #include "document/ResultsDisplayOptions.h"
@@ -26,9 +26,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "BenchSupport.h"
-#include "ResultsFolders.h"
-#include "ResultsProgram.h"
+#include "bench/BenchSupport.h"
+#include "bench/ResultsFolders.h"
+#include "bench/ResultsProgram.h"
 
 namespace {
 

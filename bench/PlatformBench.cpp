@@ -4,8 +4,8 @@
 // ASCII and UTF-8 text). Anchor: a plain count of the line ends with memchr over the same
 // bytes, measured in the same run; BM_ReadLines* report "vs_memchr", their time over its.
 
-#include "BenchSupport.h"
-#include "core/TextFile.h"
+#include "bench/BenchSupport.h"
+#include "platform/core/TextFile.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // not the number of points beyond one pass over them at a new zoom; a repaint at the same zoom
 // does not pass over the points at all, and neither does the first drawing of new points much.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include "plot/elements/PlotArea.h"
 #include "plot/elements/Trace.h"
 

@@ -25,16 +25,16 @@
 // BM_AnotherMassRangeTrace: a further mass-range trace on an open run, from the peaks kept in
 // memory (no disk reads).
 
-#include "BenchSupport.h"
-#include "DemoRun.h"
+#include "bench/BenchSupport.h"
+#include "tools/demo/DemoRun.h"
 #include "document/hub/ZarDoc.h"
 #include "plot/elements/PlotArea.h"
 #include "plot/elements/Trace.h"
-#include "rawfile/RunFileWriter.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/VRawfile.h"
 
-#include "pwiz/data/msdata/DefaultReaderList.hpp"
-#include "pwiz/data/msdata/MSDataFile.hpp"
+#include <pwiz/data/msdata/DefaultReaderList.hpp>
+#include <pwiz/data/msdata/MSDataFile.hpp>
 
 #include <QDir>
 #include <QFile>

@@ -11,9 +11,9 @@
 // time per file from 10,000 to 40,000 files (1 when the load grows linearly with the files).
 // BM_ResultsIntoViewsVsLoad compares the open in the program with the load alone.
 
-#include "BenchSupport.h"
-#include "ResultsFolders.h"
-#include "ResultsProgram.h"
+#include "bench/BenchSupport.h"
+#include "bench/ResultsFolders.h"
+#include "bench/ResultsProgram.h"
 #include "document/SorvexResults.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // database lies beside the files, so that the protein masses are computed over it as a real
 // load does. A folder is written once and kept in $ZAR_BENCH_DATA (else ~/.cache/zar-bench).
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include "tools/common/OutFileText.h"
 
 #include <QDir>

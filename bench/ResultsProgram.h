@@ -4,16 +4,16 @@
 // spectrum panes stood in for: they draw no results), shown on the offscreen display, with
 // settings of its own in a folder that goes with it.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/ViewFactory.h"
 #include "app/ZarViewWidget.h"
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 #include "resultviews/ConsensusView.h"
 #include "resultviews/RegisterResultViews.h"
 #include "resultviews/SummaryView.h"

@@ -12,9 +12,9 @@
 // Needs the real data (scripts/fetch-real-data.sh; ZAR_REAL_DATA names its folder) and
 // comet-ms; skipped without them.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 #include "document/SorvexResults.h"
 #include "search/ParamFile.h"
 

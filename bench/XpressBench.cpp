@@ -10,9 +10,9 @@
 // scans, their ratio to those at 10,000 (at least 1 when a hit's cost does not grow with the
 // run).
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include "document/SorvexResults.h"
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/XpressWorker.h"
 #include "tools/demo/DemoRun.h"
 #include "tools/demo/DemoWriter.h"

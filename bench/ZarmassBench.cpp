@@ -9,7 +9,7 @@
 
 #include "interpretation/ZarmassTransform.h"
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "document/SearchResults.h"
 #include "document/Settings.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QFileInfo>
 

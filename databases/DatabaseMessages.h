@@ -2,7 +2,7 @@
 // Messages that the database look-ups and the database workers post.
 
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 namespace zar::dbmsg {
 

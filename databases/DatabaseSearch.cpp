@@ -4,9 +4,9 @@
 #include "databases/FastaReader.h"
 #include "databases/NucleotideTranslation.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "core/Paths.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
 
 #include <QDir>

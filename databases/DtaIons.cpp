@@ -1,6 +1,6 @@
 #include "databases/DtaIons.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "databases/DtaSpectrum.h"
 
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include <QFile>
 

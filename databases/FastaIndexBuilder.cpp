@@ -2,8 +2,8 @@
 
 #include "databases/FastaIndexRecord.h"
 
-#include "core/MessageBox.h"
-#include "core/TextFile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/TextFile.h"
 
 #include <QFileInfo>
 

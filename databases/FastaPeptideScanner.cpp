@@ -1,6 +1,6 @@
 #include "databases/FastaPeptideScanner.h"
 
-#include "core/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>

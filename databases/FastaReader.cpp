@@ -1,6 +1,6 @@
 #include "databases/FastaReader.h"
 
-#include "core/TextFile.h"
+#include "platform/core/TextFile.h"
 
 #include <algorithm>
 #include <cstdint>

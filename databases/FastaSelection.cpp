@@ -3,8 +3,8 @@
 #include "databases/FastaUtilities.h"
 #include "databases/SequenceMasses.h"
 
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>

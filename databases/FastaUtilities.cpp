@@ -2,9 +2,9 @@
 
 #include "databases/SequenceMasses.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>

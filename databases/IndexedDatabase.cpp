@@ -2,9 +2,9 @@
 
 #include "databases/FastaReader.h"
 
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 
 #include <QFileInfo>
 

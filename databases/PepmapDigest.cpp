@@ -1,4 +1,4 @@
-#include "PepmapDigest.h"
+#include "databases/PepmapDigest.h"
 
 #include <algorithm>
 #include <climits>

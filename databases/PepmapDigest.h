@@ -2,10 +2,10 @@
 // The in-silico digest of one protein sequence: pieces between cleavage sites, peptides that
 // span several pieces, disulfide-linked pairs, with their masses and highest charges.
 
-#include "PepmapOptions.h"
-#include "PepmapPeptide.h"
-#include "PepmapProgress.h"
-#include "PepmapRules.h"
+#include "databases/PepmapOptions.h"
+#include "databases/PepmapPeptide.h"
+#include "databases/PepmapProgress.h"
+#include "databases/PepmapRules.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "PepmapEngine.h"
+#include "databases/PepmapEngine.h"
 
 #include <algorithm>
 #include <limits>

@@ -5,12 +5,12 @@
 // thread. A run on a worker (CPepmapWorker) starts from MakeRunRequest and hands its list back
 // through AdoptRunResult, so the list the views read is never written by another thread.
 
-#include "PepmapDigest.h"
-#include "PepmapMatcher.h"
-#include "PepmapOptions.h"
-#include "PepmapPeptide.h"
-#include "PepmapRules.h"
-#include "PepmapRun.h"
+#include "databases/PepmapDigest.h"
+#include "databases/PepmapMatcher.h"
+#include "databases/PepmapOptions.h"
+#include "databases/PepmapPeptide.h"
+#include "databases/PepmapRules.h"
+#include "databases/PepmapRun.h"
 
 #include "document/EnzymeTable.h"
 

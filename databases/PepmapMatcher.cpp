@@ -1,4 +1,4 @@
-#include "PepmapMatcher.h"
+#include "databases/PepmapMatcher.h"
 
 #include <algorithm>
 #include <new>

@@ -3,9 +3,9 @@
 // peptide's m/z (charges 1 up to its highest) are summed, and the strongest sum of a run of
 // consecutive matching scans is kept as the peptide's match.
 
-#include "PepmapOptions.h"
-#include "PepmapPeptide.h"
-#include "PepmapProgress.h"
+#include "databases/PepmapOptions.h"
+#include "databases/PepmapPeptide.h"
+#include "databases/PepmapProgress.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "PepmapOptions.h"
+#include "databases/PepmapOptions.h"
 
 namespace zar {
 

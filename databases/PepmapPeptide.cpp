@@ -1,4 +1,4 @@
-#include "PepmapPeptide.h"
+#include "databases/PepmapPeptide.h"
 
 #include <algorithm>
 #include <tuple>

@@ -7,7 +7,7 @@
 // its text, and no masses: those follow from the protein's residues, which the list keeps once
 // (shared with the engine, not copied). 64 bytes a peptide.
 
-#include "PepmapOptions.h"
+#include "databases/PepmapOptions.h"
 
 #include "document/AminoAcidMasses.h"
 

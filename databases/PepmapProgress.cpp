@@ -1,6 +1,6 @@
-#include "PepmapProgress.h"
+#include "databases/PepmapProgress.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 namespace zar {
 

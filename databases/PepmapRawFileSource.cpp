@@ -1,4 +1,4 @@
-#include "PepmapRawFileSource.h"
+#include "databases/PepmapRawFileSource.h"
 
 #include <algorithm>
 #include <vector>

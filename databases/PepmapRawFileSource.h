@@ -2,9 +2,9 @@
 // The spectra of a run file (mzML, mzXML, MGF) for the Pepmap matching, read through a reader
 // of its own so that a worker never shares the document's reader.
 
-#include "PepmapMatcher.h"
+#include "databases/PepmapMatcher.h"
 
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QString>
 

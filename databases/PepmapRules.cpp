@@ -1,4 +1,4 @@
-#include "PepmapRules.h"
+#include "databases/PepmapRules.h"
 
 #include "document/EnzymeTable.h"
 

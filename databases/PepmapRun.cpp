@@ -1,4 +1,4 @@
-#include "PepmapRun.h"
+#include "databases/PepmapRun.h"
 
 namespace zar {
 

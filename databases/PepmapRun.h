@@ -2,10 +2,10 @@
 // One Pepmap run (open the run's spectra, digest, match, sort) on copies of the engine's data,
 // so that it can run on a worker while the views keep reading the engine's own list.
 
-#include "PepmapDigest.h"
-#include "PepmapMatcher.h"
-#include "PepmapPeptide.h"
-#include "PepmapProgress.h"
+#include "databases/PepmapDigest.h"
+#include "databases/PepmapMatcher.h"
+#include "databases/PepmapPeptide.h"
+#include "databases/PepmapProgress.h"
 
 #include <QString>
 

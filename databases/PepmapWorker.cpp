@@ -1,6 +1,6 @@
-#include "PepmapWorker.h"
+#include "databases/PepmapWorker.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 namespace zar {
 namespace {

@@ -5,12 +5,12 @@
 // (a PepmapRunResultPtr), which the window's user-interface thread swaps into the engine before
 // it passes kMsgPepmapChanged on, without a payload, to the main window.
 
-#include "PepmapEngine.h"
-#include "PepmapMatcher.h"
-#include "PepmapRun.h"
+#include "databases/PepmapEngine.h"
+#include "databases/PepmapMatcher.h"
+#include "databases/PepmapRun.h"
 
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QObject>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "databases/DtaSpectrum.h"
 #include "document/OutFileFormat.h"
 
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 
 namespace zar {
 

@@ -1,4 +1,4 @@
-#include "SequenceIonSpectrum.h"
+#include "databases/SequenceIonSpectrum.h"
 
 #include "document/AminoAcidMasses.h"
 

@@ -1,6 +1,6 @@
 #include "document/IndexSort.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <utility>
 

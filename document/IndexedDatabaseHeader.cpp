@@ -1,7 +1,7 @@
 #include "document/IndexedDatabaseHeader.h"
 
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "document/MassmapResults.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
 
 #include <QFileInfo>

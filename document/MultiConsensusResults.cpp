@@ -1,7 +1,7 @@
 #include "document/MultiConsensusResults.h"
 
-#include "core/MessageBox.h"
-#include "core/Paths.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 
 namespace zar {
 

@@ -1,7 +1,7 @@
 #include "document/OutFilePrefetcher.h"
 
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "document/OutFileFormat.h"
 
 #include <algorithm>

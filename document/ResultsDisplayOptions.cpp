@@ -1,4 +1,4 @@
-#include "ResultsDisplayOptions.h"
+#include "document/ResultsDisplayOptions.h"
 
 namespace zar {
 

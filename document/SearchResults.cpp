@@ -1,14 +1,14 @@
 #include "document/SearchResults.h"
 
-#include "core/Cores.h"
-#include "core/MessageBox.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Cores.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "document/IndexedDatabaseHeader.h"
 #include "document/OutFileFormat.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QDir>
 #include <QFileInfo>

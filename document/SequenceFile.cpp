@@ -1,6 +1,6 @@
-#include "SequenceFile.h"
+#include "document/SequenceFile.h"
 
-#include "core/TextFile.h"
+#include "platform/core/TextFile.h"
 
 namespace zar {
 

@@ -1,9 +1,9 @@
 #include "document/Settings.h"
 
 #include "document/EnzymeTable.h"
-#include "core/Paths.h"
-#include "fileio/VXCore.h"
-#include "registry/RegKey.h"
+#include "platform/core/Paths.h"
+#include "platform/fileio/VXCore.h"
+#include "platform/registry/RegKey.h"
 
 #include <QCoreApplication>
 #include <QDir>

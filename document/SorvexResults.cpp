@@ -1,7 +1,7 @@
 #include "document/SorvexResults.h"
 
-#include "core/Log.h"
-#include "core/Paths.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
 
 #include <QFileInfo>

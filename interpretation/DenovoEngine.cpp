@@ -1,8 +1,8 @@
 // Input spectra, their cleaning and the evidence slots built from them.
 
-#include "DenovoEngine.h"
+#include "interpretation/DenovoEngine.h"
 
-#include "DenovoIndexOrder.h"
+#include "interpretation/DenovoIndexOrder.h"
 #include "document/AminoAcidMasses.h"
 
 #include <QStringList>

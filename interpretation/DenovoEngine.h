@@ -7,7 +7,7 @@
 // A plain value type without widgets: the document owns one; a worker may run a copy and hand
 // the finished copy back (DenovoWorker.h).
 
-#include "DenovoTypes.h"
+#include "interpretation/DenovoTypes.h"
 
 #include <atomic>
 #include <cstdint>

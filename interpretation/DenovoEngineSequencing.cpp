@@ -1,9 +1,9 @@
 // Growing partial sequences on the one-dimensional spectra, their scores, the expansion of
 // gaps and the ranked candidate table.
 
-#include "DenovoEngine.h"
+#include "interpretation/DenovoEngine.h"
 
-#include "DenovoIndexOrder.h"
+#include "interpretation/DenovoIndexOrder.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // Ion types of the fragment slots (red and blue) and the one-dimensional spectra.
 
-#include "DenovoEngine.h"
+#include "interpretation/DenovoEngine.h"
 
 #include <algorithm>
 

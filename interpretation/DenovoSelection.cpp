@@ -1,6 +1,6 @@
-#include "DenovoSelection.h"
+#include "interpretation/DenovoSelection.h"
 
-#include "DenovoEngine.h"
+#include "interpretation/DenovoEngine.h"
 #include "document/AminoAcidMasses.h"
 
 #include <QRegularExpression>

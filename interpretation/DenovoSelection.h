@@ -2,7 +2,7 @@
 // What the de novo panes make of a candidate the user picks: the leading gap, residues and
 // trailing gap of its text, and the b and y ions of that selection to mark in a spectrum.
 
-#include "DenovoTypes.h"
+#include "interpretation/DenovoTypes.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "DenovoWorker.h"
+#include "interpretation/DenovoWorker.h"
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
-#include "ZarmassDeconvolution.h"
+#include "interpretation/ZarmassDeconvolution.h"
 
-#include "ZarmassPeakSearch.h"
+#include "interpretation/ZarmassPeakSearch.h"
 
-#include "core/MessageBox.h"
-#include "messages/Messages.h"
+#include "platform/core/MessageBox.h"
+#include "platform/messages/Messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // series, turns them into a weighted average molecular weight with its spread, finds each
 // ion's apex in the spectrum and makes the labels the spectrum views draw.
 
-#include "ZarmassTypes.h"
+#include "interpretation/ZarmassTypes.h"
 
 #include <QObject>
 

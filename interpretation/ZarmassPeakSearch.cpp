@@ -1,4 +1,4 @@
-#include "ZarmassPeakSearch.h"
+#include "interpretation/ZarmassPeakSearch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Searching an ascending peak list: the bisection and the linear interpolation that the
 // Zarmass engines use to read a spectrum's intensity at any m/z.
 
-#include "ZarmassTypes.h"
+#include "interpretation/ZarmassTypes.h"
 
 #include <span>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "ZarmassScanReader.h"
+#include "interpretation/ZarmassScanReader.h"
 
-#include "fileio/VXFilter.h"
-#include "rawfile/VRawfile.h"
+#include "platform/fileio/VXFilter.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <algorithm>
 #include <cmath>

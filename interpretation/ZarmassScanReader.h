@@ -2,9 +2,9 @@
 // Reads the spectrum the Zarmass pages work on from the run: the scan of a retention time, or
 // the average of a scan range, with what the engines need to know of the scan.
 
-#include "ZarmassTypes.h"
+#include "interpretation/ZarmassTypes.h"
 
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <QString>
 

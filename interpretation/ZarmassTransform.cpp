@@ -1,8 +1,8 @@
-#include "ZarmassTransform.h"
+#include "interpretation/ZarmassTransform.h"
 
-#include "ZarmassPeakSearch.h"
+#include "interpretation/ZarmassPeakSearch.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <algorithm>
 #include <cmath>

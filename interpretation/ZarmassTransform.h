@@ -8,7 +8,7 @@
 // worker (CZarmassTransformWorker) and its result comes back by a posted message, which the
 // UI thread hands to AcceptTransform.
 
-#include "ZarmassDeconvolution.h"
+#include "interpretation/ZarmassDeconvolution.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "ZarmassTransformWorker.h"
+#include "interpretation/ZarmassTransformWorker.h"
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 // (0, 0) when it ended, then kMsgZarmassTransformDone or kMsgZarmassSelectedDone carrying the
 // ZarmassTransformResult as an owned copy (marked cancelled when it was stopped).
 
-#include "ZarmassTransform.h"
+#include "interpretation/ZarmassTransform.h"
 
 #include <QObject>
 

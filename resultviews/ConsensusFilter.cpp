@@ -1,7 +1,7 @@
-#include "ConsensusFilter.h"
+#include "resultviews/ConsensusFilter.h"
 
-#include "SummaryFilter.h"
-#include "core/Numbers.h"
+#include "resultviews/SummaryFilter.h"
+#include "platform/core/Numbers.h"
 
 #include <charconv>
 

@@ -1,16 +1,16 @@
-#include "ConsensusView.h"
+#include "resultviews/ConsensusView.h"
 
-#include "ConsensusFilter.h"
-#include "ResultTableMenu.h"
-#include "ResultsPropertySheet.h"
-#include "ResultsStatusDlg.h"
-#include "SummaryFilter.h"
-#include "TableFit.h"
-#include "ZarDoc.h"
+#include "resultviews/ConsensusFilter.h"
+#include "resultviews/ResultTableMenu.h"
+#include "resultviews/ResultsPropertySheet.h"
+#include "resultviews/ResultsStatusDlg.h"
+#include "resultviews/SummaryFilter.h"
+#include "resultviews/TableFit.h"
+#include "document/hub/ZarDoc.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
-#include "grids/ClipboardWnd.h"
-#include "grids/ExcelExport.h"
+#include "app/grids/ClipboardWnd.h"
+#include "app/grids/ExcelExport.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

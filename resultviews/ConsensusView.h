@@ -3,8 +3,8 @@
 // at least one peptide entry that passes the summary options, with its score, the sizes of its
 // five entry groups and the entries that pass.
 
-#include "ZarViewWidget.h"
-#include "grids/ResultGrids.h"
+#include "app/ZarViewWidget.h"
+#include "app/grids/ResultGrids.h"
 
 #include <vector>
 

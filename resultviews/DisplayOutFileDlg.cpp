@@ -1,9 +1,9 @@
-#include "DisplayOutFileDlg.h"
+#include "resultviews/DisplayOutFileDlg.h"
 
-#include "ZarApp.h"
-#include "core/MessageBox.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "app/ZarApp.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>

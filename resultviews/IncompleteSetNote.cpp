@@ -1,4 +1,4 @@
-#include "IncompleteSetNote.h"
+#include "resultviews/IncompleteSetNote.h"
 
 #include "document/SearchResults.h"
 

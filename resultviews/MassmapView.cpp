@@ -1,9 +1,9 @@
-#include "MassmapView.h"
+#include "resultviews/MassmapView.h"
 
-#include "ResultsPropertySheet.h"
-#include "SummaryFilter.h"
-#include "ZarDoc.h"
-#include "core/Numbers.h"
+#include "resultviews/ResultsPropertySheet.h"
+#include "resultviews/SummaryFilter.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "document/MassmapResults.h"
 #include "document/UpdateHints.h"
 

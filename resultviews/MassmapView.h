@@ -4,7 +4,7 @@
 // options. A click on a title sorts the matches of every protein; a click on a cell opens the
 // results window on the view of its column.
 
-#include "ProteinTableView.h"
+#include "resultviews/ProteinTableView.h"
 
 namespace zar {
 

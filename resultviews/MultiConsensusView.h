@@ -4,7 +4,7 @@
 // multiple-file consensus options, with the file each came from. Full layout (XCorr, Delta Cn,
 // Sp, RSp) or, with the options' score-only flag, the combined score alone.
 
-#include "ProteinTableView.h"
+#include "resultviews/ProteinTableView.h"
 
 namespace zar {
 

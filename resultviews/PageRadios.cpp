@@ -1,4 +1,4 @@
-#include "PageRadios.h"
+#include "resultviews/PageRadios.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
-#include "ProteinTableFilter.h"
+#include "resultviews/ProteinTableFilter.h"
 
-#include "ConsensusFilter.h"
+#include "resultviews/ConsensusFilter.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
-#include "ProteinTableView.h"
+#include "resultviews/ProteinTableView.h"
 
-#include "ConsensusFilter.h"
-#include "IncompleteSetNote.h"
-#include "ResultTableMenu.h"
-#include "ResultsStatusDlg.h"
-#include "TableFit.h"
-#include "ZarDoc.h"
-#include "core/Numbers.h"
+#include "resultviews/ConsensusFilter.h"
+#include "resultviews/IncompleteSetNote.h"
+#include "resultviews/ResultTableMenu.h"
+#include "resultviews/ResultsStatusDlg.h"
+#include "resultviews/TableFit.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "document/UpdateHints.h"
-#include "grids/ClipboardWnd.h"
-#include "grids/ExcelExport.h"
+#include "app/grids/ClipboardWnd.h"
+#include "app/grids/ExcelExport.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>

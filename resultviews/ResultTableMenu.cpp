@@ -1,7 +1,7 @@
-#include "ResultTableMenu.h"
+#include "resultviews/ResultTableMenu.h"
 
-#include "grid/GridWnd.h"
-#include "messages/Messages.h"
+#include "platform/grid/GridWnd.h"
+#include "platform/messages/Messages.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "ResultsFormView.h"
+#include "resultviews/ResultsFormView.h"
 
-#include "ResultsWindow.h"
-#include "gui/PrintJob.h"
+#include "resultviews/ResultsWindow.h"
+#include "platform/gui/PrintJob.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

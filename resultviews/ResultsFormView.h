@@ -4,7 +4,7 @@
 // shown; a view overrides only what it handles.
 
 #include "document/SelectedResult.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QRect>
 #include <QWidget>

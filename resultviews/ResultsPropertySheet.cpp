@@ -1,8 +1,8 @@
-#include "ResultsPropertySheet.h"
+#include "resultviews/ResultsPropertySheet.h"
 
-#include "ResultsStatusDlg.h"
-#include "ZarApp.h"
-#include "ZarDoc.h"
+#include "resultviews/ResultsStatusDlg.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"

@@ -1,11 +1,11 @@
-#include "ResultsStatusDlg.h"
+#include "resultviews/ResultsStatusDlg.h"
 
-#include "controls/StatusWindow.h"
+#include "platform/controls/StatusWindow.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
-#include "core/Log.h"
+#include "platform/core/Log.h"
 #include "document/hub/ZarDoc.h"
 
 #include <QElapsedTimer>

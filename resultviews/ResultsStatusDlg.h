@@ -4,8 +4,8 @@
 // message (0x4097, 0x4098 or 0x40B8) and then, always last, 0x40A1 to the owner, which deletes
 // the dialog.
 
-#include "messages/Messages.h"
-#include "messages/WindowWorker.h"
+#include "platform/messages/Messages.h"
+#include "platform/messages/WindowWorker.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "ResultsWindow.h"
+#include "resultviews/ResultsWindow.h"
 
-#include "ResultsFormView.h"
-#include "ShowOutView.h"
-#include "ZarApp.h"
+#include "resultviews/ResultsFormView.h"
+#include "resultviews/ShowOutView.h"
+#include "app/ZarApp.h"
 #include "document/ZarMessages.h"
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 #include <QAction>
 #include <QApplication>

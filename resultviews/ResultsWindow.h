@@ -5,7 +5,7 @@
 // look-ups and the output files of a consensus entry. Closing hides it.
 
 #include "document/SelectedResult.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QMainWindow>
 

@@ -1,11 +1,11 @@
-#include "SelectResultsDlg.h"
+#include "resultviews/SelectResultsDlg.h"
 
-#include "TableFit.h"
-#include "ZarApp.h"
-#include "ZarDoc.h"
+#include "resultviews/TableFit.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
 #include "document/MultiConsensusResults.h"
-#include "grids/BitmapButtonEdit.h"
-#include "grids/SimpleEditGrids.h"
+#include "app/grids/BitmapButtonEdit.h"
+#include "app/grids/SimpleEditGrids.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // 12 result folders, each cell an edit field with a browse button. OK makes the folders of the
 // grid, in row order and each once, the list of results the multiple-results set processes.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 class QPushButton;
 

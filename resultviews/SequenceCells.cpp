@@ -1,4 +1,4 @@
-#include "SequenceCells.h"
+#include "resultviews/SequenceCells.h"
 
 #include <algorithm>
 

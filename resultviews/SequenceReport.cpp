@@ -1,6 +1,6 @@
-#include "SequenceReport.h"
+#include "resultviews/SequenceReport.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "SummaryFilter.h"
+#include "resultviews/SummaryFilter.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/OutFileFormat.h"
 
 #include <algorithm>

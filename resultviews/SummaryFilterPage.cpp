@@ -1,15 +1,15 @@
-#include "SummaryFilterPage.h"
+#include "resultviews/SummaryFilterPage.h"
 
-#include "PageRadios.h"
-#include "ResultsStatusDlg.h"
-#include "SummaryFilter.h"
-#include "ZarDoc.h"
-#include "core/Numbers.h"
+#include "resultviews/PageRadios.h"
+#include "resultviews/ResultsStatusDlg.h"
+#include "resultviews/SummaryFilter.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
-#include "grid/GridWnd.h"
-#include "grids/SimpleEditGrids.h"
+#include "platform/grid/GridWnd.h"
+#include "app/grids/SimpleEditGrids.h"
 
 #include <QButtonGroup>
 #include <QCursor>

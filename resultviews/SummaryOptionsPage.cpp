@@ -1,4 +1,4 @@
-#include "SummaryOptionsPage.h"
+#include "resultviews/SummaryOptionsPage.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

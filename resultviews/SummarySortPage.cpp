@@ -1,4 +1,4 @@
-#include "SummarySortPage.h"
+#include "resultviews/SummarySortPage.h"
 
 #include <QButtonGroup>
 #include <QLabel>

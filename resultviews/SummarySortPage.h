@@ -1,7 +1,7 @@
 #pragma once
 // The "Sort" page of the results options sheet, in its three sets (see SummaryFilterPage.h).
 
-#include "PageRadios.h"
+#include "resultviews/PageRadios.h"
 
 #include <QWidget>
 

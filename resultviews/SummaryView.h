@@ -3,8 +3,8 @@
 // summary filter. A click on a cell opens the results window on the view of its column, on a
 // title sorts the hits. Its filter writes the hits' shown flags, which the consensus table reads.
 
-#include "ZarViewWidget.h"
-#include "grids/ResultGrids.h"
+#include "app/ZarViewWidget.h"
+#include "app/grids/ResultGrids.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "TableFit.h"
+#include "resultviews/TableFit.h"
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 #include <algorithm>
 

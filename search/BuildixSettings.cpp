@@ -1,9 +1,9 @@
-#include "BuildixSettings.h"
+#include "search/BuildixSettings.h"
 
-#include "DefaultParamTexts.h"
-#include "ParamFile.h"
+#include "search/DefaultParamTexts.h"
+#include "search/ParamFile.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/EnzymeTable.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // the digest (enzyme or length range), mass type and range, and the modifications. The database
 // indexer dialog edits them; the builder reads the same file.
 
-#include "ModificationTables.h"
+#include "search/ModificationTables.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // settings (enzyme, mass type, modifications, mass range) of an indexed database's ".hdr"
 // description into the search set-up.
 
-#include "ModificationTables.h"
+#include "search/ModificationTables.h"
 
 #include "document/IndexedDatabaseHeader.h"
 

@@ -1,4 +1,4 @@
-#include "DefaultParamTexts.h"
+#include "search/DefaultParamTexts.h"
 
 #include <QStringList>
 

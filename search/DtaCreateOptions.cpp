@@ -1,6 +1,6 @@
-#include "DtaCreateOptions.h"
+#include "search/DtaCreateOptions.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace zar {
 

@@ -1,6 +1,6 @@
-#include "DtaListFile.h"
+#include "search/DtaListFile.h"
 
-#include "core/TextFile.h"
+#include "platform/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>

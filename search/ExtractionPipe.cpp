@@ -1,4 +1,4 @@
-#include "ExtractionPipe.h"
+#include "search/ExtractionPipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>

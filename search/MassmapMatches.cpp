@@ -1,8 +1,8 @@
-#include "MassmapMatches.h"
+#include "search/MassmapMatches.h"
 
-#include "SearchParamsModel.h"
+#include "search/SearchParamsModel.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <QRegularExpression>
 #include <QStringList>

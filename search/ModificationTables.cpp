@@ -1,8 +1,8 @@
-#include "ModificationTables.h"
+#include "search/ModificationTables.h"
 
-#include "DefaultParamTexts.h"
+#include "search/DefaultParamTexts.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace zar {
 namespace {

@@ -1,6 +1,6 @@
-#include "OutsideProgram.h"
+#include "search/OutsideProgram.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "ParamFile.h"
+#include "search/ParamFile.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>

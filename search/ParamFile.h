@@ -3,7 +3,7 @@
 // line by line. Values are read and rewritten by key; a rewritten line keeps its comment, so
 // the file stays readable for the people who edit it by hand.
 
-#include "DefaultParamTexts.h"
+#include "search/DefaultParamTexts.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "ParamFileRestore.h"
+#include "search/ParamFileRestore.h"
 
-#include "ParamFile.h"
+#include "search/ParamFile.h"
 
-#include "core/MessageBox.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 
 #include <QFile>
 

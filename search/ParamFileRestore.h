@@ -4,7 +4,7 @@
 // to be edited by hand. The choice is asked through a prompt so that the procedure runs
 // without windows; the Invalid Parameters dialog implements the prompt.
 
-#include "DefaultParamTexts.h"
+#include "search/DefaultParamTexts.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PrecursorMasses.h"
+#include "search/PrecursorMasses.h"
 
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <algorithm>
 #include <cmath>

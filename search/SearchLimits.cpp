@@ -1,10 +1,10 @@
-#include "SearchLimits.h"
+#include "search/SearchLimits.h"
 
-#include "BuildixSettings.h"
-#include "ModificationTables.h"
-#include "ParamFile.h"
+#include "search/BuildixSettings.h"
+#include "search/ModificationTables.h"
+#include "search/ParamFile.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
 

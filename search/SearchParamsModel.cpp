@@ -1,12 +1,12 @@
-#include "SearchParamsModel.h"
+#include "search/SearchParamsModel.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
-#include "fileio/VXCore.h"
+#include "platform/fileio/VXCore.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,11 +4,11 @@
 // defaults, the option text for the extraction program, the option summary and the database
 // look-ups. The Sorvex and the Massmap sheets share it; the pages bind to its plain fields.
 
-#include "DatabaseHeader.h"
-#include "ModificationTables.h"
-#include "ParamFile.h"
-#include "ParamFileRestore.h"
-#include "SearchLimits.h"
+#include "search/DatabaseHeader.h"
+#include "search/ModificationTables.h"
+#include "search/ParamFile.h"
+#include "search/ParamFileRestore.h"
+#include "search/SearchLimits.h"
 
 #include "document/EnzymeTable.h"
 

@@ -1,6 +1,6 @@
-#include "SorvexDaemon.h"
+#include "search/SorvexDaemon.h"
 
-#include "com/ComRegistry.h"
+#include "platform/com/ComRegistry.h"
 
 #include <QFileInfo>
 

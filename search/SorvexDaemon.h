@@ -4,7 +4,7 @@
 // the seven texts of a search and hands the job to the SORVEX Queue. The program drives it
 // late-bound, by dispatch id.
 
-#include "com/ComTypes.h"
+#include "platform/com/ComTypes.h"
 
 #include <QString>
 

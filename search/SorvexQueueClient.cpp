@@ -1,10 +1,10 @@
-#include "SorvexQueueClient.h"
+#include "search/SorvexQueueClient.h"
 
-#include "OutsideProgram.h"
+#include "search/OutsideProgram.h"
 
-#include "core/Paths.h"
-#include "core/RegularFile.h"
-#include "ipc/TokenFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
+#include "platform/ipc/TokenFile.h"
 #include "document/Settings.h"
 
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 // Submit, with copies of the list and the parameter file taken now, and sent over the queue's
 // local socket. The queue answers once it has kept the job.
 
-#include "SorvexQueueJob.h"
+#include "search/SorvexQueueJob.h"
 
 namespace zar {
 

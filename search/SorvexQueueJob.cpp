@@ -1,6 +1,6 @@
-#include "SorvexQueueJob.h"
+#include "search/SorvexQueueJob.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "FragmentIons.h"
+#include "spectrumviews/FragmentIons.h"
 
 namespace zar {
 

@@ -1,12 +1,12 @@
-#include "PepmatchData.h"
+#include "spectrumviews/PepmatchData.h"
 
-#include "RawFileMessages.h"
+#include "spectrumviews/RawFileMessages.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
-#include "rawfile/VRawfile.h"
+#include "platform/messages/Messages.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // grid, keeps them as labelled ions, matches them against the current scan of the run and tells
 // the main window that new labels exist. Runs on the user-interface thread only.
 
-#include "FragmentIons.h"
+#include "spectrumviews/FragmentIons.h"
 
 #include <QString>
 

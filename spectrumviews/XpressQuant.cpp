@@ -1,13 +1,13 @@
-#include "XpressQuant.h"
+#include "spectrumviews/XpressQuant.h"
 
-#include "RawFileMessages.h"
+#include "spectrumviews/RawFileMessages.h"
 
-#include "core/Log.h"
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "document/SearchHitRecord.h"
 #include "document/SorvexResults.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QString>
 

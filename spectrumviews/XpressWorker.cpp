@@ -1,4 +1,4 @@
-#include "XpressWorker.h"
+#include "spectrumviews/XpressWorker.h"
 
 #include "document/OutFileFormat.h"
 

@@ -4,10 +4,10 @@
 // engine and reader and posts the results as an owned copy; the user-interface thread writes
 // them into the result set, so no record is written while a table reads it.
 
-#include "XpressQuant.h"
+#include "spectrumviews/XpressQuant.h"
 
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "BitmapButtonEdit.h"
+#include "app/grids/BitmapButtonEdit.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
-#include "grid/GridWnd.h"
-#include "gui/Shell.h"
+#include "platform/grid/GridWnd.h"
+#include "platform/gui/Shell.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

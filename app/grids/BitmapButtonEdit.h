@@ -3,7 +3,7 @@
 // folder picker that starts at the results folder of the settings and writes the chosen folder
 // into the cell.
 
-#include "grid/GridDelegate.h"
+#include "platform/grid/GridDelegate.h"
 
 #include <QString>
 

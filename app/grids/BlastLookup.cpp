@@ -1,7 +1,7 @@
-#include "BlastLookup.h"
+#include "app/grids/BlastLookup.h"
 
 #include "document/Settings.h"
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 
 #include <QUrlQuery>
 

@@ -1,6 +1,6 @@
-#include "ClipboardWnd.h"
+#include "app/grids/ClipboardWnd.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

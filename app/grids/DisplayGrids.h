@@ -1,7 +1,7 @@
 #pragma once
 // Grids that only show values: no cell may be edited, clicks go to the grid's own handling.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 namespace zar {
 

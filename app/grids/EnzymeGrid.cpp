@@ -1,7 +1,7 @@
-#include "EnzymeGrid.h"
+#include "app/grids/EnzymeGrid.h"
 
-#include "GridValidation.h"
-#include "ModificationGrid.h"
+#include "app/grids/GridValidation.h"
+#include "app/grids/ModificationGrid.h"
 #include "document/EnzymeTable.h"
 
 #include <algorithm>

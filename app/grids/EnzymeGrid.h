@@ -1,7 +1,7 @@
 #pragma once
 // The enzyme editor's table: name, offset, cleavage residues and blocking residues.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 namespace zar {
 

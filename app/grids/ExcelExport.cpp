@@ -1,13 +1,13 @@
-#include "ExcelExport.h"
+#include "app/grids/ExcelExport.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "grid/GridModel.h"
-#include "grid/GridSnapshot.h"
-#include "grid/GridWnd.h"
-#include "gui/Shell.h"
-#include "messages/Messages.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridSnapshot.h"
+#include "platform/grid/GridWnd.h"
+#include "platform/gui/Shell.h"
+#include "platform/messages/Messages.h"
 
 #include <QApplication>
 #include <QDateTime>

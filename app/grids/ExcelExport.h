@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "excel/ExcelWorkbook.h"
+#include "platform/excel/ExcelWorkbook.h"
 
 namespace zar {
 

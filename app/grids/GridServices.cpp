@@ -1,4 +1,4 @@
-#include "GridServices.h"
+#include "app/grids/GridServices.h"
 
 namespace zar {
 

@@ -1,4 +1,4 @@
-#include "GridValidation.h"
+#include "app/grids/GridValidation.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

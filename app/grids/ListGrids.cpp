@@ -1,8 +1,8 @@
-#include "ListGrids.h"
+#include "app/grids/ListGrids.h"
 
-#include "GridServices.h"
+#include "app/grids/GridServices.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 namespace zar {
 

@@ -2,7 +2,7 @@
 // Grids whose clicks go to their owner: de novo candidates, Pepmap peptides, MSn scans and
 // the .dta files of a search.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 namespace zar {
 

@@ -1,7 +1,7 @@
-#include "ModificationGrid.h"
+#include "app/grids/ModificationGrid.h"
 
-#include "GridValidation.h"
-#include "core/Numbers.h"
+#include "app/grids/GridValidation.h"
+#include "platform/core/Numbers.h"
 
 namespace zar {
 

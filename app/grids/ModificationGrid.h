@@ -2,7 +2,7 @@
 // Differential modifications (residues and mass) and terminal modifications (mass) of the
 // search-parameter pages and the database indexer.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 namespace zar {
 

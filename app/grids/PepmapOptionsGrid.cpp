@@ -1,4 +1,4 @@
-#include "PepmapOptionsGrid.h"
+#include "app/grids/PepmapOptionsGrid.h"
 
 namespace zar {
 

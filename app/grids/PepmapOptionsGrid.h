@@ -2,7 +2,7 @@
 // The digest limits of the Pepmap options: one row per limit (names in the row headers), the
 // minimum in column 1 and the maximum in column 2.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 namespace zar {
 

@@ -1,10 +1,10 @@
-#include "ResultGrids.h"
+#include "app/grids/ResultGrids.h"
 
-#include "BlastLookup.h"
-#include "GridServices.h"
+#include "app/grids/BlastLookup.h"
+#include "app/grids/GridServices.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 namespace zar {
 namespace {

@@ -2,7 +2,7 @@
 // The result tables whose cells open the results window, a BLAST look-up or a sort.
 
 #include "document/HitNumber.h"
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 #include <QString>
 

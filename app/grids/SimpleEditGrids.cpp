@@ -1,4 +1,4 @@
-#include "SimpleEditGrids.h"
+#include "app/grids/SimpleEditGrids.h"
 
 namespace zar {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Grids whose only rule is which cells may be edited.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 namespace zar {
 

@@ -1,4 +1,4 @@
-#include "ZarmassCalcGrid.h"
+#include "app/grids/ZarmassCalcGrid.h"
 
 namespace zar {
 

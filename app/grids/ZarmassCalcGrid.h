@@ -1,7 +1,7 @@
 #pragma once
 // The m/z values of the ZARMASS calculation and deconvolution pages.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 namespace zar {
 

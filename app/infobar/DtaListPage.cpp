@@ -1,12 +1,12 @@
-#include "DtaListPage.h"
+#include "app/infobar/DtaListPage.h"
 
-#include "MainFrame.h"
-#include "ZarDoc.h"
-#include "core/Numbers.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
 #include "document/TextHelpers.h"
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 #include "resultviews/TableFit.h"
 
 #include <QHeaderView>

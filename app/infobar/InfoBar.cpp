@@ -1,8 +1,8 @@
-#include "InfoBar.h"
+#include "app/infobar/InfoBar.h"
 
-#include "InfoBarBitmaps.h"
-#include "MainFrame.h"
-#include "ResizableSheet.h"
+#include "app/infobar/InfoBarBitmaps.h"
+#include "app/MainFrame.h"
+#include "app/infobar/ResizableSheet.h"
 
 #include <QApplication>
 #include <QFontMetrics>

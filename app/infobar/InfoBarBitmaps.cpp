@@ -1,4 +1,4 @@
-#include "InfoBarBitmaps.h"
+#include "app/infobar/InfoBarBitmaps.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
-#include "MSnListPage.h"
+#include "app/infobar/MSnListPage.h"
 
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "document/TextHelpers.h"
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 #include "resultviews/TableFit.h"
 
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 // gathers the scans of the chosen experiments (their MS3 scans and the MS2 scans of their first
 // precursor) and hands them, in scan order, to the document's de novo loader.
 
-#include "SheetPage.h"
-#include "grids/ListGrids.h"
-#include "MSnPrecursorList.h"
+#include "app/infobar/SheetPage.h"
+#include "app/grids/ListGrids.h"
+#include "document/hub/MSnPrecursorList.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "ProfileSettings.h"
+#include "app/infobar/ProfileSettings.h"
 
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 namespace zar {
 namespace {

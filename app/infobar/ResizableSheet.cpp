@@ -1,7 +1,7 @@
-#include "ResizableSheet.h"
+#include "app/infobar/ResizableSheet.h"
 
-#include "InfoBarBitmaps.h"
-#include "SheetPage.h"
+#include "app/infobar/InfoBarBitmaps.h"
+#include "app/infobar/SheetPage.h"
 
 #include <QBitmap>
 #include <QTabBar>

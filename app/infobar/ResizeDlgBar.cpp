@@ -1,6 +1,6 @@
-#include "ResizeDlgBar.h"
+#include "app/infobar/ResizeDlgBar.h"
 
-#include "ProfileSettings.h"
+#include "app/infobar/ProfileSettings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

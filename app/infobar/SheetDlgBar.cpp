@@ -1,6 +1,6 @@
-#include "SheetDlgBar.h"
+#include "app/infobar/SheetDlgBar.h"
 
-#include "ResizableSheet.h"
+#include "app/infobar/ResizableSheet.h"
 
 namespace zar {
 

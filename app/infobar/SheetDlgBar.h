@@ -1,7 +1,7 @@
 #pragma once
 // A resizable bar that holds one tabbed sheet and keeps it filling the bar.
 
-#include "ResizeDlgBar.h"
+#include "app/infobar/ResizeDlgBar.h"
 
 namespace zar {
 

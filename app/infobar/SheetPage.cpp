@@ -1,6 +1,6 @@
-#include "SheetPage.h"
+#include "app/infobar/SheetPage.h"
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>

@@ -3,7 +3,7 @@
 // it; until then the page keeps only its fields, and what needs the window waits or is dropped.
 // A page's grid reports right clicks to the page, and the page fits the grid's columns to it.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 class QAbstractScrollArea;
 

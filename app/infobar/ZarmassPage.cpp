@@ -1,10 +1,10 @@
-#include "ZarmassPage.h"
+#include "app/infobar/ZarmassPage.h"
 
-#include "ZarDoc.h"
-#include "grid/GridWnd.h"
-#include "grids/ClipboardWnd.h"
-#include "grids/DisplayGrids.h"
-#include "grids/ExcelExport.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/grid/GridWnd.h"
+#include "app/grids/ClipboardWnd.h"
+#include "app/grids/DisplayGrids.h"
+#include "app/grids/ExcelExport.h"
 #include "resultviews/TableFit.h"
 
 #include <QHeaderView>

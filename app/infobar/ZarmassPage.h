@@ -3,7 +3,7 @@
 // identified, one row per peak with its m/z and charge, as the deconvolution posts them. The
 // grid can be sent to Excel.
 
-#include "SheetPage.h"
+#include "app/infobar/SheetPage.h"
 
 class QLabel;
 

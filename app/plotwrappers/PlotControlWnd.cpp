@@ -1,7 +1,7 @@
-#include "PlotControlWnd.h"
+#include "app/plotwrappers/PlotControlWnd.h"
 
-#include "core/Log.h"
-#include "core/MessageBox.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageBox.h"
 
 #include <QResizeEvent>
 

@@ -4,9 +4,9 @@
 // go through Call(), which raises CComError for a failing result; events reach handlers by
 // dispatch id through a sink connected to the control.
 
-#include "com/ComError.h"
-#include "com/ComRegistry.h"
-#include "com/Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/com/Dispatch.h"
 
 #include <QRect>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "PlotWrappers.h"
+#include "app/plotwrappers/PlotWrappers.h"
 
 namespace zar {
 

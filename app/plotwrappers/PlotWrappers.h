@@ -1,7 +1,7 @@
 #pragma once
 // The window classes of the three plotting controls the panes host.
 
-#include "PlotControlWnd.h"
+#include "app/plotwrappers/PlotControlWnd.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 namespace zar {

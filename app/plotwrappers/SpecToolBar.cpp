@@ -1,4 +1,4 @@
-#include "SpecToolBar.h"
+#include "app/plotwrappers/SpecToolBar.h"
 
 #include <QAction>
 #include <QStyle>

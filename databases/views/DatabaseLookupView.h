@@ -3,7 +3,7 @@
 // busy flag it sets there. The view answers for its own fields; the dialog never holds them.
 
 #include "document/HitNumber.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QString>
 

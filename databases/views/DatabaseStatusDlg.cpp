@@ -1,6 +1,6 @@
-#include "DatabaseStatusDlg.h"
+#include "databases/views/DatabaseStatusDlg.h"
 
-#include "controls/StatusWindow.h"
+#include "platform/controls/StatusWindow.h"
 #include "document/SearchHitRecord.h"
 #include "document/SearchResults.h"
 #include "document/hub/ZarDoc.h"

@@ -5,11 +5,11 @@
 // entry. The look-up posts its results and its end (0x40B6, with the view) to the results
 // window, on which the view deletes the dialog. Deleting the dialog stops and joins the worker.
 
-#include "DatabaseLookupView.h"
+#include "databases/views/DatabaseLookupView.h"
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 #include "databases/DatabaseLookupWorker.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "DisulfideBondsDlg.h"
+#include "databases/views/DisulfideBondsDlg.h"
 
-#include "ZarApp.h"
-#include "ZarDoc.h"
-#include "core/MessageBox.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/MessageBox.h"
 #include "databases/PepmapEngine.h"
-#include "grids/SimpleEditGrids.h"
-#include "messages/Messages.h"
+#include "app/grids/SimpleEditGrids.h"
+#include "platform/messages/Messages.h"
 
 #include <QCursor>
 #include <QDialogButtonBox>

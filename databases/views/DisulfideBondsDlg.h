@@ -4,7 +4,7 @@
 // Pepmap engine one marker per residue, 1 for every cysteine named as a partner, once every
 // pairing is mutual.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "EnzymeEditorDlg.h"
+#include "databases/views/EnzymeEditorDlg.h"
 
-#include "ZarApp.h"
-#include "core/Numbers.h"
+#include "app/ZarApp.h"
+#include "platform/core/Numbers.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
-#include "grids/EnzymeGrid.h"
+#include "app/grids/EnzymeGrid.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

@@ -4,7 +4,7 @@
 // back into the table and into the settings; Defaults reloads the built-in records into the
 // table at once; Close keeps the grid's edits out of the table.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 namespace zar {
 

@@ -12,8 +12,8 @@
 #include "search/ModificationTables.h"
 #include "search/ParamFile.h"
 
-#include "controls/DialogBase.h"
-#include "messages/Messages.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/messages/Messages.h"
 
 #include <memory>
 #include <vector>

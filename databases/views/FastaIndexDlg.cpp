@@ -1,10 +1,10 @@
-#include "FastaIndexDlg.h"
+#include "databases/views/FastaIndexDlg.h"
 
-#include "ZarApp.h"
-#include "core/Paths.h"
+#include "app/ZarApp.h"
+#include "platform/core/Paths.h"
 #include "databases/FastaIndexRecord.h"
 #include "document/Settings.h"
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

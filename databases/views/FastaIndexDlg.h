@@ -7,8 +7,8 @@
 
 #include "databases/DatabaseToolWorker.h"
 
-#include "controls/DialogBase.h"
-#include "messages/Messages.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/messages/Messages.h"
 
 class QButtonGroup;
 class QLabel;

@@ -1,19 +1,19 @@
-#include "PepmapOptionsDlg.h"
+#include "databases/views/PepmapOptionsDlg.h"
 
-#include "PepmapView.h"
+#include "databases/views/PepmapView.h"
 
-#include "MainFrame.h"
-#include "ZarApp.h"
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
+#include "app/MainFrame.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "databases/PepmapEngine.h"
 #include "databases/PepmapRawFileSource.h"
 #include "document/EnzymeTable.h"
 #include "document/UpdateHints.h"
-#include "grids/PepmapOptionsGrid.h"
-#include "rawfile/VRawfile.h"
+#include "app/grids/PepmapOptionsGrid.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

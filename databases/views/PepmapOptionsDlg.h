@@ -5,7 +5,7 @@
 // engine and refresh the views; while Track is checked the trace view's zoomed range becomes
 // the scan limits. OK and Close delete the dialog.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 #include "databases/PepmapOptions.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "PepmapStatusDlg.h"
+#include "databases/views/PepmapStatusDlg.h"
 
-#include "controls/StatusWindow.h"
-#include "MainFrame.h"
-#include "ZarDoc.h"
+#include "platform/controls/StatusWindow.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
 #include "databases/PepmapRawFileSource.h"
 #include "databases/PepmapWorker.h"
 

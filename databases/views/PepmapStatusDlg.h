@@ -5,7 +5,7 @@
 // the main window is told (0x40B5); a cancelled run leaves the engine's list as it was. The
 // Pepmap view owns the window; deleting it cancels the run and waits for the worker.
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QDialog>
 

@@ -1,17 +1,17 @@
-#include "PepmapView.h"
+#include "databases/views/PepmapView.h"
 
-#include "PepmapOptionsDlg.h"
-#include "PepmapStatusDlg.h"
+#include "databases/views/PepmapOptionsDlg.h"
+#include "databases/views/PepmapStatusDlg.h"
 
-#include "MainFrame.h"
-#include "ZarDoc.h"
-#include "core/MessageBox.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/MessageBox.h"
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapEngine.h"
 #include "document/UpdateHints.h"
-#include "grids/ClipboardWnd.h"
-#include "grids/ExcelExport.h"
-#include "messages/Messages.h"
+#include "app/grids/ClipboardWnd.h"
+#include "app/grids/ExcelExport.h"
+#include "platform/messages/Messages.h"
 #include "resultviews/TableFit.h"
 
 #include <QCursor>

@@ -4,10 +4,10 @@
 // drive the feature: Sequence (the Sequence Editor), Options (the Pepmap Options dialog) and
 // Update (a Pepmap run with its status window). A click on a title sorts the table.
 
-#include "SequenceEditorDlg.h"
+#include "databases/views/SequenceEditorDlg.h"
 
-#include "ZarViewWidget.h"
-#include "grids/ListGrids.h"
+#include "app/ZarViewWidget.h"
+#include "app/grids/ListGrids.h"
 
 #include <QPointer>
 #include <QString>

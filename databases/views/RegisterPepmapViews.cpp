@@ -1,12 +1,12 @@
-#include "RegisterPepmapViews.h"
+#include "databases/views/RegisterPepmapViews.h"
 
-#include "PepmapView.h"
-#include "SequenceCalcDlg.h"
-#include "SequenceEditorDlg.h"
+#include "databases/views/PepmapView.h"
+#include "databases/views/SequenceCalcDlg.h"
+#include "databases/views/SequenceEditorDlg.h"
 
-#include "FrameCommands.h"
-#include "MainFrame.h"
-#include "ViewFactory.h"
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "app/ViewFactory.h"
 
 namespace zar {
 

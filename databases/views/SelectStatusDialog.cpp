@@ -1,4 +1,4 @@
-#include "SelectStatusDialog.h"
+#include "databases/views/SelectStatusDialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "databases/DatabaseToolWorker.h"
 #include "databases/FastaSelection.h"
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
-#include "SequenceCalcDlg.h"
+#include "databases/views/SequenceCalcDlg.h"
 
-#include "ZarApp.h"
+#include "app/ZarApp.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "com/ComError.h"
-#include "core/Log.h"
-#include "grids/GridValidation.h"
+#include "platform/com/ComError.h"
+#include "platform/core/Log.h"
+#include "app/grids/GridValidation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 // fragment spectrum (the ion series chosen, average or monoisotopic) in a Spec plotting control.
 // The main window makes it once and keeps it; Close hides it.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 #include "databases/SequenceIonSpectrum.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 
 #include <memory>
 

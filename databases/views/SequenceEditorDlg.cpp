@@ -1,16 +1,16 @@
-#include "SequenceEditorDlg.h"
+#include "databases/views/SequenceEditorDlg.h"
 
-#include "DisulfideBondsDlg.h"
+#include "databases/views/DisulfideBondsDlg.h"
 
-#include "MainFrame.h"
-#include "ZarApp.h"
-#include "ZarDoc.h"
-#include "controls/EditTextOnly.h"
+#include "app/MainFrame.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/EditTextOnly.h"
 #include "databases/FastaUtilities.h"
 #include "databases/SequenceMasses.h"
 #include "document/ZarMessages.h"
-#include "grids/GridValidation.h"
-#include "messages/Messages.h"
+#include "app/grids/GridValidation.h"
+#include "platform/messages/Messages.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

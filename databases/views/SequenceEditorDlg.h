@@ -8,7 +8,7 @@
 // (ShowDisulfideButton, UpdateLengthWeight, show); OK tells the view through
 // CSequenceEditorView. Only the Pepmap view shows "&Disulfide Bonds...".
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QString>
 

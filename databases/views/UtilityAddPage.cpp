@@ -1,10 +1,10 @@
-#include "UtilityAddPage.h"
+#include "databases/views/UtilityAddPage.h"
 
-#include "controls/NumericEditCtrl.h"
-#include "core/Paths.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Paths.h"
 #include "databases/FastaUtilities.h"
 #include "document/Settings.h"
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

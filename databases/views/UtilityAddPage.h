@@ -3,7 +3,7 @@
 // protein or nucleotide sequence) to a database, with its calculated mass, a mass the user gives
 // or no mass in the header.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 class QButtonGroup;
 class QLabel;

@@ -1,9 +1,9 @@
-#include "UtilityPropertySheet.h"
+#include "databases/views/UtilityPropertySheet.h"
 
-#include "UtilityAddPage.h"
-#include "UtilitySelectPage.h"
+#include "databases/views/UtilityAddPage.h"
+#include "databases/views/UtilitySelectPage.h"
 
-#include "ZarApp.h"
+#include "app/ZarApp.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

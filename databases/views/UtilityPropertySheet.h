@@ -4,7 +4,7 @@
 // entry. The sheet only closes: each page acts by its own button, and each opening starts from
 // the defaults.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 namespace zar {
 

@@ -1,14 +1,14 @@
-#include "UtilitySelectPage.h"
+#include "databases/views/UtilitySelectPage.h"
 
-#include "SelectStatusDialog.h"
+#include "databases/views/SelectStatusDialog.h"
 
-#include "controls/NumericEditCtrl.h"
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "core/Paths.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
 #include "databases/FastaUtilities.h"
 #include "document/Settings.h"
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 
 #include "databases/FastaSelection.h"
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "MSnPrecursorList.h"
+#include "document/hub/MSnPrecursorList.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

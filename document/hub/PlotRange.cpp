@@ -1,6 +1,6 @@
-#include "PlotRange.h"
+#include "document/hub/PlotRange.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 // codes, scan-filter tests, a compact number format and the smoothing transform of the
 // deconvolution pages.
 
-#include "fileio/VXChro.h"
-#include "fileio/VXFilter.h"
-#include "fileio/VXSpectrum.h"
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXChro.h"
+#include "platform/fileio/VXFilter.h"
+#include "platform/fileio/VXSpectrum.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "SpectrumText.h"
+#include "document/hub/SpectrumText.h"
 
-#include "core/Numbers.h"
-#include "fileio/VXCore.h"
-#include "registry/RegKey.h"
+#include "platform/core/Numbers.h"
+#include "platform/fileio/VXCore.h"
+#include "platform/registry/RegKey.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

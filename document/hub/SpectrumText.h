@@ -2,10 +2,10 @@
 // Spectra and chromatograms as tab-separated text for the clipboard, and the hand-off of a
 // spectrum to the outside interpretation program.
 
-#include "fileio/VXChro.h"
-#include "fileio/VXFilter.h"
-#include "fileio/VXResults.h"
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXChro.h"
+#include "platform/fileio/VXFilter.h"
+#include "platform/fileio/VXResults.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <QChar>
 #include <QString>

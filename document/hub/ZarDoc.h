@@ -4,12 +4,12 @@
 // the result tables and the selections one view makes and another reads. Views are made and
 // dropped as the main frame switches layouts; they meet here.
 
-#include "MSnPrecursorList.h"
-#include "ZarDocFrame.h"
+#include "document/hub/MSnPrecursorList.h"
+#include "document/hub/ZarDocFrame.h"
 #include "document/ResultsDisplayOptions.h"
 #include "document/SelectedResult.h"
-#include "fileio/VXConfiguration.h"
-#include "fileio/VXResults.h"
+#include "platform/fileio/VXConfiguration.h"
+#include "platform/fileio/VXResults.h"
 #include "interpretation/DenovoTypes.h"
 #include "interpretation/ZarmassTypes.h"
 

@@ -1,12 +1,12 @@
 // The document's access to the run: opening it, times and scans, filters, MSn precursors,
 // spectra and chromatograms.
 
-#include "ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "fileio/VXCore.h"
-#include "rawfile/VRawfile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/fileio/VXCore.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <algorithm>
 

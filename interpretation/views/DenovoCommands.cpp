@@ -1,7 +1,7 @@
-#include "DenovoCommands.h"
+#include "interpretation/views/DenovoCommands.h"
 
-#include "FrameCommands.h"
-#include "MainFrame.h"
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
 #include "spectrumviews/views/ViewCommands.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
-#include "DenovoParamsDlg.h"
+#include "interpretation/views/DenovoParamsDlg.h"
 
-#include "MainFrame.h"
-#include "ZarApp.h"
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
+#include "app/MainFrame.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 // window makes it once and shows it filled from the document; OK stores the values and has the
 // MSn Browser hand its scans to the de novo loader again, so the panes show the new result.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 #include "interpretation/DenovoTypes.h"
 
 #include <QPointer>

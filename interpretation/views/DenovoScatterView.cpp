@@ -1,7 +1,7 @@
-#include "DenovoScatterView.h"
+#include "interpretation/views/DenovoScatterView.h"
 
-#include "FrameCommands.h"
-#include "ZarDoc.h"
+#include "app/FrameCommands.h"
+#include "document/hub/ZarDoc.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "document/UpdateHints.h"
 #include "interpretation/DenovoEngine.h"

@@ -2,7 +2,7 @@
 // The bottom left pane of the de novo layout: every spectrum slot of the de novo engine as a
 // dot map in a DenovoPlot control (a row per slot at its parent mass, coloured by ion type).
 
-#include "HighlightedPane.h"
+#include "interpretation/views/HighlightedPane.h"
 #include "spectrumviews/views/PaneSupport.h"
 
 #include <memory>

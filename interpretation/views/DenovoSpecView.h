@@ -5,9 +5,9 @@
 // the arrow keys step through the scans in the raw mode; zoom, a scroll bar and printing as in
 // the other spectrum panes.
 
-#include "HighlightedPane.h"
+#include "interpretation/views/HighlightedPane.h"
 #include "spectrumviews/views/PlotPane.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "interpretation/DenovoSelection.h"
 #include "plot/typelib/ZarPlotTypes.h"
 

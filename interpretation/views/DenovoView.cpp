@@ -1,14 +1,14 @@
-#include "DenovoView.h"
+#include "interpretation/views/DenovoView.h"
 
-#include "DenovoCommands.h"
-#include "FrameCommands.h"
-#include "MainFrame.h"
-#include "ZarDoc.h"
+#include "interpretation/views/DenovoCommands.h"
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/DenovoSelection.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 #include "resultviews/TableFit.h"
 
 #include <QCursor>

@@ -4,8 +4,8 @@
 // prints with its page set-up and header and footer, and its context menu opens the de novo
 // settings.
 
-#include "HighlightedPane.h"
-#include "grids/ListGrids.h"
+#include "interpretation/views/HighlightedPane.h"
+#include "app/grids/ListGrids.h"
 #include "interpretation/DenovoTypes.h"
 
 #include <memory>

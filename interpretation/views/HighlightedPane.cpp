@@ -1,6 +1,6 @@
-#include "HighlightedPane.h"
+#include "interpretation/views/HighlightedPane.h"
 
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
 #include <QApplication>
 #include <QPainter>

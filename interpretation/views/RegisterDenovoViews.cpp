@@ -1,13 +1,13 @@
-#include "RegisterDenovoViews.h"
+#include "interpretation/views/RegisterDenovoViews.h"
 
-#include "DenovoParamsDlg.h"
-#include "DenovoScatterView.h"
-#include "DenovoSpecView.h"
-#include "DenovoView.h"
-#include "FrameCommands.h"
-#include "MainFrame.h"
-#include "ViewFactory.h"
-#include "ZarDoc.h"
+#include "interpretation/views/DenovoParamsDlg.h"
+#include "interpretation/views/DenovoScatterView.h"
+#include "interpretation/views/DenovoSpecView.h"
+#include "interpretation/views/DenovoView.h"
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "app/ViewFactory.h"
+#include "document/hub/ZarDoc.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 
 namespace zar {

@@ -1,13 +1,13 @@
-#include "RegisterZarmassViews.h"
+#include "interpretation/views/RegisterZarmassViews.h"
 
-#include "ZarmassDeconvView.h"
-#include "ZarmassPropertySheet.h"
-#include "ZarmassSpecView.h"
+#include "interpretation/views/ZarmassDeconvView.h"
+#include "interpretation/views/ZarmassPropertySheet.h"
+#include "interpretation/views/ZarmassSpecView.h"
 
-#include "FrameCommands.h"
-#include "MainFrame.h"
-#include "ViewFactory.h"
-#include "ZarDoc.h"
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "app/ViewFactory.h"
+#include "document/hub/ZarDoc.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 
 namespace zar {

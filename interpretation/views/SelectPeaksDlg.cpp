@@ -1,6 +1,6 @@
-#include "SelectPeaksDlg.h"
+#include "interpretation/views/SelectPeaksDlg.h"
 
-#include "ZarmassPropertySheet.h"
+#include "interpretation/views/ZarmassPropertySheet.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 // the user lists the true component masses on the page (clicked in the deconvoluted spectrum)
 // and OK runs the transform again without their ions, so that other components stand out.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
-#include "ZarmassCalcPage.h"
+#include "interpretation/views/ZarmassCalcPage.h"
 
-#include "ZarmassPropertySheet.h"
+#include "interpretation/views/ZarmassPropertySheet.h"
 
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/ZarmassScanReader.h"
 

@@ -4,7 +4,7 @@
 // Automatic fits the values and then the whole series, Manual the values alone, Convolute
 // marks the ions of one parent mass.
 
-#include "ZarmassPageBase.h"
+#include "interpretation/views/ZarmassPageBase.h"
 
 class QPushButton;
 

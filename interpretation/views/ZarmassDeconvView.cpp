@@ -1,6 +1,6 @@
-#include "ZarmassDeconvView.h"
+#include "interpretation/views/ZarmassDeconvView.h"
 
-#include "ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 #include "app/ZarmassSheetTarget.h"
 #include "document/UpdateHints.h"
 #include "interpretation/ZarmassTransform.h"

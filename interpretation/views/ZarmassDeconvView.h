@@ -3,7 +3,7 @@
 // transform (or of the re-transform without the chosen components). A click hands the nearest
 // component mass to the deconvolution sheet's active page.
 
-#include "ZarmassPlotView.h"
+#include "interpretation/views/ZarmassPlotView.h"
 
 namespace zar {
 

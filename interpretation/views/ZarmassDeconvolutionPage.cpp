@@ -1,12 +1,12 @@
-#include "ZarmassDeconvolutionPage.h"
+#include "interpretation/views/ZarmassDeconvolutionPage.h"
 
-#include "SelectPeaksDlg.h"
-#include "ZarmassPropertySheet.h"
+#include "interpretation/views/SelectPeaksDlg.h"
+#include "interpretation/views/ZarmassPropertySheet.h"
 
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "interpretation/ZarmassScanReader.h"
 #include "interpretation/ZarmassTransform.h"
 

@@ -5,8 +5,8 @@
 // fits the charge series of the first listed mass, Convolute marks its ions, and the Select
 // Peak(s) dialog runs the transform again without the listed masses' ions.
 
-#include "SelectPeaksDlg.h"
-#include "ZarmassPageBase.h"
+#include "interpretation/views/SelectPeaksDlg.h"
+#include "interpretation/views/ZarmassPageBase.h"
 
 #include "interpretation/ZarmassTransformWorker.h"
 

@@ -1,19 +1,19 @@
-#include "ZarmassPageBase.h"
+#include "interpretation/views/ZarmassPageBase.h"
 
-#include "ZarmassPropertySheet.h"
+#include "interpretation/views/ZarmassPropertySheet.h"
 
-#include "ZarDoc.h"
-#include "controls/ColorLabel.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/ColorLabel.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "document/TextHelpers.h"
 #include "document/hub/PlotRange.h"
-#include "grid/GridWnd.h"
-#include "grids/ZarmassCalcGrid.h"
+#include "platform/grid/GridWnd.h"
+#include "app/grids/ZarmassCalcGrid.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/ZarmassScanReader.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QApplication>
 #include <QButtonGroup>

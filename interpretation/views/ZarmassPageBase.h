@@ -4,9 +4,9 @@
 // width, the label mode and colour, the grid of masses with its Clear All / Delete / Refresh
 // menu, reading the current scan, and reporting the identified ions to the main window.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 #include "interpretation/ZarmassTypes.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 
 #include "app/ZarViewWidget.h"
 #include "spectrumviews/views/PlotPane.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "interpretation/ZarmassTypes.h"
 #include "plot/typelib/ZarPlotTypes.h"
 

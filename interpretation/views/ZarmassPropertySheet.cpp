@@ -1,15 +1,15 @@
-#include "ZarmassPropertySheet.h"
+#include "interpretation/views/ZarmassPropertySheet.h"
 
-#include "ZarmassCalcPage.h"
-#include "ZarmassDeconvolutionPage.h"
-#include "ZarmassSmoothPage.h"
+#include "interpretation/views/ZarmassCalcPage.h"
+#include "interpretation/views/ZarmassDeconvolutionPage.h"
+#include "interpretation/views/ZarmassSmoothPage.h"
 
-#include "MainFrame.h"
-#include "RangeTakers.h"
-#include "ZarApp.h"
-#include "ZarDoc.h"
+#include "app/MainFrame.h"
+#include "app/RangeTakers.h"
+#include "app/ZarApp.h"
+#include "document/hub/ZarDoc.h"
 #include "document/TextHelpers.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

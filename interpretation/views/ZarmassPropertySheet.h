@@ -7,8 +7,8 @@
 // panes reach the active page through it.
 
 #include "app/ZarmassSheetTarget.h"
-#include "controls/DialogBase.h"
-#include "grids/ZarmassCalcGrid.h"
+#include "platform/controls/DialogBase.h"
+#include "app/grids/ZarmassCalcGrid.h"
 
 #include <QPointer>
 #include <QString>

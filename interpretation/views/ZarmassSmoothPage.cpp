@@ -1,11 +1,11 @@
-#include "ZarmassSmoothPage.h"
+#include "interpretation/views/ZarmassSmoothPage.h"
 
-#include "ZarmassPropertySheet.h"
+#include "interpretation/views/ZarmassPropertySheet.h"
 
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "document/hub/PlotRange.h"
 
 #include <QButtonGroup>

@@ -3,7 +3,7 @@
 // the smoothing type and width. It only collects them; the Calculation and Deconvolution pages
 // hand them to the document when one of their buttons is pressed.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,11 +1,11 @@
-#include "ZarmassSpecView.h"
+#include "interpretation/views/ZarmassSpecView.h"
 
-#include "ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 #include "app/ZarmassSheetTarget.h"
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
 #include "interpretation/ZarmassTransform.h"
-#include "plotwrappers/PlotWrappers.h"
+#include "app/plotwrappers/PlotWrappers.h"
 #include "spectrumviews/views/PaneSupport.h"
 
 namespace zar {

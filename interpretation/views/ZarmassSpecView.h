@@ -3,7 +3,7 @@
 // deconvolution read, with the identified ions labelled in their component's colour. A click
 // hands the nearest peak's m/z to the Calculation page of the deconvolution sheet.
 
-#include "ZarmassPlotView.h"
+#include "interpretation/views/ZarmassPlotView.h"
 
 namespace zar {
 

@@ -1,4 +1,4 @@
-#include "com/ComError.h"
+#include "platform/com/ComError.h"
 
 namespace zar {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The exception that the program's interface wrappers throw when a COM call fails.
 
-#include "com/ComTypes.h"
+#include "platform/com/ComTypes.h"
 
 #include <QString>
 

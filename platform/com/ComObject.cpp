@@ -1,4 +1,4 @@
-#include "com/ComObject.h"
+#include "platform/com/ComObject.h"
 
 namespace zar {
 

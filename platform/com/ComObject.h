@@ -1,7 +1,7 @@
 #pragma once
 // Reference counting, the server's lock count and class factories.
 
-#include "com/ComTypes.h"
+#include "platform/com/ComTypes.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "com/ComRegistry.h"
+#include "platform/com/ComRegistry.h"
 
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 #include <QFileInfo>
 #include <QLibrary>

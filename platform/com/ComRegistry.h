@@ -3,7 +3,7 @@
 // the classes root of the registry layer, and CoCreateInstance-like creation that loads the
 // library with QLibrary and asks its DllGetClassObject for a class factory.
 
-#include "com/ComTypes.h"
+#include "platform/com/ComTypes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "com/ComTypes.h"
+#include "platform/com/ComTypes.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "com/ConnectionPoint.h"
+#include "platform/com/ConnectionPoint.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The source side of events: one connection point of an object, holding the connected sinks and
 // firing an event to each of them through IDispatch::Invoke.
 
-#include "com/ComObject.h"
+#include "platform/com/ComObject.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "com/Dispatch.h"
+#include "platform/com/Dispatch.h"
 
 namespace zar {
 

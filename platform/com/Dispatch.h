@@ -4,7 +4,7 @@
 // handlers by dispatch id. Arguments arrive last one first, as COM passes them; both sides see
 // them here in declaration order.
 
-#include "com/ComObject.h"
+#include "platform/com/ComObject.h"
 
 #include <QString>
 

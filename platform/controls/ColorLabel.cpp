@@ -1,4 +1,4 @@
-#include "ColorLabel.h"
+#include "platform/controls/ColorLabel.h"
 
 #include <QPalette>
 

@@ -1,7 +1,7 @@
-#include "DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
-#include "NumericEditCtrl.h"
-#include "core/MessageBox.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "EditTextOnly.h"
+#include "platform/controls/EditTextOnly.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

@@ -1,6 +1,6 @@
-#include "NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

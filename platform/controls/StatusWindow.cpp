@@ -1,4 +1,4 @@
-#include "StatusWindow.h"
+#include "platform/controls/StatusWindow.h"
 
 #include <QDialog>
 #include <QLabel>

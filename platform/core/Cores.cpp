@@ -1,4 +1,4 @@
-#include "Cores.h"
+#include "platform/core/Cores.h"
 
 #include <algorithm>
 #include <cmath>

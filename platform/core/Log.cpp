@@ -1,6 +1,6 @@
-#include "core/Log.h"
+#include "platform/core/Log.h"
 
-#include "core/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/MappedBlock.h"
+#include "platform/core/MappedBlock.h"
 
 #include <cstdint>
 

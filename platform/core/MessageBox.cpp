@@ -1,6 +1,6 @@
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
-#include "core/Log.h"
+#include "platform/core/Log.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "core/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "core/TextFile.h"
+#include "platform/core/TextFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

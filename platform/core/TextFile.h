@@ -1,7 +1,7 @@
 #pragma once
 // Reading text files line by line, and writing them so that a failure never leaves half a file.
 
-#include "core/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "excel/ExcelWorkbook.h"
+#include "platform/excel/ExcelWorkbook.h"
 
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>

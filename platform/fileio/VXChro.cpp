@@ -1,4 +1,4 @@
-#include "fileio/VXChro.h"
+#include "platform/fileio/VXChro.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // Chromatogram records of the data system: a trace with its definition and points, its
 // display state, and the user's trace definitions.
 
-#include "fileio/VXFilter.h"
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXFilter.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <QString>
 

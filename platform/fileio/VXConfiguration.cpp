@@ -1,4 +1,4 @@
-#include "fileio/VXConfiguration.h"
+#include "platform/fileio/VXConfiguration.h"
 
 namespace zar {
 

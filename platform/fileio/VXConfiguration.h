@@ -2,7 +2,7 @@
 // Display settings of every plot: room beside the axes and, per detector type, the axis
 // titles and whether intensities are shown relative or absolute.
 
-#include "fileio/VXChro.h"
+#include "platform/fileio/VXChro.h"
 
 #include <QString>
 

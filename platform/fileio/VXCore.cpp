@@ -1,6 +1,6 @@
-#include "fileio/VXCore.h"
+#include "platform/fileio/VXCore.h"
 
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <QCoreApplication>
 #include <QDir>

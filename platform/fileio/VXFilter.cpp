@@ -1,6 +1,6 @@
-#include "fileio/VXFilter.h"
+#include "platform/fileio/VXFilter.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <array>
 #include <cmath>

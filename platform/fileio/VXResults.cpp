@@ -1,4 +1,4 @@
-#include "fileio/VXResults.h"
+#include "platform/fileio/VXResults.h"
 
 namespace zar {
 

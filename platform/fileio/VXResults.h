@@ -2,8 +2,8 @@
 // What the program keeps of an open run: the results object (path, scan filters, user traces
 // and their chromatograms, scans read) and the file holder that owns the current results.
 
-#include "fileio/VXChro.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXChro.h"
+#include "platform/fileio/VXSpectrum.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 
 namespace zar {
 

@@ -2,8 +2,8 @@
 // Spectrum records of the data system: the scan header, the spectrum with its filter, mass
 // ranges, segments and peaks, and the display state of a spectrum plot.
 
-#include "fileio/VXFilter.h"
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXFilter.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <vector>
 

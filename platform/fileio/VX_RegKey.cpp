@@ -1,4 +1,4 @@
-#include "fileio/VX_RegKey.h"
+#include "platform/fileio/VX_RegKey.h"
 
 namespace zar {
 

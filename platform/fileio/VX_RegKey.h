@@ -2,7 +2,7 @@
 // The data system's registry helper: opens a key below the data system's own path
 // ("Software\Korvath\Veltrix\<key>") of a root of the settings store.
 
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "grid/GridDelegate.h"
+#include "platform/grid/GridDelegate.h"
 
-#include "grid/GridRichText.h"
-#include "grid/GridWnd.h"
+#include "platform/grid/GridRichText.h"
+#include "platform/grid/GridWnd.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "GridHeaderFooterDialog.h"
+#include "platform/grid/GridHeaderFooterDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

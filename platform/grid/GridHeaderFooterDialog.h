@@ -2,7 +2,7 @@
 // The header and footer of a grid's printed pages: three texts above and three below every page
 // (left, centre, right), with the page number, page count and date as fields.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
 #include <QDialog>
 

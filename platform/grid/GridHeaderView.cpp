@@ -1,6 +1,6 @@
-#include "grid/GridHeaderView.h"
+#include "platform/grid/GridHeaderView.h"
 
-#include "grid/GridModel.h"
+#include "platform/grid/GridModel.h"
 
 #include <QPainter>
 #include <QStyleOptionHeader>

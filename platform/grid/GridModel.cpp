@@ -1,7 +1,7 @@
-#include "grid/GridModel.h"
+#include "platform/grid/GridModel.h"
 
-#include "core/MappedBlock.h"
-#include "grid/GridRichText.h"
+#include "platform/core/MappedBlock.h"
+#include "platform/grid/GridRichText.h"
 
 #include <QBrush>
 #include <QFont>

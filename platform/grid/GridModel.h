@@ -5,8 +5,8 @@
 // Row 0 holds the titles and column 0 the row headers; the table model shows rows 1..R and
 // columns 1..C, and formats each cell only when the view asks for it.
 
-#include "core/MappedBlock.h"
-#include "grid/GridStyle.h"
+#include "platform/core/MappedBlock.h"
+#include "platform/grid/GridStyle.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "grid/GridHeaderFooterDialog.h"
-#include "grid/GridWnd.h"
-#include "gui/PrintJob.h"
+#include "platform/grid/GridHeaderFooterDialog.h"
+#include "platform/grid/GridWnd.h"
+#include "platform/gui/PrintJob.h"
 
 #include <QDate>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "grid/GridRichText.h"
+#include "platform/grid/GridRichText.h"
 
 #include <map>
 

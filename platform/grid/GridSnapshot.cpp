@@ -1,4 +1,4 @@
-#include "grid/GridSnapshot.h"
+#include "platform/grid/GridSnapshot.h"
 
 namespace zar {
 

@@ -3,8 +3,8 @@
 // way the grid window reads them: work on another thread (an export) reads this copy while the
 // table goes on changing. Taking it copies the cells in blocks; the texts are shared.
 
-#include "grid/GridModel.h"
-#include "grid/GridStyle.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridStyle.h"
 
 #include <QString>
 

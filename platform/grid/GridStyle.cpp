@@ -1,6 +1,6 @@
-#include "grid/GridStyle.h"
+#include "platform/grid/GridStyle.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace zar {
 

@@ -1,9 +1,9 @@
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "grid/GridDelegate.h"
-#include "grid/GridHeaderView.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridHeaderView.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>

@@ -4,9 +4,9 @@
 // 1). Derived grids add only what must live inside the grid: what a click does, which cells may
 // be edited, how an edited value is checked, and how a right click reaches the owner.
 
-#include "grid/GridModel.h"
-#include "grid/GridStyle.h"
-#include "messages/Messages.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridStyle.h"
+#include "platform/messages/Messages.h"
 
 #include <QPageLayout>
 #include <QPoint>

@@ -1,6 +1,6 @@
-#include "gui/GuiMessageBox.h"
+#include "platform/gui/GuiMessageBox.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "PrintJob.h"
+#include "platform/gui/PrintJob.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 
-#include "core/Log.h"
-#include "core/MessageBox.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageBox.h"
 
 #include <QCompleter>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "NotifyClient.h"
+#include "platform/ipc/NotifyClient.h"
 
-#include "NotifyProtocol.h"
+#include "platform/ipc/NotifyProtocol.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,4 +1,4 @@
-#include "NotifyProtocol.h"
+#include "platform/ipc/NotifyProtocol.h"
 
 #include <charconv>
 #include <vector>

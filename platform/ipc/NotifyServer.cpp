@@ -1,9 +1,9 @@
-#include "NotifyServer.h"
+#include "platform/ipc/NotifyServer.h"
 
-#include "NotifyClient.h"
-#include "NotifyProtocol.h"
-#include "TokenFile.h"
-#include "messages/Messages.h"
+#include "platform/ipc/NotifyClient.h"
+#include "platform/ipc/NotifyProtocol.h"
+#include "platform/ipc/TokenFile.h"
+#include "platform/messages/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "TokenFile.h"
+#include "platform/ipc/TokenFile.h"
 
-#include "NotifyProtocol.h"
+#include "platform/ipc/NotifyProtocol.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "WindowWorker.h"
+#include "platform/messages/WindowWorker.h"
 
-#include "core/Log.h"
+#include "platform/core/Log.h"
 
 namespace zar {
 

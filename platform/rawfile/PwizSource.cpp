@@ -1,21 +1,21 @@
 // The one file that sees the run-file library: it turns its spectra into plain records, and
 // writes runs for tests and benchmarks.
 
-#include "RawSource.h"
-#include "RunFileBuffer.h"
-#include "RunFileMarkup.h"
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RawSource.h"
+#include "platform/rawfile/RunFileBuffer.h"
+#include "platform/rawfile/RunFileMarkup.h"
+#include "platform/rawfile/RunFileWriter.h"
 
-#include "pwiz/data/msdata/DefaultReaderList.hpp"
-#include "pwiz/data/msdata/IO.hpp"
-#include "pwiz/data/msdata/MSDataFile.hpp"
-#include "pwiz/data/msdata/References.hpp"
-#include "pwiz/data/msdata/Serializer_MGF.hpp"
-#include "pwiz/data/msdata/Serializer_mzML.hpp"
-#include "pwiz/data/msdata/Serializer_mzXML.hpp"
-#include "pwiz/data/msdata/SpectrumListBase.hpp"
-#include "pwiz/data/msdata/SpectrumList_mzXML.hpp"
-#include "pwiz/utility/minimxml/SAXParser.hpp"
+#include <pwiz/data/msdata/DefaultReaderList.hpp>
+#include <pwiz/data/msdata/IO.hpp>
+#include <pwiz/data/msdata/MSDataFile.hpp>
+#include <pwiz/data/msdata/References.hpp>
+#include <pwiz/data/msdata/Serializer_MGF.hpp>
+#include <pwiz/data/msdata/Serializer_mzML.hpp>
+#include <pwiz/data/msdata/Serializer_mzXML.hpp>
+#include <pwiz/data/msdata/SpectrumListBase.hpp>
+#include <pwiz/data/msdata/SpectrumList_mzXML.hpp>
+#include <pwiz/utility/minimxml/SAXParser.hpp>
 
 #include <boost/make_shared.hpp>
 

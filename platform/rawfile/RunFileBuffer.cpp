@@ -1,6 +1,6 @@
-#include "RunFileBuffer.h"
+#include "platform/rawfile/RunFileBuffer.h"
 
-#include "core/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -11,7 +11,7 @@
 // the end, and a fault found ahead first takes it there at once, so that the fault reported is
 // the first of the file, at the same byte as a check of the whole file before reading would find.
 
-#include "RunFileMarkup.h"
+#include "platform/rawfile/RunFileMarkup.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "RunFileMarkup.h"
+#include "platform/rawfile/RunFileMarkup.h"
 
 #include <QIODevice>
 

@@ -3,7 +3,7 @@
 // so that a run of any size is written without holding it in memory. Used to make test and
 // benchmark runs.
 
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ScanRanges.h"
+#include "platform/rawfile/ScanRanges.h"
 
 namespace zar::rawfile {
 

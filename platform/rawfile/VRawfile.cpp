@@ -1,12 +1,12 @@
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
-#include "RawSource.h"
-#include "ScanRanges.h"
+#include "platform/rawfile/RawSource.h"
+#include "platform/rawfile/ScanRanges.h"
 
-#include "core/Cores.h"
-#include "core/Log.h"
-#include "core/Numbers.h"
-#include "core/RegularFile.h"
+#include "platform/core/Cores.h"
+#include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/RegularFile.h"
 
 #include <QFileInfo>
 #include <QHash>

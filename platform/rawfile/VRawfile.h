@@ -22,9 +22,9 @@
 // Every failure is a false return with lastError() telling why; nothing throws. One reader is
 // used by one thread at a time; a worker opens its own.
 
-#include "fileio/VXChro.h"
-#include "fileio/VXFilter.h"
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXChro.h"
+#include "platform/fileio/VXFilter.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <QByteArray>
 #include <QString>

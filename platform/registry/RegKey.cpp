@@ -1,9 +1,9 @@
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
-#include "core/MessageBox.h"
-#include "core/Paths.h"
-#include "core/RegularFile.h"
-#include "core/TextFile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/TextFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "CaliCurveControl.h"
+#include "plot/controls/CaliCurveControl.h"
 
 #include <QMouseEvent>
 

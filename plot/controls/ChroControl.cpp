@@ -1,6 +1,6 @@
-#include "ChroControl.h"
+#include "plot/controls/ChroControl.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "DenovoPlotControl.h"
+#include "plot/controls/DenovoPlotControl.h"
 
 #include <algorithm>
 

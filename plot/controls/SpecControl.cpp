@@ -1,6 +1,6 @@
-#include "SpecControl.h"
+#include "plot/controls/SpecControl.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "XAxisControl.h"
+#include "plot/controls/XAxisControl.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
-#include "Axis.h"
+#include "plot/elements/Axis.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ColumnRunCover.h"
+#include "plot/elements/ColumnRunCover.h"
 
 #include <algorithm>
 #include <cstdint>

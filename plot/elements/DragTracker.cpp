@@ -1,6 +1,6 @@
-#include "DragTracker.h"
+#include "plot/elements/DragTracker.h"
 
-#include "MarkerList.h"
+#include "plot/elements/MarkerList.h"
 
 namespace zar::plot {
 

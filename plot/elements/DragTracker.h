@@ -3,9 +3,9 @@
 // a peak's base to the trace. Drawn by inverting pixels (on an overlay image in our window), so
 // drawing the same figure again erases it.
 
-#include "PlotDC.h"
-#include "PlotRegion.h"
-#include "Trace.h"
+#include "plot/elements/PlotDC.h"
+#include "plot/elements/PlotRegion.h"
+#include "plot/elements/Trace.h"
 
 #include <QPoint>
 

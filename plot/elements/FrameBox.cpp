@@ -1,4 +1,4 @@
-#include "FrameBox.h"
+#include "plot/elements/FrameBox.h"
 
 namespace zar::plot {
 

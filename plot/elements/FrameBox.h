@@ -1,7 +1,7 @@
 #pragma once
 // A border around an inner element: 3-D look, one colour, or a focus rectangle.
 
-#include "GraphElement.h"
+#include "plot/elements/GraphElement.h"
 
 namespace zar::plot {
 

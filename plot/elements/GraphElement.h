@@ -2,7 +2,7 @@
 // The head of every drawable element of a graph: its rectangle and its drawing. The owner sets
 // the rectangle before each drawing.
 
-#include "PlotDC.h"
+#include "plot/elements/PlotDC.h"
 
 #include <QRect>
 

@@ -1,5 +1,5 @@
-#include "HeadingBlock.h"
-#include "PlotDC.h"
+#include "plot/elements/HeadingBlock.h"
+#include "plot/elements/PlotDC.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "HeadingColumn.h"
+#include "plot/elements/HeadingColumn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // normalisation level or scan number and its wrapped title), level with the trace's row, in a
 // copy of the graph font that shrinks so every block fits beside its row.
 
-#include "PlotDC.h"
+#include "plot/elements/PlotDC.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "IntensityPyramid.h"
+#include "plot/elements/IntensityPyramid.h"
 
-#include "Trace.h"
+#include "plot/elements/Trace.h"
 
-#include "PartRunner.h"
+#include "plot/elements/PartRunner.h"
 
 #include <algorithm>
 #include <cmath>

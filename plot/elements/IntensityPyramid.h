@@ -5,7 +5,7 @@
 // blocks' starts (a small array) and reduces the column's points through a few dozen blocks
 // instead of every point; what it finds is exactly what a walk over the points finds.
 
-#include "core/UninitializedAllocator.h"
+#include "platform/core/UninitializedAllocator.h"
 
 #include <cstddef>
 #include <vector>

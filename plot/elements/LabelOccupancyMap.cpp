@@ -1,4 +1,4 @@
-#include "LabelOccupancyMap.h"
+#include "plot/elements/LabelOccupancyMap.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "MarkerList.h"
+#include "plot/elements/MarkerList.h"
 
-#include "PlotRegion.h"
+#include "plot/elements/PlotRegion.h"
 
 #include <algorithm>
 #include <cmath>

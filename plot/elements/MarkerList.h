@@ -2,8 +2,8 @@
 // Markers attached to a trace in data coordinates (a line, optionally with drop lines and end
 // symbols, or a rectangle), and the nine marker symbols.
 
-#include "PlotDC.h"
-#include "ZoomFactorLabel.h"
+#include "plot/elements/PlotDC.h"
+#include "plot/elements/ZoomFactorLabel.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <list>

@@ -1,6 +1,6 @@
-#include "PartRunner.h"
+#include "plot/elements/PartRunner.h"
 
-#include "core/Cores.h"
+#include "platform/core/Cores.h"
 
 #include <algorithm>
 #include <atomic>

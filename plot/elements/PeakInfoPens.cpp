@@ -1,4 +1,4 @@
-#include "PeakInfoPens.h"
+#include "plot/elements/PeakInfoPens.h"
 
 namespace zar::plot {
 

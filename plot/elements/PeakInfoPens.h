@@ -2,7 +2,7 @@
 // Colouring of spectrum peaks by the peak-information ranges that the spectrum control was
 // given: a point inside a record's left .. right mass is drawn with that record's pen.
 
-#include "PlotDC.h"
+#include "plot/elements/PlotDC.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <array>

@@ -4,13 +4,13 @@
 // the graph font's character cell. While drawing it gives each trace its rectangles, lends all
 // traces one occupancy profile and one occupied-rectangle list, and leaves hit regions behind.
 
-#include "Axis.h"
-#include "PlotFont.h"
-#include "GraphElement.h"
-#include "PlotRegion.h"
-#include "Trace.h"
-#include "TraceCombiner.h"
-#include "ZoomFactorLabel.h"
+#include "plot/elements/Axis.h"
+#include "plot/elements/PlotFont.h"
+#include "plot/elements/GraphElement.h"
+#include "plot/elements/PlotRegion.h"
+#include "plot/elements/Trace.h"
+#include "plot/elements/TraceCombiner.h"
+#include "plot/elements/ZoomFactorLabel.h"
 
 #include <QPolygon>
 

@@ -1,4 +1,4 @@
-#include "PlotDC.h"
+#include "plot/elements/PlotDC.h"
 
 #include <QFontMetrics>
 #include <QPaintEngine>

@@ -11,7 +11,7 @@
 // R2_NOT draws by inverting the destination, so drawing a figure twice erases it (drag
 // feedback is drawn this way onto an overlay image).
 
-#include "ColumnRunCover.h"
+#include "plot/elements/ColumnRunCover.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "PlotFont.h"
+#include "plot/elements/PlotFont.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // The font description every text of a graph is measured with, and the measured size of one
 // character, which is the unit of all layout.
 
-#include "PlotDC.h"
+#include "plot/elements/PlotDC.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "PlotRegion.h"
-#include "PlotDC.h"
+#include "plot/elements/PlotRegion.h"
+#include "plot/elements/PlotDC.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Hit regions left by a drawing: where data was plotted and onto which value ranges, so that
 // mouse points become values again.
 
-#include "GraphElement.h"
+#include "plot/elements/GraphElement.h"
 #include "plot/graph/ScanFilter.h"
 
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "TextLabel.h"
+#include "plot/elements/TextLabel.h"
 
 #include <algorithm>
 #include <cmath>

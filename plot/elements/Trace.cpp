@@ -1,8 +1,8 @@
-#include "Trace.h"
+#include "plot/elements/Trace.h"
 
-#include "PartRunner.h"
+#include "plot/elements/PartRunner.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <cmath>
 #include <limits>

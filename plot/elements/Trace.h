@@ -4,14 +4,14 @@
 // Drawing cost is bounded by the pixel width: all points of one pixel column are reduced to at
 // most two line ends (profile) or one stick.
 
-#include "PlotFont.h"
-#include "GraphElement.h"
-#include "IntensityPyramid.h"
-#include "LabelOccupancyMap.h"
-#include "MarkerList.h"
-#include "PeakInfoPens.h"
-#include "TextLabel.h"
-#include "ZoomFactorLabel.h"
+#include "plot/elements/PlotFont.h"
+#include "plot/elements/GraphElement.h"
+#include "plot/elements/IntensityPyramid.h"
+#include "plot/elements/LabelOccupancyMap.h"
+#include "plot/elements/MarkerList.h"
+#include "plot/elements/PeakInfoPens.h"
+#include "plot/elements/TextLabel.h"
+#include "plot/elements/ZoomFactorLabel.h"
 #include "plot/graph/ScanFilter.h"
 
 #include <memory>

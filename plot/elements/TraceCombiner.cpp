@@ -1,4 +1,4 @@
-#include "TraceCombiner.h"
+#include "plot/elements/TraceCombiner.h"
 
 #include <cmath>
 

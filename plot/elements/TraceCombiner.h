@@ -2,7 +2,7 @@
 // Draws several spectrum traces in shade style as one band: each cell shows the largest of the
 // traces' relative values, over the union of their rows.
 
-#include "Trace.h"
+#include "plot/elements/Trace.h"
 
 #include <vector>
 

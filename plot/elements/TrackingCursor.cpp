@@ -1,5 +1,5 @@
-#include "TrackingCursor.h"
-#include "PlotDC.h"
+#include "plot/elements/TrackingCursor.h"
+#include "plot/elements/PlotDC.h"
 
 #include <cmath>
 

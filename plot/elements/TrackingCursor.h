@@ -3,8 +3,8 @@
 // line parallel to the slanted axis, a short horizontal line, and in regions of trace index 1 a
 // full-width horizontal line with a diagonal of slope 1 in value units. Drawn by inverting.
 
-#include "PlotDC.h"
-#include "PlotRegion.h"
+#include "plot/elements/PlotDC.h"
+#include "plot/elements/PlotRegion.h"
 
 #include <QPoint>
 

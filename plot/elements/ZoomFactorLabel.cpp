@@ -1,6 +1,6 @@
-#include "ZoomFactorLabel.h"
+#include "plot/elements/ZoomFactorLabel.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "CaliCurveGraph.h"
+#include "plot/graph/CaliCurveGraph.h"
 
 namespace zar::plot {
 

@@ -3,7 +3,7 @@
 // excluded from the fit, a two-line heading, axis titles and a marker pair at a calculated
 // amount; it finds the calibration points under the mouse.
 
-#include "GraphDrawing.h"
+#include "plot/graph/GraphDrawing.h"
 
 #include <vector>
 

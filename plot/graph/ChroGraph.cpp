@@ -1,7 +1,7 @@
-#include "ChroGraph.h"
+#include "plot/graph/ChroGraph.h"
 
-#include "SpecGraph.h"
-#include "core/Numbers.h"
+#include "plot/graph/SpecGraph.h"
+#include "platform/core/Numbers.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // lines), markers, user labels, a one-line heading with the time range and smoothing, and a
 // trace title built from the trace description.
 
-#include "GraphDrawing.h"
-#include "GraphHandler.h"
-#include "ScanFilter.h"
+#include "plot/graph/GraphDrawing.h"
+#include "plot/graph/GraphHandler.h"
+#include "plot/graph/ScanFilter.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "DenovoGraph.h"
+#include "plot/graph/DenovoGraph.h"
 
 #include "plot/elements/Axis.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // of the row whose intensity passes the threshold becomes a dot whose size grows with the
 // logarithm of the intensity and whose colours follow the row's sign.
 
-#include "GraphDrawing.h"
+#include "plot/graph/GraphDrawing.h"
 
 #include <array>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "GraphDrawing.h"
+#include "plot/graph/GraphDrawing.h"
 
-#include "RegSetting.h"
+#include "plot/graph/RegSetting.h"
 
 #include <mutex>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "GraphHandler.h"
+#include "plot/graph/GraphHandler.h"
 
 namespace zar::plot {
 

@@ -4,7 +4,7 @@
 // are two families: the chromatogram family (X is time) and the spectrum family (X is mass); an
 // operation of the other family's variant does nothing and reports failure.
 
-#include "GraphDrawing.h"
+#include "plot/graph/GraphDrawing.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "RegSetting.h"
+#include "plot/graph/RegSetting.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <mutex>
 #include <optional>

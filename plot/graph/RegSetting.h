@@ -3,7 +3,7 @@
 // of the current user or the local machine. Ints and doubles are stored as strings, always in
 // the "C" number format (the process locale is never touched).
 
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 #include <QString>
 #include <QStringList>

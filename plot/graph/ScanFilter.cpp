@@ -1,7 +1,7 @@
-#include "ScanFilter.h"
+#include "plot/graph/ScanFilter.h"
 
-#include "RegSetting.h"
-#include "core/Numbers.h"
+#include "plot/graph/RegSetting.h"
+#include "platform/core/Numbers.h"
 
 #include <QLocale>
 

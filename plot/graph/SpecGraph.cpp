@@ -1,6 +1,6 @@
-#include "SpecGraph.h"
+#include "plot/graph/SpecGraph.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // range) drawn as a spectrum trace, under a two-line heading that names the raw file, the scan,
 // the retention time, averaging, smoothing, the normalisation level and the scan filter.
 
-#include "GraphDrawing.h"
-#include "GraphHandler.h"
-#include "ScanFilter.h"
+#include "plot/graph/GraphDrawing.h"
+#include "plot/graph/GraphHandler.h"
+#include "plot/graph/ScanFilter.h"
 
 #include <memory>
 #include <optional>

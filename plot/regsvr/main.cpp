@@ -2,8 +2,8 @@
 //   zar_regplot [-u] [path of ZAR_Plot.so]
 // Without a path, the server beside this program is used.
 
-#include "com/ComError.h"
-#include "com/ComRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/ComRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>

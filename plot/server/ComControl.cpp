@@ -1,4 +1,4 @@
-#include "ComControl.h"
+#include "plot/server/ComControl.h"
 
 #include "plot/graph/GraphHandler.h"
 

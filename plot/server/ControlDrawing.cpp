@@ -1,4 +1,4 @@
-#include "ControlDrawing.h"
+#include "plot/server/ControlDrawing.h"
 
 #include <QBuffer>
 #include <QClipboard>

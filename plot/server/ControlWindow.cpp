@@ -1,4 +1,4 @@
-#include "ControlWindow.h"
+#include "plot/server/ControlWindow.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // The library's exported entry points; everything else stays inside (see the version script).
 
-#include "PlotModule.h"
+#include "plot/server/PlotModule.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "PlotModule.h"
+#include "plot/server/PlotModule.h"
 
-#include "com/ComRegistry.h"
+#include "platform/com/ComRegistry.h"
 #include "plot/elements/PartRunner.h"
 #include "plot/controls/CaliCurveControl.h"
 #include "plot/controls/ChroControl.h"

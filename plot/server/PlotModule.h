@@ -2,7 +2,7 @@
 // The server's module: its lock count, its object map (the five creatable classes in order),
 // its own library path, and registration.
 
-#include "com/ComObject.h"
+#include "platform/com/ComObject.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // Late binding of the dual interfaces: every member of each interface by its dispatch id, so a
 // control reached only through IDispatch answers the same ids as through its virtual table.
 
-#include "com/Dispatch.h"
+#include "platform/com/Dispatch.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 namespace ZAR_PLOTLib {

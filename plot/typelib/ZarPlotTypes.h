@@ -12,7 +12,7 @@
 // caller's QPainter, already begun on a widget, image, printer or SVG generator; the control draws
 // into pcRect (right and bottom exclusive). phAttribDC may be the same handle or null.
 
-#include "com/ComTypes.h"
+#include "platform/com/ComTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "BlastView.h"
+#include "resultviews/views/BlastView.h"
 
 #include "databases/DatabaseSearch.h"
 #include "databases/views/DatabaseStatusDlg.h"

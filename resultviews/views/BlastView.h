@@ -5,7 +5,7 @@
 // reference to the Swiss-Prot searches in the web browser; a row's sequence goes to the
 // clipboard; a click on a row retrieves that protein.
 
-#include "LookupFormView.h"
+#include "resultviews/views/LookupFormView.h"
 #include "app/grids/ResultGrids.h"
 
 class QLabel;

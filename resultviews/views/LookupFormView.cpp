@@ -1,4 +1,4 @@
-#include "LookupFormView.h"
+#include "resultviews/views/LookupFormView.h"
 
 #include "app/grids/BlastLookup.h"
 #include "app/grids/ClipboardWnd.h"
@@ -7,7 +7,7 @@
 #include "document/ProteinRecord.h"
 #include "document/SearchResults.h"
 #include "document/TextHelpers.h"
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 #include "resultviews/ResultsStatusDlg.h"
 #include "resultviews/ResultsWindow.h"
 

@@ -1,7 +1,7 @@
-#include "ProteinView.h"
+#include "resultviews/views/ProteinView.h"
 
 #include "app/grids/DisplayGrids.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "databases/DatabaseSearch.h"
 #include "databases/views/DatabaseStatusDlg.h"
 #include "document/SearchResults.h"

@@ -4,7 +4,7 @@
 // per peptide found in it (mass, share of the protein's mass, position, share of its residues)
 // and four coverage totals, found by a look-up behind the Database Status dialog.
 
-#include "SequenceFormView.h"
+#include "resultviews/views/SequenceFormView.h"
 
 namespace zar {
 

@@ -1,9 +1,9 @@
-#include "RegisterResultFormViews.h"
+#include "resultviews/views/RegisterResultFormViews.h"
 
-#include "BlastView.h"
-#include "ProteinView.h"
-#include "RetrieveView.h"
-#include "SearchInfoView.h"
+#include "resultviews/views/BlastView.h"
+#include "resultviews/views/ProteinView.h"
+#include "resultviews/views/RetrieveView.h"
+#include "resultviews/views/SearchInfoView.h"
 
 namespace zar {
 

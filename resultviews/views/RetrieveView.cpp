@@ -1,4 +1,4 @@
-#include "RetrieveView.h"
+#include "resultviews/views/RetrieveView.h"
 
 #include "app/grids/DisplayGrids.h"
 #include "databases/DatabaseSearch.h"

@@ -3,7 +3,7 @@
 // description holds the hit's reference, with the hit's peptide in red in its ten-residue
 // cells and the peptide's position, found by a look-up behind the Database Status dialog.
 
-#include "SequenceFormView.h"
+#include "resultviews/views/SequenceFormView.h"
 
 namespace zar {
 

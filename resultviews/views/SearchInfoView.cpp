@@ -1,7 +1,7 @@
-#include "SearchInfoView.h"
+#include "resultviews/views/SearchInfoView.h"
 
 #include "app/plotwrappers/PlotWrappers.h"
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 #include "document/SearchResults.h"
 #include "document/TextHelpers.h"
 #include "document/hub/PlotRange.h"
@@ -26,7 +26,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QThread>
-#include "gui/PrintJob.h"
+#include "platform/gui/PrintJob.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 // result back; a request while one loads runs once it ends (the newest wins).
 
 #include "databases/DatabaseSearch.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "resultviews/ResultsFormView.h"
 #include "spectrumviews/views/PlotPane.h"
 

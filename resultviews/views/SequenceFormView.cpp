@@ -1,4 +1,4 @@
-#include "SequenceFormView.h"
+#include "resultviews/views/SequenceFormView.h"
 
 #include "app/grids/DisplayGrids.h"
 #include "databases/DatabaseSearch.h"
@@ -6,7 +6,7 @@
 #include "resultviews/SequenceCells.h"
 #include "resultviews/SequenceReport.h"
 
-#include "gui/PrintJob.h"
+#include "platform/gui/PrintJob.h"
 
 #include <QGridLayout>
 #include <QLabel>

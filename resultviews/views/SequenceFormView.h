@@ -3,7 +3,7 @@
 // its description line, database, mass and length, and its sequence in a grid of ten-residue
 // rich-text cells; the sequence copies to the clipboard and prints as a report.
 
-#include "LookupFormView.h"
+#include "resultviews/views/LookupFormView.h"
 
 #include <string>
 #include <vector>

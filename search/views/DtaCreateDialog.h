@@ -7,7 +7,7 @@
 // ranges reach it. The three pages of the search engine's local web program are not provided:
 // their choices stay greyed.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include "search/DtaCreateOptions.h"
 

@@ -1,4 +1,4 @@
-#include "InvalidParamsDlg.h"
+#include "search/views/InvalidParamsDlg.h"
 
 #include "app/ZarApp.h"
 

@@ -5,7 +5,7 @@
 
 #include "search/ParamFileRestore.h"
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 class QButtonGroup;
 class QLabel;

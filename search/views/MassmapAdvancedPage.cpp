@@ -1,7 +1,7 @@
-#include "MassmapAdvancedPage.h"
+#include "search/views/MassmapAdvancedPage.h"
 
-#include "ModificationGrids.h"
-#include "SearchPropertySheet.h"
+#include "search/views/ModificationGrids.h"
+#include "search/views/SearchPropertySheet.h"
 
 #include "app/grids/ModificationGrid.h"
 

@@ -2,7 +2,7 @@
 // "Advanced Parameters" of the Massmap sheet: the shorter set of tolerances and limits (with the
 // number of cleavage sites) above the differential and static modification grids.
 
-#include "SearchAdvancedPage.h"
+#include "search/views/SearchAdvancedPage.h"
 
 namespace zar {
 

@@ -2,7 +2,7 @@
 // "Basic Parameters" of the Massmap sheet: no results folder and one mass range, but the
 // protein mass (base peak or a supplied mass) and the charge state of the peptide mapping.
 
-#include "SearchBasicPage.h"
+#include "search/views/SearchBasicPage.h"
 
 namespace zar {
 

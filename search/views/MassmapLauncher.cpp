@@ -1,8 +1,8 @@
-#include "MassmapLauncher.h"
+#include "search/views/MassmapLauncher.h"
 
-#include "MassmapPropertySheet.h"
+#include "search/views/MassmapPropertySheet.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
 #include "document/ZarMessages.h"
 #include "search/MassmapMatches.h"

@@ -4,7 +4,7 @@
 // results folder of the settings as they were when the launcher was made; no queue, no
 // MS/MS check.
 
-#include "SearchLauncherBase.h"
+#include "search/views/SearchLauncherBase.h"
 
 namespace zar {
 

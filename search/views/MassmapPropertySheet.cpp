@@ -1,9 +1,9 @@
-#include "MassmapPropertySheet.h"
+#include "search/views/MassmapPropertySheet.h"
 
-#include "MassmapAdvancedPage.h"
-#include "MassmapBasicPage.h"
+#include "search/views/MassmapAdvancedPage.h"
+#include "search/views/MassmapBasicPage.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 #include "document/ZarMessages.h"
 
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // on two pages (Basic Parameters, Advanced Parameters with the modification grids). It is the
 // Sorvex sheet without results-folder check, queue or option summary.
 
-#include "SearchPropertySheet.h"
+#include "search/views/SearchPropertySheet.h"
 
 namespace zar {
 

@@ -1,8 +1,8 @@
-#include "ModificationGrids.h"
+#include "search/views/ModificationGrids.h"
 
 #include "app/grids/ModificationGrid.h"
-#include "grid/GridWnd.h"
-#include "messages/Messages.h"
+#include "platform/grid/GridWnd.h"
+#include "platform/messages/Messages.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "RegisterConfiguration.h"
+#include "search/views/RegisterConfiguration.h"
 
-#include "SettingsPropertySheet.h"
+#include "search/views/SettingsPropertySheet.h"
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 

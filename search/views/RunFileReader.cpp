@@ -1,7 +1,7 @@
-#include "RunFileReader.h"
+#include "search/views/RunFileReader.h"
 
-#include "hub/ZarDoc.h"
-#include "rawfile/VRawfile.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
-#include "SearchAdvancedPage.h"
+#include "search/views/SearchAdvancedPage.h"
 
-#include "SearchPropertySheet.h"
+#include "search/views/SearchPropertySheet.h"
 
-#include "controls/EditTextOnly.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/EditTextOnly.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

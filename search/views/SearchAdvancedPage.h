@@ -3,7 +3,7 @@
 // of the search, and the output options. The Sorvex page has them all; the Massmap page has a
 // shorter set (with the number of cleavage sites) above its modification grids.
 
-#include "SearchPageBase.h"
+#include "search/views/SearchPageBase.h"
 
 class QGridLayout;
 class QVBoxLayout;

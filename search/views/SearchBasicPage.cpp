@@ -1,12 +1,12 @@
-#include "SearchBasicPage.h"
+#include "search/views/SearchBasicPage.h"
 
-#include "SearchLauncher.h"
-#include "SearchPropertySheet.h"
+#include "search/views/SearchLauncher.h"
+#include "search/views/SearchPropertySheet.h"
 
-#include "controls/NumericEditCtrl.h"
-#include "core/MessageBox.h"
-#include "core/Paths.h"
-#include "gui/Shell.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/gui/Shell.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

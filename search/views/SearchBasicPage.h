@@ -5,7 +5,7 @@
 // header settles the settings the index was built with; those controls are then locked. The
 // Sorvex General page and the Massmap Basic page differ only in a few fields.
 
-#include "SearchPageBase.h"
+#include "search/views/SearchPageBase.h"
 
 #include <QString>
 

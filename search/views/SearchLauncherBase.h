@@ -8,9 +8,9 @@
 // private messages. Programs get argument lists and their folder, never a command line, and the
 // program's own current folder is never changed.
 
-#include "SearchLauncher.h"
-#include "SearchProgressDlg.h"
-#include "SearchPropertySheet.h"
+#include "search/views/SearchLauncher.h"
+#include "search/views/SearchProgressDlg.h"
+#include "search/views/SearchPropertySheet.h"
 
 #include "search/DtaListFile.h"
 #include "search/ExtractionPipe.h"
@@ -18,7 +18,7 @@
 #include "search/SearchParamsModel.h"
 
 #include "document/EnzymeTable.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QObject>
 #include <QPointer>

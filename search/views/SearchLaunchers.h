@@ -4,9 +4,9 @@
 // and the launchers' private messages to the launcher they belong to, and opens the results of
 // a search that ended. One lives with the main window.
 
-#include "DtaCreateDialog.h"
+#include "search/views/DtaCreateDialog.h"
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QObject>
 #include <QPointer>

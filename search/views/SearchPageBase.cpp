@@ -1,8 +1,8 @@
-#include "SearchPageBase.h"
+#include "search/views/SearchPageBase.h"
 
-#include "SearchPropertySheet.h"
+#include "search/views/SearchPropertySheet.h"
 
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

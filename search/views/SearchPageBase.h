@@ -7,7 +7,7 @@
 
 #include "search/SearchParamsModel.h"
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <initializer_list>
 

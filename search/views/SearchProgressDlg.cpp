@@ -1,8 +1,8 @@
-#include "SearchProgressDlg.h"
+#include "search/views/SearchProgressDlg.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

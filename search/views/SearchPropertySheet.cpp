@@ -1,16 +1,16 @@
-#include "SearchPropertySheet.h"
+#include "search/views/SearchPropertySheet.h"
 
-#include "InvalidParamsDlg.h"
-#include "ModificationGrids.h"
-#include "SearchAdvancedPage.h"
-#include "SearchBasicPage.h"
-#include "SearchLauncher.h"
+#include "search/views/InvalidParamsDlg.h"
+#include "search/views/ModificationGrids.h"
+#include "search/views/SearchAdvancedPage.h"
+#include "search/views/SearchBasicPage.h"
+#include "search/views/SearchLauncher.h"
 
 #include "app/ZarApp.h"
 #include "app/grids/ModificationGrid.h"
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 #include "search/OutsideProgram.h"
 
 #include <QCloseEvent>

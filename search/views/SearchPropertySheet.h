@@ -5,7 +5,7 @@
 // when a search starts, and hands the run to the launcher. Values live in one
 // SearchParamsModel; the pages and the modification grids show and edit it.
 
-#include "SearchPageBase.h"
+#include "search/views/SearchPageBase.h"
 
 #include "search/SearchParamsModel.h"
 

@@ -1,11 +1,11 @@
-#include "SettingsPropertySheet.h"
+#include "search/views/SettingsPropertySheet.h"
 
-#include "SorvexDirectoryPage.h"
-#include "SorvexInternetPage.h"
-#include "SorvexResultsPage.h"
+#include "search/views/SorvexDirectoryPage.h"
+#include "search/views/SorvexInternetPage.h"
+#include "search/views/SorvexResultsPage.h"
 
-#include "core/MessageBox.h"
-#include "registry/RegKey.h"
+#include "platform/core/MessageBox.h"
+#include "platform/registry/RegKey.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

@@ -2,7 +2,7 @@
 // The modal "Configuration Settings" sheet of Options > Configuration: the folders, the result
 // display and the web look-up addresses. OK writes back only the pages the user opened.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <set>
 

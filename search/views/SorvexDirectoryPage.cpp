@@ -1,10 +1,10 @@
-#include "SorvexDirectoryPage.h"
+#include "search/views/SorvexDirectoryPage.h"
 
 #include "app/ZarApp.h"
-#include "core/MessageBox.h"
-#include "core/Paths.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // results, peptide-mapping results, databases and sequence files, each with a "..." button that
 // opens a folder picker on it.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // "Basic Parameters" of the Sorvex sheet: the results folder, scan limits, a mass range for
 // each kind of database, and the number of internal cleavage sites.
 
-#include "SearchBasicPage.h"
+#include "search/views/SearchBasicPage.h"
 
 namespace zar {
 

@@ -1,4 +1,4 @@
-#include "SorvexInternetPage.h"
+#include "search/views/SorvexInternetPage.h"
 
 #include "app/ZarApp.h"
 #include "document/Settings.h"

@@ -3,7 +3,7 @@
 // Swiss-Prot look-ups. The page only keeps the addresses; the look-ups build their requests on
 // them and open them through the shell.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QString>
 

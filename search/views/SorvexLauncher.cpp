@@ -1,10 +1,10 @@
-#include "SorvexLauncher.h"
+#include "search/views/SorvexLauncher.h"
 
-#include "SearchProgressDlg.h"
-#include "SorvexPropertySheet.h"
+#include "search/views/SearchProgressDlg.h"
+#include "search/views/SorvexPropertySheet.h"
 
-#include "core/MessageBox.h"
-#include "core/Paths.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
 #include "document/ZarMessages.h"
 #include "search/SorvexQueueJob.h"

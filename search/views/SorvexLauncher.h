@@ -4,7 +4,7 @@
 // program sorvex27, run directly or, when the sheet chooses the queue and the search daemon
 // is there (registry flag SorvexQueueEnabled), handed to the daemon.
 
-#include "SearchLauncherBase.h"
+#include "search/views/SearchLauncherBase.h"
 
 #include "search/SorvexDaemon.h"
 

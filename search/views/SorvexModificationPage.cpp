@@ -1,7 +1,7 @@
-#include "SorvexModificationPage.h"
+#include "search/views/SorvexModificationPage.h"
 
-#include "ModificationGrids.h"
-#include "SearchPropertySheet.h"
+#include "search/views/ModificationGrids.h"
+#include "search/views/SearchPropertySheet.h"
 
 #include "app/grids/ModificationGrid.h"
 

@@ -2,7 +2,7 @@
 // "Amino Acid Modifications" of the Sorvex sheet: the differential and static modification
 // grids.
 
-#include "SearchPageBase.h"
+#include "search/views/SearchPageBase.h"
 
 namespace zar {
 

@@ -2,7 +2,7 @@
 // "Advanced Parameters" of the Sorvex sheet: every extraction and search tolerance, the ion
 // series and the output options.
 
-#include "SearchAdvancedPage.h"
+#include "search/views/SearchAdvancedPage.h"
 
 namespace zar {
 

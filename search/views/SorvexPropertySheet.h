@@ -4,7 +4,7 @@
 // checks the results folder and the database, writes the file and hands the run to the
 // launcher, directly or through the queue.
 
-#include "SearchPropertySheet.h"
+#include "search/views/SearchPropertySheet.h"
 
 namespace zar {
 

@@ -1,7 +1,7 @@
-#include "SorvexQueuePage.h"
+#include "search/views/SorvexQueuePage.h"
 
-#include "SearchLauncher.h"
-#include "SearchPropertySheet.h"
+#include "search/views/SearchLauncher.h"
+#include "search/views/SearchPropertySheet.h"
 
 #include "app/grids/SimpleEditGrids.h"
 

@@ -2,7 +2,7 @@
 // "SORVEX Queue" of the Sorvex sheet: run the search directly or through the queue, with a
 // priority. The queue can be chosen only when the launcher reaches the search daemon.
 
-#include "SearchPageBase.h"
+#include "search/views/SearchPageBase.h"
 
 class QButtonGroup;
 

@@ -1,10 +1,10 @@
-#include "SorvexResultsPage.h"
+#include "search/views/SorvexResultsPage.h"
 
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/Settings.h"
 #include "document/UpdateHints.h"
-#include "grids/GridValidation.h"
+#include "app/grids/GridValidation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

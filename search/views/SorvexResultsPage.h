@@ -3,7 +3,7 @@
 // how many entries the consensus table shows by default, and the XPRESS residue, tolerance and
 // automatic calculation. Saving also hands the values to the document.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "AnnotateDialog.h"
+#include "spectrumviews/views/AnnotateDialog.h"
 
-#include "AnnotationTargets.h"
+#include "spectrumviews/views/AnnotationTargets.h"
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/ZarApp.h"

@@ -4,7 +4,7 @@
 // or trace pane. The pane is looked up again when the label is placed, so a layout switch
 // leaves no stale target behind.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <QPointer>

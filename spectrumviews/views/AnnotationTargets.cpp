@@ -1,4 +1,4 @@
-#include "AnnotationTargets.h"
+#include "spectrumviews/views/AnnotationTargets.h"
 
 #include "app/ZarViewWidget.h"
 

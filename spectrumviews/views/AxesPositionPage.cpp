@@ -1,8 +1,8 @@
-#include "AxesPositionPage.h"
+#include "spectrumviews/views/AxesPositionPage.h"
 
-#include "DisplaySettingsPropertySheet.h"
-#include "controls/NumericEditCtrl.h"
-#include "fileio/VXConfiguration.h"
+#include "spectrumviews/views/DisplaySettingsPropertySheet.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/fileio/VXConfiguration.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // "Axes Positions": the room left beside the graphs' axes, automatic or a custom spacing for
 // the left and the right side.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 class QButtonGroup;
 

@@ -1,7 +1,7 @@
-#include "ChroDisplayOptionsDialog.h"
+#include "spectrumviews/views/ChroDisplayOptionsDialog.h"
 
 #include "app/ZarApp.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

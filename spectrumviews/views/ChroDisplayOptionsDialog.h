@@ -2,7 +2,7 @@
 // How trace peaks are labelled: threshold and what the labels show, for the current trace or
 // all traces. The caller sets the members before DoModal and reads them after OK.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 class QCheckBox;
 class QGroupBox;

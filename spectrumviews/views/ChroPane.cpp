@@ -1,9 +1,9 @@
-#include "ChroPane.h"
+#include "spectrumviews/views/ChroPane.h"
 
-#include "PlotFeeding.h"
-#include "PlotPane.h"
-#include "SpectrumPanes.h"
-#include "ViewCommands.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/PlotPane.h"
+#include "spectrumviews/views/SpectrumPanes.h"
+#include "spectrumviews/views/ViewCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
 
 #include <QCursor>

@@ -1,8 +1,8 @@
-#include "DetectorSettingsPage.h"
+#include "spectrumviews/views/DetectorSettingsPage.h"
 
-#include "DisplaySettingsPropertySheet.h"
-#include "fileio/VXConfiguration.h"
-#include "fileio/VXCore.h"
+#include "spectrumviews/views/DisplaySettingsPropertySheet.h"
+#include "platform/fileio/VXConfiguration.h"
+#include "platform/fileio/VXCore.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // the detector combo, "Set same" (the shown detector's values go to the other four types) and
 // the spectrum controls, which only the mass spectrometer and PDA detectors have.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "DisplaySettingsPropertySheet.h"
+#include "spectrumviews/views/DisplaySettingsPropertySheet.h"
 
-#include "AxesPositionPage.h"
-#include "LabelsPage.h"
-#include "ScalingPage.h"
+#include "spectrumviews/views/AxesPositionPage.h"
+#include "spectrumviews/views/LabelsPage.h"
+#include "spectrumviews/views/ScalingPage.h"
 #include "app/ZarApp.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"

@@ -2,8 +2,8 @@
 // "Display Settings": how every plot frames its axes, edited on a copy of the document's plot
 // configuration in three pages (Axes Scaling, Axes Labels, Axes Positions).
 
-#include "controls/DialogBase.h"
-#include "fileio/VXConfiguration.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/fileio/VXConfiguration.h"
 
 #include <memory>
 

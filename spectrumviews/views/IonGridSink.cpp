@@ -1,9 +1,9 @@
-#include "IonGridSink.h"
+#include "spectrumviews/views/IonGridSink.h"
 
-#include "PaneSupport.h"
+#include "spectrumviews/views/PaneSupport.h"
 #include "app/ZarApp.h"
-#include "controls/ColorLabel.h"
-#include "grid/GridWnd.h"
+#include "platform/controls/ColorLabel.h"
+#include "platform/grid/GridWnd.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 namespace zar {
 

@@ -1,6 +1,6 @@
-#include "IonSeriesBoxes.h"
+#include "spectrumviews/views/IonSeriesBoxes.h"
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 #include "spectrumviews/PepmatchData.h"
 
 #include <QCheckBox>

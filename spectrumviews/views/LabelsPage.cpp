@@ -1,6 +1,6 @@
-#include "LabelsPage.h"
+#include "spectrumviews/views/LabelsPage.h"
 
-#include "fileio/VXConfiguration.h"
+#include "platform/fileio/VXConfiguration.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 // "Axes Labels": the axis titles of one detector type at a time (chromatogram X, spectrum X,
 // Y for relative and for absolute scaling).
 
-#include "DetectorSettingsPage.h"
+#include "spectrumviews/views/DetectorSettingsPage.h"
 
 class QLineEdit;
 

@@ -1,12 +1,12 @@
-#include "PaneSupport.h"
+#include "spectrumviews/views/PaneSupport.h"
 
-#include "PlotFeeding.h"
-#include "ViewCommands.h"
-#include "ZarDoc.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/ViewCommands.h"
+#include "document/hub/ZarDoc.h"
 #include "app/MainFrame.h"
-#include "com/ComError.h"
+#include "platform/com/ComError.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "core/Log.h"
+#include "platform/core/Log.h"
 #include "interpretation/ZarmassTransform.h"
 
 #include <QAction>

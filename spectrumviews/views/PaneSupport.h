@@ -3,9 +3,9 @@
 // failing control call ends, preparing their plotting controls and handing data to them, command
 // items of their context menus, the layout of a printed page, and waiting for their workers.
 
-#include "com/ComTypes.h"
+#include "platform/com/ComTypes.h"
 
-#include "fileio/VXTypes.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <QRect>
 #include <QString>

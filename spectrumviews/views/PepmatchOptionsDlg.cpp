@@ -1,10 +1,10 @@
-#include "PepmatchOptionsDlg.h"
+#include "spectrumviews/views/PepmatchOptionsDlg.h"
 
-#include "PaneSupport.h"
-#include "PepmatchView.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/PepmatchView.h"
 #include "app/ZarApp.h"
-#include "controls/ColorLabel.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/ColorLabel.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>

@@ -4,8 +4,8 @@
 // Options click, shows it again on later ones, and reads the settings back when it calculates.
 // OK and Apply run the view's calculation.
 
-#include "IonSeriesBoxes.h"
-#include "controls/DialogBase.h"
+#include "spectrumviews/views/IonSeriesBoxes.h"
+#include "platform/controls/DialogBase.h"
 #include "spectrumviews/PepmatchData.h"
 
 #include <memory>

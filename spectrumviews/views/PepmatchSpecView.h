@@ -4,9 +4,9 @@
 // spectrum pane of the plot layout it keeps its own zoom, has a scroll bar over the mass range
 // and no context menu.
 
-#include "PlotPane.h"
+#include "spectrumviews/views/PlotPane.h"
 #include "app/ZarViewWidget.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <QString>

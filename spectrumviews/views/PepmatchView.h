@@ -5,7 +5,7 @@
 // The table is exported to a workbook and printed.
 
 #include "app/ZarViewWidget.h"
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 #include "databases/views/SequenceEditorDlg.h"
 #include "spectrumviews/PepmatchData.h"
 

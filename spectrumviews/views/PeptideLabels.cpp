@@ -1,4 +1,4 @@
-#include "PeptideLabels.h"
+#include "spectrumviews/views/PeptideLabels.h"
 
 namespace zar {
 

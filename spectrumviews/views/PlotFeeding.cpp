@@ -1,4 +1,4 @@
-#include "PlotFeeding.h"
+#include "spectrumviews/views/PlotFeeding.h"
 
 #include "document/hub/PlotRange.h"
 

@@ -1,8 +1,8 @@
-#include "PlotPane.h"
+#include "spectrumviews/views/PlotPane.h"
 
-#include "PlotFeeding.h"
-#include "SpectrumPanes.h"
-#include "ViewCommands.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/SpectrumPanes.h"
+#include "spectrumviews/views/ViewCommands.h"
 #include "app/FrameCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "document/hub/ZarDoc.h"

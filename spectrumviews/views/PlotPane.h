@@ -5,10 +5,10 @@
 // text labels, copy and print through a hidden control, the context menu (one per right click)
 // and the peak a left click picks. A pane says what it shows and where its zoom state lives.
 
-#include "PaneSupport.h"
-#include "SpectrumPanes.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/SpectrumPanes.h"
 #include "document/hub/PlotRange.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <QRect>

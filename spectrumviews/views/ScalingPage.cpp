@@ -1,6 +1,6 @@
-#include "ScalingPage.h"
+#include "spectrumviews/views/ScalingPage.h"
 
-#include "fileio/VXConfiguration.h"
+#include "platform/fileio/VXConfiguration.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

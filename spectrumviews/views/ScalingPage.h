@@ -2,7 +2,7 @@
 // "Axes Scaling": whether the intensity axes of chromatograms and spectra of one detector type
 // at a time are scaled relative (per cent) or absolute.
 
-#include "DetectorSettingsPage.h"
+#include "spectrumviews/views/DetectorSettingsPage.h"
 
 class QButtonGroup;
 

@@ -1,4 +1,4 @@
-#include "SegmentCtrl.h"
+#include "spectrumviews/views/SegmentCtrl.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 // taken from the hit the window shows; Update fills the table, which is exported to a workbook
 // and printed.
 
-#include "IonSeriesBoxes.h"
+#include "spectrumviews/views/IonSeriesBoxes.h"
 #include "spectrumviews/FragmentIons.h"
 #include "resultviews/ResultsFormView.h"
 

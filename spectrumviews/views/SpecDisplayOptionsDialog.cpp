@@ -1,8 +1,8 @@
-#include "SpecDisplayOptionsDialog.h"
+#include "spectrumviews/views/SpecDisplayOptionsDialog.h"
 
 #include "app/ZarApp.h"
-#include "controls/NumericEditCtrl.h"
-#include "fileio/VXResults.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/fileio/VXResults.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

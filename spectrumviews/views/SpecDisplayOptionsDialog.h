@@ -3,8 +3,8 @@
 // record. The caller copies the record into the dialog before DoModal and reads it (and the
 // "Apply to all plots" choice) back after OK.
 
-#include "controls/DialogBase.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/fileio/VXSpectrum.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -4,9 +4,9 @@
 // user result in the document), copies, prints, exports the peak list as text and hands it to
 // the outside interpretation program.
 
-#include "PlotPane.h"
+#include "spectrumviews/views/PlotPane.h"
 #include "app/ZarViewWidget.h"
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <QString>

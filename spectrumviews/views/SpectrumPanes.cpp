@@ -1,8 +1,8 @@
-#include "SpectrumPanes.h"
+#include "spectrumviews/views/SpectrumPanes.h"
 
-#include "PaneSupport.h"
-#include "PlotFeeding.h"
-#include "ViewCommands.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/ViewCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "databases/DtaSpectrum.h"
 #include "document/UpdateHints.h"

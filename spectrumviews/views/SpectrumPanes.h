@@ -4,7 +4,7 @@
 // scroll bars and stepping through the scans of the current trace. The panes differ only in
 // where their display record, peak annotations and axis titles come from.
 
-#include "fileio/VXSpectrum.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <QRect>

@@ -5,9 +5,9 @@
 // The pane keeps no trace data: traces, their display records and the layout live in the
 // document's current results.
 
-#include "ChroPane.h"
+#include "spectrumviews/views/ChroPane.h"
 #include "app/ZarViewWidget.h"
-#include "fileio/VXResults.h"
+#include "platform/fileio/VXResults.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <array>

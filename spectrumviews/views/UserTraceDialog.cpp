@@ -1,13 +1,13 @@
-#include "UserTraceDialog.h"
+#include "spectrumviews/views/UserTraceDialog.h"
 
-#include "UserTraces.h"
+#include "spectrumviews/views/UserTraces.h"
 #include "app/ZarApp.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
-#include "fileio/VXCore.h"
+#include "platform/fileio/VXCore.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -4,8 +4,8 @@
 // selection moves, the order changes or the dialog closes. It works on a copy; the caller takes
 // the definitions back with GetTraces after OK.
 
-#include "controls/DialogBase.h"
-#include "fileio/VXChro.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/fileio/VXChro.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include "UserTraces.h"
+#include "spectrumviews/views/UserTraces.h"
 
-#include "PlotFeeding.h"
-#include "core/Numbers.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "platform/core/Numbers.h"
 #include "document/hub/ZarDoc.h"
-#include "fileio/VXCore.h"
-#include "rawfile/VRawfile.h"
+#include "platform/fileio/VXCore.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // results and trace layout, the scan time a click on a trace stands for, and the plot types
 // each detector offers.
 
-#include "fileio/VXChro.h"
-#include "fileio/VXResults.h"
+#include "platform/fileio/VXChro.h"
+#include "platform/fileio/VXResults.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ViewCommands.h"
+#include "spectrumviews/views/ViewCommands.h"
 
 namespace zar {
 

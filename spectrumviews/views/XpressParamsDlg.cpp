@@ -1,11 +1,11 @@
-#include "XpressParamsDlg.h"
+#include "spectrumviews/views/XpressParamsDlg.h"
 
-#include "XpressRecalculation.h"
+#include "spectrumviews/views/XpressRecalculation.h"
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
 #include "app/grids/GridValidation.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/Log.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Log.h"
 #include "document/hub/ZarDoc.h"
 
 #include <QDialogButtonBox>

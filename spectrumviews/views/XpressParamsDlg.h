@@ -4,7 +4,7 @@
 // and recalculates the ratio of every hit of the loaded search-engine results on a worker,
 // whose progress the main window's status bar shows.
 
-#include "controls/DialogBase.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "BitmapFile.h"
+#include "app/BitmapFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

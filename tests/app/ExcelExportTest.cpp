@@ -1,8 +1,8 @@
-#include "ExcelExport.h"
+#include "app/grids/ExcelExport.h"
 
-#include "TestSupport.h"
-#include "excel/ExcelWorkbook.h"
-#include "grid/GridWnd.h"
+#include "tests/support/TestSupport.h"
+#include "platform/excel/ExcelWorkbook.h"
+#include "platform/grid/GridWnd.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

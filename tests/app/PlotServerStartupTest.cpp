@@ -1,12 +1,12 @@
 // A user whose settings do not know the plotting server yet: the program registers the server
 // beside itself at start, and mends a registration that names another library.
 
-#include "ZarApp.h"
+#include "app/ZarApp.h"
 
-#include "TestSupport.h"
-#include "com/ComRegistry.h"
+#include "tests/support/TestSupport.h"
+#include "platform/com/ComRegistry.h"
 #include "plot/typelib/ZarPlotTypes.h"
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 #include <QFileInfo>
 

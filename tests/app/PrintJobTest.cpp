@@ -1,9 +1,9 @@
 // Printing on a machine without a printer: the print dialog prints to a PDF file named after
 // what is printed, and a printer that cannot be opened is reported.
 
-#include "gui/PrintJob.h"
+#include "platform/gui/PrintJob.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
 // Opening a run on a worker: the windows answer meanwhile, a long open shows its progress and
 // can be cancelled, and a cancelled open leaves the program as it was.
 
-#include "MainFrame.h"
-#include "RunOpenDlg.h"
-#include "ViewFactory.h"
-#include "ZarDoc.h"
-#include "ZarViewWidget.h"
+#include "app/MainFrame.h"
+#include "app/RunOpenDlg.h"
+#include "app/ViewFactory.h"
+#include "document/hub/ZarDoc.h"
+#include "app/ZarViewWidget.h"
 
-#include "TestSupport.h"
-#include "rawfile/RunFileWriter.h"
-#include "rawfile/VRawfile.h"
+#include "tests/support/TestSupport.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "document/SearchHitRecord.h"
 #include "document/SearchResults.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "databases/DatabaseToolWorker.h"
 
-#include "DatabaseTestUtil.h"
+#include "tests/databases/DatabaseTestUtil.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "databases/DatabaseSearch.h"
 #include "databases/DtaIons.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

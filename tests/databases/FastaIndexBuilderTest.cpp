@@ -2,8 +2,8 @@
 
 #include "databases/FastaIndexRecord.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "databases/FastaReader.h"
 #include "databases/SequenceMasses.h"
 
-#include "DatabaseTestUtil.h"
+#include "tests/databases/DatabaseTestUtil.h"
 
 #include <QTemporaryDir>
 

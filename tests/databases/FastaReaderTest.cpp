@@ -1,6 +1,6 @@
 #include "databases/FastaReader.h"
 
-#include "DatabaseTestUtil.h"
+#include "tests/databases/DatabaseTestUtil.h"
 
 #include <gtest/gtest.h>
 

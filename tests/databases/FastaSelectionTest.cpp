@@ -2,8 +2,8 @@
 
 #include "databases/SequenceMasses.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "databases/FastaUtilities.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "databases/FastaIndexBuilder.h"
 #include "search/DatabaseHeader.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The row count of a digest worked out before it runs, and the options that bound it.
 
-#include "PepmapDigest.h"
-#include "PepmapOptions.h"
-#include "PepmapTestSupport.h"
+#include "databases/PepmapDigest.h"
+#include "databases/PepmapOptions.h"
+#include "tests/databases/PepmapTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The digest: pieces, incomplete peptides with their limits, masses, charges, disulfide links.
 
-#include "PepmapDigest.h"
-#include "PepmapTestSupport.h"
+#include "databases/PepmapDigest.h"
+#include "tests/databases/PepmapTestSupport.h"
 
 #include <gtest/gtest.h>
 

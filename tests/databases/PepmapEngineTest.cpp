@@ -1,9 +1,9 @@
 // The engine as the document, dialogs and views use it on the user-interface thread.
 
-#include "PepmapEngine.h"
-#include "PepmapTestSupport.h"
+#include "databases/PepmapEngine.h"
+#include "tests/databases/PepmapTestSupport.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

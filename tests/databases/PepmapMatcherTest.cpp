@@ -1,7 +1,7 @@
 // Matching the digest against the spectra of a run.
 
-#include "PepmapMatcher.h"
-#include "PepmapTestSupport.h"
+#include "databases/PepmapMatcher.h"
+#include "tests/databases/PepmapTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Sort orders of the digest list.
 
-#include "PepmapPeptide.h"
+#include "databases/PepmapPeptide.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
 // A Pepmap run against a run file written to disk and read through the run-file reader.
 
-#include "PepmapRawFileSource.h"
-#include "PepmapTestSupport.h"
-#include "PepmapWorker.h"
+#include "databases/PepmapRawFileSource.h"
+#include "tests/databases/PepmapTestSupport.h"
+#include "databases/PepmapWorker.h"
 
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunFileWriter.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

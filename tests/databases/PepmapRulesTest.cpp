@@ -1,7 +1,7 @@
 // Cleavage rules from the enzyme table and the sites they give.
 
-#include "PepmapRules.h"
-#include "PepmapTestSupport.h"
+#include "databases/PepmapRules.h"
+#include "tests/databases/PepmapTestSupport.h"
 
 #include "document/EnzymeTable.h"
 

@@ -2,10 +2,10 @@
 // Helpers of the Pepmap tests: a progress sink that records what a run reports, the default
 // enzyme rules, and runs of hand-made spectra.
 
-#include "PepmapEngine.h"
-#include "PepmapMatcher.h"
-#include "PepmapProgress.h"
-#include "PepmapRules.h"
+#include "databases/PepmapEngine.h"
+#include "databases/PepmapMatcher.h"
+#include "databases/PepmapProgress.h"
+#include "databases/PepmapRules.h"
 
 #include "document/EnzymeTable.h"
 

@@ -1,9 +1,9 @@
 // A Pepmap run on its worker thread: what it posts, and how its list reaches the engine.
 
-#include "PepmapTestSupport.h"
-#include "PepmapWorker.h"
+#include "tests/databases/PepmapTestSupport.h"
+#include "databases/PepmapWorker.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,8 +1,8 @@
 #include "databases/SearchInfoReader.h"
 #include "tools/common/OutFileText.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The sequence calculator's spectrum: weight, length, mass per residue and the ion peaks, checked
 // by hand and against the fragment-ion engine.
 
-#include "SequenceIonSpectrum.h"
+#include "databases/SequenceIonSpectrum.h"
 
 #include "document/AminoAcidMasses.h"
 #include "spectrumviews/FragmentIons.h"

@@ -7,9 +7,9 @@
 #include "databases/FastaUtilities.h"
 #include "databases/SequenceMasses.h"
 #include "databases/WorkProgress.h"
-#include "core/TextFile.h"
+#include "platform/core/TextFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
 
-#include "TestSupport.h"
-#include "registry/RegKey.h"
+#include "tests/support/TestSupport.h"
+#include "platform/registry/RegKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "document/MassmapResults.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

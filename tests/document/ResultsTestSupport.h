@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the result-set tests: generated ".out" files and a collector of posted messages.
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>

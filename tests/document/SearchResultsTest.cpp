@@ -1,7 +1,7 @@
 #include "document/SearchResults.h"
 
-#include "ResultsTestSupport.h"
-#include "TestSupport.h"
+#include "tests/document/ResultsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/SorvexResults.h"
 

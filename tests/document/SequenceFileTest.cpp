@@ -1,8 +1,8 @@
 // Sequence files: the residues of every line, never a line end, a blank or a FASTA header.
 
-#include "SequenceFile.h"
+#include "document/SequenceFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "document/Settings.h"
 
-#include "TestSupport.h"
-#include "registry/RegKey.h"
+#include "tests/support/TestSupport.h"
+#include "platform/registry/RegKey.h"
 
 #include <QCoreApplication>
 #include <QDir>

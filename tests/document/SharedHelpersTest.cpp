@@ -4,7 +4,7 @@
 #include "document/PtrBlockArray.h"
 #include "document/TextHelpers.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

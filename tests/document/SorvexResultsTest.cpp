@@ -1,8 +1,8 @@
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 
-#include "ResultsTestSupport.h"
-#include "TestSupport.h"
+#include "tests/document/ResultsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

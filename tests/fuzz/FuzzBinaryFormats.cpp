@@ -1,10 +1,10 @@
 // Binary and XML formats: bitmaps, and run files (mzML, mzXML, MGF) through the raw-file
 // reader, from memory and (one target) from a file.
 
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "BitmapFile.h"
-#include "rawfile/VRawfile.h"
+#include "app/BitmapFile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <algorithm>
 #include <vector>

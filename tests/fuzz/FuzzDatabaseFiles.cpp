@@ -1,7 +1,7 @@
 // Protein databases: FASTA files (reading, indexing, selecting), ".idx" indexes and ".hdr"
 // descriptions, from memory and from files.
 
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "databases/FastaIndexBuilder.h"
 #include "databases/FastaReader.h"

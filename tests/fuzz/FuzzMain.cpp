@@ -1,6 +1,6 @@
 // The libFuzzer entry of one target, chosen by ZAR_FUZZ_ENTRY when this file is compiled.
 
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #ifndef ZAR_FUZZ_ENTRY
 #error "ZAR_FUZZ_ENTRY names the target's function"

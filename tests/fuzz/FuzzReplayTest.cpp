@@ -1,7 +1,7 @@
 // Replays every stored input of every fuzz target, seeds and past failures alike, through the
 // same entry points the fuzzer drives. A crash or sanitizer report here is a regression.
 
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Search results: ".out" files (both loaders and the search-information view) and ".dta"
 // spectra with their fragment-ion table.
 
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "databases/DtaIons.h"
 #include "databases/DtaSpectrum.h"

@@ -1,8 +1,8 @@
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "registry/RegKey.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/registry/RegKey.h"
 
 #include <QCoreApplication>
 #include <QDir>

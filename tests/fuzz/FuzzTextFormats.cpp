@@ -1,14 +1,14 @@
 // Texts the program reads: parameter files, enzyme rules (with a digest by the rule), scan
 // filters, the line reader and the settings store.
 
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "core/TextFile.h"
+#include "platform/core/TextFile.h"
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapRules.h"
 #include "document/EnzymeTable.h"
-#include "fileio/VXFilter.h"
-#include "registry/RegKey.h"
+#include "platform/fileio/VXFilter.h"
+#include "platform/registry/RegKey.h"
 #include "search/ParamFile.h"
 #include "search/SearchParamsModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "interpretation/DenovoEngine.h"
 
-#include "DenovoSyntheticSpectra.h"
+#include "tests/interpretation/DenovoSyntheticSpectra.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Charge states, molecular weight, spread and labels of the Zarmass engine.
 
-#include "ZarmassDeconvolution.h"
-#include "ZarmassTestSupport.h"
+#include "interpretation/ZarmassDeconvolution.h"
+#include "tests/interpretation/ZarmassTestSupport.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Bisection and interpolation over ascending peak lists.
 
-#include "ZarmassPeakSearch.h"
-#include "ZarmassTestSupport.h"
+#include "interpretation/ZarmassPeakSearch.h"
+#include "tests/interpretation/ZarmassTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Reading the Zarmass pages' spectrum from a run: one scan, an average of survey scans, and
 // what a failed read leaves.
 
-#include "ZarmassScanReader.h"
+#include "interpretation/ZarmassScanReader.h"
 
-#include "rawfile/RunFileWriter.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
-#include "ZarmassTestSupport.h"
+#include "tests/interpretation/ZarmassTestSupport.h"
 
-#include "TestSupport.h"
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "tests/support/TestSupport.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include <QCoreApplication>
 #include <QStringList>

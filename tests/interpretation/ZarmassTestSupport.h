@@ -2,10 +2,10 @@
 // Synthetic protein spectra, small fixture spectra and a message recorder for the Zarmass
 // tests.
 
-#include "ZarmassTransform.h"
-#include "ZarmassTypes.h"
+#include "interpretation/ZarmassTransform.h"
+#include "interpretation/ZarmassTypes.h"
 
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // The parent-ion transform: grid, apex at the parent mass, exclusions, the m/z index and the
 // guards of its loops.
 
-#include "ZarmassPeakSearch.h"
-#include "ZarmassTestSupport.h"
-#include "ZarmassTransform.h"
+#include "interpretation/ZarmassPeakSearch.h"
+#include "tests/interpretation/ZarmassTestSupport.h"
+#include "interpretation/ZarmassTransform.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The transform on its worker thread: progress, results by posted messages, cancel.
 
-#include "ZarmassTestSupport.h"
-#include "ZarmassTransformWorker.h"
+#include "tests/interpretation/ZarmassTestSupport.h"
+#include "interpretation/ZarmassTransformWorker.h"
 
 #include <gtest/gtest.h>
 

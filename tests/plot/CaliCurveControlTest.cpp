@@ -1,7 +1,7 @@
 // The CaliCurve control created by ProgID: drawing, left-axis widths, the amount marker, right
 // clicks on calibration points and the guard against right clicks without data.
 
-#include "ControlTestSupport.h"
+#include "tests/plot/ControlTestSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // and labels, drawn into an image and a PDF, and the events of zoom boxes, added and deleted
 // peaks and clicks.
 
-#include "ControlTestSupport.h"
+#include "tests/plot/ControlTestSupport.h"
 
 #include <QPdfWriter>
 

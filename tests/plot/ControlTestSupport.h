@@ -3,12 +3,12 @@
 // and created by ProgID, drawn through Draw into images, driven by mouse and keys on their
 // offscreen windows, with their events collected from a sink.
 
-#include "com/ComRegistry.h"
-#include "com/Dispatch.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/com/Dispatch.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
-#include "TestSupport.h"
-#include "registry/RegKey.h"
+#include "tests/support/TestSupport.h"
+#include "platform/registry/RegKey.h"
 
 #include <QFileInfo>
 #include <QImage>

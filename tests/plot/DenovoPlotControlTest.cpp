@@ -1,7 +1,7 @@
 // The DenovoPlot control created by ProgID: a dot map of 20 scans, the one-scan text, the
 // guards against a display range of 0 and more than 64 scans, and the dot sizes.
 
-#include "ControlTestSupport.h"
+#include "tests/plot/ControlTestSupport.h"
 
 #include "plot/graph/DenovoGraph.h"
 

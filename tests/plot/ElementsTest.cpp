@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/Axis.h"
 #include "plot/elements/HeadingBlock.h"
 #include "plot/elements/LabelOccupancyMap.h"

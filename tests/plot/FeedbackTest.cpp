@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/DragTracker.h"
 #include "plot/elements/FrameBox.h"
 #include "plot/elements/PlotArea.h"

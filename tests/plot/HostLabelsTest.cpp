@@ -1,7 +1,7 @@
 // Text labels a host adds to the Spec and Chro controls: both take the label parameters the same
 // way and write the label in the colour the host's record names.
 
-#include "ControlTestSupport.h"
+#include "tests/plot/ControlTestSupport.h"
 
 using namespace plottest;
 

@@ -1,6 +1,6 @@
 // Segmented spectrum traces, the depth axis with its walls and hit regions, and the scan filter
 // that hit regions and the tracking cursor hand back.
-#include "EngineTestSupport.h"
+#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/PlotArea.h"
 #include "plot/elements/TrackingCursor.h"
 

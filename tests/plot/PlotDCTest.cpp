@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/PlotFont.h"
 #include "plot/elements/MarkerList.h"
 

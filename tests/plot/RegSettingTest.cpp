@@ -1,6 +1,6 @@
 #include "plot/graph/RegSetting.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <clocale>

@@ -1,7 +1,7 @@
 #include "plot/graph/RegSetting.h"
 #include "plot/graph/ScanFilter.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

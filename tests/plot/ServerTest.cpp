@@ -1,13 +1,13 @@
 // The server reached as the program reaches it: registered into a temporary registry and created
 // by ProgID through the COM layer, from a test that does not link the library.
 
-#include "com/ComError.h"
-#include "com/ComRegistry.h"
-#include "com/Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/com/Dispatch.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
-#include "TestSupport.h"
-#include "registry/RegKey.h"
+#include "tests/support/TestSupport.h"
+#include "platform/registry/RegKey.h"
 
 #include <QFileInfo>
 #include <QLibrary>

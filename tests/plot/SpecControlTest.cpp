@@ -1,7 +1,7 @@
 // The Spec control created by ProgID: segments, scan header, heading, labels, drawing into an
 // image, a printer and the clipboard, and the mouse events of clicks and zoom boxes.
 
-#include "ControlTestSupport.h"
+#include "tests/plot/ControlTestSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/Trace.h"
 
 #include <gtest/gtest.h>

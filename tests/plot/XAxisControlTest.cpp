@@ -1,6 +1,6 @@
 // The XAxis control created by ProgID: range and client-span checks and a drawn axis strip.
 
-#include "ControlTestSupport.h"
+#include "tests/plot/ControlTestSupport.h"
 
 using namespace plottest;
 

@@ -3,13 +3,13 @@
 // windows it leaves open are closed before the next one. The program must stay whole (the
 // sanitizers watch every step), and an item that is enabled must answer.
 
-#include "MainFrame.h"
-#include "ZarApp.h"
+#include "app/MainFrame.h"
+#include "app/ZarApp.h"
 #include "app/FrameCommands.h"
 #include "databases/views/RegisterDatabaseTools.h"
 #include "databases/views/RegisterPepmapViews.h"
 #include "document/hub/ZarDoc.h"
-#include "infobar/InfoBar.h"
+#include "app/infobar/InfoBar.h"
 #include "interpretation/views/RegisterDenovoViews.h"
 #include "interpretation/views/RegisterZarmassViews.h"
 #include "resultviews/RegisterResultViews.h"
@@ -19,7 +19,7 @@
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tools/demo/DemoWriter.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,11 +4,11 @@
 // and the value of before stays. The fields are found in each window, so a field added later is
 // held to the rule as well.
 
-#include "ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 #include "app/infobar/MSnListPage.h"
-#include "controls/DialogBase.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/Numbers.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Numbers.h"
 #include "databases/views/FastaDbIndexerDlg.h"
 #include "interpretation/views/DenovoParamsDlg.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
@@ -22,7 +22,7 @@
 #include "spectrumviews/views/UserTraceDialog.h"
 #include "spectrumviews/views/XpressParamsDlg.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

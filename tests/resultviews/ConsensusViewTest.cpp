@@ -1,8 +1,8 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "ConsensusFilter.h"
-#include "ResultsWindow.h"
-#include "ShowOutView.h"
+#include "resultviews/ConsensusFilter.h"
+#include "resultviews/ResultsWindow.h"
+#include "resultviews/ShowOutView.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "ResultsWindow.h"
-#include "ShowOutView.h"
+#include "resultviews/ResultsWindow.h"
+#include "resultviews/ShowOutView.h"
 
 using namespace zar;
 

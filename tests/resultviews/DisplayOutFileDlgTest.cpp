@@ -1,6 +1,6 @@
-#include "DisplayOutFileDlg.h"
+#include "resultviews/DisplayOutFileDlg.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

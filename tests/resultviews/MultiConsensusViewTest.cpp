@@ -1,11 +1,11 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "ConsensusFilter.h"
-#include "ResultsPropertySheet.h"
-#include "ResultsWindow.h"
-#include "ShowOutView.h"
+#include "resultviews/ConsensusFilter.h"
+#include "resultviews/ResultsPropertySheet.h"
+#include "resultviews/ResultsWindow.h"
+#include "resultviews/ShowOutView.h"
 #include "document/UpdateHints.h"
-#include "grids/ExcelExport.h"
+#include "app/grids/ExcelExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "ResultsPropertySheet.h"
-#include "grids/SimpleEditGrids.h"
+#include "resultviews/ResultsPropertySheet.h"
+#include "app/grids/SimpleEditGrids.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,11 +1,11 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "ResultsPropertySheet.h"
-#include "ResultsStatusDlg.h"
+#include "resultviews/ResultsPropertySheet.h"
+#include "resultviews/ResultsStatusDlg.h"
 #include "document/ZarMessages.h"
-#include "grids/SimpleEditGrids.h"
+#include "app/grids/SimpleEditGrids.h"
 
-#include "gui/GuiMessageBox.h"
+#include "platform/gui/GuiMessageBox.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "ResultsFormView.h"
-#include "ResultsWindow.h"
-#include "ShowOutView.h"
+#include "resultviews/ResultsFormView.h"
+#include "resultviews/ResultsWindow.h"
+#include "resultviews/ShowOutView.h"
 #include "document/ZarMessages.h"
-#include "FrameCommands.h"
-#include "ZarApp.h"
+#include "app/FrameCommands.h"
+#include "app/ZarApp.h"
 
 #include <QAction>
 #include <QApplication>

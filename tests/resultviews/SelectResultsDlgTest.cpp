@@ -1,8 +1,8 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "SelectResultsDlg.h"
-#include "grids/BitmapButtonEdit.h"
-#include "grids/SimpleEditGrids.h"
+#include "resultviews/SelectResultsDlg.h"
+#include "app/grids/BitmapButtonEdit.h"
+#include "app/grids/SimpleEditGrids.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 // The sequence grids' cells: ten residues a cell, a hundred a row, residues black or red.
 
-#include "SequenceCells.h"
-#include "SequenceReport.h"
+#include "resultviews/SequenceCells.h"
+#include "resultviews/SequenceReport.h"
 
-#include "grid/GridRichText.h"
+#include "platform/grid/GridRichText.h"
 
 #include <gtest/gtest.h>
 

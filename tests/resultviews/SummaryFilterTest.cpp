@@ -1,9 +1,9 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "FrameCommands.h"
-#include "SummaryFilter.h"
-#include "TableFit.h"
-#include "ViewFactory.h"
+#include "app/FrameCommands.h"
+#include "resultviews/SummaryFilter.h"
+#include "resultviews/TableFit.h"
+#include "app/ViewFactory.h"
 
 #include <cmath>
 #include <limits>

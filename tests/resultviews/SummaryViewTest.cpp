@@ -1,11 +1,11 @@
-#include "ResultViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "ResultsWindow.h"
-#include "ShowOutView.h"
-#include "SummaryFilter.h"
+#include "resultviews/ResultsWindow.h"
+#include "resultviews/ShowOutView.h"
+#include "resultviews/SummaryFilter.h"
 #include "document/ZarMessages.h"
-#include "grids/ExcelExport.h"
-#include "rawfile/RunFileWriter.h"
+#include "app/grids/ExcelExport.h"
+#include "platform/rawfile/RunFileWriter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

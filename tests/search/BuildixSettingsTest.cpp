@@ -3,7 +3,7 @@
 
 #include "document/EnzymeTable.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

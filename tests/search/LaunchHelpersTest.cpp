@@ -6,7 +6,7 @@
 #include "search/OutsideProgram.h"
 #include "search/SorvexQueueJob.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "search/ParamFile.h"
 #include "search/SorvexQueueClient.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "search/ParamFile.h"
 #include "search/ParamFileRestore.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

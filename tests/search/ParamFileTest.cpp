@@ -1,6 +1,6 @@
 #include "search/ParamFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "search/SearchParamsModel.h"
 
-#include "TestSupport.h"
-#include "core/Paths.h"
+#include "tests/support/TestSupport.h"
+#include "platform/core/Paths.h"
 #include "document/Settings.h"
 
 #include <QDir>

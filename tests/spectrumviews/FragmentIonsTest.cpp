@@ -1,6 +1,6 @@
 // Fragment-ion masses against hand-computed values and the series' own relations.
 
-#include "FragmentIons.h"
+#include "spectrumviews/FragmentIons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The Pepmatch engine: ion grid, labelled ions, matching against a scan of a written run,
 // append and colour sets.
 
-#include "PepmatchData.h"
-#include "SpectrumTestRuns.h"
+#include "spectrumviews/PepmatchData.h"
+#include "tests/spectrumviews/SpectrumTestRuns.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
-#include "rawfile/VRawfile.h"
+#include "platform/messages/Messages.h"
+#include "platform/rawfile/VRawfile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

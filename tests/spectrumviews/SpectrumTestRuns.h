@@ -1,7 +1,7 @@
 #pragma once
 // Runs written for the spectrum engine tests: small mzML files made on the spot.
 
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunFileWriter.h"
 
 #include <QString>
 

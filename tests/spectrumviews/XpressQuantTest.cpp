@@ -1,13 +1,13 @@
 // XPRESS quantitation on a written run with light/heavy pairs at known ratios.
 
-#include "SpectrumTestRuns.h"
-#include "XpressQuant.h"
-#include "XpressWorker.h"
+#include "tests/spectrumviews/SpectrumTestRuns.h"
+#include "spectrumviews/XpressQuant.h"
+#include "spectrumviews/XpressWorker.h"
 
-#include "messages/Messages.h"
-#include "rawfile/VRawfile.h"
+#include "platform/messages/Messages.h"
+#include "platform/rawfile/VRawfile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Main of every test executable.
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "gui/Shell.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/gui/Shell.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

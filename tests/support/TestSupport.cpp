@@ -1,11 +1,11 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 
-#include "messages/Messages.h"
-#include "registry/RegKey.h"
+#include "platform/messages/Messages.h"
+#include "platform/registry/RegKey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by the tests.
 
-#include "core/MessageBox.h"
-#include "gui/Shell.h"
+#include "platform/core/MessageBox.h"
+#include "platform/gui/Shell.h"
 
 #include <QObject>
 #include <QPaintDevice>

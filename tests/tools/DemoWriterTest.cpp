@@ -1,21 +1,21 @@
 #include "tools/demo/DemoResults.h"
 #include "tools/demo/DemoWriter.h"
 
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "databases/DtaIons.h"
 #include "databases/SequenceMasses.h"
 #include "document/MassmapResults.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
-#include "rawfile/VRawfile.h"
-#include "registry/RegKey.h"
+#include "platform/rawfile/VRawfile.h"
+#include "platform/registry/RegKey.h"
 #include "spectrumviews/FragmentIons.h"
 #include "spectrumviews/XpressQuant.h"
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

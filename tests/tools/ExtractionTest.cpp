@@ -1,16 +1,16 @@
 // The extraction programs dravel_msn and dravel_ms: the ".dta" files they write for a run, the
 // options they honour, what they post to the program, and how they fail.
 
-#include "ToolTestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
 #include "tools/common/SpectrumFiles.h"
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolReporter.h"
 #include "tools/dravel/DtaExtraction.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunFileWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "document/IndexedDatabaseHeader.h"
 #include "search/ParamFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 

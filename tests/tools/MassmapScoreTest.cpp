@@ -3,9 +3,9 @@
 // the smallest mass compared left out. Hand-made spectra of singly charged ions, one peak each,
 // against a database of three proteins.
 
-#include "ToolTestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "databases/SequenceMasses.h"
 

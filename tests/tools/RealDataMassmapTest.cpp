@@ -2,9 +2,9 @@
 // through dravel_ms and massmap against the 9,439-protein database, with the settings the README
 // gives for Orbitrap runs, read back by the peptide-mapping result set.
 
-#include "ToolTestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/MassmapResults.h"
 

@@ -1,9 +1,9 @@
 // A real run searched as the launcher searches it: BSA2.mzML through dravel_msn and sorvex27
 // (Comet) against the 9,439-protein database, with no stand-in anywhere.
 
-#include "ToolTestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/ZarMessages.h"
 

@@ -2,7 +2,7 @@
 // parameters and results, the list of spectra, and the ".out" text read back by the result
 // readers.
 
-#include "ToolTestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
 #include "tools/common/OutFileText.h"
 #include "tools/common/SearchParamsFile.h"
@@ -10,13 +10,13 @@
 #include "tools/sorvex/CometParams.h"
 #include "tools/sorvex/CometResults.h"
 
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 #include "databases/SearchInfoReader.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // spectra that dravel_msn and dravel_ms extract from the demo run, read back by the result
 // readers; their progress messages; their failures; and dbtally.
 
-#include "ToolTestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
 #include "tools/demo/DemoResults.h"
 #include "tools/demo/DemoWriter.h"
@@ -10,7 +10,7 @@
 #include "document/MassmapResults.h"
 #include "document/ZarMessages.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "ToolTestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
 #include "tools/sorvex/CometResults.h"
 
 #include "document/SorvexResults.h"
 #include "search/ParamFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

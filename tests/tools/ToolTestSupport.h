@@ -3,7 +3,7 @@
 // program's notification channel, and a runner that starts a built program with an argument
 // list and collects its exit code, its output streams and the records it posted.
 
-#include "ipc/NotifyProtocol.h"
+#include "platform/ipc/NotifyProtocol.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>

@@ -1,4 +1,4 @@
-#include "IndexedDatabaseBuilder.h"
+#include "tools/buildix/IndexedDatabaseBuilder.h"
 
 #include "databases/FastaIndexBuilder.h"
 #include "databases/FastaIndexRecord.h"
@@ -8,9 +8,9 @@
 #include "databases/PepmapRules.h"
 #include "databases/SequenceMasses.h"
 
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "document/IndexedDatabaseHeader.h"
 
 #include <QDir>

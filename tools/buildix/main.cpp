@@ -1,9 +1,9 @@
 // buildix4: builds an indexed database from a FASTA file with the settings of "buildix.params"
 // in the current folder.
 
-#include "IndexedDatabaseBuilder.h"
+#include "tools/buildix/IndexedDatabaseBuilder.h"
 
-#include "core/MessageBox.h"
+#include "platform/core/MessageBox.h"
 #include "search/BuildixSettings.h"
 #include "search/ParamFile.h"
 

@@ -1,6 +1,6 @@
-#include "DatabaseTally.h"
+#include "tools/common/DatabaseTally.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 #include "databases/FastaReader.h"
 #include "databases/IndexedDatabase.h"
 

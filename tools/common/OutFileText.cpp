@@ -1,6 +1,6 @@
-#include "OutFileText.h"
+#include "tools/common/OutFileText.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace zar {
 

@@ -1,6 +1,6 @@
-#include "ParallelWork.h"
+#include "tools/common/ParallelWork.h"
 
-#include "core/Cores.h"
+#include "platform/core/Cores.h"
 
 #include <algorithm>
 #include <atomic>

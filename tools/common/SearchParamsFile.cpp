@@ -1,8 +1,8 @@
-#include "SearchParamsFile.h"
+#include "tools/common/SearchParamsFile.h"
 
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "core/RegularFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "search/BuildixSettings.h"
 #include "search/ParamFile.h"
 

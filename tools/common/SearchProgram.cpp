@@ -1,12 +1,12 @@
-#include "SearchProgram.h"
+#include "tools/common/SearchProgram.h"
 
-#include "StopSignal.h"
-#include "ToolArguments.h"
-#include "ToolReporter.h"
+#include "tools/common/StopSignal.h"
+#include "tools/common/ToolArguments.h"
+#include "tools/common/ToolReporter.h"
 
-#include "core/MessageBox.h"
-#include "core/Numbers.h"
-#include "ipc/NotifyClient.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/ipc/NotifyClient.h"
 
 #include <QCoreApplication>
 #include <QDir>

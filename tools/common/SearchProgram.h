@@ -3,7 +3,7 @@
 // ("-R<list file>", "-P<parameter file>"), the progress messages (code 2: file and database
 // percent, code 3: file and its seconds, code 0 at the end whatever happened) and the exit code.
 
-#include "SearchSetup.h"
+#include "tools/common/SearchSetup.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "SearchSetup.h"
+#include "tools/common/SearchSetup.h"
 
-#include "DatabaseTally.h"
-#include "ToolReporter.h"
+#include "tools/common/DatabaseTally.h"
+#include "tools/common/ToolReporter.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 #include "databases/SequenceMasses.h"
 
 #include <QDateTime>

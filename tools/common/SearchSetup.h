@@ -2,9 +2,9 @@
 // What both search programs do before they search: read the parameter file, find the database,
 // read the listed spectra; and the header values their ".out" files share.
 
-#include "OutFileText.h"
-#include "SearchParamsFile.h"
-#include "SpectrumFiles.h"
+#include "tools/common/OutFileText.h"
+#include "tools/common/SearchParamsFile.h"
+#include "tools/common/SpectrumFiles.h"
 
 #include <QString>
 #include <QStringList>

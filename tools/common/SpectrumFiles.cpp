@@ -1,11 +1,11 @@
-#include "SpectrumFiles.h"
+#include "tools/common/SpectrumFiles.h"
 
-#include "ParallelWork.h"
+#include "tools/common/ParallelWork.h"
 
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

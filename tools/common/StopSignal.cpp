@@ -1,4 +1,4 @@
-#include "StopSignal.h"
+#include "tools/common/StopSignal.h"
 
 #include <atomic>
 #include <csignal>

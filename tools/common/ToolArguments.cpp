@@ -1,6 +1,6 @@
-#include "ToolArguments.h"
+#include "tools/common/ToolArguments.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "ToolReporter.h"
+#include "tools/common/ToolReporter.h"
 
-#include "ipc/NotifyClient.h"
+#include "platform/ipc/NotifyClient.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "tools/common/ToolArguments.h"
 #include "tools/common/ToolReporter.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "DemoProteins.h"
+#include "tools/demo/DemoProteins.h"
 
-#include "DemoRandom.h"
+#include "tools/demo/DemoRandom.h"
 
 #include <algorithm>
 

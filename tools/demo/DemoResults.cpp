@@ -1,11 +1,11 @@
-#include "DemoResults.h"
+#include "tools/demo/DemoResults.h"
 
-#include "DemoRandom.h"
+#include "tools/demo/DemoRandom.h"
 
 #include "tools/common/OutFileText.h"
 #include "tools/common/SpectrumFiles.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "databases/SequenceMasses.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // searched with; the run is searched twice, the second time with a wider precursor window. And
 // a peptide-mapping search of the same spectra in the peptide-mapping program's layout.
 
-#include "DemoRun.h"
+#include "tools/demo/DemoRun.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "DemoRun.h"
+#include "tools/demo/DemoRun.h"
 
-#include "DemoRandom.h"
+#include "tools/demo/DemoRandom.h"
 
 #include "databases/PepmapRules.h"
 #include "databases/SequenceMasses.h"

@@ -6,9 +6,9 @@
 // multiply charged protein. Everything is made in memory
 // from a fixed seed: the same settings give the same run.
 
-#include "DemoProteins.h"
+#include "tools/demo/DemoProteins.h"
 
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunFileWriter.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "DemoWriter.h"
+#include "tools/demo/DemoWriter.h"
 
-#include "DemoResults.h"
+#include "tools/demo/DemoResults.h"
 
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>

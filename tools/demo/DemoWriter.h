@@ -5,7 +5,7 @@
 // "README.txt" that records what was put into the run (light/heavy ratios, the intact
 // protein's scan and mass).
 
-#include "DemoRun.h"
+#include "tools/demo/DemoRun.h"
 
 #include <QString>
 

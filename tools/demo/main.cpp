@@ -1,9 +1,9 @@
 // zar-make-demo: writes the demo data set (run, database, results folder) into a folder.
 
-#include "DemoWriter.h"
+#include "tools/demo/DemoWriter.h"
 #include "document/Settings.h"
-#include "core/Paths.h"
-#include "registry/RegKey.h"
+#include "platform/core/Paths.h"
+#include "platform/registry/RegKey.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
-#include "DtaExtraction.h"
+#include "tools/dravel/DtaExtraction.h"
 
 #include "tools/common/SpectrumFiles.h"
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolArguments.h"
 #include "tools/common/ToolReporter.h"
 
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "databases/SequenceMasses.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 #include "search/PrecursorMasses.h"
 #include "search/SearchLimits.h"
 

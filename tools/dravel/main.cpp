@@ -2,13 +2,13 @@
 // file: ZAR_DRAVEL_MS_LEVEL 2 (MS/MS spectra, for the search engine) or 1 (MS spectra, for
 // peptide mapping).
 
-#include "DtaExtraction.h"
+#include "tools/dravel/DtaExtraction.h"
 
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolArguments.h"
 #include "tools/common/ToolReporter.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
 
 #include <QCoreApplication>

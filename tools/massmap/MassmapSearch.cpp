@@ -1,4 +1,4 @@
-#include "MassmapSearch.h"
+#include "tools/massmap/MassmapSearch.h"
 
 #include "tools/common/DatabaseTally.h"
 #include "tools/common/OutFileText.h"
@@ -6,8 +6,8 @@
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolReporter.h"
 
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "databases/FastaReader.h"
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapMatcher.h"

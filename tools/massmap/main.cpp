@@ -2,7 +2,7 @@
 // writes one peptide-mapping ".out" file per spectrum beside it, with the settings of
 // "massmap.params".
 
-#include "MassmapSearch.h"
+#include "tools/massmap/MassmapSearch.h"
 
 #include "tools/common/SearchProgram.h"
 

@@ -1,6 +1,6 @@
-#include "CometParams.h"
+#include "tools/sorvex/CometParams.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <QStringList>
 

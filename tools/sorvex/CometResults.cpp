@@ -1,9 +1,9 @@
-#include "CometResults.h"
+#include "tools/sorvex/CometResults.h"
 
 #include "tools/common/ParallelWork.h"
 
-#include "core/Numbers.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CometRunner.h"
+#include "tools/sorvex/CometRunner.h"
 
 #include "tools/common/StopSignal.h"
 

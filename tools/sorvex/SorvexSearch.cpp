@@ -1,8 +1,8 @@
-#include "SorvexSearch.h"
+#include "tools/sorvex/SorvexSearch.h"
 
-#include "CometParams.h"
-#include "CometResults.h"
-#include "CometRunner.h"
+#include "tools/sorvex/CometParams.h"
+#include "tools/sorvex/CometResults.h"
+#include "tools/sorvex/CometRunner.h"
 
 #include "tools/common/DatabaseTally.h"
 #include "tools/common/OutFileText.h"
@@ -11,9 +11,9 @@
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolReporter.h"
 
-#include "core/Numbers.h"
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "databases/FastaReader.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // sorvex27: searches the ".dta" spectra of a list with Comet and writes one ".out" file per
 // spectrum beside it, with the settings of "sorvex.params".
 
-#include "SorvexSearch.h"
+#include "tools/sorvex/SorvexSearch.h"
 
 #include "tools/common/SearchProgram.h"
 

@@ -1,8 +1,8 @@
 // The library's exported entry points; everything else stays inside (see the version script).
 
-#include "SorvexDaemonObject.h"
+#include "tools/sorvexdaemon/SorvexDaemonObject.h"
 
-#include "com/ComRegistry.h"
+#include "platform/com/ComRegistry.h"
 #include "search/SorvexDaemon.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "SorvexDaemonObject.h"
+#include "tools/sorvexdaemon/SorvexDaemonObject.h"
 
-#include "com/Dispatch.h"
+#include "platform/com/Dispatch.h"
 #include "search/SorvexDaemon.h"
 #include "search/SorvexQueueClient.h"
 

@@ -3,7 +3,7 @@
 // search copies the list and the parameters and hands the job to the SORVEX Queue; its result
 // is the job's id, or why it could not be handed over.
 
-#include "com/ComObject.h"
+#include "platform/com/ComObject.h"
 
 namespace zar {
 

@@ -1,14 +1,14 @@
-#include "SorvexQueue.h"
+#include "tools/sorvexqueue/SorvexQueue.h"
 
 #include "search/OutsideProgram.h"
 
-#include "core/Paths.h"
-#include "core/TextFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "document/Settings.h"
-#include "ipc/NotifyProtocol.h"
-#include "ipc/NotifyServer.h"
-#include "ipc/TokenFile.h"
-#include "messages/Messages.h"
+#include "platform/ipc/NotifyProtocol.h"
+#include "platform/ipc/NotifyServer.h"
+#include "platform/ipc/TokenFile.h"
+#include "platform/messages/Messages.h"
 
 #include <QDir>
 #include <QFile>

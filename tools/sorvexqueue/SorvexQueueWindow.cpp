@@ -1,8 +1,8 @@
-#include "SorvexQueueWindow.h"
+#include "tools/sorvexqueue/SorvexQueueWindow.h"
 
-#include "SorvexQueue.h"
+#include "tools/sorvexqueue/SorvexQueue.h"
 
-#include "core/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QHeaderView>
 #include <QLabel>

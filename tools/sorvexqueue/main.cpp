@@ -1,10 +1,10 @@
 // SorvexQueue: runs the searches handed to the queue, one at a time, and shows them. A second
 // start shows the queue that runs already.
 
-#include "SorvexQueue.h"
-#include "SorvexQueueWindow.h"
+#include "tools/sorvexqueue/SorvexQueue.h"
+#include "tools/sorvexqueue/SorvexQueueWindow.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

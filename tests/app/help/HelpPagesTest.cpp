@@ -2,7 +2,7 @@
 // of its own help context, a page that says something. The sources are read for Help buttons the
 // walk does not press yet, and the pages for links that lead nowhere.
 
-#include "ZarApp.h"
+#include "app/ZarApp.h"
 #include "databases/views/DisulfideBondsDlg.h"
 #include "databases/views/EnzymeEditorDlg.h"
 #include "databases/views/FastaDbIndexerDlg.h"
@@ -31,7 +31,7 @@
 #include "spectrumviews/views/UserTraceDialog.h"
 #include "spectrumviews/views/XpressParamsDlg.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>

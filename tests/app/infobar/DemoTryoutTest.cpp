@@ -1,15 +1,15 @@
 // The Info Bar as a new user meets it on the demo data: the run opened, its results read, each
 // page looked at. The pictures go to /tmp.
 
-#include "InfoBarTestSupport.h"
-#include "ResizableSheet.h"
-#include "grids/DisplayGrids.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
+#include "app/infobar/ResizableSheet.h"
+#include "app/grids/DisplayGrids.h"
 
-#include "ViewFactory.h"
-#include "com/ComRegistry.h"
+#include "app/ViewFactory.h"
+#include "platform/com/ComRegistry.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
-#include "registry/RegKey.h"
+#include "platform/messages/Messages.h"
+#include "platform/registry/RegKey.h"
 #include "resultviews/RegisterResultViews.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 

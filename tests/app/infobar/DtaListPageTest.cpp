@@ -1,12 +1,12 @@
 // The "Dta files" page: its rows, and a results folder read while the page fills.
 
-#include "InfoBarTestSupport.h"
-#include "ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
+#include "app/infobar/ResizableSheet.h"
 
 #include "document/OutFileFormat.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 #include "resultviews/DisplayOutFileDlg.h"
 #include "resultviews/RegisterResultViews.h"
 

@@ -1,11 +1,11 @@
 // The Info Bar's sheet and pages, and every message the main frame hands to them.
 
-#include "InfoBarTestSupport.h"
-#include "ResizableSheet.h"
-#include "grids/DisplayGrids.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
+#include "app/infobar/ResizableSheet.h"
+#include "app/grids/DisplayGrids.h"
 
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QCoreApplication>
 #include <QTabBar>

@@ -1,7 +1,7 @@
-#include "InfoBarTestSupport.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
 
-#include "SplitterViews.h"
-#include "ViewFactory.h"
+#include "app/SplitterViews.h"
+#include "app/ViewFactory.h"
 #include "tools/demo/DemoRun.h"
 #include "tools/demo/DemoWriter.h"
 

@@ -2,13 +2,13 @@
 // What the Info Bar's tests share: a main frame with its Info Bar over a fresh settings folder,
 // small runs written for a test, and the demo data set made once per run of the tests.
 
-#include "InfoBar.h"
-#include "MainFrame.h"
-#include "ZarDoc.h"
-#include "rawfile/RunFileWriter.h"
+#include "app/infobar/InfoBar.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/rawfile/RunFileWriter.h"
 #include "tools/demo/DemoRun.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QString>
 

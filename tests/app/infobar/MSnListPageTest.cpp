@@ -1,13 +1,13 @@
 // The "MSn Browser" page: the MS3 experiments of a run in a time range, and the scans a row
 // hands to the de novo loader.
 
-#include "InfoBarTestSupport.h"
-#include "ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
+#include "app/infobar/ResizableSheet.h"
 
-#include "controls/NumericEditCtrl.h"
-#include "core/Numbers.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The Info Bar as a bar: its place, its sizes in the profile and the splitter drag.
 
-#include "InfoBarTestSupport.h"
-#include "ProfileSettings.h"
-#include "ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
+#include "app/infobar/ProfileSettings.h"
+#include "app/infobar/ResizableSheet.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,12 +1,12 @@
 // The "ZARMASS Results" page: the charge states the deconvolution posts, and their export.
 
-#include "InfoBarTestSupport.h"
-#include "ResizableSheet.h"
-#include "grids/DisplayGrids.h"
-#include "grids/ExcelExport.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
+#include "app/infobar/ResizableSheet.h"
+#include "app/grids/DisplayGrids.h"
+#include "app/grids/ExcelExport.h"
 
 #include "document/ZarMessages.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

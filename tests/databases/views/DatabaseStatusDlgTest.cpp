@@ -8,8 +8,8 @@
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "databases/views/EnzymeEditorDlg.h"
 
-#include "ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
-#include "grids/EnzymeGrid.h"
+#include "app/grids/EnzymeGrid.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

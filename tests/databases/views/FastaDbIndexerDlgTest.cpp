@@ -1,14 +1,14 @@
 #include "databases/views/FastaDbIndexerDlg.h"
 
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "databases/IndexedDatabase.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
-#include "grids/ModificationGrid.h"
+#include "app/grids/ModificationGrid.h"
 #include "search/ParamFileRestore.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -3,8 +3,8 @@
 #include "databases/FastaIndexBuilder.h"
 #include "document/Settings.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,26 +1,26 @@
 // The Pepmap layout end to end on the demo run: the table of a run, options, cancel, sorting,
 // disulfide bonds, a very large digest, the sequence editor, export and printing.
 
-#include "PepmapViewsTestSupport.h"
+#include "tests/databases/views/PepmapViewsTestSupport.h"
 
-#include "FrameCommands.h"
-#include "controls/EditTextOnly.h"
-#include "controls/NumericEditCtrl.h"
+#include "app/FrameCommands.h"
+#include "platform/controls/EditTextOnly.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "databases/PepmapEngine.h"
 #include "databases/views/DisulfideBondsDlg.h"
 #include "databases/views/PepmapOptionsDlg.h"
 #include "databases/views/PepmapStatusDlg.h"
 #include "databases/views/SequenceEditorDlg.h"
-#include "core/TextFile.h"
+#include "platform/core/TextFile.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
-#include "grids/ExcelExport.h"
-#include "grids/PepmapOptionsGrid.h"
-#include "grid/GridRichText.h"
-#include "grids/SimpleEditGrids.h"
+#include "app/grids/ExcelExport.h"
+#include "app/grids/PepmapOptionsGrid.h"
+#include "platform/grid/GridRichText.h"
+#include "app/grids/SimpleEditGrids.h"
 #include "spectrumviews/views/TraceView.h"
 
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QApplication>
 #include <QCheckBox>

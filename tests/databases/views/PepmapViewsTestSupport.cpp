@@ -1,11 +1,11 @@
-#include "PepmapViewsTestSupport.h"
+#include "tests/databases/views/PepmapViewsTestSupport.h"
 
-#include "FrameCommands.h"
+#include "app/FrameCommands.h"
 #include "databases/PepmapEngine.h"
 #include "databases/views/PepmapStatusDlg.h"
 #include "databases/views/RegisterPepmapViews.h"
-#include "grids/GridServices.h"
-#include "rawfile/RunFileWriter.h"
+#include "app/grids/GridServices.h"
+#include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tools/demo/DemoProteins.h"
 

@@ -4,12 +4,12 @@
 
 #include "databases/views/PepmapView.h"
 
-#include "MainFrame.h"
-#include "ZarDoc.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
 #include "tools/demo/DemoProteins.h"
 #include "tools/demo/DemoRun.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QString>
 

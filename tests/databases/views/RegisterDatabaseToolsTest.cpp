@@ -1,6 +1,6 @@
 #include "databases/views/RegisterDatabaseTools.h"
 
-#include "FrameCommands.h"
+#include "app/FrameCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "databases/views/RegisterPepmapViews.h"
 #include "databases/views/SequenceCalcDlg.h"
 
-#include "FrameCommands.h"
-#include "MainFrame.h"
-#include "ViewFactory.h"
-#include "ZarDoc.h"
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "app/ViewFactory.h"
+#include "document/hub/ZarDoc.h"
 #include "app/plotwrappers/PlotWrappers.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

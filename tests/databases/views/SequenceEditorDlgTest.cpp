@@ -3,15 +3,15 @@
 #include "databases/views/DisulfideBondsDlg.h"
 #include "databases/views/SequenceEditorDlg.h"
 
-#include "MainFrame.h"
-#include "ZarDoc.h"
-#include "controls/EditTextOnly.h"
-#include "core/TextFile.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/EditTextOnly.h"
+#include "platform/core/TextFile.h"
 #include "databases/PepmapEngine.h"
 #include "document/ZarMessages.h"
-#include "grids/SimpleEditGrids.h"
+#include "app/grids/SimpleEditGrids.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 #include "databases/views/RegisterDatabaseTools.h"
 #include "databases/views/UtilityPropertySheet.h"
 
-#include "FrameCommands.h"
-#include "MainFrame.h"
-#include "ZarDoc.h"
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
 #include "document/Settings.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>

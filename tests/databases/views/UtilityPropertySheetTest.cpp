@@ -3,11 +3,11 @@
 #include "databases/views/UtilityPropertySheet.h"
 #include "databases/views/UtilitySelectPage.h"
 
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/Settings.h"
 
-#include "DatabaseTestUtil.h"
-#include "TestSupport.h"
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,11 +3,11 @@
 // precursor m/z and charge fit a tryptic peptide of the protein within a few ppm, and that
 // peptide's b and y ions explain much of the spectrum.
 
-#include "ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "interpretation/DenovoEngine.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QFile>
 #include <QTextStream>

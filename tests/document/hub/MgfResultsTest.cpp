@@ -2,9 +2,9 @@
 
 #include "document/OutFileFormat.h"
 #include "document/SorvexResults.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "PlotRange.h"
-#include "SpectrumText.h"
+#include "document/hub/PlotRange.h"
+#include "document/hub/SpectrumText.h"
 
-#include "TestSupport.h"
-#include "registry/RegKey.h"
+#include "tests/support/TestSupport.h"
+#include "platform/registry/RegKey.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

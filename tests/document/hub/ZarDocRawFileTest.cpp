@@ -1,11 +1,11 @@
 // The document's access to the run: spectra at a time, scan headers, the chromatogram request
 // made of the user's traces and its read, and the display values the panes ask for.
 
-#include "ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 
-#include "TestSupport.h"
-#include "rawfile/RunFileWriter.h"
-#include "rawfile/VRawfile.h"
+#include "tests/support/TestSupport.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QTemporaryDir>
 

@@ -1,15 +1,15 @@
-#include "ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 
-#include "TestSupport.h"
-#include "core/Numbers.h"
+#include "tests/support/TestSupport.h"
+#include "platform/core/Numbers.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
-#include "messages/Messages.h"
-#include "rawfile/RunFileWriter.h"
-#include "rawfile/VRawfile.h"
-#include "registry/RegKey.h"
+#include "platform/messages/Messages.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/VRawfile.h"
+#include "platform/registry/RegKey.h"
 
 #include <QCoreApplication>
 #include <QImage>

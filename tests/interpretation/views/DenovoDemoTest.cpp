@@ -1,7 +1,7 @@
 // The de novo layout on the demo run: the MSn Browser hands the scans of a known peptide to the
 // de novo loader, the candidate grid ranks the peptide first, and picking it marks its ions.
 
-#include "DenovoViewsTestSupport.h"
+#include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
 #include <QTest>
 

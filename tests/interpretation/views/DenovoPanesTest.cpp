@@ -1,15 +1,15 @@
 // The panes of the de novo layout: the candidate grid with its clicks, menu and printing; the
 // scatter plot; the spectrum with its modes, marks, keys, zoom, scroll bar, printing and labels.
 
-#include "DenovoViewsTestSupport.h"
+#include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "DenovoCommands.h"
-#include "DenovoParamsDlg.h"
-#include "FrameCommands.h"
+#include "interpretation/views/DenovoCommands.h"
+#include "interpretation/views/DenovoParamsDlg.h"
+#include "app/FrameCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/UpdateHints.h"
-#include "fileio/VXResults.h"
+#include "platform/fileio/VXResults.h"
 #include "interpretation/DenovoEngine.h"
 #include "spectrumviews/views/AnnotateDialog.h"
 #include "spectrumviews/views/AnnotationTargets.h"

@@ -1,12 +1,12 @@
 // The "DeNovo Parameters" dialog: made once by the main window and filled from the document; OK
 // stores the values and has the MSn Browser's scans sequenced again.
 
-#include "DenovoViewsTestSupport.h"
+#include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "DenovoParamsDlg.h"
-#include "FrameCommands.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/Numbers.h"
+#include "interpretation/views/DenovoParamsDlg.h"
+#include "app/FrameCommands.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
 

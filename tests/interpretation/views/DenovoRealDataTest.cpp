@@ -2,10 +2,10 @@
 // BSA2.mzML is YLYEIAR (established by the document's tests), which the candidate grid ranks
 // first; its ions are marked in the one-dimensional spectrum and in the measured one.
 
-#include "DenovoViewsTestSupport.h"
+#include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "DenovoCommands.h"
-#include "fileio/VXResults.h"
+#include "interpretation/views/DenovoCommands.h"
+#include "platform/fileio/VXResults.h"
 
 #include <gtest/gtest.h>
 

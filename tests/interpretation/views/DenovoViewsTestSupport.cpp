@@ -1,11 +1,11 @@
-#include "DenovoViewsTestSupport.h"
+#include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "FrameCommands.h"
-#include "RegisterDenovoViews.h"
-#include "SplitterViews.h"
-#include "com/ComRegistry.h"
-#include "core/Numbers.h"
-#include "registry/RegKey.h"
+#include "app/FrameCommands.h"
+#include "interpretation/views/RegisterDenovoViews.h"
+#include "app/SplitterViews.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/core/Numbers.h"
+#include "platform/registry/RegKey.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include <QCoreApplication>

@@ -3,13 +3,13 @@
 // settings, the de novo and spectrum panes known to the layouts, and a main frame with its Info
 // Bar; runs of the demo data set and of the real example data.
 
-#include "InfoBarTestSupport.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
 
-#include "DenovoScatterView.h"
-#include "DenovoSpecView.h"
-#include "DenovoView.h"
+#include "interpretation/views/DenovoScatterView.h"
+#include "interpretation/views/DenovoSpecView.h"
+#include "interpretation/views/DenovoView.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QString>
 

@@ -3,15 +3,15 @@
 // on its worker, component masses picked in the deconvoluted spectrum, the Select Peak(s)
 // re-transform, Average, and a cancelled transform. Pictures go to /tmp.
 
-#include "ZarmassViewsTestSupport.h"
+#include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "FrameCommands.h"
-#include "SplitterViews.h"
-#include "ZarmassPage.h"
-#include "controls/NumericEditCtrl.h"
-#include "grid/GridWnd.h"
-#include "grids/DisplayGrids.h"
-#include "grids/ZarmassCalcGrid.h"
+#include "app/FrameCommands.h"
+#include "app/SplitterViews.h"
+#include "app/infobar/ZarmassPage.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/grid/GridWnd.h"
+#include "app/grids/DisplayGrids.h"
+#include "app/grids/ZarmassCalcGrid.h"
 #include "interpretation/ZarmassTransform.h"
 #include "interpretation/views/SelectPeaksDlg.h"
 #include "interpretation/views/ZarmassCalcPage.h"

@@ -1,16 +1,16 @@
 // The typed fields of the deconvolution sheet: a value that is none is told with the field's
 // name and limits, the field is shown and focused, and nothing is read or calculated.
 
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "interpretation/ZarmassTransform.h"
 #include "interpretation/views/ZarmassCalcPage.h"
 #include "interpretation/views/ZarmassDeconvolutionPage.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSmoothPage.h"
-#include "messages/Messages.h"
+#include "platform/messages/Messages.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

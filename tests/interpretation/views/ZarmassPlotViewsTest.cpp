@@ -2,11 +2,11 @@
 // uses them: no-data texts, ion labels, what a click picks, zoom ranges handed to the sheet,
 // copy, export and printing.
 
-#include "ZarmassViewsTestSupport.h"
+#include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "SplitterViews.h"
+#include "app/SplitterViews.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/UpdateHints.h"
 #include "interpretation/ZarmassTransform.h"
 #include "interpretation/views/RegisterZarmassViews.h"

@@ -2,13 +2,13 @@
 // grids and their menu, tracked ranges, the adduct and the ion rows for the Info Bar, closing
 // and reopening from the main window.
 
-#include "ZarmassViewsTestSupport.h"
+#include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "FrameCommands.h"
-#include "SplitterViews.h"
-#include "ViewFactory.h"
-#include "controls/NumericEditCtrl.h"
-#include "grids/ZarmassCalcGrid.h"
+#include "app/FrameCommands.h"
+#include "app/SplitterViews.h"
+#include "app/ViewFactory.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "app/grids/ZarmassCalcGrid.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/views/RegisterZarmassViews.h"
 #include "interpretation/views/ZarmassCalcPage.h"

@@ -1,10 +1,10 @@
 // The Smoothing and Averaging page: the points offered per type, what it stores in the
 // document, and the scan range it takes from a trace only while it is active and tracking.
 
-#include "ZarmassViewsTestSupport.h"
+#include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "RangeTakers.h"
-#include "controls/NumericEditCtrl.h"
+#include "app/RangeTakers.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSmoothPage.h"
 

@@ -1,7 +1,7 @@
-#include "ZarmassViewsTestSupport.h"
+#include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
 #include "interpretation/views/RegisterZarmassViews.h"
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include <QCoreApplication>

@@ -3,12 +3,12 @@
 // (written once per test run), a main frame with its Info Bar and every pane registered over
 // the test's own settings, picking the document's current scan, and waiting for posted work.
 
-#include "InfoBar.h"
-#include "MainFrame.h"
-#include "ZarDoc.h"
+#include "app/infobar/InfoBar.h"
+#include "app/MainFrame.h"
+#include "document/hub/ZarDoc.h"
 #include "tools/demo/DemoRun.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QString>
 

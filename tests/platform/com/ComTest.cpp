@@ -1,11 +1,11 @@
-#include "com/ComError.h"
-#include "com/ComObject.h"
-#include "com/ComRegistry.h"
-#include "com/ConnectionPoint.h"
-#include "com/Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/Dispatch.h"
 
-#include "TestSupport.h"
-#include "registry/RegKey.h"
+#include "tests/support/TestSupport.h"
+#include "platform/registry/RegKey.h"
 
 #include <gtest/gtest.h>
 

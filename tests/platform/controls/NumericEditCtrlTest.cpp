@@ -1,12 +1,12 @@
 // Numeric edit controls refuse values outside their limits, as typed and as read back; the
 // dialog bases validate on the way in and show the limits.
 
-#include "controls/ColorLabel.h"
-#include "controls/DialogBase.h"
-#include "controls/EditTextOnly.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/ColorLabel.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/controls/EditTextOnly.h"
+#include "platform/controls/NumericEditCtrl.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Mapped blocks come zeroed at any size, and a vector on the mapped allocator keeps its elements
 // as it grows from heap blocks into mapped ones and back.
 
-#include "core/MappedBlock.h"
+#include "platform/core/MappedBlock.h"
 
 #include <QString>
 

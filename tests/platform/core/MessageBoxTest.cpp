@@ -1,7 +1,7 @@
-#include "core/MessageBox.h"
-#include "gui/GuiMessageBox.h"
+#include "platform/core/MessageBox.h"
+#include "platform/gui/GuiMessageBox.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // Names given by a user or a settings file are opened only when they are regular files: a FIFO,
 // socket, device or folder is refused with a sentence that says what it is, and nothing waits.
 
-#include "core/RegularFile.h"
-#include "core/TextFile.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/TextFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

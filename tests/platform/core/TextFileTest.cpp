@@ -1,6 +1,6 @@
-#include "core/TextFile.h"
+#include "platform/core/TextFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
-#include "excel/ExcelWorkbook.h"
+#include "platform/excel/ExcelWorkbook.h"
 
-#include "TestSupport.h"
-#include "core/TextFile.h"
+#include "tests/support/TestSupport.h"
+#include "platform/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "fileio/VXFilter.h"
+#include "platform/fileio/VXFilter.h"
 
 #include <gtest/gtest.h>
 

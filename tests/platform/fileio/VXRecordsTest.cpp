@@ -1,6 +1,6 @@
-#include "fileio/VXConfiguration.h"
-#include "fileio/VXCore.h"
-#include "fileio/VXResults.h"
+#include "platform/fileio/VXConfiguration.h"
+#include "platform/fileio/VXCore.h"
+#include "platform/fileio/VXResults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "fileio/VX_RegKey.h"
+#include "platform/fileio/VX_RegKey.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

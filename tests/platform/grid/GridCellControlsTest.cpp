@@ -1,8 +1,8 @@
 // Cells with controls of their own: rich text shown as its plain text, and drop-down lists.
 
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // column of any mix, texts that repeat stay right however their cells change, and the counts can
 // grow and shrink around the values.
 
-#include "grid/GridModel.h"
+#include "platform/grid/GridModel.h"
 
 #include <QFont>
 

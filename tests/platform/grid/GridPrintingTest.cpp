@@ -1,10 +1,10 @@
 // A grid's printed pages: the rows in pages with their column titles, a header and a footer on
 // every page with the page number and count filled in, and the dialogs that set them up.
 
-#include "grid/GridHeaderFooterDialog.h"
-#include "grid/GridWnd.h"
+#include "platform/grid/GridHeaderFooterDialog.h"
+#include "platform/grid/GridWnd.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFontMetricsF>
 #include <QImage>

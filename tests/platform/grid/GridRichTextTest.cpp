@@ -1,5 +1,5 @@
-#include "grid/GridRichText.h"
-#include "grid/GridWnd.h"
+#include "platform/grid/GridRichText.h"
+#include "platform/grid/GridWnd.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -2,9 +2,9 @@
 // of Choose, and a folder of many files shown without reading them, as the file pickers beside it
 // show them too, set up as their callers ask.
 
-#include "gui/Shell.h"
+#include "platform/gui/Shell.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>

@@ -1,12 +1,12 @@
 // The notification channel: what a child posts reaches the run's window as the registered
 // message, and nothing else does.
 
-#include "ipc/NotifyClient.h"
-#include "ipc/NotifyProtocol.h"
-#include "ipc/NotifyServer.h"
-#include "messages/Messages.h"
+#include "platform/ipc/NotifyClient.h"
+#include "platform/ipc/NotifyProtocol.h"
+#include "platform/ipc/NotifyServer.h"
+#include "platform/messages/Messages.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

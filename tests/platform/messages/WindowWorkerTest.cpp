@@ -1,4 +1,4 @@
-#include "messages/WindowWorker.h"
+#include "platform/messages/WindowWorker.h"
 
 #include <gtest/gtest.h>
 

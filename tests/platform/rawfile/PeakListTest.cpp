@@ -1,8 +1,8 @@
 // Peak lists (MGF): scan numbers from what converters write, impossible precursors.
 
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/VRawfile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

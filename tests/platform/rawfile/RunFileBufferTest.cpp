@@ -2,10 +2,10 @@
 // gives it: the library gets the file's bytes as a file stream gives them, and a run whose markup
 // is broken is refused at the same byte as a check of the whole file before reading finds.
 
-#include "rawfile/RunFileBuffer.h"
-#include "rawfile/RunFileMarkup.h"
-#include "rawfile/RunFileWriter.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/RunFileBuffer.h"
+#include "platform/rawfile/RunFileMarkup.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,10 +1,10 @@
 // XML runs whose markup is broken are refused with a clear text before anything parses them;
 // the check reads them in blocks.
 
-#include "rawfile/RunFileMarkup.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/RunFileMarkup.h"
+#include "platform/rawfile/VRawfile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "rawfile/RunFileWriter.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/VRawfile.h"
 
 #include <QTemporaryDir>
 

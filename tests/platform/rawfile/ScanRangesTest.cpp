@@ -2,7 +2,7 @@
 // once, in file order within a range, whoever is held up, and a reader that stops leaves the rest
 // of its range to no one.
 
-#include "rawfile/ScanRanges.h"
+#include "platform/rawfile/ScanRanges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "rawfile/RunFileWriter.h"
-#include "rawfile/VRawfile.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/VRawfile.h"
 
-#include "core/Log.h"
-#include "core/Numbers.h"
+#include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>

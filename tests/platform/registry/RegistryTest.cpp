@@ -1,7 +1,7 @@
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
-#include "TestSupport.h"
-#include "core/Numbers.h"
+#include "tests/support/TestSupport.h"
+#include "platform/core/Numbers.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,12 +3,12 @@
 // two hits of different proteins and again after a sort. Leaves screenshots of the tabs in the
 // folder that ZAR_SCREENSHOT_DIR names.
 
-#include "FormViewsTestSupport.h"
+#include "tests/resultviews/views/FormViewsTestSupport.h"
 
-#include "ShowOutView.h"
+#include "resultviews/ShowOutView.h"
 #include "app/grids/DisplayGrids.h"
-#include "controls/NumericEditCtrl.h"
-#include "core/Numbers.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Numbers.h"
 #include "document/TextHelpers.h"
 #include "resultviews/views/BlastView.h"
 #include "resultviews/views/ProteinView.h"

@@ -3,10 +3,10 @@
 // main frame, the views registered, the plotting server registered in its settings) and a loaded
 // results folder.
 
-#include "ResultViewsTestSupport.h"
-#include "ViewsTestSupport.h"
+#include "tests/resultviews/ResultViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
-#include "ResultsWindow.h"
+#include "resultviews/ResultsWindow.h"
 #include "resultviews/views/RegisterResultFormViews.h"
 
 namespace fvtest {

@@ -2,9 +2,9 @@
 // whichever search of several it came from: BLAST, Retrieve and Coverage on the demo data set,
 // after a sort of the summary, for a protein row, and for hits of File > Open Multiple Results.
 
-#include "FormViewsTestSupport.h"
+#include "tests/resultviews/views/FormViewsTestSupport.h"
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/TextHelpers.h"
 #include "resultviews/views/BlastView.h"
 #include "resultviews/views/ProteinView.h"

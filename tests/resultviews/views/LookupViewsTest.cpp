@@ -2,16 +2,16 @@
 // seven results and its "test.fasta": what each shows for a hit, their web look-ups and copies,
 // requests that come while a look-up runs, the reading frame of nucleotide databases, printing.
 
-#include "FormViewsTestSupport.h"
+#include "tests/resultviews/views/FormViewsTestSupport.h"
 
 #include "app/grids/DisplayGrids.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "databases/NucleotideTranslation.h"
 #include "databases/SequenceMasses.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
-#include "grid/GridRichText.h"
-#include "registry/RegKey.h"
+#include "platform/grid/GridRichText.h"
+#include "platform/registry/RegKey.h"
 #include "resultviews/SequenceReport.h"
 #include "resultviews/views/BlastView.h"
 #include "resultviews/views/ProteinView.h"

@@ -2,8 +2,8 @@
 // by the test: the seven settings of a hit's ".out", its spectrum in the Spec control, zoom and
 // the scroll bar over the m/z axis, requests while a file loads, a spectrum of one peak, printing.
 
-#include "FormViewsTestSupport.h"
-#include "WidgetWatch.h"
+#include "tests/resultviews/views/FormViewsTestSupport.h"
+#include "tests/support/WidgetWatch.h"
 
 #include "app/plotwrappers/PlotWrappers.h"
 #include "resultviews/views/SearchInfoView.h"

@@ -19,7 +19,7 @@
 // one a line, "<role>.env" its notification address and "<role>.params" the parameters the
 // search read.
 
-#include "ipc/NotifyClient.h"
+#include "platform/ipc/NotifyClient.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,12 +9,12 @@
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/grids/BlastLookup.h"
-#include "ZarDoc.h"
-#include "controls/NumericEditCtrl.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/Settings.h"
 #include "document/UpdateHints.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexPropertySheet.h"
 
-#include "SheetTestSupport.h"
+#include "tests/search/views/SheetTestSupport.h"
 
 #include <QMainWindow>
 #include <QPushButton>

@@ -3,10 +3,10 @@
 
 #include "search/views/DtaCreateDialog.h"
 
-#include "LauncherTestSupport.h"
+#include "tests/search/views/LauncherTestSupport.h"
 
-#include "controls/NumericEditCtrl.h"
-#include "core/Paths.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Paths.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

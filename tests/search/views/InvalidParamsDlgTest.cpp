@@ -4,7 +4,7 @@
 
 #include "search/views/InvalidParamsDlg.h"
 
-#include "SheetTestSupport.h"
+#include "tests/search/views/SheetTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>

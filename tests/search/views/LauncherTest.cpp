@@ -3,13 +3,13 @@
 // of strangers, stay busy after a failed start, leave old files or children behind, change the
 // program's folder, search another folder than it listed, or break on blanks in folders.
 
-#include "LauncherTestSupport.h"
+#include "tests/search/views/LauncherTestSupport.h"
 
 #include "search/views/SearchProgressDlg.h"
 
-#include "ipc/NotifyClient.h"
-#include "ipc/NotifyServer.h"
-#include "registry/RegKey.h"
+#include "platform/ipc/NotifyClient.h"
+#include "platform/ipc/NotifyServer.h"
+#include "platform/registry/RegKey.h"
 #include "document/Settings.h"
 
 #include <QStatusBar>

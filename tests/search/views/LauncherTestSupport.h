@@ -8,10 +8,10 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexLauncher.h"
 
-#include "SheetTestSupport.h"
+#include "tests/search/views/SheetTestSupport.h"
 #include "app/RegisteredMessages.h"
 #include "document/ZarMessages.h"
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunFileWriter.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

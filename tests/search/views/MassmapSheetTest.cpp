@@ -6,7 +6,7 @@
 #include "search/views/MassmapBasicPage.h"
 #include "search/views/ModificationGrids.h"
 
-#include "SheetTestSupport.h"
+#include "tests/search/views/SheetTestSupport.h"
 #include "app/grids/ModificationGrid.h"
 #include "document/ZarMessages.h"
 

@@ -6,7 +6,7 @@
 #include "search/views/ModificationGrids.h"
 #include "search/views/SearchBasicPage.h"
 
-#include "SheetTestSupport.h"
+#include "tests/search/views/SheetTestSupport.h"
 #include "app/grids/ModificationGrid.h"
 
 #include <QPushButton>

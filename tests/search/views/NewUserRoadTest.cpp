@@ -3,15 +3,15 @@
 // made and while they are searched, and the summary the finished search fills. Runs only when
 // ZAR_ROAD_PICTURES names a folder for the pictures (it takes a real search's time).
 
-#include "LauncherTestSupport.h"
+#include "tests/search/views/LauncherTestSupport.h"
 
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/infobar/InfoBar.h"
-#include "com/ComRegistry.h"
+#include "platform/com/ComRegistry.h"
 #include "document/SorvexResults.h"
-#include "hub/ZarDoc.h"
-#include "registry/RegKey.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/registry/RegKey.h"
 #include "resultviews/RegisterResultViews.h"
 #include "search/views/DtaCreateDialog.h"
 #include "search/views/SearchLaunchers.h"

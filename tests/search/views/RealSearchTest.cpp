@@ -2,9 +2,9 @@
 // dravel_msn and scored by sorvex27 with Comet against the 9,439-protein database, the .out
 // files read back by the result reader; then cancels in both phases leave no program running.
 
-#include "LauncherTestSupport.h"
+#include "tests/search/views/LauncherTestSupport.h"
 
-#include "ToolTestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 #include "search/views/SearchAdvancedPage.h"
 
 #include <QComboBox>

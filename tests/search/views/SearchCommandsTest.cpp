@@ -4,14 +4,14 @@
 
 #include "search/views/SearchLaunchers.h"
 
-#include "LauncherTestSupport.h"
+#include "tests/search/views/LauncherTestSupport.h"
 
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/ViewFactory.h"
 #include "app/ZarViewWidget.h"
-#include "hub/ZarDoc.h"
+#include "document/hub/ZarDoc.h"
 #include "resultviews/ResultsStatusDlg.h"
 
 #include <QAction>

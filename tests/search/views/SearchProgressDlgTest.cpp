@@ -2,7 +2,7 @@
 
 #include "search/views/SearchProgressDlg.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "document/ZarMessages.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexQueuePage.h"
 
-#include "SheetTestSupport.h"
+#include "tests/search/views/SheetTestSupport.h"
 #include "app/grids/ModificationGrid.h"
 #include "app/grids/SimpleEditGrids.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -8,7 +8,7 @@
 #include "search/views/SorvexModificationPage.h"
 #include "search/views/SorvexParameterPage.h"
 
-#include "SheetTestSupport.h"
+#include "tests/search/views/SheetTestSupport.h"
 #include "app/grids/ModificationGrid.h"
 #include "search/DefaultParamTexts.h"
 

@@ -2,12 +2,12 @@
 // the parameters, and runs in the queue after the program that handed it over has closed its
 // sheet and its launcher.
 
-#include "LauncherTestSupport.h"
+#include "tests/search/views/LauncherTestSupport.h"
 
-#include "com/ComRegistry.h"
+#include "platform/com/ComRegistry.h"
 #include "search/SorvexDaemon.h"
 #include "search/SorvexQueueClient.h"
-#include "ipc/TokenFile.h"
+#include "platform/ipc/TokenFile.h"
 #include "search/views/SorvexQueuePage.h"
 #include "tools/sorvexqueue/SorvexQueue.h"
 #include "tools/sorvexqueue/SorvexQueueWindow.h"

@@ -6,7 +6,7 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexQueuePage.h"
 
-#include "SheetTestSupport.h"
+#include "tests/search/views/SheetTestSupport.h"
 #include "document/ZarMessages.h"
 
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "spectrumviews/views/SpecView.h"
 #include "spectrumviews/views/TraceView.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/UpdateHints.h"
 #include "spectrumviews/views/AnnotateDialog.h"
 #include "spectrumviews/views/AnnotationTargets.h"
@@ -21,7 +21,7 @@
 #include "spectrumviews/views/TraceView.h"
 #include "spectrumviews/views/ViewCommands.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QApplication>
 #include <QButtonGroup>

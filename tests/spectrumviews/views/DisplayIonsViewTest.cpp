@@ -8,10 +8,10 @@
 #include "app/FrameCommands.h"
 #include "app/grids/DisplayGrids.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/SorvexResults.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -7,15 +7,15 @@
 
 #include "app/MainFrame.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
-#include "rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/XpressQuant.h"
 
-#include "ViewsTestSupport.h"
-#include "WidgetWatch.h"
-#include "XpressTestRun.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/WidgetWatch.h"
+#include "tests/spectrumviews/views/XpressTestRun.h"
 
 #include <QApplication>
 #include <QComboBox>

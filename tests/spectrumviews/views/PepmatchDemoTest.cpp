@@ -15,7 +15,7 @@
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tools/demo/DemoWriter.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <map>
 #include <set>

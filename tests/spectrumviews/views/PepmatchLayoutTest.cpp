@@ -6,8 +6,8 @@
 #include "app/grids/DisplayGrids.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "app/plotwrappers/SpecToolBar.h"
-#include "controls/EditTextOnly.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/EditTextOnly.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/UpdateHints.h"
 #include "spectrumviews/PepmatchData.h"
 #include "spectrumviews/views/PepmatchOptionsDlg.h"
@@ -17,8 +17,8 @@
 #include "spectrumviews/views/SpectrumPanes.h"
 #include "spectrumviews/views/ViewCommands.h"
 
-#include "ViewsTestSupport.h"
-#include "WidgetWatch.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/WidgetWatch.h"
 
 #include <QApplication>
 #include <QCheckBox>

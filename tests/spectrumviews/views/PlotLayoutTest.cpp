@@ -17,8 +17,8 @@
 #include "spectrumviews/views/TraceView.h"
 #include "spectrumviews/views/ViewCommands.h"
 
-#include "ViewsTestSupport.h"
-#include "WidgetWatch.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/WidgetWatch.h"
 
 #include <QApplication>
 #include <QClipboard>

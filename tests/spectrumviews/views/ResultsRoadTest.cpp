@@ -5,7 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/SorvexResults.h"
 #include "resultviews/RegisterResultViews.h"
 #include "resultviews/ResultsWindow.h"
@@ -13,7 +13,7 @@
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -10,8 +10,8 @@
 #include "spectrumviews/PepmatchData.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
-#include "ViewsTestSupport.h"
-#include "WidgetWatch.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/WidgetWatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "spectrumviews/views/ChroDisplayOptionsDialog.h"
 #include "spectrumviews/views/UserTraceDialog.h"
 
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

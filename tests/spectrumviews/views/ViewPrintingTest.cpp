@@ -7,14 +7,14 @@
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "grid/GridWnd.h"
+#include "platform/grid/GridWnd.h"
 #include "resultviews/ConsensusView.h"
 #include "resultviews/SummaryView.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "spectrumviews/views/SpecView.h"
 #include "spectrumviews/views/TraceView.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QAction>
 #include <QFile>

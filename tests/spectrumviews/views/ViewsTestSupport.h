@@ -2,12 +2,12 @@
 // What the pane tests share: the plotting server registered into a temporary registry for the
 // whole run, a document with a generated run open, and grabbing a widget to a PNG.
 
-#include "com/ComRegistry.h"
+#include "platform/com/ComRegistry.h"
 #include "document/hub/ZarDoc.h"
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
-#include "SpectrumTestRuns.h"
-#include "TestSupport.h"
+#include "tests/spectrumviews/SpectrumTestRuns.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -8,14 +8,14 @@
 
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "resultviews/RegisterResultViews.h"
 #include "spectrumviews/XpressQuant.h"
 
-#include "ViewsTestSupport.h"
-#include "XpressTestRun.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/spectrumviews/views/XpressTestRun.h"
 
 #include <QLabel>
 #include <QLineEdit>

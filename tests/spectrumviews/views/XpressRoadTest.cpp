@@ -13,7 +13,7 @@
 #include "app/SplitterViews.h"
 #include "app/ZarApp.h"
 #include "app/grids/ResultGrids.h"
-#include "controls/NumericEditCtrl.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "resultviews/RegisterResultViews.h"
@@ -26,7 +26,7 @@
 #include "tools/demo/DemoRun.h"
 #include "tools/demo/DemoWriter.h"
 
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>

@@ -4,13 +4,13 @@
 // each elution peak is a Gaussian over the full-MS scans within kHalfWidth of its apex, so
 // a peak's area is a sum that a test can write down.
 
-#include "core/Numbers.h"
+#include "platform/core/Numbers.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
-#include "registry/RegKey.h"
+#include "platform/registry/RegKey.h"
 
-#include "SpectrumTestRuns.h"
-#include "ViewsTestSupport.h"
+#include "tests/spectrumviews/SpectrumTestRuns.h"
+#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QImageReader>
 
-
 namespace zar {
 namespace {
 
@@ -23,12 +22,17 @@ std::uint32_t u32(const QByteArray& d, int at) {
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(d.at(at + i));
     return v;
 }
-std::int32_t s32(const QByteArray& d, int at) { return static_cast<std::int32_t>(u32(d, at)); }
+std::int32_t s32(const QByteArray& d, int at) {
+    return static_cast<std::int32_t>(u32(d, at));
+}
 std::uint16_t u16(const QByteArray& d, int at) {
     if (at < 0 || at + 2 > d.size()) return 0;
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(d.at(at)) | (static_cast<unsigned char>(d.at(at + 1)) << 8));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(d.at(at)) |
+                                      (static_cast<unsigned char>(d.at(at + 1)) << 8));
 }
-int bitCount(const QByteArray& dib) { return IsCoreHeader(dib) ? u16(dib, 10) : u16(dib, 14); }
+int bitCount(const QByteArray& dib) {
+    return IsCoreHeader(dib) ? u16(dib, 10) : u16(dib, 14);
+}
 
 }  // namespace
 
@@ -46,7 +50,9 @@ std::optional<QByteArray> ReadBitmapFile(const QString& path) {
     return ReadBitmapStream(f.readAll());
 }
 
-bool IsCoreHeader(const QByteArray& dib) { return u32(dib, 0) == kCoreHeaderSize; }
+bool IsCoreHeader(const QByteArray& dib) {
+    return u32(dib, 0) == kCoreHeaderSize;
+}
 
 std::int64_t BitmapColorCount(const QByteArray& dib) {
     if (!IsCoreHeader(dib)) {
@@ -54,19 +60,31 @@ std::int64_t BitmapColorCount(const QByteArray& dib) {
         if (used != 0) return used;
     }
     switch (bitCount(dib)) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
-        default: return 0;
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;
     }
 }
 
-std::int64_t BitmapPaletteSize(const QByteArray& dib) { return BitmapColorCount(dib) * (IsCoreHeader(dib) ? 3 : 4); }
+std::int64_t BitmapPaletteSize(const QByteArray& dib) {
+    return BitmapColorCount(dib) * (IsCoreHeader(dib) ? 3 : 4);
+}
 
-std::int64_t BitmapWidth(const QByteArray& dib) { return IsCoreHeader(dib) ? u16(dib, 4) : s32(dib, 4); }
-std::int64_t BitmapHeight(const QByteArray& dib) { return IsCoreHeader(dib) ? u16(dib, 6) : s32(dib, 8); }
+std::int64_t BitmapWidth(const QByteArray& dib) {
+    return IsCoreHeader(dib) ? u16(dib, 4) : s32(dib, 4);
+}
+std::int64_t BitmapHeight(const QByteArray& dib) {
+    return IsCoreHeader(dib) ? u16(dib, 6) : s32(dib, 8);
+}
 
-std::int64_t FindBitmapBits(const QByteArray& dib) { return u32(dib, 0) + BitmapPaletteSize(dib); }
+std::int64_t FindBitmapBits(const QByteArray& dib) {
+    return u32(dib, 0) + BitmapPaletteSize(dib);
+}
 
 QImage BitmapToImage(const QByteArray& dib) {
     const std::uint32_t headerSize = u32(dib, 0);
@@ -78,7 +96,8 @@ QImage BitmapToImage(const QByteArray& dib) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
     const int bits = bitCount(dib);
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
-    if (!IsCoreHeader(dib) && u32(dib, 16) != 0 && u32(dib, 16) != 3) return {};  // compressed rows: not drawn
+    if (!IsCoreHeader(dib) && u32(dib, 16) != 0 && u32(dib, 16) != 3)
+        return {};  // compressed rows: not drawn
     const std::int64_t rowBytes = ((width * bits + 31) / 32) * 4;
     const std::int64_t needed = FindBitmapBits(dib) + rowBytes * height;
     if (needed > dib.size()) return {};
@@ -89,13 +108,15 @@ QImage BitmapToImage(const QByteArray& dib) {
     if (bits <= 8 && BitmapColorCount(dib) > reachable) {
         const int table = static_cast<int>(headerSize);
         const std::int64_t pixels = FindBitmapBits(dib);
-        packed = dib.left(table) + dib.mid(table, static_cast<int>(reachable * 4)) + dib.mid(static_cast<int>(pixels));
+        packed = dib.left(table) + dib.mid(table, static_cast<int>(reachable * 4)) +
+                 dib.mid(static_cast<int>(pixels));
         const auto used = static_cast<std::uint32_t>(reachable);
         for (int i = 0; i < 4; ++i) packed[32 + i] = static_cast<char>((used >> (8 * i)) & 0xFF);
     }
     QByteArray file("BM");
     const std::uint32_t total = static_cast<std::uint32_t>(packed.size() + kFileHeaderSize);
-    const std::uint32_t offset = static_cast<std::uint32_t>(kFileHeaderSize + FindBitmapBits(packed));
+    const std::uint32_t offset =
+        static_cast<std::uint32_t>(kFileHeaderSize + FindBitmapBits(packed));
     file.append(reinterpret_cast<const char*>(&total), 4);
     file.append(QByteArray(4, '\0'));
     file.append(reinterpret_cast<const char*>(&offset), 4);

@@ -1,8 +1,8 @@
 #include "app/BitmapView.h"
 
 #include "app/BitmapFile.h"
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
+#include "platform/core/Paths.h"
 
 #include <QPainter>
 
@@ -13,7 +13,9 @@ CBitmapView::CBitmapView(QWidget* parent) : CZarViewWidget(parent) {
     LoadBitmap(BitmapPath());
 }
 
-QString CBitmapView::BitmapPath() { return JoinPath(PortablePath(GetProgramDirectory()), QStringLiteral("ZarvikBrowser.bmp")); }
+QString CBitmapView::BitmapPath() {
+    return JoinPath(PortablePath(GetProgramDirectory()), QStringLiteral("ZarvikBrowser.bmp"));
+}
 
 void CBitmapView::LoadBitmap(const QString& path) {
     image_ = QImage();
@@ -22,8 +24,8 @@ void CBitmapView::LoadBitmap(const QString& path) {
 }
 
 QRect CBitmapView::PictureRect(const QSize& view, const QSize& picture) {
-    return QRect((view.width() - picture.width()) / 2, (view.height() - picture.height()) / 2, picture.width(),
-                 picture.height());
+    return QRect((view.width() - picture.width()) / 2, (view.height() - picture.height()) / 2,
+                 picture.width(), picture.height());
 }
 
 void CBitmapView::paintEvent(QPaintEvent*) {

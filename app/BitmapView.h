@@ -9,7 +9,7 @@ namespace zar {
 
 class CBitmapView : public CZarViewWidget {
     Q_OBJECT
-public:
+  public:
     explicit CBitmapView(QWidget* parent = nullptr);
     const char* ViewClassName() const override { return "CBitmapView"; }
     // Path of the picture: the program folder's "ZarvikBrowser.bmp".
@@ -19,10 +19,10 @@ public:
     // Where the picture goes in a view of the given size.
     static QRect PictureRect(const QSize& view, const QSize& picture);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage image_;
 };
 

@@ -9,7 +9,7 @@ class QLabel;
 namespace zar {
 
 class CInfoBarTarget {
-public:
+  public:
     virtual ~CInfoBarTarget() = default;
     virtual void ShowPage(int page) = 0;
     virtual void SetDtaCount(int count) = 0;

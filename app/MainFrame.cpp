@@ -1,23 +1,23 @@
 #include "app/MainFrame.h"
 
 #include "app/BitmapView.h"
+#include "app/RegisteredMessages.h"
+#include "app/RunOpenDlg.h"
 #include "app/SplitterViews.h"
 #include "app/ViewFactory.h"
 #include "app/ZarApp.h"
-#include "document/hub/ZarDoc.h"
-#include "app/RegisteredMessages.h"
-#include "app/RunOpenDlg.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Paths.h"
-#include "platform/core/TextFile.h"
 #include "document/SequenceFile.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
-#include "platform/gui/Shell.h"
+#include "document/hub/ZarDoc.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/ZarmassTransform.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
+#include "platform/gui/Shell.h"
 #include "platform/registry/RegKey.h"
 #include "resultviews/DisplayOutFileDlg.h"
 #include "spectrumviews/XpressWorker.h"
@@ -27,13 +27,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QToolBar>
 
 namespace zar {
@@ -46,8 +46,8 @@ const char* const kSettingsKey = "Software\\Korvath\\Veltrix\\ZarvikBrowser\\Set
 const char* const kPlacementValue = "WindowPlacement";
 
 struct ViewTypeInfo {
-    const char* viewClass;   // put into the frame
-    const char* activate;    // made active after the switch
+    const char* viewClass;  // put into the frame
+    const char* activate;   // made active after the switch
     int hint;
 };
 
@@ -72,7 +72,9 @@ const ViewTypeInfo* viewTypeInfo(int type) {
 
 }  // namespace
 
-CMainFrame* CMainFrame::GetMainFrame() { return gMainFrame; }
+CMainFrame* CMainFrame::GetMainFrame() {
+    return gMainFrame;
+}
 
 int CMainFrame::HintForViewType(int type) {
     const ViewTypeInfo* info = viewTypeInfo(type);
@@ -134,7 +136,9 @@ CMainFrame::~CMainFrame() {
 
 // ---- views ----
 
-int CMainFrame::CurrentViewType() const { return doc_ ? doc_->GetViewType() : -1; }
+int CMainFrame::CurrentViewType() const {
+    return doc_ ? doc_->GetViewType() : -1;
+}
 
 bool CMainFrame::OnChooseView(int type, bool force) {
     if (!doc_) return false;
@@ -156,16 +160,21 @@ bool CMainFrame::OnChooseView(int type, bool force) {
 
 bool CMainFrame::ReplaceView(const QString& className) {
     if (!doc_) {
-        ZarMessageBox(QStringLiteral(
-            "A problem occurred. Try to open a new file. If thatdoesn't work, please close the application and run it again"));
+        ZarMessageBox(
+            QStringLiteral("A problem occurred. Try to open a new file. If thatdoesn't work, "
+                           "please close the application and run it again"));
         return false;
     }
     CZarViewWidget* view = nullptr;
     // A layout whose panes are not all provided is not shown by halves.
-    if (className == QLatin1String("CBitmapView")) view = new CBitmapView;
-    else if (!CanMakeWholeView(className)) view = nullptr;
-    else if (const SplitterLayout* layout = LayoutByClassName(className)) view = new CSplitterLayoutView(*layout);
-    else view = CreateViewOfClass(className, nullptr);
+    if (className == QLatin1String("CBitmapView"))
+        view = new CBitmapView;
+    else if (!CanMakeWholeView(className))
+        view = nullptr;
+    else if (const SplitterLayout* layout = LayoutByClassName(className))
+        view = new CSplitterLayoutView(*layout);
+    else
+        view = CreateViewOfClass(className, nullptr);
     if (!view) {
         ZarMessageBox(QStringLiteral("problem creating a view in CMainFrame::OnChooseView()"));
         return false;
@@ -199,7 +208,9 @@ void CMainFrame::SwitchToView(const QString& className) {
         }
 }
 
-void CMainFrame::ResetView() { OnChooseView(0, true); }
+void CMainFrame::ResetView() {
+    OnChooseView(0, true);
+}
 
 bool CMainFrame::ShowPlotLayout() {
     const bool ok = ReplaceView(QStringLiteral("CPlotSplitterView"));
@@ -231,7 +242,8 @@ bool CMainFrame::OpenRun(const QString& path) {
 }
 
 void CMainFrame::SetFrameTitle(const QString& title) {
-    setWindowTitle(title.isEmpty() ? QStringLiteral("Zarvik Browser") : title + QStringLiteral(" - Zarvik Browser"));
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Zarvik Browser")
+                                   : title + QStringLiteral(" - Zarvik Browser"));
 }
 
 void CMainFrame::SetMSnTimeRange(double start, double end) {
@@ -242,7 +254,9 @@ void CMainFrame::MSnListChanged() {
     if (infoBar_) infoBar_->UpdateMSnListPage();
 }
 
-CDisplayOutFileDlg* CMainFrame::OutFileDialog() const { return outFileDlg_.data(); }
+CDisplayOutFileDlg* CMainFrame::OutFileDialog() const {
+    return outFileDlg_.data();
+}
 
 void CMainFrame::ShowOutFileDialog(const QString& folder, const QString& fileName) {
     if (!outFileDlg_) outFileDlg_ = new CDisplayOutFileDlg(this);
@@ -268,7 +282,8 @@ QStringList CMainFrame::RecentFiles() const {
     const RegKey key(RegRoot::CurrentUser, QString::fromLatin1(kRecentFileKey), false);
     for (int i = 1; i <= kRecentFiles; ++i) {
         QString path;
-        if (key.readString(QStringLiteral("File%1").arg(i), path) && !path.isEmpty()) files.append(path);
+        if (key.readString(QStringLiteral("File%1").arg(i), path) && !path.isEmpty())
+            files.append(path);
     }
     return files;
 }
@@ -279,7 +294,8 @@ void CMainFrame::AddToRecentFileList(const QString& path) {
     files.prepend(path);
     while (files.size() > kRecentFiles) files.removeLast();
     RegKey key(RegRoot::CurrentUser, QString::fromLatin1(kRecentFileKey), true);
-    for (int i = 0; i < files.size(); ++i) key.writeString(QStringLiteral("File%1").arg(i + 1), files[i]);
+    for (int i = 0; i < files.size(); ++i)
+        key.writeString(QStringLiteral("File%1").arg(i + 1), files[i]);
     rebuildRecentMenu();
 }
 
@@ -288,7 +304,8 @@ void CMainFrame::rebuildRecentMenu() {
     recentMenu_->clear();
     const QStringList files = RecentFiles();
     for (int i = 0; i < files.size(); ++i) {
-        QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(FileNameOf(files[i])));
+        QAction* a =
+            recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(FileNameOf(files[i])));
         a->setToolTip(files[i]);
         const QString path = files[i];
         connect(a, &QAction::triggered, this, [this, path] { openRecent(path); });
@@ -332,13 +349,27 @@ SelectedResult CMainFrame::ResultsWindowRequest() const {
     if (set && set->GetHitCount() > 0 && CurrentViewType() == 5) {
         r.kind = 1;
         switch (summaryCell_.first) {
-            case 1: r.viewType = 7; break;
-            case 2: r.viewType = 3; break;
-            case 5: r.viewType = 2; break;
-            case 11: r.viewType = 5; break;
-            case 12: r.viewType = 1; break;
-            case 14: r.viewType = 9; break;
-            default: r.viewType = 8; break;
+            case 1:
+                r.viewType = 7;
+                break;
+            case 2:
+                r.viewType = 3;
+                break;
+            case 5:
+                r.viewType = 2;
+                break;
+            case 11:
+                r.viewType = 5;
+                break;
+            case 12:
+                r.viewType = 1;
+                break;
+            case 14:
+                r.viewType = 9;
+                break;
+            default:
+                r.viewType = 8;
+                break;
         }
         r.display = 1;
         // The stored cell names its hit; one that names no hit copies nothing.
@@ -378,7 +409,8 @@ void CMainFrame::SetResultsStatusDialog(QWidget* dialog) {
 void CMainFrame::mapMessages() {
     MessageMap& m = messages_;
     // Launchers report through these; a message whose launcher is gone is dropped.
-    for (unsigned msg : {kMsgMassmapReshowSheet, kMsgSorvexReshowSheet, kMsgMassmapLauncherEnded, kMsgSorvexLauncherEnded})
+    for (unsigned msg : {kMsgMassmapReshowSheet, kMsgSorvexReshowSheet, kMsgMassmapLauncherEnded,
+                         kMsgSorvexLauncherEnded})
         m.on(msg, [](const Message&) { return 0; });
     m.on(kMsgSheetIgnored, [](const Message&) { return 1; });
     m.on(kMsgSorvexResultsLoaded, [this](const Message&) {
@@ -417,7 +449,9 @@ void CMainFrame::mapMessages() {
     m.on(kMsgZarmassUpdated, [this](const Message& msg) {
         if (infoBar_) infoBar_->ShowPage(102);
         if (CurrentViewType() == 6) {
-            if (doc_) doc_->UpdateAllViews(nullptr, msg.lParam != 0 ? kHintZarmassLayout : kHintDeconvolution);
+            if (doc_)
+                doc_->UpdateAllViews(nullptr,
+                                     msg.lParam != 0 ? kHintZarmassLayout : kHintDeconvolution);
         } else {
             OnChooseView(6, false);
         }
@@ -456,7 +490,8 @@ void CMainFrame::mapMessages() {
     m.on(kMsgXpressUpdated, [this](const Message& msg) {
         // A finished XPRESS pass brings its ratios; they are written into the records here, on
         // this thread, so no table reads a record while it changes.
-        if (const auto* result = msg.payloadAs<XpressJobResult>(); result && doc_ && doc_->GetSorvexResults())
+        if (const auto* result = msg.payloadAs<XpressJobResult>();
+            result && doc_ && doc_->GetSorvexResults())
             ApplyXpressResult(*result, *doc_->GetSorvexResults());
         if (CurrentViewType() != 5 || !doc_) return 0;
         if (msg.lParam == 1) {
@@ -481,7 +516,8 @@ void CMainFrame::mapMessages() {
         return 0;
     });
     m.on(kMsgDtaSearchTime, [this](const Message& msg) {
-        if (infoBar_) infoBar_->SetDtaInfo(static_cast<int>(msg.lParam), static_cast<double>(msg.wParam));
+        if (infoBar_)
+            infoBar_->SetDtaInfo(static_cast<int>(msg.lParam), static_cast<double>(msg.wParam));
         return 0;
     });
     m.on(kMsgSequenceChanged, [this](const Message&) {
@@ -498,7 +534,8 @@ void CMainFrame::mapMessages() {
         return 0;
     });
     m.on(kMsgZarmassResults, [this](const Message& msg) {
-        if (infoBar_) infoBar_->SetZarmassResults(static_cast<int>(msg.lParam), static_cast<int>(msg.wParam));
+        if (infoBar_)
+            infoBar_->SetZarmassResults(static_cast<int>(msg.lParam), static_cast<int>(msg.wParam));
         return 0;
     });
     m.on(kMsgZarmassClear, [this](const Message&) {
@@ -512,7 +549,8 @@ void CMainFrame::mapMessages() {
         return 0;
     });
     const RegisteredMessages& r = ProgramMessages();
-    for (unsigned msg : {r.databaseSize, r.dravelMSProgress, r.dravelMSnProgress, r.massmapProgress, r.sorvexProgress})
+    for (unsigned msg : {r.databaseSize, r.dravelMSProgress, r.dravelMSnProgress, r.massmapProgress,
+                         r.sorvexProgress})
         m.on(msg, [](const Message&) { return 0; });
 }
 

@@ -5,10 +5,10 @@
 
 #include "app/FrameCommands.h"
 #include "app/InfoBarTarget.h"
-#include "app/ZarmassSheetTarget.h"
-#include "document/hub/ZarDocFrame.h"
 #include "app/ZarViewWidget.h"
+#include "app/ZarmassSheetTarget.h"
 #include "document/HitNumber.h"
+#include "document/hub/ZarDocFrame.h"
 #include "platform/messages/Messages.h"
 
 #include <QHash>
@@ -26,7 +26,7 @@ class CZarDoc;
 
 class CMainFrame : public QMainWindow, public CZarDocFrame {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxViewType = 11;
     static constexpr int kRecentFiles = 15;
 
@@ -94,7 +94,9 @@ public:
     void SetResultsStatusDialog(QWidget* dialog);
     bool IsLoadingResults() const { return !statusDialog_.isNull(); }
     // Who shows the results window (the document asks through the frame).
-    void SetResultsWindowHandler(std::function<bool(const SelectedResult&)> handler) { resultsWindow_ = std::move(handler); }
+    void SetResultsWindowHandler(std::function<bool(const SelectedResult&)> handler) {
+        resultsWindow_ = std::move(handler);
+    }
 
     // What the search subsystem tells the enabling rules: whether a search is being set up (a
     // parameter sheet or the Dta dialog is shown) and whether the Sorvex launcher reaches the
@@ -110,14 +112,14 @@ public:
     bool RestorePlacement();
     void SavePlacement() const;
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     // A file dropped on the window is opened as File > Open would.
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
-private:
+  private:
     void createActions();
     void createMenus();
     void createToolBar();
@@ -147,7 +149,7 @@ private:
     bool commandUpdateQueued_ = false;
     std::function<bool()> queueUsable_;
     std::pair<int, HitNumber> summaryCell_{0, HitNumber()};  // column, hit
-    std::pair<int, HitNumber> selectionB_{0, HitNumber()};  // column, hit
+    std::pair<int, HitNumber> selectionB_{0, HitNumber()};   // column, hit
 };
 
 }  // namespace zar

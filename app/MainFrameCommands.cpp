@@ -4,13 +4,13 @@
 
 #include "app/SplitterViews.h"
 #include "app/ZarApp.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Paths.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
 
 #include <QAction>
@@ -94,8 +94,10 @@ const CommandSpec kCommands[] = {
 };
 
 // Commands the active view answers.
-constexpr int kViewAnsweredCommands[] = {ID_FILE_PRINT, ID_FILE_PAGE_HEADER_FOOTER, ID_ZOOM_IN_Y, ID_ZOOM_OUT_Y,
-                                         ID_NORMALIZE,  ID_ZOOM_IN_X,               ID_ZOOM_OUT_X, ID_DISPLAY_ALL,
+constexpr int kViewAnsweredCommands[] = {ID_FILE_PRINT,   ID_FILE_PAGE_HEADER_FOOTER,
+                                         ID_ZOOM_IN_Y,    ID_ZOOM_OUT_Y,
+                                         ID_NORMALIZE,    ID_ZOOM_IN_X,
+                                         ID_ZOOM_OUT_X,   ID_DISPLAY_ALL,
                                          ID_RESET_SCALING};
 
 bool isViewAnswered(int id) {
@@ -105,8 +107,9 @@ bool isViewAnswered(int id) {
 
 // View commands and the view type each shows.
 const std::pair<int, int> kViewCommands[] = {
-    {ID_VIEW_GENERAL_TRACE, 1}, {ID_VIEW_SORVEX_SUMMARY, 5}, {ID_VIEW_ZARMASS, 6},  {ID_VIEW_DENOVO, 7},
-    {ID_VIEW_PEPMATCH, 8},      {ID_VIEW_PEPMAP, 9},         {ID_VIEW_MASSMAP, 10}, {ID_VIEW_MULTI_CONSENSUS, 11},
+    {ID_VIEW_GENERAL_TRACE, 1}, {ID_VIEW_SORVEX_SUMMARY, 5},   {ID_VIEW_ZARMASS, 6},
+    {ID_VIEW_DENOVO, 7},        {ID_VIEW_PEPMATCH, 8},         {ID_VIEW_PEPMAP, 9},
+    {ID_VIEW_MASSMAP, 10},      {ID_VIEW_MULTI_CONSENSUS, 11},
 };
 
 int viewTypeOfCommand(int id) {
@@ -133,7 +136,9 @@ QIcon tileIcon(const QString& label, const QColor& colour) {
     return QIcon(pixmap);
 }
 
-QString programFile(const char* name) { return JoinPath(PortablePath(GetProgramDirectory()), QString::fromLatin1(name)); }
+QString programFile(const char* name) {
+    return JoinPath(PortablePath(GetProgramDirectory()), QString::fromLatin1(name));
+}
 
 }  // namespace
 
@@ -157,18 +162,28 @@ void CMainFrame::createActions() {
         const char* label;
         QColor colour;
     } tiles[] = {
-        {ID_OPEN_SORVEX_RESULTS, "R", QColor(40, 110, 170)},   {ID_OPEN_MASSMAP_RESULTS, "M", QColor(40, 110, 170)},
-        {ID_FILE_PRINT, "Pr", QColor(90, 90, 90)},            {ID_VIEW_GENERAL_TRACE, "T", QColor(200, 120, 30)},
-        {ID_VIEW_SORVEX_SUMMARY, "S", QColor(30, 140, 90)},   {ID_VIEW_ZARMASS, "Z", QColor(150, 60, 150)},
-        {ID_VIEW_DENOVO, "D", QColor(170, 70, 60)},           {ID_VIEW_MASSMAP, "PM", QColor(30, 140, 90)},
-        {ID_VIEW_PEPMATCH, "Pm", QColor(170, 70, 60)},        {ID_VIEW_PEPMAP, "Pp", QColor(150, 60, 150)},
-        {ID_VIEW_MULTI_CONSENSUS, "C", QColor(30, 140, 90)},  {ID_RESULTS_WINDOW, "W", QColor(40, 110, 170)},
-        {ID_ZOOM_IN_Y, "Y+", QColor(70, 90, 120)},            {ID_ZOOM_OUT_Y, "Y-", QColor(70, 90, 120)},
-        {ID_NORMALIZE, "N", QColor(70, 90, 120)},             {ID_ZOOM_IN_X, "X+", QColor(70, 90, 120)},
-        {ID_ZOOM_OUT_X, "X-", QColor(70, 90, 120)},           {ID_DISPLAY_ALL, "A", QColor(70, 90, 120)},
+        {ID_OPEN_SORVEX_RESULTS, "R", QColor(40, 110, 170)},
+        {ID_OPEN_MASSMAP_RESULTS, "M", QColor(40, 110, 170)},
+        {ID_FILE_PRINT, "Pr", QColor(90, 90, 90)},
+        {ID_VIEW_GENERAL_TRACE, "T", QColor(200, 120, 30)},
+        {ID_VIEW_SORVEX_SUMMARY, "S", QColor(30, 140, 90)},
+        {ID_VIEW_ZARMASS, "Z", QColor(150, 60, 150)},
+        {ID_VIEW_DENOVO, "D", QColor(170, 70, 60)},
+        {ID_VIEW_MASSMAP, "PM", QColor(30, 140, 90)},
+        {ID_VIEW_PEPMATCH, "Pm", QColor(170, 70, 60)},
+        {ID_VIEW_PEPMAP, "Pp", QColor(150, 60, 150)},
+        {ID_VIEW_MULTI_CONSENSUS, "C", QColor(30, 140, 90)},
+        {ID_RESULTS_WINDOW, "W", QColor(40, 110, 170)},
+        {ID_ZOOM_IN_Y, "Y+", QColor(70, 90, 120)},
+        {ID_ZOOM_OUT_Y, "Y-", QColor(70, 90, 120)},
+        {ID_NORMALIZE, "N", QColor(70, 90, 120)},
+        {ID_ZOOM_IN_X, "X+", QColor(70, 90, 120)},
+        {ID_ZOOM_OUT_X, "X-", QColor(70, 90, 120)},
+        {ID_DISPLAY_ALL, "A", QColor(70, 90, 120)},
         {ID_RESET_SCALING, "R", QColor(70, 90, 120)},
     };
-    for (const auto& t : tiles) actions_[t.id]->setIcon(tileIcon(QString::fromLatin1(t.label), t.colour));
+    for (const auto& t : tiles)
+        actions_[t.id]->setIcon(tileIcon(QString::fromLatin1(t.label), t.colour));
     actions_[ID_VIEW_TOOLBAR]->setCheckable(true);
     actions_[ID_VIEW_STATUS_BAR]->setCheckable(true);
     actions_[ID_VIEW_TOOLBAR]->setChecked(true);
@@ -178,23 +193,27 @@ void CMainFrame::createActions() {
 void CMainFrame::createMenus() {
     auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
         for (int id : ids) {
-            if (id == 0) menu->addSeparator();
-            else menu->addAction(actions_.value(id));
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(actions_.value(id));
         }
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_OPEN_SORVEX_RESULTS, ID_OPEN_MASSMAP_RESULTS, ID_OPEN_MULTIPLE_RESULTS, 0,
-               ID_OPEN_SEQUENCE_FILE, ID_SAVE_SEQUENCE_FILE, 0, ID_FILE_PAGE_SETUP, ID_FILE_PAGE_HEADER_FOOTER,
-               ID_FILE_PRINT, 0});
+    add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_OPEN_SORVEX_RESULTS, ID_OPEN_MASSMAP_RESULTS,
+               ID_OPEN_MULTIPLE_RESULTS, 0, ID_OPEN_SEQUENCE_FILE, ID_SAVE_SEQUENCE_FILE, 0,
+               ID_FILE_PAGE_SETUP, ID_FILE_PAGE_HEADER_FOOTER, ID_FILE_PRINT, 0});
     recentMenu_ = file->addMenu(QStringLiteral("Recent &Files"));
     rebuildRecentMenu();
     add(file, {0, ID_APP_EXIT});
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    add(view, {ID_VIEW_GENERAL_TRACE, ID_VIEW_SORVEX_SUMMARY, ID_VIEW_ZARMASS, ID_VIEW_DENOVO, ID_VIEW_PEPMATCH,
-               ID_VIEW_PEPMAP, ID_VIEW_MASSMAP, ID_VIEW_MULTI_CONSENSUS, 0, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR});
+    add(view, {ID_VIEW_GENERAL_TRACE, ID_VIEW_SORVEX_SUMMARY, ID_VIEW_ZARMASS, ID_VIEW_DENOVO,
+               ID_VIEW_PEPMATCH, ID_VIEW_PEPMAP, ID_VIEW_MASSMAP, ID_VIEW_MULTI_CONSENSUS, 0,
+               ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR});
     QMenu* display = menuBar()->addMenu(QStringLiteral("&Display"));
     QMenu* zoom = display->addMenu(QStringLiteral("&Zoom"));
-    add(zoom, {ID_ZOOM_IN_Y, ID_ZOOM_OUT_Y, ID_NORMALIZE, 0, ID_ZOOM_IN_X, ID_ZOOM_OUT_X, ID_DISPLAY_ALL});
+    add(zoom, {ID_ZOOM_IN_Y, ID_ZOOM_OUT_Y, ID_NORMALIZE, 0, ID_ZOOM_IN_X, ID_ZOOM_OUT_X,
+               ID_DISPLAY_ALL});
     add(display, {ID_RESET_SCALING, 0});
     QMenu* annotate = display->addMenu(QStringLiteral("&Annotate"));
     add(annotate, {ID_ANNOTATE_ADD_TEXT, ID_ANNOTATE_CLEAR_ALL});
@@ -202,15 +221,15 @@ void CMainFrame::createMenus() {
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, {ID_OPTIONS_CONFIGURATION, ID_OPTIONS_DISPLAY});
     QMenu* actionsMenu = menuBar()->addMenu(QStringLiteral("&Actions"));
-    add(actionsMenu, {ID_ACTION_ZARMASS, ID_ACTION_SORVEX_DTA, ID_ACTION_SORVEX_SEARCH, ID_ACTION_DENOVO,
-                      ID_ACTION_PEPTIDE_MAPPING, ID_ACTION_XPRESS});
+    add(actionsMenu, {ID_ACTION_ZARMASS, ID_ACTION_SORVEX_DTA, ID_ACTION_SORVEX_SEARCH,
+                      ID_ACTION_DENOVO, ID_ACTION_PEPTIDE_MAPPING, ID_ACTION_XPRESS});
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    add(tools, {ID_TOOLS_DB_INDEXER, ID_TOOLS_DB_UTILITIES, ID_TOOLS_FASTA_INDEX, ID_TOOLS_ENZYME_EDITOR,
-                ID_TOOLS_SEQUENCE_CALCULATOR, ID_TOOLS_SEQUENCE_EDITOR, 0, ID_TOOLS_DATABASE_MANAGER,
-                ID_TOOLS_SORVEX_QUEUE, ID_TOOLS_SORVEX_BROWSER});
+    add(tools, {ID_TOOLS_DB_INDEXER, ID_TOOLS_DB_UTILITIES, ID_TOOLS_FASTA_INDEX,
+                ID_TOOLS_ENZYME_EDITOR, ID_TOOLS_SEQUENCE_CALCULATOR, ID_TOOLS_SEQUENCE_EDITOR, 0,
+                ID_TOOLS_DATABASE_MANAGER, ID_TOOLS_SORVEX_QUEUE, ID_TOOLS_SORVEX_BROWSER});
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, {ID_HELP_PROGRAM, ID_HELP_INDEX, 0, ID_HELP_DATA_SYSTEM, ID_HELP_HOW_TO_DATA_SYSTEM, ID_HELP_USING, 0,
-               ID_APP_ABOUT});
+    add(help, {ID_HELP_PROGRAM, ID_HELP_INDEX, 0, ID_HELP_DATA_SYSTEM, ID_HELP_HOW_TO_DATA_SYSTEM,
+               ID_HELP_USING, 0, ID_APP_ABOUT});
     for (QMenu* m : menuBar()->findChildren<QMenu*>())
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
 }
@@ -220,17 +239,44 @@ void CMainFrame::createToolBar() {
     toolBar_->setObjectName(QStringLiteral("ToolBar8500"));
     toolBar_->setIconSize(QSize(24, 24));
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (int id : std::initializer_list<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_OPEN_SORVEX_RESULTS, ID_OPEN_MASSMAP_RESULTS, ID_SAVE_SEQUENCE_FILE, 0,
-                   ID_FILE_PRINT, 0, ID_VIEW_GENERAL_TRACE, ID_VIEW_SORVEX_SUMMARY, ID_VIEW_ZARMASS, ID_VIEW_DENOVO,
-                   ID_VIEW_MASSMAP, ID_VIEW_PEPMATCH, ID_VIEW_PEPMAP, ID_VIEW_MULTI_CONSENSUS, 0, ID_RESULTS_WINDOW, 0,
-                   ID_ZOOM_IN_Y, ID_ZOOM_OUT_Y, ID_NORMALIZE, ID_ZOOM_IN_X, ID_ZOOM_OUT_X, ID_DISPLAY_ALL,
-                   ID_RESET_SCALING, 0, ID_HELP_CONTENTS_TOOLBAR}) {
-        if (id == 0) toolBar_->addSeparator();
-        else toolBar_->addAction(actions_.value(id));
+    for (int id : std::initializer_list<int>{ID_FILE_NEW,
+                                             ID_FILE_OPEN,
+                                             ID_OPEN_SORVEX_RESULTS,
+                                             ID_OPEN_MASSMAP_RESULTS,
+                                             ID_SAVE_SEQUENCE_FILE,
+                                             0,
+                                             ID_FILE_PRINT,
+                                             0,
+                                             ID_VIEW_GENERAL_TRACE,
+                                             ID_VIEW_SORVEX_SUMMARY,
+                                             ID_VIEW_ZARMASS,
+                                             ID_VIEW_DENOVO,
+                                             ID_VIEW_MASSMAP,
+                                             ID_VIEW_PEPMATCH,
+                                             ID_VIEW_PEPMAP,
+                                             ID_VIEW_MULTI_CONSENSUS,
+                                             0,
+                                             ID_RESULTS_WINDOW,
+                                             0,
+                                             ID_ZOOM_IN_Y,
+                                             ID_ZOOM_OUT_Y,
+                                             ID_NORMALIZE,
+                                             ID_ZOOM_IN_X,
+                                             ID_ZOOM_OUT_X,
+                                             ID_DISPLAY_ALL,
+                                             ID_RESET_SCALING,
+                                             0,
+                                             ID_HELP_CONTENTS_TOOLBAR}) {
+        if (id == 0)
+            toolBar_->addSeparator();
+        else
+            toolBar_->addAction(actions_.value(id));
     }
 }
 
-int CMainFrame::entryCount() const { return doc_ ? doc_->GetEntryCount() : 0; }
+int CMainFrame::entryCount() const {
+    return doc_ ? doc_->GetEntryCount() : 0;
+}
 
 bool CMainFrame::commandEnabled(int id) const {
     if (isViewAnswered(id)) return activeView_ && activeView_->IsViewCommandEnabled(id);
@@ -241,33 +287,47 @@ bool CMainFrame::commandEnabled(int id) const {
     const bool sequence = doc_ && !doc_->GetSequence().isEmpty();
     const bool searchBusy = searchBusy_ && searchBusy_();
     switch (id) {
-        case ID_OPEN_SORVEX_RESULTS: return run && !IsLoadingResults() && HasFrameCommand(id);
-        case ID_OPEN_MASSMAP_RESULTS: return run && (type == 1 || type == 10) && !IsLoadingResults() && HasFrameCommand(id);
-        case ID_OPEN_MULTIPLE_RESULTS: return !IsLoadingResults() && HasFrameCommand(id);
-        case ID_SAVE_SEQUENCE_FILE: return sequence;
-        case ID_VIEW_GENERAL_TRACE: return count > 0 && CanShowViewType(1);
+        case ID_OPEN_SORVEX_RESULTS:
+            return run && !IsLoadingResults() && HasFrameCommand(id);
+        case ID_OPEN_MASSMAP_RESULTS:
+            return run && (type == 1 || type == 10) && !IsLoadingResults() && HasFrameCommand(id);
+        case ID_OPEN_MULTIPLE_RESULTS:
+            return !IsLoadingResults() && HasFrameCommand(id);
+        case ID_SAVE_SEQUENCE_FILE:
+            return sequence;
+        case ID_VIEW_GENERAL_TRACE:
+            return count > 0 && CanShowViewType(1);
         case ID_VIEW_SORVEX_SUMMARY:
         case ID_VIEW_ZARMASS:
         case ID_VIEW_DENOVO:
         case ID_VIEW_PEPMATCH:
         case ID_VIEW_PEPMAP:
-        case ID_VIEW_MASSMAP: return run && CanShowViewType(viewTypeOfCommand(id));
-        case ID_VIEW_MULTI_CONSENSUS: return CanShowViewType(11);
-        case ID_RESULTS_WINDOW: return run;
+        case ID_VIEW_MASSMAP:
+            return run && CanShowViewType(viewTypeOfCommand(id));
+        case ID_VIEW_MULTI_CONSENSUS:
+            return CanShowViewType(11);
+        case ID_RESULTS_WINDOW:
+            return run;
         case ID_ANNOTATE_ADD_TEXT:
         case ID_ANNOTATE_CLEAR_ALL: {
             if (count <= 0 || !activeView_ || !HasFrameCommand(id)) return false;
             const QString cls = QString::fromLatin1(activeView_->ViewClassName());
             return cls == QLatin1String("CTraceView") || cls == QLatin1String("CSpecView") ||
-                   cls == QLatin1String("CZarmassSpecView") || cls == QLatin1String("CDenovoSpecView") ||
+                   cls == QLatin1String("CZarmassSpecView") ||
+                   cls == QLatin1String("CDenovoSpecView") ||
                    cls == QLatin1String("CPepmatchSpecView");
         }
-        case ID_ACTION_ZARMASS: return run && (type == 1 || type == 6) && HasFrameCommand(id);
+        case ID_ACTION_ZARMASS:
+            return run && (type == 1 || type == 6) && HasFrameCommand(id);
         case ID_ACTION_SORVEX_DTA:
-        case ID_ACTION_SORVEX_SEARCH: return run && (type == 1 || type == 5) && !searchBusy && HasFrameCommand(id);
-        case ID_ACTION_DENOVO: return type == 7 && count > 0 && HasFrameCommand(id);
-        case ID_ACTION_PEPTIDE_MAPPING: return run && (type == 1 || type == 10) && !searchBusy && HasFrameCommand(id);
-        case ID_ACTION_XPRESS: return type == 5 && count > 0 && HasFrameCommand(id);
+        case ID_ACTION_SORVEX_SEARCH:
+            return run && (type == 1 || type == 5) && !searchBusy && HasFrameCommand(id);
+        case ID_ACTION_DENOVO:
+            return type == 7 && count > 0 && HasFrameCommand(id);
+        case ID_ACTION_PEPTIDE_MAPPING:
+            return run && (type == 1 || type == 10) && !searchBusy && HasFrameCommand(id);
+        case ID_ACTION_XPRESS:
+            return type == 5 && count > 0 && HasFrameCommand(id);
         case ID_DISPLAY_OPTIONS: {
             if (!HasFrameCommand(id)) return false;
             // A protein table's options sheet works on its loaded results; the summary's options
@@ -279,10 +339,13 @@ bool CMainFrame::commandEnabled(int id) const {
             if (type == 11) return ready(doc_->GetMultiConsensusResults());
             return type == 5;
         }
-        case ID_TOOLS_DATABASE_MANAGER: return QFileInfo::exists(programFile("DatabaseManager"));
+        case ID_TOOLS_DATABASE_MANAGER:
+            return QFileInfo::exists(programFile("DatabaseManager"));
         case ID_TOOLS_SORVEX_QUEUE:
-            return HasFrameCommand(id) && queueUsable_ && queueUsable_() && QFileInfo::exists(programFile("SorvexQueue"));
-        case ID_TOOLS_SORVEX_BROWSER: return HasFrameCommand(id);
+            return HasFrameCommand(id) && queueUsable_ && queueUsable_() &&
+                   QFileInfo::exists(programFile("SorvexQueue"));
+        case ID_TOOLS_SORVEX_BROWSER:
+            return HasFrameCommand(id);
         case ID_OPTIONS_CONFIGURATION:
         case ID_OPTIONS_DISPLAY:
         case ID_TOOLS_DB_INDEXER:
@@ -290,8 +353,10 @@ bool CMainFrame::commandEnabled(int id) const {
         case ID_TOOLS_FASTA_INDEX:
         case ID_TOOLS_ENZYME_EDITOR:
         case ID_TOOLS_SEQUENCE_CALCULATOR:
-        case ID_TOOLS_SEQUENCE_EDITOR: return HasFrameCommand(id);
-        default: return true;
+        case ID_TOOLS_SEQUENCE_EDITOR:
+            return HasFrameCommand(id);
+        default:
+            return true;
     }
 }
 
@@ -302,7 +367,8 @@ void CMainFrame::SetSearchState(std::function<bool()> busy, std::function<bool()
 }
 
 void CMainFrame::UpdateCommandUI() {
-    for (auto it = actions_.begin(); it != actions_.end(); ++it) it.value()->setEnabled(commandEnabled(it.key()));
+    for (auto it = actions_.begin(); it != actions_.end(); ++it)
+        it.value()->setEnabled(commandEnabled(it.key()));
     const int type = CurrentViewType();
     for (const auto& [id, viewType] : kViewCommands) actions_[id]->setChecked(type == viewType);
     if (toolBar_) actions_[ID_VIEW_TOOLBAR]->setChecked(toolBar_->isVisible());
@@ -321,7 +387,8 @@ void CMainFrame::RunCommand(int id) {
         UpdateCommandUI();
         return;
     }
-    if (isViewAnswered(id) || (id == ID_FILE_PAGE_SETUP && activeView_ && activeView_->HasViewCommand(id))) {
+    if (isViewAnswered(id) ||
+        (id == ID_FILE_PAGE_SETUP && activeView_ && activeView_->HasViewCommand(id))) {
         if (activeView_) activeView_->OnViewCommand(id);
         UpdateCommandUI();
         return;
@@ -340,9 +407,15 @@ void CMainFrame::RunCommand(int id) {
         case ID_APP_ABOUT:
             if (app) app->OnAppAbout();
             break;
-        case ID_APP_EXIT: close(); break;
-        case ID_VIEW_TOOLBAR: toolBar_->setVisible(!toolBar_->isVisible()); break;
-        case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
+        case ID_APP_EXIT:
+            close();
+            break;
+        case ID_VIEW_TOOLBAR:
+            toolBar_->setVisible(!toolBar_->isVisible());
+            break;
+        case ID_VIEW_STATUS_BAR:
+            statusBar()->setVisible(!statusBar()->isVisible());
+            break;
         case ID_OPEN_SEQUENCE_FILE: {
             const QString path =
                 ChooseFileToOpen(this, QString(), PortablePath(GetSequenceDirectory()),
@@ -368,14 +441,22 @@ void CMainFrame::RunCommand(int id) {
             }
             RunFrameCommand(id, *this);
             break;
-        case ID_TOOLS_DATABASE_MANAGER: StartDetachedProgram(programFile("DatabaseManager")); break;
+        case ID_TOOLS_DATABASE_MANAGER:
+            StartDetachedProgram(programFile("DatabaseManager"));
+            break;
         case ID_HELP_PROGRAM:
-        case ID_HELP_CONTENTS_TOOLBAR: ShowContextHelp(this, kHelpContentsId); break;
+        case ID_HELP_CONTENTS_TOOLBAR:
+            ShowContextHelp(this, kHelpContentsId);
+            break;
         case ID_HELP_INDEX:
         case ID_HELP_USING:
         case ID_HELP_DATA_SYSTEM:
-        case ID_HELP_HOW_TO_DATA_SYSTEM: ShowHelpContents(this); break;
-        default: RunFrameCommand(id, *this); break;
+        case ID_HELP_HOW_TO_DATA_SYSTEM:
+            ShowHelpContents(this);
+            break;
+        default:
+            RunFrameCommand(id, *this);
+            break;
     }
     UpdateCommandUI();
 }

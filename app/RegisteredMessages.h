@@ -4,11 +4,11 @@
 namespace zar {
 
 struct RegisteredMessages {
-    unsigned databaseSize;      // "WM_DATABASE_SIZE"
-    unsigned dravelMSProgress;  // "ZV_DRAVELMS_PROGRESS"
-    unsigned dravelMSnProgress; // "ZV_DRAVELMSN_PROGRESS"
-    unsigned massmapProgress;   // "ZV_MASSMAP_PROGRESS"
-    unsigned sorvexProgress;    // "ZV_SORVEX_PROGRESS"
+    unsigned databaseSize;       // "WM_DATABASE_SIZE"
+    unsigned dravelMSProgress;   // "ZV_DRAVELMS_PROGRESS"
+    unsigned dravelMSnProgress;  // "ZV_DRAVELMSN_PROGRESS"
+    unsigned massmapProgress;    // "ZV_MASSMAP_PROGRESS"
+    unsigned sorvexProgress;     // "ZV_SORVEX_PROGRESS"
 };
 
 // Registers the five names in their order on first use.

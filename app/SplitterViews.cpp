@@ -10,7 +10,8 @@ namespace zar {
 std::vector<int> SplitterRowHeights(int cy, const std::vector<int>& percents) {
     std::vector<int> rows;
     rows.reserve(percents.size());
-    for (int p : percents) rows.push_back(cy > 0 ? static_cast<int>(static_cast<long long>(cy) * p / 100) : 0);
+    for (int p : percents)
+        rows.push_back(cy > 0 ? static_cast<int>(static_cast<long long>(cy) * p / 100) : 0);
     return rows;
 }
 
@@ -18,14 +19,26 @@ namespace {
 const std::vector<SplitterLayout>& layouts() {
     static const std::vector<SplitterLayout> all = {
         {"CPlotSplitterView", Qt::Vertical, {{"CTraceView", 50}, {"CSpecView", 50}}},
-        {"CSummarySplitterView", Qt::Vertical, {{"CTraceView", 25}, {"CSummaryView", 45}, {"CConsensusView", 30}}},
-        {"CZarmassSplitterView", Qt::Vertical, {{"CTraceView", 30}, {"CZarmassSpecView", 35}, {"CZarmassDeconvView", 35}}},
-        {"CDenovoSplitterView", Qt::Vertical, {{"CTraceView", 25}, {"CDenovoView", 25}, {"CVerticalSplitterView", 50}}},
-        {"CPepmatchSplitterView", Qt::Vertical, {{"CTraceView", 25}, {"CPepmatchView", 35}, {"CPepmatchSpecView", 40}}},
+        {"CSummarySplitterView",
+         Qt::Vertical,
+         {{"CTraceView", 25}, {"CSummaryView", 45}, {"CConsensusView", 30}}},
+        {"CZarmassSplitterView",
+         Qt::Vertical,
+         {{"CTraceView", 30}, {"CZarmassSpecView", 35}, {"CZarmassDeconvView", 35}}},
+        {"CDenovoSplitterView",
+         Qt::Vertical,
+         {{"CTraceView", 25}, {"CDenovoView", 25}, {"CVerticalSplitterView", 50}}},
+        {"CPepmatchSplitterView",
+         Qt::Vertical,
+         {{"CTraceView", 25}, {"CPepmatchView", 35}, {"CPepmatchSpecView", 40}}},
         {"CPepmapSplitterView", Qt::Vertical, {{"CTraceView", 40}, {"CPepmapView", 60}}},
         {"CMassmapSplitterView", Qt::Vertical, {{"CTraceView", 35}, {"CMassmapView", 65}}},
-        {"CMultiConsensusSplitterView", Qt::Vertical, {{"CTraceView", 25}, {"CMultiConsensusView", 75}}},
-        {"CVerticalSplitterView", Qt::Horizontal, {{"CDenovoScatterView", 50}, {"CDenovoSpecView", 50}}},
+        {"CMultiConsensusSplitterView",
+         Qt::Vertical,
+         {{"CTraceView", 25}, {"CMultiConsensusView", 75}}},
+        {"CVerticalSplitterView",
+         Qt::Horizontal,
+         {{"CDenovoScatterView", 50}, {"CDenovoSpecView", 50}}},
     };
     return all;
 }
@@ -38,9 +51,17 @@ const SplitterLayout* LayoutByClassName(const QString& className) {
 }
 
 const SplitterLayout* LayoutForViewType(int viewType) {
-    static const char* const byType[] = {nullptr, "CPlotSplitterView", nullptr, nullptr, nullptr,
-                                         "CSummarySplitterView", "CZarmassSplitterView", "CDenovoSplitterView",
-                                         "CPepmatchSplitterView", "CPepmapSplitterView", "CMassmapSplitterView"};
+    static const char* const byType[] = {nullptr,
+                                         "CPlotSplitterView",
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         "CSummarySplitterView",
+                                         "CZarmassSplitterView",
+                                         "CDenovoSplitterView",
+                                         "CPepmatchSplitterView",
+                                         "CPepmapSplitterView",
+                                         "CMassmapSplitterView"};
     if (viewType < 0 || viewType > 10 || !byType[viewType]) return nullptr;
     return LayoutByClassName(QString::fromLatin1(byType[viewType]));
 }
@@ -62,8 +83,10 @@ CSplitterLayoutView::CSplitterLayoutView(const SplitterLayout& layout, QWidget* 
     for (const SplitterPane& pane : layout.panes) {
         const QString cls = QString::fromLatin1(pane.viewClass);
         CZarViewWidget* view = nullptr;
-        if (const SplitterLayout* nested = LayoutByClassName(cls)) view = new CSplitterLayoutView(*nested);
-        else view = CreateViewOfClass(cls, nullptr);
+        if (const SplitterLayout* nested = LayoutByClassName(cls))
+            view = new CSplitterLayoutView(*nested);
+        else
+            view = CreateViewOfClass(cls, nullptr);
         if (!view) {
             missing_.append(cls);
             continue;
@@ -103,7 +126,8 @@ void CSplitterLayoutView::applySizes() {
     int total = 0;
     for (int p : percents_) total += p;
     if (total > 0 && total < 100) {
-        for (std::size_t i = 0; i < sizes.size(); ++i) sizes[i] = static_cast<int>(static_cast<long long>(extent) * percents_[i] / total);
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            sizes[i] = static_cast<int>(static_cast<long long>(extent) * percents_[i] / total);
     }
     splitter_->setSizes(QList<int>(sizes.begin(), sizes.end()));
 }

@@ -21,7 +21,7 @@ struct SplitterPane {
 
 struct SplitterLayout {
     const char* className;
-    Qt::Orientation orientation;     // Vertical: rows
+    Qt::Orientation orientation;  // Vertical: rows
     std::vector<SplitterPane> panes;
 };
 
@@ -34,7 +34,7 @@ bool CanMakeWholeView(const QString& className);
 
 class CSplitterLayoutView : public CZarViewWidget {
     Q_OBJECT
-public:
+  public:
     CSplitterLayoutView(const SplitterLayout& layout, QWidget* parent = nullptr);
     const char* ViewClassName() const override { return layout_.className; }
     void OnInitialUpdate() override;
@@ -45,10 +45,10 @@ public:
     // The pane of a class, searching nested layouts too; null when none.
     CZarViewWidget* FindPane(const QString& className) const;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void applySizes();
     const SplitterLayout& layout_;
     QSplitter* splitter_;

@@ -12,7 +12,9 @@ QHash<QString, ViewMaker>& makers() {
 }
 }  // namespace
 
-void RegisterViewClass(const QString& className, ViewMaker maker) { makers().insert(className, std::move(maker)); }
+void RegisterViewClass(const QString& className, ViewMaker maker) {
+    makers().insert(className, std::move(maker));
+}
 
 bool IsViewClassRegistered(const QString& className) {
     const auto it = makers().constFind(className);
@@ -25,6 +27,8 @@ CZarViewWidget* CreateViewOfClass(const QString& className, QWidget* parent) {
     return (*it)(parent);
 }
 
-QStringList RegisteredViewClasses() { return makers().keys(); }
+QStringList RegisteredViewClasses() {
+    return makers().keys();
+}
 
 }  // namespace zar

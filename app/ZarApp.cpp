@@ -2,14 +2,14 @@
 
 #include "app/MainFrame.h"
 #include "app/RegisteredMessages.h"
+#include "document/ChildProcess.h"
+#include "document/Settings.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
-#include "document/ChildProcess.h"
-#include "document/Settings.h"
 #include "platform/fileio/VXCore.h"
 #include "platform/gui/Shell.h"
 #include "plot/typelib/ZarPlotTypes.h"
@@ -40,7 +40,9 @@ CZarApp::~CZarApp() {
     if (gApp == this) gApp = nullptr;
 }
 
-CZarApp* CZarApp::Instance() { return gApp; }
+CZarApp* CZarApp::Instance() {
+    return gApp;
+}
 
 bool CZarApp::InitInstance(const QStringList& arguments) {
     CZarCommandLineInfo info;
@@ -66,13 +68,16 @@ bool CZarApp::ProcessCommandLine(CZarCommandLineInfo& info) {
     EnsurePlotServerRegistered(PlotServerPath());
     if (info.valid && info.action == 0) OnFileNew();
     if (!frame_) {
-        if (info.verboseFlag) ZarMessageBox(QStringLiteral("CmdLine: the File | New operation failed."));
+        if (info.verboseFlag)
+            ZarMessageBox(QStringLiteral("CmdLine: the File | New operation failed."));
         return false;
     }
     return !(info.pFlag || info.qFlag);
 }
 
-QString PlotServerPath() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ZAR_Plot.so")); }
+QString PlotServerPath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ZAR_Plot.so"));
+}
 
 bool EnsurePlotServerRegistered(const QString& library) {
     const QString wanted = QFileInfo(library).canonicalFilePath();
@@ -88,11 +93,14 @@ bool EnsurePlotServerRegistered(const QString& library) {
     }
     if (current) return true;
     const HRESULT hr = RegisterServerLibrary(wanted, false);
-    if (FAILED(hr)) LogLine(QStringLiteral("registering the plotting server failed: ") + HResultText(hr));
+    if (FAILED(hr))
+        LogLine(QStringLiteral("registering the plotting server failed: ") + HResultText(hr));
     return SUCCEEDED(hr);
 }
 
-bool CZarApp::Unregister() { return SUCCEEDED(RegisterServerLibrary(PlotServerPath(), true)); }
+bool CZarApp::Unregister() {
+    return SUCCEEDED(RegisterServerLibrary(PlotServerPath(), true));
+}
 
 void CZarApp::OnFileNew() {
     if (!doc_) doc_ = std::make_unique<CZarDoc>();
@@ -114,8 +122,8 @@ void CZarApp::OnFileOpen() {
 QPrinter* CZarApp::GetPrinter() {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setPageMargins(QMarginsF(margins_[0] / 1000.0, margins_[1] / 1000.0, margins_[2] / 1000.0,
-                                           margins_[3] / 1000.0),
+        printer_->setPageMargins(QMarginsF(margins_[0] / 1000.0, margins_[1] / 1000.0,
+                                           margins_[2] / 1000.0, margins_[3] / 1000.0),
                                  QPageLayout::Inch);
     }
     return printer_.get();
@@ -158,15 +166,17 @@ void CZarApp::OnAppAbout() {
 }
 
 QString HelpFolder() {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+    const QString beside =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
     if (QFileInfo::exists(beside)) return beside;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/zarvikbrowser/help"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("../share/zarvikbrowser/help"));
 }
 
 QString HelpPagePath(int id) {
     // The program's own help command opens the contents; every other id has a page of its number.
-    const QString name = id == kHelpContentsId ? QStringLiteral("index.html")
-                                               : QStringLiteral("%1.html").arg(id);
+    const QString name =
+        id == kHelpContentsId ? QStringLiteral("index.html") : QStringLiteral("%1.html").arg(id);
     const QString page = QDir(HelpFolder()).filePath(name);
     return QFileInfo(page).isFile() ? page : QString();
 }
@@ -184,12 +194,15 @@ bool ShowContextHelp(QWidget* window, int id) {
 bool ShowHelpContents(QWidget* window) {
     const QString page = HelpPagePath(kHelpContentsId);
     if (page.isEmpty()) {
-        ZarMessageBox(QStringLiteral("The help pages are not installed."), MB_OK | MB_ICONINFORMATION);
+        ZarMessageBox(QStringLiteral("The help pages are not installed."),
+                      MB_OK | MB_ICONINFORMATION);
         return false;
     }
     return OpenWithShell(page, window);
 }
 
-bool StartDetachedProgram(const QString& path) { return StartProcess(QStringLiteral("\"%1\"").arg(path), false); }
+bool StartDetachedProgram(const QString& path) {
+    return StartProcess(QStringLiteral("\"%1\"").arg(path), false);
+}
 
 }  // namespace zar

@@ -18,7 +18,7 @@ class CZarDoc;
 class CMainFrame;
 
 class CZarApp {
-public:
+  public:
     CZarApp();
     ~CZarApp();
     static CZarApp* Instance();
@@ -41,7 +41,7 @@ public:
     // Page margins in thousandths of an inch: left, top, right, bottom.
     const int* Margins() const { return margins_; }
 
-private:
+  private:
     std::unique_ptr<CZarDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<QPrinter> printer_;

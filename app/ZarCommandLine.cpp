@@ -11,8 +11,12 @@ void CZarCommandLineInfo::Parse() {
             a.compare(QLatin1String("/verbose"), Qt::CaseInsensitive) == 0)
             verboseFlag = 1;
 
-    auto is = [](const QString& a, const char* s) { return a.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
-    auto starts = [](const QString& a, const char* s) { return a.startsWith(QLatin1String(s), Qt::CaseInsensitive); };
+    auto is = [](const QString& a, const char* s) {
+        return a.compare(QLatin1String(s), Qt::CaseInsensitive) == 0;
+    };
+    auto starts = [](const QString& a, const char* s) {
+        return a.startsWith(QLatin1String(s), Qt::CaseInsensitive);
+    };
     const int n = static_cast<int>(arguments.size());
     for (int i = 0; i < n; ++i) {
         QString arg = arguments[i];
@@ -31,7 +35,8 @@ void CZarCommandLineInfo::Parse() {
             takeValue(3, v);
             if (!v.isEmpty()) brValue = static_cast<int>(LeadingInt(v));
         } else if (starts(arg, "/b")) {
-            if (arg.size() >= 3) bValue = arg.mid(2);
+            if (arg.size() >= 3)
+                bValue = arg.mid(2);
             else if (i + 1 < n) {
                 arg = arguments[++i];
                 bValue = arg;

@@ -21,9 +21,13 @@ CZarViewWidget::~CZarViewWidget() {
     if (CZarDoc* doc = CZarDoc::GetDoc()) doc->RemoveView(this);
 }
 
-CZarDoc* CZarViewWidget::GetDocument() const { return CZarDoc::GetDoc(); }
+CZarDoc* CZarViewWidget::GetDocument() const {
+    return CZarDoc::GetDoc();
+}
 
-void CZarViewWidget::OnUpdate(CZarView*, int) { update(); }
+void CZarViewWidget::OnUpdate(CZarView*, int) {
+    update();
+}
 
 void CZarViewWidget::CommandStateChanged() {
     if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->ActiveView() == this)
@@ -66,7 +70,8 @@ QString CZarViewWidget::PrintName() const {
 
 bool CZarViewWidget::PrintTo(QPrinter& printer) {
     if (CGXGridWnd* grid = PrintableGrid()) grid->PrepareForPrinting(printer);
-    return PrintOnPrinter(printer, [this](QPainter& painter, QPrinter& p) { PrintPages(painter, p); });
+    return PrintOnPrinter(printer,
+                          [this](QPainter& painter, QPrinter& p) { PrintPages(painter, p); });
 }
 
 bool CZarViewWidget::PrintWithDialog() {

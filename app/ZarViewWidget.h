@@ -17,7 +17,7 @@ class CZarDoc;
 
 class CZarViewWidget : public QWidget, public CZarView {
     Q_OBJECT
-public:
+  public:
     explicit CZarViewWidget(QWidget* parent = nullptr);
     ~CZarViewWidget() override;
 

@@ -5,7 +5,7 @@
 namespace zar {
 
 class CZarmassSheetTarget {
-public:
+  public:
     virtual ~CZarmassSheetTarget() = default;
     virtual bool IsCalculationPageActive() const = 0;
     virtual bool IsDeconvolutionPageActive() const = 0;

@@ -2,19 +2,19 @@
 
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
-#include "databases/views/RegisterDatabaseTools.h"
-#include "interpretation/views/RegisterDenovoViews.h"
-#include "databases/views/RegisterPepmapViews.h"
 #include "app/infobar/InfoBar.h"
+#include "databases/views/RegisterDatabaseTools.h"
+#include "databases/views/RegisterPepmapViews.h"
+#include "interpretation/views/RegisterDenovoViews.h"
 #include "interpretation/views/RegisterZarmassViews.h"
+#include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
+#include "platform/gui/GuiMessageBox.h"
 #include "resultviews/RegisterResultViews.h"
 #include "resultviews/views/RegisterResultFormViews.h"
 #include "search/views/RegisterConfiguration.h"
 #include "search/views/SearchLaunchers.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
-#include "platform/core/Log.h"
-#include "platform/core/Numbers.h"
-#include "platform/gui/GuiMessageBox.h"
 
 #include <QApplication>
 

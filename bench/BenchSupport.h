@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <cerrno>
 
 extern char** environ;
 
@@ -86,7 +86,8 @@ inline std::string SelfPath() {
 }
 
 // Starts a program (no shell between) with the file actions given; -1 when it cannot be.
-inline pid_t SpawnProgram(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions) {
+inline pid_t SpawnProgram(const std::vector<std::string>& args,
+                          posix_spawn_file_actions_t& actions) {
     if (args.empty()) return -1;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

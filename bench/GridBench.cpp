@@ -10,6 +10,7 @@
 #include "document/ResultsDisplayOptions.h"
 #include "document/UpdateHints.h"
 
+#include <malloc.h>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -38,9 +38,11 @@ constexpr int kColumns = 14;
 // references). `set(row, col, value)` takes a QString or a double; rows and columns from 1.
 template <typename Set>
 void fillRows(int rows, Set set) {
-    static const QString peptides[] = {QStringLiteral("K.LVNELTEFAK.T"), QStringLiteral("R.HPEYAVSVLLR.L"),
+    static const QString peptides[] = {QStringLiteral("K.LVNELTEFAK.T"),
+                                       QStringLiteral("R.HPEYAVSVLLR.L"),
                                        QStringLiteral("K.QTALVELLK.H")};
-    static const QString refs[] = {QStringLiteral("ALBU_BOVIN"), QStringLiteral("MYG_HORSE"), QStringLiteral("CYC_HORSE")};
+    static const QString refs[] = {QStringLiteral("ALBU_BOVIN"), QStringLiteral("MYG_HORSE"),
+                                   QStringLiteral("CYC_HORSE")};
     for (int r = 1; r <= rows; ++r) {
         set(r, 1, QString::number(1000 + r));
         set(r, 2, 500.25 + r * 0.001);
@@ -61,13 +63,14 @@ void fill(zar::CGXGridWnd& grid, int rows) {
 
 // The anchor: the plain way to show a table in Qt, one QVariant a cell, sized once.
 class PlainTableModel : public QAbstractTableModel {
-public:
+  public:
     void fill(int rows) {
         beginResetModel();
         rows_ = rows;
         cells_.assign(static_cast<std::size_t>(rows) * kColumns, QVariant());
         fillRows(rows, [&](int r, int c, const auto& v) {
-            cells_[static_cast<std::size_t>(r - 1) * kColumns + static_cast<std::size_t>(c - 1)] = QVariant(v);
+            cells_[static_cast<std::size_t>(r - 1) * kColumns + static_cast<std::size_t>(c - 1)] =
+                QVariant(v);
         });
         endResetModel();
     }
@@ -78,20 +81,25 @@ public:
         cells_.assign(static_cast<std::size_t>(rows_) * kColumns, QVariant());
         for (int r = 1; r <= rows_; ++r)
             for (int c = 1; c <= std::min(kColumns, grid.GetColCount()); ++c)
-                cells_[static_cast<std::size_t>(r - 1) * kColumns + static_cast<std::size_t>(c - 1)] =
-                    grid.IsNumber(r, c) ? QVariant(grid.GetNumber(r, c)) : QVariant(grid.GetValue(r, c));
+                cells_[static_cast<std::size_t>(r - 1) * kColumns +
+                       static_cast<std::size_t>(c - 1)] = grid.IsNumber(r, c)
+                                                              ? QVariant(grid.GetNumber(r, c))
+                                                              : QVariant(grid.GetValue(r, c));
         endResetModel();
     }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : rows_;
+    }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : kColumns;
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || role != Qt::DisplayRole) return QVariant();
-        return cells_[static_cast<std::size_t>(index.row()) * kColumns + static_cast<std::size_t>(index.column())];
+        return cells_[static_cast<std::size_t>(index.row()) * kColumns +
+                      static_cast<std::size_t>(index.column())];
     }
 
-private:
+  private:
     int rows_ = 0;
     std::vector<QVariant> cells_;
 };
@@ -104,7 +112,8 @@ void WriteWithLibrary(const QAbstractItemModel& model, const QString& path) {
         for (int c = 0; c < model.columnCount(); ++c) {
             const QVariant v = model.index(r, c).data();
             if (v.typeId() == QMetaType::Double)
-                worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), v.toDouble(), nullptr);
+                worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                       v.toDouble(), nullptr);
             else if (const QString text = v.toString(); !text.isEmpty())
                 worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                        text.toUtf8().constData(), nullptr);

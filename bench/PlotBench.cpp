@@ -73,7 +73,9 @@ void DrawMinMaxColumns(QPainter& painter, const std::vector<TracePoint>& points,
         if (!used[static_cast<std::size_t>(c)]) continue;
         const int x = rect.left() + c;
         const int top = py(hi[static_cast<std::size_t>(c)]);
-        if (previous >= 0) lines.emplace_back(rect.left() + previous, py(hi[static_cast<std::size_t>(previous)]), x, top);
+        if (previous >= 0)
+            lines.emplace_back(rect.left() + previous, py(hi[static_cast<std::size_t>(previous)]),
+                               x, top);
         lines.emplace_back(x, top, x, py(lo[static_cast<std::size_t>(c)]));
         previous = c;
     }

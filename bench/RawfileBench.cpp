@@ -26,12 +26,12 @@
 // memory (no disk reads).
 
 #include "bench/BenchSupport.h"
-#include "tools/demo/DemoRun.h"
 #include "document/hub/ZarDoc.h"
-#include "plot/elements/PlotArea.h"
-#include "plot/elements/Trace.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "platform/rawfile/VRawfile.h"
+#include "plot/elements/PlotArea.h"
+#include "plot/elements/Trace.h"
+#include "tools/demo/DemoRun.h"
 
 #include <pwiz/data/msdata/DefaultReaderList.hpp>
 #include <pwiz/data/msdata/MSDataFile.hpp>

@@ -50,7 +50,10 @@ void BM_LoadResultsFolderVsWc(benchmark::State& state) {
     long lines = 0;
     const zarbench::Interleaved total = zarbench::RunInterleaved(
         state, "wc",
-        [&] { hits = static_cast<int>(zarbench::SpawnNumber({self, zarbench::kChildFlag, "load", path})); },
+        [&] {
+            hits =
+                static_cast<int>(zarbench::SpawnNumber({self, zarbench::kChildFlag, "load", path}));
+        },
         [&] {
             lines = zarbench::SpawnNumber({"wc", "-l", "--files0-from=" + path + "/.names"}, true);
         });

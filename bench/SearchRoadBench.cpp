@@ -14,8 +14,8 @@
 
 #include "bench/BenchSupport.h"
 
-#include "platform/core/MessageBox.h"
 #include "document/SorvexResults.h"
+#include "platform/core/MessageBox.h"
 #include "search/ParamFile.h"
 
 #include <QCoreApplication>

@@ -149,7 +149,8 @@ void FindLookupDatabase(CDatabaseLookupWorker::Setup& setup, const DatabaseLooku
                         const CSearchResults& results, const SearchHitRecord& hit) {
     if (setup.databaseDirectory.isNull()) setup.databaseDirectory = GetDatabaseDirectory();
     const CDatabaseSearch probe(setup.databaseDirectory, setup.resultsDirectory);
-    if (request.databaseFile.isEmpty() || QFileInfo(probe.FastaPathFor(request.databaseFile)).isFile())
+    if (request.databaseFile.isEmpty() ||
+        QFileInfo(probe.FastaPathFor(request.databaseFile)).isFile())
         return;
     // The names are taken where the hit's search wrote them: its own results folder.
     QStringList names;

@@ -4,10 +4,10 @@
 #include "databases/FastaReader.h"
 #include "databases/NucleotideTranslation.h"
 
+#include "document/Settings.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
-#include "document/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -232,8 +232,8 @@ LookupStatus CDatabaseSearch::endScan(bool readFailed, bool found) const {
 }
 
 SequenceLookupResult CDatabaseSearch::scanProteins(const DatabaseLookupRequest& request,
-                                                  const std::string& peptide,
-                                                  SequenceLookupResult result) {
+                                                   const std::string& peptide,
+                                                   SequenceLookupResult result) {
     CFastaPeptideScanner scanner(peptide, std::min(blockSize_, kPeptideScanBlockSize));
     const QString path = FastaPathFor(request.databaseFile);
     const bool opened = scanner.open(path);

@@ -6,8 +6,8 @@
 // across line breaks and across blocks. Each block's sequences are packed into letters and
 // searched at once, so the cost per entry is small and the search runs at memory speed.
 
-#include "platform/core/UninitializedAllocator.h"
 #include "databases/FastaReader.h"
+#include "platform/core/UninitializedAllocator.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -102,8 +102,7 @@ CIndexedDatabase::OpenResult CIndexedDatabase::open(const QString& name) {
 }
 
 CIndexedDatabase::OpenResult CIndexedDatabase::openBytes(const QByteArray& fasta,
-                                                         const QByteArray& index,
-                                                         qint64 proteins) {
+                                                         const QByteArray& index, qint64 proteins) {
     close();
     indexBytes_ = index;
     records_ = indexBytes_.size() / kFastaIndexRecordSize;
@@ -139,7 +138,8 @@ bool CIndexedDatabase::readEntry(int n, FastaEntry& entry) {
 
     QByteArray raw(static_cast<qsizetype>(std::min<qint64>(headerLength, 4 * kMaxHeaderChars)),
                    Qt::Uninitialized);
-    if (!fastaDevice_->seek(start) || fastaDevice_->read(raw.data(), raw.size()) != raw.size()) return false;
+    if (!fastaDevice_->seek(start) || fastaDevice_->read(raw.data(), raw.size()) != raw.size())
+        return false;
     if (raw.endsWith('\n')) raw.chop(1);
     entry.header = FastaHeaderText(raw);
     entry.mass = own.mass;

@@ -145,9 +145,8 @@ void HeaderInfoText(const HeaderLines& header, SearchInfoText& info) {
                         .arg(databases.isEmpty() ? QString() : FileNameOf(databases.last()));
 
     const qsizetype enzymeAt = header.enzyme.indexOf(QLatin1String("Enzyme:"));
-    info.enzyme =
-        QStringLiteral("Enzyme:  %1")
-            .arg(enzymeAt < 0 ? QString() : FirstWord(header.enzyme.mid(enzymeAt + 7)));
+    info.enzyme = QStringLiteral("Enzyme:  %1")
+                      .arg(enzymeAt < 0 ? QString() : FirstWord(header.enzyme.mid(enzymeAt + 7)));
 }
 
 }  // namespace

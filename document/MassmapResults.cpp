@@ -1,7 +1,7 @@
 #include "document/MassmapResults.h"
 
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
+#include "platform/core/Paths.h"
 
 #include <QFileInfo>
 

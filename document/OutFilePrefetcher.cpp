@@ -1,8 +1,8 @@
 #include "document/OutFilePrefetcher.h"
 
+#include "document/OutFileFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
-#include "document/OutFileFormat.h"
 
 #include <algorithm>
 #include <climits>

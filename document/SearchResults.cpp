@@ -1,13 +1,13 @@
 #include "document/SearchResults.h"
 
-#include "platform/core/Cores.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Paths.h"
-#include "platform/core/TextFile.h"
 #include "document/IndexedDatabaseHeader.h"
 #include "document/OutFileFormat.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
+#include "platform/core/Cores.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "platform/messages/Messages.h"
 
 #include <QDir>

@@ -10,9 +10,9 @@ namespace zar {
 struct SelectedResult {
     int kind =
         0;  // result-set kind: 0 none, 1 search engine, 2 peptide mapping, 3 multiple results
-    int viewType = 0;           // results-window view type 1 to 9
-    QString peptide;            // the hit's peptide text
-    QString reference;          // the hit's protein reference
+    int viewType = 0;   // results-window view type 1 to 9
+    QString peptide;    // the hit's peptide text
+    QString reference;  // the hit's protein reference
     // The hit; it names the same record however the set is sorted (receivers find it with
     // FindHit). None for a protein row, which names its protein by entryIndex.
     HitNumber hit;

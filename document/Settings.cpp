@@ -299,7 +299,8 @@ QString GetProgramDirectory() {
     // Without a data-system installation the program's own folder holds its templates, tools
     // and start-up picture.
     const QString veltrix = GetVeltrixPath();
-    if (veltrix.isEmpty() && QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    if (veltrix.isEmpty() && QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
     return veltrix + QStringLiteral("\\system\\programs\\ZarvikBrowser");
 }
 

@@ -1,8 +1,8 @@
 #include "document/SorvexResults.h"
 
+#include "document/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "document/Settings.h"
 
 #include <QFileInfo>
 

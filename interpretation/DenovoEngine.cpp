@@ -2,8 +2,8 @@
 
 #include "interpretation/DenovoEngine.h"
 
-#include "interpretation/DenovoIndexOrder.h"
 #include "document/AminoAcidMasses.h"
+#include "interpretation/DenovoIndexOrder.h"
 
 #include <QStringList>
 

@@ -95,7 +95,8 @@ void CDenovoEngine::PrepareSteps() {
     for (size_t k = 0; k < n && k < oneD_.size(); ++k) stepCounts_[k] = Counts(oneD_[k], false);
     stepMasses_.clear();
     for (int m = kMinStep; m <= kMaxStep; ++m)
-        if (const DenovoResidue* residue = ResidueOfNominal(m)) stepMasses_.emplace_back(m, residue);
+        if (const DenovoResidue* residue = ResidueOfNominal(m))
+            stepMasses_.emplace_back(m, residue);
 }
 
 bool CDenovoEngine::SpendWork() {

@@ -1,7 +1,7 @@
 #include "interpretation/DenovoSelection.h"
 
-#include "interpretation/DenovoEngine.h"
 #include "document/AminoAcidMasses.h"
+#include "interpretation/DenovoEngine.h"
 
 #include <QRegularExpression>
 

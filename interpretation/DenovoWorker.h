@@ -3,8 +3,8 @@
 // worker sequences its own engine and posts the finished engine to the receiver, which takes
 // it over (the document keeps it); a cancelled run posts nothing.
 
-#include "interpretation/DenovoEngine.h"
 #include "document/ZarMessages.h"
+#include "interpretation/DenovoEngine.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "resultviews/ConsensusFilter.h"
 
-#include "resultviews/SummaryFilter.h"
 #include "platform/core/Numbers.h"
+#include "resultviews/SummaryFilter.h"
 
 #include <charconv>
 

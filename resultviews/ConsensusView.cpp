@@ -1,16 +1,16 @@
 #include "resultviews/ConsensusView.h"
 
+#include "app/grids/ClipboardWnd.h"
+#include "app/grids/ExcelExport.h"
+#include "document/SorvexResults.h"
+#include "document/UpdateHints.h"
+#include "document/hub/ZarDoc.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/ResultTableMenu.h"
 #include "resultviews/ResultsPropertySheet.h"
 #include "resultviews/ResultsStatusDlg.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/TableFit.h"
-#include "document/hub/ZarDoc.h"
-#include "document/SorvexResults.h"
-#include "document/UpdateHints.h"
-#include "app/grids/ClipboardWnd.h"
-#include "app/grids/ExcelExport.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
 #include "resultviews/MassmapView.h"
 
-#include "resultviews/ResultsPropertySheet.h"
-#include "resultviews/SummaryFilter.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/core/Numbers.h"
 #include "document/MassmapResults.h"
 #include "document/UpdateHints.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
+#include "resultviews/ResultsPropertySheet.h"
+#include "resultviews/SummaryFilter.h"
 
 namespace zar {
 

@@ -1,12 +1,12 @@
 #include "resultviews/MultiConsensusView.h"
 
-#include "resultviews/ResultsPropertySheet.h"
-#include "resultviews/SummaryFilter.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/core/Numbers.h"
 #include "document/MultiConsensusResults.h"
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
+#include "resultviews/ResultsPropertySheet.h"
+#include "resultviews/SummaryFilter.h"
 
 namespace zar {
 namespace {

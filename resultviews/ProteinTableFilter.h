@@ -5,9 +5,9 @@
 // with the match rows shown under each, in row order. Plain computation over the set; the views
 // only fill their grids.
 
-#include "resultviews/SummaryFilter.h"
 #include "document/ResultsDisplayOptions.h"
 #include "document/SearchResults.h"
+#include "resultviews/SummaryFilter.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
 #include "resultviews/ProteinTableView.h"
 
+#include "app/grids/ClipboardWnd.h"
+#include "app/grids/ExcelExport.h"
+#include "document/UpdateHints.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/IncompleteSetNote.h"
 #include "resultviews/ResultTableMenu.h"
 #include "resultviews/ResultsStatusDlg.h"
 #include "resultviews/TableFit.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/core/Numbers.h"
-#include "document/UpdateHints.h"
-#include "app/grids/ClipboardWnd.h"
-#include "app/grids/ExcelExport.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>

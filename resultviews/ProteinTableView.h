@@ -6,10 +6,10 @@
 // growing, fitting, the protein rows, the context menu, export, printing); each twin says
 // which set, options and columns it shows and writes its match rows.
 
-#include "resultviews/ConsensusView.h"
-#include "resultviews/ProteinTableFilter.h"
 #include "app/ZarViewWidget.h"
 #include "app/grids/ResultGrids.h"
+#include "resultviews/ConsensusView.h"
+#include "resultviews/ProteinTableFilter.h"
 
 #include <vector>
 

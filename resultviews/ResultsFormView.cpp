@@ -1,7 +1,7 @@
 #include "resultviews/ResultsFormView.h"
 
-#include "resultviews/ResultsWindow.h"
 #include "platform/gui/PrintJob.h"
+#include "resultviews/ResultsWindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,12 +1,12 @@
 #include "resultviews/ResultsPropertySheet.h"
 
-#include "resultviews/ResultsStatusDlg.h"
 #include "app/ZarApp.h"
-#include "document/hub/ZarDoc.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
+#include "document/hub/ZarDoc.h"
+#include "resultviews/ResultsStatusDlg.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -81,9 +81,12 @@ CResultsPropertySheet::CResultsPropertySheet(int, QWidget* parent, int mode, int
 
 int CResultsPropertySheet::HelpContext() const {
     switch (mode_) {
-        case kMassmapMode: return 9155;
-        case kConsensusMode: return 9170;
-        default: return 8843;
+        case kMassmapMode:
+            return 9155;
+        case kConsensusMode:
+            return 9170;
+        default:
+            return 8843;
     }
 }
 

@@ -3,10 +3,10 @@
 // the user edits one ResultsDisplayOptions record. The views push the record in through the
 // setters (filter mode before kind before threshold), run the sheet, and on OK take Options().
 
+#include "document/ResultsDisplayOptions.h"
 #include "resultviews/SummaryFilterPage.h"
 #include "resultviews/SummaryOptionsPage.h"
 #include "resultviews/SummarySortPage.h"
-#include "document/ResultsDisplayOptions.h"
 
 #include <QDialog>
 

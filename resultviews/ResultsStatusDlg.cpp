@@ -1,12 +1,12 @@
 #include "resultviews/ResultsStatusDlg.h"
 
-#include "platform/controls/StatusWindow.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
-#include "platform/core/Log.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/controls/StatusWindow.h"
+#include "platform/core/Log.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -143,8 +143,8 @@ void CResultsStatusDlg::Create() {
     thread_ = std::thread(&CResultsStatusDlg::Run, state, job_, set_, resultsFolder_);
 }
 
-void CResultsStatusDlg::Run(const std::shared_ptr<WorkerState>& state, Job job,
-                            CSearchResults* set, const QString& folder) {
+void CResultsStatusDlg::Run(const std::shared_ptr<WorkerState>& state, Job job, CSearchResults* set,
+                            const QString& folder) {
     bool ok = set->Initialize();
     // Initialize clears the set's cancel flag: a Cancel pressed before it must still count.
     if (state->cancelled.load()) set->Cancel();

@@ -1,18 +1,18 @@
 #include "resultviews/ResultsWindow.h"
 
-#include "resultviews/ResultsFormView.h"
-#include "resultviews/ShowOutView.h"
 #include "app/ZarApp.h"
 #include "document/ZarMessages.h"
 #include "platform/registry/RegKey.h"
+#include "resultviews/ResultsFormView.h"
+#include "resultviews/ShowOutView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>

@@ -1,15 +1,15 @@
 #include "resultviews/SelectResultsDlg.h"
 
-#include "resultviews/TableFit.h"
 #include "app/ZarApp.h"
-#include "document/hub/ZarDoc.h"
-#include "document/MultiConsensusResults.h"
 #include "app/grids/BitmapButtonEdit.h"
 #include "app/grids/SimpleEditGrids.h"
+#include "document/MultiConsensusResults.h"
+#include "document/hub/ZarDoc.h"
+#include "resultviews/TableFit.h"
 
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>

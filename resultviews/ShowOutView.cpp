@@ -1,17 +1,17 @@
 #include "resultviews/ShowOutView.h"
 
-#include "resultviews/ResultsStatusDlg.h"
-#include "resultviews/ResultsWindow.h"
-#include "resultviews/TableFit.h"
-#include "document/hub/ZarDoc.h"
 #include "app/FrameCommands.h"
 #include "app/ZarApp.h"
-#include "platform/core/Numbers.h"
-#include "platform/core/Paths.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "resultviews/ResultsStatusDlg.h"
+#include "resultviews/ResultsWindow.h"
+#include "resultviews/TableFit.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 // per hit line, in file order, up to the show-output buffer's 500. Shows either one hit's file
 // or, for a protein entry, one of the entry's files picked in the window's combo.
 
-#include "resultviews/ResultsFormView.h"
 #include "app/grids/ResultGrids.h"
+#include "resultviews/ResultsFormView.h"
 
 namespace zar {
 

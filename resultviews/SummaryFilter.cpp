@@ -1,7 +1,7 @@
 #include "resultviews/SummaryFilter.h"
 
-#include "platform/core/Numbers.h"
 #include "document/OutFileFormat.h"
+#include "platform/core/Numbers.h"
 
 #include <algorithm>
 #include <charconv>

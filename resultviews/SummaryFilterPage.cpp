@@ -1,15 +1,15 @@
 #include "resultviews/SummaryFilterPage.h"
 
-#include "resultviews/PageRadios.h"
-#include "resultviews/ResultsStatusDlg.h"
-#include "resultviews/SummaryFilter.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/core/Numbers.h"
+#include "app/grids/SimpleEditGrids.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "platform/grid/GridWnd.h"
-#include "app/grids/SimpleEditGrids.h"
+#include "resultviews/PageRadios.h"
+#include "resultviews/ResultsStatusDlg.h"
+#include "resultviews/SummaryFilter.h"
 
 #include <QButtonGroup>
 #include <QCursor>

@@ -4,8 +4,8 @@
 // reduced variants of the first. Each page keeps its values in plain fields: the sheet's setters
 // push values in (the controls follow at once) and the sheet reads the fields when it closes.
 
-#include "resultviews/PageRadios.h"
 #include "document/ResultsDisplayOptions.h"
+#include "resultviews/PageRadios.h"
 
 #include <QWidget>
 

@@ -1,18 +1,18 @@
 #include "resultviews/SummaryView.h"
 
+#include "app/grids/ClipboardWnd.h"
+#include "app/grids/ExcelExport.h"
+#include "document/SorvexResults.h"
+#include "document/TextHelpers.h"
+#include "document/UpdateHints.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "resultviews/IncompleteSetNote.h"
 #include "resultviews/ResultTableMenu.h"
 #include "resultviews/ResultsPropertySheet.h"
 #include "resultviews/ResultsStatusDlg.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/TableFit.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/core/Numbers.h"
-#include "document/SorvexResults.h"
-#include "document/TextHelpers.h"
-#include "document/UpdateHints.h"
-#include "app/grids/ClipboardWnd.h"
-#include "app/grids/ExcelExport.h"
 #include "spectrumviews/XpressQuant.h"
 
 #include <QResizeEvent>
@@ -102,7 +102,8 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
             grid_->Redraw();
             break;
         case kHintXpressColumn:
-        case kHintSummaryCell:  // one entry's XPRESS ratio changed: its cell is rewritten with the column
+        case kHintSummaryCell:  // one entry's XPRESS ratio changed: its cell is rewritten with the
+                                // column
             RefreshXpressColumn();
             grid_->Redraw();
             break;
@@ -225,7 +226,8 @@ void CSummaryView::FillTable(bool keepShownRows) {
     std::vector<HitNumber> rows;
     rows.reserve(static_cast<size_t>(kept));
     for (int i = 0; i < set->GetHitCount() && static_cast<int>(rows.size()) < kept; ++i)
-        if (const SearchHitRecord& hit = *set->GetHit(i); hit.shown == 1) rows.push_back(hit.hitNumber());
+        if (const SearchHitRecord& hit = *set->GetHit(i); hit.shown == 1)
+            rows.push_back(hit.hitNumber());
     // Rows are emptied and written in the order of their hits' numbers, the order the set was
     // read in: a hit's texts lie where its file's reading put them, and a row's own texts where
     // it was written, so that the rows' order after a sort would reach all over memory for them.

@@ -3,8 +3,8 @@
 #include "search/DefaultParamTexts.h"
 #include "search/ParamFile.h"
 
-#include "platform/core/Numbers.h"
 #include "document/EnzymeTable.h"
+#include "platform/core/Numbers.h"
 
 #include <QRegularExpression>
 

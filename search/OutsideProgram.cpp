@@ -1,7 +1,7 @@
 #include "search/OutsideProgram.h"
 
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
+#include "platform/core/Paths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

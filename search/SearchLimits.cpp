@@ -4,9 +4,9 @@
 #include "search/ModificationTables.h"
 #include "search/ParamFile.h"
 
-#include "platform/core/Numbers.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
+#include "platform/core/Numbers.h"
 
 #include <QRegularExpression>
 

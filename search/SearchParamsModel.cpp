@@ -1,11 +1,11 @@
 #include "search/SearchParamsModel.h"
 
+#include "document/Settings.h"
+#include "document/TextHelpers.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
-#include "document/Settings.h"
-#include "document/TextHelpers.h"
 #include "platform/fileio/VXCore.h"
 
 #include <QDir>
@@ -121,7 +121,8 @@ SearchSettings SearchSettings::FromStore(SearchKind kind) {
     s.dtaMinIonCount = GetDtaMinIonCount();
     s.dtaMinGroupCount = GetDtaMinGroupCount();
     MassPair range;
-    if (kind == SearchKind::Sorvex && GetDtaMassRange(range.low, range.high)) s.dtaMassRange = range;
+    if (kind == SearchKind::Sorvex && GetDtaMassRange(range.low, range.high))
+        s.dtaMassRange = range;
     return s;
 }
 
@@ -248,7 +249,8 @@ std::vector<RangeItem> SearchParamsModel::TakeCheckedValues() {
     double value = 0.0;
     if (store_.GetEntryDouble(QStringLiteral("peptide_mass_tolerance"), value)) {
         advanced.peptideTolerance = value;
-        if (!kFileToleranceLimits.Contains(value)) outOfRange.push_back(RangeItem::PeptideTolerance);
+        if (!kFileToleranceLimits.Contains(value))
+            outOfRange.push_back(RangeItem::PeptideTolerance);
     }
     if (store_.GetEntryDouble(QStringLiteral("fragment_ion_tolerance"), value)) {
         advanced.fragmentTolerance = value;
@@ -421,8 +423,8 @@ bool SearchParamsModel::WriteEntries() {
     held.massTypeParent = basic.massType;
     held.massTypeFragment = basic.massType;
     const bool sorvex = kind_ == SearchKind::Sorvex;
-    const QString ionSeries = QCFormat("%d %d %d ", advanced.aIons ? 1 : 0,
-                                       advanced.bIons ? 1 : 0, advanced.yIons ? 1 : 0) +
+    const QString ionSeries = QCFormat("%d %d %d ", advanced.aIons ? 1 : 0, advanced.bIons ? 1 : 0,
+                                       advanced.yIons ? 1 : 0) +
                               ionSeriesWeights_;
 
     CParamFile& s = store_;
@@ -506,9 +508,8 @@ void SearchParamsModel::WriteEnzymeRows() {
     }
 }
 
-bool SearchParamsModel::SaveParamFile(InvalidParamsPrompt& prompt,
-                                      const QString& programDirectory, SaveFailure* failure,
-                                      bool checkProgramLimits) {
+bool SearchParamsModel::SaveParamFile(InvalidParamsPrompt& prompt, const QString& programDirectory,
+                                      SaveFailure* failure, bool checkProgramLimits) {
     SaveFailure why = SaveFailure::None;
     refusals_.clear();
     SetDatabaseDirectory(basic.databaseDirectory);
@@ -745,9 +746,9 @@ bool SearchParamsModel::CheckResultsDirectory() const {
                       MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return false;
     if (QDir().mkdir(folder)) return true;
-    ZarMessageBox(QStringLiteral("Unable to create the results directory \n\n") +
-                      basic.resultsDirectory,
-                  MB_OK);
+    ZarMessageBox(
+        QStringLiteral("Unable to create the results directory \n\n") + basic.resultsDirectory,
+        MB_OK);
     return false;
 }
 

@@ -2,10 +2,10 @@
 
 #include "search/OutsideProgram.h"
 
+#include "document/Settings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 #include "platform/ipc/TokenFile.h"
-#include "document/Settings.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

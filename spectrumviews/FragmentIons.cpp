@@ -106,8 +106,8 @@ void ComputeFragmentIons(const QString& sequence, const FragmentMassModel& model
 
     for (int i = 1; i <= n; ++i) {
         const double p = table.prefix[static_cast<size_t>(i - 1)];
-        const double m = model.residueMass(sequence[i - 1]) +
-                         (i == 1 ? terminals.nTerminal : 0.0) + (i == n ? terminals.cTerminal : 0.0);
+        const double m = model.residueMass(sequence[i - 1]) + (i == 1 ? terminals.nTerminal : 0.0) +
+                         (i == n ? terminals.cTerminal : 0.0);
         const double s = total - p + m;  // residues i..n
         // [M+H]+ of the prefix peptide 1..i: its residues, the water of its termini and the
         // charge, counted as every other ion here counts it (a hydrogen atom).

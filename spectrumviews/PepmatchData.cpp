@@ -2,9 +2,9 @@
 
 #include "spectrumviews/RawFileMessages.h"
 
+#include "document/ZarMessages.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
-#include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
 #include "platform/rawfile/VRawfile.h"
 

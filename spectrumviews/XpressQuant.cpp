@@ -2,11 +2,11 @@
 
 #include "spectrumviews/RawFileMessages.h"
 
+#include "document/Settings.h"
+#include "document/TextHelpers.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
-#include "document/Settings.h"
-#include "document/TextHelpers.h"
 #include "platform/rawfile/VRawfile.h"
 
 #include <algorithm>

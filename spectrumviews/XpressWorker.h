@@ -94,8 +94,7 @@ class CXpressWorker {
     // The job as the worker runs it; callable on any thread (the tests call it directly).
     // `readingRun`, when given, is set while the run is read.
     static XpressJobResult Run(const XpressJob& job, const std::atomic<bool>& cancel,
-                               std::atomic<int>& progress,
-                               std::atomic<bool>* readingRun = nullptr);
+                               std::atomic<int>& progress, std::atomic<bool>* readingRun = nullptr);
 
   private:
     std::thread thread_;

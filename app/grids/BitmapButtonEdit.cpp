@@ -1,7 +1,7 @@
 #include "app/grids/BitmapButtonEdit.h"
 
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
+#include "platform/core/Paths.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/Shell.h"
 
@@ -29,12 +29,15 @@ QRect CBitmapButtonEdit::TextArea(const QRect& cell) {
 }
 
 QRect CBitmapButtonEdit::ButtonArea(const QRect& cell, int buttonHeight) {
-    const QRect r(cell.left() + kButtonGap, cell.top() + std::max(0, cell.height() - buttonHeight) / 2, kButtonWidth,
+    const QRect r(cell.left() + kButtonGap,
+                  cell.top() + std::max(0, cell.height() - buttonHeight) / 2, kButtonWidth,
                   buttonHeight);
     return r.intersected(cell);
 }
 
-int CBitmapButtonEdit::buttonHeight(const QRect& cell) const { return std::min(cell.height(), 16); }
+int CBitmapButtonEdit::buttonHeight(const QRect& cell) const {
+    return std::min(cell.height(), 16);
+}
 
 void CBitmapButtonEdit::Browse(int row, int col) {
     const QString start = PortablePath(GetSorvexResultsDirectory());
@@ -46,7 +49,7 @@ void CBitmapButtonEdit::Browse(int row, int col) {
 namespace {
 // The editor: the browse button beside a line edit.
 class BrowseEditor : public QWidget {
-public:
+  public:
     BrowseEditor(QWidget* parent, std::function<void()> onBrowse) : QWidget(parent) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(CBitmapButtonEdit::kButtonGap, 0, 0, 0);
@@ -66,7 +69,8 @@ public:
 };
 }  // namespace
 
-QWidget* CBitmapButtonEdit::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* CBitmapButtonEdit::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex& index) const {
     const int row = index.row() + 1;
     const int col = index.column() + 1;
     auto* self = const_cast<CBitmapButtonEdit*>(this);
@@ -75,22 +79,27 @@ QWidget* CBitmapButtonEdit::createEditor(QWidget* parent, const QStyleOptionView
     return editor;
 }
 
-void CBitmapButtonEdit::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const {
+void CBitmapButtonEdit::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                             const QModelIndex&) const {
     editor->setGeometry(option.rect);
-    if (auto* e = dynamic_cast<BrowseEditor*>(editor)) e->edit->setVisible(!TextArea(option.rect).isEmpty());
+    if (auto* e = dynamic_cast<BrowseEditor*>(editor))
+        e->edit->setVisible(!TextArea(option.rect).isEmpty());
 }
 
 void CBitmapButtonEdit::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    if (auto* e = dynamic_cast<BrowseEditor*>(editor)) e->edit->setText(index.data(Qt::EditRole).toString());
+    if (auto* e = dynamic_cast<BrowseEditor*>(editor))
+        e->edit->setText(index.data(Qt::EditRole).toString());
 }
 
-void CBitmapButtonEdit::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+void CBitmapButtonEdit::setModelData(QWidget* editor, QAbstractItemModel*,
+                                     const QModelIndex& index) const {
     auto* e = dynamic_cast<BrowseEditor*>(editor);
     if (!e) return;
     grid_->StoreEditedText(index.row() + 1, index.column() + 1, e->edit->text());
 }
 
-void CBitmapButtonEdit::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CBitmapButtonEdit::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QRect cell = option.rect;
@@ -113,8 +122,8 @@ void CBitmapButtonEdit::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-bool CBitmapButtonEdit::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) {
+bool CBitmapButtonEdit::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton &&

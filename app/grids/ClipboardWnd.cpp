@@ -20,7 +20,9 @@ CClipboardWnd::CClipboardWnd(QWidget* owner) : owner_(owner) {
     open_ = true;
 }
 
-CClipboardWnd::~CClipboardWnd() { owner_ = nullptr; }
+CClipboardWnd::~CClipboardWnd() {
+    owner_ = nullptr;
+}
 
 bool SetClipboardUnicodeText(const QString& text) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
@@ -28,6 +30,8 @@ bool SetClipboardUnicodeText(const QString& text) {
     return true;
 }
 
-void CopyStringToClipboard(QWidget*, const QString& text) { SetClipboardUnicodeText(text); }
+void CopyStringToClipboard(QWidget*, const QString& text) {
+    SetClipboardUnicodeText(text);
+}
 
 }  // namespace zar

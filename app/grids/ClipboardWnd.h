@@ -8,7 +8,7 @@ class QWidget;
 namespace zar {
 
 class CClipboardWnd {
-public:
+  public:
     // With an owner, takes the clipboard and empties it; says so when there is no clipboard.
     explicit CClipboardWnd(QWidget* owner);
     ~CClipboardWnd();
@@ -17,7 +17,7 @@ public:
 
     bool IsOpen() const { return open_; }
 
-private:
+  private:
     QWidget* owner_;
     bool open_ = false;
 };

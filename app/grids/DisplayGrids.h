@@ -6,40 +6,40 @@
 namespace zar {
 
 class CDisplayOnlyGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
 
-protected:
+  protected:
     bool CanEditCell(int, int) override { return false; }
 };
 
 // ZARMASS results of the Info Bar.
 class CZarmassResultsGrid : public CDisplayOnlyGrid {
-public:
+  public:
     using CDisplayOnlyGrid::CDisplayOnlyGrid;
 };
 
 // Proteins of the protein report (first grid).
 class CProteinGrid : public CDisplayOnlyGrid {
-public:
+  public:
     using CDisplayOnlyGrid::CDisplayOnlyGrid;
 };
 
 // Fragment ions of the display-ions view.
 class CDisplayIonsGrid : public CDisplayOnlyGrid {
-public:
+  public:
     using CDisplayOnlyGrid::CDisplayOnlyGrid;
 };
 
 // Protein sequences of the protein report (second grid) and the retrieve view.
 class CSequenceGrid : public CDisplayOnlyGrid {
-public:
+  public:
     using CDisplayOnlyGrid::CDisplayOnlyGrid;
 };
 
 // Ion lists of the Pepmatch and select-ions views.
 class CIonListGrid : public CDisplayOnlyGrid {
-public:
+  public:
     using CDisplayOnlyGrid::CDisplayOnlyGrid;
 };
 

@@ -8,7 +8,9 @@
 
 namespace zar {
 
-void CEnzymeGrid::SetToolTip(int row, int col, const QString& text) { SetGridToolTip(*this, row, col, text); }
+void CEnzymeGrid::SetToolTip(int row, int col, const QString& text) {
+    SetGridToolTip(*this, row, col, text);
+}
 
 bool CEnzymeGrid::OnValidateCell(int row, int col) {
     const QString text = GetCurrentText();

@@ -6,11 +6,11 @@
 namespace zar {
 
 class CEnzymeGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
     void SetToolTip(int row, int col, const QString& text);
 
-protected:
+  protected:
     // Row 1, "No_Enzyme", stays as it is.
     bool CanEditCell(int row, int) override { return row != 1; }
     bool OnValidateCell(int row, int col) override;

@@ -30,7 +30,8 @@ namespace zar {
 QString GridExportValue(const CGXGridSnapshot& grid, int row, int col) {
     const CGXGridModel& model = *grid.GetModel();
     // A number goes out whole; the column's number format shows it as the table does.
-    if (model.IsNumber(row, col)) return QString::fromStdString(DoubleToText(model.GetNumber(row, col)));
+    if (model.IsNumber(row, col))
+        return QString::fromStdString(DoubleToText(model.GetNumber(row, col)));
     return grid.GetValueRowCol(row, col);
 }
 
@@ -87,13 +88,15 @@ QString ExcelOutputPath(const QString& rawFilePath, const QString& reportName) {
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = stem + QLatin1Char('_') + now.toString(QStringLiteral("yyMMddhhmmss"));
     path = stamp + QStringLiteral(".xlsx");
-    for (int n = 2; QFileInfo::exists(path); ++n) path = stamp + QLatin1Char('_') + QString::number(n) + QStringLiteral(".xlsx");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stamp + QLatin1Char('_') + QString::number(n) + QStringLiteral(".xlsx");
     return path;
 }
 
 namespace {
 
-// Opens the first free "~ZVB%.5d.txt" of the temporary folder, created new so two exports never share one.
+// Opens the first free "~ZVB%.5d.txt" of the temporary folder, created new so two exports never
+// share one.
 bool openTempFile(QFile& file) {
     const QString dir = QDir::tempPath();
     for (int n = 0; n <= kMaxExportTempFiles; ++n) {
@@ -148,9 +151,11 @@ bool MakeLines(ExcelExportParams& params) {
     params.lines.reserve(static_cast<std::size_t>(rows) + 1);
     for (int first = 0; first <= rows; first += kExportLinesAtOnce) {
         if (Cancelled(params)) return false;
-        std::vector<QStringList> slice = GridExportLines(grid, first, std::min(first + kExportLinesAtOnce - 1, rows));
+        std::vector<QStringList> slice =
+            GridExportLines(grid, first, std::min(first + kExportLinesAtOnce - 1, rows));
         std::move(slice.begin(), slice.end(), std::back_inserter(params.lines));
-        Report(params, static_cast<int>(kLinesShare * static_cast<long long>(first) / std::max(rows, 1)));
+        Report(params,
+               static_cast<int>(kLinesShare * static_cast<long long>(first) / std::max(rows, 1)));
     }
     return true;
 }
@@ -164,12 +169,14 @@ ExcelExportObserver SetExcelExportObserver(ExcelExportObserver observer) {
 int ExcelExportThreadProc(ExcelExportParams* params) {
     if (!params) return kExcelExportNoParameters;
     try {
-        if (params->lines.empty() && params->cells && !MakeLines(*params)) return kExcelExportCancelled;
+        if (params->lines.empty() && params->cells && !MakeLines(*params))
+            return kExcelExportCancelled;
         Report(*params, kLinesShare);
         CExcelWorkbook workbook;
         workbook.SetSheetName(ExcelSheetName(params->rawFilePath, params->reportName));
-        workbook.SetTitle(params->rawFilePath.isEmpty() ? params->reportName
-                                                        : params->reportName + QStringLiteral(" - ") + params->rawFilePath);
+        workbook.SetTitle(params->rawFilePath.isEmpty()
+                              ? params->reportName
+                              : params->reportName + QStringLiteral(" - ") + params->rawFilePath);
         workbook.SetColumnFormats(params->columns);
 
         QFile temp;
@@ -178,11 +185,13 @@ int ExcelExportThreadProc(ExcelExportParams* params) {
             return kExcelExportNoTemplateOrTempFile;
         }
         QByteArray text;
-        for (const QStringList& line : params->lines) text += line.join(QLatin1Char('\t')).toUtf8() + '\n';
+        for (const QStringList& line : params->lines)
+            text += line.join(QLatin1Char('\t')).toUtf8() + '\n';
         text += '\n';
         // A full temporary folder shows only when the buffered rest is flushed: checked, so a cut
         // table never becomes a workbook.
-        const bool written = temp.write(text) == text.size() && temp.flush() && temp.error() == QFileDevice::NoError;
+        const bool written =
+            temp.write(text) == text.size() && temp.flush() && temp.error() == QFileDevice::NoError;
         temp.close();
         // Lines made here from the grid's cells go here too, not on the window's thread.
         if (params->cells) std::vector<QStringList>().swap(params->lines);
@@ -195,10 +204,12 @@ int ExcelExportThreadProc(ExcelExportParams* params) {
         }
         if (Cancelled(*params)) return kExcelExportCancelled;
         Report(*params, kLinesShare + kTextShare);
-        if (params->outputPath.isEmpty()) params->outputPath = ExcelOutputPath(params->rawFilePath, params->reportName);
+        if (params->outputPath.isEmpty())
+            params->outputPath = ExcelOutputPath(params->rawFilePath, params->reportName);
         workbook.SetRowProgress([params](int row, int rows) {
             Report(*params, kLinesShare + kTextShare +
-                                static_cast<int>(kRowsShare * static_cast<long long>(row) / std::max(rows, 1)));
+                                static_cast<int>(kRowsShare * static_cast<long long>(row) /
+                                                 std::max(rows, 1)));
             return !Cancelled(*params);
         });
         if (!workbook.SaveAs(params->outputPath)) {
@@ -219,13 +230,19 @@ int ExcelExportThreadProc(ExcelExportParams* params) {
 QString ExcelExportMessage(int code, const ExcelExportParams& params) {
     switch (code) {
         case kExcelExportDone:
-        case kExcelExportCancelled: return QString();
-        case kExcelExportNoParameters: return QStringLiteral("There is nothing to export.");
+        case kExcelExportCancelled:
+            return QString();
+        case kExcelExportNoParameters:
+            return QStringLiteral("There is nothing to export.");
         case kExcelExportNoExporter:
-        case kExcelExportNoSecondExporter: return QStringLiteral("The spreadsheet exporter is not available.");
+        case kExcelExportNoSecondExporter:
+            return QStringLiteral("The spreadsheet exporter is not available.");
         case kExcelExportNoTemplateOrTempFile:
-            return QStringLiteral("Unable to export the table: no temporary file can be created in %1.").arg(params.error);
-        default: break;
+            return QStringLiteral(
+                       "Unable to export the table: no temporary file can be created in %1.")
+                .arg(params.error);
+        default:
+            break;
     }
     return QStringLiteral("Unable to export the table: %1").arg(params.error);
 }
@@ -250,8 +267,8 @@ int RunExportWorker(ExcelExportParams& params) {
         loop.quit();
         return 0;
     });
-    QProgressDialog dialog(QStringLiteral("Exporting the table to a workbook..."), QStringLiteral("Cancel"), 0, 100,
-                           QApplication::activeWindow());
+    QProgressDialog dialog(QStringLiteral("Exporting the table to a workbook..."),
+                           QStringLiteral("Cancel"), 0, 100, QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Export to Excel"));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(kExcelExportProgressDelayMs);
@@ -317,10 +334,13 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
     if (outputPath) *outputPath = params.outputPath;
     // The workbook opens in the desktop's spreadsheet program, and the user learns where it
     // is (the failure text tells him when no program can be started).
-    if (OpenWithShell(params.outputPath, nullptr,
-                      QStringLiteral("The table was exported to\n%1\nbut no program could be started to open it.")
-                          .arg(params.outputPath)))
-        ZarMessageBox(QStringLiteral("The table was exported to\n%1").arg(params.outputPath), MB_OK | MB_ICONINFORMATION);
+    if (OpenWithShell(
+            params.outputPath, nullptr,
+            QStringLiteral(
+                "The table was exported to\n%1\nbut no program could be started to open it.")
+                .arg(params.outputPath)))
+        ZarMessageBox(QStringLiteral("The table was exported to\n%1").arg(params.outputPath),
+                      MB_OK | MB_ICONINFORMATION);
     return code;
 }
 

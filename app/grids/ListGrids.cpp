@@ -14,13 +14,18 @@ bool CDenovoGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers
 
 int CPepmapGrid::SortModeForColumn(int col) {
     switch (col) {
-        case 1: return 0;
+        case 1:
+            return 0;
         case 2:
         case 3:
-        case 6: return 2;
-        case 4: return 1;
-        case 5: return 3;
-        default: return -1;
+        case 6:
+            return 2;
+        case 4:
+            return 1;
+        case 5:
+            return 3;
+        default:
+            return -1;
     }
 }
 

@@ -6,25 +6,30 @@
 
 namespace zar {
 
-// Gives a cell range the tool tip: row 0 the whole column, else column 0 the whole row, else the cell.
+// Gives a cell range the tool tip: row 0 the whole column, else column 0 the whole row, else the
+// cell.
 void SetGridToolTip(CGXGridWnd& grid, int row, int col, const QString& text);
 
 class CModificationGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
-    void SetToolTip(int row, int col, const QString& text) { SetGridToolTip(*this, row, col, text); }
+    void SetToolTip(int row, int col, const QString& text) {
+        SetGridToolTip(*this, row, col, text);
+    }
 
-protected:
+  protected:
     bool CanEditCell(int, int) override { return true; }
     bool OnValidateCell(int row, int col) override;
 };
 
 class CTerminalModificationGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
-    void SetToolTip(int row, int col, const QString& text) { SetGridToolTip(*this, row, col, text); }
+    void SetToolTip(int row, int col, const QString& text) {
+        SetGridToolTip(*this, row, col, text);
+    }
 
-protected:
+  protected:
     bool CanEditCell(int, int col) override { return col > 1; }
     bool OnValidateCell(int row, int col) override;
 };

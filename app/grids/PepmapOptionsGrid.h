@@ -7,11 +7,11 @@
 namespace zar {
 
 class CPepmapOptionsGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
     static constexpr double kMaxRow2Value = 10000.0;
 
-protected:
+  protected:
     // Both limits of a row are the user's to set.
     bool CanEditCell(int, int col) override { return col >= 1; }
     bool OnValidateCell(int row, int col) override;

@@ -42,9 +42,15 @@ bool CSummaryGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     SelectedResult r = resultFor(1, 0, hit, row, col);
     int number = 0;
     switch (col) {
-        case 1: r.viewType = 7; break;
-        case 2: r.viewType = 3; break;
-        case 4: BlastPeptide(ExtractPeptideSequence(owner_->GetHitSequence(hit))); return true;
+        case 1:
+            r.viewType = 7;
+            break;
+        case 2:
+            r.viewType = 3;
+            break;
+        case 4:
+            BlastPeptide(ExtractPeptideSequence(owner_->GetHitSequence(hit)));
+            return true;
         case 5:
             if (cell.isEmpty()) return true;
             r.viewType = 2;
@@ -78,7 +84,8 @@ bool CSummaryGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
             if (cell.isEmpty()) return true;
             r.viewType = 9;
             break;
-        default: return false;
+        default:
+            return false;
     }
     if (r.peptide.isEmpty()) r.peptide = owner_->GetHitSequence(hit);
     RequestResultsWindow(r);
@@ -95,7 +102,8 @@ void CSummaryGrid::selectRow(int row, int col) {
     if (!owner_) return;
     const HitNumber hit = owner_->GetRowHit(row);
     if (hit.isValid())
-        PostMessage(GetGridServices().mainWindow, kMsgSummaryCellSelected, static_cast<WPARAM>(hit.value()), col);
+        PostMessage(GetGridServices().mainWindow, kMsgSummaryCellSelected,
+                    static_cast<WPARAM>(hit.value()), col);
 }
 
 bool CMassmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers, const QPoint&) {
@@ -109,8 +117,10 @@ bool CMassmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     SelectedResult r = resultFor(ResultKind(), 0, entry.hit, row, col);
     int number = 0;
     if (entry.kind == ConsensusRowEntry::kMatchRow) {
-        if (col == 1) r.viewType = 7;
-        else if (col == 2) r.viewType = 3;
+        if (col == 1)
+            r.viewType = 7;
+        else if (col == 2)
+            r.viewType = 3;
         else if (col == 4) {
             // A match of any rank: the peptide the row shows, not the hit's top one.
             BlastPeptide(ExtractPeptideSequence(GetValueRowCol(row, 4)));
@@ -128,9 +138,12 @@ bool CMassmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
         }
     } else if (entry.kind == ConsensusRowEntry::kProteinRow) {
         r.entryIndex = entry.protein;
-        if (col >= 1 && col <= LastCoverageColumn()) r.viewType = 6;
-        else if (col == 4) r.viewType = 4;
-        else return false;
+        if (col >= 1 && col <= LastCoverageColumn())
+            r.viewType = 6;
+        else if (col == 4)
+            r.viewType = 4;
+        else
+            return false;
     } else {
         return false;
     }
@@ -151,7 +164,8 @@ void CMassmapGrid::selectRow(int row, int col) {
     if (!owner_ || ResultKind() != 2 || !owner_->GetRowInfo(row, entry) ||
         entry.kind != ConsensusRowEntry::kMatchRow)
         return;
-    PostMessage(GetGridServices().mainWindow, kMsgMassmapCellSelected, static_cast<WPARAM>(entry.hit.value()), col);
+    PostMessage(GetGridServices().mainWindow, kMsgMassmapCellSelected,
+                static_cast<WPARAM>(entry.hit.value()), col);
 }
 
 bool CShowOutGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers, const QPoint&) {
@@ -159,7 +173,9 @@ bool CShowOutGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     SelectedResult r = resultFor(owner_->GetResultKind(), 0, owner_->GetShownHit(), row, col);
     int number = 0;
     switch (col) {
-        case 2: BlastPeptide(GetValueRowCol(row, 2)); return true;
+        case 2:
+            BlastPeptide(GetValueRowCol(row, 2));
+            return true;
         case 3:
             if (GetValueRowCol(row, 3).isEmpty()) return true;
             r.viewType = 2;
@@ -178,22 +194,27 @@ bool CShowOutGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
             r.reference = GetValueRowCol(row, 3);
             r.furtherReferences = number;
             break;
-        default: return false;
+        default:
+            return false;
     }
     RequestResultsWindow(r);
     return true;
 }
 
-bool CConsensusGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers, const QPoint&) {
+bool CConsensusGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers,
+                                            const QPoint&) {
     if (row == 0) return true;
     if (!owner_) return false;
     ConsensusRowEntry entry;
     if (!owner_->GetRowEntry(row, entry)) return false;
     SelectedResult r = resultFor(1, 0, entry.hit, row, col);
     r.entryIndex = entry.protein;
-    if (col == 1) r.viewType = 6;
-    else if (col == 4) r.viewType = 4;
-    else return false;
+    if (col == 1)
+        r.viewType = 6;
+    else if (col == 4)
+        r.viewType = 4;
+    else
+        return false;
     RequestResultsWindow(r);
     return true;
 }
@@ -204,10 +225,13 @@ void CBlastGrid::AddHit(int rows) {
     InsertRows(first, rows);
     const int last = GetRowCount();
     SetStyleRange(CGXRange::cells(first, 1, last, 2),
-                  CGXStyle().setValueType(GridValueType::Text).setAlignment(Qt::AlignLeft | Qt::AlignVCenter));
+                  CGXStyle()
+                      .setValueType(GridValueType::Text)
+                      .setAlignment(Qt::AlignLeft | Qt::AlignVCenter));
     if (GetColCount() > 2)
-        SetStyleRange(CGXRange::cells(first, 3, last, GetColCount()),
-                      CGXStyle().setValueType(GridValueType::Number).setFormat(GridNumberFormat::Fixed, 2));
+        SetStyleRange(
+            CGXRange::cells(first, 3, last, GetColCount()),
+            CGXStyle().setValueType(GridValueType::Number).setFormat(GridNumberFormat::Fixed, 2));
 }
 
 bool CBlastGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers, const QPoint&) {

@@ -10,28 +10,32 @@ namespace zar {
 
 // What the summary grid asks of the summary view.
 class CSummaryGridOwner {
-public:
+  public:
     virtual ~CSummaryGridOwner() = default;
-    virtual HitNumber GetRowHit(int row) const = 0;         // none for a row without a hit
+    virtual HitNumber GetRowHit(int row) const = 0;           // none for a row without a hit
     virtual QString GetHitSequence(HitNumber hit) const = 0;  // the hit's sequence text
-    virtual void SortByColumn(int col) = 0;                  // a click on a title
+    virtual void SortByColumn(int col) = 0;                   // a click on a title
 };
 
 class CSummaryGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
     static constexpr int kFullLayoutColumns = 14;
-    void SetGridOwner(CSummaryGridOwner* owner) { owner_ = owner; CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner)); }
+    void SetGridOwner(CSummaryGridOwner* owner) {
+        owner_ = owner;
+        CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner));
+    }
     int PressedRow() const { return pressedRow_; }
     int PressedCol() const { return pressedCol_; }
 
-protected:
+  protected:
     bool CanEditCell(int, int) override { return false; }
-    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags, const QPoint& pt) override;
+    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
+                                const QPoint& pt) override;
     void OnLButtonDownRowCol(int row, int col) override;
     void OnMovedCurrentCell(int row, int col) override { selectRow(row, col); }
 
-private:
+  private:
     // The row's hit becomes the selected one, however the row was reached.
     void selectRow(int row, int col);
 
@@ -54,7 +58,7 @@ struct ConsensusRowEntry {
 
 // What the peptide-mapping and multiple-file consensus grids ask of their views.
 class CProteinTableGridOwner {
-public:
+  public:
     virtual ~CProteinTableGridOwner() = default;
     // The row's entry; false for none.
     virtual bool GetRowInfo(int row, ConsensusRowEntry& entry) const = 0;
@@ -63,25 +67,29 @@ public:
 };
 
 class CMassmapGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
-    void SetGridOwner(CProteinTableGridOwner* owner) { owner_ = owner; CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner)); }
+    void SetGridOwner(CProteinTableGridOwner* owner) {
+        owner_ = owner;
+        CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner));
+    }
     int PressedRow() const { return pressedRow_; }
     int PressedCol() const { return pressedCol_; }
 
-protected:
+  protected:
     // Result-set kind of the table's hits, and the columns of its display-ions and BLAST cells.
     virtual int ResultKind() const { return 2; }
     virtual int IonsColumn() const { return 6; }
     virtual int BlastResultsColumn() const { return 7; }
     virtual int LastCoverageColumn() const { return 3; }
     bool CanEditCell(int, int) override { return false; }
-    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags, const QPoint& pt) override;
+    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
+                                const QPoint& pt) override;
     void OnLButtonDownRowCol(int row, int col) override;
     void OnMovedCurrentCell(int row, int col) override { selectRow(row, col); }
     CProteinTableGridOwner* owner_ = nullptr;
 
-private:
+  private:
     void selectRow(int row, int col);
 
     int pressedRow_ = 0;
@@ -89,10 +97,10 @@ private:
 };
 
 class CMultiConsensusGrid : public CMassmapGrid {
-public:
+  public:
     using CMassmapGrid::CMassmapGrid;
 
-protected:
+  protected:
     int ResultKind() const override { return 3; }
     int IonsColumn() const override { return 9; }
     int BlastResultsColumn() const override { return 10; }
@@ -101,49 +109,57 @@ protected:
 
 // What the show-output grid asks of its view.
 class CShowOutGridOwner {
-public:
+  public:
     virtual ~CShowOutGridOwner() = default;
     virtual HitNumber GetShownHit() const = 0;
     virtual int GetResultKind() const = 0;
 };
 
 class CShowOutGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
-    void SetGridOwner(CShowOutGridOwner* owner) { owner_ = owner; CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner)); }
+    void SetGridOwner(CShowOutGridOwner* owner) {
+        owner_ = owner;
+        CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner));
+    }
 
-protected:
+  protected:
     bool CanEditCell(int, int) override { return false; }
-    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags, const QPoint& pt) override;
+    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
+                                const QPoint& pt) override;
 
-private:
+  private:
     CShowOutGridOwner* owner_ = nullptr;
 };
 
 // What the consensus grid asks of the consensus view.
 class CConsensusGridOwner {
-public:
+  public:
     virtual ~CConsensusGridOwner() = default;
     // The row's entry; false for none.
     virtual bool GetRowEntry(int row, ConsensusRowEntry& entry) const = 0;
 };
 
 class CConsensusGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
-    void SetGridOwner(CConsensusGridOwner* owner) { owner_ = owner; CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner)); }
+    void SetGridOwner(CConsensusGridOwner* owner) {
+        owner_ = owner;
+        CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner));
+    }
 
-protected:
+  protected:
     bool CanEditCell(int, int) override { return false; }
-    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags, const QPoint& pt) override;
+    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
+                                const QPoint& pt) override;
 
-private:
+  private:
     CConsensusGridOwner* owner_ = nullptr;
 };
 
 // What the BLAST grid asks of the BLAST view.
 class CBlastGridOwner {
-public:
+  public:
     virtual ~CBlastGridOwner() = default;
     virtual int GetResultKind() const = 0;
     // The hit whose peptide the grid's proteins contain.
@@ -151,19 +167,23 @@ public:
 };
 
 class CBlastGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
-    void SetGridOwner(CBlastGridOwner* owner) { owner_ = owner; CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner)); }
+    void SetGridOwner(CBlastGridOwner* owner) {
+        owner_ = owner;
+        CGXGridWnd::SetGridOwner(reinterpret_cast<std::uintptr_t>(owner));
+    }
     // Appends rows for hits that arrive; their cells get the columns' styles.
     void AddHit(int rows);
     QString PressedText() const { return pressedText_; }
 
-protected:
+  protected:
     bool CanEditCell(int, int) override { return false; }
-    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags, const QPoint& pt) override;
+    bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
+                                const QPoint& pt) override;
     void OnLButtonDownRowCol(int row, int col) override;
 
-private:
+  private:
     CBlastGridOwner* owner_ = nullptr;
     QString pressedText_;
 };

@@ -43,8 +43,10 @@ void CZarmassCalcGrid::DeleteAndCompact() {
     ClearCells(CGXRange::cells(1, 1, GetRowCount(), GetColCount()));
     for (int i = 0; i < values.size() && i < GetRowCount(); ++i) {
         double number = 0;
-        if (ReadGridNumber(values[i], number)) SetValueRange(i + 1, 1, number);
-        else SetValueRange(i + 1, 1, values[i]);
+        if (ReadGridNumber(values[i], number))
+            SetValueRange(i + 1, 1, number);
+        else
+            SetValueRange(i + 1, 1, values[i]);
     }
     if (owner_) {
         owner_->EnableCalculation();

@@ -1,11 +1,11 @@
 #include "app/infobar/DtaListPage.h"
 
 #include "app/MainFrame.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/core/Numbers.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
 #include "document/TextHelpers.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "platform/grid/GridWnd.h"
 #include "resultviews/TableFit.h"
 
@@ -59,7 +59,8 @@ bool CDtaListPage::OnInitDialog() {
     grid_->SetValueRange(0, 2, QStringLiteral("Time (s)"));
     grid_->SetColWidth(1, kScanColumnWidth);
     grid_->SetColWidth(2, kTimeColumnWidth);
-    grid_->SetStyleRange(CGXRange::cols(2, 2), CGXStyle().setAlignment(Qt::AlignRight | Qt::AlignVCenter));
+    grid_->SetStyleRange(CGXRange::cols(2, 2),
+                         CGXStyle().setAlignment(Qt::AlignRight | Qt::AlignVCenter));
     FitColumnsOf(grid_);
     rowCount_ = kInitialRows;
     initialised_ = true;
@@ -139,8 +140,10 @@ void CDtaListPage::ClearList() {
 }
 
 void CDtaListPage::Refresh() {
-    if (HasWindow()) ClearList();
-    else refreshPending_ = true;
+    if (HasWindow())
+        ClearList();
+    else
+        refreshPending_ = true;
 }
 
 void CDtaListPage::FitColumns() {
@@ -151,9 +154,11 @@ QString CDtaListPage::CurrentResultsFolder() {
     const CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return QString();
     const int type = doc->GetViewType();
-    if (const CSorvexResults* set = doc->GetSorvexResults(); set && (set->GetCapacity() > 0 || type == 5))
+    if (const CSorvexResults* set = doc->GetSorvexResults();
+        set && (set->GetCapacity() > 0 || type == 5))
         return set->GetDirectory();
-    if (const CMassmapResults* set = doc->GetMassmapResults(); set && (set->GetCapacity() > 0 || type == 10))
+    if (const CMassmapResults* set = doc->GetMassmapResults();
+        set && (set->GetCapacity() > 0 || type == 10))
         return set->GetDirectory();
     return QString();
 }
@@ -161,7 +166,8 @@ QString CDtaListPage::CurrentResultsFolder() {
 void CDtaListPage::ShowOutputFile(const QString& outputName) {
     const QString folder = CurrentResultsFolder();
     if (folder.isEmpty() || outputName.isEmpty()) return;
-    if (CMainFrame* frame = CMainFrame::GetMainFrame()) frame->ShowOutFileDialog(folder, outputName);
+    if (CMainFrame* frame = CMainFrame::GetMainFrame())
+        frame->ShowOutFileDialog(folder, outputName);
 }
 
 }  // namespace zar

@@ -4,8 +4,8 @@
 // through the main window's messages; a click on a row's scan cell shows that spectrum's output
 // file.
 
-#include "app/infobar/SheetPage.h"
 #include "app/grids/ListGrids.h"
+#include "app/infobar/SheetPage.h"
 
 class QLabel;
 

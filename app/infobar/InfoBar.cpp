@@ -1,7 +1,7 @@
 #include "app/infobar/InfoBar.h"
 
-#include "app/infobar/InfoBarBitmaps.h"
 #include "app/MainFrame.h"
+#include "app/infobar/InfoBarBitmaps.h"
 #include "app/infobar/ResizableSheet.h"
 
 #include <QApplication>
@@ -18,13 +18,16 @@ CInfoBar::CInfoBar(QWidget* parent) : CSheetDlgBar(parent) {
     setObjectName(QStringLiteral("InfoBar"));
 }
 
-CInfoBar::~CInfoBar() { DestroySheet(); }
+CInfoBar::~CInfoBar() {
+    DestroySheet();
+}
 
 QSize CInfoBar::TemplateSize() {
     // A dialog unit is a quarter of the font's average character width across and an eighth
     // of its height down.
     const QFontMetrics metrics(QApplication::font());
-    return QSize(kTemplateWidth * metrics.averageCharWidth() / 4, kTemplateHeight * metrics.height() / 8);
+    return QSize(kTemplateWidth * metrics.averageCharWidth() / 4,
+                 kTemplateHeight * metrics.height() / 8);
 }
 
 bool CInfoBar::Create(CMainFrame& frame) {
@@ -41,7 +44,8 @@ bool CInfoBar::Create(CMainFrame& frame) {
 void CInfoBar::AddPages(CResizableSheet& sheet) {
     const int active = sheet.GetActiveIndex();
     for (int i = sheet.GetPageCount() - 1; i >= 0; --i) sheet.RemovePage(i);
-    sheet.SetImageList({kBitmapDtaFiles, kBitmapMSnBrowser, kBitmapZarmassResults}, 16, 16, kMaskColour);
+    sheet.SetImageList({kBitmapDtaFiles, kBitmapMSnBrowser, kBitmapZarmassResults}, 16, 16,
+                       kMaskColour);
     sheet.AddPage(&dta_, 0);
     sheet.AddPage(&msn_, 1);
     sheet.AddPage(&zarmass_, 2);
@@ -49,24 +53,51 @@ void CInfoBar::AddPages(CResizableSheet& sheet) {
 }
 
 void CInfoBar::ShowPage(int page) {
-    if (CResizableSheet* sheet = GetSheet(); sheet && page >= kDtaFilesPage && page <= kZarmassResultsPage)
+    if (CResizableSheet* sheet = GetSheet();
+        sheet && page >= kDtaFilesPage && page <= kZarmassResultsPage)
         sheet->SetActivePage(page - kDtaFilesPage);
 }
 
-void CInfoBar::SetDtaCount(int count) { dta_.SetCount(count); }
-void CInfoBar::ClearDtaListPage() { dta_.ClearList(); }
-void CInfoBar::SetDtaList(int row, const QString& name) { dta_.SetEntry(row, name); }
-void CInfoBar::SetDtaInfo(int row, double time) { dta_.SetTime(row, time); }
-void CInfoBar::SetZarmassInfo(int row, double mz) { zarmass_.SetMz(row, mz); }
-void CInfoBar::SetZarmassResults(int row, int charge) { zarmass_.SetCharge(row, charge); }
-void CInfoBar::ClearZarmassPage() { zarmass_.ClearList(); }
-QLabel* CInfoBar::ZarmassAverageMwText() { return zarmass_.AverageMwText(); }
+void CInfoBar::SetDtaCount(int count) {
+    dta_.SetCount(count);
+}
+void CInfoBar::ClearDtaListPage() {
+    dta_.ClearList();
+}
+void CInfoBar::SetDtaList(int row, const QString& name) {
+    dta_.SetEntry(row, name);
+}
+void CInfoBar::SetDtaInfo(int row, double time) {
+    dta_.SetTime(row, time);
+}
+void CInfoBar::SetZarmassInfo(int row, double mz) {
+    zarmass_.SetMz(row, mz);
+}
+void CInfoBar::SetZarmassResults(int row, int charge) {
+    zarmass_.SetCharge(row, charge);
+}
+void CInfoBar::ClearZarmassPage() {
+    zarmass_.ClearList();
+}
+QLabel* CInfoBar::ZarmassAverageMwText() {
+    return zarmass_.AverageMwText();
+}
 
-void CInfoBar::RefreshDtaListPage() { dta_.Refresh(); }
-void CInfoBar::RefreshZarmassPage() { zarmass_.Refresh(); }
-void CInfoBar::UpdateMSnListPage() { msn_.Refresh(); }
-void CInfoBar::UpdateMSnTimeRange(double start, double end) { msn_.Update(start, end); }
-void CInfoBar::ParseScanList() { msn_.ParseScanList(); }
+void CInfoBar::RefreshDtaListPage() {
+    dta_.Refresh();
+}
+void CInfoBar::RefreshZarmassPage() {
+    zarmass_.Refresh();
+}
+void CInfoBar::UpdateMSnListPage() {
+    msn_.Refresh();
+}
+void CInfoBar::UpdateMSnTimeRange(double start, double end) {
+    msn_.Update(start, end);
+}
+void CInfoBar::ParseScanList() {
+    msn_.ParseScanList();
+}
 
 void CInfoBar::Reset() {
     RefreshZarmassPage();

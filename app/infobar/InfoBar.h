@@ -3,8 +3,8 @@
 // files", "MSn Browser" and "ZARMASS Results". The main frame hands it what its messages carry;
 // the bar passes each to its page.
 
-#include "app/infobar/DtaListPage.h"
 #include "app/InfoBarTarget.h"
+#include "app/infobar/DtaListPage.h"
 #include "app/infobar/MSnListPage.h"
 #include "app/infobar/SheetDlgBar.h"
 #include "app/infobar/ZarmassPage.h"

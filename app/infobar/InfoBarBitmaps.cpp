@@ -50,15 +50,19 @@ void drawZarmassResults(QPainter& p, const QRectF& r) {
 }  // namespace
 
 QPixmap LoadInfoBarBitmap(int id, QSize size) {
-    if (id != kBitmapDtaFiles && id != kBitmapMSnBrowser && id != kBitmapZarmassResults) return QPixmap();
+    if (id != kBitmapDtaFiles && id != kBitmapMSnBrowser && id != kBitmapZarmassResults)
+        return QPixmap();
     QPixmap pixmap(size);
     pixmap.fill(QColor(255, 0, 255));
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRectF r(0, 0, size.width(), size.height());
-    if (id == kBitmapDtaFiles) drawDtaFiles(p, r);
-    else if (id == kBitmapMSnBrowser) drawMSnBrowser(p, r);
-    else drawZarmassResults(p, r);
+    if (id == kBitmapDtaFiles)
+        drawDtaFiles(p, r);
+    else if (id == kBitmapMSnBrowser)
+        drawMSnBrowser(p, r);
+    else
+        drawZarmassResults(p, r);
     return pixmap;
 }
 

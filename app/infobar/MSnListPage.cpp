@@ -1,10 +1,10 @@
 #include "app/infobar/MSnListPage.h"
 
+#include "document/TextHelpers.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
-#include "document/TextHelpers.h"
 #include "platform/grid/GridWnd.h"
 #include "resultviews/TableFit.h"
 
@@ -32,10 +32,16 @@ constexpr int kSelectAll = 9281;
 constexpr int kSelectNone = 9282;
 
 // The run's range is widened to whole hundredths, so that no scan of the run falls outside it.
-double floor001(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
-double ceil001(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
+double floor001(double x) {
+    return std::floor(x * 100.0 + 1e-9) / 100.0;
+}
+double ceil001(double x) {
+    return std::ceil(x * 100.0 - 1e-9) / 100.0;
+}
 
-bool within(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance + 1e-9; }
+bool within(double a, double b, double tolerance) {
+    return std::fabs(a - b) <= tolerance + 1e-9;
+}
 
 // "MS%d of %lf@%lf %lf@%lf": the two precursors' m/z of a label; 0 for what does not read.
 void readLabel(const QString& label, double& firstMz, double& secondMz) {
@@ -43,7 +49,8 @@ void readLabel(const QString& label, double& firstMz, double& secondMz) {
     const QByteArray bytes = label.toLatin1();
     std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const auto literal = [&text](std::string_view word) {
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+            text.remove_prefix(1);
         if (!text.starts_with(word)) return false;
         text.remove_prefix(word.size());
         return true;
@@ -69,7 +76,8 @@ void readLabel(const QString& label, double& firstMz, double& secondMz) {
 
 }  // namespace
 
-CMSnListPage::CMSnListPage(QWidget* parent) : CSheetPage(8525, QStringLiteral("MSn Browser"), parent) {}
+CMSnListPage::CMSnListPage(QWidget* parent)
+    : CSheetPage(8525, QStringLiteral("MSn Browser"), parent) {}
 
 CMSnListPage::~CMSnListPage() {
     // The edit loses the focus while the window is taken down: its signal must not reach a page
@@ -195,21 +203,24 @@ void CMSnListPage::FillList() {
         // The field shows the range the list is made of.
         range_->SetRange(start_, end_);
     }
-    const auto ms3 = std::count_if(list->begin(), list->end(), [](const MSnPrecursorGroup& e) { return e.level == 3; });
+    const auto ms3 = std::count_if(list->begin(), list->end(),
+                                   [](const MSnPrecursorGroup& e) { return e.level == 3; });
     if (ms3 > rowCount_) {
         rowCount_ = static_cast<int>(ms3);
         if (grid_) grid_->SetRowCount(rowCount_);
     }
     for (const MSnPrecursorGroup& e : *list) {
         if (e.level != 3 || e.precursors.size() < 2) continue;
-        const bool inRange = std::any_of(e.scans.begin(), e.scans.end(), [this](const MSnScanEntry& s) {
-            return s.retentionTime >= start_ && s.retentionTime <= end_;
-        });
+        const bool inRange =
+            std::any_of(e.scans.begin(), e.scans.end(), [this](const MSnScanEntry& s) {
+                return s.retentionTime >= start_ && s.retentionTime <= end_;
+            });
         if (inRange) rows_.push_back({ExperimentLabel(e), e.precursors[0], e.precursors[1]});
     }
-    std::stable_sort(rows_.begin(), rows_.end(), [](const MSnExperimentRow& a, const MSnExperimentRow& b) {
-        return a.firstMz != b.firstMz ? a.firstMz < b.firstMz : a.secondMz < b.secondMz;
-    });
+    std::stable_sort(
+        rows_.begin(), rows_.end(), [](const MSnExperimentRow& a, const MSnExperimentRow& b) {
+            return a.firstMz != b.firstMz ? a.firstMz < b.firstMz : a.secondMz < b.secondMz;
+        });
     if (!grid_) return;
     for (int i = 0; i < static_cast<int>(rows_.size()) && i + 1 <= rowCount_; ++i) {
         const QString& label = rows_[static_cast<size_t>(i)].label;
@@ -243,12 +254,14 @@ void CMSnListPage::OnRangeEdited() {
     if (range_ && UpdateData(true)) FillList();
 }
 
-bool CMSnListPage::CollectScans(const QString& label, const std::vector<MSnPrecursorGroup>& experiments,
+bool CMSnListPage::CollectScans(const QString& label,
+                                const std::vector<MSnPrecursorGroup>& experiments,
                                 std::vector<MSnScanEntry>& scans) {
     return CollectScans(QStringList{label}, experiments, scans);
 }
 
-bool CMSnListPage::CollectScans(const QStringList& labels, const std::vector<MSnPrecursorGroup>& experiments,
+bool CMSnListPage::CollectScans(const QStringList& labels,
+                                const std::vector<MSnPrecursorGroup>& experiments,
                                 std::vector<MSnScanEntry>& scans) {
     // The experiments by their first precursor: a label looks at those near its own only.
     std::vector<std::size_t> byFirst;
@@ -273,20 +286,24 @@ bool CMSnListPage::CollectScans(const QStringList& labels, const std::vector<MSn
         for (; it != byFirst.end() && firstOf(*it) <= firstMz + kLabelTolerance + 1e-6; ++it) {
             const MSnPrecursorGroup& e = experiments[*it];
             if (!within(e.precursors[0], firstMz, kLabelTolerance)) continue;
-            if (e.level == 2 || (e.level == 3 && e.precursors.size() > 1 && within(e.precursors[1], secondMz, kLabelTolerance)))
+            if (e.level == 2 || (e.level == 3 && e.precursors.size() > 1 &&
+                                 within(e.precursors[1], secondMz, kLabelTolerance)))
                 taken[*it] = true;
         }
     }
     for (std::size_t i = 0; i < experiments.size(); ++i)
-        if (taken[i]) scans.insert(scans.end(), experiments[i].scans.begin(), experiments[i].scans.end());
+        if (taken[i])
+            scans.insert(scans.end(), experiments[i].scans.begin(), experiments[i].scans.end());
     return named;
 }
 
 void CMSnListPage::SortScans(std::vector<MSnScanEntry>& scans) {
-    std::stable_sort(scans.begin(), scans.end(), [](const MSnScanEntry& a, const MSnScanEntry& b) { return a.scan < b.scan; });
-    scans.erase(std::unique(scans.begin(), scans.end(),
-                            [](const MSnScanEntry& a, const MSnScanEntry& b) { return a.scan == b.scan; }),
-                scans.end());
+    std::stable_sort(scans.begin(), scans.end(),
+                     [](const MSnScanEntry& a, const MSnScanEntry& b) { return a.scan < b.scan; });
+    scans.erase(
+        std::unique(scans.begin(), scans.end(),
+                    [](const MSnScanEntry& a, const MSnScanEntry& b) { return a.scan == b.scan; }),
+        scans.end());
 }
 
 void CMSnListPage::handOver(std::vector<MSnScanEntry> scans) {
@@ -356,14 +373,19 @@ void CMSnListPage::OnTrack() {
 void CMSnListPage::FitColumns() {
     // A label is never cut: in a narrow bar the grid scrolls sideways instead.
     const int cellPadding = 12;
-    if (initialised_) SpreadSpareWidth(*grid_, {{1, std::max(kExperimentColumnWidth, labelWidth_ + cellPadding)}});
+    if (initialised_)
+        SpreadSpareWidth(*grid_,
+                         {{1, std::max(kExperimentColumnWidth, labelWidth_ + cellPadding)}});
 }
 
 void CMSnListPage::OnContextMenu(const QPoint& global) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("&Use Selected Items"), this, &CMSnListPage::OnUseSelectedItems)->setData(kUseSelectedItems);
-    menu.addAction(QStringLiteral("Select &All"), this, &CMSnListPage::OnSelectAll)->setData(kSelectAll);
-    menu.addAction(QStringLiteral("Select &None"), this, &CMSnListPage::OnSelectNone)->setData(kSelectNone);
+    menu.addAction(QStringLiteral("&Use Selected Items"), this, &CMSnListPage::OnUseSelectedItems)
+        ->setData(kUseSelectedItems);
+    menu.addAction(QStringLiteral("Select &All"), this, &CMSnListPage::OnSelectAll)
+        ->setData(kSelectAll);
+    menu.addAction(QStringLiteral("Select &None"), this, &CMSnListPage::OnSelectNone)
+        ->setData(kSelectNone);
     menu.exec(global);
 }
 

@@ -4,8 +4,8 @@
 // gathers the scans of the chosen experiments (their MS3 scans and the MS2 scans of their first
 // precursor) and hands them, in scan order, to the document's de novo loader.
 
-#include "app/infobar/SheetPage.h"
 #include "app/grids/ListGrids.h"
+#include "app/infobar/SheetPage.h"
 #include "document/hub/MSnPrecursorList.h"
 
 #include <QString>
@@ -66,12 +66,14 @@ class CMSnListPage : public CSheetPage, public CMSnListGridOwner {
     // The scans of the experiments a label names, appended to scans: the MS3 scans of the pair
     // and the MS2 scans of its first precursor, whatever their time. False when the label names
     // no precursors.
-    static bool CollectScans(const QString& label, const std::vector<MSnPrecursorGroup>& experiments,
+    static bool CollectScans(const QString& label,
+                             const std::vector<MSnPrecursorGroup>& experiments,
                              std::vector<MSnScanEntry>& scans);
     // The same for several labels at once, each experiment's scans appended once, in the order of
     // the experiments: a run of MS3 experiments by the thousand is not walked once a label.
     // False when no label names precursors.
-    static bool CollectScans(const QStringList& labels, const std::vector<MSnPrecursorGroup>& experiments,
+    static bool CollectScans(const QStringList& labels,
+                             const std::vector<MSnPrecursorGroup>& experiments,
                              std::vector<MSnScanEntry>& scans);
     // By scan number; a scan gathered twice (two rows sharing a first precursor) is kept once.
     static void SortScans(std::vector<MSnScanEntry>& scans);

@@ -5,7 +5,9 @@
 namespace zar {
 namespace {
 
-QString sectionPath(const QString& section) { return QString::fromLatin1(kProfileKey) + QLatin1Char('\\') + section; }
+QString sectionPath(const QString& section) {
+    return QString::fromLatin1(kProfileKey) + QLatin1Char('\\') + section;
+}
 
 }  // namespace
 

@@ -89,7 +89,9 @@ void CResizableSheet::SetActivePage(int index) {
     if (index != currentIndex()) setCurrentIndex(index);
 }
 
-CSheetPage* CResizableSheet::GetPage(int index) const { return qobject_cast<CSheetPage*>(widget(index)); }
+CSheetPage* CResizableSheet::GetPage(int index) const {
+    return qobject_cast<CSheetPage*>(widget(index));
+}
 
 int CResizableSheet::GetPageIndex(const CSheetPage* page) const {
     for (int i = 0; i < count(); ++i)

@@ -17,7 +17,9 @@ namespace {
 // The frame keeps at least this much of its width for its view.
 constexpr int kFrameViewReserve = 100;
 
-int clampStored(int value, int low, int high) { return std::clamp(value, low, high); }
+int clampStored(int value, int low, int high) {
+    return std::clamp(value, low, high);
+}
 
 }  // namespace
 
@@ -56,8 +58,8 @@ bool CResizeDlgBar::Create(QMainWindow* frame, QSize defaultSize, bool changeFla
 void CResizeDlgBar::LoadSizes() {
     if (section_.isEmpty()) return;
     const auto read = [this](const char* name, int current) {
-        return clampStored(GetProfileInt(section_, QString::fromLatin1(name), current), kDefaultMinimum,
-                           kDefaultMaximum);
+        return clampStored(GetProfileInt(section_, QString::fromLatin1(name), current),
+                           kDefaultMinimum, kDefaultMaximum);
     };
     floating_.setWidth(read("FloatSizeCX", floating_.width()));
     floating_.setHeight(read("FloatSizeCY", floating_.height()));
@@ -92,7 +94,9 @@ QRect CResizeDlgBar::GetSplitterRect() const {
     return QRect(client_->width() - kSplitterInset, 0, kSplitterWidth, client_->height());
 }
 
-int CResizeDlgBar::SizeForTracker(const QRect& tracker) const { return tracker.left() + kSplitterInset; }
+int CResizeDlgBar::SizeForTracker(const QRect& tracker) const {
+    return tracker.left() + kSplitterInset;
+}
 
 bool CResizeDlgBar::IsSplitterPosValid(const QRect& tracker) const {
     const int size = SizeForTracker(tracker);
@@ -102,9 +106,15 @@ bool CResizeDlgBar::IsSplitterPosValid(const QRect& tracker) const {
 bool CResizeDlgBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched != client_) return QDockWidget::eventFilter(watched, event);
     switch (event->type()) {
-        case QEvent::Paint: paintSplitter(); break;
-        case QEvent::Resize: ResizeContents(); break;
-        case QEvent::MouseMove: mouseMove(static_cast<QMouseEvent*>(event)->position().toPoint()); return true;
+        case QEvent::Paint:
+            paintSplitter();
+            break;
+        case QEvent::Resize:
+            ResizeContents();
+            break;
+        case QEvent::MouseMove:
+            mouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
             buttonDown(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -119,7 +129,8 @@ bool CResizeDlgBar::eventFilter(QObject* watched, QEvent* event) {
                 client_->unsetCursor();
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return QDockWidget::eventFilter(watched, event);
 }

@@ -20,7 +20,9 @@ void deleteSheet(CResizableSheet* sheet) {
 
 }  // namespace
 
-CSheetDlgBar::~CSheetDlgBar() { DestroySheet(); }
+CSheetDlgBar::~CSheetDlgBar() {
+    DestroySheet();
+}
 
 void CSheetDlgBar::DestroySheet() {
     deleteSheet(sheet_);

@@ -19,7 +19,8 @@ void CSheetPage::FitColumnsOf(QAbstractScrollArea* grid) {
 }
 
 bool CSheetPage::event(QEvent* e) {
-    if (e->type() == MessageEvent::eventType() && static_cast<MessageEvent*>(e)->message() == WM_CONTEXTMENU) {
+    if (e->type() == MessageEvent::eventType() &&
+        static_cast<MessageEvent*>(e)->message() == WM_CONTEXTMENU) {
         OnContextMenu(QCursor::pos());
         return true;
     }

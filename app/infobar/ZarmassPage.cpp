@@ -1,10 +1,10 @@
 #include "app/infobar/ZarmassPage.h"
 
-#include "document/hub/ZarDoc.h"
-#include "platform/grid/GridWnd.h"
 #include "app/grids/ClipboardWnd.h"
 #include "app/grids/DisplayGrids.h"
 #include "app/grids/ExcelExport.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/grid/GridWnd.h"
 #include "resultviews/TableFit.h"
 
 #include <QHeaderView>
@@ -22,7 +22,8 @@ constexpr int kExportExcel = 9230;
 
 }  // namespace
 
-CZarmassPage::CZarmassPage(QWidget* parent) : CSheetPage(8528, QStringLiteral("ZARMASS Results"), parent) {}
+CZarmassPage::CZarmassPage(QWidget* parent)
+    : CSheetPage(8528, QStringLiteral("ZARMASS Results"), parent) {}
 
 bool CZarmassPage::OnInitDialog() {
     if (initialised_) return true;
@@ -47,8 +48,10 @@ bool CZarmassPage::OnInitDialog() {
     grid_->SetValueRange(0, 2, QStringLiteral("Charge"));
     grid_->SetColWidth(1, kMzColumnWidth);
     grid_->SetColWidth(2, kChargeColumnWidth);
-    grid_->SetStyleRange(CGXRange::cells(1, 2, kRows, 2), CGXStyle().setAlignment(Qt::AlignRight | Qt::AlignVCenter));
-    grid_->SetStyleRange(CGXRange::cells(1, 1, kRows, 1), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
+    grid_->SetStyleRange(CGXRange::cells(1, 2, kRows, 2),
+                         CGXStyle().setAlignment(Qt::AlignRight | Qt::AlignVCenter));
+    grid_->SetStyleRange(CGXRange::cells(1, 1, kRows, 1),
+                         CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
     FitColumnsOf(grid_);
     initialised_ = true;
     return true;
@@ -67,7 +70,8 @@ void CZarmassPage::SetMz(int row, double mz) {
 }
 
 void CZarmassPage::SetCharge(int row, int charge) {
-    if (grid_ && row >= 1 && row <= rowCount_) grid_->SetValueRange(row, 2, static_cast<double>(charge));
+    if (grid_ && row >= 1 && row <= rowCount_)
+        grid_->SetValueRange(row, 2, static_cast<double>(charge));
 }
 
 void CZarmassPage::ClearList() {
@@ -75,16 +79,18 @@ void CZarmassPage::ClearList() {
 }
 
 void CZarmassPage::Refresh() {
-    if (HasWindow()) ClearList();
-    else refreshPending_ = true;
+    if (HasWindow())
+        ClearList();
+    else
+        refreshPending_ = true;
 }
 
 int CZarmassPage::OnExportExcel(QString* outputPath) {
     if (!grid_) return kExcelExportNoParameters;
     const CZarDoc* doc = CZarDoc::GetDoc();
     CClipboardWnd guard(nullptr);
-    return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(), QStringLiteral("Zarmass.xlt"),
-                         QStringLiteral("Zarmass"), outputPath);
+    return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),
+                         QStringLiteral("Zarmass.xlt"), QStringLiteral("Zarmass"), outputPath);
 }
 
 void CZarmassPage::FitColumns() {
@@ -94,7 +100,8 @@ void CZarmassPage::FitColumns() {
 void CZarmassPage::OnContextMenu(const QPoint& global) {
     QMenu menu(this);
     QMenu* exportMenu = menu.addMenu(QStringLiteral("&Export"));
-    exportMenu->addAction(QStringLiteral("&Excel"), this, [this] { OnExportExcel(); })->setData(kExportExcel);
+    exportMenu->addAction(QStringLiteral("&Excel"), this, [this] { OnExportExcel(); })
+        ->setData(kExportExcel);
     menu.exec(global);
 }
 

@@ -44,7 +44,6 @@ class CZarmassPage : public CSheetPage {
     void OnContextMenu(const QPoint& global) override;
 
   private:
-
     CZarmassResultsGrid* grid_ = nullptr;
     QLabel* averageMw_ = nullptr;
     QLabel* chargeInfo_ = nullptr;

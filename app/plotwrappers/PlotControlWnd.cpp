@@ -26,12 +26,15 @@ QString CPlotControlWnd::CreateFailureText(const QString& progId, HRESULT result
     } else {
         why = HResultText(result);
     }
-    return QStringLiteral("The plots cannot be shown: the plotting control \"%1\" could not be "
-                          "created.\n\n%2")
+    return QStringLiteral(
+               "The plots cannot be shown: the plotting control \"%1\" could not be "
+               "created.\n\n%2")
         .arg(progId, why);
 }
 
-void CPlotControlWnd::ResetCreateFailureNotice() { failureNoticeGiven() = false; }
+void CPlotControlWnd::ResetCreateFailureNotice() {
+    failureNoticeGiven() = false;
+}
 
 CPlotControlWnd::CPlotControlWnd(QWidget* parent) : QWidget(parent) {}
 

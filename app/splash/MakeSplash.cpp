@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     for (int x = 48; x < w - 48; x += 3) {
         const double envelope = std::exp(-std::pow((x - w * 0.55) / 120.0, 2.0));
         const double noise = (next() % 100) / 100.0;
-        const double height = 8 + 150 * envelope * (0.3 + 0.7 * noise) + (next() % 7 == 0 ? 60 * noise : 0);
+        const double height =
+            8 + 150 * envelope * (0.3 + 0.7 * noise) + (next() % 7 == 0 ? 60 * noise : 0);
         const QColor c = QColor::fromHsvF(0.52 - 0.12 * envelope, 0.7, 0.55 + 0.45 * envelope);
         p.setPen(QPen(c, 2));
         p.drawLine(x, base, x, base - static_cast<int>(height));
@@ -46,10 +47,13 @@ int main(int argc, char** argv) {
     QPainterPath trace;
     for (int x = 40; x <= w - 40; ++x) {
         const double t = (x - 40.0) / (w - 80.0);
-        const double y = 110 - 60 * std::exp(-std::pow((t - 0.3) / 0.05, 2)) - 35 * std::exp(-std::pow((t - 0.62) / 0.04, 2)) -
+        const double y = 110 - 60 * std::exp(-std::pow((t - 0.3) / 0.05, 2)) -
+                         35 * std::exp(-std::pow((t - 0.62) / 0.04, 2)) -
                          18 * std::exp(-std::pow((t - 0.8) / 0.06, 2));
-        if (x == 40) trace.moveTo(x, y);
-        else trace.lineTo(x, y);
+        if (x == 40)
+            trace.moveTo(x, y);
+        else
+            trace.lineTo(x, y);
     }
     p.setPen(QPen(QColor(250, 200, 90), 2));
     p.drawPath(trace);
@@ -61,7 +65,8 @@ int main(int argc, char** argv) {
     QFont sub(QStringLiteral("DejaVu Sans"), 12);
     p.setFont(sub);
     p.setPen(QColor(150, 175, 210));
-    p.drawText(QRect(0, 362, w, 24), Qt::AlignCenter, QStringLiteral("Tandem mass spectrometry proteomics workbench"));
+    p.drawText(QRect(0, 362, w, 24), Qt::AlignCenter,
+               QStringLiteral("Tandem mass spectrometry proteomics workbench"));
     p.end();
     return image.save(QString::fromLocal8Bit(argv[1]), "BMP") ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 #include "databases/views/DatabaseStatusDlg.h"
 
-#include "platform/controls/StatusWindow.h"
 #include "document/SearchHitRecord.h"
 #include "document/SearchResults.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/controls/StatusWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -14,8 +14,7 @@
 
 namespace zar {
 
-CDatabaseStatusDlg::CDatabaseStatusDlg(QWidget* parent)
-    : CDialogBase(kTemplateId, parent) {
+CDatabaseStatusDlg::CDatabaseStatusDlg(QWidget* parent) : CDialogBase(kTemplateId, parent) {
     const StatusWindowParts parts = BuildStatusWindow(*this, QStringLiteral("Database Status"));
     status_ = parts.status;
     progress_ = parts.progress;

@@ -7,8 +7,8 @@
 
 #include "databases/views/DatabaseLookupView.h"
 
-#include "platform/controls/DialogBase.h"
 #include "databases/DatabaseLookupWorker.h"
+#include "platform/controls/DialogBase.h"
 #include "platform/messages/Messages.h"
 
 #include <memory>

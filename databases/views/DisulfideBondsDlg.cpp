@@ -1,10 +1,10 @@
 #include "databases/views/DisulfideBondsDlg.h"
 
 #include "app/ZarApp.h"
+#include "app/grids/SimpleEditGrids.h"
+#include "databases/PepmapEngine.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/core/MessageBox.h"
-#include "databases/PepmapEngine.h"
-#include "app/grids/SimpleEditGrids.h"
 #include "platform/messages/Messages.h"
 
 #include <QCursor>

@@ -1,10 +1,10 @@
 #include "databases/views/EnzymeEditorDlg.h"
 
 #include "app/ZarApp.h"
-#include "platform/core/Numbers.h"
+#include "app/grids/EnzymeGrid.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
-#include "app/grids/EnzymeGrid.h"
+#include "platform/core/Numbers.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "databases/views/FastaIndexDlg.h"
 
 #include "app/ZarApp.h"
-#include "platform/core/Paths.h"
 #include "databases/FastaIndexRecord.h"
 #include "document/Settings.h"
+#include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
 
 #include <QButtonGroup>
@@ -28,7 +28,7 @@ namespace zar {
 namespace {
 
 QRadioButton* AddIndexRadio(QButtonGroup* group, int value, const QString& text, QWidget* parent,
-                       QLayout* layout) {
+                            QLayout* layout) {
     auto* radio = new QRadioButton(text, parent);
     group->addButton(radio, value);
     layout->addWidget(radio);
@@ -62,7 +62,8 @@ CFastaIndexDlg::CFastaIndexDlg(QWidget* parent)
 
     grid->addWidget(new QLabel(QStringLiteral("Database Type:"), group), 1, 0);
     auto* types = new QHBoxLayout;
-    QRadioButton* protein = AddIndexRadio(databaseTypes_, 0, QStringLiteral("&Protein"), group, types);
+    QRadioButton* protein =
+        AddIndexRadio(databaseTypes_, 0, QStringLiteral("&Protein"), group, types);
     QRadioButton* nucleotide =
         AddIndexRadio(databaseTypes_, 1, QStringLiteral("N&ucleotide"), group, types);
     types->addStretch();
@@ -71,7 +72,8 @@ CFastaIndexDlg::CFastaIndexDlg(QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Mass Type:"), group), 2, 0);
     auto* masses = new QHBoxLayout;
     QRadioButton* average = AddIndexRadio(massTypes_, 0, QStringLiteral("&Average"), group, masses);
-    QRadioButton* mono = AddIndexRadio(massTypes_, 1, QStringLiteral("&Monoisotopic"), group, masses);
+    QRadioButton* mono =
+        AddIndexRadio(massTypes_, 1, QStringLiteral("&Monoisotopic"), group, masses);
     masses->addStretch();
     grid->addLayout(masses, 2, 1, 1, 2);
     layout->addWidget(group);

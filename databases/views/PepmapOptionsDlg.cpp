@@ -4,15 +4,15 @@
 
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/controls/NumericEditCtrl.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Numbers.h"
+#include "app/grids/PepmapOptionsGrid.h"
 #include "databases/PepmapEngine.h"
 #include "databases/PepmapRawFileSource.h"
 #include "document/EnzymeTable.h"
 #include "document/UpdateHints.h"
-#include "app/grids/PepmapOptionsGrid.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "platform/rawfile/VRawfile.h"
 
 #include <QButtonGroup>

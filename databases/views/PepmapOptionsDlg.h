@@ -5,8 +5,8 @@
 // engine and refresh the views; while Track is checked the trace view's zoomed range becomes
 // the scan limits. OK and Close delete the dialog.
 
-#include "platform/controls/DialogBase.h"
 #include "databases/PepmapOptions.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QPointer>
 

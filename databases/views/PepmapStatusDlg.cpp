@@ -1,10 +1,10 @@
 #include "databases/views/PepmapStatusDlg.h"
 
-#include "platform/controls/StatusWindow.h"
 #include "app/MainFrame.h"
-#include "document/hub/ZarDoc.h"
 #include "databases/PepmapRawFileSource.h"
 #include "databases/PepmapWorker.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/StatusWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>

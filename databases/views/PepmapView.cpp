@@ -4,13 +4,13 @@
 #include "databases/views/PepmapStatusDlg.h"
 
 #include "app/MainFrame.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/core/MessageBox.h"
+#include "app/grids/ClipboardWnd.h"
+#include "app/grids/ExcelExport.h"
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapEngine.h"
 #include "document/UpdateHints.h"
-#include "app/grids/ClipboardWnd.h"
-#include "app/grids/ExcelExport.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/MessageBox.h"
 #include "platform/messages/Messages.h"
 #include "resultviews/TableFit.h"
 
@@ -31,9 +31,9 @@ struct PepmapColumnInfo {
     int width;
 };
 
-constexpr PepmapColumnInfo kPepmapColumnInfo[CPepmapView::kColumns] = {{"Fragment", 100}, {"From", 65},
-                                                           {"To", 65},        {"M+nH (avg)", 100},
-                                                           {"Time", 75},      {"Sequence", 200}};
+constexpr PepmapColumnInfo kPepmapColumnInfo[CPepmapView::kColumns] = {
+    {"Fragment", 100},   {"From", 65}, {"To", 65},
+    {"M+nH (avg)", 100}, {"Time", 75}, {"Sequence", 200}};
 // The grid stops this far short of the view's right and bottom edges.
 constexpr int kGridMargin = 8;
 
@@ -236,8 +236,9 @@ QString CPepmapView::SequenceCellRichText(const CPepmapPeptide& row, const QStri
         return QString(c);
     });
     // Courier New; colour 0 the cell's own, colour 1 the bonded cysteines' blue.
-    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}"
-                          "{\\colortbl;\\red0\\green0\\blue255;}\\f0 ") +
+    return QStringLiteral(
+               "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}"
+               "{\\colortbl;\\red0\\green0\\blue255;}\\f0 ") +
            body + QLatin1Char('}');
 }
 

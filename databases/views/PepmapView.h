@@ -71,7 +71,7 @@ class CPepmapView : public CZarViewWidget, public CPepmapGridOwner, public CSequ
     CPepmapStatusDlg* StatusDialog() const { return status_.get(); }
     // The residues of a row as the table shows them: rich text, and its plain form.
     static QString SequenceCellRichText(const CPepmapPeptide& row, const QString& protein,
-                                    bool neighbours);
+                                        bool neighbours);
     static QString SequenceCellText(const CPepmapPeptide& row, const QString& protein,
                                     bool neighbours);
 

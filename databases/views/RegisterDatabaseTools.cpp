@@ -7,9 +7,9 @@
 
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
+#include "document/EnzymeTable.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/core/MessageBox.h"
-#include "document/EnzymeTable.h"
 #include "search/ParamFileRestore.h"
 #include "search/views/InvalidParamsDlg.h"
 

@@ -1,10 +1,10 @@
 #include "databases/views/SequenceCalcDlg.h"
 
 #include "app/ZarApp.h"
+#include "app/grids/GridValidation.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "platform/com/ComError.h"
 #include "platform/core/Log.h"
-#include "app/grids/GridValidation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

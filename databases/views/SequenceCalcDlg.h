@@ -4,8 +4,8 @@
 // fragment spectrum (the ion series chosen, average or monoisotopic) in a Spec plotting control.
 // The main window makes it once and keeps it; Close hides it.
 
-#include "platform/controls/DialogBase.h"
 #include "databases/SequenceIonSpectrum.h"
+#include "platform/controls/DialogBase.h"
 #include "platform/fileio/VXSpectrum.h"
 
 #include <memory>

@@ -4,12 +4,12 @@
 
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/controls/EditTextOnly.h"
+#include "app/grids/GridValidation.h"
 #include "databases/FastaUtilities.h"
 #include "databases/SequenceMasses.h"
 #include "document/ZarMessages.h"
-#include "app/grids/GridValidation.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/EditTextOnly.h"
 #include "platform/messages/Messages.h"
 
 #include <QDialogButtonBox>

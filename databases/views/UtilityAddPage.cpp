@@ -1,9 +1,9 @@
 #include "databases/views/UtilityAddPage.h"
 
-#include "platform/controls/NumericEditCtrl.h"
-#include "platform/core/Paths.h"
 #include "databases/FastaUtilities.h"
 #include "document/Settings.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
 
 #include <QButtonGroup>

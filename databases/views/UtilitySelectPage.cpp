@@ -2,12 +2,12 @@
 
 #include "databases/views/SelectStatusDialog.h"
 
+#include "databases/FastaUtilities.h"
+#include "document/Settings.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
-#include "databases/FastaUtilities.h"
-#include "document/Settings.h"
 #include "platform/gui/Shell.h"
 
 #include <QButtonGroup>

@@ -8,7 +8,8 @@
 
 namespace zar {
 
-int CMSnPrecursorList::ParseFilter(const QString& filter, std::vector<double>& masses, std::vector<double>& energies) {
+int CMSnPrecursorList::ParseFilter(const QString& filter, std::vector<double>& masses,
+                                   std::vector<double>& energies) {
     masses.clear();
     energies.clear();
     const QByteArray text = filter.toLatin1();
@@ -56,10 +57,12 @@ std::int64_t BucketKey(int level, std::int64_t wholeMass) {
 
 }  // namespace
 
-bool CMSnPrecursorList::Joins(const MSnPrecursorGroup& g, int level, const std::vector<double>& masses) const {
+bool CMSnPrecursorList::Joins(const MSnPrecursorGroup& g, int level,
+                              const std::vector<double>& masses) const {
     if (g.level != level || g.precursors.size() != masses.size()) return false;
     for (std::size_t i = 0; i < masses.size(); ++i)
-        if (std::fabs(g.precursors[i] - masses[i]) > kPrecursorTolerance + 1e-9) return false;  // bounds included
+        if (std::fabs(g.precursors[i] - masses[i]) > kPrecursorTolerance + 1e-9)
+            return false;  // bounds included
     return true;
 }
 
@@ -100,7 +103,8 @@ bool CMSnPrecursorList::AddScan(const QString& filter, int scan, double retentio
         return true;
     }
     if (Bucketed(masses.front()))
-        byMass_[BucketKey(level, static_cast<std::int64_t>(std::floor(masses.front())))].push_back(groups_.size());
+        byMass_[BucketKey(level, static_cast<std::int64_t>(std::floor(masses.front())))].push_back(
+            groups_.size());
     else
         oddMasses_ = true;
     groups_.push_back({level, masses, energies, {entry}});

@@ -17,14 +17,14 @@ struct MSnScanEntry {
 };
 
 struct MSnPrecursorGroup {
-    int level = 2;                      // 2 or 3
-    std::vector<double> precursors;     // one mass for level 2, two for level 3
-    std::vector<double> energies;       // level 3: the energy of each precursor
+    int level = 2;                   // 2 or 3
+    std::vector<double> precursors;  // one mass for level 2, two for level 3
+    std::vector<double> energies;    // level 3: the energy of each precursor
     std::vector<MSnScanEntry> scans;
 };
 
 class CMSnPrecursorList {
-public:
+  public:
     static constexpr double kPrecursorTolerance = 0.5;
 
     // Adds a scan from its filter text; false when the text names no MS2 or MS3 precursor.
@@ -34,9 +34,10 @@ public:
 
     // Reads the precursor(s) of a filter text: level 2 "ms2 <mass>", level 3
     // "ms3 <mass>@<energy> <mass>@<energy>"; 0 when neither.
-    static int ParseFilter(const QString& filter, std::vector<double>& masses, std::vector<double>& energies);
+    static int ParseFilter(const QString& filter, std::vector<double>& masses,
+                           std::vector<double>& energies);
 
-private:
+  private:
     // The first group (in list order) that a scan of these precursors joins; -1 when none.
     std::ptrdiff_t FindGroup(int level, const std::vector<double>& masses) const;
     bool Joins(const MSnPrecursorGroup& g, int level, const std::vector<double>& masses) const;

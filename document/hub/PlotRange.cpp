@@ -10,8 +10,8 @@ namespace zar {
 namespace {
 
 // Shared y zoom of spectra and traces: `minFraction` is the smallest share of the full range shown.
-bool zoomInY(int& zoomed, double& yStart, double& yEnd, const PlotRange& full, double factor, double minFraction,
-             bool spectrum) {
+bool zoomInY(int& zoomed, double& yStart, double& yEnd, const PlotRange& full, double factor,
+             double minFraction, bool spectrum) {
     if (full.span() <= 0.0 || factor <= 0.0) return false;
     const double lower = zoomed ? yStart : full.low;
     double fraction = ((zoomed ? yEnd : full.high) - lower) / full.span();
@@ -51,7 +51,8 @@ bool zoomInX(int& zoomed, double& start, double& end, const PlotRange& full, dou
     return true;
 }
 
-bool zoomOutX(int& zoomed, double& start, double& end, const PlotRange& full, double factor, double tolerance) {
+bool zoomOutX(int& zoomed, double& start, double& end, const PlotRange& full, double factor,
+              double tolerance) {
     if (factor <= 0.0) return false;
     if (!zoomed) return false;
     const double d = (end - start) / factor;
@@ -146,7 +147,8 @@ bool ScrollTraceXRangeRight(CVXChroDisplay& d, const PlotRange& full, double f) 
     return true;
 }
 
-VisibleRange ComputeVisibleRange(bool zoomed, double shownStart, double shownEnd, const PlotRange& full) {
+VisibleRange ComputeVisibleRange(bool zoomed, double shownStart, double shownEnd,
+                                 const PlotRange& full) {
     VisibleRange v;
     v.span = full.span();
     if (!zoomed) {
@@ -174,10 +176,25 @@ bool IonTypeLookup(int group, int index, int& code) {
 
 int IonCodeToSeries(int code) {
     switch (code) {
-        case 1: case 12: case 22: case 32: case 42: return 1;
-        case 2: case 13: case 23: case 33: case 43: return 2;
-        case 3: case 14: case 34: case 44: return 3;
-        default: return 0;
+        case 1:
+        case 12:
+        case 22:
+        case 32:
+        case 42:
+            return 1;
+        case 2:
+        case 13:
+        case 23:
+        case 33:
+        case 43:
+            return 2;
+        case 3:
+        case 14:
+        case 34:
+        case 44:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -186,7 +203,9 @@ void SplitVersion(unsigned word, int& major, int& minor) {
     minor = static_cast<int>((word >> 16) & 0xFF);
 }
 
-bool IsScanFilterInRange(const QString& text) { return CVX_FilterStruct(9, 2, 2).FilterInRng(text) != 0; }
+bool IsScanFilterInRange(const QString& text) {
+    return CVX_FilterStruct(9, 2, 2).FilterInRng(text) != 0;
+}
 
 bool DescribeScanFilter(const QString& text, std::vector<CVX_MassRange>& ranges) {
     CVX_FilterStruct filter(9, 2, 2);
@@ -272,7 +291,8 @@ std::vector<CVXDataPeak> CSpectrumTransform::Apply(const std::vector<CVXDataPeak
     const int half = static_cast<int>(kernel_.size() / 2);
     for (int i = half; i < n - half; ++i) {
         double sum = 0.0;
-        for (int k = 0; k < static_cast<int>(kernel_.size()); ++k) sum += kernel_[k] * points[i - half + k].dIntensity;
+        for (int k = 0; k < static_cast<int>(kernel_.size()); ++k)
+            sum += kernel_[k] * points[i - half + k].dIntensity;
         out[i].dIntensity = std::max(0.0, sum);
     }
     return out;

@@ -51,7 +51,8 @@ struct VisibleRange {
     double startPercent = 0.0;
     double endPercent = 100.0;
 };
-VisibleRange ComputeVisibleRange(bool zoomed, double shownStart, double shownEnd, const PlotRange& full);
+VisibleRange ComputeVisibleRange(bool zoomed, double shownStart, double shownEnd,
+                                 const PlotRange& full);
 
 // Trace codes by group and index; false (output untouched) for an unknown pair.
 bool IonTypeLookup(int group, int index, int& code);
@@ -72,7 +73,7 @@ constexpr int kMaxSmoothingPoints = 99;
 
 // Smooths a peak list with an odd-length kernel.
 class CSpectrumTransform {
-public:
+  public:
     // A moving-average kernel of the given odd width (1 leaves the points as they are).
     void SetMovingAverage(int width);
     void SetKernel(std::vector<double> coefficients);
@@ -86,7 +87,7 @@ public:
     // negative results become 0.
     std::vector<CVXDataPeak> Apply(const std::vector<CVXDataPeak>& points) const;
 
-private:
+  private:
     std::vector<double> kernel_;
 };
 

@@ -25,7 +25,8 @@ bool CopyTextToClipboard(const QString& text);
 
 // "low-high" per range (the low end alone when both are equal), separated by the list
 // separator and a blank.
-QString FormatRangeList(const std::vector<CVX_MassRange>& ranges, int precision, QChar listSeparator);
+QString FormatRangeList(const std::vector<CVX_MassRange>& ranges, int precision,
+                        QChar listSeparator);
 
 // The scan a spectrum text describes: one scan, or an average of several.
 struct SpectrumTextHeader {
@@ -40,15 +41,15 @@ struct SpectrumTextHeader {
 };
 
 QString SpectrumText(const QString& title, const QString& sample, const CVXFilter* filter,
-                     const SpectrumTextHeader& header, const std::vector<CVXDataPeak>& peaks, bool accurate,
-                     const CVXMassDefect& defect);
+                     const SpectrumTextHeader& header, const std::vector<CVXDataPeak>& peaks,
+                     bool accurate, const CVXMassDefect& defect);
 bool SpectrumToText(const QString& title, const QString& sample, const CVXFilter* filter,
-                    const SpectrumTextHeader& header, const std::vector<CVXDataPeak>& peaks, bool accurate,
-                    const CVXMassDefect& defect);
+                    const SpectrumTextHeader& header, const std::vector<CVXDataPeak>& peaks,
+                    bool accurate, const CVXMassDefect& defect);
 
-QString ChromatogramText(const QString& title, const CVXChro& chro, double shownStart, double shownEnd,
-                         QChar listSeparator);
-bool ChromatogramToText(QString& text, const QString& title, const CVXChro* chro, double shownStart, double shownEnd,
-                        QChar listSeparator);
+QString ChromatogramText(const QString& title, const CVXChro& chro, double shownStart,
+                         double shownEnd, QChar listSeparator);
+bool ChromatogramToText(QString& text, const QString& title, const CVXChro* chro, double shownStart,
+                        double shownEnd, QChar listSeparator);
 
 }  // namespace zar

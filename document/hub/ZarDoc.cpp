@@ -1,9 +1,5 @@
 #include "document/hub/ZarDoc.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Numbers.h"
-#include "platform/core/Paths.h"
 #include "databases/PepmapEngine.h"
 #include "document/EnzymeTable.h"
 #include "document/MassmapResults.h"
@@ -15,6 +11,10 @@
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/ZarmassTransform.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
 #include "platform/messages/Messages.h"
 #include "platform/rawfile/VRawfile.h"
 #include "spectrumviews/PepmatchData.h"
@@ -34,7 +34,9 @@ namespace {
 CZarDoc* gDocument = nullptr;
 }
 
-CZarDoc* CZarDoc::GetDoc() { return gDocument; }
+CZarDoc* CZarDoc::GetDoc() {
+    return gDocument;
+}
 
 CZarDoc::CZarDoc() {
     // A reader that cannot be made leaves the document without one: the program runs, and
@@ -45,8 +47,10 @@ CZarDoc::CZarDoc() {
         LogLine(QStringLiteral("raw-file reader not available: ") + QString::fromUtf8(e.what()));
     }
     const QLocale locale;
-    listSeparator_ = locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
-    decimalSeparator_ = locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().front();
+    listSeparator_ =
+        locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
+    decimalSeparator_ =
+        locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().front();
     gDocument = this;
 
     holder_ = std::make_unique<CVXfile>();
@@ -59,9 +63,12 @@ CZarDoc::CZarDoc() {
     const int summaryMode = GetSummaryDisplayMode();
     const int consensusMode = GetConsensusDisplayMode();
     const int entries = GetConsensusDisplayEntries();
-    summaryOptions_ = DefaultDisplayOptions(DisplayOptionsKind::Summary, summaryMode, consensusMode, entries);
-    massmapOptions_ = DefaultDisplayOptions(DisplayOptionsKind::PeptideMapping, summaryMode, consensusMode, entries);
-    multiOptions_ = DefaultDisplayOptions(DisplayOptionsKind::MultiConsensus, summaryMode, consensusMode, entries);
+    summaryOptions_ =
+        DefaultDisplayOptions(DisplayOptionsKind::Summary, summaryMode, consensusMode, entries);
+    massmapOptions_ = DefaultDisplayOptions(DisplayOptionsKind::PeptideMapping, summaryMode,
+                                            consensusMode, entries);
+    multiOptions_ = DefaultDisplayOptions(DisplayOptionsKind::MultiConsensus, summaryMode,
+                                          consensusMode, entries);
     sorvexResultsDirectory_ = zar::GetSorvexResultsDirectory();
 
     denovoParams_ = DenovoParams();
@@ -110,10 +117,13 @@ CZarDoc::~CZarDoc() {
 }
 
 void CZarDoc::AddView(CZarView* view) {
-    if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+    if (view && std::find(views_.begin(), views_.end(), view) == views_.end())
+        views_.push_back(view);
 }
 
-void CZarDoc::RemoveView(CZarView* view) { std::erase(views_, view); }
+void CZarDoc::RemoveView(CZarView* view) {
+    std::erase(views_, view);
+}
 
 void CZarDoc::UpdateAllViews(CZarView* sender, int hint) {
     // A view may go away while others are told (a layout switch): tell a copy of the list,
@@ -312,8 +322,12 @@ double CZarDoc::hitRetentionTime(const CSearchResults* set, HitNumber selected) 
     return ScanToRetentionTime(scan);
 }
 
-double CZarDoc::GetMassmapHitRetentionTime() const { return hitRetentionTime(massmap_.get(), massmapSelection_.second); }
-double CZarDoc::GetSorvexHitRetentionTime() const { return hitRetentionTime(sorvex_.get(), sorvexSelection_.second); }
+double CZarDoc::GetMassmapHitRetentionTime() const {
+    return hitRetentionTime(massmap_.get(), massmapSelection_.second);
+}
+double CZarDoc::GetSorvexHitRetentionTime() const {
+    return hitRetentionTime(sorvex_.get(), sorvexSelection_.second);
+}
 
 int CZarDoc::LoadDenovoSpectra(const std::vector<int>& scans) {
     if (!denovo_ || !rawFile_) return 0;
@@ -350,15 +364,18 @@ bool CZarDoc::PrintPageHeader(QPainter& painter, const QRect& rect, int, int dpi
     painter.setFont(font);
     const int lineY = rect.top() + dpiY / 120;
     painter.drawLine(rect.left(), lineY, rect.right(), lineY);
-    const QRect textRect(rect.left(), rect.top() + dpiY / 16, rect.width(), painter.fontMetrics().height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("ZarvikBrowser rev. %1").arg(GetVersionString()));
-    painter.drawText(textRect, Qt::AlignRight | Qt::AlignTop, QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    const QRect textRect(rect.left(), rect.top() + dpiY / 16, rect.width(),
+                         painter.fontMetrics().height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("ZarvikBrowser rev. %1").arg(GetVersionString()));
+    painter.drawText(textRect, Qt::AlignRight | Qt::AlignTop,
+                     QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     painter.restore();
     return true;
 }
 
-bool CZarDoc::PrintPageFooter(QPainter& painter, const QString& leftUpper, const QString& leftLower, int page, int pages,
-                              const QRect& rect, int, int dpiY) const {
+bool CZarDoc::PrintPageFooter(QPainter& painter, const QString& leftUpper, const QString& leftLower,
+                              int page, int pages, const QRect& rect, int, int dpiY) const {
     painter.save();
     painter.setPen(QPen(Qt::black, std::max(1, dpiY / 60)));
     QFont font(QStringLiteral("Arial"));
@@ -370,12 +387,15 @@ bool CZarDoc::PrintPageFooter(QPainter& painter, const QString& leftUpper, const
     const QRect lower(rect.left(), rect.bottom() - dpiY / 16 - h, rect.width(), h);
     const QRect upper = lower.translated(0, -h);
     if (!leftUpper.isEmpty()) painter.drawText(upper, Qt::AlignLeft | Qt::AlignBottom, leftUpper);
-    painter.drawText(upper, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+    painter.drawText(upper, Qt::AlignRight | Qt::AlignBottom,
+                     QStringLiteral("Page %1 of %2").arg(page).arg(pages));
     if (!leftLower.isEmpty()) painter.drawText(lower, Qt::AlignLeft | Qt::AlignBottom, leftLower);
     const QString file = FileNameOf(GetRawFilePath());
     Qt::Alignment fileAlign = Qt::AlignLeft;
-    if (!leftLower.isEmpty()) fileAlign = Qt::AlignRight;
-    else if (!leftUpper.isEmpty()) fileAlign = Qt::AlignHCenter;
+    if (!leftLower.isEmpty())
+        fileAlign = Qt::AlignRight;
+    else if (!leftUpper.isEmpty())
+        fileAlign = Qt::AlignHCenter;
     painter.drawText(lower, fileAlign | Qt::AlignBottom, file);
     painter.restore();
     return true;

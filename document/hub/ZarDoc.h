@@ -4,14 +4,14 @@
 // the result tables and the selections one view makes and another reads. Views are made and
 // dropped as the main frame switches layouts; they meet here.
 
-#include "document/hub/MSnPrecursorList.h"
-#include "document/hub/ZarDocFrame.h"
 #include "document/ResultsDisplayOptions.h"
 #include "document/SelectedResult.h"
-#include "platform/fileio/VXConfiguration.h"
-#include "platform/fileio/VXResults.h"
+#include "document/hub/MSnPrecursorList.h"
+#include "document/hub/ZarDocFrame.h"
 #include "interpretation/DenovoTypes.h"
 #include "interpretation/ZarmassTypes.h"
+#include "platform/fileio/VXConfiguration.h"
+#include "platform/fileio/VXResults.h"
 
 #include <QString>
 
@@ -42,7 +42,7 @@ class CPepmatchData;
 CVXUserTraceDefWrapper DefaultTraceDefinitions();
 
 class CZarDoc {
-public:
+  public:
     // Spectra the de novo loader takes at the most.
     static constexpr int kMaxDenovoSpectra = 62;
     static constexpr int kMaxDenovoSelectionText = 100;
@@ -82,13 +82,15 @@ public:
 
     // Printing.
     bool PrintPageHeader(QPainter& painter, const QRect& rect, int dpiX, int dpiY) const;
-    bool PrintPageFooter(QPainter& painter, const QString& leftUpper, const QString& leftLower, int page, int pages,
-                         const QRect& rect, int dpiX, int dpiY) const;
+    bool PrintPageFooter(QPainter& painter, const QString& leftUpper, const QString& leftLower,
+                         int page, int pages, const QRect& rect, int dpiX, int dpiY) const;
 
     // Owned objects.
     VRawfile* GetRawFile() const { return rawFile_.get(); }
     CVXfile* GetFileHolder() const { return holder_.get(); }
-    CVXResults* GetCurrentResults() const { return holder_ ? holder_->GetCurrentResults() : nullptr; }
+    CVXResults* GetCurrentResults() const {
+        return holder_ ? holder_->GetCurrentResults() : nullptr;
+    }
     CSorvexResults* GetSorvexResults() const { return sorvex_.get(); }
     CMassmapResults* GetMassmapResults() const { return massmap_.get(); }
     CMultiConsensusResults* GetMultiConsensusResults() const { return multi_.get(); }
@@ -116,7 +118,10 @@ public:
     QString GetSequence() const { return sequence_; }
     double GetCurrentRetentionTime() const;
     void SetCurrentScanRange(int first, int last);
-    void GetCurrentScanRange(int& first, int& last) const { first = currentScanFirst_; last = currentScanLast_; }
+    void GetCurrentScanRange(int& first, int& last) const {
+        first = currentScanFirst_;
+        last = currentScanLast_;
+    }
     // The detector type of the current user result's trace (0: the mass spectrometer); -1 when
     // no trace is current.
     int GetCurrentResultType() const;
@@ -127,13 +132,25 @@ public:
     void SetDenovoParameters(const DenovoParams& params) { denovoParams_ = params; }
     void GetDenovoSelection(int& a, int& b, QString& text) const;
     void SetDenovoSelection(int a, int b, const QString& text);
-    void GetSelectedRange(double& low, double& high) const { low = selectedLow_; high = selectedHigh_; }
-    void SetSelectedRange(double low, double high) { selectedLow_ = low; selectedHigh_ = high; }
+    void GetSelectedRange(double& low, double& high) const {
+        low = selectedLow_;
+        high = selectedHigh_;
+    }
+    void SetSelectedRange(double low, double high) {
+        selectedLow_ = low;
+        selectedHigh_ = high;
+    }
     // The smoothing the deconvolution pages apply before they calculate.
     SmoothingRecord& GetSmoothing() { return smoothing_; }
     const SmoothingRecord& GetSmoothing() const { return smoothing_; }
-    void GetSelection(int& first, int& last) const { first = selectionFirst_; last = selectionLast_; }
-    void SetSelection(int first, int last) { selectionFirst_ = first; selectionLast_ = last; }
+    void GetSelection(int& first, int& last) const {
+        first = selectionFirst_;
+        last = selectionLast_;
+    }
+    void SetSelection(int first, int last) {
+        selectionFirst_ = first;
+        selectionLast_ = last;
+    }
     void SetSorvexSelection(HitNumber hit, int column) { sorvexSelection_ = {column, hit}; }
     void SetMassmapSelection(HitNumber hit, int column) { massmapSelection_ = {column, hit}; }
     HitNumber GetSorvexSelectedHit() const { return sorvexSelection_.second; }
@@ -194,7 +211,8 @@ public:
     void ParseMSnFilter();
     const CMSnPrecursorList* GetMSnPrecursorList() const { return msnList_.get(); }
     // A scan's peaks and header; false (with a message) when it cannot be read.
-    bool ReadScan(int scan, std::vector<CVXDataPeak>& peaks, struct RawScanHeader* header = nullptr);
+    bool ReadScan(int scan, std::vector<CVXDataPeak>& peaks,
+                  struct RawScanHeader* header = nullptr);
     // The spectrum of controller (type, number) at a time: the scan nearest the time among those
     // the filter passes (none: every scan). Fills the spectrum (peaks, the scan's mass range as
     // one segment, header) and the scan's filter. Without a controller of that type and number
@@ -225,7 +243,7 @@ public:
     // or an empty one.
     static double GetRangeValue(const std::vector<CVXDataPeak>* list, double time);
 
-private:
+  private:
     double hitRetentionTime(const class CSearchResults* set, HitNumber selected) const;
     // OpenRawFile; with `opened`, the reader already holds the run (or failed to open it).
     bool OpenRawFile(bool readTraces, bool readAll, bool opened);

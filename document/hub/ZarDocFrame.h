@@ -11,13 +11,13 @@ namespace zar {
 
 // A view of the document: told of changes by update hints.
 class CZarView {
-public:
+  public:
     virtual ~CZarView() = default;
     virtual void OnUpdate(CZarView* sender, int hint) = 0;
 };
 
 class CZarDocFrame {
-public:
+  public:
     virtual ~CZarDocFrame() = default;
     // Back to the start-up view.
     virtual void ResetView() = 0;

@@ -47,30 +47,35 @@ bool CZarDoc::OpenRawFile(bool readTraces, bool readAll, bool opened) {
     if (!results) return false;
     QString path = rawFilePath_.isEmpty() ? results->RawFilePath() : rawFilePath_;
     if (!rawFile_) {
-        ZarMessageBox(QStringLiteral("Error - failed to open raw file.\nThe raw file may be a newer revision or damaged."));
+        ZarMessageBox(QStringLiteral(
+            "Error - failed to open raw file.\nThe raw file may be a newer revision or damaged."));
         return false;
     }
-    if (!opened && rawFile_->isOpen() && rawFile_->fileName().compare(path, Qt::CaseInsensitive) == 0 &&
+    if (!opened && rawFile_->isOpen() &&
+        rawFile_->fileName().compare(path, Qt::CaseInsensitive) == 0 &&
         results->RawFilePath().compare(path, Qt::CaseInsensitive) == 0)
         return true;
     results->SetRawFilePath(path);
     if (readTraces) results->scanFilters.clear();
-    const bool open =
-        opened ? rawFile_->isOpen() : rawFile_->open(path, readAll ? RunOpenOptions() : RawOpenOptions());
+    const bool open = opened ? rawFile_->isOpen()
+                             : rawFile_->open(path, readAll ? RunOpenOptions() : RawOpenOptions());
     if (!open) {
         const QString why = rawFile_->lastError();
         results->SetRawFilePath(QString());
-        ZarMessageBox(QStringLiteral("Error - failed to open raw file.\nThe raw file may be a newer revision or damaged.") +
+        ZarMessageBox(QStringLiteral("Error - failed to open raw file.\nThe raw file may be a "
+                                     "newer revision or damaged.") +
                       (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
         return false;
     }
     if (rawFile_->isAcquiring()) {
-        ZarMessageBox(QStringLiteral("Zarvik Browser cannot use files as they are being acquired."));
+        ZarMessageBox(
+            QStringLiteral("Zarvik Browser cannot use files as they are being acquired."));
         return false;
     }
     if (!rawFile_->setCurrentController(0, 1)) {
-        ZarMessageBox(QStringLiteral(
-            "Error - this raw file does not contain any MS data.\n\nRaw files used within Zarvik Browser must contain MS data."));
+        ZarMessageBox(
+            QStringLiteral("Error - this raw file does not contain any MS data.\n\nRaw files used "
+                           "within Zarvik Browser must contain MS data."));
         results->SetRawFilePath(QString());
         rawFile_->close();
         ResetContents();
@@ -126,8 +131,12 @@ int CZarDoc::RetentionTimeToScan(double time) const {
     return scan;
 }
 
-double CZarDoc::GetStartTime() const { return rawFile_ ? rawFile_->startTime() : 0.0; }
-double CZarDoc::GetEndTime() const { return rawFile_ ? rawFile_->endTime() : 0.0; }
+double CZarDoc::GetStartTime() const {
+    return rawFile_ ? rawFile_->startTime() : 0.0;
+}
+double CZarDoc::GetEndTime() const {
+    return rawFile_ ? rawFile_->endTime() : 0.0;
+}
 
 int CZarDoc::FindScanIndex(double time, const std::vector<double>& times, int mode) {
     if (times.empty()) return -1;
@@ -149,9 +158,12 @@ int CZarDoc::FindScanIndex(double time, const std::vector<double>& times, int mo
     if (times[low] == time) return low;
     if (times[high] == time) return high;
     switch (mode) {
-        case 0: return times[low] >= time ? low : high;
-        case 1: return times[high] <= time ? high : low;
-        default: break;
+        case 0:
+            return times[low] >= time ? low : high;
+        case 1:
+            return times[high] <= time ? high : low;
+        default:
+            break;
     }
     // Nearer of the two; a tie goes to the earlier scan.
     return (time - times[low]) <= (times[high] - time) ? low : high;
@@ -186,8 +198,10 @@ void CZarDoc::ParseMSnFilter() {
                 list->AddScan(filter, scan, ScanToRetentionTime(scan));
         }
     }
-    if (list->IsEmpty()) msnList_.reset();
-    else msnList_ = std::move(list);
+    if (list->IsEmpty())
+        msnList_.reset();
+    else
+        msnList_ = std::move(list);
     if (frame_) frame_->MSnListChanged();
 }
 
@@ -316,7 +330,7 @@ RawOpenOptions CZarDoc::RunOpenOptions() const {
     // The request that ReadChromatogram (TRUE, TRUE) will make.
     CVXGeneralChroResult general;
     AddTraceRequests(results->userTraceDefs.CountEnabled() == 0 ? DefaultTraceDefinitions()
-                                                                 : results->userTraceDefs,
+                                                                : results->userTraceDefs,
                      general);
     options.traces = RunRequests(general, nullptr);
     return options;
@@ -461,7 +475,8 @@ void CZarDoc::ApplyDisplaySettings(const QString& xChromatogram, const QString& 
     CVXResults* results = GetCurrentResults();
     if (!results) return;
     // Every trace the results define gets a display, made when missing.
-    const int count = std::max(results->tracesDefined, static_cast<int>(results->userResults.size()));
+    const int count =
+        std::max(results->tracesDefined, static_cast<int>(results->userResults.size()));
     for (int i = 0; i < count; ++i) {
         CVXChroDisplay& d = results->GetUserResultAt(i)->chroDisplay;
         d.XAxisChromatogramLabel(xChromatogram);

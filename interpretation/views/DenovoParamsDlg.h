@@ -3,8 +3,8 @@
 // window makes it once and shows it filled from the document; OK stores the values and has the
 // MSn Browser hand its scans to the de novo loader again, so the panes show the new result.
 
-#include "platform/controls/DialogBase.h"
 #include "interpretation/DenovoTypes.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QPointer>
 #include <QRect>

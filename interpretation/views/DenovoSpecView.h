@@ -5,11 +5,11 @@
 // the arrow keys step through the scans in the raw mode; zoom, a scroll bar and printing as in
 // the other spectrum panes.
 
-#include "interpretation/views/HighlightedPane.h"
-#include "spectrumviews/views/PlotPane.h"
-#include "platform/fileio/VXSpectrum.h"
 #include "interpretation/DenovoSelection.h"
+#include "interpretation/views/HighlightedPane.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
+#include "spectrumviews/views/PlotPane.h"
 
 #include <functional>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "interpretation/views/DenovoView.h"
 
-#include "interpretation/views/DenovoCommands.h"
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "document/hub/ZarDoc.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
+#include "document/hub/ZarDoc.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/DenovoSelection.h"
+#include "interpretation/views/DenovoCommands.h"
 #include "platform/messages/Messages.h"
 #include "resultviews/TableFit.h"
 

@@ -4,9 +4,9 @@
 // prints with its page set-up and header and footer, and its context menu opens the de novo
 // settings.
 
-#include "interpretation/views/HighlightedPane.h"
 #include "app/grids/ListGrids.h"
 #include "interpretation/DenovoTypes.h"
+#include "interpretation/views/HighlightedPane.h"
 
 #include <memory>
 

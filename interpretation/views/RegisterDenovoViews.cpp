@@ -1,13 +1,13 @@
 #include "interpretation/views/RegisterDenovoViews.h"
 
-#include "interpretation/views/DenovoParamsDlg.h"
-#include "interpretation/views/DenovoScatterView.h"
-#include "interpretation/views/DenovoSpecView.h"
-#include "interpretation/views/DenovoView.h"
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/ViewFactory.h"
 #include "document/hub/ZarDoc.h"
+#include "interpretation/views/DenovoParamsDlg.h"
+#include "interpretation/views/DenovoScatterView.h"
+#include "interpretation/views/DenovoSpecView.h"
+#include "interpretation/views/DenovoView.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 
 namespace zar {

@@ -3,9 +3,9 @@
 #include "interpretation/views/ZarmassPropertySheet.h"
 
 #include "document/hub/ZarDoc.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/ZarmassScanReader.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 #include "interpretation/views/ZarmassPropertySheet.h"
 
 #include "document/hub/ZarDoc.h"
+#include "interpretation/ZarmassScanReader.h"
+#include "interpretation/ZarmassTransform.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
-#include "interpretation/ZarmassScanReader.h"
-#include "interpretation/ZarmassTransform.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -140,7 +140,8 @@ bool CZarmassDeconvolutionPage::OnInitDialog() {
 
 void CZarmassDeconvolutionPage::DoDataExchange(CDataExchange& dx) {
     CZarmassPageBase::DoDataExchange(dx);
-    if (dx.IsSaving()) ExchangeRange(dx, deconvoluted_, massLow_, massHigh_, deconvLow_, deconvHigh_);
+    if (dx.IsSaving())
+        ExchangeRange(dx, deconvoluted_, massLow_, massHigh_, deconvLow_, deconvHigh_);
     DDX_Radio(dx, step_, stepIndex_);
 }
 

@@ -2,17 +2,17 @@
 
 #include "interpretation/views/ZarmassPropertySheet.h"
 
+#include "app/grids/ZarmassCalcGrid.h"
+#include "document/TextHelpers.h"
+#include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "interpretation/ZarmassDeconvolution.h"
+#include "interpretation/ZarmassScanReader.h"
 #include "platform/controls/ColorLabel.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
-#include "document/TextHelpers.h"
-#include "document/hub/PlotRange.h"
 #include "platform/grid/GridWnd.h"
-#include "app/grids/ZarmassCalcGrid.h"
-#include "interpretation/ZarmassDeconvolution.h"
-#include "interpretation/ZarmassScanReader.h"
 #include "platform/rawfile/VRawfile.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // width, the label mode and colour, the grid of masses with its Clear All / Delete / Refresh
 // menu, reading the current scan, and reporting the identified ions to the main window.
 
-#include "platform/controls/DialogBase.h"
 #include "interpretation/ZarmassTypes.h"
+#include "platform/controls/DialogBase.h"
 #include "platform/messages/Messages.h"
 
 #include <QString>

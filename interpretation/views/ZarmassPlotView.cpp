@@ -1,11 +1,11 @@
 #include "interpretation/views/ZarmassPlotView.h"
 
-#include "document/hub/ZarDoc.h"
 #include "app/FrameCommands.h"
+#include "app/plotwrappers/PlotWrappers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
-#include "app/plotwrappers/PlotWrappers.h"
+#include "document/hub/ZarDoc.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/SpecDisplayOptionsDialog.h"

@@ -5,10 +5,10 @@
 // spectrum pane derive from it and say which spectrum they show and what a click picks.
 
 #include "app/ZarViewWidget.h"
-#include "spectrumviews/views/PlotPane.h"
-#include "platform/fileio/VXSpectrum.h"
 #include "interpretation/ZarmassTypes.h"
+#include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
+#include "spectrumviews/views/PlotPane.h"
 
 #include <QString>
 

@@ -7,8 +7,8 @@
 #include "app/MainFrame.h"
 #include "app/RangeTakers.h"
 #include "app/ZarApp.h"
-#include "document/hub/ZarDoc.h"
 #include "document/TextHelpers.h"
+#include "document/hub/ZarDoc.h"
 #include "platform/rawfile/VRawfile.h"
 
 #include <QDialogButtonBox>

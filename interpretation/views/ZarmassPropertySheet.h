@@ -7,8 +7,8 @@
 // panes reach the active page through it.
 
 #include "app/ZarmassSheetTarget.h"
-#include "platform/controls/DialogBase.h"
 #include "app/grids/ZarmassCalcGrid.h"
+#include "platform/controls/DialogBase.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,11 +2,11 @@
 
 #include "interpretation/views/ZarmassPropertySheet.h"
 
+#include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
-#include "document/hub/PlotRange.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -148,8 +148,8 @@ void CZarmassSmoothPage::DoDataExchange(CDataExchange& dx) {
     if (averagingEnabled_) DDX_IntRange(dx, scans_, firstScan_, lastScan_);
     if (!smoothingEnabled_ || dx.Failed()) return;
     long long points = 0;
-    if (!ParseInt(pointsCombo_->currentText().trimmed(), points) ||
-        points < kMinSmoothingPoints || points > kMaxSmoothingPoints)
+    if (!ParseInt(pointsCombo_->currentText().trimmed(), points) || points < kMinSmoothingPoints ||
+        points > kMaxSmoothingPoints)
         dx.Fail(pointsCombo_, NumberRangeMessage(kMinSmoothingPoints, kMaxSmoothingPoints));
     else
         points_ = static_cast<int>(points);

@@ -1,11 +1,11 @@
 #include "interpretation/views/ZarmassSpecView.h"
 
-#include "document/hub/ZarDoc.h"
 #include "app/ZarmassSheetTarget.h"
+#include "app/plotwrappers/PlotWrappers.h"
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
+#include "document/hub/ZarDoc.h"
 #include "interpretation/ZarmassTransform.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "spectrumviews/views/PaneSupport.h"
 
 namespace zar {

@@ -42,8 +42,9 @@ QString NumberRangeMessage(double lower, double upper) {
 }
 
 QString RangeMessage(double lower, double upper) {
-    return QStringLiteral("Please enter a range as two numbers first-last between %1 and %2, the "
-                          "first not above the last.")
+    return QStringLiteral(
+               "Please enter a range as two numbers first-last between %1 and %2, the "
+               "first not above the last.")
         .arg(QCFormat("%g", lower), QCFormat("%g", upper));
 }
 

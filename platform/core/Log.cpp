@@ -20,7 +20,9 @@ QString LogDirectory() {
     return base + QStringLiteral("/Korvath");
 }
 
-QString LogFilePath() { return LogDirectory() + QStringLiteral("/ZarvikBrowser.log"); }
+QString LogFilePath() {
+    return LogDirectory() + QStringLiteral("/ZarvikBrowser.log");
+}
 
 void LogLine(const QString& line) {
     static std::mutex m;

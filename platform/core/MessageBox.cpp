@@ -21,11 +21,15 @@ MessageBoxHandler& currentHandler() {
 
 int DefaultAnswer(unsigned style) {
     switch (style & MB_TYPEMASK) {
-        case MB_ABORTRETRYIGNORE: return IDABORT;
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
         case MB_YESNOCANCEL:
-        case MB_YESNO: return IDYES;
-        case MB_RETRYCANCEL: return IDRETRY;
-        default: return IDOK;
+        case MB_YESNO:
+            return IDYES;
+        case MB_RETRYCANCEL:
+            return IDRETRY;
+        default:
+            return IDOK;
     }
 }
 

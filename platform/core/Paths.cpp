@@ -20,9 +20,11 @@ QString PortablePath(const QString& stored) {
 }
 
 QString FileNameOf(const QString& stored) {
-    const qsizetype cut = std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
     QString name = stored.mid(cut + 1);
-    if (cut < 0 && name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()) name.remove(0, 2);
+    if (cut < 0 && name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
+        name.remove(0, 2);
     return name;
 }
 
@@ -36,7 +38,8 @@ QString FolderOf(const QString& stored) {
 
 QString StripExtension(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     if (dot < 0 || dot <= slash) return fileName;
     return fileName.left(dot);
 }
@@ -55,7 +58,8 @@ QString ConfigDirectory() {
     const QByteArray env = qgetenv("ZAR_CONFIG_DIR");
     if (!env.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(env));
     const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    const QString base = xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(xdg);
+    const QString base =
+        xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(xdg);
     return QDir::cleanPath(base + QStringLiteral("/Korvath"));
 }
 

@@ -66,7 +66,9 @@ bool IsAscii(const char* data, qsizetype size) {
     return true;
 }
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0u) == 0x80u;
+}
 
 // Decodes UTF-8 into `text`, reusing its storage; false (text undefined) when the bytes are not
 // valid UTF-8: a stray continuation byte, a cut sequence, an overlong form, a surrogate or a
@@ -90,7 +92,8 @@ bool DecodeUtf8Into(const char* data, qsizetype size, QString& text) {
         } else if (c >= 0xE0u && c < 0xF0u) {
             if (i + 2 >= size || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]))
                 return false;
-            const unsigned cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+            const unsigned cp =
+                ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
             if (cp < 0x800u || (cp >= 0xD800u && cp <= 0xDFFFu)) return false;
             out[o++] = static_cast<char16_t>(cp);
             i += 3;
@@ -153,7 +156,9 @@ bool TextLineReader::open(const QString& path, qsizetype maxLineLength) {
     return true;
 }
 
-bool TextLineReader::isOpen() const { return fromMemory_ || (file_ && file_->isOpen()); }
+bool TextLineReader::isOpen() const {
+    return fromMemory_ || (file_ && file_->isOpen());
+}
 
 qint64 TextLineReader::totalBytes() const {
     if (fromMemory_) return memory_.size();
@@ -386,7 +391,8 @@ AtomicTextWriter::~AtomicTextWriter() {
 bool AtomicTextWriter::open() {
     if (!file_.open(QIODevice::WriteOnly)) {
         failed_ = true;
-        error_ = QStringLiteral("Unable to write %1: %2").arg(file_.fileName(), file_.errorString());
+        error_ =
+            QStringLiteral("Unable to write %1: %2").arg(file_.fileName(), file_.errorString());
         return false;
     }
     opened_ = true;
@@ -443,13 +449,16 @@ bool AtomicTextWriter::commit() {
         return false;
     }
     if (!file_.commit()) {
-        error_ = QStringLiteral("Unable to write %1: %2").arg(file_.fileName(), file_.errorString());
+        error_ =
+            QStringLiteral("Unable to write %1: %2").arg(file_.fileName(), file_.errorString());
         return false;
     }
     return true;
 }
 
-QString AtomicTextWriter::errorString() const { return error_; }
+QString AtomicTextWriter::errorString() const {
+    return error_;
+}
 
 bool WriteTextFileAtomically(const QString& path, const QString& text, QString* error) {
     AtomicTextWriter w(path);
@@ -479,14 +488,16 @@ namespace {
 bool WriteNewFileUnnamed(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     const qsizetype slash = name.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
-                                                                       : name.left(slash);
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : name.left(slash);
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     // Readable by others as any file written the ordinary way (as the temporary file is made).
     bool done = ::fchmod(fd, 0644) == 0;
     for (qsizetype at = 0; done && at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
         if (n < 0 && errno == EINTR) continue;
         done = n > 0;
         if (done) at += n;

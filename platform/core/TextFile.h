@@ -24,7 +24,7 @@ QString DecodeLine(const char* data, qsizetype size);
 // returned in pieces of at most that many characters, nothing of it lost, and
 // lastLineWasCut() tells that the piece continues on the next read.
 class TextLineReader {
-public:
+  public:
     // Bytes read from a file at a time.
     static constexpr qsizetype kReadChunk = qsizetype{1} << 18;
 
@@ -57,7 +57,7 @@ public:
     // Reads every remaining line.
     QStringList readAll();
 
-private:
+  private:
     enum class Encoding { Bytes, Utf16LE, Utf16BE };
     // A line's bytes inside buffer_, without its end.
     struct RawLine {
@@ -96,7 +96,7 @@ bool ReadTextLines(const QString& path, QStringList& lines, QString* error = nul
 // Writes a text file through a temporary file in the same folder that replaces the target
 // only when everything was written. UTF-8, LF line ends unless told otherwise.
 class AtomicTextWriter {
-public:
+  public:
     enum class LineEnd { LF, CRLF };
     explicit AtomicTextWriter(const QString& path, LineEnd lineEnd = LineEnd::LF);
     ~AtomicTextWriter();  // an uncommitted file is discarded
@@ -109,7 +109,7 @@ public:
     bool commit();
     QString errorString() const;
 
-private:
+  private:
     QSaveFile file_;
     LineEnd lineEnd_;
     bool opened_ = false;

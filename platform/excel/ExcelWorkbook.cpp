@@ -24,7 +24,8 @@ QString MakeExcelSheetName(const QString& text) {
     QString name = text;
     for (QChar& c : name)
         if (QStringLiteral("*:/\\?'[]").contains(c)) c = QLatin1Char('_');
-    if (name.size() > CExcelWorkbook::kMaxSheetNameLength) name = name.right(CExcelWorkbook::kMaxSheetNameLength);
+    if (name.size() > CExcelWorkbook::kMaxSheetNameLength)
+        name = name.right(CExcelWorkbook::kMaxSheetNameLength);
     if (name.trimmed().isEmpty()) name = QStringLiteral("Sheet1");
     return name;
 }
@@ -82,7 +83,9 @@ bool IsWholeWorkbook(const QString& path) {
 
 }  // namespace
 
-void CExcelWorkbook::SetSheetName(const QString& name) { sheet_ = MakeExcelSheetName(name); }
+void CExcelWorkbook::SetSheetName(const QString& name) {
+    sheet_ = MakeExcelSheetName(name);
+}
 
 bool CExcelWorkbook::ImportText(const QString& path) {
     QStringList lines;
@@ -90,7 +93,8 @@ bool CExcelWorkbook::ImportText(const QString& path) {
     rows_.clear();
     for (const QString& line : lines) rows_.push_back(line.split(QLatin1Char('\t')));
     // The export ends with an empty line; it is no row of the table.
-    while (!rows_.empty() && rows_.back().size() == 1 && rows_.back().front().isEmpty()) rows_.pop_back();
+    while (!rows_.empty() && rows_.back().size() == 1 && rows_.back().front().isEmpty())
+        rows_.pop_back();
     return true;
 }
 
@@ -99,7 +103,8 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
     // libxlsxwriter writes in place; write a temporary file beside the target and rename it.
     QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.~xlsx-XXXXXX"));
     if (!tmp.open()) {
-        error_ = QStringLiteral("Unable to write in %1: %2").arg(target.absolutePath(), tmp.errorString());
+        error_ = QStringLiteral("Unable to write in %1: %2")
+                     .arg(target.absolutePath(), tmp.errorString());
         return false;
     }
     const QString tmpPath = tmp.fileName();
@@ -129,13 +134,15 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
         lxw_format* nf = nullptr;
         if (f.decimals >= 0) {
             nf = workbook_add_format(wb);
-            const QByteArray pattern = f.decimals == 0 ? QByteArray("0") : "0." + QByteArray(f.decimals, '0');
+            const QByteArray pattern =
+                f.decimals == 0 ? QByteArray("0") : "0." + QByteArray(f.decimals, '0');
             format_set_num_format(nf, pattern.constData());
         }
         numberFormats.push_back(nf);
     }
     for (std::size_t c = 0; c < formats_.size(); ++c)
-        worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), formats_[c].widthChars, nullptr);
+        worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                             formats_[c].widthChars, nullptr);
 
     lxw_row_t row = 0;
     if (!title_.isEmpty()) {
@@ -155,13 +162,15 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
             const bool labels = static_cast<std::size_t>(c) < formats_.size() && formats_[c].text;
             double v = 0;
             if (!labels && ParseDouble(text, v) && std::isfinite(v)) {
-                lxw_format* nf = static_cast<std::size_t>(c) < numberFormats.size() ? numberFormats[c] : nullptr;
+                lxw_format* nf =
+                    static_cast<std::size_t>(c) < numberFormats.size() ? numberFormats[c] : nullptr;
                 worksheet_write_number(ws, row, col, v, nf);
             } else {
                 worksheet_write_string(ws, row, col, text.toUtf8().constData(), nullptr);
             }
         }
-        if (rowProgress_ && !rowProgress_(static_cast<int>(r) + 1, static_cast<int>(rows_.size()))) {
+        if (rowProgress_ &&
+            !rowProgress_(static_cast<int>(r) + 1, static_cast<int>(rows_.size()))) {
             // Stopped: the library's half-written file goes with its temporary name.
             workbook_close(wb);
             QFile::remove(tmpPath);
@@ -172,7 +181,8 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
         QFile::remove(tmpPath);
-        error_ = QStringLiteral("Unable to save the workbook %1: %2").arg(path, QString::fromUtf8(lxw_strerror(err)));
+        error_ = QStringLiteral("Unable to save the workbook %1: %2")
+                     .arg(path, QString::fromUtf8(lxw_strerror(err)));
         return false;
     }
     if (!IsWholeWorkbook(tmpPath)) {
@@ -180,7 +190,8 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
         error_ = QStringLiteral("Unable to save the workbook %1: the disk may be full.").arg(path);
         return false;
     }
-    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) !=
+        0) {
         QFile::remove(tmpPath);
         error_ = QStringLiteral("Unable to save the workbook %1.").arg(path);
         return false;

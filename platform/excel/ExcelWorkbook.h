@@ -14,14 +14,14 @@ namespace zar {
 // How one column of the exported table looks.
 struct ExcelColumnFormat {
     double widthChars = 12;  // width in characters
-    int decimals = -1;        // fixed decimals of number cells; -1: as the number is
+    int decimals = -1;       // fixed decimals of number cells; -1: as the number is
     // A column of labels: every cell goes out as the text it is, even one that reads as a number
     // ("50.60", peptide 50 piece 60, is no 50.6).
     bool text = false;
 };
 
 class CExcelWorkbook {
-public:
+  public:
     // Excel's limit on sheet names.
     static constexpr int kMaxSheetNameLength = 31;
 
@@ -32,17 +32,20 @@ public:
 
     // Called after each row SaveAs writes, with the rows written and the rows in all; false
     // stops the writing, and SaveAs then fails and leaves nothing behind.
-    void SetRowProgress(std::function<bool(int row, int rows)> progress) { rowProgress_ = std::move(progress); }
+    void SetRowProgress(std::function<bool(int row, int rows)> progress) {
+        rowProgress_ = std::move(progress);
+    }
 
     // Reads the tab-separated text (first line the header row); false when it cannot be read.
     bool ImportText(const QString& path);
-    // Writes the workbook to `path` (through a temporary file); false with ErrorString() on failure.
+    // Writes the workbook to `path` (through a temporary file); false with ErrorString() on
+    // failure.
     bool SaveAs(const QString& path);
     QString ErrorString() const { return error_; }
 
     const std::vector<QStringList>& Rows() const { return rows_; }
 
-private:
+  private:
     QString title_;
     QString sheet_ = QStringLiteral("Sheet1");
     std::vector<ExcelColumnFormat> formats_;

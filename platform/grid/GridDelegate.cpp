@@ -13,7 +13,8 @@ namespace zar {
 namespace {
 
 GridControl ControlOf(const CGXGridWnd* grid, const QModelIndex& index) {
-    return grid->GetStyleRowCol(index.row() + 1, index.column() + 1).control.value_or(GridControl::Edit);
+    return grid->GetStyleRowCol(index.row() + 1, index.column() + 1)
+        .control.value_or(GridControl::Edit);
 }
 
 }  // namespace
@@ -22,10 +23,12 @@ CGXGridDelegate::CGXGridDelegate(CGXGridWnd* grid) : QStyledItemDelegate(grid), 
 
 QWidget* CGXGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
-    if (ControlOf(grid_, index) != GridControl::ComboBox) return QStyledItemDelegate::createEditor(parent, option, index);
+    if (ControlOf(grid_, index) != GridControl::ComboBox)
+        return QStyledItemDelegate::createEditor(parent, option, index);
     auto* combo = new QComboBox(parent);
     const QString choices = grid_->GetStyleRowCol(index.row() + 1, index.column() + 1).choiceList;
-    for (const QString& item : choices.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) combo->addItem(item);
+    for (const QString& item : choices.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        combo->addItem(item);
     // A choice is taken as soon as it is made.
     connect(combo, &QComboBox::activated, this, [this, combo] {
         auto* self = const_cast<CGXGridDelegate*>(this);
@@ -44,19 +47,25 @@ void CGXGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void CGXGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+void CGXGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                   const QModelIndex& index) const {
     QString text;
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) text = line->text();
-    else if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
-    else text = editor->property("text").toString();
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        text = line->text();
+    else if (auto* combo = qobject_cast<QComboBox*>(editor))
+        text = combo->currentText();
+    else
+        text = editor->property("text").toString();
     grid_->StoreEditedText(index.row() + 1, index.column() + 1, text);
 }
 
-void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
     const int row = index.row() + 1;
     const int col = index.column() + 1;
     // Only a text can be rich text (a number is not formatted for the test).
-    const QString value = grid_->GetModel()->IsNumber(row, col) ? QString() : grid_->GetValueRowCol(row, col);
+    const QString value =
+        grid_->GetModel()->IsNumber(row, col) ? QString() : grid_->GetValueRowCol(row, col);
     if (!IsRichText(value) || grid_->GetStyleRowCol(row, col).control != GridControl::RichEdit) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

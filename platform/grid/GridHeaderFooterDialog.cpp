@@ -15,7 +15,8 @@ CGXHeaderFooterDialog::CGXHeaderFooterDialog(const GridPrintProperties& properti
     auto* grid = new QGridLayout;
     const char* parts[] = {"Left", "Centre", "Right"};
     for (int i = 0; i < 3; ++i)
-        grid->addWidget(new QLabel(QString::fromLatin1(parts[i]), this), 0, i + 1, Qt::AlignHCenter);
+        grid->addWidget(new QLabel(QString::fromLatin1(parts[i]), this), 0, i + 1,
+                        Qt::AlignHCenter);
     grid->addWidget(new QLabel(QStringLiteral("&Header:"), this), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("&Footer:"), this), 2, 0);
     for (int i = 0; i < 3; ++i) {

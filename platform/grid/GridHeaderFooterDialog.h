@@ -15,7 +15,8 @@ namespace zar {
 class CGXHeaderFooterDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit CGXHeaderFooterDialog(const GridPrintProperties& properties, QWidget* parent = nullptr);
+    explicit CGXHeaderFooterDialog(const GridPrintProperties& properties,
+                                   QWidget* parent = nullptr);
     // The texts as the dialog shows them now.
     void GetTexts(GridPrintProperties& properties) const;
     QLineEdit* HeaderEdit(int part) const { return header_[part]; }

@@ -9,13 +9,13 @@ class CGXGridModel;
 
 class CGXGridHeaderView : public QHeaderView {
     Q_OBJECT
-public:
+  public:
     CGXGridHeaderView(CGXGridModel* cells, QWidget* parent);
 
-protected:
+  protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
-private:
+  private:
     CGXGridModel* cells_;
 };
 

@@ -7,9 +7,9 @@
 #include <QFont>
 
 #include <algorithm>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <utility>
@@ -21,10 +21,13 @@ namespace {
 constexpr std::int32_t kInternProbe = 256;
 constexpr std::size_t kValueAlignment = 64;
 
-std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
+std::size_t roundUp(std::size_t n, std::size_t unit) {
+    return (n + unit - 1) / unit * unit;
+}
 }  // namespace
 
-CGXGridModel::CellBlock::CellBlock(std::size_t columns, std::size_t room) : columns_(columns), room_(room) {
+CGXGridModel::CellBlock::CellBlock(std::size_t columns, std::size_t room)
+    : columns_(columns), room_(room) {
     static_assert(static_cast<int>(Kind::Empty) == 0, "a zeroed block holds empty cells");
     valuesOffset_ = roundUp(columns * room * sizeof(Kind), kValueAlignment);
     const std::size_t bytes = valuesOffset_ + columns * room * sizeof(Value);
@@ -49,11 +52,15 @@ CGXGridModel::CellBlock& CGXGridModel::CellBlock::operator=(CellBlock&& other) n
     return *this;
 }
 
-CGXGridModel::CellBlock::~CellBlock() { release(); }
+CGXGridModel::CellBlock::~CellBlock() {
+    release();
+}
 
 void CGXGridModel::CellBlock::release() {
-    if (mappedBytes_) UnmapBlock(base_, mappedBytes_);
-    else std::free(base_);
+    if (mappedBytes_)
+        UnmapBlock(base_, mappedBytes_);
+    else
+        std::free(base_);
     base_ = nullptr;
     mappedBytes_ = 0;
 }
@@ -117,7 +124,8 @@ std::unique_ptr<CGXGridModel> CGXGridModel::Copy() const {
 
 void CGXGridModel::ensureRoom(std::size_t room) {
     // A table that grows a few rows at a time moves its cells now and then, not at every step.
-    if (room > cells_.Room()) reserveCells(columns_.size(), std::max(room, cells_.Room() + cells_.Room() / 2));
+    if (room > cells_.Room())
+        reserveCells(columns_.size(), std::max(room, cells_.Room() + cells_.Room() / 2));
 }
 
 void CGXGridModel::pointColumns() {
@@ -130,7 +138,8 @@ void CGXGridModel::pointColumns() {
 void CGXGridModel::emptyRows(int from, int to) {
     if (from > to) return;
     for (Column& c : columns_)
-        std::memset(c.kinds + from, static_cast<int>(Kind::Empty), static_cast<std::size_t>(to - from + 1) * sizeof(Kind));
+        std::memset(c.kinds + from, static_cast<int>(Kind::Empty),
+                    static_cast<std::size_t>(to - from + 1) * sizeof(Kind));
 }
 
 void CGXGridModel::releaseText(std::int32_t id) {
@@ -138,7 +147,8 @@ void CGXGridModel::releaseText(std::int32_t id) {
     if (--textUses_[i] > 0) return;
     // A text that was never looked up is not hashed to be taken out again.
     if (textInterned_[i]) {
-        if (auto it = textIndex_.constFind(texts_[i]); it != textIndex_.cend() && *it == id) textIndex_.erase(it);
+        if (auto it = textIndex_.constFind(texts_[i]); it != textIndex_.cend() && *it == id)
+            textIndex_.erase(it);
     }
     texts_[i] = QString();
     freeTexts_.push_back(id);
@@ -152,7 +162,8 @@ void CGXGridModel::dropValue(Column& c, int row) {
 
 void CGXGridModel::dropValues(Column& c, int fromRow, int toRow) {
     for (int r = fromRow; r <= toRow; ++r)
-        if (c.kinds[static_cast<std::size_t>(r)] == Kind::Text) releaseText(c.values[static_cast<std::size_t>(r)].text);
+        if (c.kinds[static_cast<std::size_t>(r)] == Kind::Text)
+            releaseText(c.values[static_cast<std::size_t>(r)].text);
 }
 
 void CGXGridModel::SetRowCount(int rows) {
@@ -161,8 +172,10 @@ void CGXGridModel::SetRowCount(int rows) {
     const bool announce = locked_ == 0;
     const bool growing = rows > rows_;
     if (announce) {
-        if (growing) beginInsertRows(QModelIndex(), rows_, rows - 1);
-        else beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        if (growing)
+            beginInsertRows(QModelIndex(), rows_, rows - 1);
+        else
+            beginRemoveRows(QModelIndex(), rows, rows_ - 1);
     }
     const auto room = static_cast<std::size_t>(rows) + 1;
     if (growing) ensureRoom(room);
@@ -178,8 +191,10 @@ void CGXGridModel::SetRowCount(int rows) {
         std::erase_if(rowStyles_, [&](const auto& p) { return p.first > rows_; });
     }
     if (announce) {
-        if (growing) endInsertRows();
-        else endRemoveRows();
+        if (growing)
+            endInsertRows();
+        else
+            endRemoveRows();
     }
 }
 
@@ -191,7 +206,8 @@ void CGXGridModel::SetColCount(int cols) {
     for (int c = cols + 1; c <= cols_; ++c) {
         Column& gone = column(c);
         dropValues(gone, 0, rows_);
-        std::memset(gone.kinds, static_cast<int>(Kind::Empty), (static_cast<std::size_t>(rows_) + 1) * sizeof(Kind));
+        std::memset(gone.kinds, static_cast<int>(Kind::Empty),
+                    (static_cast<std::size_t>(rows_) + 1) * sizeof(Kind));
     }
     columns_.resize(static_cast<std::size_t>(cols) + 1);
     if (columns_.size() > cells_.Columns())
@@ -260,8 +276,10 @@ void CGXGridModel::RemoveRows(int from, int to) {
     }
     std::unordered_map<int, CGXStyle> moved;
     for (auto& [r, st] : rowStyles_) {
-        if (r < from) moved[r] = st;
-        else if (r > to) moved[r - count] = st;
+        if (r < from)
+            moved[r] = st;
+        else if (r > to)
+            moved[r - count] = st;
     }
     rowStyles_ = std::move(moved);
     if (announce) endRemoveRows();
@@ -373,16 +391,20 @@ void CGXGridModel::ClearRange(int top, int left, int bottom, int right) {
         emit titlesChanged();
         if (right > 0) emit headerDataChanged(Qt::Horizontal, std::max(left, 1) - 1, right - 1);
     }
-    if (left == 0 && bottom > 0) emit headerDataChanged(Qt::Vertical, std::max(top, 1) - 1, bottom - 1);
+    if (left == 0 && bottom > 0)
+        emit headerDataChanged(Qt::Vertical, std::max(top, 1) - 1, bottom - 1);
     if (bottom > 0 && right > 0)
-        emit dataChanged(index(std::max(top, 1) - 1, std::max(left, 1) - 1), index(bottom - 1, right - 1));
+        emit dataChanged(index(std::max(top, 1) - 1, std::max(left, 1) - 1),
+                         index(bottom - 1, right - 1));
 }
 
 void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
-    const auto n = static_cast<int>(std::min<std::size_t>(from.size(), static_cast<std::size_t>(rows_)));
+    const auto n =
+        static_cast<int>(std::min<std::size_t>(from.size(), static_cast<std::size_t>(rows_)));
     std::vector<char> taken(static_cast<std::size_t>(rows_) + 1, 0);
     for (int k = 0; k < n; ++k)
-        if (const int r = from[static_cast<std::size_t>(k)]; r >= 1 && r <= rows_) taken[static_cast<std::size_t>(r)] = 1;
+        if (const int r = from[static_cast<std::size_t>(k)]; r >= 1 && r <= rows_)
+            taken[static_cast<std::size_t>(r)] = 1;
     std::vector<Kind> kinds(static_cast<std::size_t>(n));
     std::vector<Value> values(static_cast<std::size_t>(n));
     std::vector<std::uint16_t> styles;
@@ -398,12 +420,14 @@ void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
         }
         std::copy(kinds.begin(), kinds.end(), c.kinds + 1);
         std::copy(values.begin(), values.end(), c.values + 1);
-        std::memset(c.kinds + n + 1, static_cast<int>(Kind::Empty), static_cast<std::size_t>(rows_ - n) * sizeof(Kind));
+        std::memset(c.kinds + n + 1, static_cast<int>(Kind::Empty),
+                    static_cast<std::size_t>(rows_ - n) * sizeof(Kind));
         if (c.styles.empty()) continue;
         styles.assign(static_cast<std::size_t>(n), 0);
         for (int k = 0; k < n; ++k) {
             const int r = from[static_cast<std::size_t>(k)];
-            if (r >= 1 && r <= rows_) styles[static_cast<std::size_t>(k)] = c.styles[static_cast<std::size_t>(r)];
+            if (r >= 1 && r <= rows_)
+                styles[static_cast<std::size_t>(k)] = c.styles[static_cast<std::size_t>(r)];
         }
         std::copy(styles.begin(), styles.end(), c.styles.begin() + 1);
     }
@@ -412,7 +436,9 @@ void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
         for (auto& [r, st] : rowStyles_)
             if (r < 1 || r > rows_) moved[r] = st;
         for (int k = 0; k < n; ++k)
-            if (auto it = rowStyles_.find(from[static_cast<std::size_t>(k)]); it != rowStyles_.end()) moved[k + 1] = it->second;
+            if (auto it = rowStyles_.find(from[static_cast<std::size_t>(k)]);
+                it != rowStyles_.end())
+                moved[k + 1] = it->second;
         rowStyles_ = std::move(moved);
     }
     if (locked_ > 0 || rows_ <= 0) return;
@@ -424,9 +450,12 @@ QString CGXGridModel::GetValue(int row, int col) const {
     if (!inTable(row, col)) return QString();
     const Value& v = column(col).values[static_cast<std::size_t>(row)];
     switch (kindAt(row, col)) {
-        case Kind::Text: return texts_[static_cast<std::size_t>(v.text)];
-        case Kind::Number: return FormatGridNumber(v.number, CGXStyle());
-        case Kind::Empty: break;
+        case Kind::Text:
+            return texts_[static_cast<std::size_t>(v.text)];
+        case Kind::Number:
+            return FormatGridNumber(v.number, CGXStyle());
+        case Kind::Empty:
+            break;
     }
     return QString();
 }
@@ -443,7 +472,8 @@ const CGXStyle& CGXGridModel::styleOnce(int row, int col, std::optional<CGXStyle
 
 QString CGXGridModel::displayText(int row, int col, std::optional<CGXStyle>& style) const {
     if (!inTable(row, col)) return QString();
-    if (kindAt(row, col) == Kind::Number) return FormatGridNumber(GetNumber(row, col), styleOnce(row, col, style));
+    if (kindAt(row, col) == Kind::Number)
+        return FormatGridNumber(GetNumber(row, col), styleOnce(row, col, style));
     const QString text = GetValue(row, col);
     // A rich-edit cell shows (and prints) its letters, not its markup.
     if (IsRichText(text) && styleOnce(row, col, style).control == GridControl::RichEdit)
@@ -451,8 +481,12 @@ QString CGXGridModel::displayText(int row, int col, std::optional<CGXStyle>& sty
     return text;
 }
 
-bool CGXGridModel::IsNumber(int row, int col) const { return inTable(row, col) && kindAt(row, col) == Kind::Number; }
-bool CGXGridModel::IsEmpty(int row, int col) const { return !inTable(row, col) || kindAt(row, col) == Kind::Empty; }
+bool CGXGridModel::IsNumber(int row, int col) const {
+    return inTable(row, col) && kindAt(row, col) == Kind::Number;
+}
+bool CGXGridModel::IsEmpty(int row, int col) const {
+    return !inTable(row, col) || kindAt(row, col) == Kind::Empty;
+}
 double CGXGridModel::GetNumber(int row, int col) const {
     return IsNumber(row, col) ? column(col).values[static_cast<std::size_t>(row)].number : 0.0;
 }
@@ -460,30 +494,37 @@ double CGXGridModel::GetNumber(int row, int col) const {
 std::uint16_t CGXGridModel::internStyle(const CGXStyle& style) {
     for (std::size_t i = 1; i < styles_.size(); ++i)
         if (styles_[i] == style) return static_cast<std::uint16_t>(i);
-    if (styles_.size() >= 0xFFFF) return 0;  // out of style slots: the cell keeps no style of its own
+    if (styles_.size() >= 0xFFFF)
+        return 0;  // out of style slots: the cell keeps no style of its own
     styles_.push_back(style);
     return static_cast<std::uint16_t>(styles_.size() - 1);
 }
 
 void CGXGridModel::SetStyle(const CGXRange& range, const CGXStyle& style) {
     switch (range.kind) {
-        case CGXRange::Kind::Table: defaultStyle_.mergeFrom(style); break;
+        case CGXRange::Kind::Table:
+            defaultStyle_.mergeFrom(style);
+            break;
         case CGXRange::Kind::Cols:
-            for (int c = std::max(0, range.left); c <= std::min(range.right, cols_); ++c) colStyles_[c].mergeFrom(style);
+            for (int c = std::max(0, range.left); c <= std::min(range.right, cols_); ++c)
+                colStyles_[c].mergeFrom(style);
             break;
         case CGXRange::Kind::Rows:
-            for (int r = std::max(0, range.top); r <= std::min(range.bottom, rows_); ++r) rowStyles_[r].mergeFrom(style);
+            for (int r = std::max(0, range.top); r <= std::min(range.bottom, rows_); ++r)
+                rowStyles_[r].mergeFrom(style);
             break;
         case CGXRange::Kind::Cells: {
             // The cells of a range mostly share a style: each style they had is merged once.
             std::vector<std::pair<std::uint16_t, std::uint16_t>> merges;  // style before, after
             for (int c = std::max(0, range.left); c <= std::min(range.right, cols_); ++c) {
                 Column& column = this->column(c);
-                if (column.styles.empty()) column.styles.resize(static_cast<std::size_t>(rows_) + 1, 0);
+                if (column.styles.empty())
+                    column.styles.resize(static_cast<std::size_t>(rows_) + 1, 0);
                 for (int r = std::max(0, range.top); r <= std::min(range.bottom, rows_); ++r) {
                     std::uint16_t& cellStyle = column.styles[static_cast<std::size_t>(r)];
-                    const auto known = std::find_if(merges.begin(), merges.end(),
-                                                    [&](const auto& m) { return m.first == cellStyle; });
+                    const auto known =
+                        std::find_if(merges.begin(), merges.end(),
+                                     [&](const auto& m) { return m.first == cellStyle; });
                     if (known != merges.end()) {
                         cellStyle = known->second;
                         continue;
@@ -593,8 +634,12 @@ void CGXGridModel::cellChanged(int row, int col) {
     emit dataChanged(i, i);
 }
 
-int CGXGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-int CGXGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+int CGXGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+int CGXGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
 
 QVariant CGXGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return QVariant();
@@ -606,23 +651,28 @@ void CGXGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDa
     // A delegate asks for all its roles at once: the cell's style is laid together once.
     std::optional<CGXStyle> style;
     for (QModelRoleData& roleData : roleDataSpan)
-        roleData.setData(index.isValid() ? this->roleData(index.row() + 1, index.column() + 1, roleData.role(), style)
+        roleData.setData(index.isValid() ? this->roleData(index.row() + 1, index.column() + 1,
+                                                          roleData.role(), style)
                                          : QVariant());
 }
 
 QVariant CGXGridModel::roleData(int row, int col, int role, std::optional<CGXStyle>& style) const {
     switch (role) {
-        case Qt::DisplayRole: return displayText(row, col, style);
-        case Qt::EditRole: return GetValue(row, col);
+        case Qt::DisplayRole:
+            return displayText(row, col, style);
+        case Qt::EditRole:
+            return GetValue(row, col);
         case Qt::TextAlignmentRole: {
             const CGXStyle& s = styleOnce(row, col, style);
             if (s.alignment) return QVariant::fromValue(*s.alignment);
-            return QVariant::fromValue(IsNumber(row, col) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                                                          : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            return QVariant::fromValue(IsNumber(row, col)
+                                           ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                           : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         }
         case Qt::FontRole: {
             const CGXStyle& s = styleOnce(row, col, style);
-            if (!s.bold && !s.italic && s.fontFamily.isNull() && !s.fontPointSize) return QVariant();
+            if (!s.bold && !s.italic && s.fontFamily.isNull() && !s.fontPointSize)
+                return QVariant();
             QFont f;
             if (!s.fontFamily.isNull()) f.setFamily(s.fontFamily);
             if (s.fontPointSize) f.setPointSize(*s.fontPointSize);
@@ -642,7 +692,8 @@ QVariant CGXGridModel::roleData(int row, int col, int role, std::optional<CGXSty
             const CGXStyle& s = styleOnce(row, col, style);
             return s.toolTip.isEmpty() ? QVariant() : QVariant(s.toolTip);
         }
-        default: break;
+        default:
+            break;
     }
     return QVariant();
 }

@@ -25,7 +25,7 @@ namespace zar {
 
 class CGXGridModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit CGXGridModel(QObject* parent = nullptr);
 
     // Grid numbering: rows 1..rowCount() and columns 1..colCount() hold data.
@@ -93,11 +93,11 @@ public:
     using EditPolicy = std::function<bool(int row, int col)>;
     void SetEditPolicy(EditPolicy policy) { editPolicy_ = std::move(policy); }
 
-signals:
+  signals:
     // A title cell changed (the header repaints).
     void titlesChanged();
 
-private:
+  private:
     enum class Kind : std::uint8_t { Empty, Text, Number };
     // A number, or the index of a text in the text pool; which one the cell's kind says.
     union Value {
@@ -110,7 +110,7 @@ private:
     // starts empty; values are read only where a cell's kind says it holds one. Cells past the
     // rows and columns in use are kept empty.
     class CellBlock {
-    public:
+      public:
         CellBlock() = default;
         CellBlock(std::size_t columns, std::size_t room);
         CellBlock(CellBlock&& other) noexcept { *this = std::move(other); }
@@ -119,9 +119,11 @@ private:
         std::size_t Columns() const { return columns_; }
         std::size_t Room() const { return room_; }
         Kind* Kinds(std::size_t col) const { return reinterpret_cast<Kind*>(base_) + col * room_; }
-        Value* Values(std::size_t col) const { return reinterpret_cast<Value*>(base_ + valuesOffset_) + col * room_; }
+        Value* Values(std::size_t col) const {
+            return reinterpret_cast<Value*>(base_ + valuesOffset_) + col * room_;
+        }
 
-    private:
+      private:
         void release();
         char* base_ = nullptr;
         std::size_t mappedBytes_ = 0;  // 0: taken from the heap
@@ -134,7 +136,8 @@ private:
     struct Column {
         Kind* kinds = nullptr;
         Value* values = nullptr;
-        std::vector<std::uint16_t> styles;  // empty until a cell of the column gets a style of its own
+        std::vector<std::uint16_t>
+            styles;  // empty until a cell of the column gets a style of its own
         // Texts are looked up in the pool while the column's texts repeat; a column of unique texts
         // (scan numbers, file names) stops looking.
         bool intern = true;
@@ -145,7 +148,9 @@ private:
         std::size_t nextRecent = 0;
     };
 
-    bool inTable(int row, int col) const { return row >= 0 && col >= 0 && row <= rows_ && col <= cols_; }
+    bool inTable(int row, int col) const {
+        return row >= 0 && col >= 0 && row <= rows_ && col <= cols_;
+    }
     Column& column(int col) { return columns_[static_cast<std::size_t>(col)]; }
     const Column& column(int col) const { return columns_[static_cast<std::size_t>(col)]; }
     Kind kindAt(int row, int col) const { return column(col).kinds[static_cast<std::size_t>(row)]; }

@@ -21,7 +21,8 @@ QString ExpandPageText(const QString& text, int page, int pages) {
     QString out = text;
     out.replace(QStringLiteral("$P"), QString::number(page));
     out.replace(QStringLiteral("$N"), QString::number(pages));
-    out.replace(QStringLiteral("$D"), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    out.replace(QStringLiteral("$D"),
+                QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     return out;
 }
 
@@ -54,15 +55,18 @@ struct PrintFonts {
 
 PrintFonts MakePrintFonts(const QFont& tableFont) {
     PrintFonts f;
-    f.points = std::min(tableFont.pointSizeF() > 0 ? tableFont.pointSizeF() : CGXGridWnd::kPrintFontPoints,
-                        CGXGridWnd::kPrintFontPoints);
+    f.points =
+        std::min(tableFont.pointSizeF() > 0 ? tableFont.pointSizeF() : CGXGridWnd::kPrintFontPoints,
+                 CGXGridWnd::kPrintFontPoints);
     f.regular = tableFont;
-    f.regular.setPixelSize(std::max(1, static_cast<int>(std::lround(f.points * kGridUnitsPerInch / 72.0))));
+    f.regular.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(f.points * kGridUnitsPerInch / 72.0))));
     // The letters' own widths, as a printer draws them, not widths hinted to the screen's pixels.
     f.regular.setHintingPreference(QFont::PreferNoHinting);
     f.bold = f.regular;
     f.bold.setBold(true);
-    f.lineHeight = std::ceil(std::max(QFontMetricsF(f.regular).height(), QFontMetricsF(f.bold).height()));
+    f.lineHeight =
+        std::ceil(std::max(QFontMetricsF(f.regular).height(), QFontMetricsF(f.bold).height()));
     return f;
 }
 
@@ -89,7 +93,8 @@ class WrappedText {
     void Draw(QPainter& painter, const QPointF& topLeft, const QRectF& visible) const {
         for (int i = 0; i < layout_.lineCount(); ++i) {
             const QTextLine line = layout_.lineAt(i);
-            if (visible.isNull() || visible.intersects(line.rect().translated(topLeft))) line.draw(&painter, topLeft);
+            if (visible.isNull() || visible.intersects(line.rect().translated(topLeft)))
+                line.draw(&painter, topLeft);
         }
     }
 
@@ -127,7 +132,11 @@ std::vector<double> CapWidths(const std::vector<double>& needs, double room, dou
 class PrintedCells {
   public:
     PrintedCells(const CGXGridWnd& grid, const PrintFonts& fonts, std::vector<int> columns)
-        : grid_(grid), fonts_(fonts), regular_(fonts.regular), bold_(fonts.bold), spans_(*grid.GetModel()),
+        : grid_(grid),
+          fonts_(fonts),
+          regular_(fonts.regular),
+          bold_(fonts.bold),
+          spans_(*grid.GetModel()),
           columns_(std::move(columns)) {}
 
     // Calls cell(first, last, textRow, textCol) for each cell of the row, with the positions of
@@ -150,7 +159,9 @@ class PrintedCells {
             i = last + 1;
         }
     }
-    bool Bold(int row, int col) const { return grid_.GetStyleRowCol(row, col).bold.value_or(false); }
+    bool Bold(int row, int col) const {
+        return grid_.GetStyleRowCol(row, col).bold.value_or(false);
+    }
     const QFont& Font(bool bold) const { return bold ? fonts_.bold : fonts_.regular; }
     // The width a text needs on one line in its cell.
     double OneLine(const QString& text, bool bold) const {
@@ -159,7 +170,8 @@ class PrintedCells {
     double OneLineRow() const { return fonts_.lineHeight + kRowPadding; }
     // How tall the row is with the columns at these widths; `known` holds the one-line widths
     // of the row's cells by position where they were measured already.
-    double RowHeight(int row, const std::vector<double>& widths, const float* known = nullptr) const {
+    double RowHeight(int row, const std::vector<double>& widths,
+                     const float* known = nullptr) const {
         double height = OneLineRow();
         ForEach(row, [&](std::size_t first, std::size_t last, int textRow, int textCol) {
             if (textRow < 0) return;
@@ -168,7 +180,8 @@ class PrintedCells {
             const QString text = grid_.GetDisplayTextRowCol(textRow, textCol);
             const bool bold = Bold(textRow, textCol);
             if (text.isEmpty() || (!known && OneLine(text, bold) <= width)) return;
-            const WrappedText wrapped(text, Font(bold), width - 2 * kCellPadding - kMeasureSlack, fonts_.lineHeight);
+            const WrappedText wrapped(text, Font(bold), width - 2 * kCellPadding - kMeasureSlack,
+                                      fonts_.lineHeight);
             height = std::max(height, wrapped.Lines() * fonts_.lineHeight + kRowPadding);
         });
         return height;
@@ -196,11 +209,13 @@ std::vector<int> PrintedColumns(const CGXGridWnd& grid, int titleRows, int& last
     for (int c = 1; c <= grid.GetColCount(); ++c)
         if (!grid.IsColHidden(c)) visible.push_back(c);
     const auto holdsText = [&model](int row, int col) {
-        return !model.IsEmpty(row, col) && (model.IsNumber(row, col) || !model.GetValue(row, col).trimmed().isEmpty());
+        return !model.IsEmpty(row, col) &&
+               (model.IsNumber(row, col) || !model.GetValue(row, col).trimmed().isEmpty());
     };
     lastRow = titleRows - 1;
     for (int r = grid.GetRowCount(); r >= titleRows && lastRow < titleRows; --r)
-        if (holdsText(r, 0) || std::any_of(visible.begin(), visible.end(), [&](int c) { return holdsText(r, c); }))
+        if (holdsText(r, 0) ||
+            std::any_of(visible.begin(), visible.end(), [&](int c) { return holdsText(r, c); }))
             lastRow = r;
     bool rowHeaders = false;
     for (int r = titleRows; r <= lastRow && !rowHeaders; ++r) rowHeaders = holdsText(r, 0);
@@ -212,7 +227,8 @@ std::vector<int> PrintedColumns(const CGXGridWnd& grid, int titleRows, int& last
 
 }  // namespace
 
-GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight, const QString& title) const {
+GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight,
+                                    const QString& title) const {
     const PrintFonts fonts = MakePrintFonts(font());
     GridPrintPlan plan;
     plan.fontPoints = fonts.points;
@@ -223,7 +239,8 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight, const Q
 
     // What each column needs for its texts on one line; a merged cell's text is shared out over
     // the columns it covers.
-    plan.needs.assign(n, 2 * kCellPadding + QFontMetricsF(fonts.regular).horizontalAdvance(QLatin1Char('0')));
+    plan.needs.assign(
+        n, 2 * kCellPadding + QFontMetricsF(fonts.regular).horizontalAdvance(QLatin1Char('0')));
     std::vector<double> titleNeeds = plan.needs;
     std::vector<float> oneLine(static_cast<std::size_t>(plan.lastRow + 1) * n, 0.0f);
     struct MergedNeed {
@@ -262,7 +279,8 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight, const Q
         std::vector<float>& widths = bodyWidths[i];
         double longest = 0;
         if (!widths.empty()) {
-            const auto at = widths.begin() + static_cast<std::ptrdiff_t>(kUsualTexts * double(widths.size() - 1));
+            const auto at = widths.begin() +
+                            static_cast<std::ptrdiff_t>(kUsualTexts * double(widths.size() - 1));
             std::nth_element(widths.begin(), at, widths.end());
             longest = *at;
             widths = {};
@@ -275,8 +293,8 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight, const Q
     // texts still too long wrap in their columns.
     const double smallest = std::min(1.0, kMinPrintFontPoints / fonts.points);
     const double natural = std::accumulate(plan.needs.begin(), plan.needs.end(), 0.0);
-    const double narrowest =
-        2 * kCellPadding + kMeasureSlack + kNarrowestWrap * QFontMetricsF(fonts.regular).averageCharWidth();
+    const double narrowest = 2 * kCellPadding + kMeasureSlack +
+                             kNarrowestWrap * QFontMetricsF(fonts.regular).averageCharWidth();
     const auto layoutAt = [&](double zoom) {
         GridPrintLayout l;
         l.zoom = zoom;
@@ -285,21 +303,22 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight, const Q
         return l;
     };
     std::vector<double> screen(n);
-    for (std::size_t i = 0; i < n; ++i) screen[i] = std::max(plan.needs[i], double(GetColWidth(plan.columns[i])));
+    for (std::size_t i = 0; i < n; ++i)
+        screen[i] = std::max(plan.needs[i], double(GetColWidth(plan.columns[i])));
     if (std::accumulate(screen.begin(), screen.end(), 0.0) <= pageWidth)
         plan.layouts.push_back({1.0, screen, false});
     else if (natural <= pageWidth)
         plan.layouts.push_back({1.0, plan.needs, false});
     else
-        plan.layouts.push_back(
-            layoutAt(std::clamp(pageWidth / std::accumulate(usual.begin(), usual.end(), 0.0), smallest, 1.0)));
+        plan.layouts.push_back(layoutAt(std::clamp(
+            pageWidth / std::accumulate(usual.begin(), usual.end(), 0.0), smallest, 1.0)));
     const double tableZoom = plan.layouts.front().zoom;
 
     // Down the page: a row is as tall as its most wrapped text.
     plan.rowHeights.resize(static_cast<std::size_t>(plan.lastRow + 1));
     for (int r = 0; r <= plan.lastRow; ++r)
-        plan.rowHeights[static_cast<std::size_t>(r)] =
-            cells.RowHeight(r, plan.layouts.front().widths, oneLine.data() + static_cast<std::size_t>(r) * n);
+        plan.rowHeights[static_cast<std::size_t>(r)] = cells.RowHeight(
+            r, plan.layouts.front().widths, oneLine.data() + static_cast<std::size_t>(r) * n);
 
     // The pages: the titles on each, then as many whole rows as fit.
     const double oneLineRow = cells.OneLineRow();
@@ -314,9 +333,10 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight, const Q
         height = cells.RowHeight(row, l.widths);
         return std::max(oneLineRow, tableHeight / l.zoom - plan.titleBand - titles);
     };
-    const double body = std::max(oneLineRow, tableHeight / tableZoom - plan.titleBand -
-                                                 std::accumulate(plan.rowHeights.begin(),
-                                                                 plan.rowHeights.begin() + plan.titleRows, 0.0));
+    const double body =
+        std::max(oneLineRow, tableHeight / tableZoom - plan.titleBand -
+                                 std::accumulate(plan.rowHeights.begin(),
+                                                 plan.rowHeights.begin() + plan.titleRows, 0.0));
     GridPrintPage page{plan.titleRows, plan.titleRows - 1, 0.0, 0};
     double used = 0;
     for (int r = plan.titleRows; r <= plan.lastRow; ++r) {
@@ -348,7 +368,8 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight, const Q
                 plan.pages.push_back({r, r, 0.0, static_cast<int>(plan.layouts.size()) - 1});
             } else {
                 plan.layouts.push_back(std::move(fit));
-                const int linesPerPage = std::max(1, static_cast<int>((roomLow - kRowPadding) / fonts.lineHeight));
+                const int linesPerPage =
+                    std::max(1, static_cast<int>((roomLow - kRowPadding) / fonts.lineHeight));
                 const double step = linesPerPage * fonts.lineHeight;
                 for (double offset = 0; offset < tall - kRowPadding - 0.5; offset += step)
                     plan.pages.push_back({r, r, offset, static_cast<int>(plan.layouts.size()) - 1});
@@ -370,8 +391,8 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight, const Q
 }
 
 int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolution,
-                           const std::function<void()>& newPage, const QString& title,
-                           int fromPage, int toPage) const {
+                           const std::function<void()>& newPage, const QString& title, int fromPage,
+                           int toPage) const {
     painter.save();
     painter.translate(page.topLeft());
     const double scale = (resolution > 0 ? resolution : kGridUnitsPerInch) / kGridUnitsPerInch;
@@ -388,7 +409,8 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
     const int last = toPage > 0 ? std::min(pages, toPage) : pages;
 
     // visible: the part of a row taller than a page that this page shows (null: all of it).
-    auto drawRow = [&](int row, double y, double height, const std::vector<double>& left, const QRectF& visible) {
+    auto drawRow = [&](int row, double y, double height, const std::vector<double>& left,
+                       const QRectF& visible) {
         const bool titleRow = row < plan.titleRows;
         cells.ForEach(row, [&](std::size_t from, std::size_t to, int textRow, int textCol) {
             const QRectF cell(left[from], y, left[to + 1] - left[from], height);
@@ -405,12 +427,15 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
             if (text.isEmpty()) return;
             const bool strong = st.bold.value_or(false);
             Qt::Alignment align = st.alignment.value_or(
-                titleRow || col == 0 ? Qt::AlignCenter
-                                     : (GetModel()->IsNumber(textRow, textCol) ? Qt::AlignRight | Qt::AlignVCenter
-                                                                               : Qt::AlignLeft | Qt::AlignVCenter));
+                titleRow || col == 0
+                    ? Qt::AlignCenter
+                    : (GetModel()->IsNumber(textRow, textCol) ? Qt::AlignRight | Qt::AlignVCenter
+                                                              : Qt::AlignLeft | Qt::AlignVCenter));
             // In a row of several lines every text starts at its top.
-            if (height > oneLineRow + 0.5) align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-            const QRectF area = cell.adjusted(kCellPadding, kRowPadding / 2, -kCellPadding, -kRowPadding / 2);
+            if (height > oneLineRow + 0.5)
+                align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+            const QRectF area =
+                cell.adjusted(kCellPadding, kRowPadding / 2, -kCellPadding, -kRowPadding / 2);
             if (area.width() <= 0) return;
             painter.setPen(st.textColor.value_or(QColor(Qt::black)));
             painter.setFont(cells.Font(strong));
@@ -425,7 +450,8 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
             }
             painter.save();
             painter.setClipRect(cell, Qt::IntersectClip);
-            WrappedText(text, cells.Font(strong), area.width() - kMeasureSlack, fonts.lineHeight, align)
+            WrappedText(text, cells.Font(strong), area.width() - kMeasureSlack, fonts.lineHeight,
+                        align)
                 .Draw(painter, area.topLeft(), inside);
             painter.restore();
         });
@@ -445,7 +471,8 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
         const GridPrintPage& p = plan.pages[static_cast<std::size_t>(number - 1)];
         const GridPrintLayout& layout = plan.layouts[static_cast<std::size_t>(p.layout)];
         const auto heightOf = [&](int row) {
-            return p.layout == 0 ? plan.rowHeights[static_cast<std::size_t>(row)] : cells.RowHeight(row, layout.widths);
+            return p.layout == 0 ? plan.rowHeights[static_cast<std::size_t>(row)]
+                                 : cells.RowHeight(row, layout.widths);
         };
         std::vector<double> left(layout.widths.size() + 1, 0.0);
         std::partial_sum(layout.widths.begin(), layout.widths.end(), left.begin() + 1);
@@ -458,8 +485,10 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
         if (!title.isEmpty()) {
             painter.setFont(fonts.regular);
             painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, y, pageWidth / layout.zoom, oneLineRow), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(fonts.regular).elidedText(title, Qt::ElideRight, pageWidth / layout.zoom));
+            painter.drawText(QRectF(0, y, pageWidth / layout.zoom, oneLineRow),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(fonts.regular)
+                                 .elidedText(title, Qt::ElideRight, pageWidth / layout.zoom));
             y += plan.titleBand;
         }
         for (int r = 0; r < plan.titleRows && r <= plan.lastRow; ++r) {
@@ -467,13 +496,15 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
             drawRow(r, y, height, left, QRectF());
             y += height;
         }
-        const double body = std::max(oneLineRow, (pageHeight - plan.headerBand - plan.footerBand) / layout.zoom - y);
+        const double body = std::max(
+            oneLineRow, (pageHeight - plan.headerBand - plan.footerBand) / layout.zoom - y);
         const double rowHeight = p.firstRow <= p.lastRow ? heightOf(p.firstRow) : 0;
         if (p.firstRow == p.lastRow && rowHeight > body + 0.5) {
             // One page of a row taller than a page: its lines from the offset on, whole.
             const double lines = std::max(1.0, std::floor((body - kRowPadding) / fonts.lineHeight));
             const double top = p.offset > 0 ? kRowPadding / 2 : 0;
-            const double bottom = std::min(kRowPadding / 2 + lines * fonts.lineHeight, rowHeight - p.offset);
+            const double bottom =
+                std::min(kRowPadding / 2 + lines * fonts.lineHeight, rowHeight - p.offset);
             const QRectF visible(0, y + top, left.back() + 1, bottom - top);
             painter.save();
             painter.setClipRect(visible, Qt::IntersectClip);
@@ -501,11 +532,13 @@ void CGXGridWnd::PrepareForPrinting(QPrinter& printer) const {
         printer.setPageLayout(*printProperties_.pageLayout);
         return;
     }
-    if (printProperties_.margins) printer.setPageMargins(*printProperties_.margins, QPageLayout::Point);
+    if (printProperties_.margins)
+        printer.setPageMargins(*printProperties_.margins, QPageLayout::Point);
     // Without a page set-up of the user's own, a table that would print small on upright paper
     // is proposed across it; the print dialog shows the choice.
     printer.setPageOrientation(QPageLayout::Portrait);
-    const QSizeF upright = printer.pageLayout().paintRect(QPageLayout::Point).size() * (kGridUnitsPerInch / 72.0);
+    const QSizeF upright =
+        printer.pageLayout().paintRect(QPageLayout::Point).size() * (kGridUnitsPerInch / 72.0);
     const GridPrintPlan plan = PlanPrint(upright.width(), upright.height());
     if (plan.layouts.front().zoom * plan.fontPoints < kLandscapeBelowPoints)
         printer.setPageOrientation(QPageLayout::Landscape);
@@ -513,19 +546,24 @@ void CGXGridWnd::PrepareForPrinting(QPrinter& printer) const {
 
 int CGXGridWnd::PrintPages(QPainter& painter, QPrinter& printer, const QString& title) const {
     // The painter's origin is the printable area's corner.
-    const QRectF area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const QRectF area(QPointF(0, 0),
+                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
     const bool range = printer.printRange() == QPrinter::PageRange;
-    return PaintPages(painter, area, printer.resolution(), [&printer] { printer.newPage(); }, title,
-                      range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    return PaintPages(
+        painter, area, printer.resolution(), [&printer] { printer.newPage(); }, title,
+        range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
 }
 
 bool CGXGridWnd::Print(QPrinter* printer, const QString& title) const {
     if (!printer) return false;
     PrepareForPrinting(*printer);
-    return PrintOnPrinter(*printer, [this, &title](QPainter& painter, QPrinter& p) { PrintPages(painter, p, title); });
+    return PrintOnPrinter(*printer, [this, &title](QPainter& painter, QPrinter& p) {
+        PrintPages(painter, p, title);
+    });
 }
 
-bool CGXGridWnd::PrintWithDialog(QPrinter& printer, QWidget* parent, const QString& documentName) const {
+bool CGXGridWnd::PrintWithDialog(QPrinter& printer, QWidget* parent,
+                                 const QString& documentName) const {
     PrepareForPrinting(printer);
     return RunPrintDialog(printer, parent, documentName, PrintDialogOptions{},
                           [this](QPainter& painter, QPrinter& p) { PrintPages(painter, p); });

@@ -23,19 +23,25 @@ void CGXStyle::mergeFrom(const CGXStyle& o) {
 }
 
 bool CGXStyle::operator==(const CGXStyle& o) const {
-    return valueType == o.valueType && format == o.format && decimals == o.decimals && alignment == o.alignment &&
-           bold == o.bold && italic == o.italic && fontFamily.isNull() == o.fontFamily.isNull() && fontFamily == o.fontFamily && fontPointSize == o.fontPointSize &&
-           textColor == o.textColor && interior == o.interior && control == o.control && readOnly == o.readOnly &&
-           toolTip.isNull() == o.toolTip.isNull() && toolTip == o.toolTip && wrapText == o.wrapText &&
-           choiceList.isNull() == o.choiceList.isNull() && choiceList == o.choiceList;
+    return valueType == o.valueType && format == o.format && decimals == o.decimals &&
+           alignment == o.alignment && bold == o.bold && italic == o.italic &&
+           fontFamily.isNull() == o.fontFamily.isNull() && fontFamily == o.fontFamily &&
+           fontPointSize == o.fontPointSize && textColor == o.textColor && interior == o.interior &&
+           control == o.control && readOnly == o.readOnly &&
+           toolTip.isNull() == o.toolTip.isNull() && toolTip == o.toolTip &&
+           wrapText == o.wrapText && choiceList.isNull() == o.choiceList.isNull() &&
+           choiceList == o.choiceList;
 }
 
 QString FormatGridNumber(double value, const CGXStyle& style) {
     const int places = std::clamp(style.decimals.value_or(2), 0, 15);
     switch (style.format.value_or(GridNumberFormat::General)) {
-        case GridNumberFormat::Fixed: return QCFormat("%.*f", places, value);
-        case GridNumberFormat::Scientific: return QCFormat("%.*e", places, value);
-        case GridNumberFormat::General: break;
+        case GridNumberFormat::Fixed:
+            return QCFormat("%.*f", places, value);
+        case GridNumberFormat::Scientific:
+            return QCFormat("%.*e", places, value);
+        case GridNumberFormat::General:
+            break;
     }
     return QCFormat("%.13g", value);
 }

@@ -13,7 +13,15 @@ namespace zar {
 enum class GridValueType : std::uint8_t { Text, Number };
 // A RichEdit cell holds rich text (grid/GridRichText.h) and shows its plain text wherever text is
 // asked for; a ComboBox cell edits with a drop-down list of its style's choices.
-enum class GridControl : std::uint8_t { Edit, Static, Header, CheckBox, RichEdit, BrowseEdit, ComboBox };
+enum class GridControl : std::uint8_t {
+    Edit,
+    Static,
+    Header,
+    CheckBox,
+    RichEdit,
+    BrowseEdit,
+    ComboBox
+};
 enum class GridNumberFormat : std::uint8_t { General, Fixed, Scientific };
 
 struct CGXStyle {
@@ -39,20 +47,51 @@ struct CGXStyle {
     bool operator==(const CGXStyle& o) const;
 
     // Builders, for readable call sites: CGXStyle().setBold(true).setDecimals(2)
-    CGXStyle& setValueType(GridValueType v) { valueType = v; return *this; }
-    CGXStyle& setFormat(GridNumberFormat f, int places) { format = f; decimals = places; return *this; }
-    CGXStyle& setAlignment(Qt::Alignment a) { alignment = a; return *this; }
-    CGXStyle& setBold(bool b) { bold = b; return *this; }
-    CGXStyle& setItalic(bool b) { italic = b; return *this; }
-    CGXStyle& setTextColor(const QColor& c) { textColor = c; return *this; }
-    CGXStyle& setInterior(const QColor& c) { interior = c; return *this; }
-    CGXStyle& setControl(GridControl c) { control = c; return *this; }
-    CGXStyle& setReadOnly(bool r) { readOnly = r; return *this; }
+    CGXStyle& setValueType(GridValueType v) {
+        valueType = v;
+        return *this;
+    }
+    CGXStyle& setFormat(GridNumberFormat f, int places) {
+        format = f;
+        decimals = places;
+        return *this;
+    }
+    CGXStyle& setAlignment(Qt::Alignment a) {
+        alignment = a;
+        return *this;
+    }
+    CGXStyle& setBold(bool b) {
+        bold = b;
+        return *this;
+    }
+    CGXStyle& setItalic(bool b) {
+        italic = b;
+        return *this;
+    }
+    CGXStyle& setTextColor(const QColor& c) {
+        textColor = c;
+        return *this;
+    }
+    CGXStyle& setInterior(const QColor& c) {
+        interior = c;
+        return *this;
+    }
+    CGXStyle& setControl(GridControl c) {
+        control = c;
+        return *this;
+    }
+    CGXStyle& setReadOnly(bool r) {
+        readOnly = r;
+        return *this;
+    }
     CGXStyle& setToolTip(const QString& t) {
         toolTip = t.isNull() ? QString(QLatin1String("")) : t;
         return *this;
     }
-    CGXStyle& setWrapText(bool w) { wrapText = w; return *this; }
+    CGXStyle& setWrapText(bool w) {
+        wrapText = w;
+        return *this;
+    }
     CGXStyle& setChoiceList(const QString& items) {
         choiceList = items.isNull() ? QString(QLatin1String("")) : items;
         return *this;
@@ -67,7 +106,9 @@ struct CGXRange {
     int top = 0, left = 0, bottom = 0, right = 0;
 
     static CGXRange cell(int row, int col) { return {Kind::Cells, row, col, row, col}; }
-    static CGXRange cells(int top, int left, int bottom, int right) { return {Kind::Cells, top, left, bottom, right}; }
+    static CGXRange cells(int top, int left, int bottom, int right) {
+        return {Kind::Cells, top, left, bottom, right};
+    }
     static CGXRange rows(int from, int to) { return {Kind::Rows, from, 0, to, 0}; }
     static CGXRange cols(int from, int to) { return {Kind::Cols, 0, from, 0, to}; }
     static CGXRange table() { return {Kind::Table, 0, 0, 0, 0}; }

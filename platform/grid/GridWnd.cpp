@@ -38,12 +38,15 @@ CGXGridWnd::CGXGridWnd(QWidget* parent) : QTableView(parent), model_(new CGXGrid
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(header_, &QHeaderView::sectionClicked, this, [this](int section) { onTitleClicked(section + 1); });
+    connect(header_, &QHeaderView::sectionClicked, this,
+            [this](int section) { onTitleClicked(section + 1); });
 }
 
 CGXGridWnd::~CGXGridWnd() = default;
 
-void CGXGridWnd::SetColCount(int cols) { model_->SetColCount(cols); }
+void CGXGridWnd::SetColCount(int cols) {
+    model_->SetColCount(cols);
+}
 
 void CGXGridWnd::ClearCells(const CGXRange& range) {
     int top = range.top, bottom = range.bottom, left = range.left, right = range.right;
@@ -82,12 +85,17 @@ int CGXGridWnd::GetColWidth(int col) const {
 }
 
 void CGXGridWnd::HideCols(int from, int to, bool hide) {
-    for (int c = std::max(1, from); c <= std::min(to, GetColCount()); ++c) setColumnHidden(c - 1, hide);
+    for (int c = std::max(1, from); c <= std::min(to, GetColCount()); ++c)
+        setColumnHidden(c - 1, hide);
 }
 
-bool CGXGridWnd::IsColHidden(int col) const { return col >= 1 && isColumnHidden(col - 1); }
+bool CGXGridWnd::IsColHidden(int col) const {
+    return col >= 1 && isColumnHidden(col - 1);
+}
 
-void CGXGridWnd::SetRowHeight(int height) { verticalHeader()->setDefaultSectionSize(height); }
+void CGXGridWnd::SetRowHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(height);
+}
 
 void CGXGridWnd::Redraw() {
     viewport()->update();
@@ -139,8 +147,10 @@ bool CGXGridWnd::StoreEditedText(int row, int col, const QString& text) {
     }
     const CGXStyle st = model_->GetStyle(row, col);
     double number = 0;
-    if (st.valueType == GridValueType::Number && ReadGridNumber(text, number)) model_->SetNumber(row, col, number);
-    else model_->SetValue(row, col, text);
+    if (st.valueType == GridValueType::Number && ReadGridNumber(text, number))
+        model_->SetNumber(row, col, number);
+    else
+        model_->SetValue(row, col, text);
     currentText_.clear();
     OnModifyCell(row, col);
     OnCellChanged(row, col);
@@ -167,12 +177,20 @@ void CGXGridWnd::DeleteSelectedCells() {
     }
 }
 
-bool CGXGridWnd::OnLButtonClickedRowCol(int, int, Qt::KeyboardModifiers, const QPoint&) { return false; }
-bool CGXGridWnd::CanEditCell(int, int) { return true; }
-bool CGXGridWnd::OnValidateCell(int, int) { return true; }
+bool CGXGridWnd::OnLButtonClickedRowCol(int, int, Qt::KeyboardModifiers, const QPoint&) {
+    return false;
+}
+bool CGXGridWnd::CanEditCell(int, int) {
+    return true;
+}
+bool CGXGridWnd::OnValidateCell(int, int) {
+    return true;
+}
 void CGXGridWnd::OnModifyCell(int, int) {}
 void CGXGridWnd::OnCellChanged(int, int) {}
-bool CGXGridWnd::OnGridKeyDown(int, Qt::KeyboardModifiers) { return false; }
+bool CGXGridWnd::OnGridKeyDown(int, Qt::KeyboardModifiers) {
+    return false;
+}
 void CGXGridWnd::OnLButtonDownRowCol(int, int) {}
 void CGXGridWnd::OnMovedCurrentCell(int, int) {}
 
@@ -185,8 +203,9 @@ void CGXGridWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         if (HasContextMenu() && parentWidget()) {
             const QPoint g = event->globalPosition().toPoint();
-            const LPARAM packed = static_cast<LPARAM>((static_cast<unsigned>(g.y() & 0xFFFF) << 16) |
-                                                      static_cast<unsigned>(g.x() & 0xFFFF));
+            const LPARAM packed =
+                static_cast<LPARAM>((static_cast<unsigned>(g.y() & 0xFFFF) << 16) |
+                                    static_cast<unsigned>(g.x() & 0xFFFF));
             PostMessage(parentWidget(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(this), packed);
         }
         event->accept();

@@ -89,7 +89,7 @@ QString ExpandPageText(const QString& text, int page, int pages);
 
 class CGXGridWnd : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit CGXGridWnd(QWidget* parent = nullptr);
     ~CGXGridWnd() override;
 
@@ -99,7 +99,9 @@ public:
     void SetGridOwner(std::uintptr_t owner) { owner_ = owner; }
     std::uintptr_t GetGridOwner() const { return owner_; }
     template <class T>
-    T* GetGridOwnerAs() const { return reinterpret_cast<T*>(owner_); }
+    T* GetGridOwnerAs() const {
+        return reinterpret_cast<T*>(owner_);
+    }
 
     // Counts and values (grid numbering).
     int GetRowCount() const { return model_->GetRowCount(); }
@@ -111,9 +113,13 @@ public:
     void SetValueRange(int row, int col, const QString& text) { model_->SetValue(row, col, text); }
     void SetValueRange(int row, int col, double number) { model_->SetNumber(row, col, number); }
     QString GetValueRowCol(int row, int col) const { return model_->GetValue(row, col); }
-    QString GetDisplayTextRowCol(int row, int col) const { return model_->GetDisplayText(row, col); }
+    QString GetDisplayTextRowCol(int row, int col) const {
+        return model_->GetDisplayText(row, col);
+    }
     void ClearCells(const CGXRange& range);
-    void SetStyleRange(const CGXRange& range, const CGXStyle& style) { model_->SetStyle(range, style); }
+    void SetStyleRange(const CGXRange& range, const CGXStyle& style) {
+        model_->SetStyle(range, style);
+    }
     CGXStyle GetStyleRowCol(int row, int col) const { return model_->GetStyle(row, col); }
     void SetCoveredCellsRowCol(int top, int left, int bottom, int right);
     // Removes every covered range, the titles' too.
@@ -175,7 +181,8 @@ public:
                    const std::function<void()>& newPage, const QString& title = QString(),
                    int fromPage = 0, int toPage = 0) const;
     // The layout PaintPages draws, on a printable area of that size (grid units).
-    GridPrintPlan PlanPrint(double pageWidth, double pageHeight, const QString& title = QString()) const;
+    GridPrintPlan PlanPrint(double pageWidth, double pageHeight,
+                            const QString& title = QString()) const;
     // Margins of the printed page in points, in the order the table owners give them.
     void SetPrintMargins(const GridPrintMargins& margins);
     // The largest printed text size (points, 1/72 inch); the table's own font size when smaller.
@@ -191,9 +198,10 @@ public:
     // The header and footer dialog; OK keeps the texts.
     bool OnPageHeaderFooter(QWidget* parent);
 
-protected:
+  protected:
     // Notifications a derived grid overrides.
-    virtual bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags, const QPoint& pt);
+    virtual bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
+                                        const QPoint& pt);
     virtual bool CanEditCell(int row, int col);
     virtual bool OnValidateCell(int row, int col);
     virtual void OnModifyCell(int row, int col);
@@ -210,7 +218,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     // The library's own validation of a cell no rule of the derived grid checks.
     bool defaultValidate(int row, int col, const QString& text);
     void onTitleClicked(int col);

@@ -91,10 +91,18 @@ int showBox(const MessageBoxRequest& r) {
     box->setWindowTitle(r.title.isEmpty() ? QApplication::applicationName() : r.title);
     box->setText(Qt::mightBeRichText(r.text) ? r.text : Breakable(r.text));
     switch (r.style & MB_ICONMASK) {
-        case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
-        case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
-        default: box->setIcon(QMessageBox::Warning); break;
+        case MB_ICONERROR:
+            box->setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box->setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONINFORMATION:
+            box->setIcon(QMessageBox::Information);
+            break;
+        default:
+            box->setIcon(QMessageBox::Warning);
+            break;
     }
     struct Button {
         QMessageBox::StandardButton button;
@@ -102,16 +110,28 @@ int showBox(const MessageBoxRequest& r) {
     };
     std::vector<Button> buttons;
     switch (r.style & MB_TYPEMASK) {
-        case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_OKCANCEL:
+            buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
         case MB_ABORTRETRYIGNORE:
-            buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+            buttons = {{QMessageBox::Abort, IDABORT},
+                       {QMessageBox::Retry, IDRETRY},
+                       {QMessageBox::Ignore, IDIGNORE}};
             break;
         case MB_YESNOCANCEL:
-            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            buttons = {{QMessageBox::Yes, IDYES},
+                       {QMessageBox::No, IDNO},
+                       {QMessageBox::Cancel, IDCANCEL}};
             break;
-        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-        case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+        case MB_YESNO:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+            break;
+        case MB_RETRYCANCEL:
+            buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        default:
+            buttons = {{QMessageBox::Ok, IDOK}};
+            break;
     }
     QMessageBox::StandardButtons set;
     for (const Button& b : buttons) set |= b.button;
@@ -145,11 +165,13 @@ void InstallGuiMessageBox() {
         // A worker that only reports does not wait for the user: a window joining that worker
         // at the same moment would otherwise wait for it forever.
         if ((r.style & MB_TYPEMASK) == MB_OK) {
-            QMetaObject::invokeMethod(app, [r] { showBox(r); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [r] { showBox(r); }, Qt::QueuedConnection);
             return static_cast<int>(IDOK);
         }
         int answer = DefaultAnswer(r.style);
-        QMetaObject::invokeMethod(app, [&] { answer = showBox(r); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [&] { answer = showBox(r); }, Qt::BlockingQueuedConnection);
         return answer;
     });
 }

@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -23,7 +23,8 @@ void PrepareOutputFile(QPrinter& printer, const QString& documentName) {
     QString folder;
     if (!previous.isEmpty()) {
         const QFileInfo info(previous);
-        folder = info.isDir() || previous.endsWith(QLatin1Char('/')) ? previous : info.absolutePath();
+        folder =
+            info.isDir() || previous.endsWith(QLatin1Char('/')) ? previous : info.absolutePath();
     }
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -31,7 +32,8 @@ void PrepareOutputFile(QPrinter& printer, const QString& documentName) {
     QString name = documentName.trimmed();
     // Characters a file name cannot hold become underscores.
     for (QChar& c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) c = QLatin1Char('_');
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            c = QLatin1Char('_');
     if (name.isEmpty()) name = QStringLiteral("print");
     printer.setOutputFileName(QDir(folder).filePath(name + QStringLiteral(".pdf")));
 }
@@ -73,7 +75,8 @@ bool IsWholePdf(const QString& path) {
 
 bool BeginPrinting(QPainter& painter, QPrinter& printer) {
     // A PDF printer whose file is a folder (what the dialog leaves without a name) gets a name.
-    if (printer.outputFormat() == QPrinter::PdfFormat && QFileInfo(printer.outputFileName()).isDir())
+    if (printer.outputFormat() == QPrinter::PdfFormat &&
+        QFileInfo(printer.outputFileName()).isDir())
         PrepareOutputFile(printer, printer.docName());
     TakeTemporaryFile(printer);  // a run that was never ended
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
@@ -109,8 +112,9 @@ bool EndPrinting(QPainter& painter, QPrinter& printer) {
     const QString temporary = TakeTemporaryFile(printer);
     if (temporary.isEmpty()) {
         if (ended) return true;
-        ZarMessageBox(QStringLiteral("Unable to finish printing on \"%1\".").arg(PrintTarget(printer)),
-                      MB_OK | MB_ICONEXCLAMATION);
+        ZarMessageBox(
+            QStringLiteral("Unable to finish printing on \"%1\".").arg(PrintTarget(printer)),
+            MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const QString target = printer.outputFileName();

@@ -8,16 +8,24 @@
 namespace zar {
 
 MessageEvent::MessageEvent(unsigned message, WPARAM wParam, LPARAM lParam, std::any payload)
-    : QEvent(eventType()), message_(message), wParam_(wParam), lParam_(lParam), payload_(std::move(payload)) {}
+    : QEvent(eventType()),
+      message_(message),
+      wParam_(wParam),
+      lParam_(lParam),
+      payload_(std::move(payload)) {}
 
 QEvent::Type MessageEvent::eventType() {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
 
-void MessageMap::on(unsigned message, MessageHandler handler) { handlers_[message] = std::move(handler); }
+void MessageMap::on(unsigned message, MessageHandler handler) {
+    handlers_[message] = std::move(handler);
+}
 
-bool MessageMap::handles(unsigned message) const { return handlers_.count(message) != 0; }
+bool MessageMap::handles(unsigned message) const {
+    return handlers_.count(message) != 0;
+}
 
 bool MessageMap::dispatch(const Message& message, LRESULT* result) const {
     const auto it = handlers_.find(message.message);
@@ -30,7 +38,8 @@ bool MessageMap::dispatch(const Message& message, LRESULT* result) const {
 bool MessageMap::handleEvent(QEvent* event) const {
     if (event->type() != MessageEvent::eventType()) return false;
     auto* e = static_cast<MessageEvent*>(event);
-    Message m{e->message(), e->wParam(), e->lParam(), e->payload().has_value() ? &e->payload() : nullptr};
+    Message m{e->message(), e->wParam(), e->lParam(),
+              e->payload().has_value() ? &e->payload() : nullptr};
     LRESULT result = 0;
     if (!dispatch(m, &result)) return false;
     e->setResult(result);
@@ -42,13 +51,16 @@ bool MessageReceiver::event(QEvent* e) {
     return QObject::event(e);
 }
 
-bool PostMessage(QObject* target, unsigned message, WPARAM wParam, LPARAM lParam, std::any payload) {
+bool PostMessage(QObject* target, unsigned message, WPARAM wParam, LPARAM lParam,
+                 std::any payload) {
     if (!target) return false;
-    QCoreApplication::postEvent(target, new MessageEvent(message, wParam, lParam, std::move(payload)));
+    QCoreApplication::postEvent(target,
+                                new MessageEvent(message, wParam, lParam, std::move(payload)));
     return true;
 }
 
-LRESULT SendMessage(QObject* target, unsigned message, WPARAM wParam, LPARAM lParam, std::any payload) {
+LRESULT SendMessage(QObject* target, unsigned message, WPARAM wParam, LPARAM lParam,
+                    std::any payload) {
     if (!target) return 0;
     MessageEvent event(message, wParam, lParam, std::move(payload));
     QCoreApplication::sendEvent(target, &event);

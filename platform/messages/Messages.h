@@ -23,7 +23,7 @@ constexpr unsigned WM_USER = 0x0400;
 constexpr unsigned kFirstRegisteredMessage = 0xC000;
 
 class MessageEvent : public QEvent {
-public:
+  public:
     MessageEvent(unsigned message, WPARAM wParam, LPARAM lParam, std::any payload = {});
     static QEvent::Type eventType();
 
@@ -36,7 +36,7 @@ public:
     LRESULT result() const { return result_; }
     void setResult(LRESULT r) { result_ = r; }
 
-private:
+  private:
     unsigned message_;
     WPARAM wParam_;
     LPARAM lParam_;
@@ -61,7 +61,7 @@ using MessageHandler = std::function<LRESULT(const Message&)>;
 
 // The table of number -> handler of one receiver.
 class MessageMap {
-public:
+  public:
     void on(unsigned message, MessageHandler handler);
     bool handles(unsigned message) const;
     // Calls the handler of the message; false when the map has none.
@@ -69,21 +69,21 @@ public:
     // For QObject::event(): true when the event was a message this map handled.
     bool handleEvent(QEvent* event) const;
 
-private:
+  private:
     std::unordered_map<unsigned, MessageHandler> handlers_;
 };
 
 // A QObject that owns a message map; windows that are not QObjects of this kind call
 // MessageMap::handleEvent from their own event() instead.
 class MessageReceiver : public QObject {
-public:
+  public:
     explicit MessageReceiver(QObject* parent = nullptr) : QObject(parent) {}
     MessageMap& messageMap() { return map_; }
 
-protected:
+  protected:
     bool event(QEvent* e) override;
 
-private:
+  private:
     MessageMap map_;
 };
 

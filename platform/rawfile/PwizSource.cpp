@@ -25,14 +25,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <sstream>
+#include <stdexcept>
 
 namespace zar::rawfile {
 
@@ -274,7 +274,8 @@ class PwizSource : public RawSource {
         if (type == "mzML" && data_->version().rfind("1.0", 0) != 0) {
             auto places = std::make_shared<SpectrumPlaces>();
             places->reserve(size());
-            for (std::size_t i = 0; i < size(); ++i) places->push_back(spectra_->spectrumIdentity(i));
+            for (std::size_t i = 0; i < size(); ++i)
+                places->push_back(spectra_->spectrumIdentity(i));
             places_ = std::move(places);
         }
     }
@@ -518,8 +519,8 @@ class PwizSource : public RawSource {
 
   private:
     mutable std::map<const void*, QString> ionization_;
-    std::string path_;                       // empty for bytes
-    boost::shared_ptr<RunFileStream> file_;  // none for bytes, which are checked whole first
+    std::string path_;                              // empty for bytes
+    boost::shared_ptr<RunFileStream> file_;         // none for bytes, which are checked whole first
     std::shared_ptr<const SpectrumPlaces> places_;  // for other readers; none: they start anew
     std::unique_ptr<pm::MSData> data_ = std::make_unique<pm::MSData>();
     pm::SpectrumListPtr spectra_;
@@ -535,8 +536,11 @@ std::unique_ptr<RawSource> OpenRunBytes(const QByteArray& bytes, const QString& 
     device.open(QIODevice::ReadOnly);
     if (!CheckRunMarkup(device, error)) return nullptr;
     std::unique_ptr<RawSource> source;
-    Guarded([&] { source = std::make_unique<PwizSource>(bytes, QFile::encodeName(name).toStdString()); },
-            error);
+    Guarded(
+        [&] {
+            source = std::make_unique<PwizSource>(bytes, QFile::encodeName(name).toStdString());
+        },
+        error);
     return source;
 }
 

@@ -38,11 +38,13 @@ struct Value {
 
 struct Node {
     QString name;
-    std::map<QString, Value> values;                   // by lower-case name
+    std::map<QString, Value> values;                    // by lower-case name
     std::map<QString, std::unique_ptr<Node>> children;  // by lower-case name
 };
 
-QString keyOf(const QString& name) { return name.toLower(); }
+QString keyOf(const QString& name) {
+    return name.toLower();
+}
 
 QStringList splitPath(const QString& path) {
     QString p = path;
@@ -55,12 +57,18 @@ QStringList splitPath(const QString& path) {
 
 const char* typeName(RegType t) {
     switch (t) {
-        case RegType::String: return "string";
-        case RegType::Int: return "int";
-        case RegType::Double: return "double";
-        case RegType::StringList: return "strings";
-        case RegType::Binary: return "binary";
-        case RegType::None: break;
+        case RegType::String:
+            return "string";
+        case RegType::Int:
+            return "int";
+        case RegType::Double:
+            return "double";
+        case RegType::StringList:
+            return "strings";
+        case RegType::Binary:
+            return "binary";
+        case RegType::None:
+            break;
     }
     return "none";
 }
@@ -80,12 +88,23 @@ QJsonObject toJson(const Node& node) {
         QJsonObject o;
         o[QStringLiteral("type")] = QString::fromLatin1(typeName(v.type));
         switch (v.type) {
-            case RegType::String: o[QStringLiteral("value")] = v.text; break;
-            case RegType::Int: o[QStringLiteral("value")] = v.number; break;
-            case RegType::Double: o[QStringLiteral("value")] = v.real; break;
-            case RegType::StringList: o[QStringLiteral("value")] = QJsonArray::fromStringList(v.list); break;
-            case RegType::Binary: o[QStringLiteral("value")] = QString::fromLatin1(v.bytes.toBase64()); break;
-            case RegType::None: break;
+            case RegType::String:
+                o[QStringLiteral("value")] = v.text;
+                break;
+            case RegType::Int:
+                o[QStringLiteral("value")] = v.number;
+                break;
+            case RegType::Double:
+                o[QStringLiteral("value")] = v.real;
+                break;
+            case RegType::StringList:
+                o[QStringLiteral("value")] = QJsonArray::fromStringList(v.list);
+                break;
+            case RegType::Binary:
+                o[QStringLiteral("value")] = QString::fromLatin1(v.bytes.toBase64());
+                break;
+            case RegType::None:
+                break;
         }
         values[v.name] = o;
     }
@@ -182,9 +201,12 @@ QString KeptAsideName(const QString& path) {
 
 QString rootFileName(RegRoot root) {
     switch (root) {
-        case RegRoot::CurrentUser: return QStringLiteral("HKEY_CURRENT_USER.json");
-        case RegRoot::LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE.json");
-        case RegRoot::ClassesRoot: return QStringLiteral("HKEY_CLASSES_ROOT.json");
+        case RegRoot::CurrentUser:
+            return QStringLiteral("HKEY_CURRENT_USER.json");
+        case RegRoot::LocalMachine:
+            return QStringLiteral("HKEY_LOCAL_MACHINE.json");
+        case RegRoot::ClassesRoot:
+            return QStringLiteral("HKEY_CLASSES_ROOT.json");
     }
     return QStringLiteral("HKEY_CURRENT_USER.json");
 }
@@ -193,7 +215,7 @@ thread_local RegistryWriteCheck* currentWriteCheck = nullptr;
 
 // One root's tree, kept in memory and read again whenever its file changed on disk.
 class RootStore {
-public:
+  public:
     explicit RootStore(RegRoot root) : root_(root) {}
 
     std::mutex mutex;
@@ -238,12 +260,14 @@ public:
             file.close();
             // Moved aside in one step: the store starts empty and the damaged text is kept.
             const bool copied = QFile::rename(path, kept);
-            reportOnce(copied ? QStringLiteral("The settings file %1 is damaged (%2). It was kept as %3 and "
-                                               "the default settings are used.")
-                                    .arg(path, err.errorString(), kept)
-                              : QStringLiteral("The settings file %1 is damaged (%2). The default settings "
-                                               "are used; the file is left as it is.")
-                                    .arg(path, err.errorString()));
+            reportOnce(
+                copied
+                    ? QStringLiteral("The settings file %1 is damaged (%2). It was kept as %3 and "
+                                     "the default settings are used.")
+                          .arg(path, err.errorString(), kept)
+                    : QStringLiteral("The settings file %1 is damaged (%2). The default settings "
+                                     "are used; the file is left as it is.")
+                          .arg(path, err.errorString()));
             readOnly_ = !copied;  // never overwrite a damaged file we could not keep a copy of
             unreadable_ = err.errorString();
             stamp_ = QFileInfo(path).exists() ? QFileInfo(path).lastModified() : QDateTime();
@@ -321,7 +345,8 @@ public:
                 return failWrite(
                     QStringLiteral("The settings folder %1 cannot be written.").arg(dir));
             }
-            return failWrite(QStringLiteral("The settings file %1 is locked by another program.").arg(path));
+            return failWrite(
+                QStringLiteral("The settings file %1 is locked by another program.").arg(path));
         }
         refresh();
         if (readOnly_) {
@@ -342,10 +367,12 @@ public:
             return false;
         }
         AtomicTextWriter out(path);
-        if (out.open()) out.writeBytes(QJsonDocument(toJson(*tree_)).toJson(QJsonDocument::Indented));
+        if (out.open())
+            out.writeBytes(QJsonDocument(toJson(*tree_)).toJson(QJsonDocument::Indented));
         if (!out.commit()) {
             loaded_ = false;
-            return failWrite(QStringLiteral("Unable to save the settings: %1").arg(out.errorString()));
+            return failWrite(
+                QStringLiteral("Unable to save the settings: %1").arg(out.errorString()));
         }
         QFileInfo info(path);
         stamp_ = info.lastModified();
@@ -382,7 +409,7 @@ public:
         return e;
     }
 
-private:
+  private:
     bool failWrite(const QString& text);
 
     void reportOnce(const QString& text) {
@@ -417,15 +444,19 @@ bool RootStore::failWrite(const QString& text) {
 RootStore& store(RegRoot root) {
     static RootStore cu(RegRoot::CurrentUser), lm(RegRoot::LocalMachine), cr(RegRoot::ClassesRoot);
     switch (root) {
-        case RegRoot::LocalMachine: return lm;
-        case RegRoot::ClassesRoot: return cr;
-        case RegRoot::CurrentUser: break;
+        case RegRoot::LocalMachine:
+            return lm;
+        case RegRoot::ClassesRoot:
+            return cr;
+        case RegRoot::CurrentUser:
+            break;
     }
     return cu;
 }
 
 template <class F>
-auto withNode(RegRoot root, const QString& path, F&& f) -> std::optional<decltype(f(std::declval<Node&>()))> {
+auto withNode(RegRoot root, const QString& path, F&& f)
+    -> std::optional<decltype(f(std::declval<Node&>()))> {
     RootStore& s = store(root);
     std::lock_guard lock(s.mutex);
     s.refresh();
@@ -445,7 +476,8 @@ bool writeValue(RegRoot root, const QString& path, Value v) {
     });
 }
 
-std::optional<Value> readValue(RegRoot root, const QString& path, const QString& name, RegType type) {
+std::optional<Value> readValue(RegRoot root, const QString& path, const QString& name,
+                               RegType type) {
     auto r = withNode(root, path, [&](Node& n) -> std::optional<Value> {
         auto it = n.values.find(keyOf(name));
         if (it == n.values.end() || it->second.type != type) return std::nullopt;
@@ -456,7 +488,8 @@ std::optional<Value> readValue(RegRoot root, const QString& path, const QString&
 
 }  // namespace
 
-RegKey::RegKey(RegRoot root, const QString& path, bool create) : root_(root), path_(splitPath(path).join(QLatin1Char('\\'))) {
+RegKey::RegKey(RegRoot root, const QString& path, bool create)
+    : root_(root), path_(splitPath(path).join(QLatin1Char('\\'))) {
     if (keyExists(root, path_)) {
         valid_ = true;
         return;
@@ -522,10 +555,11 @@ bool RegKey::readBinary(const QString& name, QByteArray& value) const {
 
 RegType RegKey::valueType(const QString& name) const {
     if (!valid_) return RegType::None;
-    return withNode(root_, path_, [&](Node& n) {
-               auto it = n.values.find(keyOf(name));
-               return it == n.values.end() ? RegType::None : it->second.type;
-           })
+    return withNode(root_, path_,
+                    [&](Node& n) {
+                        auto it = n.values.find(keyOf(name));
+                        return it == n.values.end() ? RegType::None : it->second.type;
+                    })
         .value_or(RegType::None);
 }
 
@@ -576,21 +610,23 @@ bool RegKey::writeBinary(const QString& name, const QByteArray& value) {
 
 QStringList RegKey::subKeyNames() const {
     if (!valid_) return {};
-    return withNode(root_, path_, [](Node& n) {
-               QStringList names;
-               for (const auto& [k, c] : n.children) names.append(c->name);
-               return names;
-           })
+    return withNode(root_, path_,
+                    [](Node& n) {
+                        QStringList names;
+                        for (const auto& [k, c] : n.children) names.append(c->name);
+                        return names;
+                    })
         .value_or(QStringList());
 }
 
 QStringList RegKey::valueNames() const {
     if (!valid_) return {};
-    return withNode(root_, path_, [](Node& n) {
-               QStringList names;
-               for (const auto& [k, v] : n.values) names.append(v.name);
-               return names;
-           })
+    return withNode(root_, path_,
+                    [](Node& n) {
+                        QStringList names;
+                        for (const auto& [k, v] : n.values) names.append(v.name);
+                        return names;
+                    })
         .value_or(QStringList());
 }
 
@@ -623,7 +659,9 @@ bool RegKey::deleteKey(RegRoot root, const QString& path) {
     return !s.find(parts);
 }
 
-QString RegistryFilePath(RegRoot root) { return store(root).filePath(); }
+QString RegistryFilePath(RegRoot root) {
+    return store(root).filePath();
+}
 
 RegistryWriteCheck::RegistryWriteCheck() : outer_(currentWriteCheck) {
     currentWriteCheck = this;

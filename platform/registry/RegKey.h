@@ -18,7 +18,7 @@ enum class RegRoot { CurrentUser, LocalMachine, ClassesRoot };
 enum class RegType { None, String, Int, Double, StringList, Binary };
 
 class RegKey {
-public:
+  public:
     RegKey() = default;
     // Opens root\path ('\' or '/' separate the levels); with create, makes missing keys.
     RegKey(RegRoot root, const QString& path, bool create);
@@ -53,7 +53,7 @@ public:
     static bool deleteKey(RegRoot root, const QString& path);
     static bool keyExists(RegRoot root, const QString& path);
 
-private:
+  private:
     RegRoot root_ = RegRoot::CurrentUser;
     QString path_;
     bool valid_ = false;

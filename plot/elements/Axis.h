@@ -3,8 +3,8 @@
 // and a title. It chooses its tick step from a fixed table of 1-2-5 steps by the pixel length,
 // the text size and the value span.
 
-#include "plot/elements/PlotFont.h"
 #include "plot/elements/GraphElement.h"
+#include "plot/elements/PlotFont.h"
 
 #include <array>
 #include <vector>

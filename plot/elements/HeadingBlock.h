@@ -3,8 +3,8 @@
 // following the previous item, centred or right-aligned. Items that do not fit are dropped or
 // shortened with " ...".
 
-#include "plot/elements/PlotFont.h"
 #include "plot/elements/GraphElement.h"
+#include "plot/elements/PlotFont.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "plot/elements/PlotArea.h"
 #include "plot/elements/PlotDC.h"
 
-#include "plot/elements/HeadingColumn.h"
 #include "platform/core/Numbers.h"
+#include "plot/elements/HeadingColumn.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 // traces one occupancy profile and one occupied-rectangle list, and leaves hit regions behind.
 
 #include "plot/elements/Axis.h"
-#include "plot/elements/PlotFont.h"
 #include "plot/elements/GraphElement.h"
+#include "plot/elements/PlotFont.h"
 #include "plot/elements/PlotRegion.h"
 #include "plot/elements/Trace.h"
 #include "plot/elements/TraceCombiner.h"

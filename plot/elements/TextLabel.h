@@ -3,9 +3,9 @@
 // flag tags). Labels are placed in decreasing priority; one that would touch the data or a
 // placed label is moved sideways and upwards within limits and otherwise left out.
 
-#include "plot/elements/PlotFont.h"
 #include "plot/elements/GraphElement.h"
 #include "plot/elements/LabelOccupancyMap.h"
+#include "plot/elements/PlotFont.h"
 #include "plot/elements/ZoomFactorLabel.h"
 
 #include <QStringList>

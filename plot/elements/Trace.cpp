@@ -407,8 +407,8 @@ void CTrace::DrawProfile(PlotDC& dc, COLORREF color) {
 }
 
 const std::vector<CTrace::ProfileColumn>& CTrace::profileColumns(std::size_t first,
-                                                                  std::size_t inRange,
-                                                                  double xScale) {
+                                                                 std::size_t inRange,
+                                                                 double xScale) {
     const ColumnsKey key{points_, count_, pointsGeneration_, start_, end_, rect_.left, rect_.right};
     // Magnified intensities follow the magnification's ranges, which may change unseen.
     if (!magnify_ && columnsKey_ == key) return columns_;

@@ -4,12 +4,12 @@
 // Drawing cost is bounded by the pixel width: all points of one pixel column are reduced to at
 // most two line ends (profile) or one stick.
 
-#include "plot/elements/PlotFont.h"
 #include "plot/elements/GraphElement.h"
 #include "plot/elements/IntensityPyramid.h"
 #include "plot/elements/LabelOccupancyMap.h"
 #include "plot/elements/MarkerList.h"
 #include "plot/elements/PeakInfoPens.h"
+#include "plot/elements/PlotFont.h"
 #include "plot/elements/TextLabel.h"
 #include "plot/elements/ZoomFactorLabel.h"
 #include "plot/graph/ScanFilter.h"

@@ -2,9 +2,9 @@
 // The magnified ranges of the X axis (intensities in a range are drawn multiplied by a factor)
 // and the brackets labelled "x10" or "x2.5" drawn over them.
 
-#include "plot/elements/PlotFont.h"
 #include "plot/elements/GraphElement.h"
 #include "plot/elements/LabelOccupancyMap.h"
+#include "plot/elements/PlotFont.h"
 
 #include <list>
 

@@ -1,7 +1,7 @@
 #include "plot/graph/ChroGraph.h"
 
-#include "plot/graph/SpecGraph.h"
 #include "platform/core/Numbers.h"
+#include "plot/graph/SpecGraph.h"
 
 #include <cmath>
 
@@ -241,7 +241,8 @@ double CChroGraph::headroom() const {
     const double base = 0.0;
     double room = base;
     if (peakLabels_.size() == 0) {
-        const int on = int(m_labels.retentionTime) + int(m_labels.scanNumber) + int(m_labels.basePeak);
+        const int on =
+            int(m_labels.retentionTime) + int(m_labels.scanNumber) + int(m_labels.basePeak);
         if (!m_bRotatedLabels) {
             room = base + (on > 0 ? 0.15 + on : 0.0);
         } else if (m_labels.retentionTime) {

@@ -3,10 +3,10 @@
 // text-label layers, markers, magnified ranges, fonts, the proportional font sizer), the view
 // state that the interaction handler and the controls change, and the common drawing order.
 
-#include "plot/elements/PlotFont.h"
 #include "plot/elements/HeadingBlock.h"
 #include "plot/elements/MarkerList.h"
 #include "plot/elements/PlotArea.h"
+#include "plot/elements/PlotFont.h"
 #include "plot/elements/TextLabel.h"
 #include "plot/elements/Trace.h"
 #include "plot/elements/ZoomFactorLabel.h"

@@ -1,7 +1,7 @@
 #include "plot/graph/ScanFilter.h"
 
-#include "plot/graph/RegSetting.h"
 #include "platform/core/Numbers.h"
+#include "plot/graph/RegSetting.h"
 
 #include <QLocale>
 

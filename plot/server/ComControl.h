@@ -3,10 +3,10 @@
 // IDispatch answered from the interface's dispatch table, one connection point for the class's
 // event interface, the control window, and persistence of the extent ("_cx", "_cy").
 
+#include "platform/com/ConnectionPoint.h"
 #include "plot/server/ControlDrawing.h"
 #include "plot/server/ControlWindow.h"
 #include "plot/server/PlotModule.h"
-#include "platform/com/ConnectionPoint.h"
 #include "plot/typelib/ZarPlotDispatch.h"
 
 #include <QPainter>

@@ -70,8 +70,7 @@ MappedPoint MapPoint(const PlotRegionList& regions, QPoint point, bool scale) {
     return m;
 }
 
-bool MapBox(const PlotRegionList& regions, QPoint start, QPoint end,
-            PlotRegionList::Values& out) {
+bool MapBox(const PlotRegionList& regions, QPoint start, QPoint end, PlotRegionList::Values& out) {
     return regions.PointsToValues(start, end, out, true, false, false, false);
 }
 

@@ -1,12 +1,12 @@
 #include "plot/server/PlotModule.h"
 
 #include "platform/com/ComRegistry.h"
-#include "plot/elements/PartRunner.h"
 #include "plot/controls/CaliCurveControl.h"
 #include "plot/controls/ChroControl.h"
 #include "plot/controls/DenovoPlotControl.h"
 #include "plot/controls/SpecControl.h"
 #include "plot/controls/XAxisControl.h"
+#include "plot/elements/PartRunner.h"
 
 #include <QFileInfo>
 

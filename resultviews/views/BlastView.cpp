@@ -20,7 +20,8 @@ struct BlastColumn {
     const char* title;
     int width;
 };
-const BlastColumn kColumns[] = {{"Reference", 225}, {"Sequence", 424}, {"Mass", 85}, {"Position", 85}};
+const BlastColumn kColumns[] = {
+    {"Reference", 225}, {"Sequence", 424}, {"Mass", 85}, {"Position", 85}};
 constexpr int kColumnCount = 4;
 
 }  // namespace
@@ -61,7 +62,8 @@ void CBlastView::StartDatabaseSearch(const SelectedResult& item, int rows) {
     OnInitialUpdate();
     kind_ = item.kind;
     const CSearchResults* set = ReadyResultsOfKind(item.kind);
-    const SearchHitRecord* hit = set ? TargetOfResult(*set, item, &reference_, &sequence_) : nullptr;
+    const SearchHitRecord* hit =
+        set ? TargetOfResult(*set, item, &reference_, &sequence_) : nullptr;
     hit_ = hit ? hit->hitNumber() : HitNumber();
     hitRows_ = 0;
     grid_->ClearCells(CGXRange::cells(1, 1, std::max(1, grid_->GetRowCount()), kColumnCount));

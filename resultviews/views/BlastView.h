@@ -5,8 +5,8 @@
 // reference to the Swiss-Prot searches in the web browser; a row's sequence goes to the
 // clipboard; a click on a row retrieves that protein.
 
-#include "resultviews/views/LookupFormView.h"
 #include "app/grids/ResultGrids.h"
+#include "resultviews/views/LookupFormView.h"
 
 class QLabel;
 

@@ -1,10 +1,10 @@
 #include "resultviews/views/ProteinView.h"
 
 #include "app/grids/DisplayGrids.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "databases/DatabaseSearch.h"
 #include "databases/views/DatabaseStatusDlg.h"
 #include "document/SearchResults.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "resultviews/ResultsStatusDlg.h"
 #include "resultviews/ResultsWindow.h"
 #include "resultviews/SequenceCells.h"

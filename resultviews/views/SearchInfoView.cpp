@@ -1,11 +1,11 @@
 #include "resultviews/views/SearchInfoView.h"
 
 #include "app/plotwrappers/PlotWrappers.h"
-#include "platform/core/Paths.h"
 #include "document/SearchResults.h"
 #include "document/TextHelpers.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/core/Paths.h"
 #include "resultviews/ResultsStatusDlg.h"
 #include "resultviews/ResultsWindow.h"
 #include "resultviews/views/LookupFormView.h"

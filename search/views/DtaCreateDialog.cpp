@@ -4,11 +4,11 @@
 
 #include "app/RangeTakers.h"
 #include "app/ZarApp.h"
+#include "document/Settings.h"
+#include "document/TextHelpers.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
-#include "document/Settings.h"
-#include "document/TextHelpers.h"
 #include "platform/gui/Shell.h"
 #include "platform/ipc/NotifyClient.h"
 #include "platform/rawfile/VRawfile.h"
@@ -183,8 +183,7 @@ void CDtaCreateDialog::DoDataExchange(CDataExchange& dx) {
     } else if (scanLimitsEdit_->GetRange(scanRangeFirst_, scanRangeLast_)) {
         haveScanRange_ = true;
     } else {
-        dx.Fail(scanLimitsEdit_,
-                RangeMessage(scanLimitsEdit_->Lower(), scanLimitsEdit_->Upper()));
+        dx.Fail(scanLimitsEdit_, RangeMessage(scanLimitsEdit_->Lower(), scanLimitsEdit_->Upper()));
         return;
     }
     if (massRangeEdit_->text().trimmed().isEmpty()) {
@@ -192,8 +191,7 @@ void CDtaCreateDialog::DoDataExchange(CDataExchange& dx) {
     } else if (massRangeEdit_->GetRange(massRangeLow_, massRangeHigh_)) {
         haveMassRange_ = true;
     } else {
-        dx.Fail(massRangeEdit_,
-                RangeMessage(massRangeEdit_->Lower(), massRangeEdit_->Upper()));
+        dx.Fail(massRangeEdit_, RangeMessage(massRangeEdit_->Lower(), massRangeEdit_->Upper()));
     }
 }
 

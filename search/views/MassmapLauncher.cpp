@@ -2,9 +2,9 @@
 
 #include "search/views/MassmapPropertySheet.h"
 
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
 #include "document/ZarMessages.h"
+#include "platform/core/Paths.h"
 #include "search/MassmapMatches.h"
 
 #include <QMainWindow>

@@ -3,8 +3,8 @@
 #include "search/views/MassmapAdvancedPage.h"
 #include "search/views/MassmapBasicPage.h"
 
-#include "platform/core/MessageBox.h"
 #include "document/ZarMessages.h"
+#include "platform/core/MessageBox.h"
 
 #include <QPushButton>
 

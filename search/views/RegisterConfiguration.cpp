@@ -1,8 +1,8 @@
 #include "search/views/RegisterConfiguration.h"
 
-#include "search/views/SettingsPropertySheet.h"
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
+#include "search/views/SettingsPropertySheet.h"
 
 namespace zar {
 

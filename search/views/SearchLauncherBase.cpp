@@ -5,11 +5,11 @@
 #include "search/views/SearchPropertySheet.h"
 
 #include "app/RangeTakers.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 #include "platform/ipc/NotifyServer.h"
 #include "platform/rawfile/VRawfile.h"
 #include "search/PrecursorMasses.h"

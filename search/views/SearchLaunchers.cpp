@@ -8,12 +8,12 @@
 #include "app/MainFrame.h"
 #include "app/RegisteredMessages.h"
 #include "app/ZarViewWidget.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Paths.h"
 #include "document/MassmapResults.h"
 #include "document/ZarMessages.h"
-#include "platform/gui/Shell.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/gui/Shell.h"
 #include "resultviews/RegisterResultViews.h"
 #include "resultviews/ResultsStatusDlg.h"
 #include "search/SorvexQueueClient.h"
@@ -52,8 +52,8 @@ bool CSearchLaunchers::IsSearchRunning() const {
 bool CSearchLaunchers::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &frame_ || event->type() != QEvent::Close || !IsSearchRunning())
         return QObject::eventFilter(watched, event);
-    if (ZarMessageBox(QString::fromLatin1(kSearchRunningOnExitText),
-                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (ZarMessageBox(QString::fromLatin1(kSearchRunningOnExitText), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES) {
         // The search goes on and so does the program.
         event->ignore();
         return true;

@@ -1,7 +1,7 @@
 #include "search/views/SearchProgressDlg.h"
 
-#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
+#include "platform/core/Numbers.h"
 #include "platform/messages/Messages.h"
 
 #include <QDialogButtonBox>

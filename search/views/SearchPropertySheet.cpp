@@ -8,8 +8,8 @@
 
 #include "app/ZarApp.h"
 #include "app/grids/ModificationGrid.h"
-#include "platform/core/MessageBox.h"
 #include "document/ZarMessages.h"
+#include "platform/core/MessageBox.h"
 #include "platform/messages/Messages.h"
 #include "search/OutsideProgram.h"
 

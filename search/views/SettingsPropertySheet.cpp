@@ -16,26 +16,29 @@
 
 namespace zar {
 
-CSettingsPropertySheet::CSettingsPropertySheet(const QString& caption, QWidget* parent, int firstPage)
+CSettingsPropertySheet::CSettingsPropertySheet(const QString& caption, QWidget* parent,
+                                               int firstPage)
     : CPropertySheetBase(caption, parent, firstPage),
       directories_(new CSorvexDirectoryPage(this)),
       internet_(new CSorvexInternetPage(this)),
       results_(new CSorvexResultsPage(this)) {
-    for (CPropertyPageBase* page : {static_cast<CPropertyPageBase*>(directories_),
-                                    static_cast<CPropertyPageBase*>(results_),
-                                    static_cast<CPropertyPageBase*>(internet_)}) {
+    for (CPropertyPageBase* page :
+         {static_cast<CPropertyPageBase*>(directories_), static_cast<CPropertyPageBase*>(results_),
+          static_cast<CPropertyPageBase*>(internet_)}) {
         AddPage(page);
         page->installEventFilter(this);
     }
     // Wide enough for every tab to show.
     if (auto* tabs = findChild<QTabWidget*>())
-        setMinimumWidth(tabs->tabBar()->sizeHint().width() + 2 * layout()->contentsMargins().left() + 8);
+        setMinimumWidth(tabs->tabBar()->sizeHint().width() +
+                        2 * layout()->contentsMargins().left() + 8);
     if (auto* buttons = findChild<QDialogButtonBox*>()) {
         QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
         if (ok) ok->setToolTip(QStringLiteral("Accept changes"));
         QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
         help->setToolTip(QStringLiteral("Get help on this page"));
-        connect(buttons, &QDialogButtonBox::helpRequested, directories_, &CSorvexDirectoryPage::OnHelp);
+        connect(buttons, &QDialogButtonBox::helpRequested, directories_,
+                &CSorvexDirectoryPage::OnHelp);
     }
 }
 
@@ -46,9 +49,9 @@ bool CSettingsPropertySheet::eventFilter(QObject* watched, QEvent* event) {
 
 void CSettingsPropertySheet::accept() {
     // Pages never opened keep what the settings hold.
-    for (CPropertyPageBase* page : {static_cast<CPropertyPageBase*>(directories_),
-                                    static_cast<CPropertyPageBase*>(results_),
-                                    static_cast<CPropertyPageBase*>(internet_)})
+    for (CPropertyPageBase* page :
+         {static_cast<CPropertyPageBase*>(directories_), static_cast<CPropertyPageBase*>(results_),
+          static_cast<CPropertyPageBase*>(internet_)})
         if (WasOpened(page) && !page->UpdateData(true)) return;
     // A folder that does not exist would stop the searches and the result views later.
     if (WasOpened(directories_) && !directories_->CheckFolders()) return;

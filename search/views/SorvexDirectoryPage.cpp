@@ -1,9 +1,9 @@
 #include "search/views/SorvexDirectoryPage.h"
 
 #include "app/ZarApp.h"
+#include "document/Settings.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
-#include "document/Settings.h"
 #include "platform/gui/Shell.h"
 
 #include <QDir>
@@ -11,8 +11,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace zar {
 namespace {
@@ -38,7 +38,8 @@ QString pickFolder(QWidget* parent, const QString& title, const QString& start) 
 }  // namespace
 
 CSorvexDirectoryPage::CSorvexDirectoryPage(QWidget* sheet)
-    : CPropertyPageBase(8921, QStringLiteral("Zarvik Browser Directories"), sheet), picker_(pickFolder) {
+    : CPropertyPageBase(8921, QStringLiteral("Zarvik Browser Directories"), sheet),
+      picker_(pickFolder) {
     folders_[kSorvexResults] = GetSorvexResultsDirectory();
     folders_[kPeptideResults] = GetPeptideResultsDirectory();
     folders_[kDatabase] = GetDatabaseDirectory();
@@ -48,7 +49,8 @@ CSorvexDirectoryPage::CSorvexDirectoryPage(QWidget* sheet)
         auto* label = new QLabel(QString::fromLatin1(kRows[i].label), this);
         edits_[i] = new QLineEdit(this);
         buttons_[i] = new QPushButton(QStringLiteral("..."), this);
-        buttons_[i]->setFixedWidth(buttons_[i]->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+        buttons_[i]->setFixedWidth(
+            buttons_[i]->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
         label->setBuddy(edits_[i]);
         AddControl(kRows[i].edit, edits_[i]);
         AddControl(kRows[i].button, buttons_[i]);
@@ -59,7 +61,8 @@ CSorvexDirectoryPage::CSorvexDirectoryPage(QWidget* sheet)
     }
     layout->setRowStretch(2 * kFolderCount, 1);
     edits_[0]->setMinimumWidth(320);
-    auto* help = new QShortcut(QKeySequence::HelpContents, this, this, &CSorvexDirectoryPage::OnHelp);
+    auto* help =
+        new QShortcut(QKeySequence::HelpContents, this, this, &CSorvexDirectoryPage::OnHelp);
     help->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
@@ -77,7 +80,8 @@ void CSorvexDirectoryPage::DoDataExchange(CDataExchange& dx) {
 void CSorvexDirectoryPage::browse(int folder) {
     if (folder < 0 || folder >= kFolderCount || !picker_) return;
     // The picker opens on the folder the edit shows.
-    const QString chosen = picker_(this, QString::fromLatin1(kRows[folder].pickerTitle), PortablePath(edits_[folder]->text()));
+    const QString chosen = picker_(this, QString::fromLatin1(kRows[folder].pickerTitle),
+                                   PortablePath(edits_[folder]->text()));
     if (chosen.isEmpty()) return;
     folders_[folder] = chosen;
     edits_[folder]->setText(chosen);
@@ -113,6 +117,8 @@ void CSorvexDirectoryPage::SaveSettings() {
     SetSequenceDirectory(folders_[kSequence]);
 }
 
-void CSorvexDirectoryPage::OnHelp() { ShowContextHelp(this, TemplateId()); }
+void CSorvexDirectoryPage::OnHelp() {
+    ShowContextHelp(this, TemplateId());
+}
 
 }  // namespace zar

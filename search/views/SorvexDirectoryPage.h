@@ -18,9 +18,16 @@ namespace zar {
 class CSorvexDirectoryPage : public CPropertyPageBase {
     Q_OBJECT
   public:
-    enum Folder { kSorvexResults = 0, kPeptideResults = 1, kDatabase = 2, kSequence = 3, kFolderCount = 4 };
+    enum Folder {
+        kSorvexResults = 0,
+        kPeptideResults = 1,
+        kDatabase = 2,
+        kSequence = 3,
+        kFolderCount = 4
+    };
     // Picks a folder starting at start; an empty text when the user cancels.
-    using FolderPicker = std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
+    using FolderPicker =
+        std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
 
     // Reads the four folders from the settings.
     explicit CSorvexDirectoryPage(QWidget* sheet = nullptr);

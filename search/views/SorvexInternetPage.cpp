@@ -32,7 +32,8 @@ CSorvexInternetPage::CSorvexInternetPage(QWidget* sheet)
     layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     layout->addRow(QStringLiteral("&NCBI Blast:"), blastEdit_);
     layout->addRow(QStringLiteral("&Swiss-Prot:"), swissProtEdit_);
-    auto* help = new QShortcut(QKeySequence::HelpContents, this, this, &CSorvexInternetPage::OnHelp);
+    auto* help =
+        new QShortcut(QKeySequence::HelpContents, this, this, &CSorvexInternetPage::OnHelp);
     help->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
@@ -47,6 +48,8 @@ void CSorvexInternetPage::SaveSettings() {
     SetSwissProtURL(withoutOneTrailingSlash(swissProtUrl_));
 }
 
-void CSorvexInternetPage::OnHelp() { ShowContextHelp(this, TemplateId()); }
+void CSorvexInternetPage::OnHelp() {
+    ShowContextHelp(this, TemplateId());
+}
 
 }  // namespace zar

@@ -3,10 +3,10 @@
 #include "search/views/SearchProgressDlg.h"
 #include "search/views/SorvexPropertySheet.h"
 
-#include "platform/core/MessageBox.h"
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
 #include "document/ZarMessages.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 #include "search/SorvexQueueJob.h"
 
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "search/views/SorvexParameterPage.h"
 #include "search/views/SorvexQueuePage.h"
 
-#include "platform/core/MessageBox.h"
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
 #include "document/ZarMessages.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 #include "search/SorvexQueueClient.h"
 
 #include <QFileInfo>

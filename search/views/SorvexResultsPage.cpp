@@ -1,10 +1,10 @@
 #include "search/views/SorvexResultsPage.h"
 
-#include "document/hub/ZarDoc.h"
-#include "platform/controls/NumericEditCtrl.h"
+#include "app/grids/GridValidation.h"
 #include "document/Settings.h"
 #include "document/UpdateHints.h"
-#include "app/grids/GridValidation.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -101,11 +101,14 @@ CSorvexResultsPage::CSorvexResultsPage(QWidget* sheet)
     AddControl(kResidueEdit, residueEdit_);
     AddControl(kToleranceEdit, toleranceEdit_);
     AddControl(kAutoCalculate, autoBox_);
-    entriesEdit_->setMaximumWidth(entriesEdit_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    entriesEdit_->setMaximumWidth(
+        entriesEdit_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     residueEdit_->setMaximumWidth(entriesEdit_->maximumWidth());
     toleranceEdit_->setMaximumWidth(entriesEdit_->maximumWidth());
-    connect(consensusGroup_->button(0), &QAbstractButton::clicked, this, &CSorvexResultsPage::OnConsensusAll);
-    connect(consensusGroup_->button(1), &QAbstractButton::clicked, this, &CSorvexResultsPage::OnConsensusLimited);
+    connect(consensusGroup_->button(0), &QAbstractButton::clicked, this,
+            &CSorvexResultsPage::OnConsensusAll);
+    connect(consensusGroup_->button(1), &QAbstractButton::clicked, this,
+            &CSorvexResultsPage::OnConsensusLimited);
     connect(summaryGroup_, &QButtonGroup::idClicked, this, [this](int id) { summaryMode_ = id; });
     connect(autoBox_, &QCheckBox::clicked, this, [this](bool on) { xpressAuto_ = on ? 1 : 0; });
 }

@@ -1,9 +1,9 @@
 #include "spectrumviews/views/AnnotateDialog.h"
 
-#include "spectrumviews/views/AnnotationTargets.h"
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/ZarApp.h"
+#include "spectrumviews/views/AnnotationTargets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,8 +27,8 @@ QPointer<CAnnotateDialog>& TheDialog() {
     return dialog;
 }
 
-QGroupBox* RadioGroup(QWidget* parent, CControlTable& table, QButtonGroup* group,
-                      const char* title, int firstId, std::initializer_list<const char*> texts) {
+QGroupBox* RadioGroup(QWidget* parent, CControlTable& table, QButtonGroup* group, const char* title,
+                      int firstId, std::initializer_list<const char*> texts) {
     auto* box = new QGroupBox(QString::fromLatin1(title), parent);
     auto* layout = new QVBoxLayout(box);
     int value = 0;
@@ -168,7 +168,8 @@ CZarViewWidget* CAnnotateDialog::findTarget() const {
     CZarViewWidget* shown = frame->CurrentView();
     if (!shown) return nullptr;
     if (targetClass_ == QLatin1String(shown->ViewClassName())) return shown;
-    if (auto* layout = qobject_cast<CSplitterLayoutView*>(shown)) return layout->FindPane(targetClass_);
+    if (auto* layout = qobject_cast<CSplitterLayoutView*>(shown))
+        return layout->FindPane(targetClass_);
     return nullptr;
 }
 

@@ -1,8 +1,8 @@
 #include "spectrumviews/views/AxesPositionPage.h"
 
-#include "spectrumviews/views/DisplaySettingsPropertySheet.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/fileio/VXConfiguration.h"
+#include "spectrumviews/views/DisplaySettingsPropertySheet.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -45,8 +45,8 @@ CAxesPositionPage::CAxesPositionPage(CDisplaySettingsPropertySheet* sheet)
     left_->Initialize(leftSpacing, 0.0, kMaxSpacing, kSpacingChars, 1);
     right_->Initialize(rightSpacing, 0.0, kMaxSpacing, kSpacingChars, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SideGroup(this, leftGroup_, left_, "Left axis", 8571, "&Automatic", 8572,
-                                "&Custom", 8573));
+    layout->addWidget(
+        SideGroup(this, leftGroup_, left_, "Left axis", 8571, "&Automatic", 8572, "&Custom", 8573));
     layout->addWidget(SideGroup(this, rightGroup_, right_, "Right axis", 8574, "Au&tomatic", 8575,
                                 "Cu&stom", 8576));
     layout->addStretch();

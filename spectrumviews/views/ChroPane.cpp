@@ -1,10 +1,10 @@
 #include "spectrumviews/views/ChroPane.h"
 
+#include "app/plotwrappers/PlotWrappers.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/PlotPane.h"
 #include "spectrumviews/views/SpectrumPanes.h"
 #include "spectrumviews/views/ViewCommands.h"
-#include "app/plotwrappers/PlotWrappers.h"
 
 #include <QCursor>
 #include <QMenu>

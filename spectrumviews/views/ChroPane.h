@@ -6,9 +6,9 @@
 // time scroll bar in per cent of the full time range, prints a page through hidden controls and
 // shows the context menu once per right click. A pane says which traces it shows.
 
-#include "spectrumviews/views/PaneSupport.h"
 #include "document/hub/PlotRange.h"
 #include "platform/fileio/VXChro.h"
+#include "spectrumviews/views/PaneSupport.h"
 
 #include <QRect>
 #include <QString>

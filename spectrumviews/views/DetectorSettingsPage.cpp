@@ -1,8 +1,8 @@
 #include "spectrumviews/views/DetectorSettingsPage.h"
 
-#include "spectrumviews/views/DisplaySettingsPropertySheet.h"
 #include "platform/fileio/VXConfiguration.h"
 #include "platform/fileio/VXCore.h"
+#include "spectrumviews/views/DisplaySettingsPropertySheet.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -22,7 +22,8 @@ class CDetectorSettingsPage : public CPropertyPageBase {
     static constexpr int kDetectorComboId = 8553;
     static constexpr int kSetSameId = 8591;
 
-    CDetectorSettingsPage(int templateId, const QString& title, CDisplaySettingsPropertySheet* sheet);
+    CDetectorSettingsPage(int templateId, const QString& title,
+                          CDisplaySettingsPropertySheet* sheet);
 
     bool OnInitDialog() override;
     void OnDetectorChanged(int index);

@@ -5,12 +5,12 @@
 // charge selector, a scroll bar that pans the spectrum and a segment display of the residues in
 // the shown mass range. The ions are computed on a worker that posts its result back.
 
-#include "spectrumviews/views/PlotPane.h"
 #include "databases/DatabaseSearch.h"
 #include "platform/fileio/VXSpectrum.h"
 #include "platform/messages/Messages.h"
 #include "plot/typelib/ZarPlotTypes.h"
 #include "resultviews/ResultsFormView.h"
+#include "spectrumviews/views/PlotPane.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "spectrumviews/views/DisplaySettingsPropertySheet.h"
 
-#include "spectrumviews/views/AxesPositionPage.h"
-#include "spectrumviews/views/LabelsPage.h"
-#include "spectrumviews/views/ScalingPage.h"
 #include "app/ZarApp.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "spectrumviews/views/AxesPositionPage.h"
+#include "spectrumviews/views/LabelsPage.h"
+#include "spectrumviews/views/ScalingPage.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -23,9 +23,9 @@ CDisplaySettingsPropertySheet::CDisplaySettingsPropertySheet(QWidget* parent, in
     AddPage(labels_);
     AddPage(positions_);
     // F1 on a page shows that page's own topic.
-    for (CPropertyPageBase* page : {static_cast<CPropertyPageBase*>(scaling_),
-                                    static_cast<CPropertyPageBase*>(labels_),
-                                    static_cast<CPropertyPageBase*>(positions_)}) {
+    for (CPropertyPageBase* page :
+         {static_cast<CPropertyPageBase*>(scaling_), static_cast<CPropertyPageBase*>(labels_),
+          static_cast<CPropertyPageBase*>(positions_)}) {
         auto* key = new QShortcut(QKeySequence::HelpContents, page, page,
                                   [page] { ShowContextHelp(page, page->TemplateId()); });
         key->setContext(Qt::WidgetWithChildrenShortcut);

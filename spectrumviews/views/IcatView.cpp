@@ -1,23 +1,23 @@
 #include "spectrumviews/views/IcatView.h"
 
-#include "spectrumviews/views/PaneSupport.h"
-#include "spectrumviews/views/PlotFeeding.h"
-#include "spectrumviews/views/ViewCommands.h"
 #include "app/FrameCommands.h"
 #include "app/ZarApp.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "platform/controls/DialogBase.h"
-#include "platform/controls/NumericEditCtrl.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Numbers.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "platform/gui/PrintJob.h"
 #include "platform/rawfile/VRawfile.h"
 #include "resultviews/ResultsStatusDlg.h"
 #include "resultviews/ResultsWindow.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/ViewCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -696,8 +696,8 @@ void CIcatView::OnUpdateTable() {
     record.finished = true;
     record.processed = 1;
     record.hits.push_back(*calculated_);
-    PostMessage(doc->GetFrame()->MessageTarget(), kMsgXpressUpdated, static_cast<WPARAM>(entry_.value()), 1,
-                std::move(record));
+    PostMessage(doc->GetFrame()->MessageTarget(), kMsgXpressUpdated,
+                static_cast<WPARAM>(entry_.value()), 1, std::move(record));
 }
 
 // ---- printing ----

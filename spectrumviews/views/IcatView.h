@@ -6,11 +6,11 @@
 // tolerance; "Update table" writes that ratio into the hit, which the summary table then shows.
 // Quantitation runs on a worker that posts its result back.
 
-#include "spectrumviews/views/ChroPane.h"
 #include "platform/fileio/VXChro.h"
 #include "plot/typelib/ZarPlotTypes.h"
 #include "resultviews/ResultsFormView.h"
 #include "spectrumviews/XpressWorker.h"
+#include "spectrumviews/views/ChroPane.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "spectrumviews/views/IonGridSink.h"
 
-#include "spectrumviews/views/PaneSupport.h"
 #include "app/ZarApp.h"
 #include "platform/controls/ColorLabel.h"
 #include "platform/grid/GridWnd.h"
+#include "spectrumviews/views/PaneSupport.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

@@ -1,13 +1,13 @@
 #include "spectrumviews/views/PaneSupport.h"
 
+#include "app/MainFrame.h"
+#include "app/plotwrappers/PlotWrappers.h"
+#include "document/hub/ZarDoc.h"
+#include "interpretation/ZarmassTransform.h"
+#include "platform/com/ComError.h"
+#include "platform/core/Log.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/ViewCommands.h"
-#include "document/hub/ZarDoc.h"
-#include "app/MainFrame.h"
-#include "platform/com/ComError.h"
-#include "app/plotwrappers/PlotWrappers.h"
-#include "platform/core/Log.h"
-#include "interpretation/ZarmassTransform.h"
 
 #include <QAction>
 #include <QMenu>

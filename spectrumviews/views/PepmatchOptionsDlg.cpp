@@ -1,10 +1,10 @@
 #include "spectrumviews/views/PepmatchOptionsDlg.h"
 
-#include "spectrumviews/views/PaneSupport.h"
-#include "spectrumviews/views/PepmatchView.h"
 #include "app/ZarApp.h"
 #include "platform/controls/ColorLabel.h"
 #include "platform/controls/NumericEditCtrl.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/PepmatchView.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -79,7 +79,8 @@ CPepmatchOptionsDlg::CPepmatchOptionsDlg(CPepmatchView* owner, QWidget* parent)
 
     auto* colorRow = new QHBoxLayout;
     colorRow->addWidget(swatch_);
-    QPushButton* color = AddButton(this, *this, kColorId, "Co&lor...", "Select the color to label the peaks");
+    QPushButton* color =
+        AddButton(this, *this, kColorId, "Co&lor...", "Select the color to label the peaks");
     QPushButton* reset = AddButton(this, *this, kResetColorId, "&Reset Color",
                                    "Reset the peak color to the default value");
     colorRow->addWidget(color);

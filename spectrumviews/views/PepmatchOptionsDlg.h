@@ -4,9 +4,9 @@
 // Options click, shows it again on later ones, and reads the settings back when it calculates.
 // OK and Apply run the view's calculation.
 
-#include "spectrumviews/views/IonSeriesBoxes.h"
 #include "platform/controls/DialogBase.h"
 #include "spectrumviews/PepmatchData.h"
+#include "spectrumviews/views/IonSeriesBoxes.h"
 
 #include <memory>
 
@@ -55,7 +55,7 @@ class CPepmatchOptionsDlg : public CDialogBase {
     // Members, as the controls last gave them.
     SeriesFlags series = DefaultSeriesFlags();
     double threshold = kDefaultThreshold;
-    int massType = 0;      // 0 average, 1 monoisotopic
+    int massType = 0;       // 0 average, 1 monoisotopic
     int labellingMode = 0;  // 0 overwrite, 1 append
     ColorRef labelColor = kDefaultLabelColor;
 

@@ -1,15 +1,15 @@
 #include "spectrumviews/views/PepmatchSpecView.h"
 
-#include "spectrumviews/views/PaneSupport.h"
-#include "spectrumviews/views/PlotFeeding.h"
-#include "spectrumviews/views/SpectrumPanes.h"
-#include "spectrumviews/views/ViewCommands.h"
 #include "app/FrameCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "app/plotwrappers/SpecToolBar.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "spectrumviews/PepmatchData.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/SpectrumPanes.h"
+#include "spectrumviews/views/ViewCommands.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -85,9 +85,8 @@ void CPepmatchSpecView::OnUpdate(CZarView*, int hint) {
     if (!Control() || !Control()->Interface()) return;
     Guarded("loading the spectrum", [&] {
         if (hint == kHintPlotLayout) SetDataValid(false);
-        if (hint == kHintScanRange || hint == kHintRefillResults ||
-            hint == kHintDisplaySettings || hint == kHintFragmentIons ||
-            hint == kHintPlotLayout) {
+        if (hint == kHintScanRange || hint == kHintRefillResults || hint == kHintDisplaySettings ||
+            hint == kHintFragmentIons || hint == kHintPlotLayout) {
             loadSpectrum();
             SetNoDataText(QString::fromLatin1(kPepmatchClickToView));
         }
@@ -137,9 +136,10 @@ std::vector<VXPlot_PeakInfo> CPepmatchSpecView::PeakInfos() const {
             info.cLabelText[k] = static_cast<std::int16_t>(text[k].unicode());
         infos.push_back(info);
     }
-    std::stable_sort(infos.begin(), infos.end(), [](const VXPlot_PeakInfo& a, const VXPlot_PeakInfo& b) {
-        return a.apex.dMass < b.apex.dMass;
-    });
+    std::stable_sort(infos.begin(), infos.end(),
+                     [](const VXPlot_PeakInfo& a, const VXPlot_PeakInfo& b) {
+                         return a.apex.dMass < b.apex.dMass;
+                     });
     return infos;
 }
 
@@ -159,9 +159,9 @@ void CPepmatchSpecView::SendSpectrumToControl(CSpec& c) {
     // The scale type of spectra follows the display settings, as in the other spectrum pane.
     if (u) display_.yAxisScaleType = u->specDisplay.yAxisScaleType;
     UpdateMassScrollBar();
-    SendSpectrumAxes(c, spectrum_, display_,
-                     {titles.XAxisSpectraLabel(), titles.YAxisAbsoluteLabel(),
-                      titles.YAxisRelativeLabel()});
+    SendSpectrumAxes(
+        c, spectrum_, display_,
+        {titles.XAxisSpectraLabel(), titles.YAxisAbsoluteLabel(), titles.YAxisRelativeLabel()});
     c.Call(&ISpec::put_DataValid, 1);
 }
 
@@ -209,7 +209,7 @@ void CPepmatchSpecView::layoutChildren() {
                             scrollHeight);
     if (Control())
         Control()->setGeometry(2, barHeight + 2, std::max(0, width() - 4),
-                              std::max(0, height() - barHeight - scrollHeight - 6));
+                               std::max(0, height() - barHeight - scrollHeight - 6));
 }
 
 void CPepmatchSpecView::updateToolBar() {

@@ -1,17 +1,17 @@
 #include "spectrumviews/views/PepmatchView.h"
 
-#include "spectrumviews/views/IonGridSink.h"
-#include "spectrumviews/views/PaneSupport.h"
-#include "spectrumviews/views/PepmatchOptionsDlg.h"
 #include "app/MainFrame.h"
 #include "app/grids/ClipboardWnd.h"
 #include "app/grids/DisplayGrids.h"
 #include "app/grids/ExcelExport.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Numbers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "platform/rawfile/VRawfile.h"
+#include "spectrumviews/views/IonGridSink.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/PepmatchOptionsDlg.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

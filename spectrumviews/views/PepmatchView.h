@@ -5,8 +5,8 @@
 // The table is exported to a workbook and printed.
 
 #include "app/ZarViewWidget.h"
-#include "platform/controls/DialogBase.h"
 #include "databases/views/SequenceEditorDlg.h"
+#include "platform/controls/DialogBase.h"
 #include "spectrumviews/PepmatchData.h"
 
 #include <QString>

@@ -3,9 +3,9 @@
 // segment a zoom window falls in, peak windows matched to their most intense peaks, the scan
 // filter as the control's record, the visible Y limits, and the peak a click picks.
 
+#include "interpretation/ZarmassTypes.h"
 #include "platform/fileio/VXChro.h"
 #include "platform/fileio/VXSpectrum.h"
-#include "interpretation/ZarmassTypes.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
 #include "spectrumviews/views/PlotPane.h"
 
-#include "spectrumviews/views/PlotFeeding.h"
-#include "spectrumviews/views/SpectrumPanes.h"
-#include "spectrumviews/views/ViewCommands.h"
 #include "app/FrameCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "document/hub/ZarDoc.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/SpectrumPanes.h"
+#include "spectrumviews/views/ViewCommands.h"
 
 #include <QCursor>
 #include <QMenu>

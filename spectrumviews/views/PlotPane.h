@@ -5,11 +5,11 @@
 // text labels, copy and print through a hidden control, the context menu (one per right click)
 // and the peak a left click picks. A pane says what it shows and where its zoom state lives.
 
-#include "spectrumviews/views/PaneSupport.h"
-#include "spectrumviews/views/SpectrumPanes.h"
 #include "document/hub/PlotRange.h"
 #include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/SpectrumPanes.h"
 
 #include <QRect>
 #include <QString>

@@ -1,5 +1,9 @@
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "app/ViewFactory.h"
+#include "resultviews/ResultsFormView.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/IcatView.h"
@@ -7,10 +11,6 @@
 #include "spectrumviews/views/SpecView.h"
 #include "spectrumviews/views/TraceView.h"
 #include "spectrumviews/views/XpressParamsDlg.h"
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/ViewFactory.h"
-#include "resultviews/ResultsFormView.h"
 
 namespace zar {
 

@@ -38,8 +38,8 @@ CScalingPage::CScalingPage(CDisplaySettingsPropertySheet* sheet)
       spec_(new QButtonGroup(this)) {
     QGroupBox* chroGroup = ScaleGroup(this, chro_, "Chromatograms y-axis scaling", 8563,
                                       "&Relative", 8564, "&Absolute");
-    QGroupBox* specGroup = ScaleGroup(this, spec_, "Spectra y-axis scaling", 8577, "R&elative",
-                                      8578, "A&bsolute");
+    QGroupBox* specGroup =
+        ScaleGroup(this, spec_, "Spectra y-axis scaling", 8577, "R&elative", 8578, "A&bsolute");
     specGroup_ = specGroup;
     AddControl(8580, specGroup);
     spectrumControls_ = {specGroup};

@@ -1,22 +1,22 @@
 #include "spectrumviews/views/SelectIonsView.h"
 
-#include "spectrumviews/views/IonGridSink.h"
-#include "spectrumviews/views/PaneSupport.h"
 #include "app/ZarApp.h"
 #include "app/grids/ClipboardWnd.h"
 #include "app/grids/DisplayGrids.h"
 #include "app/grids/ExcelExport.h"
 #include "app/grids/GridValidation.h"
-#include "platform/controls/DialogBase.h"
-#include "platform/core/MessageBox.h"
 #include "databases/DtaIons.h"
 #include "document/MassmapResults.h"
 #include "document/SearchResults.h"
 #include "document/SorvexResults.h"
 #include "document/TextHelpers.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/core/MessageBox.h"
 #include "platform/gui/PrintJob.h"
 #include "spectrumviews/PepmatchData.h"
+#include "spectrumviews/views/IonGridSink.h"
+#include "spectrumviews/views/PaneSupport.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -4,9 +4,9 @@
 // taken from the hit the window shows; Update fills the table, which is exported to a workbook
 // and printed.
 
-#include "spectrumviews/views/IonSeriesBoxes.h"
-#include "spectrumviews/FragmentIons.h"
 #include "resultviews/ResultsFormView.h"
+#include "spectrumviews/FragmentIons.h"
+#include "spectrumviews/views/IonSeriesBoxes.h"
 
 #include <QString>
 

@@ -1,24 +1,24 @@
 #include "spectrumviews/views/SpecView.h"
 
-#include "spectrumviews/views/PaneSupport.h"
-#include "spectrumviews/views/PlotFeeding.h"
-#include "spectrumviews/views/SpecDisplayOptionsDialog.h"
-#include "spectrumviews/views/SpectrumPanes.h"
-#include "spectrumviews/views/ViewCommands.h"
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/ZarmassSheetTarget.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "app/plotwrappers/SpecToolBar.h"
-#include "platform/core/Log.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/Paths.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
 #include "document/hub/ZarDoc.h"
 #include "interpretation/ZarmassDeconvolution.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 #include "platform/rawfile/VRawfile.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/SpecDisplayOptionsDialog.h"
+#include "spectrumviews/views/SpectrumPanes.h"
+#include "spectrumviews/views/ViewCommands.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -41,7 +41,6 @@ namespace {
 constexpr char kClickToSelect[] = "Click on a chromatogram to select a scan.";
 constexpr char kClickToView[] = "Click on a chromatogram to view spectrum";
 constexpr char kNoSpectralData[] = "No spectral data available";
-
 
 }  // namespace
 
@@ -196,9 +195,9 @@ void CSpecView::SendSpectrumToControl(CSpec& c) {
     applyStyle(c);
     CVXUserResult* u = currentUserResult();
     const CVXChroDisplay titles = u ? u->chroDisplay : CVXChroDisplay();
-    SendSpectrumAxes(c, spectrum_, *d,
-                     {titles.XAxisSpectraLabel(), titles.YAxisAbsoluteLabel(),
-                      titles.YAxisRelativeLabel()});
+    SendSpectrumAxes(
+        c, spectrum_, *d,
+        {titles.XAxisSpectraLabel(), titles.YAxisAbsoluteLabel(), titles.YAxisRelativeLabel()});
     // 13.
     c.Call(&ISpec::put_DataValid, 1);
 }
@@ -422,7 +421,7 @@ void CSpecView::layoutChildren() {
     barHeight_ = barHeight;
     if (Control())
         Control()->setGeometry(2, barHeight + 2, std::max(0, width() - 4),
-                              std::max(0, height() - barHeight - 4));
+                               std::max(0, height() - barHeight - 4));
 }
 
 void CSpecView::updateToolBar() {

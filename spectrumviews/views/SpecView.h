@@ -4,10 +4,10 @@
 // user result in the document), copies, prints, exports the peak list as text and hands it to
 // the outside interpretation program.
 
-#include "spectrumviews/views/PlotPane.h"
 #include "app/ZarViewWidget.h"
 #include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
+#include "spectrumviews/views/PlotPane.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "spectrumviews/views/SpectrumPanes.h"
 
-#include "spectrumviews/views/PaneSupport.h"
-#include "spectrumviews/views/PlotFeeding.h"
-#include "spectrumviews/views/ViewCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "databases/DtaSpectrum.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "spectrumviews/views/PaneSupport.h"
+#include "spectrumviews/views/PlotFeeding.h"
+#include "spectrumviews/views/ViewCommands.h"
 
 #include <algorithm>
 #include <cstring>

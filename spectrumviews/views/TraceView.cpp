@@ -1,5 +1,17 @@
 #include "spectrumviews/views/TraceView.h"
 
+#include "app/FrameCommands.h"
+#include "app/MainFrame.h"
+#include "app/RangeTakers.h"
+#include "app/plotwrappers/PlotWrappers.h"
+#include "databases/PepmapEngine.h"
+#include "databases/PepmapOptions.h"
+#include "document/UpdateHints.h"
+#include "document/hub/PlotRange.h"
+#include "document/hub/SpectrumText.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/core/Log.h"
+#include "platform/fileio/VXCore.h"
 #include "spectrumviews/views/ChroDisplayOptionsDialog.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PeptideLabels.h"
@@ -8,18 +20,6 @@
 #include "spectrumviews/views/UserTraceDialog.h"
 #include "spectrumviews/views/UserTraces.h"
 #include "spectrumviews/views/ViewCommands.h"
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/RangeTakers.h"
-#include "app/plotwrappers/PlotWrappers.h"
-#include "platform/core/Log.h"
-#include "databases/PepmapEngine.h"
-#include "databases/PepmapOptions.h"
-#include "document/UpdateHints.h"
-#include "document/hub/PlotRange.h"
-#include "document/hub/SpectrumText.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/fileio/VXCore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
-
 
 namespace zar {
 

@@ -5,10 +5,10 @@
 // The pane keeps no trace data: traces, their display records and the layout live in the
 // document's current results.
 
-#include "spectrumviews/views/ChroPane.h"
 #include "app/ZarViewWidget.h"
 #include "platform/fileio/VXResults.h"
 #include "plot/typelib/ZarPlotTypes.h"
+#include "spectrumviews/views/ChroPane.h"
 
 #include <array>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "spectrumviews/views/UserTraceDialog.h"
 
-#include "spectrumviews/views/UserTraces.h"
 #include "app/ZarApp.h"
+#include "document/hub/PlotRange.h"
+#include "document/hub/SpectrumText.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
-#include "document/hub/PlotRange.h"
-#include "document/hub/SpectrumText.h"
 #include "platform/fileio/VXCore.h"
+#include "spectrumviews/views/UserTraces.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

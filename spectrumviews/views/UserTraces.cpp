@@ -1,10 +1,10 @@
 #include "spectrumviews/views/UserTraces.h"
 
-#include "spectrumviews/views/PlotFeeding.h"
-#include "platform/core/Numbers.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "platform/fileio/VXCore.h"
 #include "platform/rawfile/VRawfile.h"
+#include "spectrumviews/views/PlotFeeding.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "spectrumviews/views/XpressParamsDlg.h"
 
-#include "spectrumviews/views/XpressRecalculation.h"
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
 #include "app/grids/GridValidation.h"
+#include "document/hub/ZarDoc.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/Log.h"
-#include "document/hub/ZarDoc.h"
+#include "spectrumviews/views/XpressRecalculation.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,10 +1,10 @@
 #include "spectrumviews/views/XpressRecalculation.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/MessageBox.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageBox.h"
 #include "platform/messages/Messages.h"
 #include "resultviews/ResultsFormView.h"
 #include "resultviews/ResultsStatusDlg.h"

@@ -10,11 +10,11 @@
 #include "app/grids/SimpleEditGrids.h"
 #include "app/grids/ZarmassCalcGrid.h"
 
-#include "tests/support/TestSupport.h"
 #include "document/Settings.h"
 #include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -402,7 +402,8 @@ TEST(MassmapGrid, SequenceCellBlastsTheRowsOwnPeptideAndPressTellsTheHitNumber) 
     struct Owner : CProteinTableGridOwner {
         // Row 2 a protein, row 3 a match of hit 7.
         bool GetRowInfo(int row, ConsensusRowEntry& entry) const override {
-            entry = row == 2 ? ConsensusRowEntry::Protein(0) : ConsensusRowEntry::Match(HitNumber(7));
+            entry =
+                row == 2 ? ConsensusRowEntry::Protein(0) : ConsensusRowEntry::Match(HitNumber(7));
             return row == 2 || row == 3;
         }
         void SortByColumn(int, int) override {}

@@ -1,8 +1,8 @@
 #include "app/grids/ExcelExport.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/excel/ExcelWorkbook.h"
 #include "platform/grid/GridWnd.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -46,16 +46,22 @@ QByteArray zipEntry(const QString& archive, const char* name) {
 
 // Points the temporary folder at a private one while it lives.
 class ScopedTempFolder {
-public:
-    ScopedTempFolder() : previous_(qgetenv("TMPDIR")) { qputenv("TMPDIR", dir_.path().toLocal8Bit()); }
+  public:
+    ScopedTempFolder() : previous_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", dir_.path().toLocal8Bit());
+    }
     ~ScopedTempFolder() {
-        if (previous_.isEmpty()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", previous_);
+        if (previous_.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previous_);
     }
     QString path() const { return dir_.path(); }
-    QStringList exportFiles() const { return QDir(dir_.path()).entryList({QStringLiteral("~ZVB*")}, QDir::Files); }
+    QStringList exportFiles() const {
+        return QDir(dir_.path()).entryList({QStringLiteral("~ZVB*")}, QDir::Files);
+    }
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray previous_;
 };
@@ -69,7 +75,10 @@ void fillSample(CGXGridWnd& grid) {
     grid.SetValueRange(1, 2, QStringLiteral("100"));  // repeats the cell before it
     grid.SetValueRange(1, 3, QStringLiteral("ALBU\nBOVIN"));
     // The residues as the Pepmap table writes them: rich text, a bonded cysteine in blue.
-    grid.SetValueRange(1, 4, QStringLiteral("{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}MKW\\cf1 C\\cf0 TFISLL}"));
+    grid.SetValueRange(
+        1, 4,
+        QStringLiteral(
+            "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}MKW\\cf1 C\\cf0 TFISLL}"));
     grid.SetValueRange(2, 1, 1234.5678);
     grid.SetValueRange(2, 2, QStringLiteral("50%"));
     grid.SetStyleRange(CGXRange::cols(1, 1), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
@@ -82,11 +91,13 @@ TEST(ExcelExport, AFullTemporaryFolderFailsTheExport) {
     QTemporaryDir runs;
     ExcelExportParams params;
     params.lines.push_back({QStringLiteral("Scan"), QStringLiteral("Peptide")});
-    for (int i = 0; i < 300; ++i) params.lines.push_back({QString::number(i), QStringLiteral("K.LVNEVTEFAK.T")});
+    for (int i = 0; i < 300; ++i)
+        params.lines.push_back({QString::number(i), QStringLiteral("K.LVNEVTEFAK.T")});
     params.rawFilePath = runs.filePath(QStringLiteral("r.mzML"));
     params.templateName = QStringLiteral("a.xlt");
     params.reportName = QStringLiteral("A");
-    const int code = zartest::RunWithFileSizeLimit(1024, [&] { return ExcelExportThreadProc(&params); });
+    const int code =
+        zartest::RunWithFileSizeLimit(1024, [&] { return ExcelExportThreadProc(&params); });
     EXPECT_EQ(code, kExcelExportNoTemplateOrTempFile);
     EXPECT_FALSE(QFileInfo::exists(runs.filePath(QStringLiteral("rA.xlsx"))));
 }
@@ -114,7 +125,8 @@ TEST(ExcelExport, OnlyCellsUnderAMergeAreBlank) {
     grid.SetCoveredCellsRowCol(0, 1, 0, 3);
     grid.SetCoveredCellsRowCol(0, 6, 0, 7);
     grid.SetValueRange(1, 1, QStringLiteral("sp|P02769|ALBU_BOVIN"));
-    grid.SetValueRange(1, 2, QStringLiteral("left over"));  // under the merge: not shown, not written
+    grid.SetValueRange(1, 2,
+                       QStringLiteral("left over"));  // under the merge: not shown, not written
     grid.SetCoveredCellsRowCol(1, 1, 1, 3);
     grid.SetValueRange(1, 4, QStringLiteral("3 7 : : 12 : : "));
     grid.SetValueRange(1, 5, 26.0);
@@ -123,11 +135,12 @@ TEST(ExcelExport, OnlyCellsUnderAMergeAreBlank) {
     grid.SetValueRange(2, 1, 12.0);
     grid.SetValueRange(2, 2, 12.0);  // From and To of a one-residue peptide
     grid.SetValueRange(2, 3, 12.0);
-    EXPECT_EQ(GridExportLines(grid), (std::vector<QStringList>{
-                                         {"Reference", "", "", "Entries", "Score", "Hits", ""},
-                                         {"sp|P02769|ALBU_BOVIN", "", "", "3 7 : : 12 : : ", "26", "2 0 1 0 0", ""},
-                                         {"12", "12", "12", "", "", "", ""},
-                                     }));
+    EXPECT_EQ(GridExportLines(grid),
+              (std::vector<QStringList>{
+                  {"Reference", "", "", "Entries", "Score", "Hits", ""},
+                  {"sp|P02769|ALBU_BOVIN", "", "", "3 7 : : 12 : : ", "26", "2 0 1 0 0", ""},
+                  {"12", "12", "12", "", "", "", ""},
+              }));
 }
 
 TEST(ExcelExport, OutputPathBesideTheRunNeverOverwrites) {
@@ -137,7 +150,10 @@ TEST(ExcelExport, OutputPathBesideTheRunNeverOverwrites) {
     EXPECT_EQ(first, dir.filePath(QStringLiteral("sample1Pepmap.xlsx")));
     QFile(first).open(QIODevice::WriteOnly);
     const QString second = ExcelOutputPath(raw, QStringLiteral("Pepmap"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("sample1Pepmap_\\d{12}\\.xlsx$")).match(second).hasMatch()) << second.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("sample1Pepmap_\\d{12}\\.xlsx$"))
+                    .match(second)
+                    .hasMatch())
+        << second.toStdString();
     QFile(second).open(QIODevice::WriteOnly);
     const QString third = ExcelOutputPath(raw, QStringLiteral("Pepmap"));
     EXPECT_NE(third, second);
@@ -147,10 +163,15 @@ TEST(ExcelExport, OutputPathBesideTheRunNeverOverwrites) {
 }
 
 TEST(ExcelExport, SheetNamesExcelAccepts) {
-    EXPECT_EQ(MakeExcelSheetName(QStringLiteral("C:\\runs\\a.raw")), QStringLiteral("C__runs_a.raw"));
+    EXPECT_EQ(MakeExcelSheetName(QStringLiteral("C:\\runs\\a.raw")),
+              QStringLiteral("C__runs_a.raw"));
     EXPECT_EQ(MakeExcelSheetName(QStringLiteral("x*y?z'[1]")), QStringLiteral("x_y_z__1_"));
-    EXPECT_EQ(MakeExcelSheetName(QStringLiteral("/very/long/folder/name/of/a/run/sample_0001.mzML")).size(), 31);
-    EXPECT_TRUE(MakeExcelSheetName(QStringLiteral("/very/long/folder/name/of/a/run/sample_0001.mzML")).endsWith(QStringLiteral("sample_0001.mzML")));
+    EXPECT_EQ(MakeExcelSheetName(QStringLiteral("/very/long/folder/name/of/a/run/sample_0001.mzML"))
+                  .size(),
+              31);
+    EXPECT_TRUE(
+        MakeExcelSheetName(QStringLiteral("/very/long/folder/name/of/a/run/sample_0001.mzML"))
+            .endsWith(QStringLiteral("sample_0001.mzML")));
     EXPECT_EQ(MakeExcelSheetName(QString()), QStringLiteral("Sheet1"));
 }
 
@@ -163,7 +184,8 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
     CGXGridWnd grid;
     fillSample(grid);
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"), QStringLiteral("SorvexSummaryReport"), &out),
+    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
+                            QStringLiteral("SorvexSummaryReport"), &out),
               kExcelExportDone);
     EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
     // The user is told where it went.
@@ -173,7 +195,8 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
     const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
     const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
     ASSERT_FALSE(sheet.isEmpty());
-    for (const char* text : {"Scan", "Peptide", "Reference", "ALBU BOVIN", "50%", "SorvexSummaryReport"})
+    for (const char* text :
+         {"Scan", "Peptide", "Reference", "ALBU BOVIN", "50%", "SorvexSummaryReport"})
         EXPECT_TRUE(strings.contains(text)) << text;
     EXPECT_TRUE(strings.contains("Sequence"));
     EXPECT_TRUE(strings.contains("MKWCTFISLL")) << "the residues of rich-text cells";
@@ -226,14 +249,18 @@ TEST(ExcelExport, SecondExportGetsANewNameAndKeepsTheFirst) {
     CGXGridWnd grid;
     fillSample(grid);
     QString first, second;
-    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &first), kExcelExportDone);
+    ASSERT_EQ(
+        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &first),
+        kExcelExportDone);
     const QByteArray firstBytes = [&] {
         QFile f(first);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
     grid.SetValueRange(1, 1, QStringLiteral("changed"));
-    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &second), kExcelExportDone);
+    ASSERT_EQ(
+        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &second),
+        kExcelExportDone);
     EXPECT_NE(first, second);
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -250,7 +277,8 @@ TEST(ExcelExport, TakenTemporaryNameIsSkipped) {
     QTemporaryDir runs;
     CGXGridWnd grid;
     fillSample(grid);
-    EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
+    EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                            QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
               kExcelExportDone);
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("someone else's"));
@@ -265,9 +293,11 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
         // Every temporary name is taken.
         ScopedTempFolder full;
         for (int n = 0; n <= kMaxExportTempFiles; ++n)
-            QFile(full.path() + QStringLiteral("/~ZVB%1.txt").arg(n, 5, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
+            QFile(full.path() + QStringLiteral("/~ZVB%1.txt").arg(n, 5, 10, QLatin1Char('0')))
+                .open(QIODevice::WriteOnly);
         QTemporaryDir runs;
-        EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"), QStringLiteral("A")),
+        EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                                QStringLiteral("a.xlt"), QStringLiteral("A")),
                   kExcelExportNoTemplateOrTempFile);
         EXPECT_FALSE(QFileInfo::exists(runs.filePath(QStringLiteral("rA.xlsx"))));
     }
@@ -277,7 +307,8 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
         zartest::ModalDialogAnswer choose("QFileDialog", true, [](QWidget* dialog) {
             zartest::ChooseFileInDialog(dialog, QStringLiteral("/nonexistent/other/r.xlsx"));
         });
-        EXPECT_EQ(ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"), QStringLiteral("a.xlt"), QStringLiteral("A")),
+        EXPECT_EQ(ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"),
+                                QStringLiteral("a.xlt"), QStringLiteral("A")),
                   kExcelExportSaveFailed);
         EXPECT_TRUE(choose.seen());
         EXPECT_TRUE(temp.exportFiles().isEmpty()) << "the temporary file is deleted on failure too";
@@ -304,8 +335,8 @@ TEST(ExcelExport, ALabelColumnStaysText) {
     grid.SetValueRange(2, 1, QStringLiteral("7"));
     grid.SetValueRange(2, 2, QStringLiteral("77.50"));  // text of a column that is no label
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")), QStringLiteral("Pepmap.xlt"),
-                            QStringLiteral("Pepmap"), &out),
+    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                            QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out),
               kExcelExportDone);
     const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
     const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
@@ -335,7 +366,9 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
         zartest::ChooseFileInDialog(files, chosen);
     });
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out), kExcelExportDone);
+    ASSERT_EQ(
+        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out),
+        kExcelExportDone);
     EXPECT_TRUE(choose.seen());
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/BSA2Pepmap.xlsx"))) << proposed.toStdString();
     EXPECT_EQ(out, chosen + QStringLiteral(".xlsx"));
@@ -345,10 +378,12 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
 
     // Cancelled: nothing is written and nothing is reported as failed.
     zartest::ModalDialogAnswer cancel("QFileDialog", false);
-    EXPECT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")), kExcelExportCancelled);
+    EXPECT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
+              kExcelExportCancelled);
     EXPECT_TRUE(cancel.seen());
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
-    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{QStringLiteral("mine.xlsx")});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("mine.xlsx")});
     EXPECT_TRUE(temp.exportFiles().isEmpty());
 }
 
@@ -367,7 +402,8 @@ TEST(ExcelExport, AReadOnlyRunFolderAsksToo) {
         zartest::ChooseFileInDialog(dialog, elsewhere.filePath(QStringLiteral("r.xlsx")));
     });
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"), QStringLiteral("A"), &out),
+    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
+                            QStringLiteral("A"), &out),
               kExcelExportDone);
     EXPECT_EQ(out, elsewhere.filePath(QStringLiteral("r.xlsx")));
     EXPECT_TRUE(QDir(runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -385,7 +421,8 @@ TEST(ExcelExport, SheetNamedAfterTheRun) {
         {"/data/runs/a.b.mzXML", "Pepmap", "a.b"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ExcelSheetName(QString::fromLatin1(c.raw), QString::fromLatin1(c.report)), QString::fromLatin1(c.sheet))
+        EXPECT_EQ(ExcelSheetName(QString::fromLatin1(c.raw), QString::fromLatin1(c.report)),
+                  QString::fromLatin1(c.sheet))
             << c.raw;
 }
 
@@ -406,19 +443,20 @@ void fillLarge(CGXGridWnd& grid, int rows) {
 
 // Holds the export's worker at its first report until `until` holds or the wait runs out.
 class HeldExport {
-public:
+  public:
     explicit HeldExport(std::function<bool()> until) : until_(std::move(until)) {
         previous_ = SetExcelExportObserver([this](int) {
             if (held_.exchange(true)) return;
             QDeadlineTimer deadline(zartest::kWorkWaitMs);
-            while (!until_() && !deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!until_() && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             released_ = until_();
         });
     }
     ~HeldExport() { SetExcelExportObserver(previous_); }
     bool released() const { return released_.load(); }
 
-private:
+  private:
     std::function<bool()> until_;
     std::atomic<bool> held_{false};
     std::atomic<bool> released_{false};
@@ -429,7 +467,8 @@ private:
 struct LargeExport {
     explicit LargeExport(int rows) { fillLarge(grid, rows); }
     int run(QString* out) {
-        return ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"), QStringLiteral("A"), out);
+        return ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
+                             QStringLiteral("A"), out);
     }
     ScopedTempFolder temp;
     zartest::MessageBoxCapture boxes;
@@ -450,7 +489,8 @@ TEST(ExcelExport, TheWindowAnswersWhileTheWorkbookIsWritten) {
     ASSERT_EQ(x.run(&out), kExcelExportDone);
     EXPECT_TRUE(held.released());
     EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("K.PEPTIDE96K.A"));
-    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>3100</v>")) << "the last row is there";
+    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>3100</v>"))
+        << "the last row is there";
     EXPECT_TRUE(x.temp.exportFiles().isEmpty());
 }
 
@@ -481,7 +521,8 @@ TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
     EXPECT_TRUE(out.isEmpty());
     EXPECT_TRUE(x.boxes.shown().empty()) << "a cancelled export says nothing";
     EXPECT_TRUE(x.desktop.urls().empty());
-    EXPECT_TRUE(QDir(x.runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no workbook, whole or in part";
+    EXPECT_TRUE(QDir(x.runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << "no workbook, whole or in part";
     EXPECT_TRUE(x.temp.exportFiles().isEmpty());
 }
 
@@ -497,5 +538,6 @@ TEST(ExcelExport, TheTableChangingDuringAnExportDoesNotChangeTheWorkbook) {
     QString out;
     ASSERT_EQ(x.run(&out), kExcelExportDone);
     EXPECT_FALSE(zipEntry(out, "xl/sharedStrings.xml").contains("CHANGED"));
-    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>")) << "all 500 rows, as they were";
+    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>"))
+        << "all 500 rows, as they were";
 }

@@ -3,10 +3,10 @@
 
 #include "app/ZarApp.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/com/ComRegistry.h"
-#include "plot/typelib/ZarPlotTypes.h"
 #include "platform/registry/RegKey.h"
+#include "plot/typelib/ZarPlotTypes.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
 
@@ -49,7 +49,8 @@ TEST_F(PlotServerStartup, AFreshSettingsFolderGetsTheServerRegisteredAndAWrongOn
     CLSID spec;
     ASSERT_EQ(CLSIDFromProgID(QStringLiteral("Zar_Plot.Spec.1"), &spec), S_OK);
     RegKey(RegRoot::ClassesRoot,
-           QStringLiteral("CLSID\\") + GuidToString(spec) + QStringLiteral("\\InprocServer32"), true)
+           QStringLiteral("CLSID\\") + GuidToString(spec) + QStringLiteral("\\InprocServer32"),
+           true)
         .writeString(DefaultValueName(), QStringLiteral("/elsewhere/ZAR_Plot.so"));
     EXPECT_TRUE(RegisteredLibraries().contains(QString()));
     EXPECT_TRUE(EnsurePlotServerRegistered(library_));

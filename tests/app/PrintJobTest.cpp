@@ -57,7 +57,8 @@ TEST(PrintJob, APdfFileIsNamedAfterThePrintoutInTheFolderChosenBefore) {
     const Case cases[] = {
         {dir.path() + QStringLiteral("/"), dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"))},
         {dir.path(), dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"))},
-        {dir.filePath(QStringLiteral("old.pdf")), dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"))},
+        {dir.filePath(QStringLiteral("old.pdf")),
+         dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"))},
     };
     for (const Case& c : cases) {
         QPrinter printer;
@@ -95,7 +96,8 @@ TEST(PrintJob, APrinterThatCannotBeOpenedIsReported) {
     EXPECT_FALSE(PrintOnPrinter(printer, [&](QPainter&, QPrinter&) { drawn = true; }));
     EXPECT_FALSE(drawn);
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Unable to print to \"/nonexistent-folder")));
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith(QStringLiteral("Unable to print to \"/nonexistent-folder")));
 }
 
 // A printout that does not fit on the disk leaves the file printed before as it was, and the

@@ -4,12 +4,12 @@
 #include "app/MainFrame.h"
 #include "app/RunOpenDlg.h"
 #include "app/ViewFactory.h"
-#include "document/hub/ZarDoc.h"
 #include "app/ZarViewWidget.h"
+#include "document/hub/ZarDoc.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "platform/rawfile/VRawfile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -9,11 +9,11 @@
 #include "app/ZarCommandLine.h"
 #include "document/hub/ZarDoc.h"
 
-#include "tests/support/TestSupport.h"
 #include "document/MultiConsensusResults.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "platform/rawfile/RunFileWriter.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractFileIconProvider>
 #include <QAction>
@@ -40,13 +40,13 @@ QStringList args(const char* line) {
 
 // A view that records the hints it hears.
 class HintView : public CZarViewWidget {
-public:
+  public:
     explicit HintView(const char* name) : name_(name) {}
     const char* ViewClassName() const override { return name_; }
     void OnUpdate(CZarView*, int hint) override { hints.push_back(hint); }
     std::vector<int> hints;
 
-private:
+  private:
     const char* name_;
 };
 
@@ -60,7 +60,9 @@ struct FakeInfoBar : CInfoBarTarget {
     void ClearDtaListPage() override {}
     void SetDtaList(int row, const QString& name) override { dtaList.emplace_back(row, name); }
     void SetDtaInfo(int, double) override {}
-    void SetZarmassInfo(int first, double value) override { zarmassInfo.emplace_back(first, value); }
+    void SetZarmassInfo(int first, double value) override {
+        zarmassInfo.emplace_back(first, value);
+    }
     void SetZarmassResults(int, int) override {}
     void ClearZarmassPage() override {}
     void Reset() override {}
@@ -72,14 +74,17 @@ struct FakeInfoBar : CInfoBarTarget {
 QString writeSmallRun(const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("small.mzML"));
     QString error;
-    WriteRunFile(path, 4, [](int i) {
-        RunSpectrum s;
-        s.scanNumber = i + 1;
-        s.retentionTime = 1.0 + i;
-        s.mz = {400.0, 500.0};
-        s.intensity = {10.0, 20.0};
-        return s;
-    }, error);
+    WriteRunFile(
+        path, 4,
+        [](int i) {
+            RunSpectrum s;
+            s.scanNumber = i + 1;
+            s.retentionTime = 1.0 + i;
+            s.mz = {400.0, 500.0};
+            s.intensity = {10.0, 20.0};
+            return s;
+        },
+        error);
     return path;
 }
 
@@ -176,12 +181,13 @@ TEST(RegisteredMessages, FiveNamesInOrder) {
 // ---- view switching ----
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     // Every view class of every layout.
     static constexpr const char* kViewClasses[] = {
-        "CTraceView",        "CSummaryView",       "CConsensusView", "CSpecView",      "CMultiConsensusView",
-        "CZarmassSpecView",  "CZarmassDeconvView", "CDenovoView",    "CDenovoScatterView", "CDenovoSpecView",
-        "CPepmatchView",     "CPepmatchSpecView",  "CPepmapView",    "CMassmapView"};
+        "CTraceView",          "CSummaryView",     "CConsensusView",     "CSpecView",
+        "CMultiConsensusView", "CZarmassSpecView", "CZarmassDeconvView", "CDenovoView",
+        "CDenovoScatterView",  "CDenovoSpecView",  "CPepmatchView",      "CPepmatchSpecView",
+        "CPepmapView",         "CMassmapView"};
     void SetUp() override {
         for (const char* cls : kViewClasses) {
             RegisterViewClass(QString::fromLatin1(cls), [this, cls](QWidget*) {
@@ -205,7 +211,8 @@ protected:
     std::vector<int> hintsOfLiveViews() {
         std::vector<int> all;
         for (CZarViewWidget* w : frame->findChildren<CZarViewWidget*>())
-            if (auto* v = dynamic_cast<HintView*>(w)) all.insert(all.end(), v->hints.begin(), v->hints.end());
+            if (auto* v = dynamic_cast<HintView*>(w))
+                all.insert(all.end(), v->hints.begin(), v->hints.end());
         return all;
     }
     std::unique_ptr<CZarDoc> doc;
@@ -219,13 +226,20 @@ TEST_F(FrameTest, ViewTypesAndTheirHints) {
         bool ok;
         int hint;
         const char* viewClass;
-    } cases[] = {{1, true, 51, "CPlotSplitterView"},     {5, true, 52, "CSummarySplitterView"},
-                 {6, true, 53, "CZarmassSplitterView"},  {7, true, 55, "CDenovoSplitterView"},
-                 {8, true, 56, "CPepmatchSplitterView"}, {9, true, 57, "CPepmapSplitterView"},
-                 {10, true, 58, "CMassmapSplitterView"}, {11, true, 59, "CMultiConsensusView"},
-                 {0, true, 50, "CBitmapView"},           {2, false, -1, nullptr},
-                 {3, false, -1, nullptr},                {4, false, -1, nullptr},
-                 {12, false, -1, nullptr},               {-1, false, -1, nullptr}};
+    } cases[] = {{1, true, 51, "CPlotSplitterView"},
+                 {5, true, 52, "CSummarySplitterView"},
+                 {6, true, 53, "CZarmassSplitterView"},
+                 {7, true, 55, "CDenovoSplitterView"},
+                 {8, true, 56, "CPepmatchSplitterView"},
+                 {9, true, 57, "CPepmapSplitterView"},
+                 {10, true, 58, "CMassmapSplitterView"},
+                 {11, true, 59, "CMultiConsensusView"},
+                 {0, true, 50, "CBitmapView"},
+                 {2, false, -1, nullptr},
+                 {3, false, -1, nullptr},
+                 {4, false, -1, nullptr},
+                 {12, false, -1, nullptr},
+                 {-1, false, -1, nullptr}};
     for (const Case& c : cases) {
         const int before = doc->GetViewType();
         EXPECT_EQ(frame->OnChooseView(c.type, false), c.ok) << c.type;
@@ -263,7 +277,8 @@ TEST_F(FrameTest, FailedReplacementKeepsTheTypeAndTheView) {
     EXPECT_FALSE(frame->OnChooseView(11, false));
     EXPECT_EQ(doc->GetViewType(), 5);
     EXPECT_EQ(frame->CurrentView(), shown);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("problem creating a view in CMainFrame::OnChooseView()")});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("problem creating a view in CMainFrame::OnChooseView()")});
 }
 
 TEST_F(FrameTest, AViewCommandNeedsEveryViewOfItsLayout) {
@@ -295,7 +310,9 @@ TEST_F(FrameTest, AViewCommandNeedsEveryViewOfItsLayout) {
         EXPECT_FALSE(frame->OnChooseView(c.type, false));
         EXPECT_EQ(frame->CurrentView(), shown);
         EXPECT_EQ(doc->GetViewType(), 1);
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("problem creating a view in CMainFrame::OnChooseView()")});
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList{QStringLiteral("problem creating a view in CMainFrame::OnChooseView()")});
         boxes.clear();
         RegisterViewClass(QString::fromLatin1(c.missing), [this](QWidget*) {
             auto* v = new HintView("CStandIn");
@@ -312,7 +329,8 @@ TEST_F(FrameTest, TraceViewIsActiveInLayouts) {
     ASSERT_NE(frame->ActiveView(), nullptr);
     EXPECT_STREQ(frame->ActiveView()->ViewClassName(), "CTraceView");
     ASSERT_TRUE(frame->OnChooseView(11, false));
-    EXPECT_STREQ(frame->ActiveView()->ViewClassName(), "CMultiConsensusView") << "no trace view: the new view stays active";
+    EXPECT_STREQ(frame->ActiveView()->ViewClassName(), "CMultiConsensusView")
+        << "no trace view: the new view stays active";
 }
 
 TEST_F(FrameTest, SummaryRowsKeepTheirShares) {
@@ -351,7 +369,8 @@ TEST(SplitterRows, LayoutsByViewType) {
     EXPECT_EQ(LayoutForViewType(5)->panes.size(), 3u);
     EXPECT_EQ(LayoutForViewType(11), nullptr);
     EXPECT_EQ(LayoutForViewType(3), nullptr);
-    EXPECT_EQ(LayoutByClassName(QStringLiteral("CVerticalSplitterView"))->orientation, Qt::Horizontal);
+    EXPECT_EQ(LayoutByClassName(QStringLiteral("CVerticalSplitterView"))->orientation,
+              Qt::Horizontal);
 }
 
 // ---- messages ----
@@ -410,7 +429,8 @@ TEST_F(FrameTest, LoadEndedDeletesTheStatusDialogAndEnablesOpeningAgain) {
     EXPECT_TRUE(frame->IsLoadingResults());
     RegisterFrameCommand(ID_OPEN_MULTIPLE_RESULTS, [](CMainFrame&) {});
     frame->UpdateCommandUI();
-    EXPECT_FALSE(frame->Action(ID_OPEN_MULTIPLE_RESULTS)->isEnabled()) << "no second load while one runs";
+    EXPECT_FALSE(frame->Action(ID_OPEN_MULTIPLE_RESULTS)->isEnabled())
+        << "no second load while one runs";
     PostMessage(frame.get(), kMsgResultsLoadEnded);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.isNull());
@@ -428,10 +448,12 @@ TEST_F(FrameTest, EnablingFollowsTheRunAndTheLayout) {
     struct Case {
         int id;
         bool enabled;
-    } noRun[] = {{ID_VIEW_GENERAL_TRACE, false}, {ID_VIEW_SORVEX_SUMMARY, false}, {ID_VIEW_MULTI_CONSENSUS, true},
-                 {ID_RESULTS_WINDOW, false},     {ID_SAVE_SEQUENCE_FILE, false},  {ID_ACTION_XPRESS, false},
+    } noRun[] = {{ID_VIEW_GENERAL_TRACE, false},  {ID_VIEW_SORVEX_SUMMARY, false},
+                 {ID_VIEW_MULTI_CONSENSUS, true}, {ID_RESULTS_WINDOW, false},
+                 {ID_SAVE_SEQUENCE_FILE, false},  {ID_ACTION_XPRESS, false},
                  {ID_OPEN_SORVEX_RESULTS, false}, {ID_FILE_OPEN, true}};
-    for (const Case& c : noRun) EXPECT_EQ(frame->Action(c.id)->isEnabled(), c.enabled) << "no run, command " << c.id;
+    for (const Case& c : noRun)
+        EXPECT_EQ(frame->Action(c.id)->isEnabled(), c.enabled) << "no run, command " << c.id;
 
     QTemporaryDir dir;
     ASSERT_TRUE(doc->OnOpenDocument(writeSmallRun(dir)));
@@ -441,15 +463,19 @@ TEST_F(FrameTest, EnablingFollowsTheRunAndTheLayout) {
     struct Case2 {
         int id;
         bool enabled;
-    } withRun[] = {{ID_VIEW_GENERAL_TRACE, true}, {ID_VIEW_SORVEX_SUMMARY, true}, {ID_RESULTS_WINDOW, true},
-                   {ID_ACTION_XPRESS, false},     {ID_ACTION_DENOVO, false},      {ID_OPEN_SORVEX_RESULTS, true}};
-    for (const Case2& c : withRun) EXPECT_EQ(frame->Action(c.id)->isEnabled(), c.enabled) << "run open, command " << c.id;
+    } withRun[] = {{ID_VIEW_GENERAL_TRACE, true}, {ID_VIEW_SORVEX_SUMMARY, true},
+                   {ID_RESULTS_WINDOW, true},     {ID_ACTION_XPRESS, false},
+                   {ID_ACTION_DENOVO, false},     {ID_OPEN_SORVEX_RESULTS, true}};
+    for (const Case2& c : withRun)
+        EXPECT_EQ(frame->Action(c.id)->isEnabled(), c.enabled) << "run open, command " << c.id;
     ASSERT_TRUE(frame->OnChooseView(5, false));
-    EXPECT_TRUE(frame->Action(ID_ACTION_XPRESS)->isEnabled()) << "XPRESS only with the summary layout";
+    EXPECT_TRUE(frame->Action(ID_ACTION_XPRESS)->isEnabled())
+        << "XPRESS only with the summary layout";
     ASSERT_TRUE(frame->OnChooseView(7, false));
     EXPECT_TRUE(frame->Action(ID_ACTION_DENOVO)->isEnabled());
     EXPECT_FALSE(frame->Action(ID_ACTION_XPRESS)->isEnabled());
-    for (int id : {ID_ACTION_XPRESS, ID_ACTION_DENOVO, ID_OPEN_SORVEX_RESULTS}) RegisterFrameCommand(id, nullptr);
+    for (int id : {ID_ACTION_XPRESS, ID_ACTION_DENOVO, ID_OPEN_SORVEX_RESULTS})
+        RegisterFrameCommand(id, nullptr);
 }
 
 TEST_F(FrameTest, ResultsWindowRequestWithoutResults) {
@@ -491,7 +517,8 @@ TEST_F(FrameTest, SequenceFilesAreChosenInTheFilePickers) {
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.pep"));
     const QString dta = dir.filePath(QStringLiteral("run.0525.0525.3.dta"));
-    for (const auto& [path, content] : {std::pair{in, "PEPTIDE"}, std::pair{dta, "%PDF-1.4\n1 0 obj\n"}}) {
+    for (const auto& [path, content] :
+         {std::pair{in, "PEPTIDE"}, std::pair{dta, "%PDF-1.4\n1 0 obj\n"}}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -499,7 +526,8 @@ TEST_F(FrameTest, SequenceFilesAreChosenInTheFilePickers) {
     QStringList types;
     const auto choose = [&](const QString& path) {
         return [&types, &dta, path](QWidget* dialog) {
-            if (const QAbstractFileIconProvider* icons = static_cast<QFileDialog*>(dialog)->iconProvider())
+            if (const QAbstractFileIconProvider* icons =
+                    static_cast<QFileDialog*>(dialog)->iconProvider())
                 types << icons->type(QFileInfo(dta));
             zartest::ChooseFileInDialog(dialog, path);
         };
@@ -508,10 +536,12 @@ TEST_F(FrameTest, SequenceFilesAreChosenInTheFilePickers) {
     frame->RunCommand(ID_OPEN_SEQUENCE_FILE);
     EXPECT_TRUE(open.seen());
     EXPECT_EQ(doc->GetSequence(), QStringLiteral("PEPTIDE"));
-    zartest::ModalDialogAnswer save("QFileDialog", true, choose(dir.filePath(QStringLiteral("out"))));
+    zartest::ModalDialogAnswer save("QFileDialog", true,
+                                    choose(dir.filePath(QStringLiteral("out"))));
     frame->RunCommand(ID_SAVE_SEQUENCE_FILE);
     EXPECT_TRUE(save.seen());
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out.pep")))) << "the suffix is added";
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out.pep"))))
+        << "the suffix is added";
     EXPECT_EQ(types, QStringList({QStringLiteral("dta File"), QStringLiteral("dta File")}))
         << types.join(QLatin1Char('|')).toStdString();
 }
@@ -621,14 +651,16 @@ TEST_F(FrameTest, ADroppedFileIsOpened) {
     QMimeData words;
     words.setText(QStringLiteral("not a file"));
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.mzML"))), QUrl::fromLocalFile(run),
+    files.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.mzML"))),
+                   QUrl::fromLocalFile(run),
                    QUrl(QStringLiteral("https://www.example.org/other.mzML"))});
     const struct {
         QMimeData* data;
         bool accepted;
     } drops[] = {{&words, false}, {&files, true}};
     for (const auto& d : drops) {
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, d.data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, d.data, Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(frame.get(), &enter);
         EXPECT_EQ(enter.isAccepted(), d.accepted);
         if (!d.accepted) continue;
@@ -705,16 +737,19 @@ QByteArray handMadeBitmap(int bits, std::uint32_t used, std::uint32_t pixel) {
     put32(32, used);
     for (std::uint32_t i = 0; i < used; ++i) {
         const char grey = static_cast<char>(i % 256);
-        const char entry[4] = {i < 256 ? grey : '\0', i < 256 ? grey : '\0', i < 256 ? grey : '\xFF', 0};
+        const char entry[4] = {i < 256 ? grey : '\0', i < 256 ? grey : '\0',
+                               i < 256 ? grey : '\xFF', 0};
         dib.append(entry, 4);
     }
     const int rowBytes = ((width * bits + 31) / 32) * 4;
     for (int y = 0; y < height; ++y) {
         QByteArray row(rowBytes, '\0');
         for (int x = 0; x < width; ++x) {
-            if (bits == 8) row[x] = static_cast<char>(pixel);
+            if (bits == 8)
+                row[x] = static_cast<char>(pixel);
             else
-                for (int k = 0; k < 3; ++k) row[3 * x + k] = static_cast<char>((pixel >> (8 * k)) & 0xFF);
+                for (int k = 0; k < 3; ++k)
+                    row[3 * x + k] = static_cast<char>((pixel >> (8 * k)) & 0xFF);
         }
         dib.append(row);
     }
@@ -748,7 +783,8 @@ TEST(BitmapFile, ColourTablesLongerThan256EntriesKeepThePixelsInPlace) {
 
 TEST(BitmapView, PictureIsCentredEvenWhenLarger) {
     EXPECT_EQ(CBitmapView::PictureRect(QSize(400, 300), QSize(100, 50)), QRect(150, 125, 100, 50));
-    EXPECT_EQ(CBitmapView::PictureRect(QSize(100, 100), QSize(300, 200)), QRect(-100, -50, 300, 200));
+    EXPECT_EQ(CBitmapView::PictureRect(QSize(100, 100), QSize(300, 200)),
+              QRect(-100, -50, 300, 200));
 }
 
 TEST(BitmapView, MissingFileLeavesTheViewEmpty) {

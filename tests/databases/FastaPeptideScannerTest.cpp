@@ -51,7 +51,9 @@ std::vector<Found> Scanned(const QString& path, const std::string& peptide, qint
     CFastaPeptideScanner scanner(peptide, block);
     EXPECT_TRUE(scanner.open(path));
     const auto status = scanner.scan(
-        [&](FastaPeptideHit& hit) { found.push_back({hit.header, hit.residues, hit.at}); },
+        [&](FastaPeptideHit& hit) {
+            found.push_back({hit.header, hit.residues, hit.at});
+        },
         [&](qint64 position) {
             if (ends) ends->push_back(position);
             return true;

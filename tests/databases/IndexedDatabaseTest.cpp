@@ -119,8 +119,8 @@ TEST_F(IndexedDatabaseTest, HostileOffsetsAndLengthsAreRefused) {
         std::int64_t offset;
         std::int32_t headerLength;
     } cases[] = {
-        {INT64_MAX - 10, 100}, {INT64_MAX, INT32_MAX}, {-5, 10},  {INT64_MIN, 0},
-        {1, -1},               {1, INT32_MAX},         {fastaSize + 1, 0},
+        {INT64_MAX - 10, 100}, {INT64_MAX, INT32_MAX}, {-5, 10}, {INT64_MIN, 0}, {1, -1},
+        {1, INT32_MAX},        {fastaSize + 1, 0},
     };
     for (const auto& c : cases) {
         std::vector<FastaIndexRecord> records = dbtest::ReadIndex(path("three.fasta.idx"));
@@ -174,8 +174,8 @@ TEST_F(IndexedDatabaseTest, TheSearchSetUpAndTheReaderShareOneDescription) {
     EXPECT_EQ(header.enzymeName, "Trypsin");
     ModificationTables tables;
     ApplyHeaderStaticModifications(header.staticModifications, tables);
-    EXPECT_DOUBLE_EQ(
-        tables.GetStaticModification(ModificationTables::StaticEntryOfResidue('C')), 57.021);
+    EXPECT_DOUBLE_EQ(tables.GetStaticModification(ModificationTables::StaticEntryOfResidue('C')),
+                     57.021);
 
     CIndexedDatabase db;
     ASSERT_EQ(db.open(hdr), CIndexedDatabase::OpenResult::Ok);

@@ -7,8 +7,8 @@
 #include "databases/FastaUtilities.h"
 #include "databases/IndexedDatabase.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/core/TextFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <tuple>
 
@@ -297,9 +297,8 @@ TEST(PepmapDigestTest, BoundedIncompleteDigestEqualsFilteringEveryPeptide) {
             const int length = r.end - r.start + 1;
             const int missed =
                 r.digestKind == kPepmapIncompletePeptide ? r.lastFragment - r.firstFragment : 0;
-            const bool inLimits =
-                lmin <= length && length <= lmax && mmin <= every.averageMass(r) &&
-                every.averageMass(r) <= mmax;
+            const bool inLimits = lmin <= length && length <= lmax &&
+                                  mmin <= every.averageMass(r) && every.averageMass(r) <= mmax;
             const bool missedOk = r.digestKind == kPepmapCompletePeptide ||
                                   ((umin <= 0 || missed >= umin) && (umax <= 0 || missed <= umax));
             if (inLimits && missedOk) expected << r.label();
@@ -470,9 +469,17 @@ std::vector<PlainRow> PlainDigest(const PepmapDigestInput& in) {
     const std::vector<int> sites = FindCleavageSites(in.rule, in.sequence);
     std::vector<PlainRow> rows;
     const auto add = [&](const QString& label, int kind, int first, int last) {
-        PlainRow r{label, sites[first - 1], sites[last] - 1, 0, 0,
-                   static_cast<int>(rows.size()) + 1, kind, m.averageH + m.averageOH,
-                   m.monoH + m.monoOH, 1, 0};
+        PlainRow r{label,
+                   sites[first - 1],
+                   sites[last] - 1,
+                   0,
+                   0,
+                   static_cast<int>(rows.size()) + 1,
+                   kind,
+                   m.averageH + m.averageOH,
+                   m.monoH + m.monoOH,
+                   1,
+                   0};
         for (int k = r.start; k <= r.end; ++k) {
             const QChar c = in.sequence[k];
             r.average += m.residue(c, false);

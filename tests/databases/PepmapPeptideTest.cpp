@@ -12,8 +12,8 @@ using namespace zar;
 
 namespace {
 
-CPepmapPeptide Row(int kind, int first, int last, int start, int end, int scan,
-                   int secondStart = 0, int secondEnd = 0) {
+CPepmapPeptide Row(int kind, int first, int last, int start, int end, int scan, int secondStart = 0,
+                   int secondEnd = 0) {
     CPepmapPeptide r;
     r.digestKind = static_cast<std::int8_t>(kind);
     r.firstFragment = first;
@@ -37,11 +37,12 @@ PepmapPeptideList Rows() {
     m.mono['V'] = (480.0 - monoTerms) / 5;
     m.average['W'] = (500.0 - avgTerms) / 5;
     m.mono['W'] = (520.0 - monoTerms) / 5;
-    return {{Row(kPepmapCompletePeptide, 2, 0, 5, 9, 7),
-             Row(kPepmapIncompletePeptide, 1, 2, 0, 9, 0),
-             Row(kPepmapCompletePeptide, 1, 0, 0, 4, 3),
-             Row(kPepmapLinkedPeptide, 1, 2, 0, 4, 12, 5, 9)},  // length 4 + 4
-            QStringLiteral("VVVVVWWWWW"), m};
+    return {
+        {Row(kPepmapCompletePeptide, 2, 0, 5, 9, 7), Row(kPepmapIncompletePeptide, 1, 2, 0, 9, 0),
+         Row(kPepmapCompletePeptide, 1, 0, 0, 4, 3),
+         Row(kPepmapLinkedPeptide, 1, 2, 0, 4, 12, 5, 9)},  // length 4 + 4
+        QStringLiteral("VVVVVWWWWW"),
+        m};
 }
 
 QStringList Order(const PepmapPeptideList& rows) {

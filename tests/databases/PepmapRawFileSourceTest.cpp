@@ -1,8 +1,8 @@
 // A Pepmap run against a run file written to disk and read through the run-file reader.
 
 #include "databases/PepmapRawFileSource.h"
-#include "tests/databases/PepmapTestSupport.h"
 #include "databases/PepmapWorker.h"
+#include "tests/databases/PepmapTestSupport.h"
 
 #include "platform/rawfile/RunFileWriter.h"
 

@@ -1,7 +1,7 @@
 // A Pepmap run on its worker thread: what it posts, and how its list reaches the engine.
 
-#include "tests/databases/PepmapTestSupport.h"
 #include "databases/PepmapWorker.h"
+#include "tests/databases/PepmapTestSupport.h"
 
 #include "tests/support/TestSupport.h"
 

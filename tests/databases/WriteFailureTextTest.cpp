@@ -105,9 +105,12 @@ TEST(WriteFailureText, SaysWhatFailedAndWhy) {
         QFile f(told);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
         const QString text = QString::fromUtf8(f.readAll());
-        EXPECT_TRUE(text.contains(QLatin1String("Unable to write"))) << c.name << ": " << text.toStdString();
-        EXPECT_TRUE(text.contains(QLatin1String("File too large"))) << c.name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("Unable to write")))
+            << c.name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("File too large")))
+            << c.name << ": " << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("open"))) << c.name << ": " << text.toStdString();
-        EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << c.name << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("Unknown error")))
+            << c.name << ": " << text.toStdString();
     }
 }

@@ -1,8 +1,8 @@
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

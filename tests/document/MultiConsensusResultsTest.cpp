@@ -49,7 +49,8 @@ TEST_F(MultiConsensusResultsTest, ReadsEveryListedFolderIntoOneBlock) {
     EXPECT_EQ(set.Parameters().databaseName, "test.fasta");
     // The last file read was of revision 11: masses come from the FASTA sequences.
     EXPECT_GT(set.FindHit(HitNumber(1))->proteinMass, 2000.0);
-    EXPECT_DOUBLE_EQ(set.FindHit(HitNumber(5))->proteinMass, set.FindHit(HitNumber(1))->proteinMass);
+    EXPECT_DOUBLE_EQ(set.FindHit(HitNumber(5))->proteinMass,
+                     set.FindHit(HitNumber(1))->proteinMass);
     EXPECT_EQ(set.ReadIndexedProtein("test.fasta", 2), "sp|P00002|PROB_TEST Protein B");
     // Rows carry their line's mass.
     bool sawMass = false;

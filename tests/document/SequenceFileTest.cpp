@@ -37,7 +37,11 @@ TEST(SequenceFile, TheResiduesOfEveryLine) {
         {"blanks and tabs inside", "  MKW VT\tFIS LL \n", "MKWVTFISLL"},
         {"empty file", "", ""},
         {"only line ends", "\n\r\n\n", ""},
-        {"UTF-16 with its mark", QByteArray("\xFF\xFE" "M\0K\0\n\0W\0", 10), "MKW"},
+        {"UTF-16 with its mark",
+         QByteArray("\xFF\xFE"
+                    "M\0K\0\n\0W\0",
+                    10),
+         "MKW"},
         {"a FASTA entry", ">P02769|ALBU_BOVIN Serum albumin\nMKWVT\nFISLL\n", "MKWVTFISLL"},
         {"the first of several FASTA entries",
          ">P02769|ALBU_BOVIN Serum albumin\nMKWVT\nFISLL\n>P68082|MYG_HORSE\nMGLSDGEWQQ\n",

@@ -1,7 +1,7 @@
 #include "document/Settings.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,7 +176,8 @@ TEST(SettingsTest, DatabaseInfo) {
 
 TEST(SettingsTest, DerivedPaths) {
     zartest::ScopedConfigDir config;
-    EXPECT_EQ(GetProgramDirectory(), QCoreApplication::applicationDirPath()) << "no data system: the program's folder";
+    EXPECT_EQ(GetProgramDirectory(), QCoreApplication::applicationDirPath())
+        << "no data system: the program's folder";
     RegKey(RegRoot::LocalMachine, kGlobalKey, true).writeString("Veltrix Path", "C:\\Veltrix");
     EXPECT_EQ(GetVeltrixPath(), "C:\\Veltrix");
     EXPECT_EQ(GetProgramDirectory(), "C:\\Veltrix\\system\\programs\\ZarvikBrowser");

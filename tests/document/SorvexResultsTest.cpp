@@ -60,7 +60,8 @@ class SorvexResultsTest : public ::testing::Test {
 TEST_F(SorvexResultsTest, StartsInTheConfiguredFolder) {
     CSorvexResults set;
     // A new user's folder, in the user's data folder.
-    EXPECT_EQ(set.GetDirectory(), qEnvironmentVariable("XDG_DATA_HOME") + "/Korvath/Veltrix/sorvex/");
+    EXPECT_EQ(set.GetDirectory(),
+              qEnvironmentVariable("XDG_DATA_HOME") + "/Korvath/Veltrix/sorvex/");
 }
 
 TEST_F(SorvexResultsTest, ReadsAFolderIntoHitRecords) {
@@ -586,9 +587,9 @@ TEST_F(SorvexResultsTest, ADatabaseThatIsAFifoIsNotWaitedFor) {
     for (const auto& c : cases) {
         boxes.clear();
         QTemporaryDir dir;
-        for (const char* name : {"run.0100.0100.1.out", "run.0101.0101.2.out",
-                                 "run.0102.0103.3.out", "run.0104.0104.2.out", "test.fasta",
-                                 "test.fasta.idx"}) {
+        for (const char* name :
+             {"run.0100.0100.1.out", "run.0101.0101.2.out", "run.0102.0103.3.out",
+              "run.0104.0104.2.out", "test.fasta", "test.fasta.idx"}) {
             if (qstrcmp(name, c.fifo) == 0) continue;
             ASSERT_TRUE(QFile::copy(Folder("sorvex/") + name, dir.path() + "/" + name));
         }

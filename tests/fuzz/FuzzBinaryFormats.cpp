@@ -85,11 +85,10 @@ int FuzzMzmlOnDisk(const std::uint8_t* data, std::size_t size) {
     InitializeFuzzing();
     // The file's name tells its format, as a user's would.
     const QByteArray bytes = InputBytes(data, size);
-    const QString name = bytes.contains("<mzXML") || bytes.contains("<msRun")
-                             ? QStringLiteral("run.mzXML")
-                         : bytes.contains("<mzML") || bytes.contains("<indexedmzML")
-                             ? QStringLiteral("run.mzML")
-                             : QStringLiteral("run.mgf");
+    const QString name =
+        bytes.contains("<mzXML") || bytes.contains("<msRun")        ? QStringLiteral("run.mzXML")
+        : bytes.contains("<mzML") || bytes.contains("<indexedmzML") ? QStringLiteral("run.mzML")
+                                                                    : QStringLiteral("run.mgf");
     zar::VRawfile raw;
     if (raw.open(WriteInput(name, bytes))) ReadRun(raw);
     return 0;

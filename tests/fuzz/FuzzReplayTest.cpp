@@ -22,7 +22,8 @@ QStringList StoredInputs(const char* target) {
     QStringList paths;
     for (const QString& name : names) {
         for (const char* kind : {"corpus", "regressions"}) {
-            const QDir folder(QStringLiteral(ZAR_FUZZ_DATA_DIR "/%1/%2").arg(QLatin1String(kind), name));
+            const QDir folder(
+                QStringLiteral(ZAR_FUZZ_DATA_DIR "/%1/%2").arg(QLatin1String(kind), name));
             for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
                 paths << file.filePath();
         }

@@ -55,8 +55,9 @@ QString WriteInput(const QString& name, const QByteArray& bytes) {
 
 QByteArray InputBytes(const std::uint8_t* data, std::size_t size) {
     // A copy ends with a zero byte, as the bytes of a file read into memory do.
-    return size == 0 ? QByteArray()
-                     : QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    return size == 0
+               ? QByteArray()
+               : QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
 QString WriteInput(const QString& name, const std::uint8_t* data, std::size_t size) {
@@ -80,8 +81,7 @@ QString EmptyFolder(const QString& name) {
     }
     DIR* folder = found->second.get();
     while (const dirent* entry = ::readdir(folder)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         if (::unlinkat(::dirfd(folder), entry->d_name, 0) != 0)
             QDir(path + QLatin1Char('/') + QFile::decodeName(entry->d_name)).removeRecursively();
     }

@@ -19,26 +19,26 @@ namespace zarfuzz {
 // Every target, in one list: X(Name) for each Fuzz<Name>. A reader's target hands it the bytes
 // in memory; its "<Name>OnDisk" target writes them to a file first and goes through the reader's
 // file path (and shares the seeds and past failures of <Name>).
-#define ZAR_FUZZ_TARGETS(X)   \
-    X(OutFile)                \
-    X(DtaFile)                \
-    X(DtaFileOnDisk)          \
-    X(Fasta)                  \
-    X(FastaOnDisk)            \
-    X(FastaIndex)             \
-    X(DatabaseHeader)         \
-    X(DatabaseHeaderOnDisk)   \
-    X(ParamFile)              \
-    X(ParamFileOnDisk)        \
-    X(EnzymeText)             \
-    X(ScanFilter)             \
-    X(LineReader)             \
-    X(Settings)               \
-    X(SettingsOnDisk)         \
-    X(Bitmap)                 \
-    X(Mzml)                   \
-    X(Mzxml)                  \
-    X(Mgf)                    \
+#define ZAR_FUZZ_TARGETS(X) \
+    X(OutFile)              \
+    X(DtaFile)              \
+    X(DtaFileOnDisk)        \
+    X(Fasta)                \
+    X(FastaOnDisk)          \
+    X(FastaIndex)           \
+    X(DatabaseHeader)       \
+    X(DatabaseHeaderOnDisk) \
+    X(ParamFile)            \
+    X(ParamFileOnDisk)      \
+    X(EnzymeText)           \
+    X(ScanFilter)           \
+    X(LineReader)           \
+    X(Settings)             \
+    X(SettingsOnDisk)       \
+    X(Bitmap)               \
+    X(Mzml)                 \
+    X(Mzxml)                \
+    X(Mgf)                  \
     X(MzmlOnDisk)
 
 #define ZAR_DECLARE_FUZZ_TARGET(Name) int Fuzz##Name(const std::uint8_t* data, std::size_t size);

@@ -3,10 +3,10 @@
 
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "platform/core/TextFile.h"
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapRules.h"
 #include "document/EnzymeTable.h"
+#include "platform/core/TextFile.h"
 #include "platform/fileio/VXFilter.h"
 #include "platform/registry/RegKey.h"
 #include "search/ParamFile.h"

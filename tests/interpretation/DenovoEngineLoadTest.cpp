@@ -371,7 +371,8 @@ TEST(DenovoPrepareTest, ALoadPreparesWithItsOwnToleranceAndThreshold) {
         reloaded.LoadSpectra(scans, DenovoParams{});
         reloaded.LoadSpectra(scans, changed);
         const int count = fresh.FormatSequenceTable();
-        ASSERT_EQ(reloaded.FormatSequenceTable(), count) << c.daTolerance << " " << c.noiseThreshold;
+        ASSERT_EQ(reloaded.FormatSequenceTable(), count)
+            << c.daTolerance << " " << c.noiseThreshold;
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(reloaded.GetCandidate(i)->sequence, fresh.GetCandidate(i)->sequence) << i;
             EXPECT_DOUBLE_EQ(reloaded.GetCandidate(i)->s0, fresh.GetCandidate(i)->s0) << i;

@@ -2,8 +2,8 @@
 
 #include "interpretation/DenovoEngine.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/core/TextFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "interpretation/DenovoWorker.h"
 
-#include "tests/interpretation/DenovoSyntheticSpectra.h"
 #include "platform/messages/Messages.h"
+#include "tests/interpretation/DenovoSyntheticSpectra.h"
 
 #include <QCoreApplication>
 

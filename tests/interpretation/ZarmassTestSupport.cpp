@@ -1,8 +1,8 @@
 #include "tests/interpretation/ZarmassTestSupport.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TextFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QStringList>

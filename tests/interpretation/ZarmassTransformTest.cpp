@@ -2,8 +2,8 @@
 // guards of its loops.
 
 #include "interpretation/ZarmassPeakSearch.h"
-#include "tests/interpretation/ZarmassTestSupport.h"
 #include "interpretation/ZarmassTransform.h"
+#include "tests/interpretation/ZarmassTestSupport.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -1,10 +1,9 @@
 // The transform on its worker thread: progress, results by posted messages, cancel.
 
-#include "tests/interpretation/ZarmassTestSupport.h"
 #include "interpretation/ZarmassTransformWorker.h"
+#include "tests/interpretation/ZarmassTestSupport.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace zar;
 using namespace zarmasstest;

@@ -1,11 +1,11 @@
 // The chromatogram graph without a control: trace titles, detector names, peak label lines, the
 // no-data text and the labels a drawing places.
 
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/graph/ChroGraph.h"
+#include "tests/plot/EngineTestSupport.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "platform/com/Dispatch.h"
 #include "plot/typelib/ZarPlotTypes.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -2,9 +2,9 @@
 // area, traces, markers, magnified range). Set ZAR_PLOT_DEMO_PNG to a file name to keep the
 // picture for a look.
 
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/HeadingBlock.h"
 #include "plot/elements/PlotArea.h"
+#include "tests/plot/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

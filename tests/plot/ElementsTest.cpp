@@ -1,4 +1,3 @@
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/Axis.h"
 #include "plot/elements/HeadingBlock.h"
 #include "plot/elements/LabelOccupancyMap.h"
@@ -6,6 +5,7 @@
 #include "plot/elements/PlotRegion.h"
 #include "plot/elements/TextLabel.h"
 #include "plot/elements/ZoomFactorLabel.h"
+#include "tests/plot/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/DragTracker.h"
 #include "plot/elements/FrameBox.h"
 #include "plot/elements/PlotArea.h"
 #include "plot/elements/TraceCombiner.h"
 #include "plot/elements/TrackingCursor.h"
+#include "tests/plot/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/graph/GraphDrawing.h"
 #include "plot/graph/GraphHandler.h"
 #include "plot/graph/RegSetting.h"
+#include "tests/plot/EngineTestSupport.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

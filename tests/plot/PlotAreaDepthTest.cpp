@@ -1,8 +1,8 @@
 // Segmented spectrum traces, the depth axis with its walls and hit regions, and the scan filter
 // that hit regions and the tracking cursor hand back.
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/PlotArea.h"
 #include "plot/elements/TrackingCursor.h"
+#include "tests/plot/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

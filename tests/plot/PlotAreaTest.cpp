@@ -1,6 +1,6 @@
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/DragTracker.h"
 #include "plot/elements/PlotArea.h"
+#include "tests/plot/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

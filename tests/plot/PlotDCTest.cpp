@@ -1,6 +1,6 @@
-#include "tests/plot/EngineTestSupport.h"
-#include "plot/elements/PlotFont.h"
 #include "plot/elements/MarkerList.h"
+#include "plot/elements/PlotFont.h"
+#include "tests/plot/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

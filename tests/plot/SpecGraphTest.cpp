@@ -1,11 +1,11 @@
 // The spectrum graph without a control: segment data, the heading it composes and the scan
 // filter it keeps.
 
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/graph/SpecGraph.h"
+#include "tests/plot/EngineTestSupport.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

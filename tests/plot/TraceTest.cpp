@@ -1,5 +1,5 @@
-#include "tests/plot/EngineTestSupport.h"
 #include "plot/elements/Trace.h"
+#include "tests/plot/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -345,9 +345,12 @@ TEST(TraceTest, RedrawAfterAChangeMatchesAFreshDrawing) {
              t.SetPoints(points.data(), points.size());
          }},
         {"fewer points",
-         [](CChroTrace& t, std::vector<TracePoint>& points) { t.SetPoints(points.data(), points.size() / 2); }},
+         [](CChroTrace& t, std::vector<TracePoint>& points) {
+             t.SetPoints(points.data(), points.size() / 2);
+         }},
         {"zoom in", [](CChroTrace& t, std::vector<TracePoint>&) { t.SetRange(20.0, 45.0); }},
-        {"zoom past the last point", [](CChroTrace& t, std::vector<TracePoint>&) { t.SetRange(50.0, 150.0); }},
+        {"zoom past the last point",
+         [](CChroTrace& t, std::vector<TracePoint>&) { t.SetRange(50.0, 150.0); }},
         {"narrower", [](CChroTrace& t, std::vector<TracePoint>&) { t.SetRect(10, 10, 70, 110); }},
         {"moved", [](CChroTrace& t, std::vector<TracePoint>&) { t.SetRect(20, 5, 120, 100); }},
         {"intensity scale",

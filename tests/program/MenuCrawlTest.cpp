@@ -3,13 +3,13 @@
 // windows it leaves open are closed before the next one. The program must stay whole (the
 // sanitizers watch every step), and an item that is enabled must answer.
 
+#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
-#include "app/FrameCommands.h"
+#include "app/infobar/InfoBar.h"
 #include "databases/views/RegisterDatabaseTools.h"
 #include "databases/views/RegisterPepmapViews.h"
 #include "document/hub/ZarDoc.h"
-#include "app/infobar/InfoBar.h"
 #include "interpretation/views/RegisterDenovoViews.h"
 #include "interpretation/views/RegisterZarmassViews.h"
 #include "resultviews/RegisterResultViews.h"

@@ -4,15 +4,15 @@
 // and the value of before stays. The fields are found in each window, so a field added later is
 // held to the rule as well.
 
-#include "document/hub/ZarDoc.h"
 #include "app/infobar/MSnListPage.h"
-#include "platform/controls/DialogBase.h"
-#include "platform/controls/NumericEditCtrl.h"
-#include "platform/core/Numbers.h"
 #include "databases/views/FastaDbIndexerDlg.h"
+#include "document/hub/ZarDoc.h"
 #include "interpretation/views/DenovoParamsDlg.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSmoothPage.h"
+#include "platform/controls/DialogBase.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Numbers.h"
 #include "search/views/DtaCreateDialog.h"
 #include "search/views/SettingsPropertySheet.h"
 #include "search/views/SorvexResultsPage.h"
@@ -78,11 +78,16 @@ struct Limits {
 };
 
 bool LimitsOf(QWidget* field, Limits& l) {
-    if (auto* e = qobject_cast<CDoubleEditCtrl*>(field)) l = {e->Lower(), e->Upper(), false, false};
-    else if (auto* e = qobject_cast<CIntEditCtrl*>(field)) l = {double(e->Lower()), double(e->Upper()), false, true};
-    else if (auto* e = qobject_cast<CDoubleRangeEditCtrl*>(field)) l = {e->Lower(), e->Upper(), true, false};
-    else if (auto* e = qobject_cast<CIntRangeEditCtrl*>(field)) l = {double(e->Lower()), double(e->Upper()), true, true};
-    else return false;
+    if (auto* e = qobject_cast<CDoubleEditCtrl*>(field))
+        l = {e->Lower(), e->Upper(), false, false};
+    else if (auto* e = qobject_cast<CIntEditCtrl*>(field))
+        l = {double(e->Lower()), double(e->Upper()), false, true};
+    else if (auto* e = qobject_cast<CDoubleRangeEditCtrl*>(field))
+        l = {e->Lower(), e->Upper(), true, false};
+    else if (auto* e = qobject_cast<CIntRangeEditCtrl*>(field))
+        l = {double(e->Lower()), double(e->Upper()), true, true};
+    else
+        return false;
     return true;
 }
 
@@ -102,8 +107,10 @@ QStringList BadTexts(const Limits& l) {
         return bad;
     }
     bad << QStringLiteral("5");  // one number is no range
-    if (l.upper > l.lower) bad << Number(l.upper, l.whole) + QLatin1Char('-') + Number(l.lower, l.whole);
-    if (bounded) bad << Number(l.lower, l.whole) + QLatin1Char('-') + Number(l.upper + step, l.whole);
+    if (l.upper > l.lower)
+        bad << Number(l.upper, l.whole) + QLatin1Char('-') + Number(l.lower, l.whole);
+    if (bounded)
+        bad << Number(l.lower, l.whole) + QLatin1Char('-') + Number(l.upper + step, l.whole);
     return bad;
 }
 
@@ -124,7 +131,8 @@ const Window kWindows[] = {
     {"Pepmatch Options", [] { return Dialog<CPepmatchOptionsDlg>(nullptr, nullptr); }},
     {"ZARMASS",
      [] {
-         auto s = std::make_unique<CZarmassPropertySheet>(CZarmassPropertySheet::kCaptionId, nullptr, 0);
+         auto s =
+             std::make_unique<CZarmassPropertySheet>(CZarmassPropertySheet::kCaptionId, nullptr, 0);
          s->Create();
          s->SetActivePage(2);
          Click(s->SmoothPage()->AveragingBox());
@@ -134,7 +142,8 @@ const Window kWindows[] = {
      }},
     {"Configuration Settings",
      [] {
-         auto s = std::make_unique<CSettingsPropertySheet>(QStringLiteral("Configuration Settings"), nullptr, 0);
+         auto s = std::make_unique<CSettingsPropertySheet>(QStringLiteral("Configuration Settings"),
+                                                           nullptr, 0);
          s->EnsureInitialized();
          Click(s->ResultsPage()->ConsensusGroup()->button(1));
          return Shown(std::move(s));
@@ -173,9 +182,11 @@ TEST(NumericFields, EveryFieldRefusesWhatItCannotTakeAndSaysWhichAndWhy) {
             if (!field->isVisibleTo(page) || !field->isEnabledTo(page)) continue;
             const QString name = FieldName(field);
             SCOPED_TRACE(name.toStdString());
-            EXPECT_FALSE(name.isEmpty()) << "a field without a name: " << field->metaObject()->className();
+            EXPECT_FALSE(name.isEmpty())
+                << "a field without a name: " << field->metaObject()->className();
             const QString good = field->text();
-            ASSERT_TRUE(SaveFieldsOf(field)) << "the window's own values pass: " << good.toStdString();
+            ASSERT_TRUE(SaveFieldsOf(field))
+                << "the window's own values pass: " << good.toStdString();
             for (const QString& bad : BadTexts(limits)) {
                 SCOPED_TRACE(bad.toStdString());
                 boxes.clear();

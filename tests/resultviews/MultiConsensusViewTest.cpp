@@ -1,11 +1,11 @@
 #include "tests/resultviews/ResultViewsTestSupport.h"
 
+#include "app/grids/ExcelExport.h"
+#include "document/UpdateHints.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/ResultsPropertySheet.h"
 #include "resultviews/ResultsWindow.h"
 #include "resultviews/ShowOutView.h"
-#include "document/UpdateHints.h"
-#include "app/grids/ExcelExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

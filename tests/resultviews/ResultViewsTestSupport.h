@@ -2,19 +2,19 @@
 // Helpers of the result-view tests: a document with its main frame and the views registered, a
 // loaded copy of a fixture folder, and a result set filled by hand.
 
-#include "resultviews/ConsensusView.h"
 #include "app/MainFrame.h"
-#include "resultviews/MassmapView.h"
-#include "resultviews/MultiConsensusView.h"
-#include "resultviews/RegisterResultViews.h"
 #include "app/SplitterViews.h"
-#include "resultviews/SummaryView.h"
-#include "tests/support/TestSupport.h"
 #include "app/ViewFactory.h"
-#include "document/hub/ZarDoc.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
+#include "document/hub/ZarDoc.h"
+#include "resultviews/ConsensusView.h"
+#include "resultviews/MassmapView.h"
+#include "resultviews/MultiConsensusView.h"
+#include "resultviews/RegisterResultViews.h"
+#include "resultviews/SummaryView.h"
+#include "tests/support/TestSupport.h"
 #include "tools/demo/DemoResults.h"
 #include "tools/demo/DemoWriter.h"
 

@@ -1,7 +1,7 @@
 #include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "resultviews/ResultsPropertySheet.h"
 #include "app/grids/SimpleEditGrids.h"
+#include "resultviews/ResultsPropertySheet.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

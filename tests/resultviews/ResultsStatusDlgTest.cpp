@@ -1,9 +1,9 @@
 #include "tests/resultviews/ResultViewsTestSupport.h"
 
+#include "app/grids/SimpleEditGrids.h"
+#include "document/ZarMessages.h"
 #include "resultviews/ResultsPropertySheet.h"
 #include "resultviews/ResultsStatusDlg.h"
-#include "document/ZarMessages.h"
-#include "app/grids/SimpleEditGrids.h"
 
 #include "platform/gui/GuiMessageBox.h"
 

@@ -1,19 +1,19 @@
 #include "tests/resultviews/ResultViewsTestSupport.h"
 
+#include "app/FrameCommands.h"
+#include "app/ZarApp.h"
+#include "document/ZarMessages.h"
 #include "resultviews/ResultsFormView.h"
 #include "resultviews/ResultsWindow.h"
 #include "resultviews/ShowOutView.h"
-#include "document/ZarMessages.h"
-#include "app/FrameCommands.h"
-#include "app/ZarApp.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <set>
@@ -205,11 +205,13 @@ TEST(ResultsWindowTest, ShowOutOfAProteinOffersEachOfItsHitsOnceInOrder) {
     ASSERT_FALSE(proteins.empty());
     CProteinRecord& protein = *proteins.front();
     std::vector<HitNumber> held;
-    for (const auto& list : protein.hitNumbersByRank) held.insert(held.end(), list.begin(), list.end());
+    for (const auto& list : protein.hitNumbersByRank)
+        held.insert(held.end(), list.begin(), list.end());
     ASSERT_FALSE(held.empty());
     const HitNumber first = held.front();
     protein.hitNumbersByRank[0].insert(protein.hitNumbersByRank[0].begin(), HitNumber());
-    protein.hitNumbersByRank[0].insert(protein.hitNumbersByRank[0].end(), held.rbegin(), held.rend());
+    protein.hitNumbersByRank[0].insert(protein.hitNumbersByRank[0].end(), held.rbegin(),
+                                       held.rend());
     protein.hitNumbersByRank.back().push_back(first);
     std::set<int> numbers{0};
     for (HitNumber number : held) numbers.insert(number.value());
@@ -298,7 +300,8 @@ struct TitledView : CResultsFormView {
 };
 
 TEST(ResultsWindowTest, TheTitleNamesTheShownView) {
-    RegisterResultsFormView(5, [](CResultsWindow* owner) { return new TitledView(owner, nullptr); });
+    RegisterResultsFormView(5,
+                            [](CResultsWindow* owner) { return new TitledView(owner, nullptr); });
     rvtest::Program p;
     ASSERT_TRUE(p.Load());
     SelectedResult r;
@@ -328,7 +331,8 @@ TEST(ResultsWindowTest, TheTitleNamesTheShownView) {
 
 TEST(ResultsWindowTest, OnlyPagesThatExistAreOffered) {
     for (int type : {1, 2, 5, 6, 7, 8, 9}) RegisterResultsFormView(type, {});
-    RegisterResultsFormView(5, [](CResultsWindow* owner) { return new TitledView(owner, nullptr); });
+    RegisterResultsFormView(5,
+                            [](CResultsWindow* owner) { return new TitledView(owner, nullptr); });
     CResultsWindow window;
     RegisterResultsFormView(5, {});
     SelectedResult r;
@@ -340,7 +344,8 @@ TEST(ResultsWindowTest, OnlyPagesThatExistAreOffered) {
         bool enabled;
     } commands[] = {{9318, true},  {9320, true},  {9316, false}, {9317, false},
                     {9321, false}, {9322, false}, {9323, false}, {9319, false}};
-    for (const auto& c : commands) EXPECT_EQ(window.Action(c.command)->isEnabled(), c.enabled) << c.command;
+    for (const auto& c : commands)
+        EXPECT_EQ(window.Action(c.command)->isEnabled(), c.enabled) << c.command;
 }
 
 TEST(ResultsWindowTest, OpensInsideTheScreen) {

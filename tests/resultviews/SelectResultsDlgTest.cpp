@@ -1,8 +1,8 @@
 #include "tests/resultviews/ResultViewsTestSupport.h"
 
-#include "resultviews/SelectResultsDlg.h"
 #include "app/grids/BitmapButtonEdit.h"
 #include "app/grids/SimpleEditGrids.h"
+#include "resultviews/SelectResultsDlg.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -136,7 +136,8 @@ TEST(SelectResultsDlgTest, FileOpenMultipleResultsCombinesTheChosenFolders) {
         dialog->OkButton()->click();
     });
     p.frame->RunCommand(ID_OPEN_MULTIPLE_RESULTS);
-    ASSERT_TRUE(rvtest::WaitFor([&] { return !p.frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        rvtest::WaitFor([&] { return !p.frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
     EXPECT_EQ(p.frame->CurrentViewType(), 11);
     ASSERT_NE(p.Multi(), nullptr);
     EXPECT_EQ(p.MultiSet().GetHitCount(), 2 * static_cast<int>(rvtest::Demo().run.ms2.size()));

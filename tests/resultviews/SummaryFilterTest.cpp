@@ -1,9 +1,9 @@
 #include "tests/resultviews/ResultViewsTestSupport.h"
 
 #include "app/FrameCommands.h"
+#include "app/ViewFactory.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/TableFit.h"
-#include "app/ViewFactory.h"
 
 #include <cmath>
 #include <limits>

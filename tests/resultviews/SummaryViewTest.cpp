@@ -1,11 +1,11 @@
 #include "tests/resultviews/ResultViewsTestSupport.h"
 
+#include "app/grids/ExcelExport.h"
+#include "document/ZarMessages.h"
+#include "platform/rawfile/RunFileWriter.h"
 #include "resultviews/ResultsWindow.h"
 #include "resultviews/ShowOutView.h"
 #include "resultviews/SummaryFilter.h"
-#include "document/ZarMessages.h"
-#include "app/grids/ExcelExport.h"
-#include "platform/rawfile/RunFileWriter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -187,8 +187,8 @@ TEST(SummaryViewTest, ASortMovesTheRowsWithTheirHitsAndWritesNoneAgain) {
     const auto table = [&] {
         std::vector<QStringList> rows = RowTexts(grid, summary->RowMapLength());
         for (int r = 1; r <= summary->RowMapLength(); ++r)
-            rows[static_cast<size_t>(r - 1)] << QString::number(static_cast<int>(
-                grid.GetStyleRowCol(r, 2).alignment.value_or(Qt::Alignment())));
+            rows[static_cast<size_t>(r - 1)] << QString::number(
+                static_cast<int>(grid.GetStyleRowCol(r, 2).alignment.value_or(Qt::Alignment())));
         return rows;
     };
     for (int column : {7, 4, 13, 2, 1}) {
@@ -384,7 +384,8 @@ TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {
     CSummaryGrid& grid = *p.Summary()->Grid();
     int row = 0;
     for (int r = 1; r <= p.Summary()->RowMapLength(); ++r)
-        if (grid.GetValueRowCol(r, 0) == QString::number(p.Set().GetHit(0)->hitNumber().value())) row = r;
+        if (grid.GetValueRowCol(r, 0) == QString::number(p.Set().GetHit(0)->hitNumber().value()))
+            row = r;
     ASSERT_GT(row, 0);
     EXPECT_EQ(grid.GetDisplayTextRowCol(row, 2), QStringLiteral("1234.568"));
     EXPECT_EQ(GridExportValue(grid, row, 2), QStringLiteral("1234.56789"));
@@ -399,7 +400,8 @@ TEST(SummaryViewTest, ThePrintedSummaryCarriesItsHitNumbers) {
     int pages = 0;
     {
         QPainter painter(&page);
-        pages = grid.PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0, [&page] { page.NextPage(); });
+        pages =
+            grid.PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0, [&page] { page.NextPage(); });
     }
     EXPECT_EQ(pages, 1) << "seven results, not the grid's fifty rows";
     // Each row's hit number stands at its left, as on the screen.
@@ -407,9 +409,11 @@ TEST(SummaryViewTest, ThePrintedSummaryCarriesItsHitNumbers) {
         const QString hit = grid.GetValueRowCol(r, 0);
         const auto* scan = page.Find(grid.GetValueRowCol(r, 1));
         ASSERT_NE(scan, nullptr) << r;
-        const bool beside = std::any_of(page.Texts().begin(), page.Texts().end(), [&](const auto& t) {
-            return t.text == hit && std::abs(t.at.y() - scan->at.y()) < 1.0 && t.at.x() < scan->at.x();
-        });
+        const bool beside =
+            std::any_of(page.Texts().begin(), page.Texts().end(), [&](const auto& t) {
+                return t.text == hit && std::abs(t.at.y() - scan->at.y()) < 1.0 &&
+                       t.at.x() < scan->at.x();
+            });
         EXPECT_TRUE(beside) << "hit " << hit.toStdString() << " of row " << r;
     }
 }
@@ -474,14 +478,18 @@ TEST(SummaryViewTest, EveryClickAfterEverySortNamesTheHitOfItsRow) {
     Program p;
     QString error;
     const QString run = p.dir.path() + QStringLiteral("/run.mzML");
-    ASSERT_TRUE(WriteRunFile(run, 120, [](int i) {
-        RunSpectrum s;
-        s.scanNumber = i + 1;
-        s.retentionTime = 0.25 + 0.01 * (i + 1);
-        s.mz = {400.0, 500.0};
-        s.intensity = {10.0, 20.0};
-        return s;
-    }, error)) << error.toStdString();
+    ASSERT_TRUE(WriteRunFile(
+        run, 120,
+        [](int i) {
+            RunSpectrum s;
+            s.scanNumber = i + 1;
+            s.retentionTime = 0.25 + 0.01 * (i + 1);
+            s.mz = {400.0, 500.0};
+            s.intensity = {10.0, 20.0};
+            return s;
+        },
+        error))
+        << error.toStdString();
     ASSERT_TRUE(p.doc->OnOpenDocument(run));
     ASSERT_TRUE(p.Load());
     p.frame->show();
@@ -496,7 +504,10 @@ TEST(SummaryViewTest, EveryClickAfterEverySortNamesTheHitOfItsRow) {
             p.Summary()->SortByColumn(sortColumn);
             for (int row = 1; row <= p.Summary()->RowMapLength(); ++row) {
                 SCOPED_TRACE(QStringLiteral("layout %1, sorted by column %2, row %3")
-                                 .arg(columns).arg(sortColumn).arg(row).toStdString());
+                                 .arg(columns)
+                                 .arg(sortColumn)
+                                 .arg(row)
+                                 .toStdString());
                 const HitNumber hitNumber(grid.GetValueRowCol(row, 0).toInt());
                 const SearchHitRecord* hit = p.Set().FindHit(hitNumber);
                 ASSERT_NE(hit, nullptr);
@@ -509,8 +520,9 @@ TEST(SummaryViewTest, EveryClickAfterEverySortNamesTheHitOfItsRow) {
                                   grid.visualRect(cell).center());
                 QCoreApplication::processEvents();
                 EXPECT_EQ(p.doc->GetSorvexSelectedHit(), hitNumber);
-                EXPECT_DOUBLE_EQ(p.doc->GetSorvexHitRetentionTime(),
-                                 p.doc->ScanToRetentionTime(ScanOfCell(grid.GetValueRowCol(row, 1))));
+                EXPECT_DOUBLE_EQ(
+                    p.doc->GetSorvexHitRetentionTime(),
+                    p.doc->ScanToRetentionTime(ScanOfCell(grid.GetValueRowCol(row, 1))));
                 CResultsWindow* window = GetResultsWindow();
                 ASSERT_NE(window, nullptr);
                 EXPECT_EQ(window->StoredResult().hit, hitNumber);

@@ -113,9 +113,12 @@ TEST(OutsideProgramTest, AnEndedChildIsAskedFirstAndCleansUp) {
     const QString ready = dir.filePath("ready");
     COutsideProgram child;
     QString failure;
-    ASSERT_TRUE(child.Start(Program("/bin/sh", {"-c", "trap 'touch \"" + marker + "\"; exit 0' TERM; "
-                                                      "touch '" + ready + "'; "
-                                                      "while :; do sleep 0.05; done"}),
+    ASSERT_TRUE(child.Start(Program("/bin/sh", {"-c", "trap 'touch \"" + marker +
+                                                          "\"; exit 0' TERM; "
+                                                          "touch '" +
+                                                          ready +
+                                                          "'; "
+                                                          "while :; do sleep 0.05; done"}),
                             &failure));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, zartest::kWorkWaitMs));
     EXPECT_TRUE(child.Terminate());
@@ -207,7 +210,8 @@ TEST(DtaListFileTest, AListThatCannotBeWrittenWholeFailsAndLeavesNothing) {
     const int code = zartest::RunWithFileSizeLimit(1024, [&] {
         CDtaListFile list;
         if (!list.Open(path)) return 2;
-        for (int i = 0; i < 100; ++i) list.AddName(QString("run.%1.%1.2.dta").arg(i, 4, 10, QChar('0')));
+        for (int i = 0; i < 100; ++i)
+            list.AddName(QString("run.%1.%1.2.dta").arg(i, 4, 10, QChar('0')));
         return list.Close() ? 0 : 1;
     });
     EXPECT_EQ(code, 1);

@@ -346,9 +346,11 @@ TEST(ParamFileSave, UnwritableTargetKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(path), "old = 1\n");
     ASSERT_EQ(boxes.texts().size(), 1);
     // What failed is said: the file could not be made there, and why.
-    EXPECT_TRUE(boxes.texts()[0].startsWith("Couldn't create the parameter file:\n" + path + "\n\n"))
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith("Couldn't create the parameter file:\n" + path + "\n\n"))
         << boxes.texts()[0].toStdString();
-    EXPECT_GT(boxes.texts()[0].size(), ("Couldn't create the parameter file:\n" + path + "\n\n").size());
+    EXPECT_GT(boxes.texts()[0].size(),
+              ("Couldn't create the parameter file:\n" + path + "\n\n").size());
 }
 
 TEST(ParamFileSave, TargetThatCannotBeReplacedIsReported) {

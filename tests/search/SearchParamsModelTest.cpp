@@ -1,8 +1,8 @@
 #include "search/SearchParamsModel.h"
 
-#include "tests/support/TestSupport.h"
-#include "platform/core/Paths.h"
 #include "document/Settings.h"
+#include "platform/core/Paths.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +154,8 @@ TEST_F(ModelTest, AFailedWriteSaysWhatFailed) {
     ASSERT_FALSE(boxes.texts().isEmpty());
     EXPECT_TRUE(boxes.texts().last().startsWith("Couldn't create the parameter file:"))
         << boxes.texts().last().toStdString();
-    EXPECT_TRUE(boxes.texts().last().contains("no/such/folder")) << boxes.texts().last().toStdString();
+    EXPECT_TRUE(boxes.texts().last().contains("no/such/folder"))
+        << boxes.texts().last().toStdString();
 }
 
 struct RangeCase {
@@ -230,9 +231,9 @@ TEST_F(ModelTest, StaticModificationOutOfRangeIsLeftUnset) {
 }
 
 TEST_F(ModelTest, RestoredFileLeavesNoValueOfTheDamagedOne) {
-    SearchParamsModel model = ModelWithFile(SearchKind::Sorvex,
-                                            {{"diff_search_options", "1600.0 M 16.0 C 0.0 X"},
-                                             {"peptide_mass_tolerance", "12"}});
+    SearchParamsModel model = ModelWithFile(
+        SearchKind::Sorvex,
+        {{"diff_search_options", "1600.0 M 16.0 C 0.0 X"}, {"peptide_mass_tolerance", "12"}});
     prompt.option = InvalidParamsOption::UseDefaultValues;
     boxes.answerNext(IDOK);  // the out-of-range message
     boxes.answerNext(IDOK);  // overwrite the file

@@ -4,8 +4,8 @@
 #include "spectrumviews/PepmatchData.h"
 #include "tests/spectrumviews/SpectrumTestRuns.h"
 
-#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
+#include "platform/core/Numbers.h"
 #include "platform/messages/Messages.h"
 #include "platform/rawfile/VRawfile.h"
 

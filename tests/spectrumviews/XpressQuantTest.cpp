@@ -1,8 +1,8 @@
 // XPRESS quantitation on a written run with light/heavy pairs at known ratios.
 
-#include "tests/spectrumviews/SpectrumTestRuns.h"
 #include "spectrumviews/XpressQuant.h"
 #include "spectrumviews/XpressWorker.h"
+#include "tests/spectrumviews/SpectrumTestRuns.h"
 
 #include "platform/messages/Messages.h"
 #include "platform/rawfile/VRawfile.h"
@@ -405,7 +405,8 @@ Peaks LongRunPeaks(int scan) {
         const double mz = LongPairMz(p);
         // Noise near both forms in some scans.
         if (unit(random) < 0.3) peaks.push_back({mz + 0.5 * unit(random), 2.0e3 * unit(random)});
-        if (unit(random) < 0.3) peaks.push_back({mz + 4.0 - 0.5 * unit(random), 2.0e3 * unit(random)});
+        if (unit(random) < 0.3)
+            peaks.push_back({mz + 4.0 - 0.5 * unit(random), 2.0e3 * unit(random)});
         const int distance = scan - LongPairApex(p);
         if (std::abs(distance) > 30) continue;
         const double base = 1.0e7 * (1 + p % 5) * std::exp(-0.5 * distance * distance / 64.0);
@@ -501,25 +502,28 @@ TEST_F(XpressQuantTest, ThePassGivesTheWholeRunsResultsOnARealRun) {
         s.msLevel = header.msLevel;
         s.retentionTime = header.retentionTime;
         if (header.msLevel > 1)
-            s.precursors.push_back(RunPrecursor{header.precursorMass, header.precursorCharge, "hcd", 30.0});
+            s.precursors.push_back(
+                RunPrecursor{header.precursorMass, header.precursorCharge, "hcd", 30.0});
         for (const CVXDataPeak& p : peaks) {
             s.mz.push_back(p.dPosition);
             s.intensity.push_back(p.dIntensity);
         }
         spectra.push_back(std::move(s));
     }
-    std::stable_sort(spectra.begin(), spectra.end(), [](const RunSpectrum& a, const RunSpectrum& b) {
-        return a.retentionTime < b.retentionTime;
-    });
+    std::stable_sort(spectra.begin(), spectra.end(),
+                     [](const RunSpectrum& a, const RunSpectrum& b) {
+                         return a.retentionTime < b.retentionTime;
+                     });
     const QString run = dir_->filePath("BSA2-in-time-order.mzML");
     QString error;
-    ASSERT_TRUE(WriteRunFile(run, static_cast<int>(spectra.size()),
-                             [&](int i) {
-                                 RunSpectrum s = spectra[static_cast<size_t>(i)];
-                                 s.scanNumber = i + 1;
-                                 return s;
-                             },
-                             error))
+    ASSERT_TRUE(WriteRunFile(
+        run, static_cast<int>(spectra.size()),
+        [&](int i) {
+            RunSpectrum s = spectra[static_cast<size_t>(i)];
+            s.scanNumber = i + 1;
+            return s;
+        },
+        error))
         << error.toStdString();
     // A hit on the precursor of every MS/MS scan, as a light peptide of its charge.
     std::vector<SearchHitRecord> hits;
@@ -764,7 +768,8 @@ TEST_F(XpressQuantTest, ARatioPassOverALoadedResultSet) {
     for (SearchHitRecord& hit : r.hits) hit.quantitationRatio = -1.0 / hit.hitNumber().value();
     r.processed = 1;  // only what was processed is written
     EXPECT_EQ(ApplyXpressResult(r, set), 1);
-    EXPECT_EQ(set.FindHit(r.hits[0].hitNumber())->quantitationRatio, -1.0 / r.hits[0].hitNumber().value());
+    EXPECT_EQ(set.FindHit(r.hits[0].hitNumber())->quantitationRatio,
+              -1.0 / r.hits[0].hitNumber().value());
     EXPECT_EQ(set.FindHit(r.hits[1].hitNumber())->quantitationRatio, 0.0);
 }
 
@@ -807,7 +812,8 @@ TEST_F(XpressQuantTest, CancelStopsBeforeTheNextHit) {
     ApplyXpressResult(r, records);
     // The hits quantified come first in the result; the others keep their ratios.
     std::set<int> quantified;
-    for (int i = 0; i < r.processed; ++i) quantified.insert(r.hits[static_cast<size_t>(i)].recordIndex);
+    for (int i = 0; i < r.processed; ++i)
+        quantified.insert(r.hits[static_cast<size_t>(i)].recordIndex);
     EXPECT_EQ(quantified.size(), 40u);
     for (const SearchHitRecord& hit : records) {
         if (quantified.count(hit.recordIndex))
@@ -850,7 +856,8 @@ TEST_F(XpressQuantTest, ARatioPassCanBeCancelledWhileItReadsTheRun) {
 
 TEST_F(XpressQuantTest, ARatioPassGoesInTheOrderOfTheScans) {
     std::vector<SearchHitRecord> records;
-    for (int i = 0; i < 12; ++i) records.push_back(HitOf(kPeptides[static_cast<size_t>((7 * i) % 4)], i));
+    for (int i = 0; i < 12; ++i)
+        records.push_back(HitOf(kPeptides[static_cast<size_t>((7 * i) % 4)], i));
     records.back().setFileInformation(u"garbage");  // no scans: first
     std::atomic<bool> cancel{false};
     std::atomic<int> progress{0};

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     zar::UseCNumericLocale();
     // An unexpected message box must never block a test run.
-    zar::SetMessageBoxHandler([](const zar::MessageBoxRequest& r) { return zar::DefaultAnswer(r.style); });
+    zar::SetMessageBoxHandler(
+        [](const zar::MessageBoxRequest& r) { return zar::DefaultAnswer(r.style); });
     // Nor may it start the user's browser or spreadsheet program.
     zar::SetShellOpener([](const QUrl&, const QString&) { return true; });
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,19 +1,18 @@
 #include "tools/demo/DemoResults.h"
 #include "tools/demo/DemoWriter.h"
 
-#include "platform/core/Numbers.h"
-#include "platform/core/Paths.h"
-#include "platform/core/TextFile.h"
 #include "databases/DtaIons.h"
 #include "databases/SequenceMasses.h"
 #include "document/MassmapResults.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "platform/rawfile/VRawfile.h"
 #include "platform/registry/RegKey.h"
 #include "spectrumviews/FragmentIons.h"
 #include "spectrumviews/XpressQuant.h"
-#include "platform/core/Numbers.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -29,9 +28,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include <csignal>
 
@@ -188,11 +187,14 @@ TEST_F(DemoDataTest, Ms3ScansFollowTheirMs2ScanWithBothPrecursors) {
         EXPECT_FALSE(peaks.empty());
         QString filter;
         ASSERT_TRUE(raw.filterForScan(m.scan, filter));
-        EXPECT_TRUE(filter.contains(QCFormat("ms3 %.2f@cid35.00 %.2f@cid35.00", m.firstMz, m.secondMz)))
+        EXPECT_TRUE(
+            filter.contains(QCFormat("ms3 %.2f@cid35.00 %.2f@cid35.00", m.firstMz, m.secondMz)))
             << filter.toStdString();
         // The y ion of the last residues of the peptide.
-        const QString stretch = run_->peptides[static_cast<size_t>(m.peptide)].sequence.right(m.residues);
-        EXPECT_NEAR(m.secondMz, ProtonatedMass(SequenceMassTable::For(true), stretch.toStdString()), 0.02);
+        const QString stretch =
+            run_->peptides[static_cast<size_t>(m.peptide)].sequence.right(m.residues);
+        EXPECT_NEAR(m.secondMz, ProtonatedMass(SequenceMassTable::For(true), stretch.toStdString()),
+                    0.02);
     }
     // Each MS2 scan that has MS3 scans has one per fragment: pairs share their first precursor.
     for (const auto& [ms2, count] : perMs2) EXPECT_EQ(count, run_->settings.ms3Fragments) << ms2;
@@ -618,7 +620,8 @@ TEST_F(DemoFolderTest, ProgramExitCodesAndMessages) {
     for (const auto& c : cases) {
         QProcess process;
         process.start(MakeDemoProgram(), c.arguments);
-        ASSERT_TRUE(process.waitForFinished(zartest::kWorkWaitMs)) << c.arguments.join(' ').toStdString();
+        ASSERT_TRUE(process.waitForFinished(zartest::kWorkWaitMs))
+            << c.arguments.join(' ').toStdString();
         EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
@@ -713,7 +716,8 @@ std::map<QString, QByteArray> Snapshot(const QString& folder) {
     QStringList pending{folder};
     while (!pending.isEmpty()) {
         const QDir dir(pending.takeFirst());
-        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& entry :
+             dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (entry.isDir())
                 pending << entry.filePath();
             else
@@ -740,7 +744,8 @@ QProcess* StartDemoProgram(QProcess& process, const QStringList& arguments, qint
 testing::AssertionResult ProgramWrites(const QStringList& arguments) {
     QProcess process;
     StartDemoProgram(process, arguments, 0);
-    if (!process.waitForFinished(zartest::kWorkWaitMs)) return testing::AssertionFailure() << "no end";
+    if (!process.waitForFinished(zartest::kWorkWaitMs))
+        return testing::AssertionFailure() << "no end";
     if (process.exitCode() != 0)
         return testing::AssertionFailure() << process.readAllStandardError().toStdString();
     return testing::AssertionSuccess();

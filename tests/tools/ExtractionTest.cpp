@@ -8,8 +8,8 @@
 #include "tools/common/ToolReporter.h"
 #include "tools/dravel/DtaExtraction.h"
 
-#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
+#include "platform/core/Numbers.h"
 #include "platform/rawfile/RunFileWriter.h"
 
 #include <QDir>

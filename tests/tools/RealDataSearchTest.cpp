@@ -91,8 +91,8 @@ QStringList Extract(const char* program, const QString& run, const QString& resu
 // What the progress dialog makes of the search program's messages, as they arrive: the files
 // started, and the time left as the time so far per file started times the files still to go.
 struct ShownProgress {
-    int rises = 0;            // times the file count went up
-    bool startedFirst = true;  // every file announced before it was reported done
+    int rises = 0;                   // times the file count went up
+    bool startedFirst = true;        // every file announced before it was reported done
     double halfTimeEstimate = -1.0;  // seconds left, as shown at half of the search's time
     double halfTimeRemainder = 0.0;  // seconds that were really left then
 };

@@ -10,11 +10,11 @@
 #include "tools/sorvex/CometParams.h"
 #include "tools/sorvex/CometResults.h"
 
-#include "platform/core/Numbers.h"
-#include "platform/core/TextFile.h"
 #include "databases/SearchInfoReader.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TextFile.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <poll.h>
@@ -97,7 +97,8 @@ void NotifyListener::serve() {
             c.pending.append(buffer, static_cast<size_t>(n));
             size_t end;
             while ((end = c.pending.find('\n')) != std::string::npos) {
-                const auto record = zar::ParseNotifyRecord(std::string_view(c.pending).substr(0, end));
+                const auto record =
+                    zar::ParseNotifyRecord(std::string_view(c.pending).substr(0, end));
                 c.pending.erase(0, end + 1);
                 if (record) {
                     std::lock_guard lock(mutex_);
@@ -198,8 +199,8 @@ QString WriteSearchParams(const QString& folder, bool massmap, const QString& da
     file.LoadDefaults(massmap ? zar::ParamFileType::Massmap : zar::ParamFileType::Sorvex);
     file.SetEntryString(QStringLiteral("first_database_name"), database);
     for (const auto& [key, value] : entries) file.SetEntryString(key, value);
-    const QString path =
-        QDir(folder).filePath(massmap ? QStringLiteral("massmap.params") : QStringLiteral("sorvex.params"));
+    const QString path = QDir(folder).filePath(massmap ? QStringLiteral("massmap.params")
+                                                       : QStringLiteral("sorvex.params"));
     return file.SaveAs(path) ? path : QString();
 }
 

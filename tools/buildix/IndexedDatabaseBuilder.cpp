@@ -8,10 +8,10 @@
 #include "databases/PepmapRules.h"
 #include "databases/SequenceMasses.h"
 
+#include "document/IndexedDatabaseHeader.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
-#include "document/IndexedDatabaseHeader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "tools/common/DatabaseTally.h"
 
-#include "platform/core/Paths.h"
 #include "databases/FastaReader.h"
 #include "databases/IndexedDatabase.h"
+#include "platform/core/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -47,18 +47,18 @@ struct OutFileHeader {
 
 struct OutFileHit {
     QString reference;
-    int furtherReferences = 0;     // written "+N" after the reference (peptide mapping: before)
-    QStringList otherReferences;   // continuation lines under the hit
-    QString peptide;               // "K.PEPTIDEK.R"
-    double mh = 0.0;               // (M+H)+ of the peptide
+    int furtherReferences = 0;    // written "+N" after the reference (peptide mapping: before)
+    QStringList otherReferences;  // continuation lines under the hit
+    QString peptide;              // "K.PEPTIDEK.R"
+    double mh = 0.0;              // (M+H)+ of the peptide
     double deltaCn = 0.0;
     double xcorr = 0.0;
-    double sp = 0.0;               // peptide mapping: the score
+    double sp = 0.0;  // peptide mapping: the score
     int spRank = 0;
     int ionsMatched = 0;
     int ionsTotal = 0;
-    int proteinNumber = 0;         // peptide mapping: entry number in the database
-    int rank = 0;                  // by XCorr, equal scores sharing one; 0: the line number
+    int proteinNumber = 0;  // peptide mapping: entry number in the database
+    int rank = 0;           // by XCorr, equal scores sharing one; 0: the line number
 };
 
 // Search-engine file: hits in XCorr order, ranked 1, 2, ... in that order.

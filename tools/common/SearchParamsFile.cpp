@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-
 namespace zar {
 
 namespace {
@@ -161,7 +160,8 @@ bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& err
     for (const char* letter = kStaticLetters; *letter; ++letter) {
         const QString key = QStringLiteral("add_%1_").arg(QLatin1Char(*letter));
         double mass = 0.0;
-        if (file.GetEntryDouble(key, mass)) p.staticResidue[static_cast<size_t>(*letter - 'A')] = mass;
+        if (file.GetEntryDouble(key, mass))
+            p.staticResidue[static_cast<size_t>(*letter - 'A')] = mass;
     }
     const QStringList filter = Words(r.text("protein_mass_filter"));
     if (filter.size() >= 2) {

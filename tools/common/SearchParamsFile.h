@@ -15,11 +15,11 @@ namespace zar {
 struct SearchDifferentialMod {
     QString residues;  // upper case
     double mass = 0.0;
-    QChar symbol;      // '*', '#', '@' in order
+    QChar symbol;  // '*', '#', '@' in order
 };
 
 struct SearchParamsFile {
-    QString database;        // first_database_name (else database_name), portable form
+    QString database;               // first_database_name (else database_name), portable form
     double peptideTolerance = 1.0;  // (M+H)+ units
     // ion_series: three neutral-loss switches (a, b, y) and the weights of a b c d v w x y z.
     std::array<int, 3> neutralLoss = {0, 1, 1};

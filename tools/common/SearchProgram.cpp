@@ -37,8 +37,9 @@ int RunSearchProgram(int argc, char* argv[], const SearchProgram& program) {
     };
     if (!arguments.words().isEmpty()) {
         std::fputs(program.usage, stderr);
-        return finish(reporter.fail(kToolUsage, QStringLiteral("unexpected arguments: %1")
-                                                    .arg(arguments.words().join(QLatin1Char(' ')))));
+        return finish(
+            reporter.fail(kToolUsage, QStringLiteral("unexpected arguments: %1")
+                                          .arg(arguments.words().join(QLatin1Char(' ')))));
     }
     const QString unknown = arguments.unknownFlags("RP");
     if (!unknown.isEmpty())
@@ -58,9 +59,12 @@ int RunSearchProgram(int argc, char* argv[], const SearchProgram& program) {
         reporter.post(MakeWParam(static_cast<unsigned>(file), static_cast<unsigned>(seconds)), 3);
     };
     const SearchRunResult result = program.run(options, events);
-    for (const QString& note : result.notes) std::fprintf(stderr, "%s: %s\n", name, qPrintable(note));
+    for (const QString& note : result.notes)
+        std::fprintf(stderr, "%s: %s\n", name, qPrintable(note));
     if (result.exitCode != kToolOk) return finish(reporter.fail(result.exitCode, result.message));
-    reporter.note(QStringLiteral("%1: %2 .out files written").arg(QString::fromLatin1(name)).arg(result.outFiles));
+    reporter.note(QStringLiteral("%1: %2 .out files written")
+                      .arg(QString::fromLatin1(name))
+                      .arg(result.outFiles));
     if (!result.summary.isEmpty()) reporter.note(result.summary);
     return finish(kToolOk);
 }

@@ -3,8 +3,8 @@
 #include "tools/common/DatabaseTally.h"
 #include "tools/common/ToolReporter.h"
 
-#include "platform/core/Paths.h"
 #include "databases/SequenceMasses.h"
+#include "platform/core/Paths.h"
 
 #include <QDateTime>
 #include <QDir>

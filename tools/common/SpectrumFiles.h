@@ -38,7 +38,6 @@ struct ListedSpectrum {
 // file, no MH+ and charge, no peaks) is put into `unusable` with the reason. False with a text
 // when the list cannot be read.
 bool LoadListedSpectra(const QString& folder, const QString& listPath,
-                       std::vector<ListedSpectrum>& spectra, QStringList& unusable,
-                       QString& error);
+                       std::vector<ListedSpectrum>& spectra, QStringList& unusable, QString& error);
 
 }  // namespace zar

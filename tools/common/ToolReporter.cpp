@@ -17,8 +17,7 @@ void CToolReporter::post(std::uintptr_t wParam, std::intptr_t lParam) const {
     postNamed(message_, wParam, lParam);
 }
 
-void CToolReporter::postNamed(const char* name, std::uintptr_t wParam,
-                              std::intptr_t lParam) const {
+void CToolReporter::postNamed(const char* name, std::uintptr_t wParam, std::intptr_t lParam) const {
     if (connected_) PostRegisteredMessage(name, wParam, lParam);
 }
 

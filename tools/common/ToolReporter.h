@@ -17,13 +17,13 @@ namespace zar {
 // Exit codes of the outside programs.
 enum ToolExitCode : int {
     kToolOk = 0,
-    kToolFailed = 1,        // the work failed (a file could not be read or written)
-    kToolUsage = 2,         // bad command line
-    kToolNoParams = 3,      // parameter file missing or unusable
-    kToolNoDatabase = 4,    // database missing or unreadable
-    kToolNoEngine = 5,      // the scoring engine is missing or failed
-    kToolNoSpectra = 6,     // the run or the list of spectra cannot be used
-    kToolStopped = 7,       // stopped on request (SIGTERM) before the work was done
+    kToolFailed = 1,      // the work failed (a file could not be read or written)
+    kToolUsage = 2,       // bad command line
+    kToolNoParams = 3,    // parameter file missing or unusable
+    kToolNoDatabase = 4,  // database missing or unreadable
+    kToolNoEngine = 5,    // the scoring engine is missing or failed
+    kToolNoSpectra = 6,   // the run or the list of spectra cannot be used
+    kToolStopped = 7,     // stopped on request (SIGTERM) before the work was done
 };
 
 class CToolReporter {

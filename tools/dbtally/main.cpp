@@ -5,8 +5,8 @@
 #include "tools/common/ToolArguments.h"
 #include "tools/common/ToolReporter.h"
 
-#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
+#include "platform/core/Numbers.h"
 
 #include <QCoreApplication>
 

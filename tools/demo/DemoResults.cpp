@@ -5,8 +5,8 @@
 #include "tools/common/OutFileText.h"
 #include "tools/common/SpectrumFiles.h"
 
-#include "platform/core/Numbers.h"
 #include "databases/SequenceMasses.h"
+#include "platform/core/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,10 +219,9 @@ std::vector<DemoOutFile> MakeDemoResults(const DemoRun& run, const DemoSearch& s
 
 QString DemoOutText(const DemoRun& run, const DemoOutFile& file) {
     const DemoMs2& ms2 = run.ms2[static_cast<size_t>(file.ms2)];
-    const OutFileHeader header =
-        DemoOutHeader(run, file.baseName, ms2,
-                      QStringLiteral("TurboSORVEX v.27 (rev. 11), (C) 1998-2006"),
-                      file.precursorTolerance, QStringLiteral("10:00 AM"), 10.0);
+    const OutFileHeader header = DemoOutHeader(
+        run, file.baseName, ms2, QStringLiteral("TurboSORVEX v.27 (rev. 11), (C) 1998-2006"),
+        file.precursorTolerance, QStringLiteral("10:00 AM"), 10.0);
     std::vector<OutFileHit> hits;
     for (size_t i = 0; i < file.hits.size(); ++i) {
         const DemoHit& hit = file.hits[i];

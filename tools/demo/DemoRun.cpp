@@ -130,8 +130,9 @@ class RunBuilder {
         : run_(run),
           s_(run.settings),
           random_(run.settings.seed),
-          stretch_(s_.scanCount > 0 ? std::max(1.0, s_.scanCount / (kScansPerMinute * s_.runMinutes))
-                                    : 1.0) {}
+          stretch_(s_.scanCount > 0
+                       ? std::max(1.0, s_.scanCount / (kScansPerMinute * s_.runMinutes))
+                       : 1.0) {}
 
     void build() {
         run_.database = DemoDatabaseProteins();
@@ -381,12 +382,14 @@ class RunBuilder {
                 if (mz <= 0.0 || ms3Random_.uniform() < kFragmentDropChance) continue;
                 if (mz < spectrum.windowLow || mz > spectrum.windowHigh) continue;
                 const double strength = slot == kIonY ? 1.0 : 0.55;
-                peaks.push_back({mz, precursorIntensity * 0.02 * strength * ms3Random_.uniform(0.15, 1.0)});
+                peaks.push_back(
+                    {mz, precursorIntensity * 0.02 * strength * ms3Random_.uniform(0.15, 1.0)});
             }
         }
         for (int i = 0; i < kMs2NoisePeaks / 2; ++i) {
-            peaks.push_back({ms3Random_.uniform(spectrum.windowLow, spectrum.windowHigh),
-                             kMs2NoiseFloor + precursorIntensity * 0.001 * ms3Random_.exponential(1.0)});
+            peaks.push_back(
+                {ms3Random_.uniform(spectrum.windowLow, spectrum.windowHigh),
+                 kMs2NoiseFloor + precursorIntensity * 0.001 * ms3Random_.exponential(1.0)});
         }
         fitPeakCount(peaks, spectrum);
         StorePeaks(peaks, spectrum);
@@ -491,12 +494,14 @@ class RunBuilder {
                 if (wantsMs3(ion)) {
                     // The MS3 scans share the MS2 scan's time slot, so the rest of the run is
                     // scheduled as it would be without them.
-                    const int n = static_cast<int>(run_.peptides[static_cast<size_t>(ion.peptide)].sequence.size());
+                    const int n = static_cast<int>(
+                        run_.peptides[static_cast<size_t>(ion.peptide)].sequence.size());
                     const double step = s_.ms2Seconds / 60.0 / (s_.ms3Fragments + 1);
                     for (int f = 1; f <= s_.ms3Fragments && n - f >= 2 && runGoesOn(time); ++f) {
                         const double at = time + f * step;
                         DemoMs3 ms3;
-                        run_.scans.push_back(makeMs3(ion, record, n - f, at, ionIntensity(ion, at), ms3));
+                        run_.scans.push_back(
+                            makeMs3(ion, record, n - f, at, ionIntensity(ion, at), ms3));
                         run_.ms3.push_back(ms3);
                     }
                 }

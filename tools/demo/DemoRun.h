@@ -97,9 +97,9 @@ struct DemoMs3 {
     int scan = 0;
     int ms2Scan = 0;
     int peptide = 0;
-    int residues = 0;          // the y ion's length (its residues end the peptide)
-    double firstMz = 0.0;      // the MS2 scan's precursor, as measured
-    double secondMz = 0.0;     // the y ion (1+), as measured
+    int residues = 0;       // the y ion's length (its residues end the peptide)
+    double firstMz = 0.0;   // the MS2 scan's precursor, as measured
+    double secondMz = 0.0;  // the y ion (1+), as measured
     double retentionTime = 0.0;
 };
 

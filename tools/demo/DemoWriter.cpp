@@ -71,8 +71,8 @@ bool IsDemoResultFile(const QString& name) {
 // has no entry of that name yet: other files of a results folder outlive a new demo set.
 bool CarryOver(const QString& from, const QString& to, bool demoFolder, QString& error) {
     const QDir source(from);
-    for (const QFileInfo& entry :
-         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot)) {
         const QString name = entry.fileName();
         if (demoFolder && IsDemoResultFile(name)) continue;
         const QString target = JoinPath(to, name);
@@ -80,8 +80,7 @@ bool CarryOver(const QString& from, const QString& to, bool demoFolder, QString&
         if (entry.isSymLink()) {
             if (QFile::link(entry.symLinkTarget(), target)) continue;
         } else if (entry.isDir()) {
-            if (!MakeFolder(target, error) ||
-                !CarryOver(entry.filePath(), target, false, error))
+            if (!MakeFolder(target, error) || !CarryOver(entry.filePath(), target, false, error))
                 return false;
             continue;
         } else if (::link(QFile::encodeName(entry.filePath()).constData(),
@@ -98,14 +97,12 @@ bool CarryOver(const QString& from, const QString& to, bool demoFolder, QString&
 // Puts `staged` where `target` is. A file is replaced in one step; a folder is swapped with
 // the old one in one step where the file system can, else the old one is moved aside to
 // `aside` first. What was at `target` ends up at `staged` or `aside`, to be removed.
-bool TakePlace(const QString& staged, const QString& target, const QString& aside,
-               QString& error) {
+bool TakePlace(const QString& staged, const QString& target, const QString& aside, QString& error) {
     const QByteArray from = QFile::encodeName(staged);
     const QByteArray to = QFile::encodeName(target);
     const QFileInfo old(target);
     if (old.isDir() && !old.isSymLink()) {
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) ==
-            0)
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
             return true;
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
             error = QStringLiteral("Cannot replace %1: %2")

@@ -1,9 +1,9 @@
 // zar-make-demo: writes the demo data set (run, database, results folder) into a folder.
 
-#include "tools/demo/DemoWriter.h"
 #include "document/Settings.h"
 #include "platform/core/Paths.h"
 #include "platform/registry/RegKey.h"
+#include "tools/demo/DemoWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,9 +103,9 @@ int main(int argc, char* argv[]) {
     // set written before some of the demo's folders existed is written again, whole.
     const QDir existing(folder);
     const bool written = existing.exists(QStringLiteral("demo.mzML"));
-    const bool complete =
-        written && existing.exists(QString::fromLatin1(zar::kDemoSecondResultsFolder)) &&
-        existing.exists(QString::fromLatin1(zar::kDemoPeptideMappingFolder));
+    const bool complete = written &&
+                          existing.exists(QString::fromLatin1(zar::kDemoSecondResultsFolder)) &&
+                          existing.exists(QString::fromLatin1(zar::kDemoPeptideMappingFolder));
     const bool keep = setFolders && !force && complete;
     const bool replace = force || (setFolders && written);
     if (!keep && !zar::WriteDemoFolder(folder, zar::MakeDemoRun(settings), replace, error)) {
@@ -117,6 +117,7 @@ int main(int argc, char* argv[]) {
                      qPrintable(zar::RegistryLastError()));
         return 1;
     }
-    std::printf(keep ? "Demo data kept in %s\n" : "Demo data written to %s\n", qPrintable(QDir::toNativeSeparators(folder)));
+    std::printf(keep ? "Demo data kept in %s\n" : "Demo data written to %s\n",
+                qPrintable(QDir::toNativeSeparators(folder)));
     return 0;
 }

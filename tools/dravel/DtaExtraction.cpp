@@ -5,9 +5,9 @@
 #include "tools/common/ToolArguments.h"
 #include "tools/common/ToolReporter.h"
 
+#include "databases/SequenceMasses.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
-#include "databases/SequenceMasses.h"
 #include "platform/rawfile/VRawfile.h"
 #include "search/PrecursorMasses.h"
 #include "search/SearchLimits.h"

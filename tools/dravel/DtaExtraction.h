@@ -33,19 +33,19 @@ struct DtaExtractionOptions {
     static constexpr double kLadderTolerance = 0.5;
 
     int msLevel = 2;
-    QString outputFolder;        // -D; the working folder when empty
-    int firstScan = 0;           // -F; 0: the run's first
-    int lastScan = 0;            // -L; 0: the run's last
-    double threshold = 0.0;      // -E: least total intensity of a spectrum
+    QString outputFolder;    // -D; the working folder when empty
+    int firstScan = 0;       // -F; 0: the run's first
+    int lastScan = 0;        // -L; 0: the run's last
+    double threshold = 0.0;  // -E: least total intensity of a spectrum
     double precursorTolerance = kDefaultPrecursorTolerance;  // -M, (M+H)+ units
-    int groupScan = kDefaultGroupScan;                        // -S
-    int minGroupCount = kDefaultMinGroupCount;                // -G
-    int minIonCount = 0;         // -I: least number of peaks
-    double lowMass = 0.0;        // -B; 0: no lower limit
-    double highMass = 0.0;       // -T; 0: no upper limit
-    int charge = 0;              // -C; 0: from the precursor
-    QString subsequence;         // -Y
-    double proteinMass = 0.0;    // -P, MS spectra only
+    int groupScan = kDefaultGroupScan;                       // -S
+    int minGroupCount = kDefaultMinGroupCount;               // -G
+    int minIonCount = 0;                                     // -I: least number of peaks
+    double lowMass = 0.0;                                    // -B; 0: no lower limit
+    double highMass = 0.0;                                   // -T; 0: no upper limit
+    int charge = 0;                                          // -C; 0: from the precursor
+    QString subsequence;                                     // -Y
+    double proteinMass = 0.0;                                // -P, MS spectra only
 };
 
 // Letters the programs take: D F L E M S G I B T C Y P, and Z X V (accepted, no effect).
@@ -56,7 +56,7 @@ bool ReadDtaExtractionArguments(CToolArguments& arguments, DtaExtractionOptions&
                                 QString& runPath, QString& error);
 
 struct DtaExtractionEvents {
-    std::function<void(int scan)> scanDone;                  // each scan of the range
+    std::function<void(int scan)> scanDone;                    // each scan of the range
     std::function<void(const QString& fileName)> fileWritten;  // name without the folder
 };
 

@@ -6,12 +6,12 @@
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolReporter.h"
 
-#include "platform/core/Paths.h"
-#include "platform/core/TextFile.h"
 #include "databases/FastaReader.h"
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapMatcher.h"
 #include "databases/PepmapRules.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextFile.h"
 #include "search/MassmapMatches.h"
 
 #include <QDir>

@@ -32,10 +32,10 @@ Values OurValues(const SearchParamsFile& p) {
         {"decoy_search", "0"},
         {"num_threads", "0"},
         {"peptide_mass_tolerance", QCFormat("%.4f", p.peptideTolerance)},
-        {"peptide_mass_units", "0"},         // mass units, as ours
+        {"peptide_mass_units", "0"},  // mass units, as ours
         {"mass_type_parent", flag(p.monoParent)},
         {"mass_type_fragment", flag(p.monoFragment)},
-        {"precursor_tolerance_type", "0"},   // on (M+H)+, as ours
+        {"precursor_tolerance_type", "0"},  // on (M+H)+, as ours
         {"isotope_error", "0"},
         {"search_enzyme_number", enzyme ? "1" : "0"},
         {"search_enzyme2_number", "0"},

@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sys/prctl.h>
 #include <algorithm>
 #include <csignal>
-#include <sys/prctl.h>
 
 namespace zar {
 
@@ -42,7 +42,7 @@ bool CCometRunner::locate(QString& error) {
     version_.clear();
     if (program_.isEmpty()) {
         error = QStringLiteral(
-            "The search engine %1 was not found on the PATH (Debian package comet-ms)")
+                    "The search engine %1 was not found on the PATH (Debian package comet-ms)")
                     .arg(QString::fromLatin1(kCometProgram));
         return false;
     }
@@ -98,16 +98,14 @@ bool CCometRunner::templateText(const QString& folder, QString& text, QString& e
     return !version_.isEmpty() || readVersionFromUsage(error);
 }
 
-bool CCometRunner::search(const QString& folder, const QString& paramsPath,
-                          const QString& database, const QString& spectraPath,
-                          const QString& outputBase, const std::function<void(int)>& progress,
-                          QString& error) const {
+bool CCometRunner::search(const QString& folder, const QString& paramsPath, const QString& database,
+                          const QString& spectraPath, const QString& outputBase,
+                          const std::function<void(int)>& progress, QString& error) const {
     QProcess process;
     DieWithParent(process);
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList arguments{QStringLiteral("-P") + paramsPath,
-                                QStringLiteral("-D") + database,
+    const QStringList arguments{QStringLiteral("-P") + paramsPath, QStringLiteral("-D") + database,
                                 QStringLiteral("-N") + outputBase, spectraPath};
     // Into a pipe Comet's output is buffered until it ends, progress and all; unbuffered it
     // tells how far it has gone while it searches.

@@ -11,10 +11,10 @@
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolReporter.h"
 
+#include "databases/FastaReader.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
-#include "databases/FastaReader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -20,6 +20,6 @@ int main(int argc, char* argv[]) {
         "3 parameter file, 4 database, 5 Comet missing or failed, 6 no spectra to search,\n"
         "7 stopped (SIGTERM) before the search was done.\n";
     return zar::RunSearchProgram(argc, argv,
-                                 {"sorvex27", zar::kRegSorvexProgress, kUsage,
-                                  zar::RunSorvexSearch, zar::kCometWorkVariable});
+                                 {"sorvex27", zar::kRegSorvexProgress, kUsage, zar::RunSorvexSearch,
+                                  zar::kCometWorkVariable});
 }

@@ -2,9 +2,9 @@
 
 #include "search/OutsideProgram.h"
 
+#include "document/Settings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
-#include "document/Settings.h"
 #include "platform/ipc/NotifyProtocol.h"
 #include "platform/ipc/NotifyServer.h"
 #include "platform/ipc/TokenFile.h"

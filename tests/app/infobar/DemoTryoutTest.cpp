@@ -1,13 +1,13 @@
 // The Info Bar as a new user meets it on the demo data: the run opened, its results read, each
 // page looked at. The pictures go to /tmp.
 
-#include "tests/app/infobar/InfoBarTestSupport.h"
-#include "app/infobar/ResizableSheet.h"
 #include "app/grids/DisplayGrids.h"
+#include "app/infobar/ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include "app/ViewFactory.h"
-#include "platform/com/ComRegistry.h"
 #include "document/ZarMessages.h"
+#include "platform/com/ComRegistry.h"
 #include "platform/messages/Messages.h"
 #include "platform/registry/RegKey.h"
 #include "resultviews/RegisterResultViews.h"
@@ -28,7 +28,9 @@ TEST(InfoBarTryout, EachPageOnTheDemoData) {
     zartest::ScopedConfigDir config;
     zartest::MessageBoxCapture boxes;
     ResetRegistryCache();
-    ASSERT_EQ(RegisterServerLibrary(QFileInfo(QStringLiteral(ZAR_PLOT_LIBRARY)).absoluteFilePath(), false), S_OK);
+    ASSERT_EQ(RegisterServerLibrary(QFileInfo(QStringLiteral(ZAR_PLOT_LIBRARY)).absoluteFilePath(),
+                                    false),
+              S_OK);
     QString error;
     const QString demo = DemoFolder(&error);
     ASSERT_FALSE(demo.isEmpty()) << error.toStdString();
@@ -60,7 +62,8 @@ TEST(InfoBarTryout, EachPageOnTheDemoData) {
         PostMessage(&f.frame(), kMsgZarmassClear);
         const double mass = 16951.5;
         for (int z = 12, row = 1; z <= 22; ++z, ++row) {
-            PostMessage(&f.frame(), kMsgZarmassInfo, static_cast<WPARAM>((mass + z * 1.00728) / z * 100.0 + 0.5), row);
+            PostMessage(&f.frame(), kMsgZarmassInfo,
+                        static_cast<WPARAM>((mass + z * 1.00728) / z * 100.0 + 0.5), row);
             PostMessage(&f.frame(), kMsgZarmassResults, static_cast<WPARAM>(z), row);
         }
         f.bar().ShowPage(CInfoBar::kZarmassResultsPage);

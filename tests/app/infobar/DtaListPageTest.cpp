@@ -1,7 +1,7 @@
 // The "Dta files" page: its rows, and a results folder read while the page fills.
 
-#include "tests/app/infobar/InfoBarTestSupport.h"
 #include "app/infobar/ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include "document/OutFileFormat.h"
 #include "document/SorvexResults.h"
@@ -40,8 +40,11 @@ TEST(DtaListPageText, ScanTextAndOutputName) {
         {"sample.99999999999.1.2.dta", "sample.99999999999.1.2.dta", "sample.99999999999.1.2.out"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CDtaListPage::ScanText(QString::fromLatin1(c.name)), QString::fromLatin1(c.scans)) << c.name;
-        EXPECT_EQ(CDtaListPage::OutputName(QString::fromLatin1(c.name)), QString::fromLatin1(c.output)) << c.name;
+        EXPECT_EQ(CDtaListPage::ScanText(QString::fromLatin1(c.name)), QString::fromLatin1(c.scans))
+            << c.name;
+        EXPECT_EQ(CDtaListPage::OutputName(QString::fromLatin1(c.name)),
+                  QString::fromLatin1(c.output))
+            << c.name;
     }
 }
 
@@ -68,7 +71,8 @@ TEST_F(DtaListPageTest, RowsBeyondTheListGrowItUntilTheyExist) {
     EXPECT_EQ(grid().GetRowCount(), 590);
     EXPECT_EQ(grid().GetDisplayTextRowCol(587, 2), QStringLiteral("12"));
     // The new rows' times are right-aligned like the others.
-    EXPECT_EQ(grid().GetStyleRowCol(587, 2).alignment.value_or(Qt::AlignLeft) & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(grid().GetStyleRowCol(587, 2).alignment.value_or(Qt::AlignLeft) & Qt::AlignRight,
+              Qt::AlignRight);
     page().SetEntry(0, QStringLiteral("a.1.1.1.dta"));
     page().SetTime(-3, 5.0);
     EXPECT_EQ(grid().GetRowCount(), 590);
@@ -78,7 +82,8 @@ TEST_F(DtaListPageTest, TimesAreShownWhole) {
     const struct {
         double seconds;
         const char* shown;
-    } cases[] = {{0, "0"}, {7, "7"}, {32767, "32767"}, {32768, "32768"}, {65535, "65535"}, {100000, "100000"}};
+    } cases[] = {{0, "0"},         {7, "7"},         {32767, "32767"},
+                 {32768, "32768"}, {65535, "65535"}, {100000, "100000"}};
     int row = 1;
     for (const auto& c : cases) {
         page().SetTime(row, c.seconds);
@@ -127,7 +132,8 @@ TEST_F(DtaListPageTest, ARealResultsFolderFillsTheListInOrderAndAClickShowsTheOu
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join(QLatin1Char('|')).toStdString();
 
-    const QStringList files = QDir(results).entryList({QStringLiteral("*.out")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(results).entryList({QStringLiteral("*.out")}, QDir::Files, QDir::Name);
     ASSERT_GT(files.size(), 20);
     for (int i = 0; i < files.size(); ++i) {
         const int row = i + 1;

@@ -1,8 +1,8 @@
 // The Info Bar's sheet and pages, and every message the main frame hands to them.
 
-#include "tests/app/infobar/InfoBarTestSupport.h"
-#include "app/infobar/ResizableSheet.h"
 #include "app/grids/DisplayGrids.h"
+#include "app/infobar/ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
@@ -41,7 +41,8 @@ TEST_F(InfoBarTest, ThreePagesWithImagesOnFixedWidthTabs) {
         EXPECT_FALSE(sheet().tabIcon(i).isNull()) << i;
         EXPECT_GE(sheet().tabBar()->tabRect(i).width(), 22) << i;
         EXPECT_GE(sheet().tabBar()->tabRect(i).height(), 18) << i;
-        EXPECT_EQ(sheet().tabBar()->tabRect(i).size(), sheet().tabBar()->tabRect(0).size()) << "fixed width";
+        EXPECT_EQ(sheet().tabBar()->tabRect(i).size(), sheet().tabBar()->tabRect(0).size())
+            << "fixed width";
     }
     EXPECT_EQ(sheet().GetActiveIndex(), 0);
     // Only the page shown so far has its window.
@@ -120,7 +121,8 @@ TEST_F(InfoBarTest, EveryForwardedMessageReachesItsPage) {
     post(kMsgZarmassInfo, 50000, 2);
     post(kMsgUserTracesChanged);
     EXPECT_TRUE(dtaGrid.GetValueRowCol(2, 1).isEmpty());
-    EXPECT_TRUE(grid.GetValueRowCol(2, 1).isEmpty()) << "a page with its window is cleared at once, shown or not";
+    EXPECT_TRUE(grid.GetValueRowCol(2, 1).isEmpty())
+        << "a page with its window is cleared at once, shown or not";
     EXPECT_FALSE(zarmass.RefreshPending());
 }
 

@@ -43,7 +43,9 @@ void RegisterPanesOf(const SplitterLayout* layout) {
 
 }  // namespace
 
-FrameWithBar::FrameWithBar() { make(); }
+FrameWithBar::FrameWithBar() {
+    make();
+}
 
 FrameWithBar::~FrameWithBar() {
     frame_.reset();
@@ -90,8 +92,9 @@ RunSpectrum Spectrum(int scan, int level, double minutes, std::vector<double> pr
 QString WriteRun(const QString& dir, const QString& name, const std::vector<RunSpectrum>& spectra) {
     const QString path = QDir(dir).filePath(name);
     QString error;
-    if (!WriteRunFile(path, static_cast<int>(spectra.size()), [&](int i) { return spectra[static_cast<size_t>(i)]; },
-                      error))
+    if (!WriteRunFile(
+            path, static_cast<int>(spectra.size()),
+            [&](int i) { return spectra[static_cast<size_t>(i)]; }, error))
         return QString();
     return path;
 }
@@ -131,11 +134,14 @@ QString DemoFolder(QString* error) {
     return data.folder;
 }
 
-const DemoRun& DemoRunData() { return demoData().run; }
+const DemoRun& DemoRunData() {
+    return demoData().run;
+}
 
-void SendMouse(QWidget* widget, int type, const QPoint& pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(static_cast<QEvent::Type>(type), QPointF(pos), QPointF(widget->mapToGlobal(pos)), button,
-                      buttons, Qt::NoModifier);
+void SendMouse(QWidget* widget, int type, const QPoint& pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(static_cast<QEvent::Type>(type), QPointF(pos),
+                      QPointF(widget->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 

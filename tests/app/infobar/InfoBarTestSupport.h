@@ -2,8 +2,8 @@
 // What the Info Bar's tests share: a main frame with its Info Bar over a fresh settings folder,
 // small runs written for a test, and the demo data set made once per run of the tests.
 
-#include "app/infobar/InfoBar.h"
 #include "app/MainFrame.h"
+#include "app/infobar/InfoBar.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "tools/demo/DemoRun.h"
@@ -40,7 +40,8 @@ class FrameWithBar {
 };
 
 // Writes a run of the given spectra (scan numbers and times as given) into dir; its path.
-QString WriteRun(const QString& dir, const QString& name, const std::vector<zar::RunSpectrum>& spectra);
+QString WriteRun(const QString& dir, const QString& name,
+                 const std::vector<zar::RunSpectrum>& spectra);
 // One spectrum: level 1, 2 or 3 at a time (minutes) with its precursors' m/z.
 zar::RunSpectrum Spectrum(int scan, int level, double minutes, std::vector<double> precursors = {});
 
@@ -51,7 +52,8 @@ QString DemoFolder(QString* error = nullptr);
 const zar::DemoRun& DemoRunData();
 
 // Sends a mouse event to a widget (position in its coordinates).
-void SendMouse(QWidget* widget, int type, const QPoint& pos, Qt::MouseButton button, Qt::MouseButtons buttons);
+void SendMouse(QWidget* widget, int type, const QPoint& pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons);
 // Runs the event loop until the condition holds or the time is up; whether it holds.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = zartest::kWorkWaitMs);
 

@@ -1,12 +1,12 @@
 // The "MSn Browser" page: the MS3 experiments of a run in a time range, and the scans a row
 // hands to the de novo loader.
 
-#include "tests/app/infobar/InfoBarTestSupport.h"
 #include "app/infobar/ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
 
+#include "document/ZarMessages.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/Numbers.h"
-#include "document/ZarMessages.h"
 #include "platform/rawfile/VRawfile.h"
 
 #include <QCheckBox>
@@ -44,24 +44,26 @@ MSnPrecursorGroup group(int level, std::vector<double> precursors, std::vector<i
 
 TEST(MSnCollectScans, PrecursorsWithinTheLabelsToleranceWhateverTheirTime) {
     const std::vector<MSnPrecursorGroup> experiments = {
-        group(2, {445.07}, {10, 11}),          // the lower bound is included
-        group(2, {445.17}, {30}),              // and the upper one
-        group(2, {445.18}, {40}),              // outside
-        group(2, {445.06}, {41}),              // outside
-        group(3, {445.12, 623.50}, {20, 5}),   // the pair
-        group(3, {445.12, 623.51}, {42}),      // another pair
-        group(3, {445.18, 623.45}, {43}),      // another first precursor
-        group(3, {623.45, 445.12}, {44}),      // the pair the other way round
+        group(2, {445.07}, {10, 11}),         // the lower bound is included
+        group(2, {445.17}, {30}),             // and the upper one
+        group(2, {445.18}, {40}),             // outside
+        group(2, {445.06}, {41}),             // outside
+        group(3, {445.12, 623.50}, {20, 5}),  // the pair
+        group(3, {445.12, 623.51}, {42}),     // another pair
+        group(3, {445.18, 623.45}, {43}),     // another first precursor
+        group(3, {623.45, 445.12}, {44}),     // the pair the other way round
     };
     std::vector<MSnScanEntry> scans;
-    ASSERT_TRUE(CMSnListPage::CollectScans(QStringLiteral("MS3 of 445.12@35.0 623.45@35.0"), experiments, scans));
+    ASSERT_TRUE(CMSnListPage::CollectScans(QStringLiteral("MS3 of 445.12@35.0 623.45@35.0"),
+                                           experiments, scans));
     CMSnListPage::SortScans(scans);
     EXPECT_EQ(scanNumbers(scans), (std::vector<int>{5, 10, 11, 20, 30}));
 
-    for (const char* label : {"MS3 of 0.00@35.0 623.45@35.0", "MS3 of 445.12@35.0 0.00@35.0", "MS3 of 445.12@35.0",
-                              "MS3 445.12@35.0 623.45@35.0", "garbage", ""}) {
+    for (const char* label : {"MS3 of 0.00@35.0 623.45@35.0", "MS3 of 445.12@35.0 0.00@35.0",
+                              "MS3 of 445.12@35.0", "MS3 445.12@35.0 623.45@35.0", "garbage", ""}) {
         std::vector<MSnScanEntry> none;
-        EXPECT_FALSE(CMSnListPage::CollectScans(QString::fromLatin1(label), experiments, none)) << label;
+        EXPECT_FALSE(CMSnListPage::CollectScans(QString::fromLatin1(label), experiments, none))
+            << label;
         EXPECT_TRUE(none.empty()) << label;
     }
 }
@@ -91,7 +93,9 @@ TEST(MSnCollectScans, SeveralLabelsGatherWhatEachGathersAlone) {
         if (parts.size() != 4) continue;
         const double firstMz = parts[2].section(QLatin1Char('@'), 0, 0).toDouble();
         const double secondMz = parts[3].section(QLatin1Char('@'), 0, 0).toDouble();
-        const auto near = [](double a, double b) { return std::fabs(a - b) <= CMSnListPage::kLabelTolerance + 1e-9; };
+        const auto near = [](double a, double b) {
+            return std::fabs(a - b) <= CMSnListPage::kLabelTolerance + 1e-9;
+        };
         for (const MSnPrecursorGroup& e : experiments) {
             if (e.precursors.empty() || !near(e.precursors[0], firstMz)) continue;
             if (e.level == 2 || (e.precursors.size() > 1 && near(e.precursors[1], secondMz)))
@@ -106,7 +110,8 @@ TEST(MSnCollectScans, SeveralLabelsGatherWhatEachGathersAlone) {
     EXPECT_EQ(scans, expected);
 
     std::vector<MSnScanEntry> none;
-    EXPECT_FALSE(CMSnListPage::CollectScans(QStringList{QStringLiteral("garbage")}, experiments, none));
+    EXPECT_FALSE(
+        CMSnListPage::CollectScans(QStringList{QStringLiteral("garbage")}, experiments, none));
     EXPECT_TRUE(none.empty());
 }
 
@@ -122,12 +127,13 @@ class MSnListPageTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // Two MS3 experiments share their first precursor (445.12); one lies late in the run.
-        run_ = WriteRun(dir_.path(), QStringLiteral("msn.mzML"),
-                        {Spectrum(1, 1, 0.5), Spectrum(2, 2, 1.0, {445.12}), Spectrum(3, 3, 1.1, {445.12, 623.45}),
-                         Spectrum(4, 3, 1.2, {445.12, 520.30}), Spectrum(5, 1, 2.0), Spectrum(6, 2, 2.5, {447.00}),
-                         Spectrum(7, 2, 5.0, {445.13}), Spectrum(8, 3, 5.1, {445.12, 623.45}),
-                         Spectrum(9, 2, 7.9, {300.50}), Spectrum(10, 3, 8.0, {300.50, 400.25}),
-                         Spectrum(11, 1, 9.5)});
+        run_ = WriteRun(
+            dir_.path(), QStringLiteral("msn.mzML"),
+            {Spectrum(1, 1, 0.5), Spectrum(2, 2, 1.0, {445.12}),
+             Spectrum(3, 3, 1.1, {445.12, 623.45}), Spectrum(4, 3, 1.2, {445.12, 520.30}),
+             Spectrum(5, 1, 2.0), Spectrum(6, 2, 2.5, {447.00}), Spectrum(7, 2, 5.0, {445.13}),
+             Spectrum(8, 3, 5.1, {445.12, 623.45}), Spectrum(9, 2, 7.9, {300.50}),
+             Spectrum(10, 3, 8.0, {300.50, 400.25}), Spectrum(11, 1, 9.5)});
         ASSERT_FALSE(run_.isEmpty());
         ASSERT_TRUE(f_.doc().OnOpenDocument(run_));
         f_.bar().ShowPage(CInfoBar::kMSnBrowserPage);
@@ -137,14 +143,16 @@ class MSnListPageTest : public ::testing::Test {
     QStringList labels() {
         QStringList shown;
         for (int row = 1; row <= page().Grid()->GetRowCount(); ++row)
-            if (const QString label = page().Grid()->GetValueRowCol(row, 1); !label.isEmpty()) shown << label;
+            if (const QString label = page().Grid()->GetValueRowCol(row, 1); !label.isEmpty())
+                shown << label;
         return shown;
     }
     void selectRows(std::initializer_list<int> rows) {
         QItemSelectionModel* selection = page().Grid()->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(page().Grid()->GetModel()->index(row - 1, 0), QItemSelectionModel::Select);
+            selection->select(page().Grid()->GetModel()->index(row - 1, 0),
+                              QItemSelectionModel::Select);
     }
 
     zartest::ScopedConfigDir config_;
@@ -248,7 +256,8 @@ TEST_F(MSnListPageTest, ARangeThatIsNoneIsToldAndTheListStays) {
 
 TEST_F(MSnListPageTest, MoreExperimentsThanRowsGrowTheList) {
     std::vector<RunSpectrum> spectra = {Spectrum(1, 1, 0.1)};
-    for (int i = 0; i < 60; ++i) spectra.push_back(Spectrum(i + 2, 3, 0.2 + 0.01 * i, {400.0 + i, 200.0 + i}));
+    for (int i = 0; i < 60; ++i)
+        spectra.push_back(Spectrum(i + 2, 3, 0.2 + 0.01 * i, {400.0 + i, 200.0 + i}));
     const QString many = WriteRun(dir_.path(), QStringLiteral("many.mzML"), spectra);
     ASSERT_TRUE(f_.doc().OnOpenDocument(many));
     QCoreApplication::processEvents();
@@ -256,7 +265,8 @@ TEST_F(MSnListPageTest, MoreExperimentsThanRowsGrowTheList) {
     EXPECT_EQ(page().Grid()->GetRowCount(), 60);
     EXPECT_EQ(labels().size(), 60);
     EXPECT_EQ(labels().front(), QStringLiteral("MS3 of 400.00@35.0 200.00@35.0"));
-    EXPECT_EQ(page().RangeEdit()->text(), QStringLiteral("0.10-0.79")) << "a new run brings its own range";
+    EXPECT_EQ(page().RangeEdit()->text(), QStringLiteral("0.10-0.79"))
+        << "a new run brings its own range";
 }
 
 TEST_F(MSnListPageTest, TheMarksFollowTheExperimentsNotTheRows) {
@@ -295,7 +305,8 @@ TEST(MSnListPageDemo, TheDemoRunsMs3PairsAndTheirScans) {
     CMSnListPage& page = f.bar().MSnListPage();
 
     std::set<std::pair<QString, QString>> pairs;
-    for (const DemoMs3& m : run.ms3) pairs.insert({QCFormat("%.2f", m.firstMz), QCFormat("%.2f", m.secondMz)});
+    for (const DemoMs3& m : run.ms3)
+        pairs.insert({QCFormat("%.2f", m.firstMz), QCFormat("%.2f", m.secondMz)});
     std::vector<std::pair<double, double>> ordered;
     for (const auto& [a, b] : pairs) ordered.push_back({a.toDouble(), b.toDouble()});
     std::sort(ordered.begin(), ordered.end());
@@ -314,7 +325,8 @@ TEST(MSnListPageDemo, TheDemoRunsMs3PairsAndTheirScans) {
     EXPECT_TRUE(std::is_sorted(handed.begin(), handed.end()));
     EXPECT_EQ(std::adjacent_find(handed.begin(), handed.end()), handed.end());
     for (const DemoMs3& m : run.ms3) {
-        if (QCFormat("MS3 of %.2f@35.0 %.2f@35.0", m.firstMz, m.secondMz) != expected.front()) continue;
+        if (QCFormat("MS3 of %.2f@35.0 %.2f@35.0", m.firstMz, m.secondMz) != expected.front())
+            continue;
         EXPECT_TRUE(std::binary_search(handed.begin(), handed.end(), m.scan)) << m.scan;
         EXPECT_TRUE(std::binary_search(handed.begin(), handed.end(), m.ms2Scan)) << m.ms2Scan;
     }

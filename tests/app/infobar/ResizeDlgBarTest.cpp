@@ -1,8 +1,8 @@
 // The Info Bar as a bar: its place, its sizes in the profile and the splitter drag.
 
-#include "tests/app/infobar/InfoBarTestSupport.h"
 #include "app/infobar/ProfileSettings.h"
 #include "app/infobar/ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -22,7 +22,9 @@ class BarTest : public ::testing::Test {
     zartest::MessageBoxCapture boxes_;
 };
 
-QWidget* client(CInfoBar& bar) { return bar.widget(); }
+QWidget* client(CInfoBar& bar) {
+    return bar.widget();
+}
 
 // A drag of the splitter strip: down on the strip, through the x positions, up at the last.
 void drag(CInfoBar& bar, const std::vector<int>& xs) {
@@ -55,7 +57,8 @@ TEST_F(BarTest, DockedAtTheLeftWithTheTemplateSizeOnAFirstRun) {
     ASSERT_TRUE(f.bar().GetInsideRect(inside));
     EXPECT_EQ(inside, QRect(2, 2, f.bar().width() - 9, client(f.bar())->height() - 4));
     EXPECT_EQ(f.bar().GetSheet()->geometry(), inside);
-    EXPECT_EQ(f.bar().GetSplitterRect(), QRect(f.bar().width() - 6, 0, 5, client(f.bar())->height()));
+    EXPECT_EQ(f.bar().GetSplitterRect(),
+              QRect(f.bar().width() - 6, 0, 5, client(f.bar())->height()));
 }
 
 TEST_F(BarTest, DragLimitsAreStrictAndTheTrackerStaysAtItsLastValidPlace) {
@@ -63,7 +66,8 @@ TEST_F(BarTest, DragLimitsAreStrictAndTheTrackerStaysAtItsLastValidPlace) {
     CInfoBar& bar = f.bar();
     const QRect strip = bar.GetSplitterRect();
     // The pointer is 2 pixels into the strip: the width is x + 4.
-    SendMouse(client(bar), QEvent::MouseButtonPress, QPoint(strip.left() + 2, 50), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(client(bar), QEvent::MouseButtonPress, QPoint(strip.left() + 2, 50), Qt::LeftButton,
+              Qt::LeftButton);
     EXPECT_EQ(bar.GetDragState(), CResizeDlgBar::kDraggingWidth);
     SendMouse(client(bar), QEvent::MouseMove, QPoint(137, 50), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(bar.SizeForTracker(bar.TrackerRect()), 141) << "141 is accepted";
@@ -71,15 +75,16 @@ TEST_F(BarTest, DragLimitsAreStrictAndTheTrackerStaysAtItsLastValidPlace) {
     EXPECT_EQ(bar.SizeForTracker(bar.TrackerRect()), 141) << "exactly the minimum is refused";
     SendMouse(client(bar), QEvent::MouseMove, QPoint(20, 50), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(bar.SizeForTracker(bar.TrackerRect()), 141);
-    SendMouse(client(bar), QEvent::MouseButtonRelease, QPoint(20, 50), Qt::LeftButton, Qt::NoButton);
+    SendMouse(client(bar), QEvent::MouseButtonRelease, QPoint(20, 50), Qt::LeftButton,
+              Qt::NoButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar.GetDragState(), CResizeDlgBar::kOverSplitter);
     EXPECT_EQ(bar.DockedSize().width(), 141);
     EXPECT_EQ(bar.width(), 141);
 
-    EXPECT_FALSE(bar.IsSplitterPosValid(QRect(134, 0, 5, 10)));  // 140
-    EXPECT_TRUE(bar.IsSplitterPosValid(QRect(135, 0, 5, 10)));   // 141
-    EXPECT_TRUE(bar.IsSplitterPosValid(QRect(32760, 0, 5, 10)));  // 32766
+    EXPECT_FALSE(bar.IsSplitterPosValid(QRect(134, 0, 5, 10)));    // 140
+    EXPECT_TRUE(bar.IsSplitterPosValid(QRect(135, 0, 5, 10)));     // 141
+    EXPECT_TRUE(bar.IsSplitterPosValid(QRect(32760, 0, 5, 10)));   // 32766
     EXPECT_FALSE(bar.IsSplitterPosValid(QRect(32761, 0, 5, 10)));  // 32767
 }
 
@@ -93,7 +98,8 @@ TEST_F(BarTest, ADraggedWidthOpensTheNextRun) {
     EXPECT_EQ(f.bar().width(), 264);
     EXPECT_EQ(GetProfileInt(kSection, QStringLiteral("DockSizeCX"), 0), 264);
     // The floating size is kept beside it, untouched by a docked drag.
-    EXPECT_EQ(GetProfileInt(kSection, QStringLiteral("FloatSizeCX"), 0), CInfoBar::TemplateSize().width());
+    EXPECT_EQ(GetProfileInt(kSection, QStringLiteral("FloatSizeCX"), 0),
+              CInfoBar::TemplateSize().width());
 }
 
 TEST_F(BarTest, ADragEndingWhereItStartedChangesNothing) {
@@ -109,12 +115,9 @@ TEST_F(BarTest, StoredSizesAreBroughtWithinTheBarsLimits) {
         int stored;
         int docked;
     } cases[] = {
-        {3, 10},       // a damaged profile must not make the bar vanish
-        {-500, 10},
-        {0, 10},
-        {50, 50},      // below the minimum of 140 a stored size stands
-        {300, 300},
-        {99999, 32767},
+        {3, 10},                               // a damaged profile must not make the bar vanish
+        {-500, 10}, {0, 10},        {50, 50},  // below the minimum of 140 a stored size stands
+        {300, 300}, {99999, 32767},
     };
     for (const Case& c : cases) {
         WriteProfileInt(kSection, QStringLiteral("DockSizeCX"), c.stored);
@@ -131,10 +134,12 @@ TEST_F(BarTest, PointerOverTheStripAndPressesElsewhere) {
     FrameWithBar f;
     CInfoBar& bar = f.bar();
     const QRect strip = bar.GetSplitterRect();
-    SendMouse(client(bar), QEvent::MouseMove, QPoint(strip.left() + 1, 40), Qt::NoButton, Qt::NoButton);
+    SendMouse(client(bar), QEvent::MouseMove, QPoint(strip.left() + 1, 40), Qt::NoButton,
+              Qt::NoButton);
     EXPECT_EQ(bar.GetDragState(), CResizeDlgBar::kOverSplitter);
     EXPECT_EQ(client(bar)->cursor().shape(), Qt::SizeHorCursor);
-    SendMouse(client(bar), QEvent::MouseMove, QPoint(strip.left() - 10, 40), Qt::NoButton, Qt::NoButton);
+    SendMouse(client(bar), QEvent::MouseMove, QPoint(strip.left() - 10, 40), Qt::NoButton,
+              Qt::NoButton);
     EXPECT_EQ(bar.GetDragState(), CResizeDlgBar::kIdle);
     SendMouse(client(bar), QEvent::MouseButtonPress, QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(bar.GetDragState(), CResizeDlgBar::kIdle);

@@ -1,9 +1,9 @@
 // The "ZARMASS Results" page: the charge states the deconvolution posts, and their export.
 
-#include "tests/app/infobar/InfoBarTestSupport.h"
-#include "app/infobar/ResizableSheet.h"
 #include "app/grids/DisplayGrids.h"
 #include "app/grids/ExcelExport.h"
+#include "app/infobar/ResizableSheet.h"
+#include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
@@ -73,12 +73,14 @@ TEST_F(ZarmassPageTest, PostedRowsFillThePage) {
 
 TEST_F(ZarmassPageTest, TheGridGoesToAWorkbookBesideTheRun) {
     QTemporaryDir dir;
-    const QString run = WriteRun(dir.path(), QStringLiteral("protein.mzML"), {Spectrum(1, 1, 0.2), Spectrum(2, 1, 0.4)});
+    const QString run = WriteRun(dir.path(), QStringLiteral("protein.mzML"),
+                                 {Spectrum(1, 1, 0.2), Spectrum(2, 1, 0.4)});
     ASSERT_TRUE(f_.doc().OnOpenDocument(run));
     f_.bar().ShowPage(CInfoBar::kZarmassResultsPage);
     postListing({{1131.17, 15}, {1060.54, 16}});
     QString path;
-    EXPECT_EQ(page().OnExportExcel(&path), kExcelExportDone) << boxes_.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(page().OnExportExcel(&path), kExcelExportDone)
+        << boxes_.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("proteinZarmass.xlsx"));
     EXPECT_TRUE(QFileInfo::exists(path));
 }

@@ -2,9 +2,9 @@
 
 #include "document/hub/ZarDoc.h"
 
+#include "app/grids/EnzymeGrid.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
-#include "app/grids/EnzymeGrid.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -1,10 +1,10 @@
 #include "databases/views/FastaDbIndexerDlg.h"
 
-#include "platform/controls/NumericEditCtrl.h"
+#include "app/grids/ModificationGrid.h"
 #include "databases/IndexedDatabase.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
-#include "app/grids/ModificationGrid.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "search/ParamFileRestore.h"
 
 #include "tests/databases/DatabaseTestUtil.h"
@@ -351,7 +351,8 @@ TEST_F(IndexerTest, ClosingDuringABuildAsksToStopIt) {
     QTemporaryDir marks;
     // A stand-in that cleans up when asked to stop, as the builder does.
     dialog->stand_in =
-        QStringLiteral("trap 'touch %1/stopped; exit 1' TERM; echo ready; while :; do sleep 1; done")
+        QStringLiteral(
+            "trap 'touch %1/stopped; exit 1' TERM; echo ready; while :; do sleep 1; done")
             .arg(marks.path());
     dialog->show();
     dialog->OnOK();
@@ -362,7 +363,8 @@ TEST_F(IndexerTest, ClosingDuringABuildAsksToStopIt) {
     boxes_.clear();
     boxes_.answerNext(IDNO);
     dialog->reject();
-    EXPECT_EQ(boxes_.texts(), QStringList{"The indexed database is still being built.\nStop the build?"});
+    EXPECT_EQ(boxes_.texts(),
+              QStringList{"The indexed database is still being built.\nStop the build?"});
     EXPECT_TRUE(dialog->IsBuilding());
     EXPECT_TRUE(dialog->isVisible());
 
@@ -409,7 +411,8 @@ TEST_F(IndexerTest, TheSortFolderOfTheFileIsALinuxFolder) {
     const struct {
         const char* stored;
         QString shown;
-    } cases[] = {{"c:\\temp", QDir::tempPath()}, {"C:\\Temp", QDir::tempPath()},
+    } cases[] = {{"c:\\temp", QDir::tempPath()},
+                 {"C:\\Temp", QDir::tempPath()},
                  {"/scratch/sort", "/scratch/sort"}};
     for (const auto& c : cases) {
         WriteParams([&](CParamFile& p) { p.SetEntryString("sort_directory", c.stored); });

@@ -4,20 +4,20 @@
 #include "tests/databases/views/PepmapViewsTestSupport.h"
 
 #include "app/FrameCommands.h"
-#include "platform/controls/EditTextOnly.h"
-#include "platform/controls/NumericEditCtrl.h"
+#include "app/grids/ExcelExport.h"
+#include "app/grids/PepmapOptionsGrid.h"
+#include "app/grids/SimpleEditGrids.h"
 #include "databases/PepmapEngine.h"
 #include "databases/views/DisulfideBondsDlg.h"
 #include "databases/views/PepmapOptionsDlg.h"
 #include "databases/views/PepmapStatusDlg.h"
 #include "databases/views/SequenceEditorDlg.h"
-#include "platform/core/TextFile.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
-#include "app/grids/ExcelExport.h"
-#include "app/grids/PepmapOptionsGrid.h"
+#include "platform/controls/EditTextOnly.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/TextFile.h"
 #include "platform/grid/GridRichText.h"
-#include "app/grids/SimpleEditGrids.h"
 #include "spectrumviews/views/TraceView.h"
 
 #include "platform/rawfile/VRawfile.h"
@@ -304,11 +304,13 @@ TEST_F(PepmapViewTest, TitleClickSortsTheTable) {
     EXPECT_EQ(Column(*view, 1, 4), QStringList({"1", "2", "3", "4"}));
     // "M+nH": by mass. DD 248.19 < GGK 260.29 < AAK 288.35 < CCR 380.48 (average).
     emit view->Grid()->horizontalHeader()->sectionClicked(3);
-    ASSERT_TRUE(WaitFor([&] { return view->Grid()->GetValueRowCol(1, 1) == "4"; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        WaitFor([&] { return view->Grid()->GetValueRowCol(1, 1) == "4"; }, zartest::kWorkWaitMs));
     EXPECT_EQ(Column(*view, 1, 4), QStringList({"4", "3", "1", "2"}));
     // "Fragment": by position again.
     emit view->Grid()->horizontalHeader()->sectionClicked(0);
-    ASSERT_TRUE(WaitFor([&] { return view->Grid()->GetValueRowCol(1, 1) == "1"; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        WaitFor([&] { return view->Grid()->GetValueRowCol(1, 1) == "1"; }, zartest::kWorkWaitMs));
 }
 
 TEST_F(PepmapViewTest, DisulfideBondsChangeTheMasses) {
@@ -482,13 +484,15 @@ TEST_F(PepmapViewTest, TheWorkbookHoldsEveryColumnAndTheUserLearnsWhereItWent) {
     const CGXGridWnd& grid = *view->Grid();
     const std::vector<QStringList> lines = GridExportLines(grid);
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0], (QStringList{"Fragment", "From", "To", "M+nH (avg)", grid.GetValueRowCol(0, 5), "Sequence"}));
+    EXPECT_EQ(lines[0], (QStringList{"Fragment", "From", "To", "M+nH (avg)",
+                                     grid.GetValueRowCol(0, 5), "Sequence"}));
     bool oneResidue = false;
     for (int r = 1; r <= grid.GetRowCount() && !grid.GetValueRowCol(r, 1).isEmpty(); ++r) {
         const QStringList& line = lines[static_cast<std::size_t>(r)];
         ASSERT_EQ(line.size(), 6) << "row " << r;
         // Every value as the table holds it, even where it repeats the one on its left.
-        for (int c = 1; c <= 5; ++c) EXPECT_EQ(line[c - 1], GridExportValue(grid, r, c)) << r << ", " << c;
+        for (int c = 1; c <= 5; ++c)
+            EXPECT_EQ(line[c - 1], GridExportValue(grid, r, c)) << r << ", " << c;
         EXPECT_EQ(line[5], grid.GetDisplayTextRowCol(r, 6)) << "the residues, without their markup";
         EXPECT_FALSE(line[5].isEmpty());
         oneResidue = oneResidue || line[1] == line[2];
@@ -526,7 +530,8 @@ TEST_F(PepmapViewTest, ThePrintedDigestOfALongProteinKeepsEveryRowWholeOnOnePage
     int pages = 0;
     {
         QPainter painter(&page);
-        pages = grid.PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0, [&page] { page.NextPage(); });
+        pages =
+            grid.PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0, [&page] { page.NextPage(); });
     }
     // Each row's residues whole (the longest wrapped in their cell) after its mass, on its page.
     const auto& texts = page.Texts();

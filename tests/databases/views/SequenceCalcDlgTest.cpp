@@ -7,8 +7,8 @@
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/ViewFactory.h"
-#include "document/hub/ZarDoc.h"
 #include "app/plotwrappers/PlotWrappers.h"
+#include "document/hub/ZarDoc.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 

@@ -4,12 +4,12 @@
 #include "databases/views/SequenceEditorDlg.h"
 
 #include "app/MainFrame.h"
+#include "app/grids/SimpleEditGrids.h"
+#include "databases/PepmapEngine.h"
+#include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/controls/EditTextOnly.h"
 #include "platform/core/TextFile.h"
-#include "databases/PepmapEngine.h"
-#include "document/ZarMessages.h"
-#include "app/grids/SimpleEditGrids.h"
 
 #include "tests/support/TestSupport.h"
 

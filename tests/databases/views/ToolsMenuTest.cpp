@@ -8,8 +8,8 @@
 
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "document/hub/ZarDoc.h"
 #include "document/Settings.h"
+#include "document/hub/ZarDoc.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 #include "databases/views/UtilityPropertySheet.h"
 #include "databases/views/UtilitySelectPage.h"
 
-#include "platform/controls/NumericEditCtrl.h"
 #include "document/Settings.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include "tests/databases/DatabaseTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -297,8 +297,7 @@ TEST_F(UtilitiesTest, AddPageRefusesAnEntryWithoutDescriptionOrSequence) {
     } cases[] = {
         {"nothing at all", "", "", "Please enter a description for the new entry."},
         {"no description", "", "MKV", "Please enter a description for the new entry."},
-        {"only the mark of a header", "> ", "MKV",
-         "Please enter a description for the new entry."},
+        {"only the mark of a header", "> ", "MKV", "Please enter a description for the new entry."},
         {"no sequence", "new protein", "", "Please enter the sequence of the new entry."},
     };
     sheet_->show();

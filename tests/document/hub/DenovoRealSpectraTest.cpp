@@ -5,9 +5,9 @@
 
 #include "document/hub/ZarDoc.h"
 
-#include "tests/support/TestSupport.h"
 #include "interpretation/DenovoEngine.h"
 #include "platform/rawfile/VRawfile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTextStream>

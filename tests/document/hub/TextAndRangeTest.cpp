@@ -1,8 +1,8 @@
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,10 +26,13 @@ TEST(SpectrumText, AccurateLayout) {
     SpectrumTextHeader h;
     h.scan = 120;
     h.retentionTime = 12.345;
-    const QString t = SpectrumText(QString(), QStringLiteral("sample A"), nullptr, h, {peak(100.25, 10), peak(200.5, 20)},
-                                   true, CVXMassDefect());
-    EXPECT_EQ(t, QStringLiteral("SPECTRUM - MS\nsample A\n\nScan #: 120\nRT: 12.35\nData points: 2\nMass\tIntensity\n"
-                                "100.250000\t10.000000\n200.500000\t20.000000\n"));
+    const QString t = SpectrumText(QString(), QStringLiteral("sample A"), nullptr, h,
+                                   {peak(100.25, 10), peak(200.5, 20)}, true, CVXMassDefect());
+    EXPECT_EQ(
+        t,
+        QStringLiteral(
+            "SPECTRUM - MS\nsample A\n\nScan #: 120\nRT: 12.35\nData points: 2\nMass\tIntensity\n"
+            "100.250000\t10.000000\n200.500000\t20.000000\n"));
 }
 
 TEST(SpectrumText, AveragedHeader) {
@@ -40,15 +43,19 @@ TEST(SpectrumText, AveragedHeader) {
     h.firstTime = 1.0;
     h.lastTime = 1.5;
     h.scansAveraged = 5;
-    const QString t = SpectrumText(QStringLiteral("demo"), QString(), nullptr, h, {}, true, CVXMassDefect());
-    EXPECT_TRUE(t.startsWith(QStringLiteral("SPECTRUM - demo\n\nScan #: 10-14\nRT: 1.00-1.50\nAV: 5\n")));
+    const QString t =
+        SpectrumText(QStringLiteral("demo"), QString(), nullptr, h, {}, true, CVXMassDefect());
+    EXPECT_TRUE(
+        t.startsWith(QStringLiteral("SPECTRUM - demo\n\nScan #: 10-14\nRT: 1.00-1.50\nAV: 5\n")));
 }
 
 TEST(SpectrumText, NominalMassesSumIntoIntegerBins) {
-    const QString t = SpectrumText(QStringLiteral("x"), QString(), nullptr, SpectrumTextHeader(),
-                                   {peak(100.2, 1), peak(100.4, 2), peak(100.6, 4)}, false, CVXMassDefect());
-    EXPECT_TRUE(t.contains(QStringLiteral("Mass defect: 0.00 @ 0.00, 0.00 @ 0.00\nData points: 2\nMass\tIntensity\n"
-                                          "100\t3.000000\n101\t4.000000\n")))
+    const QString t =
+        SpectrumText(QStringLiteral("x"), QString(), nullptr, SpectrumTextHeader(),
+                     {peak(100.2, 1), peak(100.4, 2), peak(100.6, 4)}, false, CVXMassDefect());
+    EXPECT_TRUE(t.contains(
+        QStringLiteral("Mass defect: 0.00 @ 0.00, 0.00 @ 0.00\nData points: 2\nMass\tIntensity\n"
+                       "100\t3.000000\n101\t4.000000\n")))
         << t.toStdString();
 }
 
@@ -58,7 +65,8 @@ TEST(SpectrumText, EqualDefectMassesDoNotDivideByZero) {
     d.mass1 = 500;
     d.defect2 = 300;
     d.mass2 = 500;
-    const QString t = SpectrumText(QString(), QString(), nullptr, SpectrumTextHeader(), {peak(1000.0, 1)}, false, d);
+    const QString t = SpectrumText(QString(), QString(), nullptr, SpectrumTextHeader(),
+                                   {peak(1000.0, 1)}, false, d);
     EXPECT_FALSE(t.contains(QStringLiteral("nan"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("inf")));
 }
@@ -70,7 +78,8 @@ TEST(SpectrumText, RangeListAndChromatogram) {
     chro.traceType = 0;
     chro.massRanges = {{500.0, 501.0}};
     QString text;
-    EXPECT_TRUE(ChromatogramToText(text, QStringLiteral("TIC"), &chro, 0.0, 30.0, QLatin1Char(',')));
+    EXPECT_TRUE(
+        ChromatogramToText(text, QStringLiteral("TIC"), &chro, 0.0, 30.0, QLatin1Char(',')));
     EXPECT_TRUE(text.startsWith(QStringLiteral("CHROMATOGRAM\nTitle:\tTIC\nRT:\t0.00-30.00\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Mass Ranges:\t500.00-501.00\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("Time (min)\tIntensity\nno data present\n")));
@@ -80,10 +89,12 @@ TEST(SpectrumText, RangeListAndChromatogram) {
 
 TEST(SpectrumText, ReplaceCharsAndOutsideProgram) {
     zartest::ScopedConfigDir config;
-    EXPECT_EQ(ReplaceChars(QStringLiteral("a*b:c/d"), QStringLiteral("*:/"), QLatin1Char('_')), QStringLiteral("a_b_c_d"));
+    EXPECT_EQ(ReplaceChars(QStringLiteral("a*b:c/d"), QStringLiteral("*:/"), QLatin1Char('_')),
+              QStringLiteral("a_b_c_d"));
     EXPECT_FALSE(IsPallisadeInstalled());
     EXPECT_TRUE(GetPallisadePath().isEmpty());
-    RegKey(RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Tessarin\\Pallisade 2.0\\2.0.1.2"), true)
+    RegKey(RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Tessarin\\Pallisade 2.0\\2.0.1.2"),
+           true)
         .writeString(QStringLiteral("Path"), QStringLiteral("/opt/p"));
     EXPECT_TRUE(IsPallisadeInstalled());
     EXPECT_EQ(GetPallisadePath(), QStringLiteral("/opt/p"));

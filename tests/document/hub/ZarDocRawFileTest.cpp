@@ -3,9 +3,9 @@
 
 #include "document/hub/ZarDoc.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "platform/rawfile/VRawfile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -20,20 +20,24 @@ namespace {
 QString WriteNineScans(const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("Nine.mzML"));
     QString error;
-    EXPECT_TRUE(WriteRunFile(path, 9, [](int i) {
-        RunSpectrum s;
-        s.scanNumber = i + 1;
-        s.retentionTime = 1.0 + i * 0.1 + 0.0000004;
-        s.windowLow = 100.0;
-        s.windowHigh = 1000.0;
-        s.mz = {400.0 + i + 1, 500.0, 600.5};
-        s.intensity = {100.0 * (i + 1), 50.0, 25.0};
-        if (i % 3 != 0) {
-            s.msLevel = 2;
-            s.precursors = {{500.25, 2, QStringLiteral("cid"), 35.0}};
-        }
-        return s;
-    }, error)) << error.toStdString();
+    EXPECT_TRUE(WriteRunFile(
+        path, 9,
+        [](int i) {
+            RunSpectrum s;
+            s.scanNumber = i + 1;
+            s.retentionTime = 1.0 + i * 0.1 + 0.0000004;
+            s.windowLow = 100.0;
+            s.windowHigh = 1000.0;
+            s.mz = {400.0 + i + 1, 500.0, 600.5};
+            s.intensity = {100.0 * (i + 1), 50.0, 25.0};
+            if (i % 3 != 0) {
+                s.msLevel = 2;
+                s.precursors = {{500.25, 2, QStringLiteral("cid"), 35.0}};
+            }
+            return s;
+        },
+        error))
+        << error.toStdString();
     return path;
 }
 
@@ -128,7 +132,8 @@ TEST(ZarDocRequest, SingleMassesAreWidenedByTheTolerance) {
         {10.0, CVXGeneralChroResult::kPpm, 499.995, 500.005},
     };
     for (const Case& c : cases) {
-        const auto r = CZarDoc::WidenedRanges({{500.0, 500.0}, {600.0, 700.0}}, c.tolerance, c.unit);
+        const auto r =
+            CZarDoc::WidenedRanges({{500.0, 500.0}, {600.0, 700.0}}, c.tolerance, c.unit);
         ASSERT_EQ(r.size(), 2u);
         EXPECT_NEAR(r[0].low, c.low, 1e-9) << c.unit;
         EXPECT_NEAR(r[0].high, c.high, 1e-9) << c.unit;
@@ -186,7 +191,8 @@ TEST_F(ZarDocRawFile, AnOpenReadsTheRunOnceForTracesOfPeaksToo) {
     EXPECT_FALSE(raw.peaksInMemory());
     ASSERT_EQ(results().userResults.size(), 3u);
     ASSERT_EQ(results().userResults[1].chro.points.size(), 9u);
-    for (const CVXDataPeak& p : results().userResults[1].chro.points) EXPECT_DOUBLE_EQ(p.dIntensity, 50.0);
+    for (const CVXDataPeak& p : results().userResults[1].chro.points)
+        EXPECT_DOUBLE_EQ(p.dIntensity, 50.0);
     // 500.25 - 0.25 is the peak at 500.0 of each MS2 scan.
     ASSERT_EQ(results().userResults[2].chro.points.size(), 6u);
     EXPECT_DOUBLE_EQ(results().userResults[2].chro.points[0].dIntensity, 50.0);
@@ -273,7 +279,8 @@ TEST_F(ZarDocRawFile, DisplaySettingsPutTheAxisTitlesOnEveryTrace) {
     }
     doc.GetConfiguration().GetAxesDefaults(0)->YAxisRelative(QStringLiteral("Relative"));
     doc.ApplyDisplaySettings();
-    EXPECT_EQ(results().userResults[1].chroDisplay.YAxisRelativeLabel(), QStringLiteral("Relative"));
+    EXPECT_EQ(results().userResults[1].chroDisplay.YAxisRelativeLabel(),
+              QStringLiteral("Relative"));
     EXPECT_EQ(results().userResults[1].chroDisplay.XAxisChromatogramLabel(),
               QStringLiteral("Time (min)"));
 }

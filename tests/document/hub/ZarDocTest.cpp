@@ -1,15 +1,15 @@
 #include "document/hub/ZarDoc.h"
 
-#include "tests/support/TestSupport.h"
-#include "platform/core/Numbers.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
+#include "platform/core/Numbers.h"
 #include "platform/messages/Messages.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "platform/rawfile/VRawfile.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -60,22 +60,26 @@ struct RecordingView : CZarView {
 QString writeRun(const QTemporaryDir& dir, const QString& name = QStringLiteral("Run1.mzML")) {
     const QString path = dir.filePath(name);
     QString error;
-    const bool ok = WriteRunFile(path, 9, [](int i) {
-        RunSpectrum s;
-        s.scanNumber = i + 1;
-        s.retentionTime = 1.0 + i * 0.1;
-        s.mz = {400.0 + i, 500.0, 600.5};
-        s.intensity = {100.0 * (i + 1), 50.0, 25.0};
-        const int kind = i % 3;
-        if (kind == 1) {
-            s.msLevel = 2;
-            s.precursors = {{i < 5 ? 500.25 : 500.80, 2, QStringLiteral("cid"), 35.0}};
-        } else if (kind == 2 && i == 8) {
-            s.msLevel = 3;
-            s.precursors = {{700.1, 2, QStringLiteral("cid"), 35.0}, {450.2, 0, QStringLiteral("cid"), 35.0}};
-        }
-        return s;
-    }, error);
+    const bool ok = WriteRunFile(
+        path, 9,
+        [](int i) {
+            RunSpectrum s;
+            s.scanNumber = i + 1;
+            s.retentionTime = 1.0 + i * 0.1;
+            s.mz = {400.0 + i, 500.0, 600.5};
+            s.intensity = {100.0 * (i + 1), 50.0, 25.0};
+            const int kind = i % 3;
+            if (kind == 1) {
+                s.msLevel = 2;
+                s.precursors = {{i < 5 ? 500.25 : 500.80, 2, QStringLiteral("cid"), 35.0}};
+            } else if (kind == 2 && i == 8) {
+                s.msLevel = 3;
+                s.precursors = {{700.1, 2, QStringLiteral("cid"), 35.0},
+                                {450.2, 0, QStringLiteral("cid"), 35.0}};
+            }
+            return s;
+        },
+        error);
     EXPECT_TRUE(ok) << error.toStdString();
     return path;
 }
@@ -113,7 +117,8 @@ TEST(ZarDoc, OneDocumentReachableWhileItLives) {
 
 TEST(ZarDoc, DisplayOptionsStartFromTheSettings) {
     zartest::ScopedConfigDir config;
-    RegKey key(RegRoot::LocalMachine, QStringLiteral("Software\\Korvath\\Veltrix\\ZarvikBrowser"), true);
+    RegKey key(RegRoot::LocalMachine, QStringLiteral("Software\\Korvath\\Veltrix\\ZarvikBrowser"),
+               true);
     key.writeInt(QStringLiteral("SummaryDisplayMode"), 1);
     key.writeInt(QStringLiteral("ConsensusDisplayMode"), 1);
     key.writeInt(QStringLiteral("ConsensusDisplayEntries"), 7);
@@ -129,7 +134,8 @@ TEST(ZarDoc, DisplayOptionsStartFromTheSettings) {
 
 TEST(ZarDoc, XpressSettingsStartFromTheSettingsAndFollowThem) {
     zartest::ScopedConfigDir config;
-    RegKey key(RegRoot::LocalMachine, QStringLiteral("Software\\Korvath\\Veltrix\\ZarvikBrowser"), true);
+    RegKey key(RegRoot::LocalMachine, QStringLiteral("Software\\Korvath\\Veltrix\\ZarvikBrowser"),
+               true);
     key.writeString(QStringLiteral("XpressResidue"), QStringLiteral("K"));
     key.writeDouble(QStringLiteral("XpressTolerance"), 2.5);
     CZarDoc doc;
@@ -184,9 +190,12 @@ TEST(ZarDoc, FailedOpenIsReportedAndKeepsWhatWasOpen) {
     const QString bad = writeBrokenRun(dir);
     EXPECT_FALSE(doc.OnOpenDocument(bad));
     ASSERT_FALSE(boxes.shown().empty());
-    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Error - failed to open raw file.")));
-    EXPECT_FALSE(frame.calls.contains(QStringLiteral("Recent ") + bad)) << "no recent-file entry for a failure";
-    EXPECT_FALSE(frame.calls.contains(QStringLiteral("ShowPlotLayout"))) << "the previous view stays";
+    EXPECT_TRUE(
+        boxes.texts().last().startsWith(QStringLiteral("Error - failed to open raw file.")));
+    EXPECT_FALSE(frame.calls.contains(QStringLiteral("Recent ") + bad))
+        << "no recent-file entry for a failure";
+    EXPECT_FALSE(frame.calls.contains(QStringLiteral("ShowPlotLayout")))
+        << "the previous view stays";
 }
 
 // A FIFO or device named as a run is refused at once with a message that says what it is: the
@@ -266,20 +275,29 @@ TEST(ZarDoc, FindScanIndexModes) {
         double time;
         int mode;
         int expected;
-    } cases[] = {{2.0, 2, 1}, {2.5, 2, 1}, {2.6, 2, 2}, {2.4, 0, 2}, {2.4, 1, 1}, {0.5, 2, 0}, {9.0, 2, 3}, {4.0, 0, 3}};
-    for (const Case& c : cases) EXPECT_EQ(CZarDoc::FindScanIndex(c.time, times, c.mode), c.expected) << c.time << " " << c.mode;
+    } cases[] = {{2.0, 2, 1}, {2.5, 2, 1}, {2.6, 2, 2}, {2.4, 0, 2},
+                 {2.4, 1, 1}, {0.5, 2, 0}, {9.0, 2, 3}, {4.0, 0, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CZarDoc::FindScanIndex(c.time, times, c.mode), c.expected)
+            << c.time << " " << c.mode;
     EXPECT_EQ(CZarDoc::FindScanIndex(1.0, {}, 2), -1);
     EXPECT_EQ(CZarDoc::FindScanIndex(7.0, {5.0}, 2), 0);
 }
 
 TEST(ZarDoc, MSnPrecursorsGroupWithinHalfAMass) {
     CMSnPrecursorList list;
-    EXPECT_TRUE(list.AddScan(QStringLiteral("+ c Full ms2 500.00@cid35.00 [135.00-1000.00]"), 2, 1.1));
-    EXPECT_TRUE(list.AddScan(QStringLiteral("+ c Full ms2 500.50@cid35.00 [135.00-1000.00]"), 5, 1.4));
-    EXPECT_TRUE(list.AddScan(QStringLiteral("+ c Full ms2 501.01@cid35.00 [135.00-1000.00]"), 8, 1.7));
-    EXPECT_TRUE(list.AddScan(QStringLiteral("+ c Full ms3 500.00@cid35.00 300.00@cid35.00 [80.00-600.00]"), 9, 1.8));
+    EXPECT_TRUE(
+        list.AddScan(QStringLiteral("+ c Full ms2 500.00@cid35.00 [135.00-1000.00]"), 2, 1.1));
+    EXPECT_TRUE(
+        list.AddScan(QStringLiteral("+ c Full ms2 500.50@cid35.00 [135.00-1000.00]"), 5, 1.4));
+    EXPECT_TRUE(
+        list.AddScan(QStringLiteral("+ c Full ms2 501.01@cid35.00 [135.00-1000.00]"), 8, 1.7));
+    EXPECT_TRUE(list.AddScan(
+        QStringLiteral("+ c Full ms3 500.00@cid35.00 300.00@cid35.00 [80.00-600.00]"), 9, 1.8));
     EXPECT_FALSE(list.AddScan(QStringLiteral("+ c Full ms [300.00-2000.00]"), 1, 1.0));
-    EXPECT_TRUE(list.AddScan(QStringLiteral("+ c Full ms2 500.00@cid35.00 [135.00-1000.00]"), 2, 1.1)) << "a repeat joins once";
+    EXPECT_TRUE(
+        list.AddScan(QStringLiteral("+ c Full ms2 500.00@cid35.00 [135.00-1000.00]"), 2, 1.1))
+        << "a repeat joins once";
     ASSERT_EQ(list.Groups().size(), 3u);
     EXPECT_EQ(list.Groups()[0].scans.size(), 2u) << "0.5 apart share a group";
     EXPECT_EQ(list.Groups()[1].precursors[0], 501.01);
@@ -306,10 +324,10 @@ TEST(ZarDoc, MSnPrecursorsJoinTheFirstGroupInListOrder) {
         const double second = 200.0 + static_cast<double>(random() % 3) + offsets[random() % 10];
         const std::vector<double> masses =
             level == 2 ? std::vector<double>{first} : std::vector<double>{first, second};
-        const QString filter = level == 2
-                                   ? QCFormat("+ c Full ms2 %.4f@cid35.00 [100.00-2000.00]", first)
-                                   : QCFormat("+ c Full ms3 %.4f@cid35.00 %.4f@cid35.00 [80.00-600.00]",
-                                              first, second);
+        const QString filter =
+            level == 2 ? QCFormat("+ c Full ms2 %.4f@cid35.00 [100.00-2000.00]", first)
+                       : QCFormat("+ c Full ms3 %.4f@cid35.00 %.4f@cid35.00 [80.00-600.00]", first,
+                                  second);
         ASSERT_TRUE(list.AddScan(filter, scan, scan * 0.01));
         auto joined = std::find_if(reference.begin(), reference.end(), [&](const Reference& g) {
             if (g.level != level) return false;
@@ -380,7 +398,8 @@ TEST(ZarDoc, ResultsWindowFailureIsReported) {
     EXPECT_TRUE(doc.ShowResultsWindow(r));
     frame.resultsWindowWorks = false;
     EXPECT_FALSE(doc.ShowResultsWindow(r));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Unable to display the Sorvex Results window")});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Unable to display the Sorvex Results window")});
 }
 
 TEST(ZarDoc, ViewsHearHintsExceptTheSender) {
@@ -467,7 +486,8 @@ TEST(ZarDoc, FooterWithoutTextsPutsTheFileLeftAndThePageRight) {
     page.fill(Qt::white);
     QPainter p(&page);
     EXPECT_TRUE(doc.PrintPageHeader(p, QRect(20, 20, 760, 560), 96, 96));
-    EXPECT_TRUE(doc.PrintPageFooter(p, QString(), QString(), 1, 1, QRect(20, 20, 760, 560), 96, 96));
+    EXPECT_TRUE(
+        doc.PrintPageFooter(p, QString(), QString(), 1, 1, QRect(20, 20, 760, 560), 96, 96));
     p.end();
     // Something was drawn near the top and near the bottom.
     auto inked = [&](int y0, int y1) {

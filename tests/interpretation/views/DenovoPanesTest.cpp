@@ -3,27 +3,27 @@
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "interpretation/views/DenovoCommands.h"
-#include "interpretation/views/DenovoParamsDlg.h"
 #include "app/FrameCommands.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "document/UpdateHints.h"
-#include "platform/fileio/VXResults.h"
 #include "interpretation/DenovoEngine.h"
+#include "interpretation/views/DenovoCommands.h"
+#include "interpretation/views/DenovoParamsDlg.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/fileio/VXResults.h"
 #include "spectrumviews/views/AnnotateDialog.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/RegisterPepmatchViews.h"
 #include "spectrumviews/views/ViewCommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>

@@ -3,12 +3,12 @@
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "interpretation/views/DenovoParamsDlg.h"
 #include "app/FrameCommands.h"
-#include "platform/controls/NumericEditCtrl.h"
-#include "platform/core/Numbers.h"
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
+#include "interpretation/views/DenovoParamsDlg.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Numbers.h"
 
 #include <QAction>
 #include <QCheckBox>

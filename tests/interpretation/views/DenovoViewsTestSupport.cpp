@@ -1,8 +1,8 @@
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
 #include "app/FrameCommands.h"
-#include "interpretation/views/RegisterDenovoViews.h"
 #include "app/SplitterViews.h"
+#include "interpretation/views/RegisterDenovoViews.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/core/Numbers.h"
 #include "platform/registry/RegKey.h"

@@ -7,11 +7,9 @@
 
 #include "app/FrameCommands.h"
 #include "app/SplitterViews.h"
-#include "app/infobar/ZarmassPage.h"
-#include "platform/controls/NumericEditCtrl.h"
-#include "platform/grid/GridWnd.h"
 #include "app/grids/DisplayGrids.h"
 #include "app/grids/ZarmassCalcGrid.h"
+#include "app/infobar/ZarmassPage.h"
 #include "interpretation/ZarmassTransform.h"
 #include "interpretation/views/SelectPeaksDlg.h"
 #include "interpretation/views/ZarmassCalcPage.h"
@@ -20,6 +18,8 @@
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSmoothPage.h"
 #include "interpretation/views/ZarmassSpecView.h"
+#include "platform/controls/NumericEditCtrl.h"
+#include "platform/grid/GridWnd.h"
 #include "spectrumviews/views/SpecView.h"
 
 #include <QButtonGroup>

@@ -2,12 +2,12 @@
 // name and limits, the field is shown and focused, and nothing is read or calculated.
 
 #include "document/hub/ZarDoc.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "interpretation/ZarmassTransform.h"
 #include "interpretation/views/ZarmassCalcPage.h"
 #include "interpretation/views/ZarmassDeconvolutionPage.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSmoothPage.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "platform/messages/Messages.h"
 
 #include "tests/support/TestSupport.h"
@@ -39,26 +39,51 @@ struct FieldCase {
     QString message;
 };
 
-QLineEdit* CalcOriginal(CZarmassPropertySheet& s) { return s.CalcPage()->OriginalEdit(); }
-QLineEdit* CalcWidth(CZarmassPropertySheet& s) { return s.CalcPage()->WidthEdit(); }
-QLineEdit* DeconvOriginal(CZarmassPropertySheet& s) { return s.DeconvolutionPage()->OriginalEdit(); }
-QLineEdit* DeconvMasses(CZarmassPropertySheet& s) { return s.DeconvolutionPage()->DeconvolutedEdit(); }
-QLineEdit* DeconvWidth(CZarmassPropertySheet& s) { return s.DeconvolutionPage()->WidthEdit(); }
-QLineEdit* Scans(CZarmassPropertySheet& s) { return s.SmoothPage()->ScansEdit(); }
-QLineEdit* Points(CZarmassPropertySheet& s) { return s.SmoothPage()->PointsCombo()->lineEdit(); }
+QLineEdit* CalcOriginal(CZarmassPropertySheet& s) {
+    return s.CalcPage()->OriginalEdit();
+}
+QLineEdit* CalcWidth(CZarmassPropertySheet& s) {
+    return s.CalcPage()->WidthEdit();
+}
+QLineEdit* DeconvOriginal(CZarmassPropertySheet& s) {
+    return s.DeconvolutionPage()->OriginalEdit();
+}
+QLineEdit* DeconvMasses(CZarmassPropertySheet& s) {
+    return s.DeconvolutionPage()->DeconvolutedEdit();
+}
+QLineEdit* DeconvWidth(CZarmassPropertySheet& s) {
+    return s.DeconvolutionPage()->WidthEdit();
+}
+QLineEdit* Scans(CZarmassPropertySheet& s) {
+    return s.SmoothPage()->ScansEdit();
+}
+QLineEdit* Points(CZarmassPropertySheet& s) {
+    return s.SmoothPage()->PointsCombo()->lineEdit();
+}
 
-void Automatic(CZarmassPropertySheet& s) { s.CalcPage()->OnAutomatic(); }
-void Convolute(CZarmassPropertySheet& s) { s.CalcPage()->OnConvolute(); }
-void Deconvolute(CZarmassPropertySheet& s) { s.DeconvolutionPage()->OnDeconvolute(); }
+void Automatic(CZarmassPropertySheet& s) {
+    s.CalcPage()->OnAutomatic();
+}
+void Convolute(CZarmassPropertySheet& s) {
+    s.CalcPage()->OnConvolute();
+}
+void Deconvolute(CZarmassPropertySheet& s) {
+    s.DeconvolutionPage()->OnDeconvolute();
+}
 void Nothing(CZarmassPropertySheet&) {}
-void Smoothing(CZarmassPropertySheet& s) { s.SmoothPage()->SmoothingBox()->click(); }
-void Averaging(CZarmassPropertySheet& s) { s.SmoothPage()->AveragingBox()->click(); }
+void Smoothing(CZarmassPropertySheet& s) {
+    s.SmoothPage()->SmoothingBox()->click();
+}
+void Averaging(CZarmassPropertySheet& s) {
+    s.SmoothPage()->AveragingBox()->click();
+}
 
 }  // namespace
 
 TEST(ZarmassFields, AValueThatIsNoneStopsTheButtonBeforeAnythingIsRead) {
     const QString range = QString::fromLatin1(kRangeOfMasses);
-    const QString width = QStringLiteral("Width (mmu): Please enter a number between 0 and 100000.");
+    const QString width =
+        QStringLiteral("Width (mmu): Please enter a number between 0 and 100000.");
     const FieldCase cases[] = {
         {"letters", 0, CalcOriginal, Nothing, "abc", Automatic, "Original spectrum: " + range},
         {"past the limit", 0, CalcOriginal, Nothing, "0-300000", Automatic,
@@ -86,8 +111,8 @@ TEST(ZarmassFields, AValueThatIsNoneStopsTheButtonBeforeAnythingIsRead) {
         zartest::MessageBoxCapture boxes;
         CZarDoc doc;  // no run: reading one would say so
         QWidget owner;
-        zartest::MessageTrap trap(&owner, {kMsgZarmassCalculated, kMsgZarmassClear,
-                                           kMsgZarmassInfo, kMsgZarmassUpdated});
+        zartest::MessageTrap trap(
+            &owner, {kMsgZarmassCalculated, kMsgZarmassClear, kMsgZarmassInfo, kMsgZarmassUpdated});
         CZarmassPropertySheet sheet(CZarmassPropertySheet::kCaptionId, &owner, 0);
         sheet.Create();
         sheet.show();
@@ -106,8 +131,8 @@ TEST(ZarmassFields, AValueThatIsNoneStopsTheButtonBeforeAnythingIsRead) {
         EXPECT_TRUE(field->isVisible());
         // An editable combo's text is its editor's.
         QWidget* focused = sheet.focusWidget();
-        EXPECT_TRUE(focused == field ||
-                    (focused && focused == field->parentWidget() && qobject_cast<QComboBox*>(focused)));
+        EXPECT_TRUE(focused == field || (focused && focused == field->parentWidget() &&
+                                         qobject_cast<QComboBox*>(focused)));
         EXPECT_EQ(field->text(), QString::fromLatin1(c.text)) << "kept for a correction";
         EXPECT_TRUE(trap.caught().empty());
         EXPECT_FALSE(sheet.DeconvolutionPage()->IsTransformRunning());

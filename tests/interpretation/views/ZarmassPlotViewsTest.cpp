@@ -6,7 +6,6 @@
 
 #include "app/SplitterViews.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "document/UpdateHints.h"
 #include "interpretation/ZarmassTransform.h"
 #include "interpretation/views/RegisterZarmassViews.h"
@@ -15,6 +14,7 @@
 #include "interpretation/views/ZarmassDeconvolutionPage.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSpecView.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"

@@ -4,9 +4,9 @@
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
 #include "app/RangeTakers.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSmoothPage.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // (written once per test run), a main frame with its Info Bar and every pane registered over
 // the test's own settings, picking the document's current scan, and waiting for posted work.
 
-#include "app/infobar/InfoBar.h"
 #include "app/MainFrame.h"
+#include "app/infobar/InfoBar.h"
 #include "document/hub/ZarDoc.h"
 #include "tools/demo/DemoRun.h"
 

@@ -4,8 +4,8 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Dispatch.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -35,15 +35,15 @@ TEST(NumberValidatorTest, TypingHoldsToNumbersAndKeepsThemAsTyped) {
     // A number outside the limits stays as typed, so that the check on the way in tells the
     // limits: refusing the key would leave another number ("20" as "2") without a word.
     const Case cases[] = {
-        {1, 15, 0, "7", QValidator::Acceptable},      {1, 15, 0, "15", QValidator::Acceptable},
-        {1, 15, 0, "16", QValidator::Intermediate},   {1, 15, 0, "0", QValidator::Intermediate},
-        {1, 15, 0, "-", QValidator::Intermediate},    {1, 15, 0, "-3", QValidator::Intermediate},
-        {1, 15, 0, "1.5", QValidator::Invalid},       // whole numbers only
-        {1, 15, 0, "abc", QValidator::Invalid},       {1, 15, 0, "1x", QValidator::Invalid},
-        {-5, 5, 2, "-", QValidator::Intermediate},    {-5, 5, 2, "-4.25", QValidator::Acceptable},
-        {-5, 5, 2, "-6", QValidator::Intermediate},   {-5, 5, 2, "4.255", QValidator::Acceptable},
-        {0, 10, 1, "20", QValidator::Intermediate},   {0, 100, 2, "100.5", QValidator::Intermediate},
-        {0, 100, 2, "", QValidator::Intermediate},    {100, 2000, 2, "5", QValidator::Intermediate},
+        {1, 15, 0, "7", QValidator::Acceptable},    {1, 15, 0, "15", QValidator::Acceptable},
+        {1, 15, 0, "16", QValidator::Intermediate}, {1, 15, 0, "0", QValidator::Intermediate},
+        {1, 15, 0, "-", QValidator::Intermediate},  {1, 15, 0, "-3", QValidator::Intermediate},
+        {1, 15, 0, "1.5", QValidator::Invalid},  // whole numbers only
+        {1, 15, 0, "abc", QValidator::Invalid},     {1, 15, 0, "1x", QValidator::Invalid},
+        {-5, 5, 2, "-", QValidator::Intermediate},  {-5, 5, 2, "-4.25", QValidator::Acceptable},
+        {-5, 5, 2, "-6", QValidator::Intermediate}, {-5, 5, 2, "4.255", QValidator::Acceptable},
+        {0, 10, 1, "20", QValidator::Intermediate}, {0, 100, 2, "100.5", QValidator::Intermediate},
+        {0, 100, 2, "", QValidator::Intermediate},  {100, 2000, 2, "5", QValidator::Intermediate},
     };
     for (const Case& c : cases) {
         CNumberValidator v(c.lower, c.upper, c.decimals, nullptr);
@@ -69,8 +69,8 @@ TEST(NumberValidatorTest, TypedDigitsPastTheLimitReachTheFieldAndAreRefusedOnThe
     DDX_Double(dx, edit, value);
     EXPECT_TRUE(dx.Failed());
     EXPECT_DOUBLE_EQ(value, 0.3);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
-                                 "Daltons: Please enter a number between 0 and 10.")});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Daltons: Please enter a number between 0 and 10.")});
 }
 
 TEST(DoubleEditCtrlTest, ValueOutsideTheLimitsIsNotReadBack) {

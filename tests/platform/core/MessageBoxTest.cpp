@@ -24,7 +24,8 @@ TEST(MessageBox, CaptureRecordsTextAndAnswers) {
     EXPECT_EQ(ZarMessageBox(QStringLiteral("Overwrite?"), MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(ZarMessageBox(QStringLiteral("Unable to open the indexed database")), IDOK);
     EXPECT_EQ(capture.texts(),
-              QStringList({QStringLiteral("Overwrite?"), QStringLiteral("Unable to open the indexed database")}));
+              QStringList({QStringLiteral("Overwrite?"),
+                           QStringLiteral("Unable to open the indexed database")}));
     EXPECT_EQ(capture.shown()[0].style & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
 }
 
@@ -61,7 +62,9 @@ TEST(MessageBox, WorkerReportsDoNotWaitForTheUser) {
     MessageBoxHandler previous = SetMessageBoxHandler({});
     InstallGuiMessageBox();
     int answer = 0;
-    std::thread worker([&answer] { answer = ZarMessageBox(QStringLiteral("Unable to open the indexed database")); });
+    std::thread worker([&answer] {
+        answer = ZarMessageBox(QStringLiteral("Unable to open the indexed database"));
+    });
     worker.join();  // would wait forever if the worker waited for the box
     EXPECT_EQ(answer, IDOK);
     pressWhenShown(QMessageBox::Ok);

@@ -16,19 +16,24 @@ TEST(Paths, StoredWindowsPathsReadPortably) {
         {"relative/x", "relative/x"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(PortablePath(QString::fromUtf8(c.stored)), QString::fromUtf8(c.portable)) << c.stored;
+    for (const Case& c : cases)
+        EXPECT_EQ(PortablePath(QString::fromUtf8(c.stored)), QString::fromUtf8(c.portable))
+            << c.stored;
 }
 
 TEST(Paths, FileAndFolderParts) {
-    EXPECT_EQ(FileNameOf(QStringLiteral("C:\\Data\\run.0100.0100.2.out")), QStringLiteral("run.0100.0100.2.out"));
+    EXPECT_EQ(FileNameOf(QStringLiteral("C:\\Data\\run.0100.0100.2.out")),
+              QStringLiteral("run.0100.0100.2.out"));
     EXPECT_EQ(FileNameOf(QStringLiteral("/a/b/c.dta")), QStringLiteral("c.dta"));
     EXPECT_EQ(FileNameOf(QStringLiteral("C:x.txt")), QStringLiteral("x.txt"));
     EXPECT_EQ(FolderOf(QStringLiteral("C:\\Data\\run.raw")), QStringLiteral("/Data"));
     EXPECT_EQ(FolderOf(QStringLiteral("/run.raw")), QStringLiteral("/"));
     EXPECT_EQ(FolderOf(QStringLiteral("run.raw")), QString());
-    EXPECT_EQ(StripExtension(QStringLiteral("run.0100.0100.2.out")), QStringLiteral("run.0100.0100.2"));
+    EXPECT_EQ(StripExtension(QStringLiteral("run.0100.0100.2.out")),
+              QStringLiteral("run.0100.0100.2"));
     EXPECT_EQ(StripExtension(QStringLiteral("dir.v2/noext")), QStringLiteral("dir.v2/noext"));
-    EXPECT_EQ(JoinPath(QStringLiteral("C:\\Data\\"), QStringLiteral("\\x.out")), QStringLiteral("/Data/x.out"));
+    EXPECT_EQ(JoinPath(QStringLiteral("C:\\Data\\"), QStringLiteral("\\x.out")),
+              QStringLiteral("/Data/x.out"));
     EXPECT_EQ(JoinPath(QStringLiteral("/tmp"), QStringLiteral("y")), QStringLiteral("/tmp/y"));
     EXPECT_EQ(JoinPath(QString(), QStringLiteral("y")), QStringLiteral("y"));
 }

@@ -3,8 +3,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QStringDecoder>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,8 +44,9 @@ QStringList ReferenceLines(const QByteArray& bytes) {
 // Random text of ASCII runs, UTF-8 letters, stray Latin-1 bytes and every kind of line end,
 // so that line ends and non-ASCII bytes fall at every place of the reader's 16-byte steps.
 QByteArray RandomText(std::mt19937& random, int pieces) {
-    static const char* const kPieces[] = {"a", "bcdefghijklmnopqrstuvwxyz0123456789", "\xC3\xA9",
-                                          "\xE9", "\n", "\r\n", "\r", " ", "\t"};
+    static const char* const kPieces[] = {
+        "a", "bcdefghijklmnopqrstuvwxyz0123456789", "\xC3\xA9", "\xE9", "\n", "\r\n", "\r", " ",
+        "\t"};
     std::uniform_int_distribution<int> pick(0, 8);
     QByteArray bytes;
     for (int k = 0; k < pieces; ++k) bytes += kPieces[pick(random)];
@@ -77,10 +78,17 @@ TEST(TextLineReader, LineEndsAndEncodings) {
         {"empty lines kept", "a\n\n\nb\n", {"a", "", "", "b"}},
         {"lone CR", "a\rb\r", {"a", "b"}},
         {"empty file", "", {}},
-        {"UTF-8 BOM", "\xEF\xBB\xBF" "caf\xC3\xA9\n", {QStringLiteral("caf\u00e9")}},
+        {"UTF-8 BOM",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\n",
+         {QStringLiteral("caf\u00e9")}},
         {"UTF-8", "\xCE\xB1-helix\n", {QStringLiteral("\u03b1-helix")}},
         {"Latin-1", "caf\xE9\r\n", {QStringLiteral("caf\u00e9")}},
-        {"UTF-16LE", QByteArray("\xFF\xFE" "a\0\r\0\n\0\xE9\0", 10), {"a", QStringLiteral("\u00e9")}},
+        {"UTF-16LE",
+         QByteArray("\xFF\xFE"
+                    "a\0\r\0\n\0\xE9\0",
+                    10),
+         {"a", QStringLiteral("\u00e9")}},
         {"UTF-16BE", QByteArray("\xFE\xFF\0a\0\n\0b", 8), {"a", "b"}},
     };
     for (const Case& c : cases) EXPECT_EQ(readAllOf(c.bytes), c.lines) << c.name;
@@ -96,9 +104,10 @@ TEST(TextLineReader, AgreesWithThePlainReadingOnRandomText) {
 
 TEST(TextLineReader, DecodesEachLineByItsOwnBytes) {
     // A UTF-8 line after a Latin-1 one, each past the first 16 bytes, and back to ASCII.
-    const QByteArray bytes = "0123456789abcdefghij caf\xE9\n"
-                             "0123456789abcdefghij caf\xC3\xA9\n"
-                             "0123456789abcdefghij cafe\n";
+    const QByteArray bytes =
+        "0123456789abcdefghij caf\xE9\n"
+        "0123456789abcdefghij caf\xC3\xA9\n"
+        "0123456789abcdefghij cafe\n";
     const QStringList lines = readAllOf(bytes);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("0123456789abcdefghij caf\u00e9"));
@@ -110,16 +119,30 @@ TEST(TextLineReader, DecodesEachLineByItsOwnBytes) {
 TEST(TextLineReader, DecodeLineAgreesWithTheStandardDecoder) {
     // Valid and invalid UTF-8 of every length: cut, overlong, surrogate, beyond U+10FFFF.
     const QByteArray cases[] = {
-        "plain",          "\xC3\xA9t\xC3\xA9",  "\xE2\x82\xAC 5",      "\xF0\x9F\x98\x80!",
-        "\xEF\xBB\xBF" "bom", "\xEF\xBF\xBE",        "cut \xC3",           "cut \xE2\x82",
-        "\xC0\xAF",       "\xE0\x80\xAF",        "\xED\xA0\x80",       "\xF4\x90\x80\x80",
-        "\xF5\x80\x80\x80", "\x80 stray",          "caf\xE9 au lait",    "\xFF\xFE",
+        "plain",
+        "\xC3\xA9t\xC3\xA9",
+        "\xE2\x82\xAC 5",
+        "\xF0\x9F\x98\x80!",
+        "\xEF\xBB\xBF"
+        "bom",
+        "\xEF\xBF\xBE",
+        "cut \xC3",
+        "cut \xE2\x82",
+        "\xC0\xAF",
+        "\xE0\x80\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\x80 stray",
+        "caf\xE9 au lait",
+        "\xFF\xFE",
     };
     for (const QByteArray& bytes : cases) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString expected = utf8(bytes);
         if (utf8.hasError()) expected = QString::fromLatin1(bytes);
-        EXPECT_EQ(DecodeLine(bytes.constData(), bytes.size()), expected) << bytes.toHex().constData();
+        EXPECT_EQ(DecodeLine(bytes.constData(), bytes.size()), expected)
+            << bytes.toHex().constData();
     }
 }
 
@@ -281,7 +304,8 @@ TEST(AtomicTextWriter, UnsyncedWriteReplacesWholeAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(f.permissions() & QFileDevice::ReadOther);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
     QString error;
-    EXPECT_FALSE(WriteTextFileUnsynced(QStringLiteral("/nonexistent/folder/x.txt"), QStringLiteral("x"), &error));
+    EXPECT_FALSE(WriteTextFileUnsynced(QStringLiteral("/nonexistent/folder/x.txt"),
+                                       QStringLiteral("x"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/folder/x.txt")));
 }
 
@@ -302,9 +326,9 @@ TEST(AtomicTextWriter, UnsyncedWriteOfANewFileIsWholeOrAbsent) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(f.readAll(), bytes) << name;
-        EXPECT_EQ(f.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                     QFileDevice::ReadOther | QFileDevice::WriteOther),
+        EXPECT_EQ(f.permissions() &
+                      (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                       QFileDevice::ReadOther)
             << name;
@@ -325,7 +349,8 @@ TEST(AtomicTextWriter, UnsyncedWriteOfANewFileIsWholeOrAbsent) {
 
 TEST(AtomicTextWriter, UnwritableTargetFailsWithAReason) {
     QString error;
-    EXPECT_FALSE(WriteTextFileAtomically(QStringLiteral("/nonexistent/folder/x.txt"), QStringLiteral("x"), &error));
+    EXPECT_FALSE(WriteTextFileAtomically(QStringLiteral("/nonexistent/folder/x.txt"),
+                                         QStringLiteral("x"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/folder/x.txt")));
 }
 

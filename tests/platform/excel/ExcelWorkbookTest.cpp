@@ -1,7 +1,7 @@
 #include "platform/excel/ExcelWorkbook.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/core/TextFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

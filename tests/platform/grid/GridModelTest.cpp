@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <numeric>
+#include <string>
 #include <variant>
 
 using namespace zar;
@@ -23,9 +23,12 @@ namespace {
 using Entry = std::variant<std::monostate, double, QString>;
 
 void Put(CGXGridModel& model, int row, int col, const Entry& entry) {
-    if (const auto* number = std::get_if<double>(&entry)) model.SetNumber(row, col, *number);
-    else if (const auto* text = std::get_if<QString>(&entry)) model.SetValue(row, col, *text);
-    else model.ClearValue(row, col);
+    if (const auto* number = std::get_if<double>(&entry))
+        model.SetNumber(row, col, *number);
+    else if (const auto* text = std::get_if<QString>(&entry))
+        model.SetValue(row, col, *text);
+    else
+        model.ClearValue(row, col);
 }
 
 Qt::Alignment AlignmentOf(const CGXGridModel& model, int row, int col) {
@@ -49,18 +52,20 @@ TEST(GridModel, EachCellKeepsItsKindValueAndFormat) {
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const std::vector<Case> cases = {
         {"number, general", 1234.5678, CGXStyle(), true, false, "1234.5678", "1234.5678", right},
-        {"number, fixed", 1234.5678, CGXStyle().setFormat(GridNumberFormat::Fixed, 2), true, false, "1234.5678",
-         "1234.57", right},
-        {"number, scientific", 0.00123, CGXStyle().setFormat(GridNumberFormat::Scientific, 1), true, false, "0.00123",
-         "1.2e-03", right},
-        {"zero is a number", 0.0, CGXStyle().setFormat(GridNumberFormat::Fixed, 1), true, false, "0", "0.0", right},
-        {"text that reads as a number", QStringLiteral("42"), CGXStyle().setFormat(GridNumberFormat::Fixed, 2), false,
-         false, "42", "42", left},
-        {"text", QStringLiteral("K.LVNELTEFAK.T"), CGXStyle(), false, false, "K.LVNELTEFAK.T", "K.LVNELTEFAK.T", left},
+        {"number, fixed", 1234.5678, CGXStyle().setFormat(GridNumberFormat::Fixed, 2), true, false,
+         "1234.5678", "1234.57", right},
+        {"number, scientific", 0.00123, CGXStyle().setFormat(GridNumberFormat::Scientific, 1), true,
+         false, "0.00123", "1.2e-03", right},
+        {"zero is a number", 0.0, CGXStyle().setFormat(GridNumberFormat::Fixed, 1), true, false,
+         "0", "0.0", right},
+        {"text that reads as a number", QStringLiteral("42"),
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 2), false, false, "42", "42", left},
+        {"text", QStringLiteral("K.LVNELTEFAK.T"), CGXStyle(), false, false, "K.LVNELTEFAK.T",
+         "K.LVNELTEFAK.T", left},
         {"empty text empties the cell", QString(), CGXStyle(), false, true, "", "", left},
         {"cleared", std::monostate(), CGXStyle(), false, true, "", "", left},
-        {"aligned by the style", 7.0, CGXStyle().setAlignment(Qt::AlignCenter), true, false, "7", "7",
-         Qt::AlignCenter},
+        {"aligned by the style", 7.0, CGXStyle().setAlignment(Qt::AlignCenter), true, false, "7",
+         "7", Qt::AlignCenter},
     };
     for (const Case& c : cases) {
         CGXGridModel model;
@@ -79,7 +84,8 @@ TEST(GridModel, EachCellKeepsItsKindValueAndFormat) {
         EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), c.display) << c.what;
         EXPECT_EQ(AlignmentOf(model, 2, 2), c.alignment) << c.what;
         EXPECT_EQ(model.GetNumber(2, 2), c.number ? std::get<double>(c.entry) : 0.0) << c.what;
-        EXPECT_EQ(model.GetValue(1, 2), QStringLiteral("above")) << c.what << ": the neighbours stay";
+        EXPECT_EQ(model.GetValue(1, 2), QStringLiteral("above"))
+            << c.what << ": the neighbours stay";
         EXPECT_EQ(model.GetNumber(3, 2), 99.0) << c.what;
         EXPECT_TRUE(model.IsEmpty(4, 2)) << c.what << ": a cell never set is empty";
     }
@@ -101,7 +107,9 @@ TEST(GridModel, NumbersSortAsNumbersAndTextsAsTexts) {
     std::iota(rows.begin(), rows.end(), 1);
     // Numbers first by value, then texts by text, then empty cells.
     const auto byColumn1 = [&](int a, int b) {
-        const auto rank = [&](int r) { return model.IsNumber(r, 1) ? 0 : model.IsEmpty(r, 1) ? 2 : 1; };
+        const auto rank = [&](int r) {
+            return model.IsNumber(r, 1) ? 0 : model.IsEmpty(r, 1) ? 2 : 1;
+        };
         if (rank(a) != rank(b)) return rank(a) < rank(b);
         if (rank(a) == 0) return model.GetNumber(a, 1) < model.GetNumber(b, 1);
         return model.GetValue(a, 1) < model.GetValue(b, 1);
@@ -110,7 +118,8 @@ TEST(GridModel, NumbersSortAsNumbersAndTextsAsTexts) {
     EXPECT_EQ(rows, (std::vector<int>{4, 5, 2, 1, 3, 6, 7}));
     std::stable_sort(rows.begin(), rows.begin() + 5,
                      [&](int a, int b) { return model.GetValue(a, 2) < model.GetValue(b, 2); });
-    EXPECT_EQ(rows, (std::vector<int>{4, 5, 1, 3, 2, 6, 7})) << "\"-3\" \"0.5\" \"10\" \"100.5\" \"9\"";
+    EXPECT_EQ(rows, (std::vector<int>{4, 5, 1, 3, 2, 6, 7}))
+        << "\"-3\" \"0.5\" \"10\" \"100.5\" \"9\"";
 }
 
 // Many cells share a text; changing, clearing or cutting off some of them leaves the others'.
@@ -119,11 +128,13 @@ TEST(GridModel, RepeatedTextsStayRightAsTheirCellsChange) {
     model.SetColCount(3);
     const int rows = 2000;
     model.SetRowCount(rows);
-    const QString names[] = {QStringLiteral("ALBU_BOVIN"), QStringLiteral("MYG_HORSE"), QStringLiteral("CYC_HORSE")};
+    const QString names[] = {QStringLiteral("ALBU_BOVIN"), QStringLiteral("MYG_HORSE"),
+                             QStringLiteral("CYC_HORSE")};
     for (int r = 1; r <= rows; ++r) {
-        model.SetValue(r, 1, names[r % 3]);                                   // repeats
-        model.SetValue(r, 2, QStringLiteral("scan %1").arg(r));               // never repeats
-        model.SetValue(r, 3, r % 2 ? names[0] : QStringLiteral("scan 7"));    // repeats a text of column 2
+        model.SetValue(r, 1, names[r % 3]);                      // repeats
+        model.SetValue(r, 2, QStringLiteral("scan %1").arg(r));  // never repeats
+        model.SetValue(r, 3,
+                       r % 2 ? names[0] : QStringLiteral("scan 7"));  // repeats a text of column 2
     }
     model.SetValue(0, 1, names[1]);  // a title equal to cell texts
     for (int r = 1; r <= rows; r += 5) model.ClearValue(r, 1);
@@ -138,11 +149,14 @@ TEST(GridModel, RepeatedTextsStayRightAsTheirCellsChange) {
         if ((r - 2) % 7 == 0 && r >= 2) expected = QStringLiteral("changed");
         if ((r - 3) % 11 == 0 && r >= 3) expected = QString::number(r);
         ASSERT_EQ(model.GetValue(r, 1), expected) << r;
-        ASSERT_EQ(model.GetValue(r, 2), r == 7 ? QStringLiteral("scan 7b") : QStringLiteral("scan %1").arg(r)) << r;
+        ASSERT_EQ(model.GetValue(r, 2),
+                  r == 7 ? QStringLiteral("scan 7b") : QStringLiteral("scan %1").arg(r))
+            << r;
         ASSERT_EQ(model.GetValue(r, 3), r % 2 ? names[0] : QStringLiteral("scan 7")) << r;
     }
     for (int r = rows - 99; r <= rows; ++r)
-        for (int c = 1; c <= 3; ++c) ASSERT_TRUE(model.IsEmpty(r, c)) << "rows cut off and grown again are empty";
+        for (int c = 1; c <= 3; ++c)
+            ASSERT_TRUE(model.IsEmpty(r, c)) << "rows cut off and grown again are empty";
     EXPECT_EQ(model.GetValue(0, 1), names[1]);
     // Freed texts are reused for new ones without touching the cells that kept theirs.
     for (int r = 1; r <= rows; ++r) model.SetValue(r, 1, QStringLiteral("new %1").arg(r % 4));
@@ -166,7 +180,9 @@ TEST(GridModel, AStringHandedOverForManyRowsStaysRightAsItsCellsChange) {
         expected[static_cast<std::size_t>(row)] = text;
     };
     const auto check = [&](const char* step) {
-        for (int r = 1; r <= 8; ++r) ASSERT_EQ(model.GetValue(r, 1), expected[static_cast<std::size_t>(r)]) << step << " row " << r;
+        for (int r = 1; r <= 8; ++r)
+            ASSERT_EQ(model.GetValue(r, 1), expected[static_cast<std::size_t>(r)])
+                << step << " row " << r;
     };
     for (int r = 1; r <= 8; ++r) set(r, r % 2 ? a : b);
     check("two strings for all rows");
@@ -183,7 +199,7 @@ TEST(GridModel, AStringHandedOverForManyRowsStaysRightAsItsCellsChange) {
     check("the second string given back and handed over again");
     set(1, QString());
     set(6, c);
-    set(7, QString(a));  // a copy shares the characters
+    set(7, QString(a));                        // a copy shares the characters
     set(8, QString(a.constData(), a.size()));  // equal characters elsewhere
     check("copies and equal texts");
 }
@@ -193,7 +209,8 @@ TEST(GridModel, CellStylesMoveWithTheirRows) {
     CGXGridModel model;
     model.SetColCount(2);
     model.SetRowCount(3);
-    model.SetStyle(CGXRange::cell(2, 2), CGXStyle().setBold(true).setFormat(GridNumberFormat::Fixed, 1));
+    model.SetStyle(CGXRange::cell(2, 2),
+                   CGXStyle().setBold(true).setFormat(GridNumberFormat::Fixed, 1));
     model.SetNumber(2, 2, 1.25);
     model.InsertRows(1, 2);
     EXPECT_EQ(model.GetDisplayText(4, 2), QStringLiteral("1.2"));
@@ -205,7 +222,8 @@ TEST(GridModel, CellStylesMoveWithTheirRows) {
     EXPECT_EQ(model.GetDisplayText(1, 2), QStringLiteral("1.2"));
     model.SetColCount(1);
     model.SetColCount(2);
-    EXPECT_FALSE(model.GetStyle(1, 2).bold.has_value()) << "a column taken away and added again starts plain";
+    EXPECT_FALSE(model.GetStyle(1, 2).bold.has_value())
+        << "a column taken away and added again starts plain";
     EXPECT_TRUE(model.IsEmpty(1, 2));
 }
 
@@ -215,24 +233,29 @@ namespace {
 struct ExpectedCells {
     std::vector<std::vector<Entry>> rows;  // [row][col]
     int cols = 0;
-    void setRowCount(int count) { rows.resize(static_cast<std::size_t>(count) + 1, std::vector<Entry>(cols + 1)); }
+    void setRowCount(int count) {
+        rows.resize(static_cast<std::size_t>(count) + 1, std::vector<Entry>(cols + 1));
+    }
     void setColCount(int count) {
         cols = count;
         for (auto& row : rows) row.resize(static_cast<std::size_t>(count) + 1);
     }
     void insertRows(int before, int count) {
-        rows.insert(rows.begin() + before, static_cast<std::size_t>(count), std::vector<Entry>(cols + 1));
+        rows.insert(rows.begin() + before, static_cast<std::size_t>(count),
+                    std::vector<Entry>(cols + 1));
     }
     void removeRows(int from, int to) { rows.erase(rows.begin() + from, rows.begin() + to + 1); }
 };
 
 // Every cell of the model against the expected ones: kind and value.
-void ExpectSameCells(const CGXGridModel& model, const ExpectedCells& expected, const std::string& when) {
+void ExpectSameCells(const CGXGridModel& model, const ExpectedCells& expected,
+                     const std::string& when) {
     ASSERT_EQ(model.GetRowCount(), static_cast<int>(expected.rows.size()) - 1) << when;
     ASSERT_EQ(model.GetColCount(), expected.cols) << when;
     for (int r = 0; r <= model.GetRowCount(); ++r)
         for (int c = 0; c <= model.GetColCount(); ++c) {
-            const Entry& e = expected.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            const Entry& e =
+                expected.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             if (const auto* number = std::get_if<double>(&e)) {
                 ASSERT_TRUE(model.IsNumber(r, c)) << when << " at " << r << "," << c;
                 ASSERT_EQ(model.GetNumber(r, c), *number) << when << " at " << r << "," << c;
@@ -271,10 +294,17 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
                 for (int c = 0; c <= expected.cols; ++c) {
                     Entry e;
                     switch (next() % 4) {
-                        case 0: e = static_cast<double>(next() % 1000) / 8.0; break;
-                        case 1: e = QStringLiteral("text %1").arg(next() % 5); break;
-                        case 2: e = QStringLiteral("unique %1").arg(next()); break;
-                        default: break;
+                        case 0:
+                            e = static_cast<double>(next() % 1000) / 8.0;
+                            break;
+                        case 1:
+                            e = QStringLiteral("text %1").arg(next() % 5);
+                            break;
+                        case 2:
+                            e = QStringLiteral("unique %1").arg(next());
+                            break;
+                        default:
+                            break;
                     }
                     Put(model, r, c, e);
                     expected.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = e;
@@ -294,7 +324,11 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
                  expected.setRowCount(rows);
                  fill(0, rows);
              }},
-            {"rows cut off", [&] { model.SetRowCount(rows / 2); expected.setRowCount(rows / 2); }},
+            {"rows cut off",
+             [&] {
+                 model.SetRowCount(rows / 2);
+                 expected.setRowCount(rows / 2);
+             }},
             {"rows grown again",
              [&] {
                  model.SetRowCount(rows);
@@ -319,7 +353,8 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
                  model.InsertRows(2, rows);
                  expected.insertRows(2, rows);
              }},
-            {"rows appended", [&] {
+            {"rows appended",
+             [&] {
                  const int end = model.GetRowCount() + 1;
                  model.InsertRows(end, 3);
                  expected.insertRows(end, 3);
@@ -363,9 +398,11 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
                  model.RearrangeRows(from);
                  const auto before = expected.rows;
                  for (std::size_t r = 1; r < expected.rows.size(); ++r)
-                     expected.rows[r] = std::vector<Entry>(static_cast<std::size_t>(expected.cols) + 1);
+                     expected.rows[r] =
+                         std::vector<Entry>(static_cast<std::size_t>(expected.cols) + 1);
                  for (std::size_t k = 0; k < from.size(); ++k)
-                     if (from[k] > 0) expected.rows[k + 1] = before[static_cast<std::size_t>(from[k])];
+                     if (from[k] > 0)
+                         expected.rows[k + 1] = before[static_cast<std::size_t>(from[k])];
                  fill(1, 2);  // texts that moved are still counted right
                  fill(n / 3 + 2, n / 3 + 2);
              }},
@@ -376,7 +413,8 @@ TEST(GridModel, CellsKeepTheirValuesAsTheTableChangesSize) {
                  model.ClearRange(top, 0, bottom, 2);
                  for (int r = top; r <= bottom; ++r)
                      for (int c = 0; c <= 2; ++c)
-                         expected.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = Entry();
+                         expected.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                             Entry();
                  fill(top, top + 1);
              }},
             {"a copy taken and the table changed after it",
@@ -425,7 +463,8 @@ TEST(GridModel, RearrangedRowsTakeTheirStylesAndHeadersAlong) {
     EXPECT_TRUE(model.IsEmpty(3, 0)) << "a new row is empty";
     EXPECT_TRUE(model.IsEmpty(3, 1));
     EXPECT_EQ(model.GetValue(4, 0), QStringLiteral("hit 2"));
-    EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("hit 3"));
+    EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::DisplayRole).toString(),
+              QStringLiteral("hit 3"));
     // Row 4's text went back to the pool: written again, it is stored anew.
     model.SetValue(3, 0, QStringLiteral("hit 4"));
     EXPECT_EQ(model.GetValue(3, 0), QStringLiteral("hit 4"));
@@ -480,11 +519,11 @@ TEST(GridModel, ANewSpanReplacesTheSpansItOverlapsAsRowsComeAndGo) {
         cover({row, 6, row, 10});
     }
     same("rows covered one by one");
-    cover({5, 2, 5, 2});       // inside one span
-    cover({10, 3, 12, 6});     // across the gap between two on three rows
-    cover({40, 4, 120, 5});    // tall, in the gap of every row: overlaps none
-    cover({121, 5, 121, 5});   // just below the tall one
-    cover({30, 3, 30, 4});     // into a row's span, above the tall one
+    cover({5, 2, 5, 2});      // inside one span
+    cover({10, 3, 12, 6});    // across the gap between two on three rows
+    cover({40, 4, 120, 5});   // tall, in the gap of every row: overlaps none
+    cover({121, 5, 121, 5});  // just below the tall one
+    cover({30, 3, 30, 4});    // into a row's span, above the tall one
     same("spans laid over them");
 
     model.InsertRows(50, 7);

@@ -82,10 +82,12 @@ std::vector<QImage> PaintedPages(const CGXGridWnd& grid, int width, int height) 
 }
 
 // Paints a grid's pages onto a recording page of the given size at 96 dots per inch.
-int RecordPages(const CGXGridWnd& grid, zartest::TextRecordingPage& page, const QString& title = QString()) {
+int RecordPages(const CGXGridWnd& grid, zartest::TextRecordingPage& page,
+                const QString& title = QString()) {
     QPainter painter(&page);
-    return grid.PaintPages(painter, QRectF(0, 0, page.width(), page.height()), 96.0,
-                           [&page] { page.NextPage(); }, title);
+    return grid.PaintPages(
+        painter, QRectF(0, 0, page.width(), page.height()), 96.0, [&page] { page.NextPage(); },
+        title);
 }
 
 // The printable part of an A4 page with the result tables' margins, at 96 dots per inch.
@@ -108,7 +110,8 @@ void FillProteinTable(CGXGridWnd& grid, int matches) {
     grid.SetValueRange(0, 6, QStringLiteral("Hits"));
     grid.SetCoveredCellsRowCol(0, 1, 0, 3);
     grid.SetCoveredCellsRowCol(0, 6, 0, 10);
-    grid.SetStyleRange(CGXRange::cells(2, 1, 2, 10), CGXStyle().setBold(true).setInterior(QColor(235, 235, 235)));
+    grid.SetStyleRange(CGXRange::cells(2, 1, 2, 10),
+                       CGXStyle().setBold(true).setInterior(QColor(235, 235, 235)));
     grid.SetValueRange(2, 0, QStringLiteral("#1"));
     grid.SetValueRange(2, 1, QStringLiteral("sp|P02769|ALBU_BOVIN Serum albumin"));
     grid.SetCoveredCellsRowCol(2, 1, 2, 3);
@@ -238,7 +241,8 @@ TEST(GridPrinting, ATableOnA4PrintsReadableRowsPerPageAtEveryResolution) {
     grid.SetPrintMargins(kResultTablePrintMargins);
     QTemporaryDir dir;
     std::vector<int> pages;
-    for (const QPrinter::PrinterMode mode : {QPrinter::HighResolution, QPrinter::ScreenResolution}) {
+    for (const QPrinter::PrinterMode mode :
+         {QPrinter::HighResolution, QPrinter::ScreenResolution}) {
         QPrinter printer(mode);
         const QString file = dir.filePath(QStringLiteral("summary-%1.pdf").arg(int(mode)));
         A4PdfPrinter(printer, file);
@@ -264,7 +268,8 @@ TEST(GridPrinting, AWideTableIsProposedAcrossThePaper) {
     CGXGridWnd wide;
     FillSummarySizedTable(wide, 20);
     wide.SetPrintMargins(kResultTablePrintMargins);
-    EXPECT_EQ(orientation(wide), QPageLayout::Landscape) << "fourteen columns would print small upright";
+    EXPECT_EQ(orientation(wide), QPageLayout::Landscape)
+        << "fourteen columns would print small upright";
     CGXGridWnd narrow;
     FillSummarySizedTable(narrow, 20);
     narrow.HideCols(6, 14);
@@ -315,7 +320,8 @@ TEST(GridPrinting, TextFitsItsCellsOnAPrinterSizedPage) {
     int pages = 0;
     {
         QPainter painter(&page);
-        pages = grid.PaintPages(painter, QRectF(0, 0, page.width(), page.height()), kDpi, [] {}, QString(), 1, 1);
+        pages = grid.PaintPages(
+            painter, QRectF(0, 0, page.width(), page.height()), kDpi, [] {}, QString(), 1, 1);
     }
     ASSERT_GE(pages, 2);
     // The column titles: the grey band at the top gives the height of every row.
@@ -392,8 +398,10 @@ TEST(GridPrinting, MergedCellsPrintAsOneCellWithTheirWholeText) {
     zartest::TextRecordingPage page(kA4Width, kA4Height);
     EXPECT_EQ(RecordPages(grid, page), 1);
     const QStringList texts = page.AllTexts();
-    for (const char* whole : {"Reference", "Hits", "sp|P02769|ALBU_BOVIN Serum albumin", "89 4 1 0 0"})
-        EXPECT_TRUE(texts.contains(QString::fromLatin1(whole))) << whole << " in " << texts.join(" | ").toStdString();
+    for (const char* whole :
+         {"Reference", "Hits", "sp|P02769|ALBU_BOVIN Serum albumin", "89 4 1 0 0"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(whole)))
+            << whole << " in " << texts.join(" | ").toStdString();
     // A merged title stands over the middle of the columns it covers, not over its first one.
     const auto* reference = page.Find(QStringLiteral("Reference"));
     const auto* scan = page.Find(QStringLiteral("Title 1"));
@@ -429,7 +437,8 @@ TEST(GridPrinting, RowsPastTheLastFilledOneAreNotPrinted) {
         zartest::TextRecordingPage fullPage(800, 1000);
         RecordPages(full, fullPage);
         int perPage = 0;
-        for (const auto& t : fullPage.Texts()) perPage += t.page == 0 && t.text.startsWith(QLatin1String("row "));
+        for (const auto& t : fullPage.Texts())
+            perPage += t.page == 0 && t.text.startsWith(QLatin1String("row "));
         ASSERT_GT(perPage, 20);
         const int last = c.filled.empty() ? 0 : c.filled.back();
         EXPECT_EQ(pages, std::max(1, (last + perPage - 1) / perPage)) << "last filled row " << last;
@@ -471,9 +480,9 @@ TEST(GridPrinting, RowHeadersThatHoldTextsArePrintedLeftOfTheTable) {
 // Every text of the table, and on which page it was printed; the lines of a wrapped text are
 // joined again.
 struct PrintedRows {
-    std::map<int, int> labelPage;    // row → page of its label
-    std::map<int, int> sequencePage; // row → page of its residues (the first line's)
-    std::map<int, QString> sequence; // row → its residues as printed
+    std::map<int, int> labelPage;                // row → page of its label
+    std::map<int, int> sequencePage;             // row → page of its residues (the first line's)
+    std::map<int, QString> sequence;             // row → its residues as printed
     std::map<int, std::set<int>> sequencePages;  // row → every page its residues stand on
 };
 
@@ -483,14 +492,16 @@ PrintedRows ReadDigestPrintout(const zartest::TextRecordingPage& page, const CGX
     for (int r = 1; r <= grid.GetRowCount(); ++r) rowOfLabel[grid.GetValueRowCol(r, 1)] = r;
     int row = 0;
     for (const auto& t : page.Texts()) {
-        if (auto it = rowOfLabel.find(t.text); it != rowOfLabel.end() && t.text.startsWith(QLatin1Char('F'))) {
+        if (auto it = rowOfLabel.find(t.text);
+            it != rowOfLabel.end() && t.text.startsWith(QLatin1Char('F'))) {
             row = it->second;
             out.labelPage[row] = t.page;
             continue;
         }
-        const bool residues = !t.text.isEmpty() && std::all_of(t.text.begin(), t.text.end(), [](QChar c) {
-            return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-        });
+        const bool residues =
+            !t.text.isEmpty() && std::all_of(t.text.begin(), t.text.end(), [](QChar c) {
+                return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+            });
         if (row == 0 || !residues) continue;
         if (!out.sequence.count(row)) out.sequencePage[row] = t.page;
         out.sequence[row] += t.text;
@@ -516,7 +527,8 @@ TEST(GridPrinting, AWideTableFitsThePageWithEveryTextWholeAndEveryRowOnOnePage) 
     const auto* f1 = page.Find(QStringLiteral("F1"));
     const auto* f2 = page.Find(QStringLiteral("F2"));
     ASSERT_TRUE(f1 && f2);
-    EXPECT_GT(f2->at.y() - f1->at.y(), 10.0) << "rows at least a sixth of an inch apart at 6 points";
+    EXPECT_GT(f2->at.y() - f1->at.y(), 10.0)
+        << "rows at least a sixth of an inch apart at 6 points";
 }
 
 TEST(GridPrinting, ATextTooLongForAnyLineWrapsInsideItsRow) {
@@ -539,11 +551,12 @@ TEST(GridPrinting, ATextTooLongForAnyLineWrapsInsideItsRow) {
                 EXPECT_EQ(printed.sequencePages.at(r), std::set<int>{printed.labelPage.at(r)})
                     << "a few dozen lines stay on the page of their row " << r;
         } else {
-            // Taller than a page: the row goes on over the following pages, no line lost or doubled.
+            // Taller than a page: the row goes on over the following pages, no line lost or
+            // doubled.
             EXPECT_GE(pages, 3);
-            EXPECT_GE(printed.labelPage.at(6) - printed.labelPage.at(5), 2) << "the next row follows";
+            EXPECT_GE(printed.labelPage.at(6) - printed.labelPage.at(5), 2)
+                << "the next row follows";
             EXPECT_EQ(printed.labelPage.at(12), pages - 1);
         }
     }
 }
-

@@ -19,7 +19,7 @@ namespace {
 
 // A grid that records what reaches its notifications.
 class RecordingGrid : public CGXGridWnd {
-public:
+  public:
     using CGXGridWnd::CGXGridWnd;
     struct Click {
         int row, col;
@@ -30,7 +30,7 @@ public:
     bool refuse = false;
     bool editable = true;
 
-protected:
+  protected:
     bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers, const QPoint&) override {
         clicks.push_back({row, col});
         return true;
@@ -62,8 +62,10 @@ TEST(GridWnd, NumbersCellsFromOneWithTitlesInRowZero) {
     grid.SetStyleRange(CGXRange::cols(3, 3), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
     EXPECT_EQ(grid.GetModel()->rowCount(), 2);
     EXPECT_EQ(grid.GetModel()->columnCount(), 3);
-    EXPECT_EQ(grid.GetModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Scan"));
-    EXPECT_EQ(grid.GetModel()->data(grid.GetModel()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("101"));
+    EXPECT_EQ(grid.GetModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Scan"));
+    EXPECT_EQ(grid.GetModel()->data(grid.GetModel()->index(0, 0), Qt::DisplayRole).toString(),
+              QStringLiteral("101"));
     EXPECT_EQ(grid.GetDisplayTextRowCol(2, 3), QStringLiteral("1234.57"));
     EXPECT_EQ(grid.GetValueRowCol(2, 3), QStringLiteral("1234.5678"));
     EXPECT_EQ(grid.GetValueRowCol(9, 9), QString()) << "outside the table reads as empty";
@@ -76,7 +78,8 @@ TEST(GridWnd, StylesLayerGridColumnRowAndCell) {
     grid.SetRowCount(2);
     grid.SetStyleRange(CGXRange::table(), CGXStyle().setTextColor(Qt::black));
     grid.SetStyleRange(CGXRange::cols(1, 1), CGXStyle().setToolTip(QStringLiteral("column tip")));
-    grid.SetStyleRange(CGXRange::rows(2, 2), CGXStyle().setToolTip(QStringLiteral("row tip")).setBold(true));
+    grid.SetStyleRange(CGXRange::rows(2, 2),
+                       CGXStyle().setToolTip(QStringLiteral("row tip")).setBold(true));
     grid.SetStyleRange(CGXRange::cell(2, 2), CGXStyle().setToolTip(QStringLiteral("cell tip")));
     EXPECT_EQ(grid.GetStyleRowCol(1, 1).toolTip, QStringLiteral("column tip"));
     EXPECT_EQ(grid.GetStyleRowCol(2, 1).toolTip, QStringLiteral("row tip"));
@@ -99,7 +102,8 @@ TEST(GridWnd, InsertAndRemoveRowsMoveValues) {
     EXPECT_EQ(grid.GetRowCount(), 3);
     EXPECT_EQ(grid.GetValueRowCol(2, 1), QStringLiteral("2"));
     grid.SetColCount(2);
-    EXPECT_EQ(grid.GetValueRowCol(3, 1), QStringLiteral("3")) << "values survive a change of column count";
+    EXPECT_EQ(grid.GetValueRowCol(3, 1), QStringLiteral("3"))
+        << "values survive a change of column count";
 }
 
 TEST(GridWnd, LockedFillAnnouncesOneReset) {
@@ -200,7 +204,7 @@ TEST(GridWnd, NumberCellsRefuseNonFiniteAndTextEntries) {
     struct Case {
         const char* text;
         bool accepted;
-    } cases[] = {{"12", true}, {"1e3", true}, {"-0.5", true}, {"12abc", false},
+    } cases[] = {{"12", true},   {"1e3", true},  {"-0.5", true}, {"12abc", false},
                  {"abc", false}, {"inf", false}, {"nan", false}, {"1e999", false}};
     for (const Case& c : cases) {
         grid.SetValueRange(1, 1, 7.0);
@@ -208,7 +212,8 @@ TEST(GridWnd, NumberCellsRefuseNonFiniteAndTextEntries) {
         if (c.accepted) {
             EXPECT_TRUE(grid.GetModel()->IsNumber(1, 1)) << c.text;
         } else {
-            EXPECT_TRUE(grid.GetModel()->IsEmpty(1, 1)) << c.text << ": a bad entry leaves the cell empty";
+            EXPECT_TRUE(grid.GetModel()->IsEmpty(1, 1))
+                << c.text << ": a bad entry leaves the cell empty";
         }
     }
 }
@@ -262,7 +267,8 @@ TEST(GridWnd, SpanInTheTitleRowDrawsOneCell) {
     EXPECT_TRUE(shot.save(dir.filePath(QStringLiteral("span.png"))));
     // No section line is drawn between the two spanned title sections.
     QHeaderView* h = grid.horizontalHeader();
-    const int boundary = h->sectionViewportPosition(2) + grid.verticalHeader()->width() + grid.frameWidth();
+    const int boundary =
+        h->sectionViewportPosition(2) + grid.verticalHeader()->width() + grid.frameWidth();
     const int y = h->height() / 2 + grid.frameWidth();
     const QColor left = shot.pixelColor(boundary - 3, y + 6);
     const QColor at = shot.pixelColor(boundary - 1, y + 6);

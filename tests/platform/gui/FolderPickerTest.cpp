@@ -117,7 +117,10 @@ TEST(FolderPickerTest, FilesAreTypedByTheirNamesNotRead) {
         const char* picker;
         std::function<QString()> show;
     } pickers[] = {
-        {"folder", [&] { return ChooseFolder(nullptr, QStringLiteral("Select Results Directory"), dir.path()); }},
+        {"folder",
+         [&] {
+             return ChooseFolder(nullptr, QStringLiteral("Select Results Directory"), dir.path());
+         }},
         {"open", [&] { return ChooseFileToOpen(nullptr, QString(), dir.path(), all); }},
         {"save", [&] { return ChooseFileToSave(nullptr, QString(), dir.path(), all); }},
     };
@@ -141,7 +144,8 @@ TEST(FolderPickerTest, FilePickersAreSetUpAsAsked) {
     const QString fasta = dir.filePath(QStringLiteral("proteins.fasta"));
     ASSERT_TRUE(QFile(fasta).open(QIODevice::WriteOnly));
     const QString pep = dir.filePath(QStringLiteral("sequence.pep"));
-    const QStringList databases{QStringLiteral("Database Files (*.fasta)"), QStringLiteral("All Files (*)")};
+    const QStringList databases{QStringLiteral("Database Files (*.fasta)"),
+                                QStringLiteral("All Files (*)")};
     struct Seen {
         QString title;
         QString folder;
@@ -164,25 +168,35 @@ TEST(FolderPickerTest, FilePickersAreSetUpAsAsked) {
         {"open, read-only",
          [&] {
              return ChooseFileToOpen(nullptr, QStringLiteral("Browse for Database"), dir.path(),
-                                     databases.join(QStringLiteral(";;")), FilePickerOption::ReadOnly);
+                                     databases.join(QStringLiteral(";;")),
+                                     FilePickerOption::ReadOnly);
          },
          fasta,
          fasta,
-         {QStringLiteral("Browse for Database"), dir.path(), QString(), databases, false, true, true, true,
-          QString()}},
+         {QStringLiteral("Browse for Database"), dir.path(), QString(), databases, false, true,
+          true, true, QString()}},
         {"save, a suffix for a typed name",
          [&] {
-             return ChooseFileToSave(nullptr, QStringLiteral("Save"), dir.filePath(QStringLiteral("sequence")),
+             return ChooseFileToSave(nullptr, QStringLiteral("Save"),
+                                     dir.filePath(QStringLiteral("sequence")),
                                      QStringLiteral("Sequence file (*.pep)"),
                                      FilePickerOption::None, QStringLiteral("pep"));
          },
          QStringLiteral("sequence"),
          pep,
-         {QStringLiteral("Save"), dir.path(), dir.filePath(QStringLiteral("sequence.pep")),
-          {QStringLiteral("Sequence file (*.pep)")}, true, false, false, true, QStringLiteral("pep")}},
+         {QStringLiteral("Save"),
+          dir.path(),
+          dir.filePath(QStringLiteral("sequence.pep")),
+          {QStringLiteral("Sequence file (*.pep)")},
+          true,
+          false,
+          false,
+          true,
+          QStringLiteral("pep")}},
         {"save over a file without asking",
          [&] {
-             return ChooseFileToSave(nullptr, QString(), fasta, databases.join(QStringLiteral(";;")),
+             return ChooseFileToSave(nullptr, QString(), fasta,
+                                     databases.join(QStringLiteral(";;")),
                                      FilePickerOption::NoOverwriteQuestion);
          },
          fasta,
@@ -207,13 +221,13 @@ TEST(FolderPickerTest, FilePickersAreSetUpAsAsked) {
         });
         const QString chosen = c.show();
         Seen expected = c.expected;
-        if (!expected.saves) expected.proposed = seen.proposed;  // nothing proposed to open
+        if (!expected.saves) expected.proposed = seen.proposed;     // nothing proposed to open
         if (expected.title.isEmpty()) expected.title = seen.title;  // Qt's own
-        EXPECT_TRUE(seen == expected) << c.picker << ": " << seen.title.toStdString() << " | "
-                                      << seen.folder.toStdString() << " | " << seen.proposed.toStdString()
-                                      << " | " << seen.filters.join('|').toStdString() << " | " << seen.saves
-                                      << seen.existingOnly << seen.readOnly << seen.asksBeforeOverwriting
-                                      << " | " << seen.suffix.toStdString();
+        EXPECT_TRUE(seen == expected)
+            << c.picker << ": " << seen.title.toStdString() << " | " << seen.folder.toStdString()
+            << " | " << seen.proposed.toStdString() << " | " << seen.filters.join('|').toStdString()
+            << " | " << seen.saves << seen.existingOnly << seen.readOnly
+            << seen.asksBeforeOverwriting << " | " << seen.suffix.toStdString();
         EXPECT_EQ(chosen, c.chosen) << c.picker;
     }
 }

@@ -150,8 +150,8 @@ TEST_F(NotifyChannelTest, AWriterOfLinesThatAreNoRecordsIsCutOff) {
     socket.write("garbage line\n");
     socket.write(QByteArray(1000, 'x'));  // no end of line in sight
     socket.flush();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; },
+                                zartest::kWorkWaitMs));
     EXPECT_GE(server_.DroppedCount(), 2);
     // A well-behaved child still gets through.
     ScopedNotifyVariable variable(server_, token);

@@ -53,7 +53,8 @@ TEST(Messages, UnmappedMessageIsIgnored) {
 
 TEST(Messages, SendMessageReturnsTheHandlersResult) {
     MessageReceiver receiver;
-    receiver.messageMap().on(0x40B0, [](const Message& m) { return static_cast<LRESULT>(m.wParam * 2); });
+    receiver.messageMap().on(0x40B0,
+                             [](const Message& m) { return static_cast<LRESULT>(m.wParam * 2); });
     EXPECT_EQ(SendMessage(&receiver, 0x40B0, 21), 42);
 }
 
@@ -138,7 +139,9 @@ TEST(Messages, RegisteringFromManyThreadsAgreesOnTheNumber) {
     std::vector<unsigned> numbers(8);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&numbers, i] { numbers[i] = RegisterWindowMessage(QStringLiteral("ZV_MASSMAP_PROGRESS")); });
+        threads.emplace_back([&numbers, i] {
+            numbers[i] = RegisterWindowMessage(QStringLiteral("ZV_MASSMAP_PROGRESS"));
+        });
     for (auto& t : threads) t.join();
     for (unsigned n : numbers) EXPECT_EQ(n, numbers[0]);
 }

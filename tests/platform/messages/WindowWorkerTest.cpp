@@ -53,7 +53,8 @@ TEST(WindowWorkerTest, AWindowWithoutAWorkerEndsAtOnce) {
     WindowWorkerState state;
     std::thread none;
     int forgotten = 0;
-    EXPECT_TRUE(EndWindowWorker(none, state, 600000, [&] { ++forgotten; }, QString()));
+    EXPECT_TRUE(EndWindowWorker(
+        none, state, 600000, [&] { ++forgotten; }, QString()));
     EXPECT_EQ(forgotten, 1);
     EXPECT_TRUE(state.cancelled.load());
 }

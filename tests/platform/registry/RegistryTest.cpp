@@ -1,7 +1,7 @@
 #include "platform/registry/RegKey.h"
 
-#include "tests/support/TestSupport.h"
 #include "platform/core/Numbers.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,10 +26,12 @@ TEST(Registry, ValuesReadBackWithTheirType) {
     ScopedConfigDir dir;
     RegKey key(RegRoot::CurrentUser, kProgramKey, true);
     ASSERT_TRUE(key.isValid());
-    EXPECT_TRUE(key.writeString(QStringLiteral("BlastUrl"), QStringLiteral("http://localhost/blast")));
+    EXPECT_TRUE(
+        key.writeString(QStringLiteral("BlastUrl"), QStringLiteral("http://localhost/blast")));
     EXPECT_TRUE(key.writeInt(QStringLiteral("MaxRank"), -7));
     EXPECT_TRUE(key.writeDouble(QStringLiteral("Tolerance"), 0.1));
-    EXPECT_TRUE(key.writeStringList(QStringLiteral("Ranges"), {QStringLiteral("1"), QStringLiteral("2.5")}));
+    EXPECT_TRUE(key.writeStringList(QStringLiteral("Ranges"),
+                                    {QStringLiteral("1"), QStringLiteral("2.5")}));
     EXPECT_TRUE(key.writeBinary(QStringLiteral("Blob"), QByteArray("\0\1\2", 3)));
 
     ResetRegistryCache();  // read from the file, not from memory
@@ -88,7 +90,8 @@ TEST(Registry, OpeningWithoutCreateFailsForMissingKey) {
 
 TEST(Registry, RootsAreSeparate) {
     ScopedConfigDir dir;
-    RegKey(RegRoot::LocalMachine, QStringLiteral("Software\\A"), true).writeInt(QStringLiteral("v"), 1);
+    RegKey(RegRoot::LocalMachine, QStringLiteral("Software\\A"), true)
+        .writeInt(QStringLiteral("v"), 1);
     EXPECT_FALSE(RegKey::keyExists(RegRoot::CurrentUser, QStringLiteral("Software\\A")));
     EXPECT_NE(RegistryFilePath(RegRoot::LocalMachine), RegistryFilePath(RegRoot::CurrentUser));
 }
@@ -109,8 +112,10 @@ TEST(Registry, DeletesValuesAndWholeSubtrees) {
 
 TEST(Registry, ConfigDirectoryIsMovedByTheEnvironment) {
     ScopedConfigDir dir;
-    RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\M"), true).writeInt(QStringLiteral("v"), 5);
-    EXPECT_TRUE(QFileInfo(RegistryFilePath(RegRoot::CurrentUser)).absolutePath().startsWith(dir.path()));
+    RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\M"), true)
+        .writeInt(QStringLiteral("v"), 5);
+    EXPECT_TRUE(
+        QFileInfo(RegistryFilePath(RegRoot::CurrentUser)).absolutePath().startsWith(dir.path()));
     EXPECT_TRUE(QFile::exists(RegistryFilePath(RegRoot::CurrentUser)));
 }
 
@@ -154,9 +159,11 @@ TEST(Registry, WriteThatCannotTakeTheLockFailsAndKeepsWhatWasStored) {
     QDir(lock).removeRecursively();
     ResetRegistryCache();
     QString v;
-    EXPECT_TRUE(RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\L"), false).readString(QStringLiteral("kept"), v));
+    EXPECT_TRUE(RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\L"), false)
+                    .readString(QStringLiteral("kept"), v));
     EXPECT_EQ(v, QStringLiteral("yes"));
-    EXPECT_EQ(RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\L"), false).valueType(QStringLiteral("other")),
+    EXPECT_EQ(RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\L"), false)
+                  .valueType(QStringLiteral("other")),
               RegType::None);
 }
 
@@ -191,7 +198,8 @@ TEST(Registry, StoredFileIsNotDamagedWhenAWriteFails) {
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     MessageBoxCapture boxes;
     const bool wrote = key.writeString(QStringLiteral("other"), QStringLiteral("no"));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (wrote) GTEST_SKIP() << "this user can write into read-only folders";
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -206,10 +214,8 @@ TEST(Registry, AFullDiskFailsTheWriteAndKeepsTheStoredSettings) {
     const int result = zartest::RunWithFileSizeLimit(8 * 1024, [&] {
         MessageBoxCapture boxes;
         RegKey key(RegRoot::CurrentUser, keyPath, true);
-        const bool wrote =
-            key.writeString(QStringLiteral("big"), QString(20000, QLatin1Char('x')));
-        return !wrote && boxes.texts().join(' ').contains(QStringLiteral("Unable to save")) ? 0
-                                                                                             : 1;
+        const bool wrote = key.writeString(QStringLiteral("big"), QString(20000, QLatin1Char('x')));
+        return !wrote && boxes.texts().join(' ').contains(QStringLiteral("Unable to save")) ? 0 : 1;
     });
     EXPECT_EQ(result, 0) << "the write must fail with a message";
     ResetRegistryCache();
@@ -241,7 +247,7 @@ TEST(Registry, AFolderThatCannotBeWrittenIsToldAtOnce) {
         if (key.writeString(QStringLiteral("other"), QStringLiteral("no"))) return 3;
         const QString text = boxes.texts().join(' ');
         return text.contains(QStringLiteral("cannot be written")) && !text.contains("locked") ? 0
-                                                                                               : 1;
+                                                                                              : 1;
     });
     QFile::setPermissions(dir.path(), readable | QFileDevice::WriteOwner);
     if (result == 2) GTEST_SKIP() << "cannot run as another user here";
@@ -257,7 +263,8 @@ TEST(Registry, DoublesIgnoreTheUsersDecimalComma) {
     key.writeDouble(QStringLiteral("d"), 1234.5678);
     ResetRegistryCache();
     double d = 0;
-    EXPECT_TRUE(RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\N"), false).readDouble(QStringLiteral("d"), d));
+    EXPECT_TRUE(RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\N"), false)
+                    .readDouble(QStringLiteral("d"), d));
     std::setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_EQ(d, 1234.5678);
     QFile f(RegistryFilePath(RegRoot::CurrentUser));
@@ -277,7 +284,9 @@ TEST(Registry, ConcurrentWritersLoseNothing) {
     }
     for (auto& th : threads) th.join();
     ResetRegistryCache();
-    EXPECT_EQ(RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\C"), false).valueNames().size(), 100);
+    EXPECT_EQ(
+        RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\C"), false).valueNames().size(),
+        100);
 }
 
 // A FIFO (or anything but a file) where the settings file belongs is refused at once: every

@@ -5,11 +5,11 @@
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 
-#include "resultviews/ShowOutView.h"
 #include "app/grids/DisplayGrids.h"
+#include "document/TextHelpers.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/Numbers.h"
-#include "document/TextHelpers.h"
+#include "resultviews/ShowOutView.h"
 #include "resultviews/views/BlastView.h"
 #include "resultviews/views/ProteinView.h"
 #include "resultviews/views/RetrieveView.h"

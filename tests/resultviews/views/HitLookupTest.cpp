@@ -4,8 +4,8 @@
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 
-#include "platform/core/Numbers.h"
 #include "document/TextHelpers.h"
+#include "platform/core/Numbers.h"
 #include "resultviews/views/BlastView.h"
 #include "resultviews/views/ProteinView.h"
 #include "resultviews/views/RetrieveView.h"
@@ -164,7 +164,8 @@ TEST(HitLookupTest, HitsOfSeveralSearchesLookUpTheirOwnSearchsDatabase) {
         for (int i = 0; i < set.GetHitCount() && !hit; ++i) {
             const SearchHitRecord* h = set.GetHit(i);
             if (h->path.contains(QLatin1String(search)) && !h->reference.isEmpty() &&
-                ExtractPeptideSequence(h->peptide).size() >= 7 && !ProteinOfDemo(h->reference).isEmpty())
+                ExtractPeptideSequence(h->peptide).size() >= 7 &&
+                !ProteinOfDemo(h->reference).isEmpty())
                 hit = h;
         }
         ASSERT_NE(hit, nullptr);

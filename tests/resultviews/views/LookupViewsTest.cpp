@@ -5,11 +5,11 @@
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 
 #include "app/grids/DisplayGrids.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "databases/NucleotideTranslation.h"
 #include "databases/SequenceMasses.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "platform/grid/GridRichText.h"
 #include "platform/registry/RegKey.h"
 #include "resultviews/SequenceReport.h"

@@ -9,10 +9,10 @@
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/grids/BlastLookup.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "document/Settings.h"
 #include "document/UpdateHints.h"
+#include "document/hub/ZarDoc.h"
+#include "platform/controls/NumericEditCtrl.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -60,7 +60,9 @@ class ConfigurationTest : public ::testing::Test {
         QTimer::singleShot(0, &sheet, act);
         return sheet.DoModal();
     }
-    static QTabWidget* tabs(CSettingsPropertySheet& sheet) { return sheet.findChild<QTabWidget*>(); }
+    static QTabWidget* tabs(CSettingsPropertySheet& sheet) {
+        return sheet.findChild<QTabWidget*>();
+    }
     static void press(CSettingsPropertySheet& sheet, QDialogButtonBox::StandardButton which) {
         sheet.findChild<QDialogButtonBox*>()->button(which)->click();
     }
@@ -104,7 +106,9 @@ TEST_F(ConfigurationTest, EachPageAsTheUserSeesIt) {
 TEST_F(ConfigurationTest, OkAfterOnlyTheFirstTabWritesOnlyTheFolders) {
     CSettingsPropertySheet sheet(QStringLiteral("Configuration Settings"), nullptr, 0);
     const int result = runSheet(sheet, [&] {
-        sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kSorvexResults)->setText(folder("sorvex"));
+        sheet.DirectoryPage()
+            ->Edit(CSorvexDirectoryPage::kSorvexResults)
+            ->setText(folder("sorvex"));
         // Pages never opened keep what the settings hold, whatever their fields say.
         sheet.InternetPage()->BlastEdit()->setText(QStringLiteral("https://new.example.org/blast"));
         sheet.ResultsPage()->SummaryGroup()->button(1)->setChecked(true);
@@ -132,8 +136,10 @@ TEST_F(ConfigurationTest, OpenedPagesAreWrittenAndTheDocumentFollows) {
         results->ToleranceEdit()->setText(QStringLiteral("2.5"));
         results->AutoBox()->click();
         tabs(sheet)->setCurrentIndex(2);
-        sheet.InternetPage()->BlastEdit()->setText(QStringLiteral("https://new.example.org/blast/blast.cgi/"));
-        sheet.InternetPage()->SwissProtEdit()->setText(QStringLiteral("https://new.example.org/cgi-bin//"));
+        sheet.InternetPage()->BlastEdit()->setText(
+            QStringLiteral("https://new.example.org/blast/blast.cgi/"));
+        sheet.InternetPage()->SwissProtEdit()->setText(
+            QStringLiteral("https://new.example.org/cgi-bin//"));
         press(sheet, QDialogButtonBox::Ok);
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -147,7 +153,8 @@ TEST_F(ConfigurationTest, OpenedPagesAreWrittenAndTheDocumentFollows) {
     EXPECT_EQ(GetNCBIBlastURL(), QStringLiteral("https://new.example.org/blast/blast.cgi"));
     EXPECT_EQ(GetSwissProtURL(), QStringLiteral("https://new.example.org/cgi-bin/"));
     // The document takes the display flags and the XPRESS residue and tolerance.
-    for (ResultsDisplayOptions* o : {&doc_.SummaryOptions(), &doc_.MassmapOptions(), &doc_.MultiConsensusOptions()}) {
+    for (ResultsDisplayOptions* o :
+         {&doc_.SummaryOptions(), &doc_.MassmapOptions(), &doc_.MultiConsensusOptions()}) {
         EXPECT_EQ(o->showTimes, 1);
         EXPECT_EQ(o->filterMode, 1);
         EXPECT_EQ(o->consensusRowLimit, 25);
@@ -159,7 +166,9 @@ TEST_F(ConfigurationTest, OpenedPagesAreWrittenAndTheDocumentFollows) {
 TEST_F(ConfigurationTest, CancelWritesNothing) {
     CSettingsPropertySheet sheet(QStringLiteral("Configuration Settings"), nullptr, 0);
     const int result = runSheet(sheet, [&] {
-        sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kSorvexResults)->setText(QStringLiteral("/elsewhere"));
+        sheet.DirectoryPage()
+            ->Edit(CSorvexDirectoryPage::kSorvexResults)
+            ->setText(QStringLiteral("/elsewhere"));
         tabs(sheet)->setCurrentIndex(2);
         sheet.InternetPage()->BlastEdit()->setText(QStringLiteral("https://new.example.org/"));
         press(sheet, QDialogButtonBox::Cancel);
@@ -224,8 +233,9 @@ TEST_F(ConfigurationTest, AFieldRefusedBehindAnotherTabIsShownFocusedAndNamed) {
     EXPECT_TRUE(seen.open);
     EXPECT_EQ(seen.tab, 1);
     EXPECT_EQ(seen.focus, sheet.ResultsPage()->ToleranceEdit());
-    EXPECT_EQ(boxes_.texts(), QStringList{QStringLiteral(
-                                  "Mass tolerance: Please enter a number between 0 and 25.")});
+    EXPECT_EQ(
+        boxes_.texts(),
+        QStringList{QStringLiteral("Mass tolerance: Please enter a number between 0 and 25.")});
     EXPECT_DOUBLE_EQ(GetXpressTolerance(), 1.5);
 }
 
@@ -336,7 +346,9 @@ TEST_F(ConfigurationTest, EverySaveThatFailsIsToldAndKeepsTheSheetOpen) {
         zartest::ScopedUnwritableFolder locked(config_.path());
         if (!locked.ok()) GTEST_SKIP() << "the settings folder cannot be made unwritable here";
         result = runSheet(sheet, [&] {
-            sheet.DirectoryPage()->Edit(CSorvexDirectoryPage::kSorvexResults)->setText(folder("new"));
+            sheet.DirectoryPage()
+                ->Edit(CSorvexDirectoryPage::kSorvexResults)
+                ->setText(folder("new"));
             for (int press_ = 0; press_ < 3; ++press_) {
                 boxes_.clear();
                 press(sheet, QDialogButtonBox::Ok);
@@ -463,7 +475,8 @@ TEST_F(ConfigurationTest, BrowsingStartsAtTheShownFolderAndCancelKeepsIt) {
 TEST_F(ConfigurationTest, ThePeptideMappingFolderIsTheOneItsUsersRead) {
     CSorvexDirectoryPage page;
     page.UpdateData(false);
-    page.SetFolderPicker([](QWidget*, const QString&, const QString&) { return QStringLiteral("/data/peptide"); });
+    page.SetFolderPicker(
+        [](QWidget*, const QString&, const QString&) { return QStringLiteral("/data/peptide"); });
     page.OnBrowsePeptideResults();
     page.SaveSettings();
     EXPECT_EQ(GetPeptideResultsDirectory(), QStringLiteral("/data/peptide"));
@@ -520,7 +533,8 @@ TEST_F(ConfigurationTest, StoredAddressesAreOpenedEncoded) {
     EXPECT_EQ(url.path(), QStringLiteral("/blast/blast.cgi"));
     // The stored base, with the peptide's text encoded: nothing typed can change the request.
     EXPECT_TRUE(url.toString(QUrl::FullyEncoded)
-                    .startsWith(QStringLiteral("https://blast.example.org/blast/blast.cgi?SEQUENCE=PEP%20TIDE%26X%3D1&")))
+                    .startsWith(QStringLiteral(
+                        "https://blast.example.org/blast/blast.cgi?SEQUENCE=PEP%20TIDE%26X%3D1&")))
         << url.toString(QUrl::FullyEncoded).toStdString();
 }
 
@@ -531,7 +545,8 @@ TEST_F(ConfigurationTest, TheCommandIsRegisteredAndOpensTheSheet) {
     ASSERT_TRUE(frame.Action(ID_OPTIONS_CONFIGURATION)->isEnabled());
     QString shown;
     QTimer::singleShot(0, [&] {
-        if (auto* sheet = qobject_cast<CSettingsPropertySheet*>(QApplication::activeModalWidget())) {
+        if (auto* sheet =
+                qobject_cast<CSettingsPropertySheet*>(QApplication::activeModalWidget())) {
             shown = sheet->windowTitle();
             sheet->reject();
         }

@@ -156,9 +156,12 @@ TEST_F(DtaDialogFixture, ComesBackWithTheLastFolderAndSettings) {
     ASSERT_TRUE(QDir().mkpath(folder));
     auto dialog = Open();
     const std::pair<int, const char*> typed[] = {
-        {Dlg::kPrecursorToleranceId, "2.5"}, {Dlg::kThresholdId, "5000"},
-        {Dlg::kGroupScanId, "3"},            {Dlg::kMinGroupCountId, "4"},
-        {Dlg::kMinIonCountId, "12"},         {Dlg::kChargeStateId, "2"},
+        {Dlg::kPrecursorToleranceId, "2.5"},
+        {Dlg::kThresholdId, "5000"},
+        {Dlg::kGroupScanId, "3"},
+        {Dlg::kMinGroupCountId, "4"},
+        {Dlg::kMinIonCountId, "12"},
+        {Dlg::kChargeStateId, "2"},
     };
     Item<QLineEdit>(*dialog, Dlg::kDirectoryId)->setText(folder);
     for (const auto& [id, text] : typed) Item<QLineEdit>(*dialog, id)->setText(text);

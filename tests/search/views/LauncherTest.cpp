@@ -7,10 +7,10 @@
 
 #include "search/views/SearchProgressDlg.h"
 
+#include "document/Settings.h"
 #include "platform/ipc/NotifyClient.h"
 #include "platform/ipc/NotifyServer.h"
 #include "platform/registry/RegKey.h"
-#include "document/Settings.h"
 
 #include <QStatusBar>
 
@@ -236,7 +236,8 @@ TEST_F(LauncherFixture, CancelDuringTheSearchEndsTheChildAndTheSheetStartsAgain)
     const qint64 pid = launcher->Child().ProcessId();
     ASSERT_TRUE(launcher->Child().IsRunning());
     launcher->Sheet()->OnStopSearch();  // the sheet's Stop Search
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
+                                zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
     EXPECT_TRUE(ChildGone(pid));
@@ -315,7 +316,8 @@ TEST_F(LauncherFixture, NothingToSearchIsSaidAndTheSheetIsShownAgain) {
     EXPECT_EQ(list, results + "/SorvexList");
     launcher->RunSearch(list);
     EXPECT_EQ(boxes.texts(), QStringList{"No dta files were generated."});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
+                                zartest::kWorkWaitMs));
     EXPECT_FALSE(launcher->Child().IsRunning());
 }
 
@@ -352,7 +354,8 @@ TEST_F(LauncherFixture, ARecordedDatabaseIsCountedAgainAndTheSheetTold) {
     auto launcher = SorvexReady();
     PressStart(*launcher);
     EXPECT_FALSE(launcher->IsDbTallyDone() == false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(logs + "/dbtally.args"); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(logs + "/dbtally.args"); },
+                                zartest::kWorkWaitMs));
     EXPECT_EQ(LoggedArguments("dbtally").mid(1), QStringList{databases + "horse.fasta"});
     ASSERT_TRUE(WaitForEnd(*launcher));
 }
@@ -378,8 +381,8 @@ TEST_F(LauncherFixture, MassmapWithNothingToSearchAsksForItsOwnSheet) {
     ClickBasic(*launcher, CSearchBasicPage::kGenerationCheckId);
     launcher->RunSearch(launcher->ListExistingDtaFiles());
     EXPECT_EQ(boxes.texts(), QStringList{"No dta files were generated."});
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return owner.Of(kMsgMassmapReshowSheet).size() == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgMassmapReshowSheet).size() == 1; },
+                                zartest::kWorkWaitMs));
 }
 
 TEST_F(LauncherFixture, EndStepTellsTheOwnerAndRemovesTheList) {
@@ -390,8 +393,8 @@ TEST_F(LauncherFixture, EndStepTellsTheOwnerAndRemovesTheList) {
     launcher->EndStep(true);
     EXPECT_FALSE(QFile::exists(list));
     EXPECT_FALSE(launcher->HasRunState());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return owner.Of(kMsgSorvexLauncherEnded).size() == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexLauncherEnded).size() == 1; },
+                                zartest::kWorkWaitMs));
 }
 
 // The Mass Range of a search is one of precursor (M+H)+, not of the run's m/z: it starts as the
@@ -411,8 +414,8 @@ TEST_F(LauncherFixture, TheMassRangeReachesEveryPrecursorOfTheRun) {
             s.windowLow = 300.0;
             s.windowHigh = 2000.0;
             // 1+ at 450.25, unknown at 1000.5 (2+ and 3+), 4+ at 1999.1.
-            const zar::RunPrecursor precursors[] = {{450.25, 1}, {1000.5, 0}, {0, 0},
-                                                    {1999.1, 4}, {1000.5, 0}};
+            const zar::RunPrecursor precursors[] = {
+                {450.25, 1}, {1000.5, 0}, {0, 0}, {1999.1, 4}, {1000.5, 0}};
             if (s.msLevel == 2) s.precursors.push_back(precursors[index - 1]);
             s.mz = {350.0, 650.0, 850.0};
             s.intensity = {10.0, 100.0, 1000.0};
@@ -478,13 +481,12 @@ TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
         const char* name;
         const char* extractionMode;
         const char* searchMode;
-        QString told;  // the start of the one message
+        QString told;   // the start of the one message
         QString words;  // what the program said, in the message
         bool resultsOpen;
     } cases[] = {
         {"search refuses", "", "refuse", "sorvex27 ended with exit code 3.",
-         "fragment_ion_tolerance = 25 is out of range (from 0 to 10)",
-         false},
+         "fragment_ion_tolerance = 25 is out of range (from 0 to 10)", false},
         {"search fails after a file", "", "fail", "sorvex27 ended with exit code 1.",
          "sorvex27: Cannot write run.0001.0001.2.out: No space left on device", true},
         {"search crashes", "", "crash", "sorvex27 stopped abnormally.", "", false},

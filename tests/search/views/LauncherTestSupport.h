@@ -8,10 +8,10 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexLauncher.h"
 
-#include "tests/search/views/SheetTestSupport.h"
 #include "app/RegisteredMessages.h"
 #include "document/ZarMessages.h"
 #include "platform/rawfile/RunFileWriter.h"
+#include "tests/search/views/SheetTestSupport.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

@@ -6,9 +6,9 @@
 #include "search/views/MassmapBasicPage.h"
 #include "search/views/ModificationGrids.h"
 
-#include "tests/search/views/SheetTestSupport.h"
 #include "app/grids/ModificationGrid.h"
 #include "document/ZarMessages.h"
+#include "tests/search/views/SheetTestSupport.h"
 
 #include <QComboBox>
 #include <QPushButton>

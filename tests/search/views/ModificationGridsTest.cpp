@@ -6,8 +6,8 @@
 #include "search/views/ModificationGrids.h"
 #include "search/views/SearchBasicPage.h"
 
-#include "tests/search/views/SheetTestSupport.h"
 #include "app/grids/ModificationGrid.h"
+#include "tests/search/views/SheetTestSupport.h"
 
 #include <QPushButton>
 #include <QTest>

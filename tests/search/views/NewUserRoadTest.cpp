@@ -8,9 +8,9 @@
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/infobar/InfoBar.h"
-#include "platform/com/ComRegistry.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/com/ComRegistry.h"
 #include "platform/registry/RegKey.h"
 #include "resultviews/RegisterResultViews.h"
 #include "search/views/DtaCreateDialog.h"
@@ -91,11 +91,13 @@ TEST_F(LauncherFixture, NewUserRoadFromTheSearchCommandToTheSummary) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() >= 300; }, zartest::kWorkWaitMs));
     Picture(launcher->ProgressDialog(), pictures, "road-5-progress-extraction");
     Picture(frame.get(), pictures, "road-6-frame-while-extracting");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return launcher->IsSearching() && launcher->FilesSearched() > 100; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return launcher->IsSearching() && launcher->FilesSearched() > 100; },
+                        zartest::kWorkWaitMs));
     Picture(launcher->ProgressDialog(), pictures, "road-7-progress-search");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return frame->CurrentViewType() == 5 && !frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frame->CurrentViewType() == 5 && !frame->IsLoadingResults(); },
+                        zartest::kWorkWaitMs));
     std::printf("[ timing   ] from Start Search to the filled summary: %.1f s\n",
                 timer.elapsed() / 1000.0);
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));

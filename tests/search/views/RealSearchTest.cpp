@@ -4,8 +4,8 @@
 
 #include "tests/search/views/LauncherTestSupport.h"
 
-#include "tests/tools/ToolTestSupport.h"
 #include "search/views/SearchAdvancedPage.h"
+#include "tests/tools/ToolTestSupport.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -137,8 +137,9 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoProgramRunning) {
     EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
     // During the search: once Comet works on the spectra.
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return launcher->IsSearching() && ProcessesNaming(comet) > 0; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return launcher->IsSearching() && ProcessesNaming(comet) > 0; },
+                        zartest::kWorkWaitMs));
     pid = launcher->Child().ProcessId();
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
@@ -166,8 +167,9 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoScratchBehind) {
     launcher->TerminateDtaProcess();
     EXPECT_FALSE(launcher->Child().IsRunning());
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return launcher->IsSearching() && ProcessesNaming(scratch) > 0; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return launcher->IsSearching() && ProcessesNaming(scratch) > 0; },
+                        zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
     // The search engine the program started ends after it: on a busy machine, a moment later.
@@ -177,8 +179,9 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoScratchBehind) {
     };
     // The program's own notification channel may live there too; the searches leave nothing.
     const auto leftInTemp = [&] {
-        return QDir(temp.path()).entryList({"sorvex27-*", "massmap-*", "dravel*", "*.dta", "*.out"},
-                                           QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(temp.path())
+            .entryList({"sorvex27-*", "massmap-*", "dravel*", "*.dta", "*.out"},
+                       QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
     QTest::qWaitFor(
         [&] {

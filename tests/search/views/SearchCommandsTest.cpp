@@ -88,7 +88,8 @@ TEST_F(SearchCommandsFixture, TheBrowserCommandOpensThisComputersSearchPages) {
     }
     QUrl probe;
     probe.setHost(name);
-    if (!probe.isValid()) GTEST_SKIP() << "this computer's name is no host name: " << name.toStdString();
+    if (!probe.isValid())
+        GTEST_SKIP() << "this computer's name is no host name: " << name.toStdString();
     frame->RunCommand(ID_TOOLS_SORVEX_BROWSER);
     ASSERT_EQ(shell.urls().size(), 1u);
     const QUrl url = shell.urls().front();
@@ -158,7 +159,8 @@ TEST_F(SearchCommandsFixture, CancelThroughTheMainWindowAndTheLauncherEnded) {
     EXPECT_FALSE(launcher->Child().IsRunning());
     EXPECT_TRUE(launcher->IsMonitorVisible());
     launcher->EndStep(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
 }
 
 // Closing the main window during a search asks first: No keeps the search and the window, Yes

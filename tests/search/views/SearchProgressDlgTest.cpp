@@ -2,8 +2,8 @@
 
 #include "search/views/SearchProgressDlg.h"
 
-#include "tests/support/TestSupport.h"
 #include "document/ZarMessages.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QPointer>

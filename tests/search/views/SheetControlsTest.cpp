@@ -7,10 +7,10 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexQueuePage.h"
 
-#include "tests/search/views/SheetTestSupport.h"
 #include "app/grids/ModificationGrid.h"
 #include "app/grids/SimpleEditGrids.h"
 #include "platform/controls/NumericEditCtrl.h"
+#include "tests/search/views/SheetTestSupport.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -63,7 +63,8 @@ TEST_P(RangeEdits, OutOfRangeIsRefusedWithTheRange) {
     // The message names the field as its label shows it, and its limits.
     const QString name = FieldName(edit);
     EXPECT_FALSE(name.isEmpty());
-    const bool range = qobject_cast<CDoubleRangeEditCtrl*>(edit) || qobject_cast<CIntRangeEditCtrl*>(edit);
+    const bool range =
+        qobject_cast<CDoubleRangeEditCtrl*>(edit) || qobject_cast<CIntRangeEditCtrl*>(edit);
     EXPECT_EQ(boxes.texts(), QStringList{name + QStringLiteral(": ") +
                                          (range ? RangeMessage(c.lower, c.upper)
                                                 : NumberRangeMessage(c.lower, c.upper))});
@@ -122,7 +123,8 @@ TEST_F(SheetFixture, TypedNumbersStayAsTypedForTheCheckToTell) {
     boxes.clear();
     EXPECT_FALSE(sheet->CommitAll());
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("between"))) << boxes.texts().front().toStdString();
+    EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("between")))
+        << boxes.texts().front().toStdString();
 }
 
 TEST_F(SheetFixture, ChargeZeroIsAnEmptyField) {

@@ -7,10 +7,10 @@
 #include "search/views/SearchLauncher.h"
 #include "search/views/SorvexPropertySheet.h"
 
-#include "tests/support/TestSupport.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>

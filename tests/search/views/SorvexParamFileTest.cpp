@@ -8,9 +8,9 @@
 #include "search/views/SorvexModificationPage.h"
 #include "search/views/SorvexParameterPage.h"
 
-#include "tests/search/views/SheetTestSupport.h"
 #include "app/grids/ModificationGrid.h"
 #include "search/DefaultParamTexts.h"
+#include "tests/search/views/SheetTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -142,14 +142,16 @@ TEST_F(SheetFixture, SaveIntoAReadOnlyFolderReportsItAndKeepsTheOldFile) {
     EXPECT_FALSE(sheet->SaveParamFile(false));
     EXPECT_EQ(sheet->LastSaveFailure(), SearchParamsModel::SaveFailure::WriteFailed);
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("Couldn't create the parameter file:\n" + SorvexFile() + "\n\n"));
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Couldn't create the parameter file:\n" + SorvexFile() +
+                                            "\n\n"));
     EXPECT_EQ(ReadBytes(SorvexFile()), old);
 
     // Starting fails the same way: the sheet stays open and idle, the launcher is not told.
     boxes.clear();
     sheet->Button(CSearchPropertySheet::kStartId)->click();
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("Couldn't create the parameter file:\n" + SorvexFile() + "\n\n"));
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Couldn't create the parameter file:\n" + SorvexFile() +
+                                            "\n\n"));
     EXPECT_EQ(ReadBytes(SorvexFile()), old);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->IsSearchRunning());

@@ -5,9 +5,9 @@
 #include "tests/search/views/LauncherTestSupport.h"
 
 #include "platform/com/ComRegistry.h"
+#include "platform/ipc/TokenFile.h"
 #include "search/SorvexDaemon.h"
 #include "search/SorvexQueueClient.h"
-#include "platform/ipc/TokenFile.h"
 #include "search/views/SorvexQueuePage.h"
 #include "tools/sorvexqueue/SorvexQueue.h"
 #include "tools/sorvexqueue/SorvexQueueWindow.h"
@@ -88,7 +88,8 @@ class QueueFixture : public LauncherFixture {
     // A program of the test's own that notes that it ran.
     QString ForeignProgram() {
         const QString program = dir.filePath("foreign.sh");
-        sheettest::WriteBytes(program, "#!/bin/sh\ntouch '" + dir.filePath("foreign-ran").toLocal8Bit() + "'\n");
+        sheettest::WriteBytes(
+            program, "#!/bin/sh\ntouch '" + dir.filePath("foreign-ran").toLocal8Bit() + "'\n");
         QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return program;
     }
@@ -183,7 +184,8 @@ TEST_F(QueueFixture, ASecondQueueShowsTheFirstAndEnds) {
     QObject::connect(&first, &CSorvexQueue::ShowRequested, [&] { ++shown; });
     QProcess second;
     second.start(QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue"), {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; },
+                                zartest::kWorkWaitMs));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, zartest::kWorkWaitMs));
 }
@@ -193,7 +195,8 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     QProcess queue;
     queue.start(QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue"), {});
     ASSERT_TRUE(queue.waitForStarted(zartest::kWorkWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(SorvexQueueSocketPath()); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(SorvexQueueSocketPath()); },
+                                zartest::kWorkWaitMs));
     // The sheet's own start of the queue finds one running.
     QFile::link(QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue"),
                 search + "/SorvexQueue.exe");
@@ -213,7 +216,8 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     launcher.reset();
     sheettest::WriteBytes(results + "/sorvex.params", "first_database_name = changed\n");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FilesIn(results, "*.out").size() == 3; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FilesIn(results, "*.out").size() == 3; },
+                                zartest::kWorkWaitMs));
     EXPECT_TRUE(ReadAll(logs + "/sorvex27.params").contains("horse.fasta"));
     const QStringList args = LoggedArguments("sorvex27");
     ASSERT_EQ(args.size(), 3);
@@ -252,11 +256,14 @@ TEST_F(QueueFixture, AJobRunsOnlyASearchProgramOnFilesOfItsFolder) {
         {"a copy of a search program elsewhere",
          [&](SorvexQueueJob& j) { j.commandNoList = QStringList{dir.filePath("sorvex27.exe")}; }},
         {"a list of its own",
-         [&](SorvexQueueJob& j) { j.commandNoList = QStringList{program, "-R/etc/hosts"}; }},
+         [&](SorvexQueueJob& j) {
+             j.commandNoList = QStringList{program, "-R/etc/hosts"};
+         }},
         {"a folder out of its folder",
          [&](SorvexQueueJob& j) { j.resultsDirectory = results + "/../peptide"; }},
         {"a relative folder", [&](SorvexQueueJob& j) { j.resultsDirectory = "results"; }},
-        {"a name up the tree", [&](SorvexQueueJob& j) { j.list = "a.0001.0001.2.dta\n../run.dta\n"; }},
+        {"a name up the tree",
+         [&](SorvexQueueJob& j) { j.list = "a.0001.0001.2.dta\n../run.dta\n"; }},
         {"a name elsewhere", [&](SorvexQueueJob& j) { j.list = "/etc/hosts\n"; }},
     };
     ASSERT_TRUE(QFile::copy(QFile::symLinkTarget(program), dir.filePath("sorvex27.exe")));
@@ -271,7 +278,9 @@ TEST_F(QueueFixture, AJobRunsOnlyASearchProgramOnFilesOfItsFolder) {
     job.list = "a.0001.0001.2.dta\n" + (results + "/a.0002.0002.2.dta\n").toUtf8();
     EXPECT_EQ(Ask(Request(job.ToJson())), "OK job00001\n");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !queue.Jobs().empty() && queue.Jobs()[0].state == SorvexQueueJob::State::Done; },
+        [&] {
+            return !queue.Jobs().empty() && queue.Jobs()[0].state == SorvexQueueJob::State::Done;
+        },
         zartest::kWorkWaitMs));
     EXPECT_FALSE(QFile::exists(dir.filePath("foreign-ran")));
 }
@@ -346,8 +355,9 @@ TEST_F(QueueFixture, ARunningJobIsNotRunASecondTime) {
     {
         CSorvexQueue queue;
         ASSERT_TRUE(queue.Start());
-        const auto second = std::find_if(queue.Jobs().begin(), queue.Jobs().end(),
-                                         [](const SorvexQueueJob& j) { return j.id == "job00002"; });
+        const auto second =
+            std::find_if(queue.Jobs().begin(), queue.Jobs().end(),
+                         [](const SorvexQueueJob& j) { return j.id == "job00002"; });
         ASSERT_NE(second, queue.Jobs().end());
         EXPECT_EQ(second->state, SorvexQueueJob::State::Stopped);
         EXPECT_FALSE(second->note.isEmpty());
@@ -359,9 +369,10 @@ TEST_F(QueueFixture, ARunningJobIsNotRunASecondTime) {
     ASSERT_TRUE(queue.Start());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return std::any_of(queue.Jobs().begin(), queue.Jobs().end(), [](const SorvexQueueJob& j) {
-                return j.id == "job00002" && j.state == SorvexQueueJob::State::Done;
-            });
+            return std::any_of(
+                queue.Jobs().begin(), queue.Jobs().end(), [](const SorvexQueueJob& j) {
+                    return j.id == "job00002" && j.state == SorvexQueueJob::State::Done;
+                });
         },
         zartest::kWorkWaitMs));
 }
@@ -375,11 +386,15 @@ TEST_F(QueueFixture, TheEndOfTheQueueEndsItsSearch) {
         QProcess queue;
         queue.start(QueueProgram(), {});
         ASSERT_TRUE(queue.waitForStarted(zartest::kWorkWaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadTokenFile(SorvexQueueTokenPath()).isEmpty() &&
-                                                 QFile::exists(SorvexQueueSocketPath()); },
-                                    zartest::kWorkWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !ReadTokenFile(SorvexQueueTokenPath()).isEmpty() &&
+                       QFile::exists(SorvexQueueSocketPath());
+            },
+            zartest::kWorkWaitMs));
         QString id;
-        ASSERT_TRUE(SendToSorvexQueue(Job({"a.0001.0001.2.dta"}), zartest::kWorkWaitMs, &id)) << qPrintable(id);
+        ASSERT_TRUE(SendToSorvexQueue(Job({"a.0001.0001.2.dta"}), zartest::kWorkWaitMs, &id))
+            << qPrintable(id);
         const QString folder = CSorvexQueue::JobFolder(id);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadAll(folder + "/running.pid").isEmpty(); },
                                     zartest::kWorkWaitMs));
@@ -395,9 +410,11 @@ TEST_F(QueueFixture, TheEndOfTheQueueEndsItsSearch) {
         QFile::remove(results + "/a.0001.0001.2.out");
         CSorvexQueue again;
         ASSERT_TRUE(again.Start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(results + "/a.0001.0001.2.out") &&
-                                                 !QFileInfo::exists(folder); },
-                                    zartest::kWorkWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QFile::exists(results + "/a.0001.0001.2.out") && !QFileInfo::exists(folder);
+            },
+            zartest::kWorkWaitMs));
     }
 }
 

@@ -6,8 +6,8 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexQueuePage.h"
 
-#include "tests/search/views/SheetTestSupport.h"
 #include "document/ZarMessages.h"
+#include "tests/search/views/SheetTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

@@ -6,8 +6,8 @@
 #include "app/MainFrame.h"
 #include "app/SplitterViews.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "document/UpdateHints.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "spectrumviews/views/AnnotateDialog.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 #include "spectrumviews/views/AxesPositionPage.h"
@@ -447,7 +447,7 @@ TEST_F(DisplayDialogsTest, APeakAtZeroEnablesNothingAndTheTraceTakesLabels) {
     trace_->OnChroLButtonUp(0, 0, true, doc_->ScanToRetentionTime(3), 0.0);
     EXPECT_EQ(dlg->TargetKind(), kAnnotateTrace);
     EXPECT_TRUE(dlg->OkButton()->isEnabled());
-    dlg->TextEdit()->setText(QString());  // an empty text is an empty label
+    dlg->TextEdit()->setText(QString());                      // an empty text is an empty label
     qobject_cast<QPushButton*>(dlg->GetDlgItem(1))->click();  // OK
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(AnnotateDialog(), nullptr);

@@ -8,17 +8,17 @@
 #include "app/FrameCommands.h"
 #include "app/grids/DisplayGrids.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "platform/core/Numbers.h"
 #include "document/SorvexResults.h"
+#include "platform/core/Numbers.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QPrinter>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <set>
@@ -199,8 +199,8 @@ TEST_F(DisplayIonsViewTest, TheScreenShowsTheLoadedSpectrum) {
     QTest::qWait(50);
     QWidget* plot = view_->Control()->ControlWindow();
     ASSERT_NE(plot, nullptr);
-    const int green = viewstest::ScreenPixelsOver(*view_, *plot, QColor(0, 255, 0),
-                                                  QStringLiteral("/tmp/specviews_display_ions_screen.png"));
+    const int green = viewstest::ScreenPixelsOver(
+        *view_, *plot, QColor(0, 255, 0), QStringLiteral("/tmp/specviews_display_ions_screen.png"));
     EXPECT_GT(green, 20) << "the marked ions are drawn in green";
 }
 
@@ -235,7 +235,8 @@ TEST_F(DisplayIonsViewTest, OnlyTheHitsIonSeriesAreComputed) {
         EXPECT_EQ(!view_->Grid()->GetValueRowCol(2, 4).isEmpty(), c.b);
         EXPECT_EQ(!view_->Grid()->GetValueRowCol(2, 5).isEmpty(), c.y);
         std::set<char> marked;
-        for (const auto& info : view_->PeakInfos()) marked.insert(static_cast<char>(info.cLabelText[0]));
+        for (const auto& info : view_->PeakInfos())
+            marked.insert(static_cast<char>(info.cLabelText[0]));
         EXPECT_EQ(marked.count('a') > 0, c.a);
         EXPECT_EQ(marked.count('b') > 0, c.b);
         EXPECT_EQ(marked.count('y') > 0, c.y);

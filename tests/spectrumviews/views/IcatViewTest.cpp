@@ -7,15 +7,15 @@
 
 #include "app/MainFrame.h"
 #include "app/plotwrappers/PlotWrappers.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/XpressQuant.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
-#include "tests/support/WidgetWatch.h"
 #include "tests/spectrumviews/views/XpressTestRun.h"
+#include "tests/support/WidgetWatch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -352,7 +352,8 @@ TEST_F(IcatViewTest, AToleranceOutsideItsLimitsIsRefused) {
     view_->OnCalculateRatio();
     EXPECT_FALSE(view_->IsBusy());
     ASSERT_EQ(boxes_.texts().size(), 1);
-    EXPECT_EQ(boxes_.texts()[0], QStringLiteral("Mass tolerance: ") + NumberRangeMessage(0.0, 15.0));
+    EXPECT_EQ(boxes_.texts()[0],
+              QStringLiteral("Mass tolerance: ") + NumberRangeMessage(0.0, 15.0));
     EXPECT_DOUBLE_EQ(view_->MassTolerance(), 1.5);
 }
 

@@ -6,9 +6,9 @@
 #include "app/grids/DisplayGrids.h"
 #include "app/plotwrappers/PlotWrappers.h"
 #include "app/plotwrappers/SpecToolBar.h"
+#include "document/UpdateHints.h"
 #include "platform/controls/EditTextOnly.h"
 #include "platform/controls/NumericEditCtrl.h"
-#include "document/UpdateHints.h"
 #include "spectrumviews/PepmatchData.h"
 #include "spectrumviews/views/PepmatchOptionsDlg.h"
 #include "spectrumviews/views/PepmatchSpecView.h"
@@ -51,7 +51,7 @@ bool WritePepmatchRun(const QString& path) {
         [](int n) {
             spectrumtest::Peaks p;
             if (n == 2) {
-                p = {{kB2 + 0.01, 500.0},  {kB3 - 0.02, 800.0}, {kY1, 1000.0},
+                p = {{kB2 + 0.01, 500.0}, {kB3 - 0.02, 800.0}, {kY1, 1000.0},
                      {kY2 + 0.03, 300.0}, {kY3, 20.0},         {600.0, 50.0}};
             } else if (n == 3) {
                 p = {{450.0, 700.0}};
@@ -121,9 +121,7 @@ class PepmatchLayoutTest : public ::testing::Test {
         // The main window answers the engine's message with hint 61.
         doc_->UpdateAllViews(nullptr, kHintFragmentIons);
     }
-    double cell(int row, int col) const {
-        return view_->Grid()->GetModel()->GetNumber(row, col);
-    }
+    double cell(int row, int col) const { return view_->Grid()->GetModel()->GetNumber(row, col); }
     bool coloured(int row, int col) const {
         const CGXStyle s = view_->Grid()->GetStyleRowCol(row, col);
         return s.textColor && *s.textColor != QColor(Qt::black);
@@ -184,9 +182,8 @@ TEST_F(PepmatchLayoutTest, PepmatchMarksTheIonsMatchedOnTheScanShown) {
     EXPECT_TRUE(view_->Grid()->GetValueRowCol(1, kIonGridFirstIonColumn + kIonA).isEmpty());
 
     const auto infos = infosByLabel();
-    const std::pair<const char*, double> matched[] = {{"B2", kB2 + 0.01}, {"B3", kB3 - 0.02},
-                                                      {"Y'1", kY1},       {"Y'2", kY2 + 0.03},
-                                                      {"Y'3", kY3}};
+    const std::pair<const char*, double> matched[] = {
+        {"B2", kB2 + 0.01}, {"B3", kB3 - 0.02}, {"Y'1", kY1}, {"Y'2", kY2 + 0.03}, {"Y'3", kY3}};
     for (const auto& [label, mz] : matched) {
         const auto it = infos.find(QString::fromLatin1(label));
         ASSERT_NE(it, infos.end()) << label;
@@ -198,8 +195,10 @@ TEST_F(PepmatchLayoutTest, PepmatchMarksTheIonsMatchedOnTheScanShown) {
     }
     EXPECT_EQ(infos.at(QStringLiteral("B4")).apex.dIntensity, 0.0);
     const auto all = spec_->PeakInfos();
-    EXPECT_EQ(static_cast<int>(all.size()), doc_->GetPepmatchData()->GetIonList()->labelledIonCount());
-    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LE(all[i - 1].apex.dMass, all[i].apex.dMass);
+    EXPECT_EQ(static_cast<int>(all.size()),
+              doc_->GetPepmatchData()->GetIonList()->labelledIonCount());
+    for (std::size_t i = 1; i < all.size(); ++i)
+        EXPECT_LE(all[i - 1].apex.dMass, all[i].apex.dMass);
     viewstest::Grab(*layout_, QStringLiteral("/tmp/i26-pepmatch-matched.png"));
 
     // Another scan: the ions were matched on scan 2 and are not drawn on it.
@@ -510,7 +509,8 @@ TEST_F(PepmatchLayoutTest, BothPanesPrint) {
     {
         // The table of every ion series, wider than the screen's page, fits across one page.
         QPainter painter(&table);
-        EXPECT_EQ(view_->Grid()->PaintPages(painter, QRectF(0, 0, 850, 1100), 100, [] {}, QString(), 1, 1),
+        EXPECT_EQ(view_->Grid()->PaintPages(
+                      painter, QRectF(0, 0, 850, 1100), 100, [] {}, QString(), 1, 1),
                   1);
     }
     int inked = 0;

@@ -96,8 +96,15 @@ TEST(PlotFeedingTest, AClickOnAProfilePeakPicksItsApex) {
     CVXSpec profile;
     profile.header.data.bIsCentroid = 0;
     // A taller peak at 996.65 and the clicked peak with its apex at 998.13.
-    profile.peaks = Peaks({{996.55, 10}, {996.65, 900}, {996.75, 10}, {997.90, 20}, {998.00, 300},
-                           {998.13, 500}, {998.25, 250}, {998.40, 30}, {1001.0, 5}});
+    profile.peaks = Peaks({{996.55, 10},
+                           {996.65, 900},
+                           {996.75, 10},
+                           {997.90, 20},
+                           {998.00, 300},
+                           {998.13, 500},
+                           {998.25, 250},
+                           {998.40, 30},
+                           {1001.0, 5}});
     struct Case {
         double click;
         int expected;
@@ -109,7 +116,8 @@ TEST(PlotFeedingTest, AClickOnAProfilePeakPicksItsApex) {
         {996.70, 1},  // on the neighbour
         {1005.0, 5},  // beyond the last point: uphill from it
     };
-    for (const Case& c : cases) EXPECT_EQ(PickSpectrumPeak(profile, c.click), c.expected) << c.click;
+    for (const Case& c : cases)
+        EXPECT_EQ(PickSpectrumPeak(profile, c.click), c.expected) << c.click;
     EXPECT_EQ(PickSpectrumPeak(CVXSpec(), 998.13), -1);
     // A centroid scan keeps the bracket rule: the most intense peak of the final bracket.
     CVXSpec centroid = profile;

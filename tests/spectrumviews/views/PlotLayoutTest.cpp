@@ -11,9 +11,9 @@
 #include "app/plotwrappers/SpecToolBar.h"
 #include "databases/PepmapEngine.h"
 #include "document/UpdateHints.h"
+#include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "spectrumviews/views/SpecView.h"
-#include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/TraceView.h"
 #include "spectrumviews/views/ViewCommands.h"
 

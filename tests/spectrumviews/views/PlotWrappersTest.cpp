@@ -48,8 +48,9 @@ TEST(PlotWrappersTest, TheFirstControlThatCannotBeMadeTellsTheUserWhyOnce) {
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("\"Zar_Plot.Chro.1\"")));
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("not registered")));
     // A library that cannot be loaded is named.
-    EXPECT_TRUE(CPlotControlWnd::CreateFailureText(QStringLiteral("Zar_Plot.Spec.1"), CO_E_DLLNOTFOUND)
-                    .contains(QStringLiteral("could not be created")));
+    EXPECT_TRUE(
+        CPlotControlWnd::CreateFailureText(QStringLiteral("Zar_Plot.Spec.1"), CO_E_DLLNOTFOUND)
+            .contains(QStringLiteral("could not be created")));
     CPlotControlWnd::ResetCreateFailureNotice();
     ResetRegistryCache();
 }

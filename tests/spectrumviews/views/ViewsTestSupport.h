@@ -2,8 +2,8 @@
 // What the pane tests share: the plotting server registered into a temporary registry for the
 // whole run, a document with a generated run open, and grabbing a widget to a PNG.
 
-#include "platform/com/ComRegistry.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/com/ComRegistry.h"
 #include "platform/registry/RegKey.h"
 
 #include "tests/spectrumviews/SpectrumTestRuns.h"

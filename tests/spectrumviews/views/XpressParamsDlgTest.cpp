@@ -8,9 +8,9 @@
 
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "platform/controls/NumericEditCtrl.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
+#include "platform/controls/NumericEditCtrl.h"
 #include "resultviews/RegisterResultViews.h"
 #include "spectrumviews/XpressQuant.h"
 
@@ -290,7 +290,8 @@ TEST_F(XpressParamsDlgTest, ResultsOpenedLaterInTheSessionUseTheDialogsValues) {
     // File > Open TurboSORVEX Results with XPRESS on: the pass of the load labels K too.
     SetXpressAutoCalculate(1);
     ASSERT_TRUE(OpenSorvexResults(*frame_, folder_));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !frame_->IsLoadingResults(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !frame_->IsLoadingResults(); }, zartest::kWorkWaitMs));
     ASSERT_FALSE(frame_->IsLoadingResults());
     EXPECT_EQ(GetXpressResidue(), QStringLiteral("C"));  // the settings keep theirs
     EXPECT_DOUBLE_EQ(ratios()[QStringLiteral("R.SAMPLEK.A")], -0.5);

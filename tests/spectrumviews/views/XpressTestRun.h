@@ -4,9 +4,9 @@
 // each elution peak is a Gaussian over the full-MS scans within kHalfWidth of its apex, so
 // a peak's area is a sum that a test can write down.
 
-#include "platform/core/Numbers.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/core/Numbers.h"
 #include "platform/registry/RegKey.h"
 
 #include "tests/spectrumviews/SpectrumTestRuns.h"

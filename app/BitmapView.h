@@ -1,7 +1,7 @@
 #pragma once
 // The start-up view: the program's picture, centred.
 
-#include "app/ZarViewWidget.h"
+#include "frame/ZarViewWidget.h"
 
 #include <QImage>
 

@@ -1,10 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/BitmapView.h"
-#include "app/RegisteredMessages.h"
 #include "app/RunOpenDlg.h"
-#include "app/SplitterViews.h"
-#include "app/ViewFactory.h"
 #include "app/ZarApp.h"
 #include "document/SequenceFile.h"
 #include "document/Settings.h"
@@ -12,6 +9,9 @@
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/RegisteredMessages.h"
+#include "frame/SplitterViews.h"
+#include "frame/ViewFactory.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/ZarmassTransform.h"
 #include "platform/core/MessageBox.h"
@@ -19,7 +19,8 @@
 #include "platform/core/TextFile.h"
 #include "platform/gui/Shell.h"
 #include "platform/registry/RegKey.h"
-#include "resultviews/DisplayOutFileDlg.h"
+#include "resultviews/views/DisplayOutFileDlg.h"
+#include "resultviews/views/RegisterResultViews.h"
 #include "spectrumviews/XpressWorker.h"
 
 #include <QAction>
@@ -51,7 +52,9 @@ struct ViewTypeInfo {
     int hint;
 };
 
-const ViewTypeInfo* viewTypeInfo(int type) {
+// By view type: the table holds a row for every number up to the last type.
+const ViewTypeInfo* viewTypeInfo(ViewType viewType) {
+    const int type = ToInt(viewType);
     static const ViewTypeInfo table[] = {
         {"CBitmapView", "CBitmapView", kHintBitmapView},
         {"CPlotSplitterView", "CTraceView", kHintPlotLayout},
@@ -66,7 +69,7 @@ const ViewTypeInfo* viewTypeInfo(int type) {
         {"CMassmapSplitterView", "CTraceView", kHintMassmapLayout},
         {"CMultiConsensusView", "CTraceView", kHintMultiConsensusLayout},
     };
-    if (type < 0 || type > CMainFrame::kMaxViewType || !table[type].viewClass) return nullptr;
+    if (type < 0 || type > kMaxViewType || !table[type].viewClass) return nullptr;
     return &table[type];
 }
 
@@ -76,17 +79,17 @@ CMainFrame* CMainFrame::GetMainFrame() {
     return gMainFrame;
 }
 
-int CMainFrame::HintForViewType(int type) {
+int CMainFrame::HintForViewType(ViewType type) {
     const ViewTypeInfo* info = viewTypeInfo(type);
     return info ? info->hint : -1;
 }
 
-QString CMainFrame::ViewClassForType(int type) {
+QString CMainFrame::ViewClassForType(ViewType type) {
     const ViewTypeInfo* info = viewTypeInfo(type);
     return info ? QString::fromLatin1(info->viewClass) : QString();
 }
 
-bool CMainFrame::CanShowViewType(int type) {
+bool CMainFrame::CanShowViewType(ViewType type) {
     const ViewTypeInfo* info = viewTypeInfo(type);
     if (!info) return false;
     const QString cls = QString::fromLatin1(info->viewClass);
@@ -96,6 +99,7 @@ bool CMainFrame::CanShowViewType(int type) {
 
 CMainFrame::CMainFrame(CZarDoc* doc) : doc_(doc) {
     gMainFrame = this;
+    SetCurrent(this);
     setObjectName(QStringLiteral("MainFrame"));
     if (doc_) doc_->SetFrame(this);
     resize(1200, 820);
@@ -132,20 +136,21 @@ CMainFrame::~CMainFrame() {
     delete statusDialog_.data();
     if (doc_ && doc_->GetFrame() == this) doc_->SetFrame(nullptr);
     if (gMainFrame == this) gMainFrame = nullptr;
+    if (CFrameServices::Get() == this) SetCurrent(nullptr);
 }
 
 // ---- views ----
 
-int CMainFrame::CurrentViewType() const {
-    return doc_ ? doc_->GetViewType() : -1;
+ViewType CMainFrame::CurrentViewType() const {
+    return doc_ ? doc_->GetViewType() : ViewType::None;
 }
 
-bool CMainFrame::OnChooseView(int type, bool force) {
+bool CMainFrame::OnChooseView(ViewType type, bool force) {
     if (!doc_) return false;
     if (!force && CurrentViewType() == type) return true;
     const ViewTypeInfo* info = viewTypeInfo(type);
     if (!info) return false;
-    const int previous = CurrentViewType();
+    const ViewType previous = CurrentViewType();
     // The new views read the type in their first update.
     doc_->SetViewType(type);
     if (!ReplaceView(QString::fromLatin1(info->viewClass))) {
@@ -209,7 +214,7 @@ void CMainFrame::SwitchToView(const QString& className) {
 }
 
 void CMainFrame::ResetView() {
-    OnChooseView(0, true);
+    OnChooseView(ViewType::Bitmap, true);
 }
 
 bool CMainFrame::ShowPlotLayout() {
@@ -327,7 +332,7 @@ bool CMainFrame::OpenSequenceFile(const QString& path) {
         return false;
     }
     if (doc_) doc_->SetSequence(sequence);
-    if (CurrentViewType() == 9) PostMessage(this, kMsgSequenceChanged);
+    if (CurrentViewType() == ViewType::Pepmap) PostMessage(this, kMsgSequenceChanged);
     UpdateCommandUI();
     return true;
 }
@@ -346,29 +351,30 @@ bool CMainFrame::SaveSequenceFile(const QString& path) {
 SelectedResult CMainFrame::ResultsWindowRequest() const {
     SelectedResult r;
     const CSorvexResults* set = doc_ ? doc_->GetSorvexResults() : nullptr;
-    if (set && set->GetHitCount() > 0 && CurrentViewType() == 5) {
-        r.kind = 1;
+    if (set && set->GetHitCount() > 0 && CurrentViewType() == ViewType::Summary) {
+        r.kind = ResultKind::Sorvex;
+        // The view of the summary column last clicked.
         switch (summaryCell_.first) {
             case 1:
-                r.viewType = 7;
+                r.viewType = ResultsViewType::SearchInfo;
                 break;
             case 2:
-                r.viewType = 3;
+                r.viewType = ResultsViewType::ShowOut;
                 break;
             case 5:
-                r.viewType = 2;
+                r.viewType = ResultsViewType::Retrieve;
                 break;
             case 11:
-                r.viewType = 5;
+                r.viewType = ResultsViewType::DisplayIons;
                 break;
             case 12:
-                r.viewType = 1;
+                r.viewType = ResultsViewType::Blast;
                 break;
             case 14:
-                r.viewType = 9;
+                r.viewType = ResultsViewType::Xpress;
                 break;
             default:
-                r.viewType = 8;
+                r.viewType = ResultsViewType::SelectIons;
                 break;
         }
         r.display = 1;
@@ -383,15 +389,26 @@ SelectedResult CMainFrame::ResultsWindowRequest() const {
         }
         return r;
     }
-    r.kind = 0;
-    r.viewType = 8;
+    r.kind = ResultKind::None;
+    r.viewType = ResultsViewType::SelectIons;
     r.display = 0;
     return r;
 }
 
+bool CMainFrame::OpenResults(ResultKind kind, const QString& folder) {
+    switch (kind) {
+        case ResultKind::Sorvex:
+            return OpenSorvexResults(*this, folder);
+        case ResultKind::Massmap:
+            return OpenMassmapResults(*this, folder);
+        default:
+            return false;
+    }
+}
+
 // ---- messages ----
 
-void CMainFrame::typeOrHint(int type, int hint) {
+void CMainFrame::typeOrHint(ViewType type, int hint) {
     if (CurrentViewType() == type) {
         if (doc_) doc_->UpdateAllViews(nullptr, hint);
     } else {
@@ -415,45 +432,47 @@ void CMainFrame::mapMessages() {
     m.on(kMsgSheetIgnored, [](const Message&) { return 1; });
     m.on(kMsgSorvexResultsLoaded, [this](const Message&) {
         resultsLoaded_ = true;
-        typeOrHint(5, kHintSummaryLayout);
+        typeOrHint(ViewType::Summary, kHintSummaryLayout);
         return 0;
     });
     m.on(kMsgMassmapResultsLoaded, [this](const Message&) {
         resultsLoaded_ = true;
-        typeOrHint(10, kHintMassmapLayout);
+        typeOrHint(ViewType::Massmap, kHintMassmapLayout);
         return 0;
     });
     m.on(kMsgDenovoSpectraLoaded, [this](const Message&) {
-        typeOrHint(7, kHintDenovoLayout);
+        typeOrHint(ViewType::Denovo, kHintDenovoLayout);
         return 0;
     });
     m.on(kMsgMultipleResultsLoaded, [this](const Message&) {
         resultsLoaded_ = true;
-        typeOrHint(11, kHintMultiConsensusLayout);
+        typeOrHint(ViewType::MultiConsensus, kHintMultiConsensusLayout);
         return 0;
     });
     m.on(kMsgResultsLoadEnded, [this](const Message&) {
         SetResultsStatusDialog(nullptr);
         // A load that failed has emptied its set: the result tables drop the rows they show.
-        const int type = CurrentViewType();
-        if (!resultsLoaded_ && doc_ && (type == 5 || type == 10 || type == 11))
+        const ViewType type = CurrentViewType();
+        if (!resultsLoaded_ && doc_ &&
+            (type == ViewType::Summary || type == ViewType::Massmap ||
+             type == ViewType::MultiConsensus))
             doc_->UpdateAllViews(nullptr, HintForViewType(type));
         resultsLoaded_ = false;
         return 0;
     });
     m.on(kMsgZarmassCalculated, [this](const Message&) {
         if (infoBar_) infoBar_->ShowPage(102);
-        typeOrHint(1, kHintPlotLayout);
+        typeOrHint(ViewType::Plot, kHintPlotLayout);
         return 0;
     });
     m.on(kMsgZarmassUpdated, [this](const Message& msg) {
         if (infoBar_) infoBar_->ShowPage(102);
-        if (CurrentViewType() == 6) {
+        if (CurrentViewType() == ViewType::Zarmass) {
             if (doc_)
                 doc_->UpdateAllViews(nullptr,
                                      msg.lParam != 0 ? kHintZarmassLayout : kHintDeconvolution);
         } else {
-            OnChooseView(6, false);
+            OnChooseView(ViewType::Zarmass, false);
         }
         SetFrameTitle(doc_ ? doc_->GetTitle() : QString());
         return 0;
@@ -493,7 +512,7 @@ void CMainFrame::mapMessages() {
         if (const auto* result = msg.payloadAs<XpressJobResult>();
             result && doc_ && doc_->GetSorvexResults())
             ApplyXpressResult(*result, *doc_->GetSorvexResults());
-        if (CurrentViewType() != 5 || !doc_) return 0;
+        if (CurrentViewType() != ViewType::Summary || !doc_) return 0;
         if (msg.lParam == 1) {
             doc_->SetXpressEntry(HitNumber(static_cast<int>(msg.wParam)));
             doc_->UpdateAllViews(nullptr, kHintSummaryCell);
@@ -521,11 +540,13 @@ void CMainFrame::mapMessages() {
         return 0;
     });
     m.on(kMsgSequenceChanged, [this](const Message&) {
-        if (CurrentViewType() == 9 && doc_) doc_->UpdateAllViews(nullptr, kHintPepmapSequence);
+        if (CurrentViewType() == ViewType::Pepmap && doc_)
+            doc_->UpdateAllViews(nullptr, kHintPepmapSequence);
         return 0;
     });
     m.on(kMsgPepmapChanged, [this](const Message&) {
-        if (CurrentViewType() == 9 && doc_) doc_->UpdateAllViews(nullptr, kHintPepmapPeptides);
+        if (CurrentViewType() == ViewType::Pepmap && doc_)
+            doc_->UpdateAllViews(nullptr, kHintPepmapPeptides);
         return 0;
     });
     m.on(kMsgZarmassInfo, [this](const Message& msg) {
@@ -544,7 +565,7 @@ void CMainFrame::mapMessages() {
     });
     m.on(kMsgUserTracesChanged, [this](const Message&) {
         ResetInfoBar();
-        OnChooseView(1, false);
+        OnChooseView(ViewType::Plot, false);
         if (doc_ && doc_->GetSorvexResults()) doc_->GetSorvexResults()->FreeResults();
         return 0;
     });

@@ -3,12 +3,13 @@
 // menus, tool bar and status bar, and receives every message that workers, child programs,
 // modeless windows and grids post to the user interface.
 
-#include "app/FrameCommands.h"
-#include "app/InfoBarTarget.h"
-#include "app/ZarViewWidget.h"
-#include "app/ZarmassSheetTarget.h"
 #include "document/HitNumber.h"
 #include "document/hub/ZarDocFrame.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/InfoBarTarget.h"
+#include "frame/ZarViewWidget.h"
+#include "frame/ZarmassSheetTarget.h"
 #include "platform/messages/Messages.h"
 
 #include <QHash>
@@ -24,10 +25,9 @@ namespace zar {
 class CDisplayOutFileDlg;
 class CZarDoc;
 
-class CMainFrame : public QMainWindow, public CZarDocFrame {
+class CMainFrame : public QMainWindow, public CZarDocFrame, public CFrameServices {
     Q_OBJECT
   public:
-    static constexpr int kMaxViewType = 11;
     static constexpr int kRecentFiles = 15;
 
     explicit CMainFrame(CZarDoc* doc);
@@ -35,19 +35,19 @@ class CMainFrame : public QMainWindow, public CZarDocFrame {
     static CMainFrame* GetMainFrame();
 
     // Views and layouts.
-    bool OnChooseView(int type, bool force);
+    bool OnChooseView(ViewType type, bool force) override;
     bool ReplaceView(const QString& className);
     void SwitchToView(const QString& className);
-    int CurrentViewType() const;
-    CZarViewWidget* CurrentView() const { return currentView_; }
-    CZarViewWidget* ActiveView() const { return activeView_; }
+    ViewType CurrentViewType() const override;
+    CZarViewWidget* CurrentView() const override { return currentView_; }
+    CZarViewWidget* ActiveView() const override { return activeView_; }
     // The pane that holds a widget becomes the active view (a click or the keyboard focus).
     void ActivateViewOf(QWidget* widget);
     // The hint a view type sends after a switch; -1 for types that cannot be shown.
-    static int HintForViewType(int type);
-    static QString ViewClassForType(int type);
+    static int HintForViewType(ViewType type);
+    static QString ViewClassForType(ViewType type);
     // Whether the view type can be shown whole: every view class of its layout is provided.
-    static bool CanShowViewType(int type);
+    static bool CanShowViewType(ViewType type);
 
     // CZarDocFrame
     void ResetView() override;
@@ -67,8 +67,8 @@ class CMainFrame : public QMainWindow, public CZarDocFrame {
 
     // Commands.
     QAction* Action(int id) const { return actions_.value(id); }
-    void UpdateCommandUI();
-    void RunCommand(int id);
+    void UpdateCommandUI() override;
+    void RunCommand(int id) override;
     // The result the results-window command (the tool bar's) names.
     SelectedResult ResultsWindowRequest() const;
     bool OpenSequenceFile(const QString& path);
@@ -77,33 +77,36 @@ class CMainFrame : public QMainWindow, public CZarDocFrame {
 
     // The Info Bar, when there is one.
     void SetInfoBar(CInfoBarTarget* bar) { infoBar_ = bar; }
-    CInfoBarTarget* GetInfoBar() const { return infoBar_; }
+    CInfoBarTarget* GetInfoBar() const override { return infoBar_; }
     // The modeless deconvolution sheet, null while it is closed. The sheet hands itself over
     // when it is made and takes itself back when it goes.
-    CZarmassSheetTarget* GetZarmassSheet() const { return zarmassSheet_; }
-    void SetZarmassSheet(CZarmassSheetTarget* sheet) { zarmassSheet_ = sheet; }
+    CZarmassSheetTarget* GetZarmassSheet() const override { return zarmassSheet_; }
+    void SetZarmassSheet(CZarmassSheetTarget* sheet) override { zarmassSheet_ = sheet; }
     // Closes a held sheet (which deletes it; a sheet without a window is deleted here) and
     // forgets it.
-    void ReleaseZarmassSheet();
+    void ReleaseZarmassSheet() override;
     // Shows a search-engine output file of a results folder in the one Display '.out' File
     // dialog, made on first use.
     void ShowOutFileDialog(const QString& folder, const QString& fileName);
     CDisplayOutFileDlg* OutFileDialog() const;
     // The modeless dialog of a running result load; while it lives the Open Results commands
     // are disabled. Message 0x40A1 deletes it.
-    void SetResultsStatusDialog(QWidget* dialog);
-    bool IsLoadingResults() const { return !statusDialog_.isNull(); }
+    void SetResultsStatusDialog(QWidget* dialog) override;
+    bool IsLoadingResults() const override { return !statusDialog_.isNull(); }
     // Who shows the results window (the document asks through the frame).
-    void SetResultsWindowHandler(std::function<bool(const SelectedResult&)> handler) {
+    void SetResultsWindowHandler(std::function<bool(const SelectedResult&)> handler) override {
         resultsWindow_ = std::move(handler);
     }
+    bool OpenResults(ResultKind kind, const QString& folder) override;
 
     // What the search subsystem tells the enabling rules: whether a search is being set up (a
     // parameter sheet or the Dta dialog is shown) and whether the Sorvex launcher reaches the
     // queue.
-    void SetSearchState(std::function<bool()> busy, std::function<bool()> queueUsable);
+    void SetSearchState(std::function<bool()> busy, std::function<bool()> queueUsable) override;
 
-    MessageMap& Messages() { return messages_; }
+    MessageMap& Messages() override { return messages_; }
+    QWidget* Window() override { return this; }
+    QStatusBar* StatusBar() override { return statusBar(); }
     int SummaryCellColumn() const { return summaryCell_.first; }
     HitNumber SummaryCellHit() const { return summaryCell_.second; }
 
@@ -124,7 +127,7 @@ class CMainFrame : public QMainWindow, public CZarDocFrame {
     void createMenus();
     void createToolBar();
     void mapMessages();
-    void typeOrHint(int type, int hint);
+    void typeOrHint(ViewType type, int hint);
     bool commandEnabled(int id) const;
     int entryCount() const;
     void openRecent(const QString& path);

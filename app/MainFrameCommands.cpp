@@ -2,13 +2,14 @@
 
 #include "app/MainFrame.h"
 
-#include "app/SplitterViews.h"
 #include "app/ZarApp.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ProgramHelp.h"
+#include "frame/SplitterViews.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
@@ -22,6 +23,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 namespace zar {
@@ -106,16 +108,17 @@ bool isViewAnswered(int id) {
 }
 
 // View commands and the view type each shows.
-const std::pair<int, int> kViewCommands[] = {
-    {ID_VIEW_GENERAL_TRACE, 1}, {ID_VIEW_SORVEX_SUMMARY, 5},   {ID_VIEW_ZARMASS, 6},
-    {ID_VIEW_DENOVO, 7},        {ID_VIEW_PEPMATCH, 8},         {ID_VIEW_PEPMAP, 9},
-    {ID_VIEW_MASSMAP, 10},      {ID_VIEW_MULTI_CONSENSUS, 11},
+const std::pair<int, ViewType> kViewCommands[] = {
+    {ID_VIEW_GENERAL_TRACE, ViewType::Plot}, {ID_VIEW_SORVEX_SUMMARY, ViewType::Summary},
+    {ID_VIEW_ZARMASS, ViewType::Zarmass},    {ID_VIEW_DENOVO, ViewType::Denovo},
+    {ID_VIEW_PEPMATCH, ViewType::Pepmatch},  {ID_VIEW_PEPMAP, ViewType::Pepmap},
+    {ID_VIEW_MASSMAP, ViewType::Massmap},    {ID_VIEW_MULTI_CONSENSUS, ViewType::MultiConsensus},
 };
 
-int viewTypeOfCommand(int id) {
+ViewType viewTypeOfCommand(int id) {
     for (const auto& [command, type] : kViewCommands)
         if (command == id) return type;
-    return -1;
+    return ViewType::None;
 }
 
 // A small tool-bar picture: a coloured tile with a short label.
@@ -280,7 +283,10 @@ int CMainFrame::entryCount() const {
 
 bool CMainFrame::commandEnabled(int id) const {
     if (isViewAnswered(id)) return activeView_ && activeView_->IsViewCommandEnabled(id);
-    const int type = CurrentViewType();
+    const ViewType type = CurrentViewType();
+    const auto shows = [type](std::initializer_list<ViewType> types) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
     const int count = entryCount();
     const bool kind0 = doc_ && doc_->GetCurrentResultType() == 0;
     const bool run = kind0 && count > 0;
@@ -290,13 +296,14 @@ bool CMainFrame::commandEnabled(int id) const {
         case ID_OPEN_SORVEX_RESULTS:
             return run && !IsLoadingResults() && HasFrameCommand(id);
         case ID_OPEN_MASSMAP_RESULTS:
-            return run && (type == 1 || type == 10) && !IsLoadingResults() && HasFrameCommand(id);
+            return run && shows({ViewType::Plot, ViewType::Massmap}) && !IsLoadingResults() &&
+                   HasFrameCommand(id);
         case ID_OPEN_MULTIPLE_RESULTS:
             return !IsLoadingResults() && HasFrameCommand(id);
         case ID_SAVE_SEQUENCE_FILE:
             return sequence;
         case ID_VIEW_GENERAL_TRACE:
-            return count > 0 && CanShowViewType(1);
+            return count > 0 && CanShowViewType(ViewType::Plot);
         case ID_VIEW_SORVEX_SUMMARY:
         case ID_VIEW_ZARMASS:
         case ID_VIEW_DENOVO:
@@ -305,7 +312,7 @@ bool CMainFrame::commandEnabled(int id) const {
         case ID_VIEW_MASSMAP:
             return run && CanShowViewType(viewTypeOfCommand(id));
         case ID_VIEW_MULTI_CONSENSUS:
-            return CanShowViewType(11);
+            return CanShowViewType(ViewType::MultiConsensus);
         case ID_RESULTS_WINDOW:
             return run;
         case ID_ANNOTATE_ADD_TEXT:
@@ -318,16 +325,18 @@ bool CMainFrame::commandEnabled(int id) const {
                    cls == QLatin1String("CPepmatchSpecView");
         }
         case ID_ACTION_ZARMASS:
-            return run && (type == 1 || type == 6) && HasFrameCommand(id);
+            return run && shows({ViewType::Plot, ViewType::Zarmass}) && HasFrameCommand(id);
         case ID_ACTION_SORVEX_DTA:
         case ID_ACTION_SORVEX_SEARCH:
-            return run && (type == 1 || type == 5) && !searchBusy && HasFrameCommand(id);
+            return run && shows({ViewType::Plot, ViewType::Summary}) && !searchBusy &&
+                   HasFrameCommand(id);
         case ID_ACTION_DENOVO:
-            return type == 7 && count > 0 && HasFrameCommand(id);
+            return type == ViewType::Denovo && count > 0 && HasFrameCommand(id);
         case ID_ACTION_PEPTIDE_MAPPING:
-            return run && (type == 1 || type == 10) && !searchBusy && HasFrameCommand(id);
+            return run && shows({ViewType::Plot, ViewType::Massmap}) && !searchBusy &&
+                   HasFrameCommand(id);
         case ID_ACTION_XPRESS:
-            return type == 5 && count > 0 && HasFrameCommand(id);
+            return type == ViewType::Summary && count > 0 && HasFrameCommand(id);
         case ID_DISPLAY_OPTIONS: {
             if (!HasFrameCommand(id)) return false;
             // A protein table's options sheet works on its loaded results; the summary's options
@@ -335,9 +344,9 @@ bool CMainFrame::commandEnabled(int id) const {
             const auto ready = [this](const CSearchResults* set) {
                 return set && set->GetCapacity() > 0 && !IsLoadingResults();
             };
-            if (type == 10) return ready(doc_->GetMassmapResults());
-            if (type == 11) return ready(doc_->GetMultiConsensusResults());
-            return type == 5;
+            if (type == ViewType::Massmap) return ready(doc_->GetMassmapResults());
+            if (type == ViewType::MultiConsensus) return ready(doc_->GetMultiConsensusResults());
+            return type == ViewType::Summary;
         }
         case ID_TOOLS_DATABASE_MANAGER:
             return QFileInfo::exists(programFile("DatabaseManager"));
@@ -369,7 +378,7 @@ void CMainFrame::SetSearchState(std::function<bool()> busy, std::function<bool()
 void CMainFrame::UpdateCommandUI() {
     for (auto it = actions_.begin(); it != actions_.end(); ++it)
         it.value()->setEnabled(commandEnabled(it.key()));
-    const int type = CurrentViewType();
+    const ViewType type = CurrentViewType();
     for (const auto& [id, viewType] : kViewCommands) actions_[id]->setChecked(type == viewType);
     if (toolBar_) actions_[ID_VIEW_TOOLBAR]->setChecked(toolBar_->isVisible());
     actions_[ID_VIEW_STATUS_BAR]->setChecked(statusBar()->isVisible());
@@ -382,7 +391,7 @@ void CMainFrame::RunCommand(int id) {
         if (viewId != id) continue;
         if (CurrentViewType() != type) {
             OnChooseView(type, false);
-            if (type == 6) SetFrameTitle(doc_ ? doc_->GetTitle() : QString());
+            if (type == ViewType::Zarmass) SetFrameTitle(doc_ ? doc_->GetTitle() : QString());
         }
         UpdateCommandUI();
         return;

@@ -1,10 +1,12 @@
 #include "app/ZarApp.h"
 
 #include "app/MainFrame.h"
-#include "app/RegisteredMessages.h"
 #include "document/ChildProcess.h"
 #include "document/Settings.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ProgramHelp.h"
+#include "frame/ProgramPrinter.h"
+#include "frame/RegisteredMessages.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/core/Log.h"
@@ -120,19 +122,7 @@ void CZarApp::OnFileOpen() {
 }
 
 QPrinter* CZarApp::GetPrinter() {
-    if (!printer_) {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setPageMargins(QMarginsF(margins_[0] / 1000.0, margins_[1] / 1000.0,
-                                           margins_[2] / 1000.0, margins_[3] / 1000.0),
-                                 QPageLayout::Inch);
-    }
-    return printer_.get();
-}
-
-QPrinter& ProgramPrinter() {
-    if (CZarApp* app = CZarApp::Instance()) return *app->GetPrinter();
-    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
-    return *printer;
+    return &ProgramPrinter();
 }
 
 void CZarApp::OnFilePageSetup() {
@@ -163,42 +153,6 @@ void CZarApp::OnAppAbout() {
     box->addWidget(notice);
     box->addWidget(buttons);
     about.exec();
-}
-
-QString HelpFolder() {
-    const QString beside =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
-    if (QFileInfo::exists(beside)) return beside;
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("../share/zarvikbrowser/help"));
-}
-
-QString HelpPagePath(int id) {
-    // The program's own help command opens the contents; every other id has a page of its number.
-    const QString name =
-        id == kHelpContentsId ? QStringLiteral("index.html") : QStringLiteral("%1.html").arg(id);
-    const QString page = QDir(HelpFolder()).filePath(name);
-    return QFileInfo(page).isFile() ? page : QString();
-}
-
-bool ShowContextHelp(QWidget* window, int id) {
-    const QString page = HelpPagePath(id);
-    if (page.isEmpty()) {
-        ZarMessageBox(QStringLiteral("There is no help page for this item (help id %1).").arg(id),
-                      MB_OK | MB_ICONINFORMATION);
-        return false;
-    }
-    return OpenWithShell(page, window);
-}
-
-bool ShowHelpContents(QWidget* window) {
-    const QString page = HelpPagePath(kHelpContentsId);
-    if (page.isEmpty()) {
-        ZarMessageBox(QStringLiteral("The help pages are not installed."),
-                      MB_OK | MB_ICONINFORMATION);
-        return false;
-    }
-    return OpenWithShell(page, window);
 }
 
 bool StartDetachedProgram(const QString& path) {

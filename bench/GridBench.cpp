@@ -6,9 +6,9 @@
 
 #include "platform/grid/GridWnd.h"
 
-#include "app/grids/ExcelExport.h"
 #include "document/ResultsDisplayOptions.h"
 #include "document/UpdateHints.h"
+#include "frame/grids/ExcelExport.h"
 
 #include <malloc.h>
 #include <QAbstractTableModel>

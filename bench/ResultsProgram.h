@@ -7,16 +7,16 @@
 #include "bench/BenchSupport.h"
 
 #include "app/MainFrame.h"
-#include "app/SplitterViews.h"
-#include "app/ViewFactory.h"
-#include "app/ZarViewWidget.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/SplitterViews.h"
+#include "frame/ViewFactory.h"
+#include "frame/ZarViewWidget.h"
 #include "platform/core/MessageBox.h"
 #include "platform/gui/Shell.h"
-#include "resultviews/ConsensusView.h"
-#include "resultviews/RegisterResultViews.h"
-#include "resultviews/SummaryView.h"
+#include "resultviews/views/ConsensusView.h"
+#include "resultviews/views/RegisterResultViews.h"
+#include "resultviews/views/SummaryView.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -14,6 +14,7 @@
 #include "document/ProteinRecord.h"
 #include "document/SearchHitRecord.h"
 #include "document/SearchParameters.h"
+#include "document/ViewKinds.h"
 
 #include <QFile>
 #include <QHash>
@@ -35,14 +36,6 @@ namespace zar {
 bool NumberedNameLess(const QString& a, const QString& b);
 
 class TextLineReader;
-
-// Kind of result set, as the results window picks the document's set.
-enum ResultKind {
-    kResultKindNone = 0,
-    kResultKindSorvex = 1,
-    kResultKindMassmap = 2,
-    kResultKindMultiConsensus = 3
-};
 
 // The message a loader shows for a reader's code (empty for kOutRead).
 QString OutReadMessage(int code, const QString& fileName, bool peptideMapping);

@@ -2,15 +2,15 @@
 // Names one result for the results window and its form views; passed by value.
 
 #include "document/HitNumber.h"
+#include "document/ViewKinds.h"
 
 #include <QString>
 
 namespace zar {
 
 struct SelectedResult {
-    int kind =
-        0;  // result-set kind: 0 none, 1 search engine, 2 peptide mapping, 3 multiple results
-    int viewType = 0;   // results-window view type 1 to 9
+    ResultKind kind = ResultKind::None;
+    ResultsViewType viewType = ResultsViewType::None;
     QString peptide;    // the hit's peptide text
     QString reference;  // the hit's protein reference
     // The hit; it names the same record however the set is sorted (receivers find it with

@@ -4,6 +4,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
+# The layers and the format are checked first: they take seconds, the build takes minutes.
+bash "$here/scripts/check-layers.sh"
+bash "$here/scripts/check-format.sh"
 # Real runs for the tests that need them; without them those tests skip.
 if real=$(bash "$here/scripts/fetch-real-data.sh" 2>/dev/null); then
   export ZAR_REAL_DATA="$real"

@@ -5,9 +5,9 @@
 #include "document/SorvexResults.h"
 #include "document/TextHelpers.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/TableFit.h"
 #include "platform/core/Numbers.h"
 #include "platform/grid/GridWnd.h"
-#include "resultviews/TableFit.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -153,12 +153,12 @@ void CDtaListPage::FitColumns() {
 QString CDtaListPage::CurrentResultsFolder() {
     const CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return QString();
-    const int type = doc->GetViewType();
+    const ViewType type = doc->GetViewType();
     if (const CSorvexResults* set = doc->GetSorvexResults();
-        set && (set->GetCapacity() > 0 || type == 5))
+        set && (set->GetCapacity() > 0 || type == ViewType::Summary))
         return set->GetDirectory();
     if (const CMassmapResults* set = doc->GetMassmapResults();
-        set && (set->GetCapacity() > 0 || type == 10))
+        set && (set->GetCapacity() > 0 || type == ViewType::Massmap))
         return set->GetDirectory();
     return QString();
 }

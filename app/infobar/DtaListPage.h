@@ -4,7 +4,7 @@
 // through the main window's messages; a click on a row's scan cell shows that spectrum's output
 // file.
 
-#include "app/grids/ListGrids.h"
+#include "app/infobar/DtaListGrid.h"
 #include "app/infobar/SheetPage.h"
 
 class QLabel;

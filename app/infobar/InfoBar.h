@@ -3,11 +3,11 @@
 // files", "MSn Browser" and "ZARMASS Results". The main frame hands it what its messages carry;
 // the bar passes each to its page.
 
-#include "app/InfoBarTarget.h"
 #include "app/infobar/DtaListPage.h"
 #include "app/infobar/MSnListPage.h"
 #include "app/infobar/SheetDlgBar.h"
 #include "app/infobar/ZarmassPage.h"
+#include "frame/InfoBarTarget.h"
 
 namespace zar {
 

@@ -2,11 +2,11 @@
 
 #include "document/TextHelpers.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/TableFit.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/grid/GridWnd.h"
-#include "resultviews/TableFit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

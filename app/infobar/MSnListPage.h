@@ -4,7 +4,7 @@
 // gathers the scans of the chosen experiments (their MS3 scans and the MS2 scans of their first
 // precursor) and hands them, in scan order, to the document's de novo loader.
 
-#include "app/grids/ListGrids.h"
+#include "app/infobar/MSnListGrid.h"
 #include "app/infobar/SheetPage.h"
 #include "document/hub/MSnPrecursorList.h"
 

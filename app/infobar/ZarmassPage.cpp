@@ -1,11 +1,11 @@
 #include "app/infobar/ZarmassPage.h"
 
-#include "app/grids/ClipboardWnd.h"
-#include "app/grids/DisplayGrids.h"
-#include "app/grids/ExcelExport.h"
+#include "app/infobar/ZarmassResultsGrid.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/TableFit.h"
+#include "frame/grids/ClipboardWnd.h"
+#include "frame/grids/ExcelExport.h"
 #include "platform/grid/GridWnd.h"
-#include "resultviews/TableFit.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -3,6 +3,7 @@
 // busy flag it sets there. The view answers for its own fields; the dialog never holds them.
 
 #include "document/HitNumber.h"
+#include "document/ViewKinds.h"
 #include "platform/messages/Messages.h"
 
 #include <QString>
@@ -15,8 +16,8 @@ class CDatabaseLookupView {
   public:
     virtual ~CDatabaseLookupView() = default;
 
-    // 1 the search-engine set, 2 the peptide-mapping set, 3 the multiple-results set.
-    virtual int GetResultKind() const = 0;
+    // The set the look-up reads.
+    virtual ResultKind GetResultKind() const = 0;
     // The hit asked about: look-ups by sequence and of a sequence's position.
     virtual HitNumber GetLookupHit() const { return HitNumber(); }
     // The protein's index among the set's proteins: look-up by reference; -1 for none.

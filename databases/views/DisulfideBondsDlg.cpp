@@ -1,9 +1,9 @@
 #include "databases/views/DisulfideBondsDlg.h"
 
-#include "app/ZarApp.h"
-#include "app/grids/SimpleEditGrids.h"
 #include "databases/PepmapEngine.h"
+#include "databases/views/DisulfideGrid.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ProgramHelp.h"
 #include "platform/core/MessageBox.h"
 #include "platform/messages/Messages.h"
 

@@ -1,9 +1,9 @@
 #include "databases/views/EnzymeEditorDlg.h"
 
-#include "app/ZarApp.h"
-#include "app/grids/EnzymeGrid.h"
+#include "databases/views/EnzymeGrid.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
+#include "frame/ProgramHelp.h"
 #include "platform/core/Numbers.h"
 
 #include <QDialogButtonBox>

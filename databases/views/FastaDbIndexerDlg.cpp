@@ -1,18 +1,19 @@
 #include "databases/views/FastaDbIndexerDlg.h"
 
-#include "app/ZarApp.h"
-#include "app/grids/GridValidation.h"
-#include "app/grids/ModificationGrid.h"
 #include "databases/FastaReader.h"
 #include "document/EnzymeTable.h"
 #include "document/IndexedDatabaseHeader.h"
 #include "document/Settings.h"
+#include "frame/ProgramHelp.h"
+#include "frame/grids/GridValidation.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/Shell.h"
 #include "search/ParamFileRestore.h"
+#include "search/views/ModificationGrid.h"
+#include "search/views/TerminalModificationGrid.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

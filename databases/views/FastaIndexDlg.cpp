@@ -1,8 +1,8 @@
 #include "databases/views/FastaIndexDlg.h"
 
-#include "app/ZarApp.h"
 #include "databases/FastaIndexRecord.h"
 #include "document/Settings.h"
+#include "frame/ProgramHelp.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
 

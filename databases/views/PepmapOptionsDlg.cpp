@@ -2,14 +2,14 @@
 
 #include "databases/views/PepmapView.h"
 
-#include "app/MainFrame.h"
-#include "app/ZarApp.h"
-#include "app/grids/PepmapOptionsGrid.h"
 #include "databases/PepmapEngine.h"
 #include "databases/PepmapRawFileSource.h"
+#include "databases/views/PepmapOptionsGrid.h"
 #include "document/EnzymeTable.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
+#include "frame/ProgramHelp.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
@@ -211,7 +211,7 @@ CPepmapOptionsDlg* CPepmapOptionsDlg::ShowOptionsDialog(CPepmapView* view) {
     CPepmapEngine* engine = doc ? doc->GetPepmapEngine() : nullptr;
     if (!engine) return nullptr;
     QPointer<CPepmapOptionsDlg>& dialog = OpenDialog();
-    if (!dialog) dialog = new CPepmapOptionsDlg(CMainFrame::GetMainFrame());
+    if (!dialog) dialog = new CPepmapOptionsDlg(CFrameServices::MainWindow());
     dialog->SetView(view);
     dialog->EnsureInitialized();
     dialog->enableViewButtons(false);

@@ -1,9 +1,9 @@
 #include "databases/views/PepmapStatusDlg.h"
 
-#include "app/MainFrame.h"
 #include "databases/PepmapRawFileSource.h"
 #include "databases/PepmapWorker.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
 #include "platform/controls/StatusWindow.h"
 
 #include <QLabel>
@@ -41,7 +41,7 @@ void CPepmapStatusDlg::Create() {
     progress_->setValue(0);
     cancelled_ = false;
     RoutePepmapWorkerMessages(
-        messages_, *engine, CMainFrame::GetMainFrame(),
+        messages_, *engine, CFrameServices::MainWindow(),
         {[this](const QString& text) { status_->setText(text); },
          [this](int position) { progress_->setValue(std::clamp(position, 0, 100)); }});
     // The worker reads the run through a reader of its own and works on copies of the sequence

@@ -3,16 +3,16 @@
 #include "databases/views/PepmapOptionsDlg.h"
 #include "databases/views/PepmapStatusDlg.h"
 
-#include "app/MainFrame.h"
-#include "app/grids/ClipboardWnd.h"
-#include "app/grids/ExcelExport.h"
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapEngine.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
+#include "frame/TableFit.h"
+#include "frame/grids/ClipboardWnd.h"
+#include "frame/grids/ExcelExport.h"
 #include "platform/core/MessageBox.h"
 #include "platform/messages/Messages.h"
-#include "resultviews/TableFit.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -174,7 +174,7 @@ void CPepmapView::SetOptionsDialogOpen(bool open) {
 void CPepmapView::OnSequence() {
     if (!editor_) {
         editor_ =
-            new CSequenceEditorDlg(this, SequenceEditorMode::kPepmap, CMainFrame::GetMainFrame());
+            new CSequenceEditorDlg(this, SequenceEditorMode::kPepmap, CFrameServices::MainWindow());
         editor_->Create(this);
     }
     editor_->ShowDisulfideButton(true);

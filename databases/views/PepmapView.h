@@ -6,8 +6,8 @@
 
 #include "databases/views/SequenceEditorDlg.h"
 
-#include "app/ZarViewWidget.h"
-#include "app/grids/ListGrids.h"
+#include "databases/views/PepmapGrid.h"
+#include "frame/ZarViewWidget.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,10 +5,10 @@
 #include "databases/views/FastaIndexDlg.h"
 #include "databases/views/UtilityPropertySheet.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
 #include "document/EnzymeTable.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
 #include "platform/core/MessageBox.h"
 #include "search/ParamFileRestore.h"
 #include "search/views/InvalidParamsDlg.h"
@@ -25,26 +25,26 @@ CEnzymeTable* DocumentEnzymes() {
 }  // namespace
 
 void RegisterDatabaseTools() {
-    RegisterFrameCommand(ID_TOOLS_FASTA_INDEX, [](CMainFrame& frame) {
-        CFastaIndexDlg dialog(&frame);
+    RegisterFrameCommand(ID_TOOLS_FASTA_INDEX, [](CFrameServices& frame) {
+        CFastaIndexDlg dialog(frame.Window());
         dialog.DoModal();
     });
     // The frame has checked that the document's enzyme table exists.
-    RegisterFrameCommand(ID_TOOLS_DB_INDEXER, [](CMainFrame& frame) {
+    RegisterFrameCommand(ID_TOOLS_DB_INDEXER, [](CFrameServices& frame) {
         CEnzymeTable* enzymes = DocumentEnzymes();
         if (!enzymes) return;
-        CInvalidParamsDlgPrompt prompt(&frame);
-        CFastaDbIndexerDlg dialog(&frame, &prompt);
+        CInvalidParamsDlgPrompt prompt(frame.Window());
+        CFastaDbIndexerDlg dialog(frame.Window(), &prompt);
         dialog.SetEnzymeList(enzymes->GetRecords().data());
         dialog.DoModal();
     });
-    RegisterFrameCommand(ID_TOOLS_ENZYME_EDITOR, [](CMainFrame& frame) {
-        CEnzymeEditorDlg dialog(&frame);
+    RegisterFrameCommand(ID_TOOLS_ENZYME_EDITOR, [](CFrameServices& frame) {
+        CEnzymeEditorDlg dialog(frame.Window());
         dialog.SetEnzymeTable(DocumentEnzymes());
         dialog.DoModal();
     });
-    RegisterFrameCommand(ID_TOOLS_DB_UTILITIES, [](CMainFrame& frame) {
-        CUtilityPropertySheet sheet(CUtilityPropertySheet::kCaptionId, &frame, 0);
+    RegisterFrameCommand(ID_TOOLS_DB_UTILITIES, [](CFrameServices& frame) {
+        CUtilityPropertySheet sheet(CUtilityPropertySheet::kCaptionId, frame.Window(), 0);
         sheet.DoModal();
     });
 }

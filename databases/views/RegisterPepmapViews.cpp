@@ -4,26 +4,26 @@
 #include "databases/views/SequenceCalcDlg.h"
 #include "databases/views/SequenceEditorDlg.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/ViewFactory.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/ViewFactory.h"
 
 namespace zar {
 
 void RegisterPepmapViews() {
     RegisterViewClass(QString::fromLatin1(CPepmapView::kClassName),
                       [](QWidget* parent) { return new CPepmapView(parent); });
-    RegisterFrameCommand(ID_TOOLS_SEQUENCE_EDITOR, [](CMainFrame& frame) {
-        CSequenceEditorDlg dialog(&frame);
+    RegisterFrameCommand(ID_TOOLS_SEQUENCE_EDITOR, [](CFrameServices& frame) {
+        CSequenceEditorDlg dialog(frame.Window());
         dialog.DoModal();
     });
     // The calculator is made once and lives as long as the main window.
-    RegisterFrameCommand(ID_TOOLS_SEQUENCE_CALCULATOR, [](CMainFrame& frame) {
+    RegisterFrameCommand(ID_TOOLS_SEQUENCE_CALCULATOR, [](CFrameServices& frame) {
         auto* calculator =
-            frame.findChild<CSequenceCalcDlg*>(QString(), Qt::FindDirectChildrenOnly);
+            frame.Window()->findChild<CSequenceCalcDlg*>(QString(), Qt::FindDirectChildrenOnly);
         if (!calculator) {
-            calculator = new CSequenceCalcDlg(&frame);
-            calculator->Create(&frame);
+            calculator = new CSequenceCalcDlg(frame.Window());
+            calculator->Create(frame.Window());
         }
         calculator->show();
         calculator->raise();

@@ -1,8 +1,8 @@
 #include "databases/views/SequenceCalcDlg.h"
 
-#include "app/ZarApp.h"
-#include "app/grids/GridValidation.h"
-#include "app/plotwrappers/PlotWrappers.h"
+#include "frame/ProgramHelp.h"
+#include "frame/grids/GridValidation.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/com/ComError.h"
 #include "platform/core/Log.h"
 

@@ -2,13 +2,13 @@
 
 #include "databases/views/DisulfideBondsDlg.h"
 
-#include "app/MainFrame.h"
-#include "app/ZarApp.h"
-#include "app/grids/GridValidation.h"
 #include "databases/FastaUtilities.h"
 #include "databases/SequenceMasses.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
+#include "frame/ProgramHelp.h"
+#include "frame/grids/GridValidation.h"
 #include "platform/controls/EditTextOnly.h"
 #include "platform/messages/Messages.h"
 
@@ -25,7 +25,6 @@
 namespace zar {
 namespace {
 
-constexpr int kPepmapViewType = 9;
 constexpr int kButtonsPerRow = 7;
 
 struct ResidueName {
@@ -234,9 +233,9 @@ void CSequenceEditorDlg::OnOK() {
     if (view_ && mode_ != SequenceEditorMode::kMainWindow) {
         view_->TakeDocumentSequence();
         view_->EnableButtons(!sequence_.isEmpty());
-    } else if (CMainFrame* frame = CMainFrame::GetMainFrame();
-               frame && frame->CurrentViewType() == kPepmapViewType) {
-        PostMessage(frame, kMsgSequenceChanged);
+    } else if (CFrameServices* frame = CFrameServices::Get();
+               frame && frame->CurrentViewType() == ViewType::Pepmap) {
+        PostMessage(frame->Window(), kMsgSequenceChanged);
     }
     QDialog::accept();
 }

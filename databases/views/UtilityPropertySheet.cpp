@@ -3,7 +3,7 @@
 #include "databases/views/UtilityAddPage.h"
 #include "databases/views/UtilitySelectPage.h"
 
-#include "app/ZarApp.h"
+#include "frame/ProgramHelp.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

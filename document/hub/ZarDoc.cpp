@@ -209,13 +209,13 @@ bool CZarDoc::OnSaveDocument(const QString&) {
     return true;
 }
 
-CSearchResults* CZarDoc::GetResultsOfKind(int kind) const {
+CSearchResults* CZarDoc::GetResultsOfKind(ResultKind kind) const {
     switch (kind) {
-        case kResultKindSorvex:
+        case ResultKind::Sorvex:
             return sorvex_.get();
-        case kResultKindMassmap:
+        case ResultKind::Massmap:
             return massmap_.get();
-        case kResultKindMultiConsensus:
+        case ResultKind::MultiConsensus:
             return multi_.get();
         default:
             return nullptr;
@@ -256,13 +256,13 @@ int CZarDoc::GetCurrentResultType() const {
     return r->userResults[static_cast<std::size_t>(r->currentUserResult)].chro.detectorType;
 }
 
-int CZarDoc::GetViewType() const {
+ViewType CZarDoc::GetViewType() const {
     const CVXResults* r = GetCurrentResults();
-    return r ? r->viewType : -1;
+    return r ? static_cast<ViewType>(r->viewType) : ViewType::None;
 }
 
-void CZarDoc::SetViewType(int type) {
-    if (CVXResults* r = GetCurrentResults()) r->viewType = type;
+void CZarDoc::SetViewType(ViewType type) {
+    if (CVXResults* r = GetCurrentResults()) r->viewType = ToInt(type);
 }
 
 int CZarDoc::GetEntryCount() const {

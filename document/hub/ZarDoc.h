@@ -6,6 +6,7 @@
 
 #include "document/ResultsDisplayOptions.h"
 #include "document/SelectedResult.h"
+#include "document/ViewKinds.h"
 #include "document/hub/MSnPrecursorList.h"
 #include "document/hub/ZarDocFrame.h"
 #include "interpretation/DenovoTypes.h"
@@ -94,9 +95,8 @@ class CZarDoc {
     CSorvexResults* GetSorvexResults() const { return sorvex_.get(); }
     CMassmapResults* GetMassmapResults() const { return massmap_.get(); }
     CMultiConsensusResults* GetMultiConsensusResults() const { return multi_.get(); }
-    // The set of a result-set kind (1 search engine, 2 peptide mapping, 3 multiple results);
-    // null for any other kind.
-    CSearchResults* GetResultsOfKind(int kind) const;
+    // The set of a result-set kind; null for none.
+    CSearchResults* GetResultsOfKind(ResultKind kind) const;
     CZarmassTransform* GetZarmassTransform() const { return transform_.get(); }
     CZarmassDeconvolution* GetZarmassDeconvolution() const { return deconvolution_.get(); }
     CDenovoEngine* GetDenovoEngine() const { return denovo_.get(); }
@@ -167,8 +167,8 @@ class CZarDoc {
     // mass difference and scan window.
     XpressSettings GetXpressSettings() const;
     // The main frame's view type, kept with the current results; -1 when there are none.
-    int GetViewType() const;
-    void SetViewType(int type);
+    ViewType GetViewType() const;
+    void SetViewType(ViewType type);
     // Entries of the open run (its scans); 0 when no run is open.
     int GetEntryCount() const;
     HitNumber GetXpressEntry() const { return xpressEntry_; }

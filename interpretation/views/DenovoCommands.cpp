@@ -1,7 +1,7 @@
 #include "interpretation/views/DenovoCommands.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
 #include "spectrumviews/views/ViewCommands.h"
 
 #include <QAction>
@@ -13,7 +13,7 @@ namespace zar {
 namespace {
 
 void ShowStatus(const QString& text) {
-    if (CMainFrame* frame = CMainFrame::GetMainFrame()) frame->statusBar()->showMessage(text);
+    if (CFrameServices* frame = CFrameServices::Get()) frame->SetStatusText(text);
 }
 
 }  // namespace

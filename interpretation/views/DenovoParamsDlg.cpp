@@ -1,8 +1,9 @@
 #include "interpretation/views/DenovoParamsDlg.h"
 
-#include "app/MainFrame.h"
-#include "app/ZarApp.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
+#include "frame/InfoBarTarget.h"
+#include "frame/ProgramHelp.h"
 #include "platform/controls/NumericEditCtrl.h"
 
 #include <QCheckBox>
@@ -143,8 +144,7 @@ void CDenovoParamsDlg::OnOK() {
     if (!UpdateData(true)) return;
     if (CZarDoc* doc = CZarDoc::GetDoc()) doc->SetDenovoParameters(Parameters());
     // The scans the MSn Browser handed last are loaded again with the new settings.
-    CMainFrame* frame = qobject_cast<CMainFrame*>(owner_.data());
-    if (!frame) frame = CMainFrame::GetMainFrame();
+    CFrameServices* frame = CFrameServices::Get();
     if (frame && frame->GetInfoBar()) frame->GetInfoBar()->ParseScanList();
     QDialog::accept();
 }

@@ -1,9 +1,9 @@
 #include "interpretation/views/DenovoScatterView.h"
 
-#include "app/FrameCommands.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "interpretation/DenovoEngine.h"
 #include "spectrumviews/views/PaneSupport.h"
 

@@ -1,10 +1,10 @@
 #include "interpretation/views/DenovoSpecView.h"
 
-#include "app/FrameCommands.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/views/DenovoCommands.h"
 #include "platform/core/Numbers.h"

@@ -1,15 +1,15 @@
 #include "interpretation/views/DenovoView.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/TableFit.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/DenovoSelection.h"
 #include "interpretation/views/DenovoCommands.h"
 #include "platform/messages/Messages.h"
-#include "resultviews/TableFit.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -134,12 +134,12 @@ void CDenovoView::RedrawGrid() {
 
 void CDenovoView::ParseCandidateCell(int row) {
     selection_ = ParseDenovoCandidate(grid_->GetValueRowCol(row, kSequenceColumn));
-    if (CMainFrame* frame = CMainFrame::GetMainFrame())
-        PostMessage(frame, kMsgDenovoCandidateSelected, 0, 0, selection_);
+    if (CFrameServices* frame = CFrameServices::Get())
+        PostMessage(frame->Window(), kMsgDenovoCandidateSelected, 0, 0, selection_);
 }
 
 void CDenovoView::OnDeNovo() {
-    if (CMainFrame* frame = CMainFrame::GetMainFrame()) RunFrameCommand(ID_ACTION_DENOVO, *frame);
+    if (CFrameServices* frame = CFrameServices::Get()) RunFrameCommand(ID_ACTION_DENOVO, *frame);
 }
 
 std::unique_ptr<QMenu> CDenovoView::BuildContextMenu() {

@@ -4,8 +4,8 @@
 // prints with its page set-up and header and footer, and its context menu opens the de novo
 // settings.
 
-#include "app/grids/ListGrids.h"
 #include "interpretation/DenovoTypes.h"
+#include "interpretation/views/DenovoGrid.h"
 #include "interpretation/views/HighlightedPane.h"
 
 #include <memory>

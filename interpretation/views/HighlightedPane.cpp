@@ -1,6 +1,6 @@
 #include "interpretation/views/HighlightedPane.h"
 
-#include "app/MainFrame.h"
+#include "frame/FrameServices.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -26,7 +26,7 @@ CHighlightedPane::CHighlightedPane(QWidget* parent) : CZarViewWidget(parent) {
 }
 
 bool CHighlightedPane::IsActivePane() const {
-    const CMainFrame* frame = CMainFrame::GetMainFrame();
+    const CFrameServices* frame = CFrameServices::Get();
     return frame && frame->ActiveView() == this;
 }
 

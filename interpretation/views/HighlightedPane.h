@@ -3,7 +3,7 @@
 // frame along its edges, yellow when active, the button face otherwise. Its children keep the
 // frame's width free (kFrameInset).
 
-#include "app/ZarViewWidget.h"
+#include "frame/ZarViewWidget.h"
 
 class QPainter;
 

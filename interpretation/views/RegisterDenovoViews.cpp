@@ -1,9 +1,9 @@
 #include "interpretation/views/RegisterDenovoViews.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/ViewFactory.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/ViewFactory.h"
 #include "interpretation/views/DenovoParamsDlg.h"
 #include "interpretation/views/DenovoScatterView.h"
 #include "interpretation/views/DenovoSpecView.h"
@@ -15,11 +15,12 @@ namespace zar {
 namespace {
 
 // The frame's one settings dialog, made on first use and kept while the frame lives.
-void ShowDeNovoParameters(CMainFrame& frame) {
-    auto* dialog = frame.findChild<CDenovoParamsDlg*>(QString(), Qt::FindDirectChildrenOnly);
+void ShowDeNovoParameters(CFrameServices& frame) {
+    auto* dialog =
+        frame.Window()->findChild<CDenovoParamsDlg*>(QString(), Qt::FindDirectChildrenOnly);
     if (!dialog) {
-        dialog = new CDenovoParamsDlg(&frame);
-        dialog->Create(&frame);
+        dialog = new CDenovoParamsDlg(frame.Window());
+        dialog->Create(frame.Window());
     }
     if (CZarDoc* doc = CZarDoc::GetDoc()) {
         const DenovoParams p = doc->GetDenovoParameters();

@@ -1,13 +1,14 @@
 #include "interpretation/views/RegisterZarmassViews.h"
 
+#include "frame/InfoBarTarget.h"
 #include "interpretation/views/ZarmassDeconvView.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSpecView.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/ViewFactory.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/ViewFactory.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 
 namespace zar {
@@ -18,12 +19,12 @@ constexpr int kZarmassResultsPage = 102;
 
 }  // namespace
 
-void ShowZarmassSheet(CMainFrame& frame) {
+void ShowZarmassSheet(CFrameServices& frame) {
     const CZarDoc* doc = CZarDoc::GetDoc();
     const QString path = doc ? doc->GetRawFilePath() : QString();
     auto* sheet = dynamic_cast<CZarmassPropertySheet*>(frame.GetZarmassSheet());
     if (!sheet) {
-        sheet = new CZarmassPropertySheet(CZarmassPropertySheet::kCaptionId, &frame, 0);
+        sheet = new CZarmassPropertySheet(CZarmassPropertySheet::kCaptionId, frame.Window(), 0);
         sheet->Create();
         frame.SetZarmassSheet(sheet);
     }
@@ -46,7 +47,7 @@ void RegisterZarmassViews() {
     RegisterViewClass(QStringLiteral("CZarmassDeconvView"), [](QWidget* parent) -> CZarViewWidget* {
         return new CZarmassDeconvView(parent);
     });
-    RegisterFrameCommand(ID_ACTION_ZARMASS, [](CMainFrame& frame) { ShowZarmassSheet(frame); });
+    RegisterFrameCommand(ID_ACTION_ZARMASS, [](CFrameServices& frame) { ShowZarmassSheet(frame); });
 }
 
 }  // namespace zar

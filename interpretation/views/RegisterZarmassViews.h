@@ -4,11 +4,11 @@
 
 namespace zar {
 
-class CMainFrame;
+class CFrameServices;
 
 void RegisterZarmassViews();
 // Actions > ZARMASS: makes the sheet on first use (the frame keeps it), points it at the open
 // run, empties its mass grids, shows it and brings the Info Bar's ZARMASS Results page up.
-void ShowZarmassSheet(CMainFrame& frame);
+void ShowZarmassSheet(CFrameServices& frame);
 
 }  // namespace zar

@@ -1,8 +1,8 @@
 #include "interpretation/views/ZarmassDeconvView.h"
 
-#include "app/ZarmassSheetTarget.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ZarmassSheetTarget.h"
 #include "interpretation/ZarmassTransform.h"
 #include "spectrumviews/views/PaneSupport.h"
 

@@ -2,12 +2,12 @@
 
 #include "interpretation/views/ZarmassPropertySheet.h"
 
-#include "app/grids/ZarmassCalcGrid.h"
 #include "document/TextHelpers.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/ZarmassScanReader.h"
+#include "interpretation/views/ZarmassCalcGrid.h"
 #include "platform/controls/ColorLabel.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"

@@ -1,11 +1,11 @@
 #include "interpretation/views/ZarmassPlotView.h"
 
-#include "app/FrameCommands.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/SpecDisplayOptionsDialog.h"

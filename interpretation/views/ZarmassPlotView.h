@@ -4,7 +4,7 @@
 // of the peak list as text and printing. The source spectrum pane and the deconvoluted
 // spectrum pane derive from it and say which spectrum they show and what a click picks.
 
-#include "app/ZarViewWidget.h"
+#include "frame/ZarViewWidget.h"
 #include "interpretation/ZarmassTypes.h"
 #include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"

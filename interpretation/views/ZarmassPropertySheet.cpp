@@ -4,11 +4,11 @@
 #include "interpretation/views/ZarmassDeconvolutionPage.h"
 #include "interpretation/views/ZarmassSmoothPage.h"
 
-#include "app/MainFrame.h"
-#include "app/RangeTakers.h"
-#include "app/ZarApp.h"
 #include "document/TextHelpers.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
+#include "frame/ProgramHelp.h"
+#include "frame/RangeTakers.h"
 #include "platform/rawfile/VRawfile.h"
 
 #include <QDialogButtonBox>
@@ -41,7 +41,7 @@ CZarmassPropertySheet::CZarmassPropertySheet(int captionId, QWidget* parent, int
 }
 
 CZarmassPropertySheet::~CZarmassPropertySheet() {
-    if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->GetZarmassSheet() == this)
+    if (CFrameServices* frame = CFrameServices::Get(); frame && frame->GetZarmassSheet() == this)
         frame->SetZarmassSheet(nullptr);
 }
 
@@ -94,7 +94,7 @@ void CZarmassPropertySheet::place() {
 }
 
 void CZarmassPropertySheet::reject() {
-    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CFrameServices* frame = CFrameServices::Get();
     if (frame && frame->GetZarmassSheet() == this)
         frame->ReleaseZarmassSheet();
     else

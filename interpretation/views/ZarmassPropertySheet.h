@@ -6,8 +6,8 @@
 // first). The main window keeps one sheet from its first opening until Close; the spectrum
 // panes reach the active page through it.
 
-#include "app/ZarmassSheetTarget.h"
-#include "app/grids/ZarmassCalcGrid.h"
+#include "frame/ZarmassSheetTarget.h"
+#include "interpretation/views/ZarmassCalcGrid.h"
 #include "platform/controls/DialogBase.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "interpretation/views/ZarmassSpecView.h"
 
-#include "app/ZarmassSheetTarget.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ZarmassSheetTarget.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "interpretation/ZarmassTransform.h"
 #include "spectrumviews/views/PaneSupport.h"
 

@@ -4,8 +4,8 @@
 #include "databases/views/DatabaseStatusDlg.h"
 #include "document/SearchResults.h"
 #include "document/TextHelpers.h"
-#include "resultviews/ResultsStatusDlg.h"
-#include "resultviews/ResultsWindow.h"
+#include "resultviews/views/ResultsStatusDlg.h"
+#include "resultviews/views/ResultsWindow.h"
 
 #include <QLabel>
 #include <QPrinter>
@@ -20,13 +20,13 @@ struct BlastColumn {
     const char* title;
     int width;
 };
-const BlastColumn kColumns[] = {
+const BlastColumn kBlastColumns[] = {
     {"Reference", 225}, {"Sequence", 424}, {"Mass", 85}, {"Position", 85}};
 constexpr int kColumnCount = 4;
 
 }  // namespace
 
-CBlastView::CBlastView(CResultsWindow* owner, QWidget* parent)
+CBlastView::CBlastView(CResultsFormHost* owner, QWidget* parent)
     : CLookupFormView(owner, parent),
       database_(new QLabel(QStringLiteral("Database:"), this)),
       grid_(new CBlastGrid(this)) {
@@ -46,8 +46,8 @@ void CBlastView::OnInitialUpdate() {
     grid_->SetColCount(kColumnCount);
     grid_->SetPrintMargins(kResultListPrintMargins);
     for (int c = 1; c <= kColumnCount; ++c) {
-        grid_->SetValueRange(0, c, QString::fromLatin1(kColumns[c - 1].title));
-        grid_->SetColWidth(c, kColumns[c - 1].width);
+        grid_->SetValueRange(0, c, QString::fromLatin1(kBlastColumns[c - 1].title));
+        grid_->SetColWidth(c, kBlastColumns[c - 1].width);
     }
     grid_->SetRowCount(0);
     grid_->AddHit(kMinRows);
@@ -102,7 +102,7 @@ QString CBlastView::ClipboardSequence() const {
 }
 
 int CBlastView::PrintReport(QPrinter& printer) {
-    grid_->Print(&printer, Owner() ? Owner()->windowTitle() : QString());
+    grid_->Print(&printer, Owner() ? Owner()->HostTitle() : QString());
     return 1;
 }
 

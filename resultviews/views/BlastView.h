@@ -5,7 +5,7 @@
 // reference to the Swiss-Prot searches in the web browser; a row's sequence goes to the
 // clipboard; a click on a row retrieves that protein.
 
-#include "app/grids/ResultGrids.h"
+#include "resultviews/views/BlastGrid.h"
 #include "resultviews/views/LookupFormView.h"
 
 class QLabel;
@@ -15,7 +15,7 @@ namespace zar {
 class CBlastView : public CLookupFormView, public CBlastGridOwner {
     Q_OBJECT
   public:
-    static constexpr int kResultsViewType = 1;
+    static constexpr ResultsViewType kResultsViewType = ResultsViewType::Blast;
     static constexpr int kFormId = 8908;
     static constexpr int kGridId = 8909;
     static constexpr int kDatabaseStaticId = 8910;
@@ -23,7 +23,7 @@ class CBlastView : public CLookupFormView, public CBlastGridOwner {
     // Rows added at a time when more proteins match than the grid has rows.
     static constexpr int kRowGrowth = 10;
 
-    explicit CBlastView(CResultsWindow* owner, QWidget* parent = nullptr);
+    explicit CBlastView(CResultsFormHost* owner, QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
     void Display(const SelectedResult& item) override {
@@ -38,7 +38,7 @@ class CBlastView : public CLookupFormView, public CBlastGridOwner {
 
     // CBlastGridOwner
     HitNumber GetShownHit() const override { return hit_; }
-    int GetResultKind() const override { return kind_; }
+    ResultKind GetResultKind() const override { return kind_; }
 
     // CDatabaseLookupView
     HitNumber GetLookupHit() const override { return hit_; }

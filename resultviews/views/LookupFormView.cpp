@@ -1,15 +1,15 @@
 #include "resultviews/views/LookupFormView.h"
 
-#include "app/grids/BlastLookup.h"
-#include "app/grids/ClipboardWnd.h"
 #include "databases/DatabaseLookupWorker.h"
 #include "databases/views/DatabaseStatusDlg.h"
 #include "document/ProteinRecord.h"
 #include "document/SearchResults.h"
 #include "document/TextHelpers.h"
+#include "frame/grids/ClipboardWnd.h"
 #include "platform/grid/GridWnd.h"
-#include "resultviews/ResultsStatusDlg.h"
-#include "resultviews/ResultsWindow.h"
+#include "resultviews/views/BlastLookup.h"
+#include "resultviews/views/ResultsStatusDlg.h"
+#include "resultviews/views/ResultsWindow.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -22,7 +22,7 @@
 
 namespace zar {
 
-CLookupFormView::CLookupFormView(CResultsWindow* owner, QWidget* parent)
+CLookupFormView::CLookupFormView(CResultsFormHost* owner, QWidget* parent)
     : CResultsFormView(owner, parent) {
     auto* print = new QShortcut(QKeySequence::Print, this, [this] { OnFilePrint(); });
     print->setContext(Qt::WidgetWithChildrenShortcut);
@@ -34,7 +34,7 @@ CLookupFormView::~CLookupFormView() {
 }
 
 QObject* CLookupFormView::GetResultsWindow() const {
-    return Owner();
+    return Owner() ? Owner()->HostObject() : nullptr;
 }
 
 int CLookupFormView::GetReadingFrame() const {

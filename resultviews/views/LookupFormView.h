@@ -5,7 +5,7 @@
 // view answers the web look-ups, the sequence copy and printing of its context menu.
 
 #include "databases/views/DatabaseStatusDlg.h"
-#include "resultviews/ResultsFormView.h"
+#include "frame/ResultsFormView.h"
 
 #include <QPointer>
 
@@ -39,12 +39,12 @@ class CLookupFormView : public CResultsFormView, public CDatabaseLookupView {
     static constexpr int kCmdPrint = 57607;
     static constexpr int kCmdPrintDirect = 57608;
 
-    CLookupFormView(CResultsWindow* owner, QWidget* parent);
+    CLookupFormView(CResultsFormHost* owner, QWidget* parent);
     // A look-up still running is stopped and its dialog deleted.
     ~CLookupFormView() override;
 
     // CDatabaseLookupView
-    int GetResultKind() const override { return kind_; }
+    ResultKind GetResultKind() const override { return kind_; }
     QObject* GetResultsWindow() const override;
     int GetReadingFrame() const override;
     WPARAM GetLookupOwner() const override;
@@ -93,7 +93,7 @@ class CLookupFormView : public CResultsFormView, public CDatabaseLookupView {
 
     bool event(QEvent* e) override;
 
-    int kind_ = 0;
+    ResultKind kind_ = ResultKind::None;
 
   private:
     QPointer<CDatabaseStatusDlg> statusDialog_;

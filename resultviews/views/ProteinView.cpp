@@ -1,14 +1,15 @@
 #include "resultviews/views/ProteinView.h"
 
-#include "app/grids/DisplayGrids.h"
 #include "databases/DatabaseSearch.h"
 #include "databases/views/DatabaseStatusDlg.h"
 #include "document/SearchResults.h"
 #include "platform/controls/NumericEditCtrl.h"
-#include "resultviews/ResultsStatusDlg.h"
-#include "resultviews/ResultsWindow.h"
 #include "resultviews/SequenceCells.h"
 #include "resultviews/SequenceReport.h"
+#include "resultviews/views/ProteinGrid.h"
+#include "resultviews/views/ResultsStatusDlg.h"
+#include "resultviews/views/ResultsWindow.h"
+#include "resultviews/views/SequenceGrid.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ constexpr unsigned kTotalsWidth = 11;
 
 }  // namespace
 
-CProteinView::CProteinView(CResultsWindow* owner, QWidget* parent)
+CProteinView::CProteinView(CResultsFormHost* owner, QWidget* parent)
     : CSequenceFormView(owner, parent, kInitialRows), peptideGrid_(new CProteinGrid(this)) {
     setObjectName(QStringLiteral("CProteinView"));
     peptideGrid_->setObjectName(QStringLiteral("CoverageGrid"));
@@ -142,7 +143,7 @@ void CProteinView::ShowProtein(const SelectedResult& item) {
     StartCoverageSearch(item.kind, entry);
 }
 
-void CProteinView::StartCoverageSearch(int kind, int entryIndex) {
+void CProteinView::StartCoverageSearch(ResultKind kind, int entryIndex) {
     if (DeferWhileSearching([this, kind, entryIndex] { StartCoverageSearch(kind, entryIndex); }))
         return;
     OnInitialUpdate();

@@ -15,7 +15,7 @@ class CProteinGrid;
 class CProteinView : public CSequenceFormView {
     Q_OBJECT
   public:
-    static constexpr int kResultsViewType = 6;
+    static constexpr ResultsViewType kResultsViewType = ResultsViewType::Coverage;
     static constexpr int kFormId = 8926;
     static constexpr int kPeptideGridId = 8928;
     static constexpr int kInitialRows = 15;
@@ -23,7 +23,7 @@ class CProteinView : public CSequenceFormView {
     // The totals edits: by Mass, % by Mass, by Position, % by AA's.
     static constexpr int kTotalsIds[4] = {9163, 9164, 9165, 9166};
 
-    explicit CProteinView(CResultsWindow* owner, QWidget* parent = nullptr);
+    explicit CProteinView(CResultsFormHost* owner, QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
     void Display(const SelectedResult& item) override { ShowProtein(item); }
@@ -32,7 +32,7 @@ class CProteinView : public CSequenceFormView {
     void UpdateData() override;
 
     void ShowProtein(const SelectedResult& item);
-    void StartCoverageSearch(int kind, int entryIndex);
+    void StartCoverageSearch(ResultKind kind, int entryIndex);
 
     int GetEntryIndex() const { return entryIndex_; }
     // The protein entry that holds a hit (by its hit number, else by its reference); -1 when

@@ -10,16 +10,16 @@ namespace zar {
 void RegisterResultFormViews() {
     RegisterResultsFormView(
         CBlastView::kResultsViewType,
-        [](CResultsWindow* owner) -> CResultsFormView* { return new CBlastView(owner); });
+        [](CResultsFormHost* owner) -> CResultsFormView* { return new CBlastView(owner); });
     RegisterResultsFormView(
         CRetrieveView::kResultsViewType,
-        [](CResultsWindow* owner) -> CResultsFormView* { return new CRetrieveView(owner); });
+        [](CResultsFormHost* owner) -> CResultsFormView* { return new CRetrieveView(owner); });
     RegisterResultsFormView(
         CProteinView::kResultsViewType,
-        [](CResultsWindow* owner) -> CResultsFormView* { return new CProteinView(owner); });
+        [](CResultsFormHost* owner) -> CResultsFormView* { return new CProteinView(owner); });
     RegisterResultsFormView(
         CSearchInfoView::kResultsViewType,
-        [](CResultsWindow* owner) -> CResultsFormView* { return new CSearchInfoView(owner); });
+        [](CResultsFormHost* owner) -> CResultsFormView* { return new CSearchInfoView(owner); });
 }
 
 }  // namespace zar

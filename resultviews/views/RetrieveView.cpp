@@ -1,14 +1,14 @@
 #include "resultviews/views/RetrieveView.h"
 
-#include "app/grids/DisplayGrids.h"
 #include "databases/DatabaseSearch.h"
 #include "databases/views/DatabaseStatusDlg.h"
 #include "document/SearchResults.h"
 #include "document/TextHelpers.h"
-#include "resultviews/ResultsStatusDlg.h"
-#include "resultviews/ResultsWindow.h"
 #include "resultviews/SequenceCells.h"
 #include "resultviews/SequenceReport.h"
+#include "resultviews/views/ResultsStatusDlg.h"
+#include "resultviews/views/ResultsWindow.h"
+#include "resultviews/views/SequenceGrid.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -17,7 +17,7 @@
 
 namespace zar {
 
-CRetrieveView::CRetrieveView(CResultsWindow* owner, QWidget* parent)
+CRetrieveView::CRetrieveView(CResultsFormHost* owner, QWidget* parent)
     : CSequenceFormView(owner, parent, kInitialRows),
       sequenceEdit_(new QLineEdit(this)),
       position_(new QLabel(QStringLiteral("Position (x - x):"), this)) {

@@ -10,13 +10,13 @@ namespace zar {
 class CRetrieveView : public CSequenceFormView {
     Q_OBJECT
   public:
-    static constexpr int kResultsViewType = 2;
+    static constexpr ResultsViewType kResultsViewType = ResultsViewType::Retrieve;
     static constexpr int kFormId = 8913;
     static constexpr int kSequenceEditId = 8914;
     static constexpr int kPositionStaticId = 8919;
     static constexpr int kInitialRows = 50;
 
-    explicit CRetrieveView(CResultsWindow* owner, QWidget* parent = nullptr);
+    explicit CRetrieveView(CResultsFormHost* owner, QWidget* parent = nullptr);
 
     void OnInitialUpdate() override { SetUpSequenceGrid(); }
     void Display(const SelectedResult& item) override { RetrieveSequence(item); }

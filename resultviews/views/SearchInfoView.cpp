@@ -1,14 +1,14 @@
 #include "resultviews/views/SearchInfoView.h"
 
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/SearchResults.h"
 #include "document/TextHelpers.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/core/Paths.h"
-#include "resultviews/ResultsStatusDlg.h"
-#include "resultviews/ResultsWindow.h"
 #include "resultviews/views/LookupFormView.h"
+#include "resultviews/views/ResultsStatusDlg.h"
+#include "resultviews/views/ResultsWindow.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/SpectrumPanes.h"
@@ -51,7 +51,7 @@ const char* const kCaptions[] = {
 
 }  // namespace
 
-CSearchInfoView::CSearchInfoView(CResultsWindow* owner, QWidget* parent)
+CSearchInfoView::CSearchInfoView(CResultsFormHost* owner, QWidget* parent)
     : CResultsFormView(owner, parent),
       CPlotPane(this, "Search information"),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)),
@@ -155,7 +155,7 @@ void CSearchInfoView::startLoad(const Request& request) {
                                request.folder.isEmpty() ? QStringLiteral(".") : request.folder);
         SearchInfoLoad load;
         load.fileInformation = request.fileInformation;
-        const bool massmap = request.kind == kResultKindMassmap;
+        const bool massmap = request.kind == ResultKind::Massmap;
         load.info = massmap ? search.ReadSearchInfo(request.file, request.monoisotopic)
                             : search.ReadSearchInfo2(request.file, request.monoisotopic);
         // A spectrum that cannot be read still leaves the search's settings to show.

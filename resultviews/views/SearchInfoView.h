@@ -6,8 +6,8 @@
 // result back; a request while one loads runs once it ends (the newest wins).
 
 #include "databases/DatabaseSearch.h"
+#include "frame/ResultsFormView.h"
 #include "platform/fileio/VXSpectrum.h"
-#include "resultviews/ResultsFormView.h"
 #include "spectrumviews/views/PlotPane.h"
 
 #include <QString>
@@ -39,13 +39,13 @@ struct SearchInfoLoad {
 class CSearchInfoView : public CResultsFormView, public CPlotPane {
     Q_OBJECT
   public:
-    static constexpr int kResultsViewType = 7;
+    static constexpr ResultsViewType kResultsViewType = ResultsViewType::SearchInfo;
     static constexpr int kFormId = 8938;
     static constexpr int kScrollBarId = 8946;
     // The seven statics, in the order they print.
     static constexpr std::array<int, 7> kStaticIds = {8939, 8940, 8943, 8944, 8945, 8941, 8942};
 
-    explicit CSearchInfoView(CResultsWindow* owner, QWidget* parent = nullptr);
+    explicit CSearchInfoView(CResultsFormHost* owner, QWidget* parent = nullptr);
     // Waits for a load that still runs.
     ~CSearchInfoView() override;
 
@@ -105,7 +105,7 @@ class CSearchInfoView : public CResultsFormView, public CPlotPane {
 
   private:
     struct Request {
-        int kind = 0;
+        ResultKind kind = ResultKind::None;
         HitNumber hit;
         QString folder;
         QString file;  // the ".out"/".dta" name without extension
@@ -123,7 +123,7 @@ class CSearchInfoView : public CResultsFormView, public CPlotPane {
 
     CVXSpec spectrum_;
     mutable CVXSpecDisplay display_;
-    int kind_ = 0;
+    ResultKind kind_ = ResultKind::None;
     HitNumber hit_;
     double fullLow_ = 0.0;
     double fullHigh_ = 100.0;

@@ -1,10 +1,10 @@
 #include "resultviews/views/SequenceFormView.h"
 
-#include "app/grids/DisplayGrids.h"
 #include "databases/DatabaseSearch.h"
 #include "document/hub/ZarDoc.h"
 #include "resultviews/SequenceCells.h"
 #include "resultviews/SequenceReport.h"
+#include "resultviews/views/SequenceGrid.h"
 
 #include "platform/gui/PrintJob.h"
 
@@ -18,7 +18,7 @@
 
 namespace zar {
 
-CSequenceFormView::CSequenceFormView(CResultsWindow* owner, QWidget* parent, int initialRows)
+CSequenceFormView::CSequenceFormView(CResultsFormHost* owner, QWidget* parent, int initialRows)
     : CLookupFormView(owner, parent),
       referenceEdit_(new QLineEdit(this)),
       database_(new QLabel(QStringLiteral("Database:"), this)),

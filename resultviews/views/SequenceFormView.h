@@ -28,7 +28,7 @@ class CSequenceFormView : public CLookupFormView {
     static constexpr int kAminoAcidsStaticId = 8918;
     static constexpr int kSequenceGridId = 8920;
 
-    CSequenceFormView(CResultsWindow* owner, QWidget* parent, int initialRows);
+    CSequenceFormView(CResultsFormHost* owner, QWidget* parent, int initialRows);
 
     // 0x409E: grows the sequence grid (rows only grow).
     void SetRowCount(WPARAM rows, LPARAM second) override;

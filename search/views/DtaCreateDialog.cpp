@@ -2,10 +2,10 @@
 
 #include "search/views/RunFileReader.h"
 
-#include "app/RangeTakers.h"
-#include "app/ZarApp.h"
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
+#include "frame/ProgramHelp.h"
+#include "frame/RangeTakers.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"

@@ -1,6 +1,6 @@
 #include "search/views/InvalidParamsDlg.h"
 
-#include "app/ZarApp.h"
+#include "frame/ProgramHelp.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -1,8 +1,9 @@
 #include "search/views/ModificationGrids.h"
 
-#include "app/grids/ModificationGrid.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/messages/Messages.h"
+#include "search/views/ModificationGrid.h"
+#include "search/views/TerminalModificationGrid.h"
 
 #include <QAction>
 #include <QEvent>

@@ -4,10 +4,10 @@
 #include "search/views/SearchProgressDlg.h"
 #include "search/views/SearchPropertySheet.h"
 
-#include "app/RangeTakers.h"
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
+#include "frame/RangeTakers.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/ipc/NotifyServer.h"

@@ -4,18 +4,17 @@
 #include "search/views/MassmapLauncher.h"
 #include "search/views/SorvexLauncher.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/RegisteredMessages.h"
-#include "app/ZarViewWidget.h"
 #include "document/MassmapResults.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/InfoBarTarget.h"
+#include "frame/RegisteredMessages.h"
+#include "frame/ZarViewWidget.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
-#include "resultviews/RegisterResultViews.h"
-#include "resultviews/ResultsStatusDlg.h"
 #include "search/SorvexQueueClient.h"
 
 #include <QCoreApplication>
@@ -35,11 +34,12 @@ CSearchLaunchers*& Instance() {
 
 }  // namespace
 
-CSearchLaunchers::CSearchLaunchers(CMainFrame& frame) : QObject(&frame), frame_(frame) {
+CSearchLaunchers::CSearchLaunchers(CFrameServices& frame)
+    : QObject(frame.Window()), frame_(frame), window_(frame.Window()) {
     Instance() = this;
     MapMessages();
     // Closing the main window while a search runs asks first.
-    frame.installEventFilter(this);
+    window_->installEventFilter(this);
 }
 
 bool CSearchLaunchers::IsSearchRunning() const {
@@ -50,7 +50,7 @@ bool CSearchLaunchers::IsSearchRunning() const {
 }
 
 bool CSearchLaunchers::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &frame_ || event->type() != QEvent::Close || !IsSearchRunning())
+    if (watched != window_ || event->type() != QEvent::Close || !IsSearchRunning())
         return QObject::eventFilter(watched, event);
     if (ZarMessageBox(QString::fromLatin1(kSearchRunningOnExitText), MB_YESNO | MB_ICONQUESTION) !=
         IDYES) {
@@ -72,7 +72,7 @@ CSearchLaunchers::~CSearchLaunchers() {
     if (Instance() == this) Instance() = nullptr;
 }
 
-CSearchLaunchers* CSearchLaunchers::Of(const CMainFrame& frame) {
+CSearchLaunchers* CSearchLaunchers::Of(const CFrameServices& frame) {
     CSearchLaunchers* launchers = Instance();
     return launchers && &launchers->frame_ == &frame ? launchers : nullptr;
 }
@@ -110,9 +110,9 @@ void CSearchLaunchers::StartSorvexSearch() {
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
     if (!sorvex_) {
-        sorvex_ = std::make_unique<CSorvexLauncher>(&frame_, DtaListWindow());
+        sorvex_ = std::make_unique<CSorvexLauncher>(frame_.Window(), DtaListWindow());
         connect(sorvex_.get(), &CSearchLauncherBase::SearchFinished, this,
-                [this](const QString& folder) { OpenSorvexResults(frame_, folder); });
+                [this](const QString& folder) { frame_.OpenResults(ResultKind::Sorvex, folder); });
     }
     if (CInfoBarTarget* bar = frame_.GetInfoBar()) bar->ShowPage(100);
     if (doc->GetEnzymeTable()) sorvex_->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
@@ -136,9 +136,9 @@ void CSearchLaunchers::StartPeptideMapping() {
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
     if (!massmap_) {
-        massmap_ = std::make_unique<CMassmapLauncher>(&frame_, DtaListWindow());
+        massmap_ = std::make_unique<CMassmapLauncher>(frame_.Window(), DtaListWindow());
         connect(massmap_.get(), &CSearchLauncherBase::SearchFinished, this,
-                [this](const QString& folder) { OpenMassmapResults(frame_, folder); });
+                [this](const QString& folder) { frame_.OpenResults(ResultKind::Massmap, folder); });
     }
     if (CInfoBarTarget* bar = frame_.GetInfoBar()) bar->ShowPage(100);
     if (doc->GetEnzymeTable()) massmap_->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
@@ -157,7 +157,7 @@ void CSearchLaunchers::ShowSorvexDta() {
     if (IsSearchBusy() && !(dta_ && dta_->isVisible())) return;
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!dta_) {
-        dta_ = new CDtaCreateDialog(&frame_, true);
+        dta_ = new CDtaCreateDialog(frame_.Window(), true);
         dta_->Create();
     }
     dta_->SetRawFile(doc ? doc->GetRawFilePath() : QString(), true);
@@ -239,25 +239,25 @@ void CSearchLaunchers::MapMessages() {
     });
 }
 
-void RegisterSearchLaunchers(CMainFrame& frame) {
+void RegisterSearchLaunchers(CFrameServices& frame) {
     auto* launchers = new CSearchLaunchers(frame);
     EnsureSorvexDaemonRegistered(QDir(QCoreApplication::applicationDirPath())
                                      .filePath(QString::fromLatin1(kSorvexDaemonLibrary)));
-    RegisterFrameCommand(ID_ACTION_SORVEX_SEARCH, [](CMainFrame& f) {
+    RegisterFrameCommand(ID_ACTION_SORVEX_SEARCH, [](CFrameServices& f) {
         if (CSearchLaunchers* l = CSearchLaunchers::Of(f)) l->StartSorvexSearch();
     });
-    RegisterFrameCommand(ID_ACTION_PEPTIDE_MAPPING, [](CMainFrame& f) {
+    RegisterFrameCommand(ID_ACTION_PEPTIDE_MAPPING, [](CFrameServices& f) {
         if (CSearchLaunchers* l = CSearchLaunchers::Of(f)) l->StartPeptideMapping();
     });
-    RegisterFrameCommand(ID_ACTION_SORVEX_DTA, [](CMainFrame& f) {
+    RegisterFrameCommand(ID_ACTION_SORVEX_DTA, [](CFrameServices& f) {
         if (CSearchLaunchers* l = CSearchLaunchers::Of(f)) l->ShowSorvexDta();
     });
-    RegisterFrameCommand(ID_TOOLS_SORVEX_QUEUE, [](CMainFrame&) {
+    RegisterFrameCommand(ID_TOOLS_SORVEX_QUEUE, [](CFrameServices&) {
         QString failure;
         if (!StartSorvexQueueProgram(&failure)) ZarMessageBox(failure, MB_OK);
     });
     // The engine's web pages on this computer; a browser tells when nothing serves them.
-    RegisterFrameCommand(ID_TOOLS_SORVEX_BROWSER, [](CMainFrame& f) {
+    RegisterFrameCommand(ID_TOOLS_SORVEX_BROWSER, [](CFrameServices& f) {
         const QString name = QSysInfo::machineHostName();
         if (name.isEmpty()) {
             ZarMessageBox(QStringLiteral("Unable to determine the computer name"), MB_OK);
@@ -267,7 +267,7 @@ void RegisterSearchLaunchers(CMainFrame& frame) {
         url.setScheme(QStringLiteral("http"));
         url.setHost(name);
         url.setPath(QStringLiteral("/brisolt.html"));
-        OpenUrlWithShell(url, &f);
+        OpenUrlWithShell(url, f.Window());
     });
     QPointer<CSearchLaunchers> guarded(launchers);
     frame.SetSearchState([guarded] { return guarded && guarded->IsSearchBusy(); },

@@ -15,7 +15,7 @@
 
 namespace zar {
 
-class CMainFrame;
+class CFrameServices;
 class CMassmapLauncher;
 class CSorvexLauncher;
 
@@ -25,11 +25,11 @@ inline constexpr const char* kSearchRunningOnExitText =
 class CSearchLaunchers : public QObject {
     Q_OBJECT
   public:
-    explicit CSearchLaunchers(CMainFrame& frame);
+    explicit CSearchLaunchers(CFrameServices& frame);
     ~CSearchLaunchers() override;
 
     // The one of the main window, when there is one.
-    static CSearchLaunchers* Of(const CMainFrame& frame);
+    static CSearchLaunchers* Of(const CFrameServices& frame);
 
     void StartSorvexSearch();
     void StartPeptideMapping();
@@ -59,7 +59,9 @@ class CSearchLaunchers : public QObject {
     template <class One, class Range>
     void ApplyScanRule(One one, Range range) const;
 
-    CMainFrame& frame_;
+    CFrameServices& frame_;
+    // The frame's window, watched for its close; the launchers go with it.
+    QWidget* window_;
     std::unique_ptr<CSorvexLauncher> sorvex_;
     std::unique_ptr<CMassmapLauncher> massmap_;
     QPointer<CDtaCreateDialog> dta_;
@@ -68,6 +70,6 @@ class CSearchLaunchers : public QObject {
 // Registers the search commands (Actions > TurboSORVEX Search, TurboSORVEX Dta, Peptide
 // Mapping, Tools > SORVEX Queue) and the messages with the main window; call once after the
 // main window is made.
-void RegisterSearchLaunchers(CMainFrame& frame);
+void RegisterSearchLaunchers(CFrameServices& frame);
 
 }  // namespace zar

@@ -6,9 +6,8 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SearchLauncher.h"
 
-#include "app/ZarApp.h"
-#include "app/grids/ModificationGrid.h"
 #include "document/ZarMessages.h"
+#include "frame/ProgramHelp.h"
 #include "platform/core/MessageBox.h"
 #include "platform/messages/Messages.h"
 #include "search/OutsideProgram.h"

@@ -1,7 +1,7 @@
 #include "search/views/SorvexDirectoryPage.h"
 
-#include "app/ZarApp.h"
 #include "document/Settings.h"
+#include "frame/ProgramHelp.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"

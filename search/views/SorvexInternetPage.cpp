@@ -1,7 +1,7 @@
 #include "search/views/SorvexInternetPage.h"
 
-#include "app/ZarApp.h"
 #include "document/Settings.h"
+#include "frame/ProgramHelp.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "search/views/SorvexModificationPage.h"
 
+#include "search/views/ModificationGrid.h"
 #include "search/views/ModificationGrids.h"
 #include "search/views/SearchPropertySheet.h"
-
-#include "app/grids/ModificationGrid.h"
+#include "search/views/TerminalModificationGrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

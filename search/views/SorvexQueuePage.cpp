@@ -3,7 +3,7 @@
 #include "search/views/SearchLauncher.h"
 #include "search/views/SearchPropertySheet.h"
 
-#include "app/grids/SimpleEditGrids.h"
+#include "search/views/SorvexQueueGrid.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "search/views/SorvexResultsPage.h"
 
-#include "app/grids/GridValidation.h"
 #include "document/Settings.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/grids/GridValidation.h"
 #include "platform/controls/NumericEditCtrl.h"
 
 #include <QButtonGroup>

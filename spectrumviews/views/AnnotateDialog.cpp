@@ -1,8 +1,8 @@
 #include "spectrumviews/views/AnnotateDialog.h"
 
-#include "app/MainFrame.h"
-#include "app/SplitterViews.h"
-#include "app/ZarApp.h"
+#include "frame/FrameServices.h"
+#include "frame/ProgramHelp.h"
+#include "frame/SplitterViews.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 
 #include <QButtonGroup>
@@ -147,7 +147,7 @@ void CAnnotateDialog::clearTarget() {
 void CAnnotateDialog::UpdateForActiveView(double x, double y) {
     x_ = x;
     y_ = y;
-    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CFrameServices* frame = CFrameServices::Get();
     CZarViewWidget* active = frame ? frame->ActiveView() : nullptr;
     const int kind = AnnotationKindOf(active);
     if (kind == kAnnotateNoTarget) {
@@ -161,7 +161,7 @@ void CAnnotateDialog::UpdateForActiveView(double x, double y) {
 
 CZarViewWidget* CAnnotateDialog::findTarget() const {
     if (targetKind_ == kAnnotateNoTarget) return nullptr;
-    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CFrameServices* frame = CFrameServices::Get();
     if (!frame) return nullptr;
     CZarViewWidget* active = frame->ActiveView();
     if (active && targetClass_ == QLatin1String(active->ViewClassName())) return active;
@@ -210,10 +210,10 @@ void CAnnotateDialog::OnClose() {
     ReleaseAnnotateDialog();
 }
 
-CAnnotateDialog* OpenAnnotateDialog(CMainFrame& frame) {
+CAnnotateDialog* OpenAnnotateDialog(CFrameServices& frame) {
     QPointer<CAnnotateDialog>& dialog = TheDialog();
     if (!dialog) {
-        dialog = new CAnnotateDialog(&frame);
+        dialog = new CAnnotateDialog(frame.Window());
         dialog->EnsureInitialized();
     }
     dialog->show();

@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace zar {
 
-class CMainFrame;
+class CFrameServices;
 class CZarViewWidget;
 
 class CAnnotateDialog : public CDialogBase {
@@ -82,7 +82,7 @@ class CAnnotateDialog : public CDialogBase {
 
 // The main window's one Annotate dialog: made and shown on first use (Display > Annotate > Add
 // Text), released when it closes; null while closed.
-CAnnotateDialog* OpenAnnotateDialog(CMainFrame& frame);
+CAnnotateDialog* OpenAnnotateDialog(CFrameServices& frame);
 CAnnotateDialog* AnnotateDialog();
 void ReleaseAnnotateDialog();
 

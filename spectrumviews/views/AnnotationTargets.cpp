@@ -1,6 +1,6 @@
 #include "spectrumviews/views/AnnotationTargets.h"
 
-#include "app/ZarViewWidget.h"
+#include "frame/ZarViewWidget.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "spectrumviews/views/ChroDisplayOptionsDialog.h"
 
-#include "app/ZarApp.h"
+#include "frame/ProgramHelp.h"
 #include "platform/controls/NumericEditCtrl.h"
 
 #include <QCheckBox>

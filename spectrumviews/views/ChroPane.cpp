@@ -1,6 +1,6 @@
 #include "spectrumviews/views/ChroPane.h"
 
-#include "app/plotwrappers/PlotWrappers.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/PlotPane.h"
 #include "spectrumviews/views/SpectrumPanes.h"

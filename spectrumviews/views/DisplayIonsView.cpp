@@ -1,9 +1,5 @@
 #include "spectrumviews/views/DisplayIonsView.h"
 
-#include "app/FrameCommands.h"
-#include "app/ZarApp.h"
-#include "app/grids/DisplayGrids.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "databases/DatabaseSearch.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
@@ -11,11 +7,15 @@
 #include "document/SorvexResults.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/ProgramPrinter.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/PrintJob.h"
-#include "resultviews/ResultsWindow.h"
+#include "resultviews/views/ResultsWindow.h"
+#include "spectrumviews/views/DisplayIonsGrid.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/SegmentCtrl.h"
@@ -61,23 +61,13 @@ int IonSeriesOf(const SearchHitRecord& hit) {
     return series != 0 ? series : DtaIonRequest().ionSeries;
 }
 
-CSearchResults* ResultSetOfKind(CZarDoc* doc, int kind) {
-    if (!doc) return nullptr;
-    switch (kind) {
-        case 1:
-            return doc->GetSorvexResults();
-        case 2:
-            return doc->GetMassmapResults();
-        case 3:
-            return doc->GetMultiConsensusResults();
-        default:
-            return nullptr;
-    }
+CSearchResults* ResultSetOfKind(CZarDoc* doc, ResultKind kind) {
+    return doc ? doc->GetResultsOfKind(kind) : nullptr;
 }
 
 }  // namespace
 
-CDisplayIonsView::CDisplayIonsView(CResultsWindow* owner, QWidget* parent)
+CDisplayIonsView::CDisplayIonsView(CResultsFormHost* owner, QWidget* parent)
     : CResultsFormView(owner, parent),
       CPlotPane(this, "Display ions"),
       charge_(new QComboBox(this)),
@@ -191,7 +181,7 @@ void CDisplayIonsView::SetDtaFile(const SelectedResult& item, const QString& seq
     LoadDtaFile(kind_, hit_, sequenceOverride_);
 }
 
-void CDisplayIonsView::LoadDtaFile(int kind, HitNumber number, const QString& sequence) {
+void CDisplayIonsView::LoadDtaFile(ResultKind kind, HitNumber number, const QString& sequence) {
     grid_->ClearCells(CGXRange::cells(1, 1, std::max(1, grid_->GetRowCount()), 6));
     CSearchResults* set = ResultSetOfKind(CZarDoc::GetDoc(), kind);
     const SearchHitRecord* hit = set ? set->FindHit(number) : nullptr;

@@ -6,10 +6,10 @@
 // the shown mass range. The ions are computed on a worker that posts its result back.
 
 #include "databases/DatabaseSearch.h"
+#include "frame/ResultsFormView.h"
 #include "platform/fileio/VXSpectrum.h"
 #include "platform/messages/Messages.h"
 #include "plot/typelib/ZarPlotTypes.h"
-#include "resultviews/ResultsFormView.h"
 #include "spectrumviews/views/PlotPane.h"
 
 #include <QString>
@@ -43,7 +43,7 @@ struct DisplayIonsResult {
 class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     Q_OBJECT
   public:
-    static constexpr int kResultsViewType = 5;
+    static constexpr ResultsViewType kResultsViewType = ResultsViewType::DisplayIons;
     static constexpr int kFormId = 8930;
     static constexpr int kInitialRows = 25;
     static constexpr int kChargeCount = 5;
@@ -51,7 +51,7 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     // Pens of the marked ions: black, blue, red, green (COLORREF).
     static constexpr std::uint32_t kIonPens[4] = {0x00000000, 0x00FF0000, 0x000000FF, 0x0000FF00};
 
-    explicit CDisplayIonsView(CResultsWindow* owner, QWidget* parent = nullptr);
+    explicit CDisplayIonsView(CResultsFormHost* owner, QWidget* parent = nullptr);
     ~CDisplayIonsView() override;
 
     void OnInitialUpdate() override;
@@ -60,7 +60,7 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     void SetIonsValue(double precursor) override { precursor_ = precursor; }
 
     void SetDtaFile(const SelectedResult& item, const QString& sequence = QString());
-    void LoadDtaFile(int kind, HitNumber hit, const QString& sequence);
+    void LoadDtaFile(ResultKind kind, HitNumber hit, const QString& sequence);
     void FillIonsGrid(int rows);
     void SetMassList(const std::vector<double>& masses);
     void OnSelChangeCharge(int index);
@@ -107,7 +107,7 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
 
   private:
     struct Request {
-        int kind = 0;
+        ResultKind kind = ResultKind::None;
         HitNumber hit;
         QString sequence;
     };
@@ -130,7 +130,7 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     std::vector<ZAR_PLOTLib::VXPlot_PeakInfo> infos_;
     std::vector<double> massList_;
     mutable CVXSpecDisplay display_;
-    int kind_ = 0;
+    ResultKind kind_ = ResultKind::None;
     HitNumber hit_;
     QString sequenceOverride_;
     QString peptide_;

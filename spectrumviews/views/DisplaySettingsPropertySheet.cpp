@@ -1,8 +1,8 @@
 #include "spectrumviews/views/DisplaySettingsPropertySheet.h"
 
-#include "app/ZarApp.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ProgramHelp.h"
 #include "spectrumviews/views/AxesPositionPage.h"
 #include "spectrumviews/views/LabelsPage.h"
 #include "spectrumviews/views/ScalingPage.h"

@@ -1,20 +1,20 @@
 #include "spectrumviews/views/IcatView.h"
 
-#include "app/FrameCommands.h"
-#include "app/ZarApp.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/LoadingResults.h"
+#include "frame/ProgramPrinter.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/controls/DialogBase.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/gui/PrintJob.h"
 #include "platform/rawfile/VRawfile.h"
-#include "resultviews/ResultsStatusDlg.h"
-#include "resultviews/ResultsWindow.h"
+#include "resultviews/views/ResultsWindow.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/ViewCommands.h"
@@ -82,7 +82,7 @@ double IntensityAtScan(const CVXChro& chro, int scan, double time) {
 
 }  // namespace
 
-CIcatView::CIcatView(CResultsWindow* owner, QWidget* parent)
+CIcatView::CIcatView(CResultsFormHost* owner, QWidget* parent)
     : CResultsFormView(owner, parent),
       CChroPane(this, "XPRESS"),
       calculate_(new QPushButton(QStringLiteral("&Calculate ratio"), this)),
@@ -272,7 +272,7 @@ void CIcatView::followDocumentTolerance() {
 const SearchHitRecord* CIcatView::entryHit() const {
     CZarDoc* doc = CZarDoc::GetDoc();
     CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
-    if (!set || CResultsStatusDlg::IsLoading(set)) return nullptr;
+    if (!set || IsResultsLoading(set)) return nullptr;
     return set->FindHit(entry_);
 }
 
@@ -296,7 +296,7 @@ int CIcatView::clampScan(int scan) const {
 
 void CIcatView::Display(const SelectedResult& item) {
     // The page quantifies hits of the search-engine results only.
-    if (item.kind != 1) {
+    if (item.kind != ResultKind::Sorvex) {
         ++serial_;
         entry_ = HitNumber();
         clearEntry();
@@ -688,7 +688,7 @@ void CIcatView::ShowTimePercent(int position, int page) {
 void CIcatView::OnUpdateTable() {
     if (!calculated_ || calculated_->quantitationRatio == 0.0 || !entry_.isValid()) return;
     CZarDoc* doc = CZarDoc::GetDoc();
-    if (!doc || !doc->GetFrame() || CResultsStatusDlg::IsLoading(doc->GetSorvexResults())) return;
+    if (!doc || !doc->GetFrame() || IsResultsLoading(doc->GetSorvexResults())) return;
     // The main window writes the hit's new XPRESS block on its own thread; it gets a copy.
     XpressJobResult record;
     record.kind = XpressJobKind::kInRanges;

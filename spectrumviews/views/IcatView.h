@@ -6,9 +6,9 @@
 // tolerance; "Update table" writes that ratio into the hit, which the summary table then shows.
 // Quantitation runs on a worker that posts its result back.
 
+#include "frame/ResultsFormView.h"
 #include "platform/fileio/VXChro.h"
 #include "plot/typelib/ZarPlotTypes.h"
-#include "resultviews/ResultsFormView.h"
 #include "spectrumviews/XpressWorker.h"
 #include "spectrumviews/views/ChroPane.h"
 
@@ -35,7 +35,7 @@ class MessageReceiver;
 class CIcatView : public CResultsFormView, public CChroPane {
     Q_OBJECT
   public:
-    static constexpr int kResultsViewType = 9;
+    static constexpr ResultsViewType kResultsViewType = ResultsViewType::Xpress;
     static constexpr int kFormId = 9058;
     enum ControlId : int {
         kCalculateRatioId = 9059,
@@ -64,7 +64,7 @@ class CIcatView : public CResultsFormView, public CChroPane {
     // The peak markers are red (COLORREF).
     static constexpr std::uint32_t kMarkerColor = 0x0000FF;
 
-    explicit CIcatView(CResultsWindow* owner, QWidget* parent = nullptr);
+    explicit CIcatView(CResultsFormHost* owner, QWidget* parent = nullptr);
     ~CIcatView() override;
 
     void OnInitialUpdate() override;

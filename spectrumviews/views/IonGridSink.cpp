@@ -1,6 +1,5 @@
 #include "spectrumviews/views/IonGridSink.h"
 
-#include "app/ZarApp.h"
 #include "platform/controls/ColorLabel.h"
 #include "platform/grid/GridWnd.h"
 #include "spectrumviews/views/PaneSupport.h"

@@ -1,8 +1,9 @@
 #include "spectrumviews/views/PaneSupport.h"
 
-#include "app/MainFrame.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
+#include "frame/ZarmassSheetTarget.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "interpretation/ZarmassTransform.h"
 #include "platform/com/ComError.h"
 #include "platform/core/Log.h"
@@ -133,7 +134,7 @@ void ForEachCommandItem(QMenu* menu, const std::function<void(QAction*, int)>& f
 }
 
 CZarmassSheetTarget* OpenZarmassSheet() {
-    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CFrameServices* frame = CFrameServices::Get();
     return frame ? frame->GetZarmassSheet() : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "spectrumviews/views/PepmatchOptionsDlg.h"
 
-#include "app/ZarApp.h"
+#include "frame/ProgramHelp.h"
 #include "platform/controls/ColorLabel.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "spectrumviews/views/PaneSupport.h"

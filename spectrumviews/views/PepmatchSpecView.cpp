@@ -1,10 +1,10 @@
 #include "spectrumviews/views/PepmatchSpecView.h"
 
-#include "app/FrameCommands.h"
-#include "app/plotwrappers/PlotWrappers.h"
-#include "app/plotwrappers/SpecToolBar.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/plotwrappers/PlotWrappers.h"
+#include "frame/plotwrappers/SpecToolBar.h"
 #include "spectrumviews/PepmatchData.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"

@@ -4,7 +4,7 @@
 // spectrum pane of the plot layout it keeps its own zoom, has a scroll bar over the mass range
 // and no context menu.
 
-#include "app/ZarViewWidget.h"
+#include "frame/ZarViewWidget.h"
 #include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
 #include "spectrumviews/views/PlotPane.h"

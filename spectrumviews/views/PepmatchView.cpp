@@ -1,15 +1,15 @@
 #include "spectrumviews/views/PepmatchView.h"
 
-#include "app/MainFrame.h"
-#include "app/grids/ClipboardWnd.h"
-#include "app/grids/DisplayGrids.h"
-#include "app/grids/ExcelExport.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
+#include "frame/grids/ClipboardWnd.h"
+#include "frame/grids/ExcelExport.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/rawfile/VRawfile.h"
 #include "spectrumviews/views/IonGridSink.h"
+#include "spectrumviews/views/IonListGrid.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PepmatchOptionsDlg.h"
 
@@ -184,7 +184,7 @@ void CPepmatchView::CalculatePepmatch() {
         engine->SetCurrentScan(0);
     CIonGridSink sink(*grid_);
     engine->SetTargetGrid(&sink);
-    if (CMainFrame* frame = CMainFrame::GetMainFrame()) engine->SetNotifyTarget(frame);
+    if (QWidget* frame = CFrameServices::MainWindow()) engine->SetNotifyTarget(frame);
     grid_->LockUpdate(true);
     engine->PerformPepmatch(sequence_, options_);
     if (gridReady_) {
@@ -198,7 +198,7 @@ void CPepmatchView::CalculatePepmatch() {
 
 void CPepmatchView::OnOptions() {
     if (!optionsDlg_) {
-        optionsDlg_ = std::make_unique<CPepmatchOptionsDlg>(this, CMainFrame::GetMainFrame());
+        optionsDlg_ = std::make_unique<CPepmatchOptionsDlg>(this, CFrameServices::MainWindow());
         optionsDlg_->Create(this);
     }
     optionsDlg_->SetOptions(options_);
@@ -210,7 +210,7 @@ void CPepmatchView::OnOptions() {
 void CPepmatchView::OnSequence() {
     if (!editor_) {
         editor_ = std::make_unique<CSequenceEditorDlg>(this, SequenceEditorMode::kPepmatch,
-                                                       CMainFrame::GetMainFrame());
+                                                       CFrameServices::MainWindow());
         editor_->Create(this);
     }
     editor_->UpdateLengthWeight(sequence_);

@@ -4,8 +4,8 @@
 // edit the sequence, set the options and run the fragment-ion engine against the scan shown.
 // The table is exported to a workbook and printed.
 
-#include "app/ZarViewWidget.h"
 #include "databases/views/SequenceEditorDlg.h"
+#include "frame/ZarViewWidget.h"
 #include "platform/controls/DialogBase.h"
 #include "spectrumviews/PepmatchData.h"
 

@@ -1,8 +1,8 @@
 #include "spectrumviews/views/PlotPane.h"
 
-#include "app/FrameCommands.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/SpectrumPanes.h"
 #include "spectrumviews/views/ViewCommands.h"

@@ -1,9 +1,9 @@
 #include "spectrumviews/views/RegisterPepmatchViews.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/ViewFactory.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/ViewFactory.h"
 #include "spectrumviews/views/AnnotateDialog.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 #include "spectrumviews/views/DisplaySettingsPropertySheet.h"
@@ -23,19 +23,19 @@ void RegisterPepmatchViews() {
     });
     RegisterResultsFormView(
         CSelectIonsView::kResultsViewType,
-        [](CResultsWindow* owner) -> CResultsFormView* { return new CSelectIonsView(owner); });
+        [](CResultsFormHost* owner) -> CResultsFormView* { return new CSelectIonsView(owner); });
 
     RegisterAnnotationTarget<CTraceView>("CTraceView", kAnnotateTrace);
     RegisterAnnotationTarget<CSpecView>("CSpecView", kAnnotateSpectrum);
     RegisterAnnotationTarget<CPepmatchSpecView>("CPepmatchSpecView", kAnnotatePepmatchSpectrum);
 
     RegisterFrameCommand(ID_ANNOTATE_ADD_TEXT,
-                         [](CMainFrame& frame) { OpenAnnotateDialog(frame); });
-    RegisterFrameCommand(ID_ANNOTATE_CLEAR_ALL, [](CMainFrame& frame) {
+                         [](CFrameServices& frame) { OpenAnnotateDialog(frame); });
+    RegisterFrameCommand(ID_ANNOTATE_CLEAR_ALL, [](CFrameServices& frame) {
         if (CZarViewWidget* view = frame.ActiveView()) ClearAnnotations(*view);
     });
-    RegisterFrameCommand(ID_OPTIONS_DISPLAY, [](CMainFrame& frame) {
-        if (CZarDoc* doc = CZarDoc::GetDoc()) RunDisplaySettings(&frame, *doc);
+    RegisterFrameCommand(ID_OPTIONS_DISPLAY, [](CFrameServices& frame) {
+        if (CZarDoc* doc = CZarDoc::GetDoc()) RunDisplaySettings(frame.Window(), *doc);
     });
 }
 

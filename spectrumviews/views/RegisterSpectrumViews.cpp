@@ -1,9 +1,9 @@
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/ViewFactory.h"
-#include "resultviews/ResultsFormView.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/ResultsFormView.h"
+#include "frame/ViewFactory.h"
 #include "spectrumviews/views/AnnotationTargets.h"
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/IcatView.h"
@@ -23,12 +23,12 @@ void RegisterSpectrumViews() {
     });
     RegisterResultsFormView(
         CDisplayIonsView::kResultsViewType,
-        [](CResultsWindow* owner) -> CResultsFormView* { return new CDisplayIonsView(owner); });
+        [](CResultsFormHost* owner) -> CResultsFormView* { return new CDisplayIonsView(owner); });
     RegisterResultsFormView(
         CIcatView::kResultsViewType,
-        [](CResultsWindow* owner) -> CResultsFormView* { return new CIcatView(owner); });
-    RegisterFrameCommand(ID_ACTION_XPRESS, [](CMainFrame& frame) {
-        CXpressParamsDlg dialog(&frame);
+        [](CResultsFormHost* owner) -> CResultsFormView* { return new CIcatView(owner); });
+    RegisterFrameCommand(ID_ACTION_XPRESS, [](CFrameServices& frame) {
+        CXpressParamsDlg dialog(frame.Window());
         dialog.DoModal();
     });
     RegisterPepmatchViews();

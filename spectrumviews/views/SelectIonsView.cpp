@@ -1,21 +1,21 @@
 #include "spectrumviews/views/SelectIonsView.h"
 
-#include "app/ZarApp.h"
-#include "app/grids/ClipboardWnd.h"
-#include "app/grids/DisplayGrids.h"
-#include "app/grids/ExcelExport.h"
-#include "app/grids/GridValidation.h"
 #include "databases/DtaIons.h"
 #include "document/MassmapResults.h"
 #include "document/SearchResults.h"
 #include "document/SorvexResults.h"
 #include "document/TextHelpers.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ProgramPrinter.h"
+#include "frame/grids/ClipboardWnd.h"
+#include "frame/grids/ExcelExport.h"
+#include "frame/grids/GridValidation.h"
 #include "platform/controls/DialogBase.h"
 #include "platform/core/MessageBox.h"
 #include "platform/gui/PrintJob.h"
 #include "spectrumviews/PepmatchData.h"
 #include "spectrumviews/views/IonGridSink.h"
+#include "spectrumviews/views/IonListGrid.h"
 #include "spectrumviews/views/PaneSupport.h"
 
 #include <QButtonGroup>
@@ -43,21 +43,15 @@ TerminalMassShifts TerminalShiftsOf(const QString& modificationText) {
     return {modifications.nTerminal, modifications.cTerminal};
 }
 
-CSearchResults* SelectResultSetOfKind(CZarDoc* doc, int kind) {
-    if (!doc) return nullptr;
-    switch (kind) {
-        case 1:
-            return doc->GetSorvexResults();
-        case 2:
-            return doc->GetMassmapResults();
-        default:
-            return nullptr;
-    }
+// The sets whose hits name one spectrum's file: not the multiple-results set.
+CSearchResults* SelectResultSetOfKind(CZarDoc* doc, ResultKind kind) {
+    if (!doc || kind == ResultKind::MultiConsensus) return nullptr;
+    return doc->GetResultsOfKind(kind);
 }
 
 }  // namespace
 
-CSelectIonsView::CSelectIonsView(CResultsWindow* owner, QWidget* parent)
+CSelectIonsView::CSelectIonsView(CResultsFormHost* owner, QWidget* parent)
     : CResultsFormView(owner, parent),
       controls_(std::make_unique<CControlTable>()),
       sequenceEdit_(new QLineEdit(this)),
@@ -142,7 +136,7 @@ void CSelectIonsView::Display(const SelectedResult& item) {
     ShowSequenceIons(item.kind, item.hit);
 }
 
-void CSelectIonsView::ShowSequenceIons(int kind, HitNumber number) {
+void CSelectIonsView::ShowSequenceIons(ResultKind kind, HitNumber number) {
     CSearchResults* set = SelectResultSetOfKind(CZarDoc::GetDoc(), kind);
     if (!set) return;
     hit_ = number;

@@ -4,7 +4,7 @@
 // taken from the hit the window shows; Update fills the table, which is exported to a workbook
 // and printed.
 
-#include "resultviews/ResultsFormView.h"
+#include "frame/ResultsFormView.h"
 #include "spectrumviews/FragmentIons.h"
 #include "spectrumviews/views/IonSeriesBoxes.h"
 
@@ -24,7 +24,7 @@ class CIonListGrid;
 class CSelectIonsView : public CResultsFormView {
     Q_OBJECT
   public:
-    static constexpr int kResultsViewType = 8;
+    static constexpr ResultsViewType kResultsViewType = ResultsViewType::SelectIons;
     static constexpr int kFormId = 9033;
     static constexpr int kSequenceId = 9012;
     static constexpr int kUpdateId = 9034;
@@ -43,7 +43,7 @@ class CSelectIonsView : public CResultsFormView {
         ID_EXPORT_XML_OTHER = 9233,
     };
 
-    explicit CSelectIonsView(CResultsWindow* owner, QWidget* parent = nullptr);
+    explicit CSelectIonsView(CResultsFormHost* owner, QWidget* parent = nullptr);
     ~CSelectIonsView() override;
 
     void OnInitialUpdate() override;
@@ -54,7 +54,7 @@ class CSelectIonsView : public CResultsFormView {
 
     // Takes the peptide of a hit (kind 1 search results, 2 peptide mapping; hit by its record
     // index) with its mass type, and writes its residues; the ions follow on Update.
-    void ShowSequenceIons(int kind, HitNumber hit);
+    void ShowSequenceIons(ResultKind kind, HitNumber hit);
     void OnUpdateIons();
     void OnSelectAll();
     void OnSelectDefault();

@@ -1,6 +1,6 @@
 #include "spectrumviews/views/SpecDisplayOptionsDialog.h"
 
-#include "app/ZarApp.h"
+#include "frame/ProgramHelp.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/fileio/VXResults.h"
 

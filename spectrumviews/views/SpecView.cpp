@@ -1,14 +1,14 @@
 #include "spectrumviews/views/SpecView.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/ZarmassSheetTarget.h"
-#include "app/plotwrappers/PlotWrappers.h"
-#include "app/plotwrappers/SpecToolBar.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/ZarmassSheetTarget.h"
+#include "frame/plotwrappers/PlotWrappers.h"
+#include "frame/plotwrappers/SpecToolBar.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
@@ -301,7 +301,7 @@ void CSpecView::OnCommand(int id) {
             case ID_PLOT_ZARMASS:
             case ID_PLOT_SORVEX_SEARCH:
             case ID_PLOT_SORVEX_DTA:
-                if (CMainFrame* frame = CMainFrame::GetMainFrame()) RunFrameCommand(id, *frame);
+                if (CFrameServices* frame = CFrameServices::Get()) RunFrameCommand(id, *frame);
                 break;
             default:
                 break;

@@ -4,7 +4,7 @@
 // user result in the document), copies, prints, exports the peak list as text and hands it to
 // the outside interpretation program.
 
-#include "app/ZarViewWidget.h"
+#include "frame/ZarViewWidget.h"
 #include "platform/fileio/VXSpectrum.h"
 #include "plot/typelib/ZarPlotTypes.h"
 #include "spectrumviews/views/PlotPane.h"

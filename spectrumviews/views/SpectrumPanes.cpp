@@ -1,10 +1,10 @@
 #include "spectrumviews/views/SpectrumPanes.h"
 
-#include "app/plotwrappers/PlotWrappers.h"
 #include "databases/DtaSpectrum.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/ViewCommands.h"

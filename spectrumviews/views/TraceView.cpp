@@ -1,15 +1,15 @@
 #include "spectrumviews/views/TraceView.h"
 
-#include "app/FrameCommands.h"
-#include "app/MainFrame.h"
-#include "app/RangeTakers.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "databases/PepmapEngine.h"
 #include "databases/PepmapOptions.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/RangeTakers.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/core/Log.h"
 #include "platform/fileio/VXCore.h"
 #include "spectrumviews/views/ChroDisplayOptionsDialog.h"
@@ -250,7 +250,7 @@ void CTraceView::LoadTrace(int trace, int slot, CChro* control) {
 
 void CTraceView::updatePeptideLabels(CChro* c) {
     CZarDoc* doc = GetDocument();
-    if (!doc || doc->GetViewType() != kPepmapViewType) {
+    if (!doc || doc->GetViewType() != ViewType::Pepmap) {
         c->Call(&IChro::ClearTextLabel);
         return;
     }
@@ -447,13 +447,13 @@ void CTraceView::BroadcastRange(double start, double end) {
     doc->SetSelectedRange(start, end);
     BroadcastToTimeRangeTakers(start, end);
     switch (doc->GetViewType()) {
-        case 5:
+        case ViewType::Summary:
             doc->SetSummaryRange(start, end);
             break;
-        case 10:
+        case ViewType::Massmap:
             doc->SetMassmapRange(start, end);
             break;
-        case kPepmapViewType:
+        case ViewType::Pepmap:
             if (CPepmapEngine* engine = doc->GetPepmapEngine())
                 engine->SetScanRangeFromTimes(start, end);
             break;
@@ -474,7 +474,7 @@ void CTraceView::OnCommand(int id) {
         return;
     }
     if (id == ID_PLOT_SORVEX_DTA || id == ID_PLOT_SORVEX_SEARCH || id == ID_PLOT_ZARMASS) {
-        if (CMainFrame* frame = CMainFrame::GetMainFrame()) RunFrameCommand(id, *frame);
+        if (CFrameServices* frame = CFrameServices::Get()) RunFrameCommand(id, *frame);
         return;
     }
     if (!u) return;
@@ -648,7 +648,7 @@ std::unique_ptr<QMenu> CTraceView::BuildContextMenu() {
     add(menu.get(), ID_PLOT_RANGES, "&Ranges...");
     menu->addSeparator();
     AddSearchItems(menu.get(), run);
-    const int viewType = GetDocument() ? GetDocument()->GetViewType() : -1;
+    const ViewType viewType = GetDocument() ? GetDocument()->GetViewType() : ViewType::None;
     const bool msTrace = u && u->chro.detectorType == kVXMSDevice;
     ForEachCommandItem(menu.get(), [&](QAction* a, int id) {
         switch (id) {
@@ -663,10 +663,11 @@ std::unique_ptr<QMenu> CTraceView::BuildContextMenu() {
             // when something answers them.
             case ID_PLOT_SORVEX_DTA:
             case ID_PLOT_SORVEX_SEARCH:
-                a->setEnabled((viewType == 1 || viewType == 5) && msTrace && HasFrameCommand(id));
+                a->setEnabled((viewType == ViewType::Plot || viewType == ViewType::Summary) &&
+                              msTrace && HasFrameCommand(id));
                 break;
             case ID_PLOT_ZARMASS:
-                a->setEnabled(viewType == 6 && HasFrameCommand(id));
+                a->setEnabled(viewType == ViewType::Zarmass && HasFrameCommand(id));
                 break;
             default:
                 break;

@@ -5,7 +5,7 @@
 // The pane keeps no trace data: traces, their display records and the layout live in the
 // document's current results.
 
-#include "app/ZarViewWidget.h"
+#include "frame/ZarViewWidget.h"
 #include "platform/fileio/VXResults.h"
 #include "plot/typelib/ZarPlotTypes.h"
 #include "spectrumviews/views/ChroPane.h"
@@ -30,7 +30,6 @@ class CTraceView : public CZarViewWidget, public CChroPane {
     static constexpr int kCountTextId = 8510;
     // A quarter of the shown width per arrow key.
     static constexpr double kScrollFactor = 2.0;
-    static constexpr int kPepmapViewType = 9;
     // Peptide labels are blue (COLORREF).
     static constexpr std::uint32_t kPeptideLabelColor = 0xFF0000;
 

@@ -1,8 +1,8 @@
 #include "spectrumviews/views/UserTraceDialog.h"
 
-#include "app/ZarApp.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
+#include "frame/ProgramHelp.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"

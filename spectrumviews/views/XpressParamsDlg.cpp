@@ -1,9 +1,9 @@
 #include "spectrumviews/views/XpressParamsDlg.h"
 
-#include "app/MainFrame.h"
-#include "app/ZarApp.h"
-#include "app/grids/GridValidation.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
+#include "frame/ProgramHelp.h"
+#include "frame/grids/GridValidation.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/Log.h"
 #include "spectrumviews/views/XpressRecalculation.h"
@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -23,7 +24,7 @@ namespace {
 
 QMainWindow* FrameOf(QWidget* widget) {
     if (auto* frame = qobject_cast<QMainWindow*>(widget ? widget->window() : nullptr)) return frame;
-    return CMainFrame::GetMainFrame();
+    return qobject_cast<QMainWindow*>(CFrameServices::MainWindow());
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/LoadingResults.h"
+#include "frame/ResultsFormView.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/messages/Messages.h"
-#include "resultviews/ResultsFormView.h"
-#include "resultviews/ResultsStatusDlg.h"
 #include "spectrumviews/XpressQuant.h"
 
 #include <QHBoxLayout>
@@ -62,7 +62,7 @@ bool CXpressRecalculation::CanStart(const CZarDoc& doc) {
                       MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    if (CResultsStatusDlg::IsLoading(doc.GetSorvexResults())) {
+    if (IsResultsLoading(doc.GetSorvexResults())) {
         ZarMessageBox(QStringLiteral("The XPRESS ratios cannot be recalculated while the search "
                                      "results are being read."),
                       MB_OK | MB_ICONINFORMATION);
@@ -148,7 +148,7 @@ void CXpressRecalculation::takeResult(const XpressJobResult& result) {
     CZarDoc* doc = CZarDoc::GetDoc();
     CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
     // Ratios already computed stay when the pass was cancelled; the others keep their values.
-    if (set && !CResultsStatusDlg::IsLoading(set)) {
+    if (set && !IsResultsLoading(set)) {
         const int written = ApplyXpressResult(result, *set);
         LogLine(QStringLiteral("XPRESS ratios recalculated for %1 of %2 hits%3")
                     .arg(written)

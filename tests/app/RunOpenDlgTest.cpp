@@ -3,9 +3,9 @@
 
 #include "app/MainFrame.h"
 #include "app/RunOpenDlg.h"
-#include "app/ViewFactory.h"
-#include "app/ZarViewWidget.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ViewFactory.h"
+#include "frame/ZarViewWidget.h"
 
 #include "platform/rawfile/RunFileWriter.h"
 #include "platform/rawfile/VRawfile.h"

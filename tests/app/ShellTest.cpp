@@ -1,13 +1,15 @@
 #include "app/BitmapFile.h"
 #include "app/BitmapView.h"
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "app/RegisteredMessages.h"
-#include "app/SplitterViews.h"
-#include "app/ViewFactory.h"
 #include "app/ZarApp.h"
 #include "app/ZarCommandLine.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/ProgramHelp.h"
+#include "frame/RegisteredMessages.h"
+#include "frame/SplitterViews.h"
+#include "frame/ViewFactory.h"
 
 #include "document/MultiConsensusResults.h"
 #include "document/UpdateHints.h"
@@ -144,7 +146,7 @@ TEST(ZarApp, QuietSwitchesEndBeforeTheWindowShows) {
     ASSERT_TRUE(app.InitInstance({}));
     ASSERT_NE(app.GetMainFrame(), nullptr);
     EXPECT_TRUE(app.GetMainFrame()->isVisible());
-    EXPECT_EQ(app.GetDocument()->GetViewType(), 0);
+    EXPECT_EQ(app.GetDocument()->GetViewType(), ViewType::Bitmap);
     EXPECT_STREQ(app.GetMainFrame()->CurrentView()->ViewClassName(), "CBitmapView");
 }
 
@@ -241,16 +243,18 @@ TEST_F(FrameTest, ViewTypesAndTheirHints) {
                  {12, false, -1, nullptr},
                  {-1, false, -1, nullptr}};
     for (const Case& c : cases) {
-        const int before = doc->GetViewType();
-        EXPECT_EQ(frame->OnChooseView(c.type, false), c.ok) << c.type;
+        // The numbers are the stored ones: each names its layout.
+        const ViewType type = static_cast<ViewType>(c.type);
+        const ViewType before = doc->GetViewType();
+        EXPECT_EQ(frame->OnChooseView(type, false), c.ok) << c.type;
         QCoreApplication::processEvents();
         if (!c.ok) {
             EXPECT_EQ(doc->GetViewType(), before) << c.type;
             continue;
         }
-        EXPECT_EQ(doc->GetViewType(), c.type);
+        EXPECT_EQ(doc->GetViewType(), type);
         EXPECT_STREQ(frame->CurrentView()->ViewClassName(), c.viewClass);
-        EXPECT_EQ(CMainFrame::HintForViewType(c.type), c.hint);
+        EXPECT_EQ(CMainFrame::HintForViewType(type), c.hint);
         const std::vector<int> hints = hintsOfLiveViews();
         if (!hints.empty()) {
             EXPECT_EQ(hints.back(), c.hint) << c.type;
@@ -259,23 +263,23 @@ TEST_F(FrameTest, ViewTypesAndTheirHints) {
 }
 
 TEST_F(FrameTest, SameTypeWithoutForceChangesNothing) {
-    ASSERT_TRUE(frame->OnChooseView(5, false));
+    ASSERT_TRUE(frame->OnChooseView(ViewType::Summary, false));
     CZarViewWidget* shown = frame->CurrentView();
     const std::vector<int> before = hintsOfLiveViews();
-    EXPECT_TRUE(frame->OnChooseView(5, false));
+    EXPECT_TRUE(frame->OnChooseView(ViewType::Summary, false));
     EXPECT_EQ(frame->CurrentView(), shown);
     EXPECT_EQ(hintsOfLiveViews(), before);
-    EXPECT_TRUE(frame->OnChooseView(5, true));
+    EXPECT_TRUE(frame->OnChooseView(ViewType::Summary, true));
     EXPECT_NE(frame->CurrentView(), shown) << "force rebuilds the layout";
 }
 
 TEST_F(FrameTest, FailedReplacementKeepsTheTypeAndTheView) {
     zartest::MessageBoxCapture boxes;
     RegisterViewClass(QStringLiteral("CMultiConsensusView"), nullptr);
-    ASSERT_TRUE(frame->OnChooseView(5, false));
+    ASSERT_TRUE(frame->OnChooseView(ViewType::Summary, false));
     CZarViewWidget* shown = frame->CurrentView();
-    EXPECT_FALSE(frame->OnChooseView(11, false));
-    EXPECT_EQ(doc->GetViewType(), 5);
+    EXPECT_FALSE(frame->OnChooseView(ViewType::MultiConsensus, false));
+    EXPECT_EQ(doc->GetViewType(), ViewType::Summary);
     EXPECT_EQ(frame->CurrentView(), shown);
     EXPECT_EQ(boxes.texts(),
               QStringList{QStringLiteral("problem creating a view in CMainFrame::OnChooseView()")});
@@ -287,13 +291,14 @@ TEST_F(FrameTest, AViewCommandNeedsEveryViewOfItsLayout) {
     ASSERT_TRUE(doc->OnOpenDocument(writeSmallRun(dir)));
     const struct {
         int command;
-        int type;
+        ViewType type;
         const char* missing;  // a view class of the layout that no subsystem provides
-    } cases[] = {{ID_VIEW_MULTI_CONSENSUS, 11, "CMultiConsensusView"},
-                 {ID_VIEW_DENOVO, 7, "CDenovoSpecView"},  // a pane of the nested layout
-                 {ID_VIEW_ZARMASS, 6, "CZarmassDeconvView"},
-                 {ID_VIEW_SORVEX_SUMMARY, 5, "CConsensusView"},
-                 {ID_VIEW_MASSMAP, 10, "CMassmapView"}};
+    } cases[] = {
+        {ID_VIEW_MULTI_CONSENSUS, ViewType::MultiConsensus, "CMultiConsensusView"},
+        {ID_VIEW_DENOVO, ViewType::Denovo, "CDenovoSpecView"},  // a pane of the nested layout
+        {ID_VIEW_ZARMASS, ViewType::Zarmass, "CZarmassDeconvView"},
+        {ID_VIEW_SORVEX_SUMMARY, ViewType::Summary, "CConsensusView"},
+        {ID_VIEW_MASSMAP, ViewType::Massmap, "CMassmapView"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.missing);
         frame->UpdateCommandUI();
@@ -309,7 +314,7 @@ TEST_F(FrameTest, AViewCommandNeedsEveryViewOfItsLayout) {
         EXPECT_TRUE(boxes.texts().isEmpty());
         EXPECT_FALSE(frame->OnChooseView(c.type, false));
         EXPECT_EQ(frame->CurrentView(), shown);
-        EXPECT_EQ(doc->GetViewType(), 1);
+        EXPECT_EQ(doc->GetViewType(), ViewType::Plot);
         EXPECT_EQ(
             boxes.texts(),
             QStringList{QStringLiteral("problem creating a view in CMainFrame::OnChooseView()")});
@@ -320,21 +325,21 @@ TEST_F(FrameTest, AViewCommandNeedsEveryViewOfItsLayout) {
             return v;
         });
     }
-    EXPECT_TRUE(CMainFrame::CanShowViewType(0));
-    EXPECT_FALSE(CMainFrame::CanShowViewType(3));
+    EXPECT_TRUE(CMainFrame::CanShowViewType(ViewType::Bitmap));
+    EXPECT_FALSE(CMainFrame::CanShowViewType(static_cast<ViewType>(3)));
 }
 
 TEST_F(FrameTest, TraceViewIsActiveInLayouts) {
-    ASSERT_TRUE(frame->OnChooseView(5, false));
+    ASSERT_TRUE(frame->OnChooseView(ViewType::Summary, false));
     ASSERT_NE(frame->ActiveView(), nullptr);
     EXPECT_STREQ(frame->ActiveView()->ViewClassName(), "CTraceView");
-    ASSERT_TRUE(frame->OnChooseView(11, false));
+    ASSERT_TRUE(frame->OnChooseView(ViewType::MultiConsensus, false));
     EXPECT_STREQ(frame->ActiveView()->ViewClassName(), "CMultiConsensusView")
         << "no trace view: the new view stays active";
 }
 
 TEST_F(FrameTest, SummaryRowsKeepTheirShares) {
-    CSplitterLayoutView layout(*LayoutForViewType(5));
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Summary));
     layout.resize(800, 601);
     layout.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&layout));
@@ -365,10 +370,10 @@ TEST(SplitterRows, HeightsAreTruncatedShares) {
 }
 
 TEST(SplitterRows, LayoutsByViewType) {
-    EXPECT_STREQ(LayoutForViewType(5)->className, "CSummarySplitterView");
-    EXPECT_EQ(LayoutForViewType(5)->panes.size(), 3u);
-    EXPECT_EQ(LayoutForViewType(11), nullptr);
-    EXPECT_EQ(LayoutForViewType(3), nullptr);
+    EXPECT_STREQ(LayoutForViewType(ViewType::Summary)->className, "CSummarySplitterView");
+    EXPECT_EQ(LayoutForViewType(ViewType::Summary)->panes.size(), 3u);
+    EXPECT_EQ(LayoutForViewType(ViewType::MultiConsensus), nullptr);
+    EXPECT_EQ(LayoutForViewType(static_cast<ViewType>(3)), nullptr);
     EXPECT_EQ(LayoutByClassName(QStringLiteral("CVerticalSplitterView"))->orientation,
               Qt::Horizontal);
 }
@@ -376,10 +381,10 @@ TEST(SplitterRows, LayoutsByViewType) {
 // ---- messages ----
 
 TEST_F(FrameTest, ResultsLoadedSwitchesOrOnlyHints) {
-    ASSERT_TRUE(frame->OnChooseView(1, false));
+    ASSERT_TRUE(frame->OnChooseView(ViewType::Plot, false));
     PostMessage(frame.get(), kMsgSorvexResultsLoaded);
     QCoreApplication::processEvents();
-    EXPECT_EQ(doc->GetViewType(), 5) << "another layout: switch to the summary";
+    EXPECT_EQ(doc->GetViewType(), ViewType::Summary) << "another layout: switch to the summary";
     CZarViewWidget* shown = frame->CurrentView();
     for (CZarViewWidget* w : frame->findChildren<CZarViewWidget*>())
         if (auto* v = dynamic_cast<HintView*>(w)) v->hints.clear();
@@ -427,7 +432,7 @@ TEST_F(FrameTest, LoadEndedDeletesTheStatusDialogAndEnablesOpeningAgain) {
     QPointer<QWidget> dialog = new QWidget;
     frame->SetResultsStatusDialog(dialog);
     EXPECT_TRUE(frame->IsLoadingResults());
-    RegisterFrameCommand(ID_OPEN_MULTIPLE_RESULTS, [](CMainFrame&) {});
+    RegisterFrameCommand(ID_OPEN_MULTIPLE_RESULTS, [](CFrameServices&) {});
     frame->UpdateCommandUI();
     EXPECT_FALSE(frame->Action(ID_OPEN_MULTIPLE_RESULTS)->isEnabled())
         << "no second load while one runs";
@@ -443,7 +448,7 @@ TEST_F(FrameTest, LoadEndedDeletesTheStatusDialogAndEnablesOpeningAgain) {
 
 TEST_F(FrameTest, EnablingFollowsTheRunAndTheLayout) {
     for (int id : {ID_ACTION_XPRESS, ID_ACTION_DENOVO, ID_OPEN_SORVEX_RESULTS})
-        RegisterFrameCommand(id, [](CMainFrame&) {});
+        RegisterFrameCommand(id, [](CFrameServices&) {});
     frame->UpdateCommandUI();
     struct Case {
         int id;
@@ -458,7 +463,7 @@ TEST_F(FrameTest, EnablingFollowsTheRunAndTheLayout) {
     QTemporaryDir dir;
     ASSERT_TRUE(doc->OnOpenDocument(writeSmallRun(dir)));
     frame->UpdateCommandUI();
-    EXPECT_EQ(doc->GetViewType(), 1);
+    EXPECT_EQ(doc->GetViewType(), ViewType::Plot);
     EXPECT_TRUE(frame->Action(ID_VIEW_GENERAL_TRACE)->isChecked());
     struct Case2 {
         int id;
@@ -468,10 +473,10 @@ TEST_F(FrameTest, EnablingFollowsTheRunAndTheLayout) {
                    {ID_ACTION_DENOVO, false},     {ID_OPEN_SORVEX_RESULTS, true}};
     for (const Case2& c : withRun)
         EXPECT_EQ(frame->Action(c.id)->isEnabled(), c.enabled) << "run open, command " << c.id;
-    ASSERT_TRUE(frame->OnChooseView(5, false));
+    ASSERT_TRUE(frame->OnChooseView(ViewType::Summary, false));
     EXPECT_TRUE(frame->Action(ID_ACTION_XPRESS)->isEnabled())
         << "XPRESS only with the summary layout";
-    ASSERT_TRUE(frame->OnChooseView(7, false));
+    ASSERT_TRUE(frame->OnChooseView(ViewType::Denovo, false));
     EXPECT_TRUE(frame->Action(ID_ACTION_DENOVO)->isEnabled());
     EXPECT_FALSE(frame->Action(ID_ACTION_XPRESS)->isEnabled());
     for (int id : {ID_ACTION_XPRESS, ID_ACTION_DENOVO, ID_OPEN_SORVEX_RESULTS})
@@ -480,8 +485,8 @@ TEST_F(FrameTest, EnablingFollowsTheRunAndTheLayout) {
 
 TEST_F(FrameTest, ResultsWindowRequestWithoutResults) {
     const SelectedResult r = frame->ResultsWindowRequest();
-    EXPECT_EQ(r.kind, 0);
-    EXPECT_EQ(r.viewType, 8);
+    EXPECT_EQ(r.kind, ResultKind::None);
+    EXPECT_EQ(r.viewType, ResultsViewType::SelectIons);
     EXPECT_EQ(r.display, 0);
     EXPECT_TRUE(r.peptide.isEmpty());
 }
@@ -559,17 +564,21 @@ TEST_F(FrameTest, OpeningARunAddsItToTheRecentFiles) {
 // Display > Options of a protein table needs its results: without them the sheet has nothing to
 // work on and the command would do nothing.
 TEST_F(FrameTest, DisplayOptionsNeedsTheResultsOfItsLayout) {
-    RegisterFrameCommand(ID_DISPLAY_OPTIONS, [](CMainFrame&) {});
+    RegisterFrameCommand(ID_DISPLAY_OPTIONS, [](CFrameServices&) {});
     QTemporaryDir dir;
     ASSERT_TRUE(doc->OnOpenDocument(writeSmallRun(dir)));
     const struct {
-        int type;
+        ViewType type;
         bool enabled;
-    } cases[] = {{1, false}, {5, true}, {10, false}, {11, false}};
+    } cases[] = {{ViewType::Plot, false},
+                 {ViewType::Summary, true},
+                 {ViewType::Massmap, false},
+                 {ViewType::MultiConsensus, false}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(frame->OnChooseView(c.type, false)) << c.type;
+        ASSERT_TRUE(frame->OnChooseView(c.type, false)) << ToInt(c.type);
         frame->UpdateCommandUI();
-        EXPECT_EQ(frame->Action(ID_DISPLAY_OPTIONS)->isEnabled(), c.enabled) << "layout " << c.type;
+        EXPECT_EQ(frame->Action(ID_DISPLAY_OPTIONS)->isEnabled(), c.enabled)
+            << "layout " << ToInt(c.type);
     }
     ASSERT_TRUE(doc->GetMultiConsensusResults()->Initialize());
     frame->UpdateCommandUI();
@@ -602,7 +611,7 @@ TEST(MainFramePlacement, SizeAndPlaceAreKeptAcrossRestarts) {
 TEST_F(FrameTest, AFailedOpenLeavesTheOpenRunWorking) {
     zartest::ScopedConfigDir config;
     zartest::MessageBoxCapture boxes;
-    RegisterFrameCommand(ID_OPEN_SORVEX_RESULTS, [](CMainFrame&) {});
+    RegisterFrameCommand(ID_OPEN_SORVEX_RESULTS, [](CFrameServices&) {});
     QTemporaryDir dir;
     const QString run = writeSmallRun(dir);
     ASSERT_TRUE(doc->OnOpenDocument(run));
@@ -630,7 +639,7 @@ TEST_F(FrameTest, AFailedOpenLeavesTheOpenRunWorking) {
         // Everything of the open run stays: the document, its reader, the views and the commands.
         EXPECT_EQ(doc->GetRawFilePath(), run);
         EXPECT_GT(doc->GetEntryCount(), 0);
-        EXPECT_EQ(doc->GetViewType(), 1);
+        EXPECT_EQ(doc->GetViewType(), ViewType::Plot);
         EXPECT_EQ(frame->CurrentView(), shown);
         EXPECT_EQ(frame->windowTitle(), title);
         std::vector<CVXDataPeak> peaks;
@@ -668,7 +677,7 @@ TEST_F(FrameTest, ADroppedFileIsOpened) {
         QCoreApplication::sendEvent(frame.get(), &drop);
     }
     EXPECT_EQ(doc->GetRawFilePath(), run);
-    EXPECT_EQ(doc->GetViewType(), 1);
+    EXPECT_EQ(doc->GetViewType(), ViewType::Plot);
     EXPECT_TRUE(frame->acceptDrops());
 }
 

@@ -3,17 +3,17 @@
 // windows it leaves open are closed before the next one. The program must stay whole (the
 // sanitizers watch every step), and an item that is enabled must answer.
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
 #include "app/infobar/InfoBar.h"
 #include "databases/views/RegisterDatabaseTools.h"
 #include "databases/views/RegisterPepmapViews.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
 #include "interpretation/views/RegisterDenovoViews.h"
 #include "interpretation/views/RegisterZarmassViews.h"
-#include "resultviews/RegisterResultViews.h"
 #include "resultviews/views/RegisterResultFormViews.h"
+#include "resultviews/views/RegisterResultViews.h"
 #include "search/views/RegisterConfiguration.h"
 #include "search/views/SearchLaunchers.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
@@ -141,15 +141,15 @@ class MenuCrawlTest : public ::testing::Test {
                 view->trigger();
                 QApplication::processEvents();
             }
-            const int type = frame->CurrentViewType();
-            types.insert(type);
+            const ViewType type = frame->CurrentViewType();
+            types.insert(ToInt(type));
             for (const QPointer<QAction>& a : MenuItems(*frame)) {
                 if (!a) continue;
                 const int id = a->data().toInt();
                 if (IsViewSwitch(id) || IsLeftOut(id)) continue;
                 frame->UpdateCommandUI();
                 if (!a || !a->isEnabled()) continue;
-                std::printf("[ command  ] view type %d: %s\n", type,
+                std::printf("[ command  ] view type %d: %s\n", ToInt(type),
                             qPrintable(a->text().remove(QLatin1Char('&'))));
                 std::fflush(stdout);
                 const size_t shownBefore = boxes.shown().size();

@@ -1,9 +1,9 @@
-#include "tests/resultviews/ResultViewsTestSupport.h"
-
-#include "app/FrameCommands.h"
-#include "app/ViewFactory.h"
 #include "resultviews/SummaryFilter.h"
-#include "resultviews/TableFit.h"
+
+#include "document/SorvexResults.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -11,6 +11,20 @@
 using namespace zar;
 
 namespace {
+
+// A set whose hits a test writes directly.
+struct HandSet : CSorvexResults {
+    void SetHits(const std::vector<SearchHitRecord>& hits) {
+        Initialize();
+        for (size_t i = 0; i < hits.size(); ++i) {
+            if (!EnsureCapacity(static_cast<int>(i))) return;
+            hits_[i] = hits[i];
+            hits_[i].recordIndex = static_cast<int>(i);
+        }
+        hitCount_ = static_cast<int>(hits.size());
+        RebuildHitPositions();
+    }
+};
 
 SearchHitRecord Hit(const char* name, double xcorr = 1.0, int matched = 0, int total = 0) {
     SearchHitRecord h;
@@ -58,7 +72,7 @@ TEST(SummaryFilterTest, TitleColumnsToSortKeys) {
 
 TEST(SummaryFilterTest, ChromatographicRangeAndNaN) {
     zartest::ScopedConfigDir config;
-    rvtest::HandSet set;
+    HandSet set;
     set.SetHits({Hit("run.0100.0100.2", 2.0), Hit("run.0300.0310.2", 2.0), Hit("run"),
                  Hit("run.0500.0500.2", std::numeric_limits<double>::quiet_NaN())});
     const ScanToTime times = [](int scan) { return scan / 10.0; };
@@ -84,45 +98,6 @@ TEST(SummaryFilterTest, ChromatographicRangeAndNaN) {
     set.GetHit(2)->shown = 1;
     o.filterMode = 4;
     EXPECT_EQ(ApplySummaryFilter(set, o, times), 2);
-}
-
-TEST(SummaryFilterTest, RegistrationProvidesViewsAndTheOpenCommand) {
-    rvtest::Program p;
-    EXPECT_TRUE(IsViewClassRegistered("CSummaryView"));
-    EXPECT_TRUE(IsViewClassRegistered("CConsensusView"));
-    EXPECT_TRUE(HasFrameCommand(ID_OPEN_SORVEX_RESULTS));
-    // Without results the views do nothing and their rows open nothing.
-    ASSERT_TRUE(p.frame->OnChooseView(5, true));
-    ASSERT_NE(p.Summary(), nullptr);
-    EXPECT_EQ(p.Summary()->GetRowHit(1), HitNumber());
-    EXPECT_EQ(p.Summary()->Grid()->GetValueRowCol(0, 4), "Sequence");
-    EXPECT_EQ(p.Consensus()->Grid()->GetValueRowCol(0, 4), "Entries");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(SummaryFilterTest, SpareWidthGoesToTheTextColumnsNeverBelowTheirMinimum) {
-    CGXGridWnd grid;
-    grid.SetColCount(3);
-    grid.SetRowCount(5);
-    for (int c = 1; c <= 3; ++c) grid.SetColWidth(c, 100);
-    grid.resize(600, 200);
-    grid.show();
-    QCoreApplication::processEvents();
-    const int visible = grid.viewport()->width();
-    SpreadSpareWidth(grid, {{1, 100}, {3, 100}});
-    const int share = (visible - 300 - 1) / 2;
-    EXPECT_EQ(grid.GetColWidth(1), 100 + share);
-    EXPECT_EQ(grid.GetColWidth(3), 100 + share);
-    EXPECT_EQ(grid.GetColWidth(2), 100);
-    // A narrow grid takes the columns back down to their minimum, no further.
-    grid.resize(150, 200);
-    QCoreApplication::processEvents();
-    SpreadSpareWidth(grid, {{1, 100}, {3, 120}});
-    EXPECT_EQ(grid.GetColWidth(1), 100);
-    EXPECT_EQ(grid.GetColWidth(3), 120);
 }
 
 }  // namespace

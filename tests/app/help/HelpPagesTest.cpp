@@ -12,12 +12,13 @@
 #include "databases/views/SequenceCalcDlg.h"
 #include "databases/views/SequenceEditorDlg.h"
 #include "databases/views/UtilityPropertySheet.h"
+#include "frame/ProgramHelp.h"
 #include "interpretation/views/DenovoParamsDlg.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
-#include "resultviews/DisplayOutFileDlg.h"
-#include "resultviews/ResultsPropertySheet.h"
-#include "resultviews/ResultsWindow.h"
-#include "resultviews/SelectResultsDlg.h"
+#include "resultviews/views/DisplayOutFileDlg.h"
+#include "resultviews/views/ResultsPropertySheet.h"
+#include "resultviews/views/ResultsWindow.h"
+#include "resultviews/views/SelectResultsDlg.h"
 #include "search/views/DtaCreateDialog.h"
 #include "search/views/InvalidParamsDlg.h"
 #include "search/views/MassmapPropertySheet.h"
@@ -115,29 +116,29 @@ std::unique_ptr<QWidget> Initialized(std::unique_ptr<Sheet> sheet) {
 
 const std::vector<HelpCase>& Cases() {
     static const std::vector<HelpCase> cases = {
-        {"Select Results", "resultviews/SelectResultsDlg.cpp",
+        {"Select Results", "resultviews/views/SelectResultsDlg.cpp",
          [] { return std::make_unique<CSelectResultsDlg>(); }, 9167},
-        {"Display '.out' File", "resultviews/DisplayOutFileDlg.cpp",
+        {"Display '.out' File", "resultviews/views/DisplayOutFileDlg.cpp",
          [] { return std::make_unique<CDisplayOutFileDlg>(); }, 9159},
-        {"Summary options", "resultviews/ResultsPropertySheet.cpp",
+        {"Summary options", "resultviews/views/ResultsPropertySheet.cpp",
          [] {
              return std::make_unique<CResultsPropertySheet>(8412, nullptr,
                                                             CResultsPropertySheet::kSummaryMode);
          },
          8843},
-        {"Peptide mapping options", "resultviews/ResultsPropertySheet.cpp",
+        {"Peptide mapping options", "resultviews/views/ResultsPropertySheet.cpp",
          [] {
              return std::make_unique<CResultsPropertySheet>(8412, nullptr,
                                                             CResultsPropertySheet::kMassmapMode);
          },
          9155},
-        {"Multiple file consensus options", "resultviews/ResultsPropertySheet.cpp",
+        {"Multiple file consensus options", "resultviews/views/ResultsPropertySheet.cpp",
          [] {
              return std::make_unique<CResultsPropertySheet>(8412, nullptr,
                                                             CResultsPropertySheet::kConsensusMode);
          },
          9170},
-        {"Results window", "resultviews/ResultsWindow.cpp",
+        {"Results window", "resultviews/views/ResultsWindow.cpp",
          [] { return std::make_unique<CResultsWindow>(); }, 9339, Press::ToolBarHelp},
         {"Spectrum Display Options", "spectrumviews/views/SpecDisplayOptionsDialog.cpp",
          [] { return std::make_unique<CSpecDisplayOptionsDialog>(); }, 8581},

@@ -1,16 +1,17 @@
 // The Info Bar as a new user meets it on the demo data: the run opened, its results read, each
 // page looked at. The pictures go to /tmp.
 
-#include "app/grids/DisplayGrids.h"
+#include "app/infobar/MSnListGrid.h"
 #include "app/infobar/ResizableSheet.h"
+#include "app/infobar/ZarmassResultsGrid.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
 
-#include "app/ViewFactory.h"
 #include "document/ZarMessages.h"
+#include "frame/ViewFactory.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/messages/Messages.h"
 #include "platform/registry/RegKey.h"
-#include "resultviews/RegisterResultViews.h"
+#include "resultviews/views/RegisterResultViews.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ TEST(InfoBarTryout, EachPageOnTheDemoData) {
         ASSERT_TRUE(OpenSorvexResults(f.frame(), demo + QStringLiteral("/results")));
         ASSERT_TRUE(WaitFor([&] { return !f.frame().IsLoadingResults(); }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(f.doc().GetViewType(), 5);
+        EXPECT_EQ(f.doc().GetViewType(), ViewType::Summary);
         EXPECT_FALSE(f.bar().DtaListPage().Grid()->GetValueRowCol(1, 1).isEmpty());
         f.frame().grab().save(QStringLiteral("/tmp/i23-tryout-dta-files.png"));
 

@@ -7,8 +7,8 @@
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
-#include "resultviews/DisplayOutFileDlg.h"
-#include "resultviews/RegisterResultViews.h"
+#include "resultviews/views/DisplayOutFileDlg.h"
+#include "resultviews/views/RegisterResultViews.h"
 
 #include <QCoreApplication>
 #include <QDir>

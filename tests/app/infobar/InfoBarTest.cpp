@@ -1,7 +1,8 @@
 // The Info Bar's sheet and pages, and every message the main frame hands to them.
 
-#include "app/grids/DisplayGrids.h"
+#include "app/infobar/DtaListGrid.h"
 #include "app/infobar/ResizableSheet.h"
+#include "app/infobar/ZarmassResultsGrid.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include "document/ZarMessages.h"

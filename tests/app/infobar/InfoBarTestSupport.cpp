@@ -1,7 +1,7 @@
 #include "tests/app/infobar/InfoBarTestSupport.h"
 
-#include "app/SplitterViews.h"
-#include "app/ViewFactory.h"
+#include "frame/SplitterViews.h"
+#include "frame/ViewFactory.h"
 #include "tools/demo/DemoRun.h"
 #include "tools/demo/DemoWriter.h"
 
@@ -55,7 +55,10 @@ FrameWithBar::~FrameWithBar() {
 void FrameWithBar::make() {
     if (!doc_) doc_ = std::make_unique<CZarDoc>();
     // The frame refuses layouts with missing panes: every pane the bar's pages lead to exists.
-    for (int type : {1, 5, 6, 7, 8, 9, 10, 11}) RegisterPanesOf(LayoutForViewType(type));
+    for (ViewType type :
+         {ViewType::Plot, ViewType::Summary, ViewType::Zarmass, ViewType::Denovo,
+          ViewType::Pepmatch, ViewType::Pepmap, ViewType::Massmap, ViewType::MultiConsensus})
+        RegisterPanesOf(LayoutForViewType(type));
     frame_ = std::make_unique<CMainFrame>(doc_.get());
     frame_->resize(1000, 700);
     bar_ = CreateInfoBar(*frame_);

@@ -341,6 +341,6 @@ TEST(MSnListPageDemo, TheDemoRunsMs3PairsAndTheirScans) {
             EXPECT_NEAR(masses[1], ordered.front().second, 0.05 + 1e-9) << scan;
         }
     }
-    EXPECT_EQ(f.doc().GetViewType(), 7) << "the frame shows the de novo layout";
+    EXPECT_EQ(f.doc().GetViewType(), ViewType::Denovo) << "the frame shows the de novo layout";
     f.bar().grab().save(QStringLiteral("/tmp/i23-msn-browser.png"));
 }

@@ -1,8 +1,8 @@
 // The "ZARMASS Results" page: the charge states the deconvolution posts, and their export.
 
-#include "app/grids/DisplayGrids.h"
-#include "app/grids/ExcelExport.h"
 #include "app/infobar/ResizableSheet.h"
+#include "app/infobar/ZarmassResultsGrid.h"
+#include "frame/grids/ExcelExport.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include "document/ZarMessages.h"

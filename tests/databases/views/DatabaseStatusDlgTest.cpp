@@ -47,7 +47,7 @@ bool LoadOneHit(CZarDoc& doc, const QString& folder, const QString& database) {
 
 // The view side: its request fields and the busy flag the dialog sets.
 struct FakeView : CDatabaseLookupView {
-    int kind = 1;
+    ResultKind kind = ResultKind::Sorvex;
     HitNumber hit{1};
     int protein = 0;
     QString peptide;
@@ -55,7 +55,7 @@ struct FakeView : CDatabaseLookupView {
     QObject* window = nullptr;
     int frame = 1;
     std::vector<bool> searching;
-    int GetResultKind() const override { return kind; }
+    ResultKind GetResultKind() const override { return kind; }
     HitNumber GetLookupHit() const override { return hit; }
     int GetLookupProtein() const override { return protein; }
     QString GetLookupPeptide() const override { return peptide; }
@@ -185,16 +185,16 @@ TEST_F(DatabaseStatusDlgTest, SearchByReferenceTakesTheProteinOfTheIndex) {
 TEST_F(DatabaseStatusDlgTest, NothingToLookUpEndsAtOnceWithTheBusyFlagCleared) {
     struct Case {
         const char* what;
-        int resultKind;
+        ResultKind resultKind;
         int index;  // the hit's record index, or the protein's index
         int searchKind;
     } cases[] = {
-        {"result-set kind 0", 0, 0, CDatabaseStatusDlg::kSearchBySequence},
-        {"no such hit", 1, 1, CDatabaseStatusDlg::kSearchBySequencePosition},
-        {"no hit at all", 1, -1, CDatabaseStatusDlg::kSearchBySequence},
-        {"protein index equal to the number of proteins", 1, 1,
+        {"no result set", ResultKind::None, 0, CDatabaseStatusDlg::kSearchBySequence},
+        {"no such hit", ResultKind::Sorvex, 1, CDatabaseStatusDlg::kSearchBySequencePosition},
+        {"no hit at all", ResultKind::Sorvex, -1, CDatabaseStatusDlg::kSearchBySequence},
+        {"protein index equal to the number of proteins", ResultKind::Sorvex, 1,
          CDatabaseStatusDlg::kSearchByReference},
-        {"negative protein index", 1, -1, CDatabaseStatusDlg::kSearchByReference},
+        {"negative protein index", ResultKind::Sorvex, -1, CDatabaseStatusDlg::kSearchByReference},
     };
     const int proteins = static_cast<int>(set().GetProteins().size());
     for (const Case& c : cases) {

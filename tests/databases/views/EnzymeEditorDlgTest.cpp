@@ -2,7 +2,7 @@
 
 #include "document/hub/ZarDoc.h"
 
-#include "app/grids/EnzymeGrid.h"
+#include "databases/views/EnzymeGrid.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
 

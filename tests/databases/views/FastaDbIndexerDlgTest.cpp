@@ -1,11 +1,12 @@
 #include "databases/views/FastaDbIndexerDlg.h"
 
-#include "app/grids/ModificationGrid.h"
 #include "databases/IndexedDatabase.h"
 #include "document/EnzymeTable.h"
 #include "document/Settings.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "search/ParamFileRestore.h"
+#include "search/views/ModificationGrid.h"
+#include "search/views/TerminalModificationGrid.h"
 
 #include "tests/databases/DatabaseTestUtil.h"
 #include "tests/support/TestSupport.h"

@@ -3,17 +3,17 @@
 
 #include "tests/databases/views/PepmapViewsTestSupport.h"
 
-#include "app/FrameCommands.h"
-#include "app/grids/ExcelExport.h"
-#include "app/grids/PepmapOptionsGrid.h"
-#include "app/grids/SimpleEditGrids.h"
 #include "databases/PepmapEngine.h"
 #include "databases/views/DisulfideBondsDlg.h"
+#include "databases/views/DisulfideGrid.h"
 #include "databases/views/PepmapOptionsDlg.h"
+#include "databases/views/PepmapOptionsGrid.h"
 #include "databases/views/PepmapStatusDlg.h"
 #include "databases/views/SequenceEditorDlg.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
+#include "frame/FrameCommands.h"
+#include "frame/grids/ExcelExport.h"
 #include "platform/controls/EditTextOnly.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/TextFile.h"
@@ -98,7 +98,7 @@ TEST_F(PepmapViewTest, ADemoProteinIsFoundAtTheTimesOfTheRun) {
     EXPECT_TRUE(w.frame().Action(ID_VIEW_PEPMAP)->isEnabled());
     CPepmapView* view = w.ShowPepmapLayout();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(w.frame().CurrentViewType(), 9);
+    EXPECT_EQ(w.frame().CurrentViewType(), ViewType::Pepmap);
     EXPECT_TRUE(view->UpdateButton()->isEnabled());
     EXPECT_TRUE(view->OptionsButton()->isEnabled());
     // No run yet: 50 empty rows under the titles.

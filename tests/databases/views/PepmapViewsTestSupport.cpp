@@ -1,10 +1,10 @@
 #include "tests/databases/views/PepmapViewsTestSupport.h"
 
-#include "app/FrameCommands.h"
-#include "app/grids/GridServices.h"
 #include "databases/PepmapEngine.h"
 #include "databases/views/PepmapStatusDlg.h"
 #include "databases/views/RegisterPepmapViews.h"
+#include "frame/FrameCommands.h"
+#include "frame/grids/GridServices.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tools/demo/DemoProteins.h"

@@ -1,6 +1,6 @@
 #include "databases/views/RegisterDatabaseTools.h"
 
-#include "app/FrameCommands.h"
+#include "frame/FrameCommands.h"
 
 #include <gtest/gtest.h>
 

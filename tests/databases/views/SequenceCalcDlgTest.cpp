@@ -4,11 +4,11 @@
 #include "databases/views/RegisterPepmapViews.h"
 #include "databases/views/SequenceCalcDlg.h"
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "app/ViewFactory.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/ViewFactory.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 

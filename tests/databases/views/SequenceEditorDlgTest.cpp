@@ -4,8 +4,8 @@
 #include "databases/views/SequenceEditorDlg.h"
 
 #include "app/MainFrame.h"
-#include "app/grids/SimpleEditGrids.h"
 #include "databases/PepmapEngine.h"
+#include "databases/views/DisulfideGrid.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/controls/EditTextOnly.h"

@@ -6,10 +6,10 @@
 #include "databases/views/RegisterDatabaseTools.h"
 #include "databases/views/UtilityPropertySheet.h"
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "document/Settings.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -108,7 +108,7 @@ TEST(ZarDoc, OneDocumentReachableWhileItLives) {
         EXPECT_NE(doc.GetEnzymeTable(), nullptr);
         EXPECT_NE(doc.GetZarmassTransform(), nullptr);
         EXPECT_NE(doc.GetPepmatchData(), nullptr);
-        EXPECT_EQ(doc.GetViewType(), 0) << "the start-up view";
+        EXPECT_EQ(doc.GetViewType(), ViewType::Bitmap) << "the start-up view";
         EXPECT_EQ(doc.GetCurrentResultType(), -1) << "no run";
         EXPECT_EQ(doc.GetDenovoParameters().maximumPartialSequences, 256);
     }
@@ -394,7 +394,7 @@ TEST(ZarDoc, ResultsWindowFailureIsReported) {
     FakeFrame frame;
     doc.SetFrame(&frame);
     SelectedResult r;
-    r.viewType = 3;
+    r.viewType = ResultsViewType::ShowOut;
     EXPECT_TRUE(doc.ShowResultsWindow(r));
     frame.resultsWindowWorks = false;
     EXPECT_FALSE(doc.ShowResultsWindow(r));

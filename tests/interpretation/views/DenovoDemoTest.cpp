@@ -13,7 +13,8 @@ using namespace denovotest;
 TEST(DenovoDemo, AnMSnExperimentIsSequencedAndItsIonsMarked) {
     DenovoFrame f;
     ASSERT_TRUE(LoadDemoExperiment(f));
-    ASSERT_EQ(f.doc().GetViewType(), 7) << "the loaded scans bring the de novo layout";
+    ASSERT_EQ(f.doc().GetViewType(), ViewType::Denovo)
+        << "the loaded scans bring the de novo layout";
     CDenovoView* view = f.CandidateView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Grid()->GetValueRowCol(1, 2), AlphabetSpelling(kDemoPeptide));

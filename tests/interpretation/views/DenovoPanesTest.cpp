@@ -3,9 +3,9 @@
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "app/FrameCommands.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/UpdateHints.h"
+#include "frame/FrameCommands.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/views/DenovoCommands.h"
 #include "interpretation/views/DenovoParamsDlg.h"

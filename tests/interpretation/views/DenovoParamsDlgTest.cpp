@@ -3,8 +3,8 @@
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "app/FrameCommands.h"
 #include "document/ZarMessages.h"
+#include "frame/FrameCommands.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/views/DenovoParamsDlg.h"
 #include "platform/controls/NumericEditCtrl.h"

@@ -31,7 +31,7 @@ TEST(DenovoRealData, ABsaSpectrumIsSequencedAndMarked) {
     const QString peptide = QStringLiteral("YLYEIAR");
     ASSERT_EQ(f.doc().LoadDenovoSpectra({kScan}), 1);
     Settle();
-    ASSERT_EQ(f.doc().GetViewType(), 7);
+    ASSERT_EQ(f.doc().GetViewType(), ViewType::Denovo);
     CDenovoView* view = f.CandidateView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Grid()->GetValueRowCol(1, 2), AlphabetSpelling(peptide));

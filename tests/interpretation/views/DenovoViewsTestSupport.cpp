@@ -1,7 +1,7 @@
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
 
-#include "app/FrameCommands.h"
-#include "app/SplitterViews.h"
+#include "frame/FrameCommands.h"
+#include "frame/SplitterViews.h"
 #include "interpretation/views/RegisterDenovoViews.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/core/Numbers.h"
@@ -44,7 +44,7 @@ bool DenovoFrame::Open(const QString& path) {
 bool DenovoFrame::ShowLayout() {
     frame().RunCommand(ID_VIEW_DENOVO);
     Settle();
-    return doc().GetViewType() == 7;
+    return doc().GetViewType() == ViewType::Denovo;
 }
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "app/FrameCommands.h"
-#include "app/SplitterViews.h"
-#include "app/grids/DisplayGrids.h"
-#include "app/grids/ZarmassCalcGrid.h"
 #include "app/infobar/ZarmassPage.h"
+#include "app/infobar/ZarmassResultsGrid.h"
+#include "frame/FrameCommands.h"
+#include "frame/SplitterViews.h"
 #include "interpretation/ZarmassTransform.h"
 #include "interpretation/views/SelectPeaksDlg.h"
+#include "interpretation/views/ZarmassCalcGrid.h"
 #include "interpretation/views/ZarmassCalcPage.h"
 #include "interpretation/views/ZarmassDeconvView.h"
 #include "interpretation/views/ZarmassDeconvolutionPage.h"
@@ -117,7 +117,7 @@ TEST(ZarmassDemoScan, AutomaticFindsTheSeriesAndItsMolecularWeight) {
     for (int z = kDemoIntactChargeLow; z <= kDemoIntactChargeHigh; ++z)
         EXPECT_TRUE(std::binary_search(charges.begin(), charges.end(), z)) << "charge " << z;
     // The calculation is drawn in the plot layout's spectrum.
-    EXPECT_EQ(f.frame().CurrentViewType(), 1);
+    EXPECT_EQ(f.frame().CurrentViewType(), ViewType::Plot);
     viewstest::Grab(f.frame(), QStringLiteral("/tmp/i32-calc-plot-layout.png"));
     sheet->SetActivePage(CZarmassPropertySheet::kCalculationPage);
     viewstest::Grab(*sheet, QStringLiteral("/tmp/i32-sheet-calculation.png"));
@@ -230,7 +230,7 @@ TEST_F(ZarmassSheetOnDemo, AnotherRunDropsTheRunningDeconvolutionAndTheOldResult
     EXPECT_FALSE(page->ConvoluteButton()->isEnabled());
 
     // View > ZARMASS Results: the layout of the new run has no spectrum to show.
-    ASSERT_TRUE(f.frame().OnChooseView(6, true));
+    ASSERT_TRUE(f.frame().OnChooseView(ViewType::Zarmass, true));
     QCoreApplication::processEvents();
     auto* source = Pane<CZarmassSpecView>(f.frame(), "CZarmassSpecView");
     auto* deconv = Pane<CZarmassDeconvView>(f.frame(), "CZarmassDeconvView");
@@ -267,7 +267,7 @@ TEST(ZarmassDemoScan, DeconvolutionPicksReTransformsAndCancelKeepsTheResult) {
     const double apexIntensity = apex->intensity;
 
     // The frame shows the Zarmass layout with both spectra, and the Select Peak(s) dialog.
-    EXPECT_EQ(f.frame().CurrentViewType(), 6);
+    EXPECT_EQ(f.frame().CurrentViewType(), ViewType::Zarmass);
     auto* source = Pane<CZarmassSpecView>(f.frame(), "CZarmassSpecView");
     auto* deconv = Pane<CZarmassDeconvView>(f.frame(), "CZarmassDeconvView");
     ASSERT_TRUE(source && deconv);

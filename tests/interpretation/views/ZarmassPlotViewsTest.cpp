@@ -4,9 +4,9 @@
 
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "app/SplitterViews.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/UpdateHints.h"
+#include "frame/SplitterViews.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "interpretation/ZarmassTransform.h"
 #include "interpretation/views/RegisterZarmassViews.h"
 #include "interpretation/views/ZarmassCalcPage.h"
@@ -80,7 +80,7 @@ void Deconvolute(CZarDoc& doc) {
 
 // The Zarmass layout over a document, its panes made and told of the layout.
 struct Layout {
-    CSplitterLayoutView view{*LayoutForViewType(6)};
+    CSplitterLayoutView view{*LayoutForViewType(ViewType::Zarmass)};
     explicit Layout(CZarDoc& doc) {
         view.resize(1000, 700);
         view.show();
@@ -318,7 +318,7 @@ TEST(ZarmassPlotViews, ThePlotLayoutSpectrumHandsPicksAndZoomsToTheSheet) {
     Panes p;
     ASSERT_TRUE(p.server.ok());
     ASSERT_TRUE(p.doc.OnOpenDocument(path));
-    CSplitterLayoutView layout(*LayoutForViewType(1));
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Plot));
     layout.resize(900, 600);
     layout.show();
     layout.OnInitialUpdate();

@@ -4,12 +4,12 @@
 
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "app/FrameCommands.h"
-#include "app/SplitterViews.h"
-#include "app/ViewFactory.h"
-#include "app/grids/ZarmassCalcGrid.h"
+#include "frame/FrameCommands.h"
+#include "frame/SplitterViews.h"
+#include "frame/ViewFactory.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/views/RegisterZarmassViews.h"
+#include "interpretation/views/ZarmassCalcGrid.h"
 #include "interpretation/views/ZarmassCalcPage.h"
 #include "interpretation/views/ZarmassDeconvolutionPage.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
@@ -303,7 +303,7 @@ TEST(ZarmassRegistration, TheMenusOfferTheSheetWhereTheyMay) {
     };
     EXPECT_TRUE(itemEnabled(spec->BuildContextMenu().get(), ID_PLOT_ZARMASS));
     // The trace pane offers it in the Zarmass layout.
-    ASSERT_TRUE(f.frame().OnChooseView(6, false));
+    ASSERT_TRUE(f.frame().OnChooseView(ViewType::Zarmass, false));
     f.frame().UpdateCommandUI();
     EXPECT_TRUE(f.frame().Action(ID_ACTION_ZARMASS)->isEnabled());
     auto* layout = qobject_cast<CSplitterLayoutView*>(f.frame().CurrentView());
@@ -321,6 +321,6 @@ TEST(ZarmassRegistration, TheLayoutAndTheCommandBecomeAvailable) {
     RegisterZarmassViews();
     EXPECT_TRUE(IsViewClassRegistered(QStringLiteral("CZarmassSpecView")));
     EXPECT_TRUE(IsViewClassRegistered(QStringLiteral("CZarmassDeconvView")));
-    EXPECT_TRUE(CMainFrame::CanShowViewType(6));
+    EXPECT_TRUE(CMainFrame::CanShowViewType(ViewType::Zarmass));
     EXPECT_TRUE(HasFrameCommand(ID_ACTION_ZARMASS));
 }

@@ -3,7 +3,7 @@
 
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "app/RangeTakers.h"
+#include "frame/RangeTakers.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
 #include "interpretation/views/ZarmassSmoothPage.h"
 #include "platform/controls/NumericEditCtrl.h"

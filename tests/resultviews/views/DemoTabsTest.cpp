@@ -5,15 +5,15 @@
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 
-#include "app/grids/DisplayGrids.h"
 #include "document/TextHelpers.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/Numbers.h"
-#include "resultviews/ShowOutView.h"
 #include "resultviews/views/BlastView.h"
 #include "resultviews/views/ProteinView.h"
 #include "resultviews/views/RetrieveView.h"
 #include "resultviews/views/SearchInfoView.h"
+#include "resultviews/views/ShowOutView.h"
+#include "resultviews/views/SummaryGrid.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tools/demo/DemoWriter.h"
 
@@ -105,8 +105,8 @@ class DemoTabsTest : public ::testing::Test {
         ClickHit(number, 1);  // the scan: the search parameters
         CResultsWindow* window = GetResultsWindow();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->ShownType(), 7);
-        auto* info = p.ViewOf<CSearchInfoView>(7);
+        EXPECT_EQ(window->ShownType(), ResultsViewType::SearchInfo);
+        auto* info = p.ViewOf<CSearchInfoView>();
         ASSERT_TRUE(info->WaitUntilIdle(kWait));
         EXPECT_EQ(info->StaticText(8939), "Database:  demo.fasta");
         EXPECT_EQ(info->StaticText(8944), "Charge:  " + QString::number(nameParts[3].toInt()));
@@ -116,7 +116,7 @@ class DemoTabsTest : public ::testing::Test {
         Shoot(shots + "-search");
 
         window->OnViewCommand(9316);
-        auto* blast = p.ViewOf<CBlastView>(1);
+        auto* blast = p.ViewOf<CBlastView>();
         ASSERT_TRUE(blast->WaitUntilIdle(kWait));
         EXPECT_EQ(blast->Sequence(), letters);
         ASSERT_GE(blast->HitRows(), 1);
@@ -130,7 +130,7 @@ class DemoTabsTest : public ::testing::Test {
         Shoot(shots + "-blast");
 
         window->OnViewCommand(9317);
-        auto* retrieve = p.ViewOf<CRetrieveView>(2);
+        auto* retrieve = p.ViewOf<CRetrieveView>();
         ASSERT_TRUE(retrieve->WaitUntilIdle(kWait));
         EXPECT_TRUE(retrieve->ReferenceEdit()->text().startsWith(hit.reference + QLatin1Char(' ')));
         const int at = static_cast<int>(protein.indexOf(letters)) + 1;
@@ -144,7 +144,7 @@ class DemoTabsTest : public ::testing::Test {
         Shoot(shots + "-showout");
 
         window->OnViewCommand(9321);
-        auto* coverage = p.ViewOf<CProteinView>(6);
+        auto* coverage = p.ViewOf<CProteinView>();
         ASSERT_TRUE(coverage->WaitUntilIdle(kWait));
         EXPECT_EQ(coverage->Reference(), hit.reference);
         const CProteinRecord& entry =

@@ -3,11 +3,11 @@
 // main frame, the views registered, the plotting server registered in its settings) and a loaded
 // results folder.
 
-#include "tests/resultviews/ResultViewsTestSupport.h"
+#include "tests/resultviews/views/ResultViewsTestSupport.h"
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 
-#include "resultviews/ResultsWindow.h"
 #include "resultviews/views/RegisterResultFormViews.h"
+#include "resultviews/views/ResultsWindow.h"
 
 namespace fvtest {
 
@@ -38,7 +38,7 @@ struct Program : rvtest::Program {
         return zar::GetResultsWindow();
     }
     template <class View>
-    View* ViewOf(int type) const {
+    View* ViewOf(zar::ResultsViewType type = View::kResultsViewType) const {
         zar::CResultsWindow* w = zar::GetResultsWindow();
         return w ? dynamic_cast<View*>(w->ViewOfType(type)) : nullptr;
     }
@@ -52,9 +52,10 @@ struct Program : rvtest::Program {
 };
 
 // A result as a click on the summary table's scan column makes it.
-inline zar::SelectedResult HitResult(const zar::CSearchResults& set, int position, int viewType) {
+inline zar::SelectedResult HitResult(const zar::CSearchResults& set, int position,
+                                     zar::ResultsViewType viewType) {
     zar::SelectedResult r;
-    r.kind = 1;
+    r.kind = zar::ResultKind::Sorvex;
     r.viewType = viewType;
     r.hit = set.GetHit(position)->hitNumber();
     r.peptide = set.GetHit(position)->peptide;

@@ -114,7 +114,7 @@ TEST(HitLookupTest, TheTopRowAfterASortByXCorrLooksUpItsOwnHit) {
     CResultsWindow* window = GetResultsWindow();
     ASSERT_NE(window, nullptr);
     if (!count) window->OnViewCommand(9316);
-    auto* blast = p.ViewOf<CBlastView>(1);
+    auto* blast = p.ViewOf<CBlastView>();
     ASSERT_NE(blast, nullptr);
     ASSERT_TRUE(blast->WaitUntilIdle(kWait));
     EXPECT_EQ(blast->GetShownHit(), top);
@@ -128,8 +128,8 @@ TEST(HitLookupTest, TheTopRowAfterASortByXCorrLooksUpItsOwnHit) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ClickCell(*blast->Grid(), own, 1);
-    EXPECT_EQ(window->ShownType(), 2);
-    auto* retrieve = p.ViewOf<CRetrieveView>(2);
+    EXPECT_EQ(window->ShownType(), ResultsViewType::Retrieve);
+    auto* retrieve = p.ViewOf<CRetrieveView>();
     ASSERT_TRUE(retrieve->WaitUntilIdle(kWait));
     EXPECT_EQ(retrieve->Peptide(), letters);
     ExpectRetrieved(*retrieve, hit.reference, letters);
@@ -171,25 +171,25 @@ TEST(HitLookupTest, HitsOfSeveralSearchesLookUpTheirOwnSearchsDatabase) {
         ASSERT_NE(hit, nullptr);
         const QString letters = ExtractPeptideSequence(hit->peptide);
         SelectedResult result;
-        result.kind = kResultKindMultiConsensus;
-        result.viewType = 1;
+        result.kind = ResultKind::MultiConsensus;
+        result.viewType = ResultsViewType::Blast;
         result.hit = hit->hitNumber();
         result.peptide = hit->peptide;
         CResultsWindow* window = p.Show(result);
         ASSERT_NE(window, nullptr);
 
-        auto* blast = p.ViewOf<CBlastView>(1);
+        auto* blast = p.ViewOf<CBlastView>();
         ASSERT_TRUE(blast->WaitUntilIdle(kWait));
         ASSERT_GE(blast->HitRows(), 1);
         EXPECT_GT(RowOfProtein(*blast, letters, hit->reference), 0);
 
         window->OnViewCommand(9317);
-        auto* retrieve = p.ViewOf<CRetrieveView>(2);
+        auto* retrieve = p.ViewOf<CRetrieveView>();
         ASSERT_TRUE(retrieve->WaitUntilIdle(kWait));
         ExpectRetrieved(*retrieve, hit->reference, letters);
 
         window->OnViewCommand(9321);
-        auto* coverage = p.ViewOf<CProteinView>(6);
+        auto* coverage = p.ViewOf<CProteinView>();
         ASSERT_TRUE(coverage->WaitUntilIdle(kWait));
         EXPECT_EQ(coverage->Reference(), hit->reference);
         EXPECT_GE(coverage->Total(2), static_cast<double>(letters.size())) << "covered residues";
@@ -207,12 +207,12 @@ TEST(HitLookupTest, AHitWhoseDatabaseIsNowhereSaysSo) {
     const QString moved = rvtest::Demo().folder + "/demo.fasta.away";
     ASSERT_TRUE(QFile::rename(rvtest::Demo().folder + "/demo.fasta", moved));
     SelectedResult result;
-    result.kind = kResultKindMultiConsensus;
-    result.viewType = 1;
+    result.kind = ResultKind::MultiConsensus;
+    result.viewType = ResultsViewType::Blast;
     result.hit = hit->hitNumber();
     result.peptide = hit->peptide;
     p.Show(result);
-    auto* blast = p.ViewOf<CBlastView>(1);
+    auto* blast = p.ViewOf<CBlastView>();
     const bool idle = blast->WaitUntilIdle(kWait);
     QFile::rename(moved, rvtest::Demo().folder + "/demo.fasta");
     ASSERT_TRUE(idle);
@@ -253,11 +253,11 @@ TEST(HitLookupTest, TheBlastTabOfAProteinRowSearchesThatProteinsPeptide) {
     ClickCell(grid, row, 1);  // the protein's coverage
     CResultsWindow* window = GetResultsWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->ShownType(), 6);
-    ASSERT_TRUE(p.ViewOf<CProteinView>(6)->WaitUntilIdle(kWait));
+    EXPECT_EQ(window->ShownType(), ResultsViewType::Coverage);
+    ASSERT_TRUE(p.ViewOf<CProteinView>()->WaitUntilIdle(kWait));
 
     window->OnViewCommand(9316);
-    auto* blast = p.ViewOf<CBlastView>(1);
+    auto* blast = p.ViewOf<CBlastView>();
     ASSERT_TRUE(blast->WaitUntilIdle(kWait));
     EXPECT_NE(blast->Sequence(), firstHit);
     EXPECT_TRUE(chosen.peptides.contains(blast->Sequence())) << blast->Sequence().toStdString();
@@ -266,7 +266,7 @@ TEST(HitLookupTest, TheBlastTabOfAProteinRowSearchesThatProteinsPeptide) {
     EXPECT_GT(RowOfProtein(*blast, blast->Sequence(), chosen.reference), 0);
 
     window->OnViewCommand(9317);
-    auto* retrieve = p.ViewOf<CRetrieveView>(2);
+    auto* retrieve = p.ViewOf<CRetrieveView>();
     ASSERT_TRUE(retrieve->WaitUntilIdle(kWait));
     ExpectRetrieved(*retrieve, chosen.reference, blast->Sequence());
     EXPECT_TRUE(p.boxes.texts().isEmpty()) << p.boxes.texts().join('|').toStdString();

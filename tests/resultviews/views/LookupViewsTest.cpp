@@ -4,7 +4,6 @@
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 
-#include "app/grids/DisplayGrids.h"
 #include "databases/NucleotideTranslation.h"
 #include "databases/SequenceMasses.h"
 #include "document/TextHelpers.h"
@@ -13,9 +12,12 @@
 #include "platform/grid/GridRichText.h"
 #include "platform/registry/RegKey.h"
 #include "resultviews/SequenceReport.h"
+#include "resultviews/views/BlastGrid.h"
 #include "resultviews/views/BlastView.h"
+#include "resultviews/views/ProteinGrid.h"
 #include "resultviews/views/ProteinView.h"
 #include "resultviews/views/RetrieveView.h"
+#include "resultviews/views/SequenceGrid.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -51,11 +53,11 @@ class LookupViewsTest : public ::testing::Test {
         peptideHit = p.HitWithPeptide("K.PEPTIDEK.R");
         ASSERT_GE(peptideHit, 0);
     }
-    // Shows view `type` for a hit and waits for its look-up.
+    // Shows the view for a hit and waits for its look-up.
     template <class View>
-    View* ShowHit(int position, int type) {
-        p.Show(HitResult(p.Set(), position, type));
-        View* view = p.ViewOf<View>(type);
+    View* ShowHit(int position) {
+        p.Show(HitResult(p.Set(), position, View::kResultsViewType));
+        View* view = p.ViewOf<View>();
         EXPECT_NE(view, nullptr);
         if (view) {
             EXPECT_TRUE(view->WaitUntilIdle(kLookupWait));
@@ -76,9 +78,9 @@ class LookupViewsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(LookupViewsTest, BlastViewListsTheProteinsThatHoldThePeptide) {
-    auto* view = ShowHit<CBlastView>(peptideHit, 1);
+    auto* view = ShowHit<CBlastView>(peptideHit);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(GetResultsWindow()->ShownType(), 1);
+    EXPECT_EQ(GetResultsWindow()->ShownType(), ResultsViewType::Blast);
     EXPECT_EQ(view->Sequence(), "PEPTIDEK") << "the letters between the flanking residues";
     EXPECT_EQ(view->Reference(), "sp|P00001|PROA_TEST");
     EXPECT_EQ(view->DatabaseText(), "Database: test.fasta");
@@ -99,12 +101,12 @@ TEST_F(LookupViewsTest, BlastViewListsTheProteinsThatHoldThePeptide) {
 
 TEST_F(LookupViewsTest, WebLookUpsAreEncodedAndOnlyForTheWeb) {
     zartest::ShellOpenCapture browser;
-    SelectedResult odd = HitResult(p.Set(), peptideHit, 1);
+    SelectedResult odd = HitResult(p.Set(), peptideHit, ResultsViewType::Blast);
     odd.peptide = "PEP&TIDE+X Y";
     odd.reference = "sp|P1|A B&C#";
-    auto* view = p.ViewOf<CBlastView>(1);
+    auto* view = p.ViewOf<CBlastView>();
     p.Show(odd);
-    view = p.ViewOf<CBlastView>(1);
+    view = p.ViewOf<CBlastView>();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->WaitUntilIdle(kLookupWait));
     view->OnNcbiBlast();
@@ -134,7 +136,7 @@ TEST_F(LookupViewsTest, WebLookUpsAreEncodedAndOnlyForTheWeb) {
 }
 
 TEST_F(LookupViewsTest, ContextMenuHoldsTheLookUpsAndTheCopy) {
-    auto* view = ShowHit<CBlastView>(peptideHit, 1);
+    auto* view = ShowHit<CBlastView>(peptideHit);
     ASSERT_NE(view, nullptr);
     QMenu menu;
     view->FillContextMenu(menu);
@@ -160,7 +162,7 @@ TEST_F(LookupViewsTest, ContextMenuHoldsTheLookUpsAndTheCopy) {
 
 // The copy takes the sequence of the row last pressed (not an empty text).
 TEST_F(LookupViewsTest, SequenceCopyTakesThePressedRow) {
-    auto* view = ShowHit<CBlastView>(peptideHit, 1);
+    auto* view = ShowHit<CBlastView>(peptideHit);
     ASSERT_NE(view, nullptr);
     QGuiApplication::clipboard()->setText("before");
     view->OnExportSequence();
@@ -178,11 +180,11 @@ TEST_F(LookupViewsTest, SequenceCopyTakesThePressedRow) {
 
 TEST_F(LookupViewsTest, NoReferenceAndNoPeptideStartNoLookUp) {
     SelectedResult none;
-    none.kind = 1;
-    none.viewType = 1;
+    none.kind = ResultKind::Sorvex;
+    none.viewType = ResultsViewType::Blast;
     none.hit = HitNumber(p.Set().GetHitCount() + 1);  // no such hit
     p.Show(none);
-    auto* view = p.ViewOf<CBlastView>(1);
+    auto* view = p.ViewOf<CBlastView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->StatusDialog(), nullptr);
     EXPECT_FALSE(view->IsSearching());
@@ -194,14 +196,14 @@ TEST_F(LookupViewsTest, NoReferenceAndNoPeptideStartNoLookUp) {
 TEST_F(LookupViewsTest, ARequestWhileALookUpRunsRunsAfterIt) {
     const int other = p.HitWithPeptide("K.FFFFHHHK.R");
     ASSERT_GE(other, 0);
-    p.Show(HitResult(p.Set(), peptideHit, 1));
-    auto* view = p.ViewOf<CBlastView>(1);
+    p.Show(HitResult(p.Set(), peptideHit, ResultsViewType::Blast));
+    auto* view = p.ViewOf<CBlastView>();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->StatusDialog(), nullptr) << "the first look-up runs";
-    p.Show(HitResult(p.Set(), other, 1));
+    p.Show(HitResult(p.Set(), other, ResultsViewType::Blast));
     EXPECT_TRUE(view->HasPendingRequest());
     EXPECT_EQ(view->Sequence(), "PEPTIDEK") << "nothing changes while the first runs";
-    SelectedResult again = HitResult(p.Set(), peptideHit, 1);
+    SelectedResult again = HitResult(p.Set(), peptideHit, ResultsViewType::Blast);
     again.peptide = "K.AAAAGGGGW.-";
     p.Show(again);  // the newest request wins
     ASSERT_TRUE(view->WaitUntilIdle(kLookupWait));
@@ -209,13 +211,13 @@ TEST_F(LookupViewsTest, ARequestWhileALookUpRunsRunsAfterIt) {
     ASSERT_EQ(view->HitRows(), 1);
     EXPECT_EQ(view->Grid()->GetValueRowCol(1, 4), "12 - 20");
     // And later look-ups still run.
-    ShowHit<CBlastView>(other, 1);
+    ShowHit<CBlastView>(other);
     EXPECT_EQ(view->Sequence(), "FFFFHHHK");
     EXPECT_EQ(view->HitRows(), 0);
 }
 
 TEST_F(LookupViewsTest, RetrieveViewShowsTheProteinWithThePeptideInRed) {
-    auto* view = ShowHit<CRetrieveView>(peptideHit, 2);
+    auto* view = ShowHit<CRetrieveView>(peptideHit);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Reference(), "sp|P00001|PROA_TEST")
         << "the hit's reference: the result names none";
@@ -249,7 +251,7 @@ TEST_F(LookupViewsTest, RetrieveViewShowsTheProteinWithThePeptideInRed) {
 TEST_F(LookupViewsTest, RetrieveViewSaysWhenTheReferenceIsNotInTheDatabase) {
     const int gggg = p.HitWithPeptide("R.GGGGK.A");  // its reference sp|P00002|xABCy names no entry
     ASSERT_GE(gggg, 0);
-    auto* view = ShowHit<CRetrieveView>(gggg, 2);
+    auto* view = ShowHit<CRetrieveView>(gggg);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(p.boxes.texts(), QStringList{"No match found in the database"});
     EXPECT_EQ(view->ReferenceEdit()->text(), "sp|P00002|xABCy");
@@ -258,7 +260,7 @@ TEST_F(LookupViewsTest, RetrieveViewSaysWhenTheReferenceIsNotInTheDatabase) {
 }
 
 TEST_F(LookupViewsTest, CoverageViewFollowsTheHitsProteinAndMatchesAHandCount) {
-    auto* view = ShowHit<CProteinView>(peptideHit, 6);
+    auto* view = ShowHit<CProteinView>(peptideHit);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Reference(), "sp|P00001|PROA_TEST");
     EXPECT_EQ(view->ReferenceEdit()->text(), "sp|P00001|PROA_TEST Protein A");
@@ -305,8 +307,8 @@ TEST_F(LookupViewsTest, CoverageViewFollowsTheHitsProteinAndMatchesAHandCount) {
 
     // A protein row of the consensus table names the entry itself.
     SelectedResult entry;
-    entry.kind = 1;
-    entry.viewType = 6;
+    entry.kind = ResultKind::Sorvex;
+    entry.viewType = ResultsViewType::Coverage;
     entry.entryIndex = view->GetEntryIndex() == 0 ? 1 : 0;
     p.Show(entry);
     ASSERT_TRUE(view->WaitUntilIdle(kLookupWait));
@@ -314,7 +316,7 @@ TEST_F(LookupViewsTest, CoverageViewFollowsTheHitsProteinAndMatchesAHandCount) {
 }
 
 TEST_F(LookupViewsTest, ReportsPrint) {
-    auto* coverage = ShowHit<CProteinView>(peptideHit, 6);
+    auto* coverage = ShowHit<CProteinView>(peptideHit);
     ASSERT_NE(coverage, nullptr);
     const std::vector<ReportLine> lines = coverage->ReportLines(kReportResiduesPortrait);
     ASSERT_GT(lines.size(), 8u);
@@ -328,7 +330,7 @@ TEST_F(LookupViewsTest, ReportsPrint) {
     EXPECT_EQ(coverage->PrintReport(printer), 1);
     EXPECT_GT(QFileInfo(p.dir.filePath("coverage.pdf")).size(), 1000);
 
-    auto* retrieve = ShowHit<CRetrieveView>(peptideHit, 2);
+    auto* retrieve = ShowHit<CRetrieveView>(peptideHit);
     ASSERT_NE(retrieve, nullptr);
     const std::vector<ReportLine> r = retrieve->ReportLines(kReportResiduesLandscape);
     ASSERT_EQ(r.size(), 8u);
@@ -368,7 +370,7 @@ TEST_F(LookupViewsTest, ReadingFrameOfANucleotideDatabase) {
     ASSERT_GT(std::count(expected.begin(), expected.end(), 1), 0);
     ASSERT_GT(std::count(expected.begin() + 1, expected.end(), 0), 0);
 
-    auto* view = ShowHit<CBlastView>(0, 1);
+    auto* view = ShowHit<CBlastView>(0);
     ASSERT_NE(view, nullptr);
     CResultsWindow* window = GetResultsWindow();
     EXPECT_TRUE(window->ReadingFrameCombo()->isEnabled())
@@ -389,8 +391,8 @@ TEST_F(LookupViewsTest, ClosingWhileALookUpRunsStopsIt) {
     ASSERT_TRUE(big.open(QIODevice::Append));
     big.write(bytes);
     big.close();
-    p.Show(HitResult(p.Set(), peptideHit, 1));
-    auto* view = p.ViewOf<CBlastView>(1);
+    p.Show(HitResult(p.Set(), peptideHit, ResultsViewType::Blast));
+    auto* view = p.ViewOf<CBlastView>();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->StatusDialog(), nullptr);
     EXPECT_TRUE(view->StatusDialog()->IsBusy() || view->IsSearching());
@@ -401,10 +403,10 @@ TEST_F(LookupViewsTest, ClosingWhileALookUpRunsStopsIt) {
 
 // A click on a row of the BLAST grid retrieves that protein for the same hit.
 TEST_F(LookupViewsTest, ClickingABlastRowRetrievesThatProtein) {
-    SelectedResult result = HitResult(p.Set(), peptideHit, 1);
+    SelectedResult result = HitResult(p.Set(), peptideHit, ResultsViewType::Blast);
     result.peptide = "K.GGGG.-";  // in two proteins of the database
     p.Show(result);
-    auto* blast = p.ViewOf<CBlastView>(1);
+    auto* blast = p.ViewOf<CBlastView>();
     ASSERT_NE(blast, nullptr);
     ASSERT_TRUE(blast->WaitUntilIdle(kLookupWait));
     ASSERT_EQ(blast->HitRows(), 2);
@@ -415,8 +417,8 @@ TEST_F(LookupViewsTest, ClickingABlastRowRetrievesThatProtein) {
     EXPECT_EQ(blast->GetShownHit(), p.Set().GetHit(peptideHit)->hitNumber());
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                       grid.visualRect(grid.GetModel()->index(1, 0)).center());
-    EXPECT_EQ(window->ShownType(), 2);
-    auto* retrieve = p.ViewOf<CRetrieveView>(2);
+    EXPECT_EQ(window->ShownType(), ResultsViewType::Retrieve);
+    auto* retrieve = p.ViewOf<CRetrieveView>();
     ASSERT_TRUE(retrieve->WaitUntilIdle(kLookupWait));
     EXPECT_EQ(retrieve->Reference(), grid.GetValueRowCol(2, 1));
     EXPECT_EQ(retrieve->ReferenceEdit()->text(), grid.GetValueRowCol(2, 1));

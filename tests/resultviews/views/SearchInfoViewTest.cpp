@@ -5,7 +5,7 @@
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 #include "tests/support/WidgetWatch.h"
 
-#include "app/plotwrappers/PlotWrappers.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "resultviews/views/SearchInfoView.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/ViewCommands.h"
@@ -52,8 +52,8 @@ class SearchInfoViewTest : public ::testing::Test {
         f.write(text);
     }
     CSearchInfoView* Show(int position) {
-        p.Show(HitResult(p.Set(), position, 7));
-        auto* view = p.ViewOf<CSearchInfoView>(7);
+        p.Show(HitResult(p.Set(), position, ResultsViewType::SearchInfo));
+        auto* view = p.ViewOf<CSearchInfoView>();
         EXPECT_NE(view, nullptr);
         if (view) {
             EXPECT_TRUE(view->WaitUntilIdle(kWait));
@@ -156,12 +156,12 @@ TEST_F(SearchInfoViewTest, ARightClickOnThePlotOpensOneMenu) {
 // The loading flag is set when the request is made, on this thread; requests that come while a
 // file loads wait, and the newest of them is what the view ends up showing.
 TEST_F(SearchInfoViewTest, RequestsWhileLoadingRunTheNewestAfterwards) {
-    p.Show(HitResult(p.Set(), first, 7));
-    auto* view = p.ViewOf<CSearchInfoView>(7);
+    p.Show(HitResult(p.Set(), first, ResultsViewType::SearchInfo));
+    auto* view = p.ViewOf<CSearchInfoView>();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsLoading()) << "set before the loader runs";
-    p.Show(HitResult(p.Set(), single, 7));
-    p.Show(HitResult(p.Set(), second, 7));
+    p.Show(HitResult(p.Set(), single, ResultsViewType::SearchInfo));
+    p.Show(HitResult(p.Set(), second, ResultsViewType::SearchInfo));
     EXPECT_TRUE(view->HasPendingRequest());
     ASSERT_TRUE(view->WaitUntilIdle(kWait));
     EXPECT_FALSE(view->IsLoading());

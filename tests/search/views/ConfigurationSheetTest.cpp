@@ -6,13 +6,13 @@
 #include "search/views/SorvexInternetPage.h"
 #include "search/views/SorvexResultsPage.h"
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "app/grids/BlastLookup.h"
 #include "document/Settings.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
 #include "platform/controls/NumericEditCtrl.h"
+#include "resultviews/views/BlastLookup.h"
 
 #include "tests/support/TestSupport.h"
 

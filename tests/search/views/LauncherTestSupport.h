@@ -8,8 +8,8 @@
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexLauncher.h"
 
-#include "app/RegisteredMessages.h"
 #include "document/ZarMessages.h"
+#include "frame/RegisteredMessages.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "tests/search/views/SheetTestSupport.h"
 

@@ -4,9 +4,10 @@
 
 #include "search/views/MassmapAdvancedPage.h"
 #include "search/views/MassmapBasicPage.h"
+#include "search/views/ModificationGrid.h"
 #include "search/views/ModificationGrids.h"
+#include "search/views/TerminalModificationGrid.h"
 
-#include "app/grids/ModificationGrid.h"
 #include "document/ZarMessages.h"
 #include "tests/search/views/SheetTestSupport.h"
 

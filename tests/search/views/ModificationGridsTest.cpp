@@ -6,7 +6,8 @@
 #include "search/views/ModificationGrids.h"
 #include "search/views/SearchBasicPage.h"
 
-#include "app/grids/ModificationGrid.h"
+#include "search/views/ModificationGrid.h"
+#include "search/views/TerminalModificationGrid.h"
 #include "tests/search/views/SheetTestSupport.h"
 
 #include <QPushButton>

@@ -6,13 +6,13 @@
 #include "tests/search/views/LauncherTestSupport.h"
 
 #include "app/MainFrame.h"
-#include "app/SplitterViews.h"
 #include "app/infobar/InfoBar.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/SplitterViews.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/registry/RegKey.h"
-#include "resultviews/RegisterResultViews.h"
+#include "resultviews/views/RegisterResultViews.h"
 #include "search/views/DtaCreateDialog.h"
 #include "search/views/SearchLaunchers.h"
 #include "search/views/SearchProgressDlg.h"
@@ -95,9 +95,9 @@ TEST_F(LauncherFixture, NewUserRoadFromTheSearchCommandToTheSummary) {
         QTest::qWaitFor([&] { return launcher->IsSearching() && launcher->FilesSearched() > 100; },
                         zartest::kWorkWaitMs));
     Picture(launcher->ProgressDialog(), pictures, "road-7-progress-search");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return frame->CurrentViewType() == 5 && !frame->IsLoadingResults(); },
-                        zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frame->CurrentViewType() == ViewType::Summary && !frame->IsLoadingResults(); },
+        zartest::kWorkWaitMs));
     std::printf("[ timing   ] from Start Search to the filled summary: %.1f s\n",
                 timer.elapsed() / 1000.0);
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));

@@ -6,13 +6,13 @@
 
 #include "tests/search/views/LauncherTestSupport.h"
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "app/SplitterViews.h"
-#include "app/ViewFactory.h"
-#include "app/ZarViewWidget.h"
 #include "document/hub/ZarDoc.h"
-#include "resultviews/ResultsStatusDlg.h"
+#include "frame/FrameCommands.h"
+#include "frame/SplitterViews.h"
+#include "frame/ViewFactory.h"
+#include "frame/ZarViewWidget.h"
+#include "resultviews/views/ResultsStatusDlg.h"
 
 #include <QAction>
 #include <QSysInfo>
@@ -99,7 +99,7 @@ TEST_F(SearchCommandsFixture, TheBrowserCommandOpensThisComputersSearchPages) {
 }
 
 TEST_F(SearchCommandsFixture, CommandsFollowTheirRules) {
-    ASSERT_EQ(frame->CurrentViewType(), 1);
+    ASSERT_EQ(frame->CurrentViewType(), ViewType::Plot);
     EXPECT_TRUE(Enabled(ID_ACTION_SORVEX_SEARCH));
     EXPECT_TRUE(Enabled(ID_ACTION_SORVEX_DTA));
     EXPECT_TRUE(Enabled(ID_ACTION_PEPTIDE_MAPPING));

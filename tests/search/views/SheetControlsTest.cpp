@@ -2,14 +2,15 @@
 // its message; the basic page takes an indexed database's header and locks what the index
 // fixes; check boxes and the database type enable what they govern; Defaults and the queue.
 
+#include "search/views/ModificationGrid.h"
 #include "search/views/ModificationGrids.h"
 #include "search/views/SearchAdvancedPage.h"
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SorvexQueuePage.h"
+#include "search/views/TerminalModificationGrid.h"
 
-#include "app/grids/ModificationGrid.h"
-#include "app/grids/SimpleEditGrids.h"
 #include "platform/controls/NumericEditCtrl.h"
+#include "search/views/SorvexQueueGrid.h"
 #include "tests/search/views/SheetTestSupport.h"
 
 #include <QComboBox>

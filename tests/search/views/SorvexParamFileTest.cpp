@@ -3,12 +3,13 @@
 // that cannot be written is reported and the old one stays.
 
 #include "search/views/InvalidParamsDlg.h"
+#include "search/views/ModificationGrid.h"
 #include "search/views/ModificationGrids.h"
 #include "search/views/SearchAdvancedPage.h"
 #include "search/views/SorvexModificationPage.h"
 #include "search/views/SorvexParameterPage.h"
+#include "search/views/TerminalModificationGrid.h"
 
-#include "app/grids/ModificationGrid.h"
 #include "search/DefaultParamTexts.h"
 #include "tests/search/views/SheetTestSupport.h"
 

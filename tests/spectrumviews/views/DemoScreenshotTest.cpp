@@ -1,9 +1,9 @@
 // The panes on the demo data set, as a user first sees them; pictures go to /tmp. Runs only
 // when ZAR_DEMO_DIR names a folder written by zar-make-demo.
 
-#include "app/SplitterViews.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
+#include "frame/SplitterViews.h"
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "spectrumviews/views/SpecView.h"
@@ -43,7 +43,7 @@ TEST(DemoScreenshotTest, PlotLayoutAndAnnotatedHit) {
     ASSERT_GE(parts.size(), 3);
     const int scan = parts[1].toInt();
 
-    CSplitterLayoutView layout(*LayoutForViewType(1));
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Plot));
     layout.resize(1200, 800);
     layout.show();
     layout.OnInitialUpdate();
@@ -65,8 +65,8 @@ TEST(DemoScreenshotTest, PlotLayoutAndAnnotatedHit) {
     ions.show();
     ions.OnInitialUpdate();
     SelectedResult item;
-    item.kind = 1;
-    item.viewType = 5;
+    item.kind = ResultKind::Sorvex;
+    item.viewType = ResultsViewType::DisplayIons;
     item.hit = hit->hitNumber();
     ions.SetDtaFile(item);
     ASSERT_TRUE(ions.WaitUntilIdle(zartest::kWorkWaitMs));

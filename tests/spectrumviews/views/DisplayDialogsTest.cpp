@@ -2,11 +2,11 @@
 // Spectrum Display Options, Display Settings (Options > Display) and Annotate (Display >
 // Annotate > Add Text / Clear All).
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "app/SplitterViews.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/UpdateHints.h"
+#include "frame/FrameCommands.h"
+#include "frame/SplitterViews.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "spectrumviews/views/AnnotateDialog.h"
 #include "spectrumviews/views/AnnotationTargets.h"
@@ -96,7 +96,7 @@ class DisplayDialogsTest : public ::testing::Test {
         frame_->resize(1100, 800);
         frame_->show();
         ASSERT_TRUE(doc_->OnOpenDocument(runPath_));
-        ASSERT_TRUE(frame_->OnChooseView(1, true));
+        ASSERT_TRUE(frame_->OnChooseView(ViewType::Plot, true));
         QApplication::processEvents();
         spec_ = pane<CSpecView>("CSpecView");
         ASSERT_TRUE(spec_);
@@ -120,7 +120,7 @@ class DisplayDialogsTest : public ::testing::Test {
         return spec_->Control()->ControlWindow()->grab().toImage();
     }
     // Switches the main window's layout; the old panes are really gone afterwards.
-    void switchTo(int type) {
+    void switchTo(ViewType type) {
         ASSERT_TRUE(frame_->OnChooseView(type, false));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
@@ -402,7 +402,7 @@ TEST_F(DisplayDialogsTest, AnAnnotationLandsAtThePickedPeakAndSurvivesALayoutSwi
 
     // Another layout: the spectrum pane went with the old one; Apply places nothing and the
     // dialog waits for a new pick.
-    switchTo(8);
+    switchTo(ViewType::Pepmatch);
     dlg->OnApply();
     EXPECT_EQ(placed.size(), 1u);
     EXPECT_FALSE(dlg->ApplyButton()->isEnabled());
@@ -415,7 +415,7 @@ TEST_F(DisplayDialogsTest, AnAnnotationLandsAtThePickedPeakAndSurvivesALayoutSwi
     dlg->OnApply();
     EXPECT_EQ(placed.size(), 1u);
     // Back in the plot layout a new pick labels the new pane.
-    switchTo(1);
+    switchTo(ViewType::Plot);
     spec_ = pane<CSpecView>("CSpecView");
     ASSERT_TRUE(spec_);
     frame_->ActivateViewOf(spec_);
@@ -457,7 +457,7 @@ TEST_F(DisplayDialogsTest, AnnotateIsOfferedOnlyForPanesThatTakeLabels) {
     frame_->ActivateViewOf(spec_);
     frame_->UpdateCommandUI();
     EXPECT_TRUE(frame_->Action(ID_ANNOTATE_ADD_TEXT)->isEnabled());
-    switchTo(8);
+    switchTo(ViewType::Pepmatch);
     auto* layout = dynamic_cast<CSplitterLayoutView*>(frame_->CurrentView());
     ASSERT_TRUE(layout);
     CZarViewWidget* pepmatch = layout->FindPane(QStringLiteral("CPepmatchView"));

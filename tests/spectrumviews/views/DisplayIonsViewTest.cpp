@@ -1,14 +1,14 @@
 // The display-ions page on a one-hit results folder: the hit's b and y ions by charge, its
 // ".dta" spectrum with the ions marked, the charge selector, panning and the residue segments.
 
+#include "spectrumviews/views/DisplayIonsGrid.h"
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/SegmentCtrl.h"
 #include "spectrumviews/views/ViewCommands.h"
 
-#include "app/FrameCommands.h"
-#include "app/grids/DisplayGrids.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/SorvexResults.h"
+#include "frame/FrameCommands.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/core/Numbers.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
@@ -78,8 +78,8 @@ class DisplayIonsViewTest : public ::testing::Test {
 
     void open() {
         SelectedResult item;
-        item.kind = 1;
-        item.viewType = 5;
+        item.kind = ResultKind::Sorvex;
+        item.viewType = ResultsViewType::DisplayIons;
         item.hit = HitNumber(1);
         view_->SetDtaFile(item);
         ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
@@ -143,7 +143,7 @@ TEST_F(DisplayIonsViewTest, ChoosingChargeTwoReloadsAndKeepsTheChoice) {
 
 TEST_F(DisplayIonsViewTest, ALoadDuringARunningOneRunsAfterIt) {
     SelectedResult item;
-    item.kind = 1;
+    item.kind = ResultKind::Sorvex;
     item.hit = HitNumber(1);
     view_->SetDtaFile(item);      // charge 1 starts
     view_->OnSelChangeCharge(1);  // charge 2 is asked for while it runs

@@ -6,9 +6,9 @@
 #include "spectrumviews/views/ViewCommands.h"
 
 #include "app/MainFrame.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/XpressQuant.h"

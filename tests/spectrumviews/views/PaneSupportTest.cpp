@@ -4,7 +4,7 @@
 
 #include "databases/DtaSpectrum.h"
 #include "document/hub/PlotRange.h"
-#include "resultviews/ResultsFormView.h"
+#include "frame/ResultsFormView.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/SpectrumPanes.h"
 

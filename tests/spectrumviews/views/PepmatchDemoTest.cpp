@@ -4,10 +4,10 @@
 // the spectrum as the search scored it (binned and smoothed, so a peak one bin away counts too);
 // such an ion without a peak of its own in its window is the one kind the Pepmatch leaves out.
 
-#include "app/SplitterViews.h"
 #include "document/SorvexResults.h"
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
+#include "frame/SplitterViews.h"
 #include "spectrumviews/PepmatchData.h"
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/PepmatchSpecView.h"
@@ -76,8 +76,8 @@ TEST(PepmatchDemoTest, MarksTheIonsTheDisplayIonsPageMarks) {
     ions.show();
     ions.OnInitialUpdate();
     SelectedResult item;
-    item.kind = 1;
-    item.viewType = 5;
+    item.kind = ResultKind::Sorvex;
+    item.viewType = ResultsViewType::DisplayIons;
     item.hit = hit->hitNumber();
     ions.SetDtaFile(item);
     ASSERT_TRUE(ions.WaitUntilIdle(zartest::kWorkWaitMs));
@@ -99,7 +99,7 @@ TEST(PepmatchDemoTest, MarksTheIonsTheDisplayIonsPageMarks) {
     ASSERT_GE(marked.size(), 3u);
 
     // Pepmatch of the same peptide on the hit's scan, b and y ions, monoisotopic masses.
-    CSplitterLayoutView layout(*LayoutForViewType(8));
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Pepmatch));
     layout.resize(1100, 800);
     layout.show();
     layout.OnInitialUpdate();

@@ -2,14 +2,14 @@
 // table of the sequence, the options dialog, the run against the scan shown, the ions marked on
 // the spectrum pane, its own zoom and scroll bar, printing and export.
 
-#include "app/SplitterViews.h"
-#include "app/grids/DisplayGrids.h"
-#include "app/plotwrappers/PlotWrappers.h"
-#include "app/plotwrappers/SpecToolBar.h"
 #include "document/UpdateHints.h"
+#include "frame/SplitterViews.h"
+#include "frame/plotwrappers/PlotWrappers.h"
+#include "frame/plotwrappers/SpecToolBar.h"
 #include "platform/controls/EditTextOnly.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "spectrumviews/PepmatchData.h"
+#include "spectrumviews/views/IonListGrid.h"
 #include "spectrumviews/views/PepmatchOptionsDlg.h"
 #include "spectrumviews/views/PepmatchSpecView.h"
 #include "spectrumviews/views/PepmatchView.h"
@@ -90,7 +90,7 @@ class PepmatchLayoutTest : public ::testing::Test {
         ASSERT_TRUE(doc_->OnOpenDocument(runPath_));
         doc_->SetSequence(QString());
         ASSERT_TRUE(CanMakeWholeView(QStringLiteral("CPepmatchSplitterView")));
-        layout_ = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(8));
+        layout_ = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(ViewType::Pepmatch));
         layout_->resize(1000, 800);
         layout_->show();
         layout_->OnInitialUpdate();
@@ -558,7 +558,7 @@ TEST_F(PepmatchLayoutTest, ExportToExcelWritesAWorkbookAndXmlIsGreyed) {
 
 TEST_F(PepmatchLayoutTest, TheIonColumnsShowWholeMassesAtFirstShow) {
     // As the main window makes a layout: set up while hidden, sized and shown afterwards.
-    CSplitterLayoutView layout(*LayoutForViewType(8));
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Pepmatch));
     layout.OnInitialUpdate();
     layout.resize(1600, 800);
     doc_->UpdateAllViews(nullptr, kHintPepmatchLayout);

@@ -2,15 +2,16 @@
 // a trace picks the scan the spectrum pane shows; the arrow commands step through the trace's
 // scans; a zoom in a trace is broadcast to the document as a time range.
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
-#include "app/RangeTakers.h"
-#include "app/SplitterViews.h"
-#include "app/ViewFactory.h"
-#include "app/plotwrappers/PlotWrappers.h"
-#include "app/plotwrappers/SpecToolBar.h"
 #include "databases/PepmapEngine.h"
 #include "document/UpdateHints.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
+#include "frame/RangeTakers.h"
+#include "frame/SplitterViews.h"
+#include "frame/ViewFactory.h"
+#include "frame/plotwrappers/PlotWrappers.h"
+#include "frame/plotwrappers/SpecToolBar.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "spectrumviews/views/SpecView.h"
@@ -58,7 +59,7 @@ class PlotLayoutTest : public ::testing::Test {
         ASSERT_TRUE(runWritten_);
         doc_ = std::make_unique<CZarDoc>();
         ASSERT_TRUE(doc_->OnOpenDocument(runPath_));
-        layout_ = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(1));
+        layout_ = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(ViewType::Plot));
         layout_->resize(900, 700);
         layout_->show();
         layout_->OnInitialUpdate();
@@ -225,21 +226,23 @@ TEST_F(PlotLayoutTest, EachLayoutHandsTheRangeToItsTable) {
     doc_->GetPepmapEngine()->SetScanRangeListener(
         [&](double a, double b) { pepmap.emplace_back(a, b); });
     struct Case {
-        int viewType;
+        ViewType viewType;
         bool summary, massmap, pepmap;
     };
-    for (const Case c : {Case{1, false, false, false}, Case{5, true, false, false},
-                         Case{10, false, true, false}, Case{9, false, false, true}}) {
+    for (const Case c :
+         {Case{ViewType::Plot, false, false, false}, Case{ViewType::Summary, true, false, false},
+          Case{ViewType::Massmap, false, true, false},
+          Case{ViewType::Pepmap, false, false, true}}) {
         doc_->SetViewType(c.viewType);
         doc_->SummaryOptions().retentionTimeMin = doc_->MassmapOptions().retentionTimeMin = 0.0;
         pepmap.clear();
         trace_->BroadcastRange(0.25, 0.5);
-        EXPECT_EQ(doc_->SummaryOptions().retentionTimeMin == 0.25, c.summary) << c.viewType;
-        EXPECT_EQ(doc_->MassmapOptions().retentionTimeMin == 0.25, c.massmap) << c.viewType;
-        EXPECT_EQ(pepmap.size(), c.pepmap ? 1u : 0u) << c.viewType;
+        EXPECT_EQ(doc_->SummaryOptions().retentionTimeMin == 0.25, c.summary) << ToInt(c.viewType);
+        EXPECT_EQ(doc_->MassmapOptions().retentionTimeMin == 0.25, c.massmap) << ToInt(c.viewType);
+        EXPECT_EQ(pepmap.size(), c.pepmap ? 1u : 0u) << ToInt(c.viewType);
     }
     doc_->GetPepmapEngine()->SetScanRangeListener({});
-    doc_->SetViewType(1);
+    doc_->SetViewType(ViewType::Plot);
 }
 
 namespace {
@@ -422,7 +425,7 @@ TEST_F(PlotLayoutTest, SearchItemsAreEnabledOnlyWhenTheMainWindowAnswersThem) {
         EXPECT_FALSE(items(specMenu.get())[id]->isEnabled()) << id;
     }
     std::vector<int> ran;
-    for (int id : ids) RegisterFrameCommand(id, [&ran, id](CMainFrame&) { ran.push_back(id); });
+    for (int id : ids) RegisterFrameCommand(id, [&ran, id](CFrameServices&) { ran.push_back(id); });
     traceMenu = trace_->BuildContextMenu();
     specMenu = spec_->BuildContextMenu();
     // The plot layout with a mass-spectrometer trace: the searches apply, deconvolution only in
@@ -540,7 +543,7 @@ TEST_F(PlotLayoutTest, MeasuresOpeningAndStepping) {
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(doc_->OnOpenDocument(big));
-    layout_ = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(1));
+    layout_ = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(ViewType::Plot));
     layout_->resize(900, 700);
     layout_->show();
     layout_->OnInitialUpdate();
@@ -570,7 +573,7 @@ TEST_F(PlotLayoutTest, MeasuresOpeningAndStepping) {
 TEST_F(PlotLayoutTest, AMenuCommandMayRemakeTheTraceControls) {
     CMainFrame frame(doc_.get());
     bool ran = false;
-    RegisterFrameCommand(ID_PLOT_SORVEX_DTA, [this, &ran](CMainFrame&) {
+    RegisterFrameCommand(ID_PLOT_SORVEX_DTA, [this, &ran](CFrameServices&) {
         ran = true;
         doc_->UpdateAllViews(nullptr, kHintRefillResults);
     });

@@ -1,8 +1,8 @@
 // The control windows create their controls by ProgID, fail like the framework when a control
 // is not registered, and raise CComError for every failing call.
 
-#include "app/plotwrappers/PlotWrappers.h"
-#include "app/plotwrappers/SpecToolBar.h"
+#include "frame/plotwrappers/PlotWrappers.h"
+#include "frame/plotwrappers/SpecToolBar.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 

@@ -3,13 +3,13 @@
 // spectrum and shows it on the screen.
 
 #include "app/MainFrame.h"
-#include "app/SplitterViews.h"
-#include "app/plotwrappers/PlotWrappers.h"
 #include "document/SorvexResults.h"
+#include "frame/SplitterViews.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/core/Numbers.h"
-#include "resultviews/RegisterResultViews.h"
-#include "resultviews/ResultsWindow.h"
-#include "resultviews/SummaryView.h"
+#include "resultviews/views/RegisterResultViews.h"
+#include "resultviews/views/ResultsWindow.h"
+#include "resultviews/views/SummaryView.h"
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
@@ -84,7 +84,7 @@ TEST(ResultsRoadTest, IonsCellOfASortedTableShowsTheHitsSpectrum) {
 
     CResultsWindow* window = GetResultsWindow();
     ASSERT_NE(window, nullptr);
-    auto* page = dynamic_cast<CDisplayIonsView*>(window->ViewOfType(5));
+    auto* page = dynamic_cast<CDisplayIonsView*>(window->ViewOfType(ResultsViewType::DisplayIons));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->WaitUntilIdle(zartest::kWorkWaitMs));
     QTest::qWait(50);

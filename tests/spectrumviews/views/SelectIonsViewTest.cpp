@@ -4,10 +4,10 @@
 
 #include "spectrumviews/views/SelectIonsView.h"
 
-#include "app/grids/DisplayGrids.h"
 #include "document/SorvexResults.h"
-#include "resultviews/ResultsWindow.h"
+#include "resultviews/views/ResultsWindow.h"
 #include "spectrumviews/PepmatchData.h"
+#include "spectrumviews/views/IonListGrid.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
@@ -185,7 +185,7 @@ TEST_F(SelectIonsViewTest, AHitsPeptideReplacesTheTable) {
     type(QStringLiteral("SAMPLERSAMPLER"));
     ASSERT_FALSE(text(14, 1).isEmpty());
 
-    view_->ShowSequenceIons(1, hitOf(QStringLiteral("R.GGGGK.A")));
+    view_->ShowSequenceIons(ResultKind::Sorvex, hitOf(QStringLiteral("R.GGGGK.A")));
     EXPECT_EQ(view_->Title(), QStringLiteral("Sequence Ions - GGGGK"));
     EXPECT_EQ(view_->SequenceEdit()->text(), QStringLiteral("GGGGK"));
     EXPECT_EQ(view_->massType, 1);  // the results were searched with monoisotopic masses
@@ -198,17 +198,17 @@ TEST_F(SelectIonsViewTest, AHitsPeptideReplacesTheTable) {
     EXPECT_FALSE(text(1, 2).isEmpty());
 
     // A peptide of 60 residues grows the table beyond its 50 rows.
-    view_->ShowSequenceIons(1, hitOf(longPeptide));
+    view_->ShowSequenceIons(ResultKind::Sorvex, hitOf(longPeptide));
     EXPECT_EQ(view_->Grid()->GetRowCount(), 60);
     EXPECT_EQ(text(60, 1), QStringLiteral(" R "));
     EXPECT_EQ(view_->ShownHit(), hitOf(longPeptide));
 
     // A hit without a peptide leaves title and table as they are.
-    view_->ShowSequenceIons(1, hitOf(QStringLiteral("-.")));
+    view_->ShowSequenceIons(ResultKind::Sorvex, hitOf(QStringLiteral("-.")));
     EXPECT_EQ(view_->Title(), QStringLiteral("Sequence Ions - ") + longPeptide.mid(2, 60));
     EXPECT_EQ(text(60, 1), QStringLiteral(" R "));
     // Another kind of result set does nothing.
-    view_->ShowSequenceIons(3, HitNumber(1));
+    view_->ShowSequenceIons(ResultKind::MultiConsensus, HitNumber(1));
     EXPECT_EQ(text(60, 1), QStringLiteral(" R "));
 }
 
@@ -216,7 +216,7 @@ TEST_F(SelectIonsViewTest, AHitsIonsCarryTheStaticModificationsOfItsSearch) {
     // The fixture's search gave cysteine the mass 160.1388 (C=160.1388).
     constexpr double kModifiedC = 160.1388;
     loadHits({QStringLiteral("R.GCGGK.A")});
-    view_->ShowSequenceIons(1, hitOf(QStringLiteral("R.GCGGK.A")));
+    view_->ShowSequenceIons(ResultKind::Sorvex, hitOf(QStringLiteral("R.GCGGK.A")));
     ASSERT_EQ(view_->massType, 1);
     EXPECT_NEAR(cell(2, 3 + kIonB), kG + kModifiedC + kH, 1e-3) << "b2, without pressing Update";
     EXPECT_NEAR(cell(1, 3 + kIonB), kG + kH, 1e-4) << "glycine is not modified";
@@ -231,7 +231,7 @@ TEST_F(SelectIonsViewTest, AHitsIonsCarryTheTerminalModificationsOfItsSearch) {
     constexpr double kCTerm = -0.9840;
     loadHits({QStringLiteral("R.GGGGK.A")},
              QStringLiteral("+Nterm-pep=42.0106 +Cterm-pep=-0.9840"));
-    view_->ShowSequenceIons(1, hitOf(QStringLiteral("R.GGGGK.A")));
+    view_->ShowSequenceIons(ResultKind::Sorvex, hitOf(QStringLiteral("R.GGGGK.A")));
     ASSERT_EQ(view_->massType, 1);
     // b ions hold the N terminus; y ions the C terminus; the whole peptide both.
     EXPECT_NEAR(cell(1, 3 + kIonB), kG + kNTerm + kH, 1e-3) << "b1";
@@ -245,14 +245,14 @@ TEST_F(SelectIonsViewTest, TheResultsWindowShowsTheHitOnItsSelectIonsPage) {
     loadHits({QStringLiteral("R.GGGGK.A"), QStringLiteral("K.SAMPLER.A")});
     CResultsWindow window;
     SelectedResult item;
-    item.kind = 1;
+    item.kind = ResultKind::Sorvex;
     item.viewType = CSelectIonsView::kResultsViewType;
     item.hit = hitOf(QStringLiteral("K.SAMPLER.A"));
     item.display = 1;
     window.DisplayResult(item);
-    auto* page = dynamic_cast<CSelectIonsView*>(window.ViewOfType(8));
+    auto* page = dynamic_cast<CSelectIonsView*>(window.ViewOfType(ResultsViewType::SelectIons));
     ASSERT_TRUE(page);
-    EXPECT_EQ(window.ShownType(), 8);
+    EXPECT_EQ(window.ShownType(), ResultsViewType::SelectIons);
     EXPECT_TRUE(window.Action(9323)->isEnabled());
     EXPECT_EQ(page->SequenceEdit()->text(), QStringLiteral("SAMPLER"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Sequence Ions - SAMPLER"));

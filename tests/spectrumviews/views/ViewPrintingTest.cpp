@@ -3,13 +3,14 @@
 // and every printable pane prints to a PDF file, also through the print dialog on a machine
 // without printers.
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
-#include "app/plotwrappers/PlotWrappers.h"
+#include "frame/FrameCommands.h"
+#include "frame/ProgramPrinter.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/grid/GridWnd.h"
-#include "resultviews/ConsensusView.h"
-#include "resultviews/SummaryView.h"
+#include "resultviews/views/ConsensusView.h"
+#include "resultviews/views/SummaryView.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "spectrumviews/views/SpecView.h"
 #include "spectrumviews/views/TraceView.h"
@@ -47,7 +48,7 @@ class ViewPrintingTest : public ::testing::Test {
         frame_ = std::make_unique<CMainFrame>(doc_.get());
         frame_->resize(1000, 800);
         ASSERT_TRUE(doc_->OnOpenDocument(run));
-        ASSERT_EQ(frame_->CurrentViewType(), 1);
+        ASSERT_EQ(frame_->CurrentViewType(), ViewType::Plot);
         auto* layout = frame_->CurrentView();
         trace_ = layout->findChild<CTraceView*>();
         spec_ = layout->findChild<CSpecView*>();
@@ -102,7 +103,7 @@ TEST_F(ViewPrintingTest, PrintAndZoomFollowTheActivePane) {
     EXPECT_EQ(spec_->GetSpecDisplay()->xZoomed, 0);
 
     // The start-up picture answers none of them.
-    ASSERT_TRUE(frame_->OnChooseView(0, true));
+    ASSERT_TRUE(frame_->OnChooseView(ViewType::Bitmap, true));
     for (int id : {int(ID_FILE_PRINT), int(ID_FILE_PAGE_HEADER_FOOTER), int(ID_ZOOM_IN_Y),
                    int(ID_RESET_SCALING)})
         EXPECT_FALSE(enabled(id)) << id;

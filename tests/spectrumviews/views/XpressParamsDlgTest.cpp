@@ -6,12 +6,12 @@
 #include "spectrumviews/views/XpressParamsDlg.h"
 #include "spectrumviews/views/XpressRecalculation.h"
 
-#include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
+#include "frame/FrameCommands.h"
 #include "platform/controls/NumericEditCtrl.h"
-#include "resultviews/RegisterResultViews.h"
+#include "resultviews/views/RegisterResultViews.h"
 #include "spectrumviews/XpressQuant.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
@@ -258,7 +258,7 @@ TEST_F(XpressParamsDlgTest, ActionsXpressOpensTheDialog) {
     RegisterResultViews(*frame_);
     frame_->UpdateCommandUI();
     EXPECT_FALSE(frame_->Action(ID_ACTION_XPRESS)->isEnabled());  // not in the plot layout
-    ASSERT_TRUE(frame_->OnChooseView(5, true));
+    ASSERT_TRUE(frame_->OnChooseView(ViewType::Summary, true));
     frame_->UpdateCommandUI();
     ASSERT_TRUE(frame_->Action(ID_ACTION_XPRESS)->isEnabled());
     zartest::ModalDialogAnswer answer("zar::CXpressParamsDlg", false);

@@ -1,0 +1,11 @@
+#pragma once
+// The printer every print job and page set-up of the program uses: one for the process, so that
+// the page set-up's paper and margins hold for every printout.
+
+class QPrinter;
+
+namespace zar {
+
+QPrinter& ProgramPrinter();
+
+}  // namespace zar

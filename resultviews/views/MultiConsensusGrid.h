@@ -1,0 +1,19 @@
+#pragma once
+// The multiple-file protein table: the peptide-mapping table's clicks with its own columns.
+
+#include "resultviews/views/MassmapGrid.h"
+
+namespace zar {
+
+class CMultiConsensusGrid : public CMassmapGrid {
+  public:
+    using CMassmapGrid::CMassmapGrid;
+
+  protected:
+    ResultKind TableResultKind() const override { return ResultKind::MultiConsensus; }
+    int IonsColumn() const override { return 9; }
+    int BlastResultsColumn() const override { return 10; }
+    int LastCoverageColumn() const override { return 2; }
+};
+
+}  // namespace zar

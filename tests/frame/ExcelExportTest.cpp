@@ -1,0 +1,543 @@
+#include "frame/grids/ExcelExport.h"
+
+#include "platform/excel/ExcelWorkbook.h"
+#include "platform/grid/GridWnd.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <minizip/unzip.h>
+
+#include <gtest/gtest.h>
+
+using namespace zar;
+
+namespace {
+
+// One file of a zip archive (an .xlsx is one), empty when missing.
+QByteArray zipEntry(const QString& archive, const char* name) {
+    unzFile zip = unzOpen(QFile::encodeName(archive).constData());
+    if (!zip) return {};
+    QByteArray out;
+    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        char buf[4096];
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, n);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return out;
+}
+
+// Points the temporary folder at a private one while it lives.
+class ScopedTempFolder {
+  public:
+    ScopedTempFolder() : previous_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", dir_.path().toLocal8Bit());
+    }
+    ~ScopedTempFolder() {
+        if (previous_.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previous_);
+    }
+    QString path() const { return dir_.path(); }
+    QStringList exportFiles() const {
+        return QDir(dir_.path()).entryList({QStringLiteral("~ZVB*")}, QDir::Files);
+    }
+
+  private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+};
+
+void fillSample(CGXGridWnd& grid) {
+    grid.SetColCount(4);
+    grid.SetRowCount(3);
+    const char* titles[] = {"Scan", "Peptide", "Reference", "Sequence"};
+    for (int c = 1; c <= 4; ++c) grid.SetValueRange(0, c, QString::fromLatin1(titles[c - 1]));
+    grid.SetValueRange(1, 1, QStringLiteral("100"));
+    grid.SetValueRange(1, 2, QStringLiteral("100"));  // repeats the cell before it
+    grid.SetValueRange(1, 3, QStringLiteral("ALBU\nBOVIN"));
+    // The residues as the Pepmap table writes them: rich text, a bonded cysteine in blue.
+    grid.SetValueRange(
+        1, 4,
+        QStringLiteral(
+            "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}MKW\\cf1 C\\cf0 TFISLL}"));
+    grid.SetValueRange(2, 1, 1234.5678);
+    grid.SetValueRange(2, 2, QStringLiteral("50%"));
+    grid.SetStyleRange(CGXRange::cols(1, 1), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
+    grid.SetStyleRange(CGXRange::cols(4, 4), CGXStyle().setControl(GridControl::RichEdit));
+}
+
+TEST(ExcelExport, AFullTemporaryFolderFailsTheExport) {
+    // The table fits QFile's buffer, so only the final flush meets the full disk.
+    ScopedTempFolder temp;
+    QTemporaryDir runs;
+    ExcelExportParams params;
+    params.lines.push_back({QStringLiteral("Scan"), QStringLiteral("Peptide")});
+    for (int i = 0; i < 300; ++i)
+        params.lines.push_back({QString::number(i), QStringLiteral("K.LVNEVTEFAK.T")});
+    params.rawFilePath = runs.filePath(QStringLiteral("r.mzML"));
+    params.templateName = QStringLiteral("a.xlt");
+    params.reportName = QStringLiteral("A");
+    const int code =
+        zartest::RunWithFileSizeLimit(1024, [&] { return ExcelExportThreadProc(&params); });
+    EXPECT_EQ(code, kExcelExportNoTemplateOrTempFile);
+    EXPECT_FALSE(QFileInfo::exists(runs.filePath(QStringLiteral("rA.xlsx"))));
+}
+
+}  // namespace
+
+TEST(ExcelExport, LinesHoldEveryColumnAndEveryValue) {
+    CGXGridWnd grid;
+    fillSample(grid);
+    EXPECT_EQ(GridExportLines(grid), (std::vector<QStringList>{
+                                         {"Scan", "Peptide", "Reference", "Sequence"},
+                                         {"100", "100", "ALBU BOVIN", "MKWCTFISLL"},
+                                         {"1234.5678", "50%", "", ""},
+                                         {"", "", "", ""},
+                                     }))
+        << "a value that repeats the one on its left is data; rich text goes out as its letters";
+}
+
+TEST(ExcelExport, OnlyCellsUnderAMergeAreBlank) {
+    CGXGridWnd grid;
+    grid.SetColCount(7);
+    grid.SetRowCount(2);
+    const char* titles[] = {"Reference", "", "", "Entries", "Score", "Hits", ""};
+    for (int c = 1; c <= 7; ++c) grid.SetValueRange(0, c, QString::fromLatin1(titles[c - 1]));
+    grid.SetCoveredCellsRowCol(0, 1, 0, 3);
+    grid.SetCoveredCellsRowCol(0, 6, 0, 7);
+    grid.SetValueRange(1, 1, QStringLiteral("sp|P02769|ALBU_BOVIN"));
+    grid.SetValueRange(1, 2,
+                       QStringLiteral("left over"));  // under the merge: not shown, not written
+    grid.SetCoveredCellsRowCol(1, 1, 1, 3);
+    grid.SetValueRange(1, 4, QStringLiteral("3 7 : : 12 : : "));
+    grid.SetValueRange(1, 5, 26.0);
+    grid.SetValueRange(1, 6, QStringLiteral("2 0 1 0 0"));
+    grid.SetCoveredCellsRowCol(1, 6, 1, 7);
+    grid.SetValueRange(2, 1, 12.0);
+    grid.SetValueRange(2, 2, 12.0);  // From and To of a one-residue peptide
+    grid.SetValueRange(2, 3, 12.0);
+    EXPECT_EQ(GridExportLines(grid),
+              (std::vector<QStringList>{
+                  {"Reference", "", "", "Entries", "Score", "Hits", ""},
+                  {"sp|P02769|ALBU_BOVIN", "", "", "3 7 : : 12 : : ", "26", "2 0 1 0 0", ""},
+                  {"12", "12", "12", "", "", "", ""},
+              }));
+}
+
+TEST(ExcelExport, OutputPathBesideTheRunNeverOverwrites) {
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("sample1.raw"));
+    const QString first = ExcelOutputPath(raw, QStringLiteral("Pepmap"));
+    EXPECT_EQ(first, dir.filePath(QStringLiteral("sample1Pepmap.xlsx")));
+    QFile(first).open(QIODevice::WriteOnly);
+    const QString second = ExcelOutputPath(raw, QStringLiteral("Pepmap"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("sample1Pepmap_\\d{12}\\.xlsx$"))
+                    .match(second)
+                    .hasMatch())
+        << second.toStdString();
+    QFile(second).open(QIODevice::WriteOnly);
+    const QString third = ExcelOutputPath(raw, QStringLiteral("Pepmap"));
+    EXPECT_NE(third, second);
+    EXPECT_FALSE(QFileInfo::exists(third));
+    EXPECT_EQ(ExcelOutputPath(QStringLiteral("D:\\runs\\sample1.raw"), QStringLiteral("Pepmap")),
+              QStringLiteral("/runs/sample1Pepmap.xlsx"));
+}
+
+TEST(ExcelExport, SheetNamesExcelAccepts) {
+    EXPECT_EQ(MakeExcelSheetName(QStringLiteral("C:\\runs\\a.raw")),
+              QStringLiteral("C__runs_a.raw"));
+    EXPECT_EQ(MakeExcelSheetName(QStringLiteral("x*y?z'[1]")), QStringLiteral("x_y_z__1_"));
+    EXPECT_EQ(MakeExcelSheetName(QStringLiteral("/very/long/folder/name/of/a/run/sample_0001.mzML"))
+                  .size(),
+              31);
+    EXPECT_TRUE(
+        MakeExcelSheetName(QStringLiteral("/very/long/folder/name/of/a/run/sample_0001.mzML"))
+            .endsWith(QStringLiteral("sample_0001.mzML")));
+    EXPECT_EQ(MakeExcelSheetName(QString()), QStringLiteral("Sheet1"));
+}
+
+TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    const QString raw = runs.filePath(QStringLiteral("sample1.mzML"));
+    CGXGridWnd grid;
+    fillSample(grid);
+    QString out;
+    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
+                            QStringLiteral("SorvexSummaryReport"), &out),
+              kExcelExportDone);
+    EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
+    // The user is told where it went.
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("The table was exported to\n%1").arg(out));
+    EXPECT_EQ(boxes.shown()[0].style & MB_ICONINFORMATION, MB_ICONINFORMATION);
+    const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
+    const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    for (const char* text :
+         {"Scan", "Peptide", "Reference", "ALBU BOVIN", "50%", "SorvexSummaryReport"})
+        EXPECT_TRUE(strings.contains(text)) << text;
+    EXPECT_TRUE(strings.contains("Sequence"));
+    EXPECT_TRUE(strings.contains("MKWCTFISLL")) << "the residues of rich-text cells";
+    EXPECT_TRUE(sheet.contains("<v>1234.5678</v>")) << "numbers are stored whole, as numbers";
+    EXPECT_TRUE(zipEntry(out, "xl/styles.xml").contains("formatCode=\"0.00\""))
+        << "shown with the column's two decimals";
+    EXPECT_TRUE(zipEntry(out, "xl/workbook.xml").contains("<sheet name=\"sample1\""))
+        << "the sheet is named after the run, not its path";
+    EXPECT_TRUE(temp.exportFiles().isEmpty());
+    // The workbook is handed to the desktop's spreadsheet program.
+    ASSERT_EQ(desktop.urls().size(), 1u);
+    EXPECT_EQ(desktop.urls()[0], QUrl::fromLocalFile(out));
+}
+
+TEST(ExcelExport, WithoutASpreadsheetProgramTheUserLearnsWhereTheWorkbookIs) {
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    desktop.refuse();
+    QTemporaryDir runs;
+    CGXGridWnd grid;
+    fillSample(grid);
+    QString out;
+    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
+                            QStringLiteral("Summary"), &out),
+              kExcelExportDone);
+    EXPECT_TRUE(QFileInfo::exists(out));
+    ASSERT_EQ(boxes.texts().size(), 1) << "told once";
+    EXPECT_TRUE(boxes.texts()[0].contains(out)) << boxes.texts()[0].toStdString();
+}
+
+TEST(ExcelExport, CellsGoOutAsTheirValues) {
+    CGXGridWnd grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(1);
+    grid.SetValueRange(1, 1, 874.41712345678);
+    grid.SetValueRange(1, 2, 2.0);
+    grid.SetValueRange(1, 3, QStringLiteral("10/12"));
+    grid.SetStyleRange(CGXRange::cols(1, 2), CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
+    EXPECT_EQ(grid.GetDisplayTextRowCol(1, 1), QStringLiteral("874.417"));
+    EXPECT_EQ(GridExportValue(grid, 1, 1), QStringLiteral("874.41712345678"));
+    EXPECT_EQ(GridExportValue(grid, 1, 2), QStringLiteral("2"));
+    EXPECT_EQ(GridExportValue(grid, 1, 3), QStringLiteral("10/12"));
+}
+
+TEST(ExcelExport, SecondExportGetsANewNameAndKeepsTheFirst) {
+    ScopedTempFolder temp;
+    QTemporaryDir runs;
+    const QString raw = runs.filePath(QStringLiteral("r.mzML"));
+    CGXGridWnd grid;
+    fillSample(grid);
+    QString first, second;
+    ASSERT_EQ(
+        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &first),
+        kExcelExportDone);
+    const QByteArray firstBytes = [&] {
+        QFile f(first);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    grid.SetValueRange(1, 1, QStringLiteral("changed"));
+    ASSERT_EQ(
+        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &second),
+        kExcelExportDone);
+    EXPECT_NE(first, second);
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), firstBytes);
+    EXPECT_TRUE(zipEntry(second, "xl/sharedStrings.xml").contains("changed"));
+}
+
+TEST(ExcelExport, TakenTemporaryNameIsSkipped) {
+    ScopedTempFolder temp;
+    QFile taken(temp.path() + QStringLiteral("/~ZVB00000.txt"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("someone else's");
+    taken.close();
+    QTemporaryDir runs;
+    CGXGridWnd grid;
+    fillSample(grid);
+    EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                            QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
+              kExcelExportDone);
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("someone else's"));
+    EXPECT_EQ(temp.exportFiles(), QStringList{QStringLiteral("~ZVB00000.txt")});
+}
+
+TEST(ExcelExport, FailuresAreReportedNotIgnored) {
+    zartest::MessageBoxCapture boxes;
+    CGXGridWnd grid;
+    fillSample(grid);
+    {
+        // Every temporary name is taken.
+        ScopedTempFolder full;
+        for (int n = 0; n <= kMaxExportTempFiles; ++n)
+            QFile(full.path() + QStringLiteral("/~ZVB%1.txt").arg(n, 5, 10, QLatin1Char('0')))
+                .open(QIODevice::WriteOnly);
+        QTemporaryDir runs;
+        EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                                QStringLiteral("a.xlt"), QStringLiteral("A")),
+                  kExcelExportNoTemplateOrTempFile);
+        EXPECT_FALSE(QFileInfo::exists(runs.filePath(QStringLiteral("rA.xlsx"))));
+    }
+    {
+        // The run's folder cannot take the workbook, nor can the place chosen instead.
+        ScopedTempFolder temp;
+        zartest::ModalDialogAnswer choose("QFileDialog", true, [](QWidget* dialog) {
+            zartest::ChooseFileInDialog(dialog, QStringLiteral("/nonexistent/other/r.xlsx"));
+        });
+        EXPECT_EQ(ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"),
+                                QStringLiteral("a.xlt"), QStringLiteral("A")),
+                  kExcelExportSaveFailed);
+        EXPECT_TRUE(choose.seen());
+        EXPECT_TRUE(temp.exportFiles().isEmpty()) << "the temporary file is deleted on failure too";
+    }
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("temporary file")));
+    EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("Unable to export the table")));
+    EXPECT_EQ(ExcelExportThreadProc(nullptr), kExcelExportNoParameters);
+}
+
+TEST(ExcelExport, ALabelColumnStaysText) {
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    CGXGridWnd grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    grid.SetValueRange(0, 1, QStringLiteral("Fragment"));
+    grid.SetValueRange(0, 2, QStringLiteral("From"));
+    grid.SetStyleRange(CGXRange::cols(1, 1), CGXStyle().setValueType(GridValueType::Text));
+    grid.SetValueRange(1, 1, QStringLiteral("50.60"));  // peptide 50, piece 60
+    grid.SetValueRange(1, 2, 1234.0);
+    grid.SetValueRange(2, 1, QStringLiteral("7"));
+    grid.SetValueRange(2, 2, QStringLiteral("77.50"));  // text of a column that is no label
+    QString out;
+    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                            QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out),
+              kExcelExportDone);
+    const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
+    const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(strings.contains("<t>50.60</t>")) << strings.toStdString();
+    EXPECT_TRUE(strings.contains("<t>7</t>"));
+    EXPECT_FALSE(sheet.contains("<v>50.6</v>"));
+    EXPECT_TRUE(sheet.contains("<v>1234</v>"));
+    EXPECT_TRUE(sheet.contains("<v>77.5</v>")) << "other columns read numbers as before";
+    EXPECT_TRUE(zipEntry(out, "xl/workbook.xml").contains("<sheet name=\"BSA2\""));
+}
+
+TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir elsewhere;
+    CGXGridWnd grid;
+    fillSample(grid);
+    const QString raw = QStringLiteral("/nonexistent/runs/BSA2.mzML");
+
+    // Chosen: the workbook goes there, under the name it would have had.
+    QString proposed;
+    const QString chosen = elsewhere.filePath(QStringLiteral("mine"));
+    zartest::ModalDialogAnswer choose("QFileDialog", true, [&](QWidget* dialog) {
+        auto* files = static_cast<QFileDialog*>(dialog);
+        proposed = files->selectedFiles().value(0);
+        zartest::ChooseFileInDialog(files, chosen);
+    });
+    QString out;
+    ASSERT_EQ(
+        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out),
+        kExcelExportDone);
+    EXPECT_TRUE(choose.seen());
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/BSA2Pepmap.xlsx"))) << proposed.toStdString();
+    EXPECT_EQ(out, chosen + QStringLiteral(".xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(out));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("The table was exported to\n%1").arg(out)});
+    boxes.clear();
+
+    // Cancelled: nothing is written and nothing is reported as failed.
+    zartest::ModalDialogAnswer cancel("QFileDialog", false);
+    EXPECT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
+              kExcelExportCancelled);
+    EXPECT_TRUE(cancel.seen());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("mine.xlsx")});
+    EXPECT_TRUE(temp.exportFiles().isEmpty());
+}
+
+TEST(ExcelExport, AReadOnlyRunFolderAsksToo) {
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs, elsewhere;
+    zartest::ScopedUnwritableFolder locked(runs.path());
+    if (!locked.ok()) GTEST_SKIP() << "no way to make a folder unwritable here";
+    EXPECT_FALSE(CanWriteInFolder(runs.path()));
+    EXPECT_TRUE(CanWriteInFolder(elsewhere.path()));
+    CGXGridWnd grid;
+    fillSample(grid);
+    zartest::ModalDialogAnswer choose("QFileDialog", true, [&](QWidget* dialog) {
+        zartest::ChooseFileInDialog(dialog, elsewhere.filePath(QStringLiteral("r.xlsx")));
+    });
+    QString out;
+    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
+                            QStringLiteral("A"), &out),
+              kExcelExportDone);
+    EXPECT_EQ(out, elsewhere.filePath(QStringLiteral("r.xlsx")));
+    EXPECT_TRUE(QDir(runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(ExcelExport, SheetNamedAfterTheRun) {
+    const struct {
+        const char* raw;
+        const char* report;
+        const char* sheet;
+    } cases[] = {
+        {"/data/runs/BSA2.mzML", "Pepmap", "BSA2"},
+        {"D:\\runs\\sample1.raw", "Pepmap", "sample1"},
+        {"", "Zarmass", "Zarmass"},
+        {"/data/runs/a.b.mzXML", "Pepmap", "a.b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExcelSheetName(QString::fromLatin1(c.raw), QString::fromLatin1(c.report)),
+                  QString::fromLatin1(c.sheet))
+            << c.raw;
+}
+
+namespace {
+
+// A grid of many rows, each with a number, two texts and a repeated one.
+void fillLarge(CGXGridWnd& grid, int rows) {
+    grid.SetColCount(4);
+    grid.SetRowCount(rows);
+    for (int c = 1; c <= 4; ++c) grid.SetValueRange(0, c, QStringLiteral("Column %1").arg(c));
+    for (int r = 1; r <= rows; ++r) {
+        grid.SetValueRange(r, 1, 100.0 + r);
+        grid.SetValueRange(r, 2, QStringLiteral("K.PEPTIDE%1K.A").arg(r % 97));
+        grid.SetValueRange(r, 3, QStringLiteral("%1 - %2").arg(r).arg(r + 1));
+        grid.SetValueRange(r, 4, QStringLiteral("ALBU_BOVIN"));
+    }
+}
+
+// Holds the export's worker at its first report until `until` holds or the wait runs out.
+class HeldExport {
+  public:
+    explicit HeldExport(std::function<bool()> until) : until_(std::move(until)) {
+        previous_ = SetExcelExportObserver([this](int) {
+            if (held_.exchange(true)) return;
+            QDeadlineTimer deadline(zartest::kWorkWaitMs);
+            while (!until_() && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            released_ = until_();
+        });
+    }
+    ~HeldExport() { SetExcelExportObserver(previous_); }
+    bool released() const { return released_.load(); }
+
+  private:
+    std::function<bool()> until_;
+    std::atomic<bool> held_{false};
+    std::atomic<bool> released_{false};
+    ExcelExportObserver previous_;
+};
+
+// A large table exported beside a run, with the program's messages and desktop caught.
+struct LargeExport {
+    explicit LargeExport(int rows) { fillLarge(grid, rows); }
+    int run(QString* out) {
+        return ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
+                             QStringLiteral("A"), out);
+    }
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    CGXGridWnd grid;
+};
+
+}  // namespace
+
+TEST(ExcelExport, TheWindowAnswersWhileTheWorkbookIsWritten) {
+    LargeExport x(3000);
+    // The worker waits until the window has handled an event of its own.
+    std::atomic<bool> windowAnswered{false};
+    HeldExport held([&] { return windowAnswered.load(); });
+    QTimer::singleShot(0, [&] { windowAnswered = true; });
+    QString out;
+    ASSERT_EQ(x.run(&out), kExcelExportDone);
+    EXPECT_TRUE(held.released());
+    EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("K.PEPTIDE96K.A"));
+    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>3100</v>"))
+        << "the last row is there";
+    EXPECT_TRUE(x.temp.exportFiles().isEmpty());
+}
+
+TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
+    LargeExport x(3000);
+    // The window finds the progress dialog once it shows and presses its Cancel button; until
+    // then the worker waits.
+    std::atomic<bool> cancelled{false};
+    QTimer lookForDialog;
+    QObject::connect(&lookForDialog, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+            const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+            ASSERT_EQ(buttons.size(), 1);
+            EXPECT_EQ(buttons[0]->text(), QStringLiteral("Cancel"));
+            buttons[0]->click();
+            cancelled = true;
+            lookForDialog.stop();
+        }
+    });
+    lookForDialog.start(20);
+    HeldExport held([&] { return cancelled.load(); });
+    QString out;
+    EXPECT_EQ(x.run(&out), kExcelExportCancelled);
+    EXPECT_TRUE(held.released());
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(x.boxes.shown().empty()) << "a cancelled export says nothing";
+    EXPECT_TRUE(x.desktop.urls().empty());
+    EXPECT_TRUE(QDir(x.runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << "no workbook, whole or in part";
+    EXPECT_TRUE(x.temp.exportFiles().isEmpty());
+}
+
+TEST(ExcelExport, TheTableChangingDuringAnExportDoesNotChangeTheWorkbook) {
+    LargeExport x(500);
+    std::atomic<bool> changed{false};
+    HeldExport held([&] { return changed.load(); });
+    QTimer::singleShot(0, [&] {
+        for (int r = 1; r <= 500; ++r) x.grid.SetValueRange(r, 4, QStringLiteral("CHANGED"));
+        x.grid.SetRowCount(10);
+        changed = true;
+    });
+    QString out;
+    ASSERT_EQ(x.run(&out), kExcelExportDone);
+    EXPECT_FALSE(zipEntry(out, "xl/sharedStrings.xml").contains("CHANGED"));
+    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>"))
+        << "all 500 rows, as they were";
+}

@@ -1,0 +1,581 @@
+#include "tests/resultviews/views/ResultViewsTestSupport.h"
+
+#include "document/ZarMessages.h"
+#include "frame/grids/ExcelExport.h"
+#include "platform/rawfile/RunFileWriter.h"
+#include "resultviews/SummaryFilter.h"
+#include "resultviews/views/ResultsWindow.h"
+#include "resultviews/views/ShowOutView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+#include <functional>
+#include <set>
+
+using namespace zar;
+using rvtest::Program;
+
+namespace {
+
+// The texts of a grid's first rows, row header first.
+std::vector<QStringList> RowTexts(CSummaryGrid& grid, int rows) {
+    std::vector<QStringList> texts;
+    for (int r = 1; r <= rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c <= grid.GetColCount(); ++c) cells << grid.GetDisplayTextRowCol(r, c);
+        texts.push_back(cells);
+    }
+    return texts;
+}
+
+TEST(SummaryViewTest, LoadFillsSummaryAndConsensusTables) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.frame->CurrentViewType(), ViewType::Summary);
+    CSummaryView* summary = p.Summary();
+    ASSERT_NE(summary, nullptr);
+    CSummaryGrid& grid = *summary->Grid();
+    EXPECT_EQ(grid.GetColCount(), 14);
+    EXPECT_EQ(grid.GetRowCount(), 50);  // 7 kept rows, at least 50 rows
+    EXPECT_EQ(summary->RowMapLength(), 7);
+    EXPECT_EQ(p.doc->SummaryOptions().summaryRowLimit, 7);
+    const QStringList titles = {"Scan(s)",  "m/z",   "Charge",   "Sequence", "Reference",
+                                "Database", "XCorr", "Delta Cn", "Sp",       "RSp",
+                                "Ions",     "Count", "MW",       "XPRESS"};
+    for (int c = 1; c <= 14; ++c) EXPECT_EQ(grid.GetValueRowCol(0, c), titles[c - 1]) << c;
+    // Reading order: file names.
+    EXPECT_EQ(grid.GetValueRowCol(1, 1), "100");
+    EXPECT_EQ(grid.GetValueRowCol(3, 1), "102 - 103");
+    EXPECT_EQ(grid.GetValueRowCol(1, 3), "1");
+    EXPECT_EQ(grid.GetValueRowCol(1, 4), "K.PEPTIDEK.R");
+    EXPECT_EQ(grid.GetValueRowCol(1, 5), "sp|P00001|PROA_TEST");
+    EXPECT_EQ(grid.GetValueRowCol(1, 11), "11/22");
+    EXPECT_EQ(grid.GetValueRowCol(1, 12), "");
+    EXPECT_EQ(grid.GetValueRowCol(4, 12), "2");
+    EXPECT_EQ(grid.GetValueRowCol(7, 14), "");
+    EXPECT_TRUE(grid.GetValueRowCol(8, 1).isEmpty());
+    EXPECT_TRUE(grid.GetValueRowCol(50, 4).isEmpty());
+
+    CConsensusView* consensus = p.Consensus();
+    ASSERT_NE(consensus, nullptr);
+    CConsensusGrid& cgrid = *consensus->Grid();
+    EXPECT_EQ(cgrid.GetColCount(), 4);
+    EXPECT_EQ(cgrid.GetRowCount(), 50);
+    EXPECT_GE(consensus->RowEntryCount(), 3);
+    // Highest score first: PROA_TEST holds four rank-1 entries.
+    EXPECT_EQ(cgrid.GetValueRowCol(1, 1).left(19), "sp|P00001|PROA_TEST");
+    EXPECT_EQ(cgrid.GetValueRowCol(1, 3), "3 2 0 0 0");
+    EXPECT_EQ(cgrid.GetValueRowCol(1, 4), "1 4 7 : 2 5 : : : ");
+}
+
+TEST(SummaryViewTest, FiltersOverTheFixture) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    ASSERT_NE(summary, nullptr);
+    struct Case {
+        const char* what;
+        int mode, kind;
+        double threshold;
+        const char* reference;
+        int expectedRows;
+    } cases[] = {
+        {"none", 0, 0, 0, "", 7},
+        {"percent ions 50 keeps 11/22, drops 5/11 (45)", 2, 5, 50, "", 4},
+        {"percent ions 45 keeps 5/11", 2, 5, 45, "", 5},
+        {"reference ABC, case-sensitive", 2, 0, 0, "ABC", 3},
+        {"reference abc matches only abc", 2, 0, 0, "abc", 1},
+        {"empty reference keeps all", 2, 0, 0, "", 7},
+        {"XCorr at least 2.5", 2, 1, 2.5, "", 3},
+        {"RSp at least 3", 2, 4, 3, "", 2},
+        {"consensus kind keeps every hit", 2, 6, 1000, "", 7},
+        {"unknown kind keeps none", 2, 9, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        ResultsDisplayOptions& o = p.doc->SummaryOptions();
+        o.filterMode = c.mode;
+        o.thresholdKind = c.kind;
+        o.singleThreshold = c.threshold;
+        o.referenceText = QString::fromLatin1(c.reference);
+        p.Refill();
+        if (c.expectedRows > 0) {
+            EXPECT_EQ(summary->RowMapLength(), c.expectedRows) << c.what;
+            EXPECT_EQ(p.doc->SummaryOptions().summaryRowLimit, c.expectedRows) << c.what;
+        } else {
+            // Nothing kept: the cells are cleared and the rows open nothing.
+            EXPECT_EQ(summary->RowMapLength(), 0) << c.what;
+            EXPECT_TRUE(summary->Grid()->GetValueRowCol(1, 4).isEmpty()) << c.what;
+            EXPECT_EQ(summary->GetRowHit(1), HitNumber()) << c.what;
+        }
+    }
+}
+
+TEST(SummaryViewTest, MultipleThresholdsAndRowLimit) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    ResultsDisplayOptions& o = p.doc->SummaryOptions();
+    o.filterMode = 3;
+    o.criteriaNeeded = 0;
+    p.Refill();
+    EXPECT_EQ(summary->RowMapLength(), 7);
+    o.filterMode = 3;
+    o.criteriaNeeded = 5;
+    o.xcorrMin = 2.0;
+    o.deltaCnMin = 0.0;
+    o.spMin = 300;
+    o.rspMax = 1;  // at most: RSp 1 meets it
+    o.ionsPercentMin = 50;
+    p.Refill();
+    // 100 (2.5, 500, rsp 1, 50%), 102, 105 (2.0 and 300 are enough), 107
+    EXPECT_EQ(summary->RowMapLength(), 4);
+    o.filterMode = 1;
+    o.summaryRowLimit = 2;
+    p.Refill();
+    EXPECT_EQ(summary->RowMapLength(), 2);
+    o.summaryRowLimit = 100;
+    p.Refill();
+    EXPECT_EQ(summary->RowMapLength(), 7);
+    EXPECT_EQ(summary->Grid()->GetRowCount(), 50);
+}
+
+TEST(SummaryViewTest, TitleClickSortsInBothLayouts) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    CSummaryGrid& grid = *summary->Grid();
+    // A real click on the XCorr title.
+    summary->show();
+    QHeaderView* header = grid.horizontalHeader();
+    const int x = header->sectionViewportPosition(6) + header->sectionSize(6) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    EXPECT_EQ(p.Set().GetSortKey(), kSortCorrelation);
+    EXPECT_EQ(p.doc->SummaryOptions().sortKey, kSortCorrelation);
+    // Sorted by XCorr, best first.
+    EXPECT_EQ(grid.GetValueRowCol(1, 1), "102 - 103");
+    EXPECT_EQ(grid.GetValueRowCol(7, 1), "104");
+
+    summary->SortByColumn(3);  // Charge: no sort
+    EXPECT_EQ(p.Set().GetSortKey(), kSortCorrelation);
+
+    // Score-only layout: 11 columns ending in XPRESS, "Score" sorts by XCorr, "Ions" by ions.
+    p.doc->SummaryOptions().singleScore = 1;
+    p.Refill();
+    EXPECT_EQ(grid.GetColCount(), 11);
+    EXPECT_EQ(grid.GetValueRowCol(0, 7), "Score");
+    EXPECT_EQ(grid.GetValueRowCol(0, 11), "XPRESS");
+    summary->SortByColumn(2);
+    EXPECT_EQ(p.Set().GetSortKey(), kSortHitMass);
+    summary->SortByColumn(7);
+    EXPECT_EQ(p.Set().GetSortKey(), kSortCorrelation);
+    summary->SortByColumn(8);
+    EXPECT_EQ(p.Set().GetSortKey(), kSortIonsRatio);
+}
+
+TEST(SummaryViewTest, ASortMovesTheRowsWithTheirHitsAndWritesNoneAgain) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    CSummaryGrid& grid = *summary->Grid();
+    // The table as rows of cell texts (row header first) and the styles of its data cells.
+    const auto table = [&] {
+        std::vector<QStringList> rows = RowTexts(grid, summary->RowMapLength());
+        for (int r = 1; r <= summary->RowMapLength(); ++r)
+            rows[static_cast<size_t>(r - 1)] << QString::number(
+                static_cast<int>(grid.GetStyleRowCol(r, 2).alignment.value_or(Qt::Alignment())));
+        return rows;
+    };
+    for (int column : {7, 4, 13, 2, 1}) {
+        SCOPED_TRACE(column);
+        const long long written = grid.GetModel()->TextsWritten();
+        summary->SortByColumn(column);
+        // The titles only.
+        EXPECT_LE(grid.GetModel()->TextsWritten(), written + grid.GetColCount() + 1);
+        const std::vector<QStringList> sorted = table();
+        for (int r = 1; r <= summary->RowMapLength(); ++r)
+            EXPECT_EQ(summary->GetRowHit(r).value(), sorted[static_cast<size_t>(r - 1)][0].toInt());
+        // The same as filling the table again in that order.
+        p.Refill();
+        EXPECT_EQ(table(), sorted);
+    }
+    // With fewer rows kept by the first rows' limit, a sort moves those that stay and writes
+    // the others.
+    p.doc->SummaryOptions().filterMode = 1;
+    p.doc->SummaryOptions().summaryRowLimit = 4;
+    p.Refill();
+    for (int column : {7, 4}) {
+        summary->SortByColumn(column);
+        const std::vector<QStringList> sorted = table();
+        ASSERT_EQ(sorted.size(), 4u);
+        p.Refill();
+        EXPECT_EQ(table(), sorted);
+    }
+}
+
+TEST(SummaryViewTest, ANewFilterKeepsTheRowsThatStayAndEmptiesTheOthers) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    CSummaryGrid& grid = *summary->Grid();
+    // Every cell of the first rows, so that a row left behind by a filter shows.
+    const auto table = [&] { return RowTexts(grid, 10); };
+    struct Case {
+        const char* what;
+        int sortColumn;  // 0: left as it is
+        int mode, kind;
+        double threshold;
+        int expectedRows;
+    } cases[] = {
+        {"XCorr at least 2.5", 0, 2, 1, 2.5, 3},
+        {"no filter: the others come back", 0, 0, 0, 0, 7},
+        {"sorted by sequence, then percent ions 50", 4, 2, 5, 50, 4},
+        {"sorted by XCorr, RSp at least 3", 7, 2, 4, 3, 2},
+        {"percent ions 45", 0, 2, 5, 45, 5},
+        {"sorted by m/z, nothing", 2, 2, 9, 0, 0},
+        {"and everything again", 0, 0, 0, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sortColumn > 0) summary->SortByColumn(c.sortColumn);
+        ResultsDisplayOptions& o = p.doc->SummaryOptions();
+        o.filterMode = c.mode;
+        o.thresholdKind = c.kind;
+        o.singleThreshold = c.threshold;
+        std::set<int> shownBefore;
+        for (int r = 1; r <= summary->RowMapLength(); ++r)
+            shownBefore.insert(summary->GetRowHit(r).value());
+        const long long written = grid.GetModel()->TextsWritten();
+        p.ApplyOptions();
+        const long long rewritten = grid.GetModel()->TextsWritten() - written;
+        ASSERT_EQ(summary->RowMapLength(), c.expectedRows);
+        const std::vector<QStringList> filtered = table();
+        bool someStayed = false;
+        for (int r = 1; r <= summary->RowMapLength(); ++r) {
+            EXPECT_EQ(summary->GetRowHit(r).value(),
+                      filtered[static_cast<size_t>(r - 1)][0].toInt());
+            someStayed = someStayed || shownBefore.count(summary->GetRowHit(r).value()) > 0;
+        }
+        // The same cells as a table written anew; the rows that stayed were not written again.
+        const long long before = grid.GetModel()->TextsWritten();
+        p.Refill();
+        const long long anew = grid.GetModel()->TextsWritten() - before;
+        if (someStayed)
+            EXPECT_LT(rewritten, anew);
+        else
+            EXPECT_LE(rewritten, anew);
+        EXPECT_EQ(table(), filtered);
+    }
+}
+
+TEST(SummaryViewTest, ClickAfterSortOpensTheRightResult) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    summary->SortByColumn(7);  // XCorr: row 1 is now the file 102-103
+    CSummaryGrid& grid = *summary->Grid();
+    p.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
+
+    // m/z of row 1 opens show output of that hit.
+    const QRect cell = grid.visualRect(grid.GetModel()->index(0, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    CResultsWindow* window = GetResultsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ShownType(), ResultsViewType::ShowOut);
+    EXPECT_EQ(window->StoredResult().column, 2);
+    EXPECT_EQ(window->StoredResult().row, 1);
+    const SearchHitRecord* hit = p.Set().FindHit(window->StoredResult().hit);
+    EXPECT_EQ(hit->fileInformation.trimmed(), "run.0102.0103.3.out");
+    // The cell press told the frame which hit is current.
+    rvtest::WaitFor([&] { return p.doc->GetSorvexSelectedHit().isValid(); }, zartest::kWorkWaitMs);
+    EXPECT_EQ(p.doc->GetSorvexSelectedHit(), window->StoredResult().hit);
+
+    // The ranked hits of that spectrum.
+    CShowOutView* showOut = window->ShowOut();
+    EXPECT_EQ(showOut->Title(), "ShowOut - run.0102.0103.3.out");
+    EXPECT_EQ(showOut->Grid()->GetValueRowCol(1, 2), "K.LLLLMMMK.R");
+    EXPECT_EQ(showOut->Grid()->GetValueRowCol(2, 2), "R.VVVVK.A");
+    EXPECT_EQ(showOut->Grid()->GetDisplayTextRowCol(1, 5), "3.100");
+    EXPECT_EQ(showOut->Grid()->GetValueRowCol(1, 9), "10/14");
+    EXPECT_EQ(showOut->Grid()->GetValueRowCol(1, 10), "1");
+    EXPECT_TRUE(showOut->Grid()->GetValueRowCol(2, 10).isEmpty());
+    EXPECT_TRUE(showOut->Grid()->GetValueRowCol(3, 2).isEmpty());
+    EXPECT_EQ(showOut->Grid()->GetRowCount(), 50);
+    window->grab().toImage().save("/tmp/resultviews_showout.png");
+    p.frame->grab().toImage().save("/tmp/resultviews_summary.png");
+
+    // Columns by their view types (full layout).
+    struct Case {
+        int col;
+        int viewType;
+    } cases[] = {{1, 7}, {5, 2}, {11, 5}, {12, 1}};
+    summary->SortByColumn(1);  // file order again: row 4 has two further references
+    for (const Case& c : cases) {
+        const QRect r = grid.visualRect(grid.GetModel()->index(3, c.col - 1));
+        grid.scrollTo(grid.GetModel()->index(3, c.col - 1));
+        const QRect shown = grid.visualRect(grid.GetModel()->index(3, c.col - 1));
+        (void)r;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.center());
+        EXPECT_EQ(ToInt(window->StoredResult().viewType), c.viewType) << c.col;
+        EXPECT_EQ(p.Set().FindHit(window->StoredResult().hit)->fileInformation.trimmed(),
+                  "run.0104.0104.2.out")
+            << c.col;
+    }
+    EXPECT_EQ(window->StoredResult().furtherReferences, 2);
+
+    // A click on an empty row opens nothing.
+    const int before = window->StoredResult().row;
+    grid.scrollTo(grid.GetModel()->index(20, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.GetModel()->index(20, 1)).center());
+    EXPECT_EQ(window->StoredResult().row, before);
+}
+
+TEST(SummaryViewTest, XpressTextIsTheSameAfterFillAndRefresh) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    p.Set().GetHit(0)->quantitationRatio = -2.5;
+    p.Set().GetHit(1)->quantitationRatio = 1.25;
+    p.Refill();
+    EXPECT_EQ(summary->Grid()->GetValueRowCol(1, 14), "2.50 : 1");
+    EXPECT_EQ(summary->Grid()->GetValueRowCol(2, 14), "1 : 1.25");
+    p.Set().GetHit(0)->quantitationRatio = -3.0;
+    p.doc->UpdateAllViews(nullptr, 66);
+    EXPECT_EQ(summary->Grid()->GetValueRowCol(1, 14), "3.00 : 1");
+    EXPECT_EQ(summary->Grid()->GetValueRowCol(3, 14), "");
+}
+
+TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    zartest::ShellOpenCapture desktop;
+    p.Set().GetHit(0)->hitMass = 1234.56789;  // shown with three decimals
+    p.Refill();
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    QDir().mkpath(home.path() + "/Documents");
+    QString summaryPath, consensusPath;
+    EXPECT_EQ(p.Summary()->OnExportExcel(&summaryPath), 0);
+    EXPECT_EQ(p.Consensus()->OnExportExcel(&consensusPath), 0);
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_TRUE(summaryPath.endsWith("SorvexSummaryReport.xlsx")) << summaryPath.toStdString();
+    EXPECT_TRUE(consensusPath.endsWith("SorvexConsensusReport.xlsx"));
+    EXPECT_GT(QFileInfo(summaryPath).size(), 0);
+    EXPECT_GT(QFileInfo(consensusPath).size(), 0);
+    EXPECT_TRUE(summaryPath.startsWith(home.path()));
+    // Both workbooks open in the desktop's spreadsheet program; the mass is there whole.
+    ASSERT_EQ(desktop.urls().size(), 2u);
+    EXPECT_EQ(desktop.urls()[0], QUrl::fromLocalFile(summaryPath));
+    EXPECT_EQ(desktop.urls()[1], QUrl::fromLocalFile(consensusPath));
+    CSummaryGrid& grid = *p.Summary()->Grid();
+    int row = 0;
+    for (int r = 1; r <= p.Summary()->RowMapLength(); ++r)
+        if (grid.GetValueRowCol(r, 0) == QString::number(p.Set().GetHit(0)->hitNumber().value()))
+            row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(grid.GetDisplayTextRowCol(row, 2), QStringLiteral("1234.568"));
+    EXPECT_EQ(GridExportValue(grid, row, 2), QStringLiteral("1234.56789"));
+}
+
+TEST(SummaryViewTest, ThePrintedSummaryCarriesItsHitNumbers) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryGrid& grid = *p.Summary()->Grid();
+    // The printable part of an A4 page at 96 dots per inch.
+    zartest::TextRecordingPage page(697, 1024);
+    int pages = 0;
+    {
+        QPainter painter(&page);
+        pages =
+            grid.PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0, [&page] { page.NextPage(); });
+    }
+    EXPECT_EQ(pages, 1) << "seven results, not the grid's fifty rows";
+    // Each row's hit number stands at its left, as on the screen.
+    for (int r = 1; r <= 7; ++r) {
+        const QString hit = grid.GetValueRowCol(r, 0);
+        const auto* scan = page.Find(grid.GetValueRowCol(r, 1));
+        ASSERT_NE(scan, nullptr) << r;
+        const bool beside =
+            std::any_of(page.Texts().begin(), page.Texts().end(), [&](const auto& t) {
+                return t.text == hit && std::abs(t.at.y() - scan->at.y()) < 1.0 &&
+                       t.at.x() < scan->at.x();
+            });
+        EXPECT_TRUE(beside) << "hit " << hit.toStdString() << " of row " << r;
+    }
+}
+
+TEST(SummaryViewTest, SequenceOfTheCurrentHitGoesToTheClipboard) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    p.doc->SetSorvexSelection(HitNumber(1), 4);
+    p.Summary()->OnExportSequence();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "PEPTIDEK");
+}
+
+}  // namespace
+
+namespace {
+
+// The texts of the popup menu a right click in a table opens (empty when none opens).
+QStringList ContextMenuOf(QWidget* view) {
+    QStringList texts;
+    QTimer::singleShot(50, [&texts] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) {
+                texts << a->text();
+                if (a->menu())
+                    for (QAction* sub : a->menu()->actions()) texts << "  " + sub->text();
+            }
+            menu->close();
+        }
+    });
+    SendMessage(view, WM_CONTEXTMENU, 0, 0);
+    QTest::qWait(100);
+    return texts;
+}
+
+TEST(SummaryViewTest, ContextMenusOnlyWithResults) {
+    Program p;
+    ASSERT_TRUE(p.frame->OnChooseView(ViewType::Summary, true));
+    EXPECT_TRUE(ContextMenuOf(p.Summary()).isEmpty());
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(ContextMenuOf(p.Summary()), (QStringList{"&Display Options...", "", "&Export",
+                                                       "  &Excel", "  &Sequence (to Clipboard)"}));
+    EXPECT_EQ(ContextMenuOf(p.Consensus()),
+              (QStringList{"&Display Options...", "", "&Export", "  &Excel"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The scan a hit's retention time is taken at, read from the table's Scan(s) text.
+int ScanOfCell(const QString& text) {
+    const QStringList parts = text.split(QStringLiteral(" - "));
+    const int first = parts.value(0).toInt();
+    const int last = parts.size() > 1 ? parts[1].toInt() : first;
+    return first == last ? first : (first + last) / 2;
+}
+
+// After a sort by any column, in either layout, every receiver of a click resolves the hit
+// shown in the clicked row: the frame's current hit and its retention time, the results window
+// and its show-output page, and the tool bar's results-window request.
+TEST(SummaryViewTest, EveryClickAfterEverySortNamesTheHitOfItsRow) {
+    Program p;
+    QString error;
+    const QString run = p.dir.path() + QStringLiteral("/run.mzML");
+    ASSERT_TRUE(WriteRunFile(
+        run, 120,
+        [](int i) {
+            RunSpectrum s;
+            s.scanNumber = i + 1;
+            s.retentionTime = 0.25 + 0.01 * (i + 1);
+            s.mz = {400.0, 500.0};
+            s.intensity = {10.0, 20.0};
+            return s;
+        },
+        error))
+        << error.toStdString();
+    ASSERT_TRUE(p.doc->OnOpenDocument(run));
+    ASSERT_TRUE(p.Load());
+    p.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
+    for (int singleScore : {0, 1}) {
+        p.doc->SummaryOptions().singleScore = singleScore;
+        p.Refill();
+        CSummaryGrid& grid = *p.Summary()->Grid();
+        const int columns = grid.GetColCount();
+        const int sequenceColumn = 4;
+        for (int sortColumn = 1; sortColumn <= columns; ++sortColumn) {
+            p.Summary()->SortByColumn(sortColumn);
+            for (int row = 1; row <= p.Summary()->RowMapLength(); ++row) {
+                SCOPED_TRACE(QStringLiteral("layout %1, sorted by column %2, row %3")
+                                 .arg(columns)
+                                 .arg(sortColumn)
+                                 .arg(row)
+                                 .toStdString());
+                const HitNumber hitNumber(grid.GetValueRowCol(row, 0).toInt());
+                const SearchHitRecord* hit = p.Set().FindHit(hitNumber);
+                ASSERT_NE(hit, nullptr);
+                const QString peptide = grid.GetValueRowCol(row, sequenceColumn);
+                ASSERT_EQ(hit->peptide, peptide);
+                // The m/z cell opens the hit's ranked hits.
+                const QModelIndex cell = grid.GetModel()->index(row - 1, 1);
+                grid.scrollTo(cell);
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                                  grid.visualRect(cell).center());
+                QCoreApplication::processEvents();
+                EXPECT_EQ(p.doc->GetSorvexSelectedHit(), hitNumber);
+                EXPECT_DOUBLE_EQ(
+                    p.doc->GetSorvexHitRetentionTime(),
+                    p.doc->ScanToRetentionTime(ScanOfCell(grid.GetValueRowCol(row, 1))));
+                CResultsWindow* window = GetResultsWindow();
+                ASSERT_NE(window, nullptr);
+                EXPECT_EQ(window->StoredResult().hit, hitNumber);
+                EXPECT_EQ(window->StoredResult().peptide, peptide);
+                EXPECT_EQ(window->ShowOut()->Title(),
+                          QStringLiteral("ShowOut - ") + hit->fileInformation.trimmed());
+                const SelectedResult request = p.frame->ResultsWindowRequest();
+                EXPECT_EQ(request.hit, hitNumber);
+                EXPECT_EQ(request.peptide, peptide);
+                EXPECT_EQ(request.reference, hit->reference);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// A load that stops at a bad or unreadable file shows the files before it, and the summary says
+// above its table, for as long as it shows that set, that the set is incomplete and where it
+// stopped. A set read whole says nothing.
+TEST(SummaryViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
+    Program p;
+    ASSERT_TRUE(rvtest::CopyFolder(zartest::DataPath("resultviews/seven"), p.Folder()));
+    const QString bad = p.Folder() + "/run.0104.0104.2.out";
+    const QString kept = p.dir.path() + "/run.0104.0104.2.out";
+    ASSERT_TRUE(QFile::rename(bad, kept));
+    const struct {
+        const char* name;
+        std::function<bool(QFile&)> spoil;
+    } cases[] = {
+        {"garbage", [](QFile& f) { return f.write("not a result\n") > 0; }},
+        // Too large to be a result: not read at all, as a file that vanished.
+        {"unreadable", [](QFile& f) { return f.resize(qint64(1) << 30); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(c.spoil(file));
+        file.close();
+        ASSERT_TRUE(p.Load());
+        EXPECT_EQ(p.Set().GetHitCount(), 3);
+        const QString note = rvtest::IncompleteNote(p.Summary());
+        EXPECT_TRUE(note.startsWith("Incomplete set: the load stopped at " + bad))
+            << note.toStdString();
+        // Sorted and refilled, the table still shows the part.
+        p.Summary()->SortByColumn(7);
+        p.Refill();
+        EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), note);
+        QFile::remove(bad);
+    }
+    ASSERT_TRUE(QFile::rename(kept, bad));
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.Set().GetHitCount(), 7);
+    EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), QString());
+}

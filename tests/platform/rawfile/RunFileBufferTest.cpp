@@ -169,7 +169,7 @@ TEST(RunFileBuffer, ABrokenRunIsRefusedAtItsFirstFaultWhereverTheLibraryReads) {
         VRawfile raw;
         EXPECT_FALSE(raw.open(Written(dir, "broken.mzML", broken))) << c.what;
         EXPECT_TRUE(raw.lastError().endsWith(
-            QStringLiteral("or it is damaged: the markup is broken at byte %1.").arg(fault)))
+            QStringLiteral("(mzML, mzXML or MGF): the markup is broken at byte %1.").arg(fault)))
             << c.what << ": " << raw.lastError().toStdString();
     }
 }

@@ -33,6 +33,7 @@
 #include <exception>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <sstream>
 #include <stdexcept>
@@ -942,7 +943,12 @@ class GeneratedSpectra : public pm::SpectrumListBase {
     }
 
     pm::SpectrumPtr spectrum(std::size_t index, bool getBinaryData) const override {
-        const RunSpectrum made = make_(static_cast<int>(index));
+        // The library's writer asks for spectra from threads of its own; the caller's `make` is
+        // asked one spectrum at a time.
+        const RunSpectrum made = [&] {
+            const std::lock_guard<std::mutex> lock(makeLock_);
+            return make_(static_cast<int>(index));
+        }();
         auto spectrum = boost::make_shared<pm::Spectrum>();
         spectrum->index = index;
         spectrum->id = "scan=" + std::to_string(made.scanNumber);
@@ -988,6 +994,7 @@ class GeneratedSpectra : public pm::SpectrumListBase {
 
   private:
     std::function<RunSpectrum(int)> make_;
+    mutable std::mutex makeLock_;
     pm::InstrumentConfigurationPtr config_;
     mutable std::vector<pm::SpectrumIdentity> identities_;
 };

@@ -283,3 +283,55 @@ TEST(RunSoundnessFixtures, ARefusalNamesTheFileAndTheTrueReason) {
     }
     ::unlink(latin1.constData());
 }
+
+// The real runs, and a peak list the project's writer makes of one: read alike by one reader and
+// by eight, and refused as cut short wherever they are cut.
+TEST_F(RunSoundness, RealRunsAreReadWholeOrRefused) {
+    const QString bsa2 = zartest::RealDataPath(QStringLiteral("BSA2.mzML"));
+    const QString bsa3 = zartest::RealDataPath(QStringLiteral("BSA3.mzML"));
+    if (bsa2.isEmpty() || bsa3.isEmpty()) GTEST_SKIP() << "the real runs are not at hand";
+    const QString mgf = folder.filePath(QStringLiteral("BSA2.mgf"));
+    {
+        VRawfile in;
+        ASSERT_TRUE(in.open(bsa2)) << in.lastError().toStdString();
+        const std::vector<int>& scans = in.scanNumbers();
+        QString error;
+        ASSERT_TRUE(WriteRunFile(
+            mgf, static_cast<int>(scans.size()),
+            [&](int i) {
+                std::vector<CVXDataPeak> peaks;
+                RawScanHeader h;
+                EXPECT_TRUE(in.spectrum(scans[static_cast<std::size_t>(i)], peaks, &h))
+                    << in.lastError().toStdString();
+                RunSpectrum s;
+                s.scanNumber = h.scanNumber;
+                s.msLevel = h.msLevel;
+                s.retentionTime = h.retentionTime;
+                if (h.msLevel > 1)
+                    s.precursors = {{h.precursorMass, h.precursorCharge, "cid", 35.0}};
+                for (const CVXDataPeak& p : peaks) {
+                    s.mz.push_back(p.dPosition);
+                    s.intensity.push_back(p.dIntensity);
+                }
+                return s;
+            },
+            error))
+            << error.toStdString();
+    }
+    for (const QString& run : {bsa2, bsa3, mgf}) {
+        const QStringList once = Opened(run, 1);
+        ASSERT_GT(once.size(), 100) << qPrintable(once.first());
+        EXPECT_EQ(Opened(run, 8), once) << qPrintable(run);
+        const QByteArray whole = Bytes(run);
+        const QString cut = folder.filePath(QStringLiteral("cut-") + QFileInfo(run).fileName());
+        for (const qsizetype at : {whole.size() / 2, whole.size() - 100}) {
+            ASSERT_TRUE(Write(cut, whole.left(at)));
+            for (const std::size_t readers : {std::size_t{1}, std::size_t{8}}) {
+                const QStringList got = Opened(cut, readers);
+                ASSERT_EQ(got.size(), 1) << qPrintable(run) << " cut at " << at;
+                EXPECT_TRUE(got.first().contains(QLatin1String("it is cut short")))
+                    << qPrintable(got.first());
+            }
+        }
+    }
+}

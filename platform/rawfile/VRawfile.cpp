@@ -431,7 +431,8 @@ bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
 
 void VRawfile::Impl::readSpectra(const RawOpenOptions& options, std::vector<ScanEntry>& read) {
     const std::size_t count = source->size();
-    read.assign(count, ScanEntry());
+    read.clear();
+    read.resize(count);
     readFailure = ScanReading();
     openTraceValues.assign(openTraces.size(), std::vector<PeakTraceValue>(count));
     const std::size_t keepLimit =

@@ -552,7 +552,7 @@ class PwizSource : public RawSource {
             error);
     }
 
-    bool readsPartsAlike() const override { return places_ != nullptr || type_ == kMgfType; }
+    bool worthReadingInParts() const override { return places_ != nullptr || !inBody_; }
 
   private:
     static constexpr const char* kMgfType = "Mascot Generic";

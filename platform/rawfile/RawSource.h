@@ -57,9 +57,10 @@ class RawSource {
     // From now on the spectra are those the run's body holds, in its order, whatever its index
     // says; this source's readers opened again read them so too. False with a text on failure.
     virtual bool readByBody(QString& error) = 0;
-    // Whether readers opened again cost little more than the spectra they read: they read where
-    // this source found the spectra, or find them in a pass far quicker than reading them.
-    virtual bool readsPartsAlike() const = 0;
+    // Whether readers opened again are worth their cost: false when each would have to find the
+    // spectra in the whole body again by reading it (a run read by its body that only the
+    // library can find its spectra in).
+    virtual bool worthReadingInParts() const = 0;
     // The same run file opened again, for a reader on another thread: it reads the spectra
     // where this source found them, without looking for them again. nullptr with a text when
     // it cannot be opened (or this source reads bytes, not a file). Safe to call from several

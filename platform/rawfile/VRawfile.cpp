@@ -464,8 +464,9 @@ void VRawfile::Impl::readSpectra(const RawOpenOptions& options, std::vector<Scan
                                    ? options.readers
                                    : std::clamp<std::size_t>(UsableCores(), 1, kMaxReaders);
     const std::size_t parts =
-        sourcePath.isEmpty() || count < kScansReadInParts || !source->readsPartsAlike() ? 1
-                                                                                        : wanted;
+        sourcePath.isEmpty() || count < kScansReadInParts || !source->worthReadingInParts()
+            ? 1
+            : wanted;
     readers = parts;
     ScanRanges ranges(count, parts);
     // Reads reader k's range, and with takeOvers those it takes over after it, until a

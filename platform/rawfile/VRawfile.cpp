@@ -336,20 +336,21 @@ bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
             });
         if (!known) openTraces.push_back({request.traceType, QString(), request.massRanges});
     }
+    const auto cancelled = [&] {
+        return options.cancel && options.cancel->load() &&
+               !fail(QStringLiteral("The opening of \"%1\" was cancelled.").arg(file));
+    };
     std::vector<ScanEntry> read;
     // A run whose index does not match its body is read once more, by its body.
     for (bool byIndex = true;; byIndex = false) {
         readSpectra(options, read);
-        if (options.cancel && options.cancel->load())
-            return fail(QStringLiteral("The opening of \"%1\" was cancelled.").arg(file));
+        if (cancelled()) return false;
         // A fault of the markup anywhere in the file is what the run is refused for, before a
         // spectrum that cannot be read.
         QString markupError;
-        if (!source->finishMarkupCheck(markupError, options.cancel)) {
-            if (options.cancel && options.cancel->load())
-                return fail(QStringLiteral("The opening of \"%1\" was cancelled.").arg(file));
-            return refuse(file, markupError);
-        }
+        const bool markupSound = source->finishMarkupCheck(markupError, options.cancel);
+        if (cancelled()) return false;
+        if (!markupSound) return refuse(file, markupError);
         if (byIndex) {
             if (const QString wrong = source->indexFault(); !wrong.isEmpty()) {
                 QString bodyError;

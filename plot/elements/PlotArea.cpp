@@ -5,6 +5,7 @@
 #include "plot/elements/HeadingColumn.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace zar::plot {
 
@@ -39,7 +40,19 @@ void CPlotArea::SetMargins(double bottom, double left, double top, double right)
     marginRight_ = std::max(right, 0.0);
 }
 
+std::pair<double, double> CPlotArea::DrawnXRange(double start, double end) {
+    if (end > start) return {start, end};
+    // A hundredth of the value either side (a mass keeps its neighbourhood in view), and at
+    // least half a unit (half a minute about a time).
+    constexpr double kShareOfValue = 0.01;
+    constexpr double kLeastHalfWidth = 0.5;
+    const double middle = (start + end) / 2.0;
+    const double half = std::max(std::fabs(middle) * kShareOfValue, kLeastHalfWidth);
+    return {middle - half, middle + half};
+}
+
 void CPlotArea::SetVisibleXRange(double xStart, double xEnd) {
+    std::tie(xStart, xEnd) = DrawnXRange(xStart, xEnd);
     xStart_ = xStart;
     xEnd_ = xEnd;
     xAxis_.SetRange(xStart, xEnd, false);

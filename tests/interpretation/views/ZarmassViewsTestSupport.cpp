@@ -5,7 +5,6 @@
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace zar;
@@ -65,16 +64,6 @@ ZarmassFrame::~ZarmassFrame() {
     frame_.reset();
     doc_.reset();
     server_.reset();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 }  // namespace zarmassviewstest

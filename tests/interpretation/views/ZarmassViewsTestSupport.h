@@ -49,7 +49,6 @@ class ZarmassFrame {
     bool ok_ = false;
 };
 
-// Runs the event loop until the condition holds or the time is up; whether it holds.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = zartest::kWorkWaitMs);
+using zartest::WaitFor;
 
 }  // namespace zarmassviewstest

@@ -7,6 +7,7 @@
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "document/TextHelpers.h"
+#include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/ZarmassDeconvolution.h"
@@ -285,15 +286,17 @@ void CZarDoc::SetDisplayFlags(int summaryMode, int consensusMode, int entries) {
 void CZarDoc::SetSummaryRange(double low, double high) {
     summaryOptions_.retentionTimeMin = low;
     summaryOptions_.retentionTimeMax = high;
-    const CVXResults* r = GetCurrentResults();
-    if (summaryOptions_.filterMode == 5 && r && r->viewType == 5) UpdateAllViews(nullptr, 52);
+    if (summaryOptions_.filterMode == ResultsDisplayOptions::kFilterDisplayRange &&
+        GetViewType() == ViewType::Summary)
+        UpdateAllViews(nullptr, kHintSummaryLayout);
 }
 
 void CZarDoc::SetMassmapRange(double low, double high) {
     massmapOptions_.retentionTimeMin = low;
     massmapOptions_.retentionTimeMax = high;
-    const CVXResults* r = GetCurrentResults();
-    if (massmapOptions_.filterMode == 5 && r && r->viewType == 10) UpdateAllViews(nullptr, 58);
+    if (massmapOptions_.filterMode == ResultsDisplayOptions::kFilterDisplayRange &&
+        GetViewType() == ViewType::Massmap)
+        UpdateAllViews(nullptr, kHintMassmapLayout);
 }
 
 void CZarDoc::GetDenovoSelection(int& a, int& b, QString& text) const {

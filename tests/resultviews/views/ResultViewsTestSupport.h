@@ -51,17 +51,7 @@ inline QString IncompleteNote(const QWidget* view) {
     return note && !note->isHidden() ? note->text() : QString();
 }
 
-// Processes events until done() holds or the time runs out.
-template <class F>
-bool WaitFor(F done, int ms = zartest::kWorkWaitMs) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
+using zartest::WaitFor;
 
 // A pane of another folder that the layouts hold (the trace and spectrum panes).
 class StandInPane : public zar::CZarViewWidget {

@@ -3,6 +3,7 @@
 #include "app/BitmapView.h"
 #include "app/RunOpenDlg.h"
 #include "app/ZarApp.h"
+#include "databases/PepmapEngine.h"
 #include "document/SequenceFile.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
@@ -241,6 +242,8 @@ bool CMainFrame::OpenRun(const QString& path) {
     if (CZarmassDeconvolution* calculation = doc_->GetZarmassDeconvolution()) calculation->Clear();
     if (CDenovoEngine* denovo = doc_->GetDenovoEngine()) denovo->ClearSpectra();
     doc_->SetDenovoSelection(0, 0, QString());
+    // The experiments picked in the old run name scans of that run.
+    if (infoBar_) infoBar_->ForgetRunPicks();
     // The panes of the new run drop labels of the engines drawn meanwhile.
     doc_->UpdateAllViews(nullptr, kHintDeconvolution);
     return true;
@@ -327,12 +330,26 @@ void CMainFrame::openRecent(const QString& path) {
 
 bool CMainFrame::OpenSequenceFile(const QString& path) {
     QString sequence;
-    if (!ReadSequenceFile(path, sequence)) {
-        ZarMessageBox(QStringLiteral("Unable to open the sequence file"));
+    if (const Status read = ReadSequenceFile(path, sequence); !read.ok()) {
+        ShowStatus(read);
         return false;
     }
-    if (doc_) doc_->SetSequence(sequence);
-    if (CurrentViewType() == ViewType::Pepmap) PostMessage(this, kMsgSequenceChanged);
+    if (!doc_) return false;
+    doc_->SetSequence(sequence);
+    // The digest and its bond markers were made of the old sequence.
+    if (CPepmapEngine* pepmap = doc_->GetPepmapEngine()) pepmap->DropDigest();
+    switch (CurrentViewType()) {
+        case ViewType::Pepmap:
+            PostMessage(this, kMsgSequenceChanged);
+            PostMessage(this, kMsgPepmapChanged);
+            break;
+        case ViewType::Pepmatch:
+            // Pepmatch takes the new sequence as the Pepmap layout does.
+            doc_->UpdateAllViews(nullptr, kHintPepmapSequence);
+            break;
+        default:
+            break;
+    }
     UpdateCommandUI();
     return true;
 }

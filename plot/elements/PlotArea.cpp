@@ -365,8 +365,15 @@ void CPlotArea::drawHeadingColumn(PlotDC& dc, int left, int width, int dataBotto
     const QString nl = QStringLiteral("NL:");
     const double per = (double(dataBottom - rect_.top) / h) / n;
     bool split = false;
-    const double scale = HeadingFontScale(per, std::max(m_nLinesPerTrace, 1), m_nHeadingMode,
-                                          m_dHeadingWidth, static_cast<int>(nl.size()), split);
+    // The titles measured in the font in use, before the heading font replaces it.
+    const auto titlesTooWide = [&] {
+        for (const CTrace* t : traces_)
+            if (dc.GetTextExtent(t->Title()).width() > width) return true;
+        return false;
+    };
+    const double scale =
+        HeadingFontScale(per, std::max(m_nLinesPerTrace, 1), m_nHeadingMode, m_dHeadingWidth,
+                         static_cast<int>(nl.size()), split, titlesTooWide);
     PlotFont headingFont = *font_;
     headingFont.height = static_cast<int>(font_->height * scale);
     if (headingFont.height == 0) headingFont.height = -1;

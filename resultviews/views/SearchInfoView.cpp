@@ -158,6 +158,7 @@ void CSearchInfoView::startLoad(const Request& request) {
         const bool massmap = request.kind == ResultKind::Massmap;
         load.info = massmap ? search.ReadSearchInfo(request.file, request.monoisotopic)
                             : search.ReadSearchInfo2(request.file, request.monoisotopic);
+        load.messages = search.Messages();
         // A spectrum that cannot be read still leaves the search's settings to show.
         SearchInfoText text;
         if (!load.info &&
@@ -180,6 +181,7 @@ void CSearchInfoView::takeLoad(SearchInfoLoad load) {
         startLoad(next);
         return;
     }
+    for (const Status& message : load.messages) ShowStatus(message);
     if (!load.info && !load.header) {
         loadSpectrum({});
         return;

@@ -35,15 +35,30 @@ TEST(NumberValidatorTest, TypingHoldsToNumbersAndKeepsThemAsTyped) {
     // A number outside the limits stays as typed, so that the check on the way in tells the
     // limits: refusing the key would leave another number ("20" as "2") without a word.
     const Case cases[] = {
-        {1, 15, 0, "7", QValidator::Acceptable},    {1, 15, 0, "15", QValidator::Acceptable},
-        {1, 15, 0, "16", QValidator::Intermediate}, {1, 15, 0, "0", QValidator::Intermediate},
-        {1, 15, 0, "-", QValidator::Intermediate},  {1, 15, 0, "-3", QValidator::Intermediate},
+        {1, 15, 0, "7", QValidator::Acceptable},
+        {1, 15, 0, "15", QValidator::Acceptable},
+        {1, 15, 0, "16", QValidator::Intermediate},
+        {1, 15, 0, "0", QValidator::Intermediate},
+        {1, 15, 0, "-", QValidator::Intermediate},
+        {1, 15, 0, "-3", QValidator::Intermediate},
         {1, 15, 0, "1.5", QValidator::Invalid},  // whole numbers only
-        {1, 15, 0, "abc", QValidator::Invalid},     {1, 15, 0, "1x", QValidator::Invalid},
-        {-5, 5, 2, "-", QValidator::Intermediate},  {-5, 5, 2, "-4.25", QValidator::Acceptable},
-        {-5, 5, 2, "-6", QValidator::Intermediate}, {-5, 5, 2, "4.255", QValidator::Acceptable},
-        {0, 10, 1, "20", QValidator::Intermediate}, {0, 100, 2, "100.5", QValidator::Intermediate},
-        {0, 100, 2, "", QValidator::Intermediate},  {100, 2000, 2, "5", QValidator::Intermediate},
+        {1, 15, 0, "abc", QValidator::Invalid},
+        {1, 15, 0, "1x", QValidator::Invalid},
+        {-5, 5, 2, "-", QValidator::Intermediate},
+        {-5, 5, 2, "-4.25", QValidator::Acceptable},
+        {-5, 5, 2, "-6", QValidator::Intermediate},
+        {-5, 5, 2, "4.255", QValidator::Acceptable},
+        {0, 10, 1, "20", QValidator::Intermediate},
+        {0, 100, 2, "100.5", QValidator::Intermediate},
+        {0, 100, 2, "", QValidator::Intermediate},
+        {100, 2000, 2, "5", QValidator::Intermediate},
+        // The exponent form is typed as it stands: its "e" is never dropped ("1e300" as 1300).
+        {0, 1e20, 2, "1e", QValidator::Intermediate},
+        {0, 1e20, 2, "1e300", QValidator::Intermediate},
+        {0, 1e20, 2, "2.5E5", QValidator::Acceptable},
+        {0, 1e20, 2, "1e-", QValidator::Intermediate},
+        {1, 15, 0, "1e1", QValidator::Intermediate},  // whole numbers are read without one
+        {0, 1e20, 2, "1e3e", QValidator::Invalid},
     };
     for (const Case& c : cases) {
         CNumberValidator v(c.lower, c.upper, c.decimals, nullptr);
@@ -71,6 +86,32 @@ TEST(NumberValidatorTest, TypedDigitsPastTheLimitReachTheFieldAndAreRefusedOnThe
     EXPECT_DOUBLE_EQ(value, 0.3);
     EXPECT_EQ(boxes.texts(),
               QStringList{QStringLiteral("Daltons: Please enter a number between 0 and 10.")});
+}
+
+TEST(NumberValidatorTest, AnExponentTypedIsKeptAsTypedAndRefusedByName) {
+    zartest::MessageBoxCapture boxes;
+    QWidget window;
+    auto* form = new QFormLayout(&window);
+    auto* edit = new CDoubleEditCtrl(&window);
+    form->addRow(QStringLiteral("T&hreshold:"), edit);
+    edit->Initialize(100000.0, 0.0, 1e20, 24, 2);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("1e300"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1e300"));
+    double value = 100000.0;
+    CDataExchange dx(true);
+    DDX_Double(dx, edit, value);
+    EXPECT_TRUE(dx.Failed());
+    EXPECT_DOUBLE_EQ(value, 100000.0);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Threshold: Please enter a number between 0 and 1e+20.")});
+    // One within the limits is taken as typed.
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("2.5e5"));
+    CDataExchange again(true);
+    DDX_Double(again, edit, value);
+    EXPECT_FALSE(again.Failed());
+    EXPECT_DOUBLE_EQ(value, 250000.0);
 }
 
 TEST(DoubleEditCtrlTest, ValueOutsideTheLimitsIsNotReadBack) {

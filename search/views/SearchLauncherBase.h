@@ -20,6 +20,7 @@
 #include "document/EnzymeTable.h"
 #include "platform/messages/Messages.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -80,6 +81,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     bool HasSearchDaemon() const override { return false; }
     QString RawFilePath() const override { return rawFile_; }
     void ClearDatabaseTallyDone() override { dbTallyDone_ = false; }
+    int SpectraOutsideMassRange(int first, int last, double low, double high, int charge,
+                                int& total) override;
     void SetDbTallyDone(bool done) { dbTallyDone_ = done; }
 
     // State the frame and the checks read.
@@ -97,7 +100,7 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     int LastScan() const { return lastScan_; }
     // The folder of the search started last: its results are loaded when it ends.
     QString SearchedDirectory() const { return searchedDirectory_; }
-    const COutsideProgram& Child() const { return *child_; }
+    const CChildProcess& Child() const { return *child_; }
     const Traits& LauncherTraits() const { return traits_; }
     // Tests answer the sheet's restore question themselves.
     void SetSheetPrompt(InvalidParamsPrompt* prompt) { prompt_ = prompt; }
@@ -122,9 +125,16 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     }
     // The run is over: flags down, list gone, sheet and dialog deleted.
     void FinishRun();
+    // Then the main window is told to let the launcher go (last, after anything told).
+    void EndLauncher();
     // The search program ended well, its results opening; output: what it wrote. What it
-    // returns is told once the run is over; the sheet is still there when it is asked.
-    virtual QString SearchEndedWell(const QString& /*output*/) { return {}; }
+    // returns is told once the run is over; what it adds to status goes to the status bar after
+    // what the extraction said. The sheet is still there when it is asked.
+    virtual QString SearchEndedWell(const QString& /*output*/, QStringList& /*status*/) {
+        return {};
+    }
+    // The lines of the extraction's summary of this run, as its pipe brought them.
+    const QStringList& ExtractionSummary() const { return extractionSummary_; }
     QWidget* Owner() const { return owner_.data(); }
     QString ResultsDirectory() const { return resultsDirectory_; }
 
@@ -149,6 +159,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void SetRunMassRange(VRawfile& reader, double low, double high, int first, int last);
     CSearchProgressDlg* EnsureProgressDialog(bool searchPhase);
     void ReadPipeMessage(long long length);
+    // The status bar at the end of a run: what the extraction said, then more.
+    void ShowEndStatus(const QStringList& more);
     void StartDatabaseTally();
     bool OpenListFile();
     void RemoveListFile();
@@ -165,7 +177,7 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     QPointer<CSearchProgressDlg> progressDialog_;
     QPointer<QWidget> owner_;
     QPointer<QObject> dtaListWindow_;
-    COutsideProgram* child_;
+    CChildProcess* child_;
     CExtractionPipe pipe_;
     CDtaListFile listFile_;
     QString rawFile_;
@@ -181,7 +193,9 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     int lastScan_ = 100;
     int filesSearched_ = 0;
     int dtaCount_ = 0;
+    QStringList extractionSummary_;
     QString childToken_;
+    QDateTime childStarted_;  // of the search program started last
     AfterChild afterChild_ = AfterChild::None;
     QString tallyToken_;
     std::unique_ptr<VRawfile> ownReader_;

@@ -124,8 +124,8 @@ class CSearchPropertySheet : public QDialog {
     // The Save button's check before anything is written; false stops.
     virtual bool CheckBeforeSave() { return true; }
     virtual QString NeitherMessage() const = 0;
-    // Start Search found the database unusable: says so.
-    virtual void OnInvalidDatabase() = 0;
+    // Start Search found the database unusable: says why.
+    virtual void OnInvalidDatabase(const SearchStatus& why) = 0;
     virtual void StartQueueProgram() {}
     virtual unsigned StopMessage() const = 0;
     virtual int HelpContext() const = 0;
@@ -139,6 +139,9 @@ class CSearchPropertySheet : public QDialog {
     // Start Search's word on a value the outside programs would refuse, on its field when a
     // page shows it; the extraction options are checked before anything is written.
     bool CheckExtractionLimits();
+    // Says how many spectra of the run the Mass Range leaves out, before anything is removed;
+    // false when the user does not start.
+    bool ConfirmMassRange();
     void TellRefusal(const ProgramRefusal& refusal, const QString& program);
     QWidget* FieldOf(const QString& key) const;
     void PlaceBesideOwner();

@@ -68,10 +68,11 @@ TEST(SearchProgressDlgTest, TimeTexts) {
          {{0, 125.0}},
          "Time remaining: 2 m 5 s",
          "Total time: 2 m 5 s"},
-        {"the average of the files so far",
+        // The first file carries the program's start: the pace is that of the files after it.
+        {"the pace of the files after the first",
          5,
          {{0, 10.0}, {1, 30.0}},
-         "Time remaining: 60 s",
+         "Time remaining: 90 s",
          "Total time: 0 m 40 s"},
     };
     QWidget owner;

@@ -181,16 +181,18 @@ double CSearchProgressDlg::searchSeconds() const {
 }
 
 double CSearchProgressDlg::SecondsPerFile() const {
-    // The first file carries the start of the search (the program's start, the reading of the
-    // database): the files after it tell the pace. This departs from the average of the whole
-    // seconds of all files so far, which made a search of a few seconds say "25 m" partway.
+    // The pace of the files after the first, by the clock: the first file carries the start of
+    // the search (the program's start, the reading of its database), and the whole seconds the
+    // program reports per file are too coarse for files of a few milliseconds (a file that
+    // crosses a second counts one second, the others none). This departs from the average of the
+    // whole seconds of all files so far, which made a search of a few seconds say "25 m" partway.
     if (filesDone_ >= 2) {
         const int after = filesDone_ - 1;
-        const double reported = (totalSeconds_ - firstDoneSeconds_) / after;
         const double now = clockSeconds();
-        const double measured =
-            now >= 0.0 && firstDoneClock_ >= 0.0 ? (now - firstDoneClock_) / after : 0.0;
-        return std::max(reported, measured);
+        if (now >= 0.0 && firstDoneClock_ >= 0.0 && now > firstDoneClock_)
+            return (now - firstDoneClock_) / after;
+        // No time has passed by the clock: the reported seconds are all there is.
+        return (totalSeconds_ - firstDoneSeconds_) / after;
     }
     return filesStarted_ > 0 ? searchSeconds() / filesStarted_ : 0.0;
 }

@@ -98,6 +98,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     int FilesSearched() const { return filesSearched_; }
     int FirstScan() const { return firstScan_; }
     int LastScan() const { return lastScan_; }
+    // The lines of the extraction's summary of this run, as its pipe brought them.
+    const QStringList& ExtractionSummary() const { return extractionSummary_; }
     // The folder of the search started last: its results are loaded when it ends.
     QString SearchedDirectory() const { return searchedDirectory_; }
     const CChildProcess& Child() const { return *child_; }
@@ -133,8 +135,7 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     virtual QString SearchEndedWell(const QString& /*output*/, QStringList& /*status*/) {
         return {};
     }
-    // The lines of the extraction's summary of this run, as its pipe brought them.
-    const QStringList& ExtractionSummary() const { return extractionSummary_; }
+
     QWidget* Owner() const { return owner_.data(); }
     QString ResultsDirectory() const { return resultsDirectory_; }
 

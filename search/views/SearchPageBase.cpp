@@ -191,7 +191,7 @@ void CSearchPageBase::ExchangeMassRange(CDataExchange& dx, CDoubleRangeEditCtrl*
     if (edit->text().trimmed().isEmpty()) {
         range.value = range.defaultPair;
         edit->SetRange(range.value.low, range.value.high);
-        if (!quiet_) NoteRefilled(edit);
+        NoteRefilled(edit);
         return;
     }
     MassPair pair;
@@ -214,7 +214,7 @@ void CSearchPageBase::ExchangeScanRange(CDataExchange& dx, CIntRangeEditCtrl* ed
     if (edit->text().trimmed().isEmpty()) {
         value = defaultPair;
         edit->SetRange(value.first, value.last);
-        if (!quiet_) NoteRefilled(edit);
+        NoteRefilled(edit);
         return;
     }
     ScanPair pair;

@@ -418,7 +418,11 @@ void CSorvexQueue::OnFinished(int exitCode, bool crashed) {
         const bool ok = !crashed && exitCode == 0;
         job.state = ok ? SorvexQueueJob::State::Done : SorvexQueueJob::State::Failed;
         // The program's own words and its exit status, as a direct run tells them.
-        if (!ok) job.note = process->EndText(QFileInfo(job.commandNoList.value(0)).fileName());
+        if (!ok) {
+            QString name = QFileInfo(job.commandNoList.value(0)).fileName();
+            if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
+            job.note = process->EndText(name);
+        }
         Forget(job);
     }
     runningId_.clear();

@@ -104,7 +104,7 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     QString SearchedDirectory() const { return searchedDirectory_; }
     const CChildProcess& Child() const { return *child_; }
     const Traits& LauncherTraits() const { return traits_; }
-    // Tests answer the sheet's restore question themselves.
+    // Tests answer the sheet's questions about its parameter file themselves.
     void SetSheetPrompt(InvalidParamsPrompt* prompt) { prompt_ = prompt; }
 
   signals:

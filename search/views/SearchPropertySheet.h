@@ -1,8 +1,8 @@
 #pragma once
 // What the Sorvex and the Massmap parameter sheets share. A sheet is a modeless window owned by
-// its launcher: it reads its parameter file when it is made (restoring an unusable one through
-// the Invalid Parameters dialog), shows the values on its pages, writes them back with Save or
-// when a search starts, and hands the run to the launcher. Values live in one
+// its launcher: it reads its parameter file when it is made (naming what the programs would not
+// take, mended only where the user agrees), shows the values on its pages, writes them back with
+// Save or when a search starts, and hands the run to the launcher. Values live in one
 // SearchParamsModel; the pages and the modification grids show and edit it.
 
 #include "search/views/SearchPageBase.h"
@@ -70,7 +70,7 @@ class CSearchPropertySheet : public QDialog {
     QString BuildExtractionOptions();
     const QString& ExtractionOptions() const { return options_; }
     // Writes the parameter file; starting marks the search running first. False when a page
-    // holds a value out of range, an entry is missing (the restore procedure has run) or the
+    // holds a value out of range, an entry is missing (nothing is written then) or the
     // file could not be written.
     bool SaveParamFile(bool starting);
     SearchParamsModel::SaveFailure LastSaveFailure() const { return lastSaveFailure_; }
@@ -112,7 +112,7 @@ class CSearchPropertySheet : public QDialog {
     void OnHelp();
 
   protected:
-    // prompt answers the restore procedure's question; null: the Invalid Parameters dialog.
+    // prompt answers the questions of reading the file; null: the sheet asks with message boxes.
     CSearchPropertySheet(SearchKind kind, const QString& caption, QWidget* owner,
                          CSearchLauncher* launcher, InvalidParamsPrompt* prompt);
     void AddPage(CSearchPageBase* page);

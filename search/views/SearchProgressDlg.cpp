@@ -214,7 +214,15 @@ void CSearchProgressDlg::FileDone(double seconds) {
     }
     averageSeconds_ = SecondsPerFile();
     const int left = std::max(fileCount_ - std::max(filesStarted_, filesDone_), 0);
-    const double remaining = averageSeconds_ == 0.0 ? 2.0 * left : averageSeconds_ * left;
+    double remaining = averageSeconds_ == 0.0 ? 2.0 * left : averageSeconds_ * left;
+    // The search engine goes through the database once for all its files and says how far: the
+    // rest of that pass bounds the estimate, as the files it holds back for the work after the
+    // pass are then written in a moment. (Peptide mapping's percent is that of one file.)
+    const double searched = clockSeconds();
+    if (!peptideMapping_ && databasePosition_ > 0 && searched > 0.0) {
+        const double share = std::min(databasePosition_, 100) / 100.0;
+        remaining = std::min(remaining, searched * (1.0 - share) / share);
+    }
     if (remaining < 100.0)
         SetText(kRemainingTextId, QCFormat("Time remaining: %.0lf s", remaining));
     else

@@ -42,7 +42,9 @@ class CSearchProgressDlg : public QDialog {
     void SetFileCount(int n);
     void SetSearchFile(int index);
     void SetDatabaseProgress(int n);
-    // The seconds one file took; -1 ends the run and shows the total time.
+    // The seconds one file took; -1 ends the run and shows the total time. The time remaining is
+    // the pace of the files after the first (by the clock) times the files left, and for a
+    // search no more than the rest of its pass through the database.
     void FileDone(double seconds);
     // What the extraction did with the run's spectra, below its bar.
     void SetExtractionSummary(const QStringList& lines);

@@ -146,9 +146,11 @@ void SaveTimeline(const Timeline& timeline, const QString& path) {
 }  // namespace
 
 // The recorded searches: a few seconds each, whose first file carries the program's start and
-// the reading of the database.
+// the reading of the database; on a busy machine ("-busy") the files held back for the work after
+// the pass through the database were written in a tenth of a second at its end.
 TEST(TimeRemaining, AfterATenthOfTheFilesItIsAtMostTwiceWhatIsLeft) {
-    for (const char* name : {"progress-BSA2.txt", "progress-BSA3.txt"}) {
+    for (const char* name : {"progress-BSA2.txt", "progress-BSA3.txt", "progress-BSA2-busy.txt",
+                             "progress-BSA3-busy.txt"}) {
         const Timeline timeline = ReadTimeline(zartest::DataPath(QStringLiteral("search/") + name));
         ASSERT_GT(timeline.files, 100) << name;
         const Estimate worst = Replay(timeline);

@@ -124,10 +124,11 @@ TEST_F(StartFixture, ChecksStopTheStartWithTheirMessages) {
         ASSERT_EQ(boxes.texts().size(), 1) << c.name;
         EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromLatin1(c.message)))
             << c.name << ": " << boxes.texts()[0].toStdString();
-        if (QLatin1String(c.name) == QLatin1String("missingDatabase"))
+        if (QLatin1String(c.name) == QLatin1String("missingDatabase")) {
             EXPECT_TRUE(boxes.texts()[0].endsWith(
                 QDir::toNativeSeparators(databases + "missing.fasta") + "\ndoes not exist."))
                 << boxes.texts()[0].toStdString();
+        }
         EXPECT_EQ(Ctl<QLineEdit>(sheet->GetPage(0), Basic::kDatabaseEditId)->text(),
                   QString::fromLatin1(c.databaseAfter))
             << c.name;

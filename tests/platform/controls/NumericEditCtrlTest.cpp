@@ -69,49 +69,41 @@ TEST(NumberValidatorTest, TypingHoldsToNumbersAndKeepsThemAsTyped) {
     }
 }
 
-TEST(NumberValidatorTest, TypedDigitsPastTheLimitReachTheFieldAndAreRefusedOnTheWayIn) {
-    zartest::MessageBoxCapture boxes;
-    QWidget window;
-    auto* form = new QFormLayout(&window);
-    auto* edit = new CDoubleEditCtrl(&window);
-    form->addRow(QStringLiteral("&Daltons:"), edit);
-    edit->Initialize(0.3, 0.0, 10.0, 6, 1, 1, 0);
-    edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("20"));
-    EXPECT_EQ(edit->text(), QStringLiteral("20"));
-    double value = 0.3;
-    CDataExchange dx(true);
-    DDX_Double(dx, edit, value);
-    EXPECT_TRUE(dx.Failed());
-    EXPECT_DOUBLE_EQ(value, 0.3);
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("Daltons: Please enter a number between 0 and 10.")});
-}
-
-TEST(NumberValidatorTest, AnExponentTypedIsKeptAsTypedAndRefusedByName) {
-    zartest::MessageBoxCapture boxes;
-    QWidget window;
-    auto* form = new QFormLayout(&window);
-    auto* edit = new CDoubleEditCtrl(&window);
-    form->addRow(QStringLiteral("T&hreshold:"), edit);
-    edit->Initialize(100000.0, 0.0, 1e20, 24, 2);
-    edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("1e300"));
-    EXPECT_EQ(edit->text(), QStringLiteral("1e300"));
-    double value = 100000.0;
-    CDataExchange dx(true);
-    DDX_Double(dx, edit, value);
-    EXPECT_TRUE(dx.Failed());
-    EXPECT_DOUBLE_EQ(value, 100000.0);
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("Threshold: Please enter a number between 0 and 1e+20.")});
-    // One within the limits is taken as typed.
-    edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("2.5e5"));
-    CDataExchange again(true);
-    DDX_Double(again, edit, value);
-    EXPECT_FALSE(again.Failed());
-    EXPECT_DOUBLE_EQ(value, 250000.0);
+// What is typed reaches the field as typed, digits past the limits and exponents alike, and is
+// taken on the way in or refused with the field's name and its limits: never read as another
+// number ("1e300" as 1300).
+TEST(NumberValidatorTest, TypedNumbersReachTheFieldAsTypedAndAreTakenOrRefusedByName) {
+    struct Case {
+        const char* label;
+        double value, lower, upper;
+        const char* typed;
+        double taken;  // the value read back, or the old one when refused
+        const char* told;
+    } cases[] = {
+        {"&Daltons:", 0.3, 0.0, 10.0, "20", 0.3,
+         "Daltons: Please enter a number between 0 and 10."},
+        {"T&hreshold:", 100000.0, 0.0, 1e20, "1e300", 100000.0,
+         "Threshold: Please enter a number between 0 and 1e+20."},
+        {"T&hreshold:", 100000.0, 0.0, 1e20, "2.5e5", 250000.0, ""},
+    };
+    for (const Case& c : cases) {
+        zartest::MessageBoxCapture boxes;
+        QWidget window;
+        auto* form = new QFormLayout(&window);
+        auto* edit = new CDoubleEditCtrl(&window);
+        form->addRow(QString::fromLatin1(c.label), edit);
+        edit->Initialize(c.value, c.lower, c.upper, 24, 2);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        double value = c.value;
+        CDataExchange dx(true);
+        DDX_Double(dx, edit, value);
+        EXPECT_EQ(dx.Failed(), *c.told != '\0') << c.typed;
+        EXPECT_DOUBLE_EQ(value, c.taken) << c.typed;
+        EXPECT_EQ(boxes.texts(), *c.told ? QStringList{QString::fromLatin1(c.told)} : QStringList())
+            << c.typed;
+    }
 }
 
 TEST(DoubleEditCtrlTest, ValueOutsideTheLimitsIsNotReadBack) {

@@ -4,6 +4,7 @@
 #include "app/RunOpenDlg.h"
 #include "app/ZarApp.h"
 #include "databases/PepmapEngine.h"
+#include "document/SearchResults.h"
 #include "document/SequenceFile.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
@@ -22,11 +23,13 @@
 #include "platform/registry/RegKey.h"
 #include "resultviews/views/DisplayOutFileDlg.h"
 #include "resultviews/views/RegisterResultViews.h"
+#include "resultviews/views/ResultsWindow.h"
 #include "spectrumviews/XpressWorker.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -421,6 +424,26 @@ bool CMainFrame::OpenResults(ResultKind kind, const QString& folder) {
         default:
             return false;
     }
+}
+
+void CMainFrame::ResultsRemoved(ResultKind kind, const QString& folder) {
+    CSearchResults* set = doc_ ? doc_->GetResultsOfKind(kind) : nullptr;
+    if (!set || set->GetHitCount() == 0 || folder.isEmpty()) return;
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(PortablePath(a)) == QDir::cleanPath(PortablePath(b));
+    };
+    if (!same(set->GetDirectory(), folder)) return;
+    // The tables go first, then the hits they show.
+    const ViewType shown = CurrentViewType();
+    if ((kind == ResultKind::Sorvex && shown == ViewType::Summary) ||
+        (kind == ResultKind::Massmap && shown == ViewType::Massmap))
+        OnChooseView(doc_->GetRawFilePath().isEmpty() ? ViewType::Bitmap : ViewType::Plot, true);
+    if (CResultsWindow* window = GetResultsWindow()) window->close();
+    set->FreeResults();
+    UpdateCommandUI();
+    SetStatusText(QStringLiteral("The results in %1 were removed for a new search; their tables "
+                                 "are closed.")
+                      .arg(QDir::toNativeSeparators(folder)));
 }
 
 // ---- messages ----

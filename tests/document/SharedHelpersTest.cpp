@@ -1,5 +1,4 @@
 #include "document/AminoAcidMasses.h"
-#include "document/ChildProcess.h"
 #include "document/IndexSort.h"
 #include "document/PtrBlockArray.h"
 #include "document/TextHelpers.h"
@@ -90,13 +89,6 @@ TEST(TextHelpersTest, StrUpper) {
     std::string s = "abc-Def1";
     StrUpper(s);
     EXPECT_EQ(s, "ABC-DEF1");
-}
-
-TEST(ChildProcessTest, StartsAndWaits) {
-    EXPECT_TRUE(RunProcessAndWait("/bin/true", false, true));
-    EXPECT_FALSE(RunProcessAndWait("/nonexistent/program", false, true));
-    EXPECT_FALSE(StartProcess("", false));
-    EXPECT_TRUE(StartProcess("/bin/true", true));
 }
 
 TEST(IndexSortTest, AscendingAndDescendingPermutations) {

@@ -188,6 +188,9 @@ class CSearchResults {
                            int& searchTime);
     int ReadMassmapOutBytes(const QByteArray& bytes, const QString& folder, const QString& fileName,
                             int recordIndex, int& searchTime);
+    // The next line of a ".out" file; the part of a line beyond the readers' limit is dropped.
+    // At the end the line is emptied, its storage kept for the next file.
+    static bool NextLine(TextLineReader& reader, QString& line);
     // Reads folder/fileName into outFileBytes_; kOutCannotOpen puts the path into the record.
     int ReadOutFileBytes(const QString& folder, const QString& fileName, int recordIndex);
     // What a parse of one file needs of the set, fixed for a whole folder.

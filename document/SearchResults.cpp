@@ -1,10 +1,10 @@
 #include "document/SearchResults.h"
 
-#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace zar {
 
@@ -23,6 +23,16 @@ void CSearchResults::SetProgress(int percent) const {
     if (progress_) progress_(percent);
 }
 
+void CSearchResults::Tell(const QString& text, SearchResultsStatusKind kind) {
+    std::lock_guard<std::mutex> hold(statusesLock_);
+    statuses_.push_back({text, kind});
+}
+
+std::vector<SearchResultsStatus> CSearchResults::TakeStatuses() {
+    std::lock_guard<std::mutex> hold(statusesLock_);
+    return std::exchange(statuses_, {});
+}
+
 void CSearchResults::SetDirectory(const QString& directory) {
     directory_ = PortablePath(directory);
     if (!directory_.isEmpty() && !directory_.endsWith(QLatin1Char('/')))
@@ -32,6 +42,8 @@ void CSearchResults::SetDirectory(const QString& directory) {
 bool CSearchResults::Initialize() {
     SetStatus(QStringLiteral("Initializing results ..."));
     ++generation_;
+    // What an earlier load had to tell and nobody took belongs to that load.
+    TakeStatuses();
     hitCount_ = 0;
     params_.revision = 0;
     sortKey_ = 0;
@@ -52,7 +64,8 @@ bool CSearchResults::Initialize() {
     SetProgress(10);
     if (hits_.empty() || !proteinsAllocated_) {
         if (!AllocateHits()) {
-            ZarMessageBox(QStringLiteral("Unable to allocate the required memory"));
+            Tell(QStringLiteral("Unable to allocate the required memory"),
+                 SearchResultsStatusKind::Error);
             return false;
         }
     }

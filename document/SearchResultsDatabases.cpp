@@ -46,7 +46,7 @@ QString CSearchResults::ResolveDatabasePathIn(const QString& folder, const QStri
 
 bool CSearchResults::OpenIndexedDatabase(const QString& name) {
     if (name.isEmpty()) {
-        ZarMessageBox(QStringLiteral("Invalid indexed database name"));
+        Tell(QStringLiteral("Invalid indexed database name"));
         return false;
     }
     if (indexView_ && fastaFile_.isOpen() && indexedName_ == name) return true;
@@ -61,7 +61,7 @@ bool CSearchResults::OpenIndexedDatabase(const QString& name) {
     if (name.contains(QLatin1String(".hdr"))) {
         IndexedDatabaseHeader header;
         if (!ReadIndexedDatabaseHeader(path, header)) {
-            ZarMessageBox(QStringLiteral("Unable to open the indexed database"));
+            Tell(QStringLiteral("Unable to open the indexed database"));
             return false;
         }
         // Without the format's first line the names count as missing.
@@ -76,12 +76,12 @@ bool CSearchResults::OpenIndexedDatabase(const QString& name) {
         indexName = GetFileNamePart(name) + QStringLiteral(".idx");
     }
     if (original.isEmpty() || indexName.isEmpty()) {
-        ZarMessageBox(QStringLiteral("Unable to access the indexed database parameters"));
+        Tell(QStringLiteral("Unable to access the indexed database parameters"));
         return false;
     }
     indexFile_.setFileName(PathBeside(folder, indexName));
     if (!OpenRegularFile(indexFile_)) {
-        ZarMessageBox(QStringLiteral("Unable to access the database index"));
+        Tell(QStringLiteral("Unable to access the database index"));
         return false;
     }
     indexSize_ = indexFile_.size();
@@ -99,7 +99,7 @@ bool CSearchResults::OpenIndexedDatabase(const QString& name) {
     fastaFile_.setFileName(name.contains(QLatin1String(".hdr")) ? PathBeside(folder, original)
                                                                 : ResolveDatabasePath(original));
     if (!OpenRegularFile(fastaFile_)) {
-        ZarMessageBox(QStringLiteral("Unable to open the fasta database"));
+        Tell(QStringLiteral("Unable to open the fasta database"));
         UnmapFastaDatabase();
         return false;
     }

@@ -4,7 +4,6 @@
 
 #include "document/ZarMessages.h"
 #include "platform/core/Cores.h"
-#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/messages/Messages.h"
 
@@ -116,7 +115,8 @@ bool CSearchResults::EnsureCapacity(int count) {
         try {
             ResizeHitBlock(static_cast<size_t>(count) + 2);
         } catch (const std::bad_alloc&) {
-            ZarMessageBox(QStringLiteral("Unable to allocate the required memory"));
+            Tell(QStringLiteral("Unable to allocate the required memory"),
+                 SearchResultsStatusKind::Error);
             return false;
         }
         return true;
@@ -124,7 +124,8 @@ bool CSearchResults::EnsureCapacity(int count) {
     try {
         ResizeHitBlock(static_cast<size_t>(capacity_) + kHitGrowth + 1);
     } catch (const std::bad_alloc&) {
-        ZarMessageBox(QStringLiteral("Unable to allocate the required memory"));
+        Tell(QStringLiteral("Unable to allocate the required memory"),
+             SearchResultsStatusKind::Error);
         return false;
     }
     ResetHits(capacity_, capacity_ + kHitGrowth + 1);
@@ -141,7 +142,11 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         readingFolder_.append(QLatin1Char('/'));
     const QStringList files = ListOutFiles(readingFolder_);
     if (files.isEmpty()) {
-        ZarMessageBox(QStringLiteral("No '.out' files were found in the results directory"));
+        // The folder is named: one of several combined folders may be the empty one.
+        QString named = readingFolder_;
+        if (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
+        Tell(QStringLiteral("No '.out' files were found in the results directory\n") + named,
+             SearchResultsStatusKind::Error);
         return result;
     }
     result.listed = true;
@@ -192,7 +197,7 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
             // The user learns which file stopped the load (the open failure names it already).
             QString message = OutReadMessage(code, file, peptideMapping);
             if (code != kOutCannotOpen) message += QLatin1Char('\n') + file;
-            ZarMessageBox(message);
+            Tell(message);
             result.stopped = true;
             if (incompleteAt_.isEmpty()) incompleteAt_ = readingFolder_ + file;
             break;

@@ -2,9 +2,11 @@
 // grouped from their kept rows.
 #include "document/SearchResults.h"
 
-#include "platform/core/MessageBox.h"
+#include "document/SearchResultsSortImage.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace zar {
 
@@ -58,8 +60,102 @@ bool HitRecordLess(const SearchHitRecord& a, const SearchHitRecord& b, int key) 
         case kSortQuantitationRatio:
             return a.quantitationRatio > b.quantitationRatio;
         default:
-            return a.fileInformation < b.fileInformation;
+            // A run of more than 9,999 scans names its spectra "….9999.…" and "….10000.…": the
+            // numbers in the names compare as numbers.
+            return NumberedNameLess(a.fileInformation, b.fileInformation);
     }
+}
+
+// A record's place in a sort: its key's image, and the record.
+struct SortEntry {
+    std::uint64_t image;
+    int index;
+};
+
+// The peptide a peptide key compares, from its third (key 2) or second (key 3) character.
+QStringView SortedPeptide(const SearchHitRecord& hit, int key) {
+    const qsizetype from = key == kSortPeptide ? 2 : 1;
+    return QStringView(hit.peptide).mid(std::min(from, hit.peptide.size()));
+}
+
+// The image of every record's key (see SearchResultsSortImage.h).
+std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int count, int key) {
+    std::vector<SortEntry> entries(static_cast<size_t>(count));
+    const auto hit = [&hits](int i) -> const SearchHitRecord& {
+        return hits[static_cast<size_t>(i)];
+    };
+    // What every text of the key shares is left out of its image.
+    qsizetype shared = 0;
+    switch (key) {
+        case kSortPeptide:
+        case kSortPeptideWithFlank: {
+            std::vector<QStringView> peptides;
+            peptides.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                if (!hit(i).peptide.isEmpty()) peptides.push_back(SortedPeptide(hit(i), key));
+            shared = SharedTextLength(
+                static_cast<int>(peptides.size()),
+                [&peptides](int i) { return peptides[static_cast<size_t>(i)]; }, false);
+            break;
+        }
+        case kSortReference:
+            shared = SharedTextLength(
+                count, [&hit](int i) { return QStringView(hit(i).reference); }, false);
+            break;
+        case kSortFileInformation:
+            shared = SharedTextLength(
+                count, [&hit](int i) { return QStringView(hit(i).fileInformation); }, true);
+            break;
+        default:
+            break;
+    }
+    for (int i = 0; i < count; ++i) {
+        const SearchHitRecord& r = hit(i);
+        std::uint64_t image = 0;
+        switch (key) {
+            case kSortHitMass:
+                image = NumberSortImage(r.hitMass);
+                break;
+            case kSortPeptide:
+            case kSortPeptideWithFlank:
+                // Records without a peptide after all others.
+                image = r.peptide.isEmpty() ? ~std::uint64_t{0}
+                                            : TextSortImage(SortedPeptide(r, key).mid(shared));
+                break;
+            case kSortReference:
+                image = ~TextSortImage(QStringView(r.reference).mid(shared));
+                break;
+            case kSortCorrelation:
+                image = DescendingSortImage(r.correlation);
+                break;
+            case kSortDeltaCorrelation:
+                image = DescendingSortImage(r.deltaCorrelation);
+                break;
+            case kSortPreliminaryScore:
+                image = DescendingSortImage(r.preliminaryScore);
+                break;
+            case kSortPreliminaryRank:
+                image = NumberSortImage(r.preliminaryRank);
+                break;
+            case kSortIonsRatio:
+                image = DescendingSortImage(IonsRatio(r.ionsMatched, r.ionsTotal));
+                break;
+            case kSortFurtherReferences:
+                image = DescendingSortImage(r.furtherReferences);
+                break;
+            case kSortProteinMass:
+                image = DescendingSortImage(r.proteinMass);
+                break;
+            case kSortQuantitationRatio:
+                image = DescendingSortImage(r.quantitationRatio);
+                break;
+            default:
+                image = NumberedTextSortImage(QStringView(r.fileInformation).mid(shared));
+                break;
+        }
+        entries[static_cast<size_t>(i)] = {image, i};
+    }
+    return entries;
 }
 
 // Consensus-row order of a key; keys without an order of their own sort as key 0.
@@ -99,34 +195,34 @@ void CSearchResults::SortHitRecords(int key) {
 void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     if (key < 0 || key >= kHitSortKeyCount) key = kSortFileInformation;
     const int count = std::max(hitCount_, 0);
-    // The order is found on record numbers and the records are then moved once each: a record
-    // is large, and moving it at every step of the sort costs more than the comparisons.
-    std::vector<int> order(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-    const auto less = [this, key, tieKey](int a, int b) {
-        const SearchHitRecord& ra = hits_[static_cast<size_t>(a)];
-        const SearchHitRecord& rb = hits_[static_cast<size_t>(b)];
+    // The order is found on the keys' images and record numbers, and the records are then moved
+    // once each: a record is large, and moving it at every step of the sort costs more than the
+    // comparisons.
+    std::vector<SortEntry> order = SortEntries(hits_, count, key);
+    const auto less = [this, key, tieKey](const SortEntry& a, const SortEntry& b) {
+        if (a.image != b.image) return a.image < b.image;
+        const SearchHitRecord& ra = hits_[static_cast<size_t>(a.index)];
+        const SearchHitRecord& rb = hits_[static_cast<size_t>(b.index)];
         if (HitRecordLess(ra, rb, key)) return true;
         if (tieKey < 0 || HitRecordLess(rb, ra, key)) return false;
         return HitRecordLess(ra, rb, tieKey);
     };
-    if (!std::is_sorted(order.begin(), order.end(), less)) {
-        std::stable_sort(order.begin(), order.end(), less);
-        // Record order[p] goes to position p, cycle by cycle.
-        for (int start = 0; start < count; ++start) {
-            if (order[static_cast<size_t>(start)] < 0) continue;
-            int position = start;
-            SearchHitRecord moving = std::move(hits_[static_cast<size_t>(start)]);
-            while (true) {
-                const int from = order[static_cast<size_t>(position)];
-                order[static_cast<size_t>(position)] = -1;
-                if (from == start) {
-                    hits_[static_cast<size_t>(position)] = std::move(moving);
-                    break;
-                }
-                hits_[static_cast<size_t>(position)] = std::move(hits_[static_cast<size_t>(from)]);
-                position = from;
+    std::stable_sort(order.begin(), order.end(), less);
+    // Record order[p] goes to position p, cycle by cycle.
+    for (int start = 0; start < count; ++start) {
+        if (order[static_cast<size_t>(start)].index < 0) continue;
+        if (order[static_cast<size_t>(start)].index == start) continue;  // in its place
+        int position = start;
+        SearchHitRecord moving = std::move(hits_[static_cast<size_t>(start)]);
+        while (true) {
+            const int from = order[static_cast<size_t>(position)].index;
+            order[static_cast<size_t>(position)].index = -1;
+            if (from == start) {
+                hits_[static_cast<size_t>(position)] = std::move(moving);
+                break;
             }
+            hits_[static_cast<size_t>(position)] = std::move(hits_[static_cast<size_t>(from)]);
+            position = from;
         }
     }
     RebuildHitPositions();
@@ -148,7 +244,7 @@ void CSearchResults::SortConsensusRows(std::vector<const CConsensusRow*>& rows, 
 
 bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
     if (!proteinsAllocated_ || hits_.empty()) {
-        ZarMessageBox(QStringLiteral("Unable to access the results"));
+        Tell(QStringLiteral("Unable to access the results"), SearchResultsStatusKind::Error);
         return false;
     }
     for (auto& protein : proteins_) {

@@ -24,7 +24,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
+#include <QTimer>
 
+#include <malloc.h>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -32,7 +34,15 @@
 namespace zar {
 namespace {
 CZarDoc* gDocument = nullptr;
+
+// Gives the memory freed since to the system: the allocator keeps what large result sets and
+// runs gave back for reuse, and the program would go on holding it.
+void GiveFreedMemoryBack() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
+}  // namespace
 
 CZarDoc* CZarDoc::GetDoc() {
     return gDocument;
@@ -155,7 +165,29 @@ bool CZarDoc::OnNewDocument() {
         frame_->ResetView();
         frame_->SetFrameTitle(GetTitle());
     }
+    // A new document starts with nothing of the last one: the results of its run go with it,
+    // and so does the memory they held (a search of a large run holds hundreds of megabytes).
+    // A set being loaded is left to its worker, which is told to stop.
+    if (frame_ && frame_->IsLoadingResults()) {
+        for (CSearchResults* set :
+             {GetResultsOfKind(ResultKind::Sorvex), GetResultsOfKind(ResultKind::Massmap),
+              GetResultsOfKind(ResultKind::MultiConsensus)})
+            if (set) set->Cancel();
+    } else {
+        if (sorvex_) sorvex_->FreeResults();
+        if (massmap_) massmap_->FreeResults();
+        if (multi_) multi_->FreeResults();
+    }
+    if (pepmap_) pepmap_->FreePeptides();
+    ReleaseFreedMemory();
     return true;
+}
+
+void CZarDoc::ReleaseFreedMemory() {
+    GiveFreedMemoryBack();
+    // The views a layout switch replaced go when the window's loop deletes them: their tables'
+    // memory is given back after that.
+    QTimer::singleShot(0, [] { GiveFreedMemoryBack(); });
 }
 
 bool CZarDoc::OnOpenDocument(const QString& path) {
@@ -192,6 +224,7 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
     if (sorvex_) sorvex_->FreeResults();
     if (massmap_) massmap_->FreeResults();
     if (pepmap_) pepmap_->FreePeptides();
+    ReleaseFreedMemory();
     if (CVXResults* r = GetCurrentResults()) r->viewType = 1;
     if (frame_) {
         frame_->ResetInfoBar();
@@ -312,6 +345,12 @@ double CZarDoc::hitRetentionTime(const CSearchResults* set, HitNumber selected) 
     if (!set) return 0.0;
     const SearchHitRecord* hit = set->FindHit(selected);
     if (!hit) return 0.0;
+    // A hit of another run than the open one has no time in it: its scans are not the run's.
+    const QString run = StripAtDot(GetFileNamePart(GetRawFilePath()));
+    const QStringView name = QStringView(hit->fileInformation).trimmed();
+    if (run.isEmpty() || !name.startsWith(run, Qt::CaseInsensitive) ||
+        (name.size() > run.size() && name[run.size()] != QLatin1Char('.')))
+        return -1.0;
     // "name.first.last.charge": the scans after the first '.'.
     const QStringList parts = GetTextAfterDot(hit->fileInformation).split(QLatin1Char('.'));
     if (parts.size() < 2) return 0.0;

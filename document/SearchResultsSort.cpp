@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace zar {
@@ -78,34 +79,84 @@ QStringView SortedPeptide(const SearchHitRecord& hit, int key) {
     return QStringView(hit.peptide).mid(std::min(from, hit.peptide.size()));
 }
 
-// The image of every record's key (see SearchResultsSortImage.h).
-std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int count, int key) {
+struct QtStringViewHash {
+    size_t operator()(QStringView text) const noexcept { return qHash(text); }
+};
+
+// The place of each text among the distinct texts in their order (code unit by code unit). A
+// set's texts repeat (one peptide in many spectra, one protein for many peptides): each distinct
+// text is compared, the records then only by their places, where comparing equal texts again
+// and again cost most of a sort.
+std::vector<std::uint32_t> TextRanks(const std::vector<QStringView>& texts) {
+    std::unordered_map<QStringView, std::uint32_t, QtStringViewHash> distinctOf;
+    distinctOf.reserve(texts.size());
+    std::vector<QStringView> distinct;
+    std::vector<std::uint32_t> ranks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto [at, added] =
+            distinctOf.try_emplace(texts[i], static_cast<std::uint32_t>(distinct.size()));
+        if (added) distinct.push_back(texts[i]);
+        ranks[i] = at->second;
+    }
+    // What every distinct text shares is left out of its image.
+    const qsizetype shared = SharedTextLength(
+        static_cast<int>(distinct.size()),
+        [&distinct](int k) { return distinct[static_cast<size_t>(k)]; }, false);
+    std::vector<SortEntry> order(distinct.size());
+    for (size_t k = 0; k < distinct.size(); ++k)
+        order[k] = {TextSortImage(distinct[k].mid(shared)), static_cast<int>(k)};
+    std::sort(order.begin(), order.end(), [&distinct](const SortEntry& a, const SortEntry& b) {
+        if (a.image != b.image) return a.image < b.image;
+        return distinct[static_cast<size_t>(a.index)] < distinct[static_cast<size_t>(b.index)];
+    });
+    std::vector<std::uint32_t> place(distinct.size());
+    for (size_t p = 0; p < order.size(); ++p)
+        place[static_cast<size_t>(order[p].index)] = static_cast<std::uint32_t>(p);
+    for (std::uint32_t& rank : ranks) rank = place[rank];
+    return ranks;
+}
+
+// The image of every record's key (see SearchResultsSortImage.h). `exact`: records with equal
+// images are equal by the key (all but the ions ratio, whose ties the ions matched break, and
+// the names, whose images hold only their first characters).
+std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int count, int key,
+                                   bool& exact) {
     std::vector<SortEntry> entries(static_cast<size_t>(count));
     const auto hit = [&hits](int i) -> const SearchHitRecord& {
         return hits[static_cast<size_t>(i)];
     };
-    // What every text of the key shares is left out of its image.
-    qsizetype shared = 0;
+    exact = key != kSortIonsRatio && key != kSortFileInformation;
     switch (key) {
         case kSortPeptide:
-        case kSortPeptideWithFlank: {
-            std::vector<QStringView> peptides;
-            peptides.reserve(static_cast<size_t>(count));
+        case kSortPeptideWithFlank:
+        case kSortReference: {
+            std::vector<QStringView> texts(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i)
-                if (!hit(i).peptide.isEmpty()) peptides.push_back(SortedPeptide(hit(i), key));
-            shared = SharedTextLength(
-                static_cast<int>(peptides.size()),
-                [&peptides](int i) { return peptides[static_cast<size_t>(i)]; }, false);
-            break;
+                texts[static_cast<size_t>(i)] = key == kSortReference
+                                                    ? QStringView(hit(i).reference)
+                                                    : SortedPeptide(hit(i), key);
+            const std::vector<std::uint32_t> ranks = TextRanks(texts);
+            for (int i = 0; i < count; ++i) {
+                std::uint64_t image = ranks[static_cast<size_t>(i)];
+                // References descend; records without a peptide come after all others.
+                if (key == kSortReference)
+                    image = ~image;
+                else if (hit(i).peptide.isEmpty())
+                    image = ~std::uint64_t{0};
+                entries[static_cast<size_t>(i)] = {image, i};
+            }
+            return entries;
         }
-        case kSortReference:
-            shared = SharedTextLength(
-                count, [&hit](int i) { return QStringView(hit(i).reference); }, false);
-            break;
-        case kSortFileInformation:
-            shared = SharedTextLength(
+        case kSortFileInformation: {
+            // Every spectrum has a name of its own: the names' images order them, without
+            // looking for names that repeat. What they all share is left out of the images.
+            const qsizetype shared = SharedTextLength(
                 count, [&hit](int i) { return QStringView(hit(i).fileInformation); }, true);
-            break;
+            for (int i = 0; i < count; ++i)
+                entries[static_cast<size_t>(i)] = {
+                    NumberedTextSortImage(QStringView(hit(i).fileInformation).mid(shared)), i};
+            return entries;
+        }
         default:
             break;
     }
@@ -115,15 +166,6 @@ std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int
         switch (key) {
             case kSortHitMass:
                 image = NumberSortImage(r.hitMass);
-                break;
-            case kSortPeptide:
-            case kSortPeptideWithFlank:
-                // Records without a peptide after all others.
-                image = r.peptide.isEmpty() ? ~std::uint64_t{0}
-                                            : TextSortImage(SortedPeptide(r, key).mid(shared));
-                break;
-            case kSortReference:
-                image = ~TextSortImage(QStringView(r.reference).mid(shared));
                 break;
             case kSortCorrelation:
                 image = DescendingSortImage(r.correlation);
@@ -146,11 +188,8 @@ std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int
             case kSortProteinMass:
                 image = DescendingSortImage(r.proteinMass);
                 break;
-            case kSortQuantitationRatio:
-                image = DescendingSortImage(r.quantitationRatio);
-                break;
             default:
-                image = NumberedTextSortImage(QStringView(r.fileInformation).mid(shared));
+                image = DescendingSortImage(r.quantitationRatio);
                 break;
         }
         entries[static_cast<size_t>(i)] = {image, i};
@@ -198,14 +237,17 @@ void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     // The order is found on the keys' images and record numbers, and the records are then moved
     // once each: a record is large, and moving it at every step of the sort costs more than the
     // comparisons.
-    std::vector<SortEntry> order = SortEntries(hits_, count, key);
-    const auto less = [this, key, tieKey](const SortEntry& a, const SortEntry& b) {
+    bool exact = false;
+    std::vector<SortEntry> order = SortEntries(hits_, count, key, exact);
+    const auto less = [this, key, tieKey, exact](const SortEntry& a, const SortEntry& b) {
         if (a.image != b.image) return a.image < b.image;
         const SearchHitRecord& ra = hits_[static_cast<size_t>(a.index)];
         const SearchHitRecord& rb = hits_[static_cast<size_t>(b.index)];
-        if (HitRecordLess(ra, rb, key)) return true;
-        if (tieKey < 0 || HitRecordLess(rb, ra, key)) return false;
-        return HitRecordLess(ra, rb, tieKey);
+        if (!exact) {
+            if (HitRecordLess(ra, rb, key)) return true;
+            if (HitRecordLess(rb, ra, key)) return false;
+        }
+        return tieKey >= 0 && HitRecordLess(ra, rb, tieKey);
     };
     std::stable_sort(order.begin(), order.end(), less);
     // Record order[p] goes to position p, cycle by cycle.

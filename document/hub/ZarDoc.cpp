@@ -28,6 +28,7 @@
 
 #include <malloc.h>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -42,6 +43,26 @@ void GiveFreedMemoryBack() {
     malloc_trim(0);
 #endif
 }
+
+// The allocator's rules, set once before the program's threads allocate. Every thread that
+// reads a run, parses result files or quantifies gets an arena of its own by default, and the
+// end of an arena is kept however much of it was freed (up to 64 MB an arena, the threshold
+// growing with the blocks freed): after the XPRESS pass or File > New the program held hundreds
+// of megabytes it no longer used. Four arenas share the threads (as fast as one each, measured
+// on the open of a run of 100,000 spectra); blocks of a megabyte or more are mapped and go back
+// when freed, and so does an arena's free end beyond a megabyte.
+void SetAllocatorRules() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int kArenas = 4;
+        constexpr int kMappedFrom = 1 << 20;
+        mallopt(M_ARENA_MAX, kArenas);
+        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+        mallopt(M_TRIM_THRESHOLD, kMappedFrom);
+    });
+#endif
+}
 }  // namespace
 
 CZarDoc* CZarDoc::GetDoc() {
@@ -49,6 +70,7 @@ CZarDoc* CZarDoc::GetDoc() {
 }
 
 CZarDoc::CZarDoc() {
+    SetAllocatorRules();
     // A reader that cannot be made leaves the document without one: the program runs, and
     // opening a run then says why it cannot.
     try {
@@ -163,6 +185,8 @@ bool CZarDoc::OnNewDocument() {
     SetSelectedRange(0.0, 0.0);
     if (frame_) {
         frame_->ResetView();
+        // The Dta list names the files of the results that go below.
+        frame_->ResetInfoBar();
         frame_->SetFrameTitle(GetTitle());
     }
     // A new document starts with nothing of the last one: the results of its run go with it,

@@ -19,6 +19,8 @@ namespace zar {
 namespace {
 // Texts a column stores before it decides whether they repeat enough to be looked up.
 constexpr std::int32_t kInternProbe = 256;
+// The most characters of a cell's text the view is given (wider than any screen).
+constexpr qsizetype kMostShownCharacters = 2000;
 constexpr std::size_t kValueAlignment = 64;
 
 std::size_t roundUp(std::size_t n, std::size_t unit) {
@@ -721,8 +723,17 @@ void CGXGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDa
 QVariant CGXGridModel::roleData(int row, int col, int role, std::optional<CGXStyle>& style,
                                 std::optional<CGXCellValue>& value) const {
     switch (role) {
-        case Qt::DisplayRole:
-            return displayText(row, col, style, value);
+        case Qt::DisplayRole: {
+            // A cell shows no more than a screen holds: the view lays out the whole text it is
+            // given to elide it, and a protein's list of 60,000 hits took it half a second at
+            // every repaint. Printing and export read the whole text.
+            QString text = displayText(row, col, style, value);
+            if (text.size() > kMostShownCharacters) {
+                text.truncate(kMostShownCharacters);
+                text.append(QChar(0x2026));
+            }
+            return text;
+        }
         case Qt::EditRole:
             return GetValue(row, col);
         case Qt::TextAlignmentRole: {

@@ -527,6 +527,8 @@ TEST(ZarDoc, ANewDocumentLetsGoOfTheResults) {
     doc.SetFrame(&frame);
     LoadResults(doc);
     doc.OnNewDocument();
+    // The Dta list named the files of those results.
+    EXPECT_TRUE(frame.calls.contains(QStringLiteral("ResetInfoBar")));
     const CSorvexResults& set = *doc.GetSorvexResults();
     EXPECT_EQ(set.GetHitCount(), 0);
     EXPECT_EQ(set.GetCapacity(), 0);

@@ -649,3 +649,20 @@ TEST(GridModel, ClearedStylesLeaveOnlyTheGridsOwn) {
     EXPECT_EQ(model.GetStyle(1, 2), CGXStyle().setReadOnly(true));
     EXPECT_EQ(model.GetStyle(3, 3), CGXStyle().setReadOnly(true));
 }
+
+// The view is given no more of a cell's text than a screen can hold (it lays out all it is
+// given); every other reading of the cell gives the whole text.
+TEST(GridModel, TheViewGetsAScreenfulOfAVeryLongText) {
+    CGXGridModel model;
+    model.SetColCount(1);
+    model.SetRowCount(1);
+    const QString entries = QString(QStringLiteral("12345 ")).repeated(20000);
+    model.SetValue(1, 1, entries);
+    const QString shown = model.data(model.index(0, 0), Qt::DisplayRole).toString();
+    EXPECT_LT(shown.size(), 2100);
+    EXPECT_TRUE(entries.startsWith(shown.chopped(1)));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(model.GetValue(1, 1), entries);
+    EXPECT_EQ(model.GetDisplayText(1, 1), entries);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), entries);
+}

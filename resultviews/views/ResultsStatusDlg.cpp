@@ -1,5 +1,7 @@
 #include "resultviews/views/ResultsStatusDlg.h"
 
+#include "resultviews/views/ResultsStatusMessages.h"
+
 #include "frame/LoadingResults.h"
 
 #include "document/MassmapResults.h"
@@ -27,6 +29,7 @@ namespace {
 // The worker's reports to its own window.
 constexpr unsigned kMsgStatusText = WM_USER + 1;  // payload QString
 constexpr unsigned kMsgProgress = WM_USER + 2;    // wParam percent
+constexpr unsigned kMsgLoadTold = WM_USER + 3;    // the set holds what the load had to tell
 
 }  // namespace
 
@@ -68,6 +71,12 @@ CResultsStatusDlg::CResultsStatusDlg(Job job, CSearchResults* set, QObject* owne
     messages_.on(kMsgProgress, [this](const Message& m) {
         pendingProgress_ = std::clamp(static_cast<int>(m.wParam), 0, 100);
         if (!showTimer_->isActive()) showTimer_->start();
+        return 0;
+    });
+    // What the load had to tell is shown by the window's thread, after the frame has taken the
+    // load's end: the worker never waits for a box.
+    messages_.on(kMsgLoadTold, [this](const Message&) {
+        if (set_) ShowResultsStatusesLater(*set_);
         return 0;
     });
     const std::shared_ptr<WorkerState> state = worker_;
@@ -161,6 +170,7 @@ void CResultsStatusDlg::Run(const std::shared_ptr<WorkerState>& state, Job job, 
     } else {
         ok = false;
     }
+    state->post(true, kMsgLoadTold);
     state->done.store(true);
     if (ok && !state->cancelled.load()) state->post(false, success);
     state->post(false, kMsgResultsLoadEnded);

@@ -18,6 +18,7 @@
 #include "interpretation/ZarmassTransform.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 #include "platform/core/TextFile.h"
 #include "platform/gui/Shell.h"
 #include "platform/registry/RegKey.h"
@@ -549,9 +550,11 @@ void CMainFrame::mapMessages() {
     m.on(kMsgXpressUpdated, [this](const Message& msg) {
         // A finished XPRESS pass brings its ratios; they are written into the records here, on
         // this thread, so no table reads a record while it changes.
-        if (const auto* result = msg.payloadAs<XpressJobResult>();
-            result && doc_ && doc_->GetSorvexResults())
-            ApplyXpressResult(*result, *doc_->GetSorvexResults());
+        if (const auto* result = msg.payloadAs<XpressJobResult>()) {
+            if (doc_ && doc_->GetSorvexResults())
+                ApplyXpressResult(*result, *doc_->GetSorvexResults());
+            ShowStatus(result->status);
+        }
         if (CurrentViewType() != ViewType::Summary || !doc_) return 0;
         if (msg.lParam == 1) {
             doc_->SetXpressEntry(HitNumber(static_cast<int>(msg.wParam)));

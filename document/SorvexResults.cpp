@@ -94,9 +94,13 @@ bool CSorvexResults::CalculateXpressRatios(bool showProgress) {
         LogLine(QStringLiteral("XPRESS ratios not calculated: no quantitation engine installed"));
         return false;
     }
+    QString why;
     const XpressQuantifier quantify =
-        xpressEngine_(rawFilePath_, xpress_.residue, xpress_.tolerance);
-    if (!quantify) return false;
+        xpressEngine_(rawFilePath_, xpress_.residue, xpress_.tolerance, &why);
+    if (!quantify) {
+        if (!why.isEmpty()) Tell(why);
+        return false;
+    }
     if (showProgress) {
         SetStatus(QStringLiteral("Calculating Xpress ratios..."));
         SetProgress(0);

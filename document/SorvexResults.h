@@ -18,10 +18,11 @@ struct XpressOptions {
 
 // The quantitation engine as the result set uses it: given the raw file, the label residue and
 // the mass tolerance, returns the function that sets one record's quantitation ratio, or an
-// empty function when the raw file cannot be opened (the engine shows its own message).
+// empty function when the raw file cannot be opened, with the reason in `why` for the set to
+// tell the window.
 using XpressQuantifier = std::function<void(SearchHitRecord&)>;
-using XpressEngineHook = std::function<XpressQuantifier(const QString& rawFilePath,
-                                                        const QString& residue, double tolerance)>;
+using XpressEngineHook = std::function<XpressQuantifier(
+    const QString& rawFilePath, const QString& residue, double tolerance, QString* why)>;
 
 // The mass difference the engine is built with; the configured difference is not passed.
 constexpr double kXpressEngineMassDifference = 8.0;

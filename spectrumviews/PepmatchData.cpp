@@ -51,7 +51,7 @@ Status CPepmatchData::OpenRawFile(const QString& path, VRawfile* shared) {
     } else {
         if (!ownReader_) ownReader_ = std::make_unique<VRawfile>();
         if (!(ownReader_->isOpen() && ownReader_->fileName() == path) && !ownReader_->open(path))
-            return Status::Failed(QString::fromLatin1(kRawFileOpenFailedText));
+            return Status::Failed(RawFileOpenFailedText(ownReader_->lastError()));
         reader_ = ownReader_.get();
     }
     if (!reader_->setCurrentController(0, 1) || reader_->numSpectra() <= 0) {

@@ -5,7 +5,6 @@
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
 #include "platform/core/Log.h"
-#include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/rawfile/VRawfile.h"
 
@@ -175,6 +174,7 @@ void CXpressQuant::SetLabelResidue(const QString& residue) {
 
 bool CXpressQuant::OpenRawFile(const QString& path, const RawOpenOptions& options) {
     reader_ = std::make_unique<VRawfile>();
+    openStatus_ = Status::Done();
     firstScan_ = lastScan_ = scanCount_ = 0;
     for (std::vector<double>* v :
          {&work_, &heavyWork_, &lightRaw_, &lightSmoothed_, &heavyRaw_, &heavySmoothed_})
@@ -191,12 +191,12 @@ bool CXpressQuant::OpenRawFile(const QString& path, const RawOpenOptions& option
             return false;
         }
         LogLine(QStringLiteral("XPRESS: ") + reader_->lastError());
-        ZarMessageBox(QString::fromLatin1(kRawFileOpenFailedText));
+        openStatus_ = Status::Failed(RawFileOpenFailedText(reader_->lastError()));
         reader_.reset();
         return false;
     }
     if (!reader_->setCurrentController(0, 1)) {
-        ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText));
+        openStatus_ = Status::Failed(QString::fromLatin1(kRawFileNoMSDataText));
         reader_.reset();
         return false;
     }
@@ -220,7 +220,7 @@ bool CXpressQuant::OpenRawFile(const QString& path, const RawOpenOptions& option
             std::vector<double>().swap(*v);
         scanKind_.clear();
         firstScan_ = lastScan_ = scanCount_ = 0;
-        ZarMessageBox(QStringLiteral("Unable to allocate the required memory"));
+        openStatus_ = Status::Failed(QStringLiteral("Unable to allocate the required memory"));
         return false;
     }
     return true;
@@ -635,10 +635,13 @@ double CXpressQuant::rangeArea(const std::vector<double>& raw, int start, int en
 
 XpressEngineHook MakeXpressEngineHook(double massDifference, int scanWindow) {
     return [massDifference, scanWindow](const QString& rawFilePath, const QString& residue,
-                                        double tolerance) -> XpressQuantifier {
+                                        double tolerance, QString* why) -> XpressQuantifier {
         auto engine = std::make_shared<CXpressQuant>(massDifference, residue, scanWindow);
         engine->SetKeepFullScans(true);  // every hit of the set
-        if (!engine->OpenRawFile(rawFilePath)) return {};
+        if (!engine->OpenRawFile(rawFilePath)) {
+            if (why) *why = engine->OpenStatus().text;
+            return {};
+        }
         engine->SetMassTolerance(tolerance);
         return [engine](SearchHitRecord& hit) { engine->QuantifyHit(hit); };
     };

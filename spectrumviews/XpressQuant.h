@@ -6,6 +6,7 @@
 
 #include "document/SearchHitRecord.h"
 #include "document/SorvexResults.h"
+#include "platform/core/Status.h"
 #include "platform/rawfile/VRawfile.h"
 
 #include <QString>
@@ -93,10 +94,11 @@ class CXpressQuant {
     CXpressQuant(const CXpressQuant&) = delete;
     CXpressQuant& operator=(const CXpressQuant&) = delete;
 
-    // Opens a reader of the engine's own on the run and sizes the traces; false after a
-    // message, or without one when the options' cancel flag stopped the open. A run whose scan
-    // range is empty opens but quantifies nothing.
+    // Opens a reader of the engine's own on the run and sizes the traces; false with the reason
+    // in OpenStatus(), or with an empty status when the options' cancel flag stopped the open. A
+    // run whose scan range is empty opens but quantifies nothing.
     bool OpenRawFile(const QString& path, const RawOpenOptions& options = RawOpenOptions());
+    const Status& OpenStatus() const { return openStatus_; }
     // A pass over many hits reads the full-MS scans near every one of them, most of the run's:
     // its open keeps their peaks (within the reader's peak cache limit) instead of the pass
     // decoding each from the file a second time. Set before OpenRawFile.
@@ -196,6 +198,7 @@ class CXpressQuant {
     double rangeArea(const std::vector<double>& raw, int start, int end) const;
 
     std::unique_ptr<VRawfile> reader_;
+    Status openStatus_;
     double proton_ = kXpressProtonMass;
     double tolerance_ = kDefaultXpressTolerance;
     double massDifference_;

@@ -111,6 +111,7 @@ XpressJobResult CXpressWorker::Run(const XpressJob& job, const std::atomic<bool>
     progress.store(0);
     if (!opened) {
         result.cancelled = cancel.load();
+        result.status = engine.OpenStatus();
         return result;
     }
     engine.SetMassTolerance(job.settings.tolerance);

@@ -7,6 +7,7 @@
 #include "spectrumviews/XpressQuant.h"
 
 #include "document/ZarMessages.h"
+#include "platform/core/Status.h"
 #include "platform/messages/Messages.h"
 
 #include <QObject>
@@ -46,6 +47,7 @@ struct XpressJobResult {
     bool opened = false;    // the run could be read
     bool finished = false;  // every hit was processed
     bool cancelled = false;
+    Status status;      // why the run could not be read, for the window to show
     int processed = 0;  // hits quantified before the end
     // The hits as quantified, in the order they were (a ratio pass goes in the order of their
     // scans); only the first `processed` carry new XPRESS blocks.

@@ -7,6 +7,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/fileio/VXCore.h"
 #include "platform/rawfile/VRawfile.h"
+#include "spectrumviews/RawFileMessages.h"
 
 #include <algorithm>
 
@@ -60,13 +61,8 @@ bool CZarDoc::OpenRawFile(bool readTraces, bool readAll, bool opened) {
     const bool open = opened ? rawFile_->isOpen()
                              : rawFile_->open(path, readAll ? RunOpenOptions() : RawOpenOptions());
     if (!open) {
-        const QString why = rawFile_->lastError();
         results->SetRawFilePath(QString());
-        // The reader's own reason first: the fixed words below it guess at a cause ("a newer
-        // revision") that is seldom the true one.
-        ZarMessageBox((why.isEmpty() ? QString() : why + QStringLiteral("\n\n")) +
-                      QStringLiteral("Error - failed to open raw file.\nThe raw file may be a "
-                                     "newer revision or damaged."));
+        ZarMessageBox(RawFileOpenFailedText(rawFile_->lastError()));
         return false;
     }
     if (rawFile_->isAcquiring()) {

@@ -219,7 +219,8 @@ bool CDtaCreateDialog::ReadRawFileInfo() {
     VRawfile* reader = RunFileReader(rawFile_, ownReader_);
     if (!reader) {
         rawFile_.clear();
-        ZarMessageBox(QString::fromLatin1(kRawFileOpenFailedText), MB_OK);
+        ZarMessageBox(RawFileOpenFailedText(ownReader_ ? ownReader_->lastError() : QString()),
+                      MB_OK);
         return false;
     }
     if (!reader->setCurrentController(0, 1)) {

@@ -134,7 +134,8 @@ bool CSearchLauncherBase::Start(const QString& rawFile) {
     VRawfile* reader = Reader();
     if (!reader) {
         rawFile_.clear();
-        ZarMessageBox(QString::fromLatin1(kRawFileOpenFailedText), MB_OK);
+        ZarMessageBox(RawFileOpenFailedText(ownReader_ ? ownReader_->lastError() : QString()),
+                      MB_OK);
         return false;
     }
     if (!reader->setCurrentController(0, 1)) {

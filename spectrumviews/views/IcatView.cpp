@@ -12,6 +12,7 @@
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/Status.h"
 #include "platform/gui/PrintJob.h"
 #include "platform/rawfile/VRawfile.h"
 #include "resultviews/views/ResultsWindow.h"
@@ -438,8 +439,8 @@ void CIcatView::takeResult(const Message& message) {
     const auto* result = message.payloadAs<XpressJobResult>();
     const bool calculation = message.lParam == kCalculateJob;
     if (!result || !result->opened || result->hits.empty()) {
-        // The engine told the user why the run cannot be read.
         if (calculation) update_->setEnabled(false);
+        if (result) ShowStatus(result->status);
         return;
     }
     CZarDoc* doc = CZarDoc::GetDoc();

@@ -7,6 +7,7 @@
 #include "frame/ResultsFormView.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Status.h"
 #include "platform/messages/Messages.h"
 #include "spectrumviews/XpressQuant.h"
 
@@ -157,6 +158,7 @@ void CXpressRecalculation::takeResult(const XpressJobResult& result) {
     }
     if (result.finished && result.opened)
         frame_.statusBar()->showMessage(QStringLiteral("Finished!"), kFinishedMessageMs);
+    ShowStatus(result.status);
     // The summary table shows the new ratios.
     PostMessage(&frame_, kMsgXpressUpdated, 0, 0);
 }

@@ -423,12 +423,16 @@ TEST_F(SorvexResultsTest, XpressRunsTheInstalledEngineOverEveryHit) {
     set.SetXpressOptions({true, "K", 2.5});
     QString residue;
     double tolerance = 0;
-    set.SetXpressEngine([&](const QString& raw, const QString& r, double t) -> XpressQuantifier {
-        residue = r;
-        tolerance = t;
-        if (raw != "run.raw") return {};
-        return [](SearchHitRecord& h) { h.quantitationRatio = h.hitNumber().value(); };
-    });
+    set.SetXpressEngine(
+        [&](const QString& raw, const QString& r, double t, QString* why) -> XpressQuantifier {
+            residue = r;
+            tolerance = t;
+            if (raw != "run.raw") {
+                *why = QStringLiteral("cannot read ") + raw;
+                return {};
+            }
+            return [](SearchHitRecord& h) { h.quantitationRatio = h.hitNumber().value(); };
+        });
     ASSERT_TRUE(set.Initialize());
     ASSERT_TRUE(set.ReadResults(Folder("sorvex")));
     EXPECT_EQ(residue, "K");
@@ -436,7 +440,12 @@ TEST_F(SorvexResultsTest, XpressRunsTheInstalledEngineOverEveryHit) {
     for (int i = 0; i < set.GetHitCount(); ++i)
         EXPECT_DOUBLE_EQ(set.GetHit(i)->quantitationRatio, set.GetHit(i)->hitNumber().value());
     set.SetRawFilePath("other.raw");
+    (void)set.TakeStatuses();
     EXPECT_FALSE(set.CalculateXpressRatios(true));
+    // Why the run could not be read goes to the window with the set's other statuses.
+    const std::vector<SearchResultsStatus> told = set.TakeStatuses();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, "cannot read other.raw");
 }
 
 // One folder of more files than the first hit block holds, shared by the growth tests.

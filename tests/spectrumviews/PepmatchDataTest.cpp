@@ -335,8 +335,11 @@ TEST_F(PepmatchDataTest, AnUnreadableRunIsReported) {
     CPepmatchData engine;
     const Status refused = engine.OpenRawFile(dir_.filePath("missing.mzML"));
     EXPECT_FALSE(refused.ok());
-    EXPECT_EQ(refused.text,
-              "Error - failed to open raw file.\nThe raw file may be a newer revision or damaged.");
+    // The reader's reason first, naming the file, then the fixed words.
+    EXPECT_TRUE(refused.text.contains("missing.mzML")) << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.endsWith(
+        "\n\nError - failed to open raw file.\nThe raw file may be a newer revision or damaged."))
+        << refused.text.toStdString();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << "the view that asked shows it";
     // Without a run the ions are still computed, unmatched.
     engine.SetCurrentScan(2);

@@ -10,6 +10,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -660,9 +662,9 @@ TEST_F(XpressQuantTest, APassOverManyHitsDecodesEachScanOnce) {
 TEST_F(XpressQuantTest, AnUnreadableRunIsReported) {
     CXpressQuant engine;
     EXPECT_FALSE(engine.OpenRawFile(dir_->filePath("missing.mzML")));
-    ASSERT_EQ(boxes_.texts().size(), 1);
-    EXPECT_EQ(boxes_.texts()[0],
-              "Error - failed to open raw file.\nThe raw file may be a newer revision or damaged.");
+    EXPECT_TRUE(engine.OpenStatus().text.endsWith(
+        "\n\nError - failed to open raw file.\nThe raw file may be a newer revision or damaged."));
+    EXPECT_TRUE(boxes_.texts().isEmpty());
     SearchHitRecord hit = HitOf(kPeptides[0], 0);
     EXPECT_EQ(engine.QuantifyHit(hit), 1);  // labelled, but nothing to read
     EXPECT_EQ(hit.quantitationRatio, 0.0);
@@ -673,8 +675,8 @@ TEST_F(XpressQuantTest, ARunWithoutSpectraHasNoMSData) {
     ASSERT_TRUE(WriteRun(empty, 0, IsFullScan, ScanPeaks));
     CXpressQuant engine;
     EXPECT_FALSE(engine.OpenRawFile(empty));
-    ASSERT_EQ(boxes_.texts().size(), 1);
-    EXPECT_EQ(boxes_.texts()[0],
+    EXPECT_TRUE(boxes_.texts().isEmpty());
+    EXPECT_EQ(engine.OpenStatus().text,
               "Error - this raw file does not contain any MS data.\n\nRaw files used within "
               "Zarvik Browser must contain MS/MS data.");
     SearchHitRecord hit = HitOf(kPeptides[0], 0);
@@ -684,15 +686,18 @@ TEST_F(XpressQuantTest, ARunWithoutSpectraHasNoMSData) {
 
 TEST_F(XpressQuantTest, TheResultSetsHookQuantifiesEveryHit) {
     const XpressEngineHook hook = MakeXpressEngineHook(kDifference, 6);
-    const XpressQuantifier quantify = hook(path_, "C", 1.5);
+    QString why;
+    const XpressQuantifier quantify = hook(path_, "C", 1.5, &why);
     ASSERT_TRUE(quantify);
     std::vector<SearchHitRecord> hits = AllHits();
     for (SearchHitRecord& hit : hits) quantify(hit);
     EXPECT_EQ(hits[1].quantitationRatio, 0.5);
     EXPECT_NEAR(hits[2].quantitationRatio, -1.0 / 3.0, 0.02 / 3.0);
 
-    EXPECT_FALSE(hook(dir_->filePath("missing.mzML"), "C", 1.5));
-    EXPECT_EQ(boxes_.texts().size(), 1);
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_FALSE(hook(dir_->filePath("missing.mzML"), "C", 1.5, &why));
+    EXPECT_TRUE(why.endsWith("The raw file may be a newer revision or damaged."));
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << "the loading thread shows no box";
 }
 
 TEST_F(XpressQuantTest, TheResultSetGetsTheEngineWithOneSettingsSnapshot) {
@@ -714,7 +719,10 @@ TEST_F(XpressQuantTest, TheResultSetGetsTheEngineWithOneSettingsSnapshot) {
     EXPECT_TRUE(set.CalculateXpressRatios(false));
     set.SetRawFilePath(dir_->filePath("missing.mzML"));
     EXPECT_FALSE(set.CalculateXpressRatios(false));
-    EXPECT_EQ(boxes_.texts().size(), 1);
+    EXPECT_TRUE(boxes_.texts().isEmpty());
+    const std::vector<SearchResultsStatus> told = set.TakeStatuses();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.contains("missing.mzML")) << told[0].text.toStdString();
 }
 
 TEST_F(XpressQuantTest, TheWorkerPostsItsResultsAsACopy) {
@@ -895,4 +903,32 @@ TEST_F(XpressQuantTest, AWorkerIsCancelledAndJoinedWhenItsOwnerGoes) {
     }  // joins here
     QCoreApplication::sendPostedEvents();
     SUCCEED();
+}
+
+// A run the pass cannot read comes back as a status for the window, the reader's reason first:
+// the worker shows nothing and waits for no answer.
+TEST_F(XpressQuantTest, ARunThatCannotBeReadIsToldByTheWindowNotTheWorker) {
+    const QString cut = dir_->filePath("cut.mzML");
+    QFile whole(path_);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile part(cut);
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(whole.read(whole.size() / 2));
+    part.close();
+    for (const QString& run : {dir_->filePath("missing.mzML"), cut}) {
+        XpressJob job;
+        job.rawFilePath = run;
+        job.hits = AllHits();
+        std::atomic<bool> cancel{false};
+        std::atomic<int> progress{0};
+        const XpressJobResult result = CXpressWorker::Run(job, cancel, progress);
+        EXPECT_FALSE(result.opened) << run.toStdString();
+        EXPECT_FALSE(result.cancelled);
+        EXPECT_FALSE(result.status.ok());
+        EXPECT_TRUE(result.status.text.contains(QFileInfo(run).fileName()))
+            << result.status.text.toStdString();
+        EXPECT_TRUE(
+            result.status.text.endsWith("The raw file may be a newer revision or damaged."));
+    }
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
 }

@@ -127,9 +127,11 @@ TEST_F(LauncherFixture, StartChecksTheRun) {
         bool sorvex;
         bool opens;
         QString message;
+        bool readerFirst = false;
     } cases[] = {
         {dir.filePath("missing.mzML"), true, false,
-         "Error - failed to open raw file.\nThe raw file may be a newer revision or damaged."},
+         "Error - failed to open raw file.\nThe raw file may be a newer revision or damaged.",
+         true},
         {ms1, true, false,
          "Unable to run Sorvex Search. No MS/MSdata\navailable in scan range selected in file\n" +
              ms1 + "\n"},
@@ -146,8 +148,15 @@ TEST_F(LauncherFixture, StartChecksTheRun) {
         }
         EXPECT_EQ(launcher->Start(c.run), c.opens) << qPrintable(c.run);
         EXPECT_EQ(launcher->HasRunState(), c.opens);
-        if (!c.message.isEmpty()) {
-            EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        if (c.message.isEmpty()) continue;
+        ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(c.run);
+        if (c.readerFirst) {
+            // The reader's reason, naming the run, before the fixed words.
+            EXPECT_TRUE(boxes.texts()[0].endsWith("\n\n" + c.message))
+                << qPrintable(boxes.texts()[0]);
+            EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(c.run).fileName()));
+        } else {
+            EXPECT_EQ(boxes.texts()[0], c.message);
         }
     }
 }

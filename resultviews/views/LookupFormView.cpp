@@ -115,8 +115,12 @@ void CLookupFormView::DeleteSearch() {
 }
 
 bool CLookupFormView::WaitUntilIdle(int milliseconds) {
-    return ProcessEventsWhile(
+    const bool idle = ProcessEventsWhile(
         [this] { return !statusDialog_.isNull() || static_cast<bool>(pending_); }, milliseconds);
+    // What the look-up told is shown once its dialog is gone, from the application's queue:
+    // idle means told as well.
+    if (idle) QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    return idle;
 }
 
 void CLookupFormView::OnNcbiBlast() {

@@ -892,7 +892,13 @@ void SearchParamsModel::SetRunMassRange(double low, double high, double boundLow
 }
 
 bool SearchParamsModel::IsMassRangeTyped() const {
-    return basic.fastaRange.value != basic.fastaRange.defaultPair;
+    // As the field shows them, to the hundredth: the proposed pair is rounded by a product
+    // (64443 * 0.01) and the field's text read back by a parse ("644.43"), which may differ in
+    // the last bit for the same shown range.
+    const auto same = [](double a, double b) { return std::abs(a - b) < 0.005; };
+    const MassRangeValue& range = basic.fastaRange;
+    return !same(range.value.low, range.defaultPair.low) ||
+           !same(range.value.high, range.defaultPair.high);
 }
 
 void SearchParamsModel::SetScanLimits(int first, int last, int low, int high) {

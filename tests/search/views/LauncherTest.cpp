@@ -5,6 +5,7 @@
 
 #include "tests/search/views/LauncherTestSupport.h"
 
+#include "search/PrecursorMasses.h"
 #include "search/views/SearchProgressDlg.h"
 
 #include "document/Settings.h"
@@ -658,6 +659,45 @@ TEST_F(LauncherFixture, AProposedMassRangeIsNotKeptAsTheUsers) {
     auto launcher = SorvexReady(other);
     ASSERT_TRUE(launcher->HasRunState());
     EXPECT_EQ(launcher->Sheet()->Model().basic.fastaRange.value, (MassPair{901.49, 905.5}));
+}
+
+// A proposed range kept as it is shown is still the program's, whatever its digits: BSA2.mzML's
+// span, 644.43-2573.15, read back from the field differed in its last bit from the proposed pair
+// and was kept as the user's.
+TEST_F(LauncherFixture, AProposedRangeReadBackFromItsFieldIsStillTheProgramsOwn) {
+    const QString run = dir.filePath("span.mzML");
+    QString error;
+    ASSERT_TRUE(zar::WriteRunFile(
+        run, 4,
+        [](int index) {
+            zar::RunSpectrum s;
+            s.scanNumber = index + 1;
+            s.retentionTime = 0.1 * (index + 1);
+            s.msLevel = index % 2 == 0 ? 1 : 2;
+            s.windowLow = 300.0;
+            s.windowHigh = 2000.0;
+            // (M+H)+ 644.4321 and 2573.1498 at charge 2.
+            const double mh = index == 1 ? 644.4321 : 2573.1498;
+            if (s.msLevel == 2)
+                s.precursors.push_back(zar::RunPrecursor{(mh + kProtonMass) / 2, 2});
+            s.mz = {350.0, 650.0, 850.0};
+            s.intensity = {10.0, 100.0, 1000.0};
+            return s;
+        },
+        error))
+        << qPrintable(error);
+    auto launcher = SorvexReady(run);
+    ASSERT_TRUE(launcher->HasRunState());
+    auto* range = dynamic_cast<QLineEdit*>(
+        launcher->Sheet()->GetPage(0)->GetDlgItem(CSearchBasicPage::kFastaRangeId));
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->text(), "644.43-2573.15");
+    launcher->Sheet()->OnSave();
+    ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_FALSE(launcher->Sheet()->Model().IsMassRangeTyped());
+    double low = 0.0;
+    double high = 0.0;
+    EXPECT_FALSE(GetDtaMassRange(low, high)) << low << "-" << high;
 }
 
 // A range that leaves out spectra of the run is told, with how many, before anything is removed;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace zar {
@@ -79,40 +78,33 @@ QStringView SortedPeptide(const SearchHitRecord& hit, int key) {
     return QStringView(hit.peptide).mid(std::min(from, hit.peptide.size()));
 }
 
-struct QtStringViewHash {
-    size_t operator()(QStringView text) const noexcept { return qHash(text); }
-};
-
 // The place of each text among the distinct texts in their order (code unit by code unit). A
-// set's texts repeat (one peptide in many spectra, one protein for many peptides): each distinct
-// text is compared, the records then only by their places, where comparing equal texts again
-// and again cost most of a sort.
+// set's texts repeat (one peptide in many spectra, one protein for many peptides): the records
+// are then sorted by their places alone. The places come from one sort of the texts' 64-bit
+// images, which reads each text once; texts are read whole only where their images are equal.
+// (A hash of the distinct texts cost most of a sort of 200,000 hits: one miss of the cache a
+// text, then the table's own.)
 std::vector<std::uint32_t> TextRanks(const std::vector<QStringView>& texts) {
-    std::unordered_map<QStringView, std::uint32_t, QtStringViewHash> distinctOf;
-    distinctOf.reserve(texts.size());
-    std::vector<QStringView> distinct;
-    std::vector<std::uint32_t> ranks(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const auto [at, added] =
-            distinctOf.try_emplace(texts[i], static_cast<std::uint32_t>(distinct.size()));
-        if (added) distinct.push_back(texts[i]);
-        ranks[i] = at->second;
-    }
-    // What every distinct text shares is left out of its image.
+    const int count = static_cast<int>(texts.size());
+    // What every text shares is left out of its image.
     const qsizetype shared = SharedTextLength(
-        static_cast<int>(distinct.size()),
-        [&distinct](int k) { return distinct[static_cast<size_t>(k)]; }, false);
-    std::vector<SortEntry> order(distinct.size());
-    for (size_t k = 0; k < distinct.size(); ++k)
-        order[k] = {TextSortImage(distinct[k].mid(shared)), static_cast<int>(k)};
-    std::sort(order.begin(), order.end(), [&distinct](const SortEntry& a, const SortEntry& b) {
+        count, [&texts](int k) { return texts[static_cast<size_t>(k)]; }, false);
+    std::vector<SortEntry> order(texts.size());
+    for (int k = 0; k < count; ++k)
+        order[static_cast<size_t>(k)] = {TextSortImage(texts[static_cast<size_t>(k)].mid(shared)),
+                                         k};
+    const auto text = [&texts](const SortEntry& e) { return texts[static_cast<size_t>(e.index)]; };
+    std::sort(order.begin(), order.end(), [&text](const SortEntry& a, const SortEntry& b) {
         if (a.image != b.image) return a.image < b.image;
-        return distinct[static_cast<size_t>(a.index)] < distinct[static_cast<size_t>(b.index)];
+        return text(a) < text(b);
     });
-    std::vector<std::uint32_t> place(distinct.size());
-    for (size_t p = 0; p < order.size(); ++p)
-        place[static_cast<size_t>(order[p].index)] = static_cast<std::uint32_t>(p);
-    for (std::uint32_t& rank : ranks) rank = place[rank];
+    std::vector<std::uint32_t> ranks(texts.size());
+    std::uint32_t place = 0;
+    for (size_t p = 0; p < order.size(); ++p) {
+        if (p > 0 && (order[p].image != order[p - 1].image || text(order[p]) != text(order[p - 1])))
+            ++place;
+        ranks[static_cast<size_t>(order[p].index)] = place;
+    }
     return ranks;
 }
 

@@ -262,6 +262,8 @@ bool CSearchResults::Initialize() {
     params_.nTermProtein = params_.cTermProtein = 0.0;
     failedIndexedName_.clear();
     incompleteAt_.clear();
+    incompleteReason_.clear();
+    filesRead_ = filesListed_ = 0;
     SetProgress(10);
     if (hits_.empty() || !proteinsAllocated_) {
         if (!AllocateHits()) {
@@ -321,6 +323,8 @@ void CSearchResults::FreeResults() {
     capacity_ = 0;
     displayCount_ = 0;
     incompleteAt_.clear();
+    incompleteReason_.clear();
+    filesRead_ = filesListed_ = 0;
 }
 
 SearchHitRecord* CSearchResults::GetHit(int position) {
@@ -1258,6 +1262,7 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     }
     result.listed = true;
     const int total = static_cast<int>(files.size());
+    filesListed_ += total;
     // Room for the folder at once, so that the block is not copied as it grows.
     try {
         const size_t wanted = static_cast<size_t>(std::max(firstRecord, 0)) + total + 1;
@@ -1295,7 +1300,10 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         const int index = firstRecord + result.filesRead;
         if (!EnsureCapacity(index)) {
             result.stopped = true;
-            if (incompleteAt_.isEmpty()) incompleteAt_ = readingFolder_ + file;
+            if (incompleteAt_.isEmpty()) {
+                incompleteAt_ = readingFolder_ + file;
+                incompleteReason_ = QStringLiteral("Unable to allocate the required memory");
+            }
             break;
         }
         int searchTime = 0;
@@ -1306,10 +1314,14 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
             if (code != kOutCannotOpen) message += QLatin1Char('\n') + file;
             ZarMessageBox(message);
             result.stopped = true;
-            if (incompleteAt_.isEmpty()) incompleteAt_ = readingFolder_ + file;
+            if (incompleteAt_.isEmpty()) {
+                incompleteAt_ = readingFolder_ + file;
+                incompleteReason_ = OutReadMessage(code, file, peptideMapping);
+            }
             break;
         }
         ++result.filesRead;
+        ++filesRead_;
         if (notifyTarget_) {
             PostMessage(notifyTarget_, kMsgDtaFileName, 0, result.filesRead, file);
             PostMessage(notifyTarget_, kMsgDtaSearchTime, static_cast<WPARAM>(searchTime),

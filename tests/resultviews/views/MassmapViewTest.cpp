@@ -3,6 +3,7 @@
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/gui/FolderPicker.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/ProteinTableFilter.h"
 #include "resultviews/views/ResultsPropertySheet.h"
@@ -13,9 +14,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -503,11 +504,10 @@ TEST(MassmapViewTest, CommandsOfTheMenusAndTheContextMenu) {
     // File > Open Peptide Mapping Results asks for the folder, then loads it.
     QString title;
     QTimer::singleShot(0, [&title] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<CFolderPickerDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
-        dialog->setDirectory(MappingFolder());
-        dialog->selectFile(MappingFolder());
+        dialog->PathEdit()->setText(MappingFolder());
         QMetaObject::invokeMethod(dialog, "accept");
     });
     p.frame->RunCommand(ID_OPEN_MASSMAP_RESULTS);

@@ -3,6 +3,8 @@
 #include "app/BitmapView.h"
 #include "app/RunOpenDlg.h"
 #include "app/ZarApp.h"
+#include "databases/PepmapEngine.h"
+#include "document/SearchResults.h"
 #include "document/SequenceFile.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
@@ -21,11 +23,13 @@
 #include "platform/registry/RegKey.h"
 #include "resultviews/views/DisplayOutFileDlg.h"
 #include "resultviews/views/RegisterResultViews.h"
+#include "resultviews/views/ResultsWindow.h"
 #include "spectrumviews/XpressWorker.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -241,6 +245,8 @@ bool CMainFrame::OpenRun(const QString& path) {
     if (CZarmassDeconvolution* calculation = doc_->GetZarmassDeconvolution()) calculation->Clear();
     if (CDenovoEngine* denovo = doc_->GetDenovoEngine()) denovo->ClearSpectra();
     doc_->SetDenovoSelection(0, 0, QString());
+    // The experiments picked in the old run name scans of that run.
+    if (infoBar_) infoBar_->ForgetRunPicks();
     // The panes of the new run drop labels of the engines drawn meanwhile.
     doc_->UpdateAllViews(nullptr, kHintDeconvolution);
     return true;
@@ -327,12 +333,26 @@ void CMainFrame::openRecent(const QString& path) {
 
 bool CMainFrame::OpenSequenceFile(const QString& path) {
     QString sequence;
-    if (!ReadSequenceFile(path, sequence)) {
-        ZarMessageBox(QStringLiteral("Unable to open the sequence file"));
+    if (const Status read = ReadSequenceFile(path, sequence); !read.ok()) {
+        ShowStatus(read);
         return false;
     }
-    if (doc_) doc_->SetSequence(sequence);
-    if (CurrentViewType() == ViewType::Pepmap) PostMessage(this, kMsgSequenceChanged);
+    if (!doc_) return false;
+    doc_->SetSequence(sequence);
+    // The digest and its bond markers were made of the old sequence.
+    if (CPepmapEngine* pepmap = doc_->GetPepmapEngine()) pepmap->DropDigest();
+    switch (CurrentViewType()) {
+        case ViewType::Pepmap:
+            PostMessage(this, kMsgSequenceChanged);
+            PostMessage(this, kMsgPepmapChanged);
+            break;
+        case ViewType::Pepmatch:
+            // Pepmatch takes the new sequence as the Pepmap layout does.
+            doc_->UpdateAllViews(nullptr, kHintPepmapSequence);
+            break;
+        default:
+            break;
+    }
     UpdateCommandUI();
     return true;
 }
@@ -404,6 +424,26 @@ bool CMainFrame::OpenResults(ResultKind kind, const QString& folder) {
         default:
             return false;
     }
+}
+
+void CMainFrame::ResultsRemoved(ResultKind kind, const QString& folder) {
+    CSearchResults* set = doc_ ? doc_->GetResultsOfKind(kind) : nullptr;
+    if (!set || set->GetHitCount() == 0 || folder.isEmpty()) return;
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(PortablePath(a)) == QDir::cleanPath(PortablePath(b));
+    };
+    if (!same(set->GetDirectory(), folder)) return;
+    // The tables go first, then the hits they show.
+    const ViewType shown = CurrentViewType();
+    if ((kind == ResultKind::Sorvex && shown == ViewType::Summary) ||
+        (kind == ResultKind::Massmap && shown == ViewType::Massmap))
+        OnChooseView(doc_->GetRawFilePath().isEmpty() ? ViewType::Bitmap : ViewType::Plot, true);
+    if (CResultsWindow* window = GetResultsWindow()) window->close();
+    set->FreeResults();
+    UpdateCommandUI();
+    SetStatusText(QStringLiteral("The results in %1 were removed for a new search; their tables "
+                                 "are closed.")
+                      .arg(QDir::toNativeSeparators(folder)));
 }
 
 // ---- messages ----

@@ -98,6 +98,7 @@ class CMainFrame : public QMainWindow, public CZarDocFrame, public CFrameService
         resultsWindow_ = std::move(handler);
     }
     bool OpenResults(ResultKind kind, const QString& folder) override;
+    void ResultsRemoved(ResultKind kind, const QString& folder) override;
 
     // What the search subsystem tells the enabling rules: whether a search is being set up (a
     // parameter sheet or the Dta dialog is shown) and whether the Sorvex launcher reaches the

@@ -3,8 +3,8 @@
 // The digests of the proteome run in turn with their anchor in every iteration, both in this
 // process: a plain tryptic cleavage written here (after K and R, the rule the benchmark gives
 // ours, which has no proline exception; every peptide of up to as many missed cleavages as
-// ours is allowed, with its average mass), over the same proteins. The peptide counts must
-// agree.
+// ours is allowed, with its average mass), over the same proteins. Both sides must make the same
+// peptides: the same residues of the same proteins, whatever their order.
 
 #include "databases/FastaReader.h"
 #include "databases/PepmapDigest.h"
@@ -71,6 +71,26 @@ PepmapDigestInput TrypsinInput() {
     in.rule = MakePepmapRule(1, "KR", "-");
     return in;
 }
+
+// What both sides make, whatever its order: every peptide (its protein and its residues from
+// start to end, inclusive) mixed into one number, and their count. Equal fingerprints are the
+// same peptides (but for a chance of 2^-64).
+struct PeptideFingerprint {
+    std::uint64_t sum = 0;
+    long long count = 0;
+    void add(int protein, int start, int last) {
+        std::uint64_t x = (static_cast<std::uint64_t>(protein) << 42) ^
+                          (static_cast<std::uint64_t>(start) << 21) ^
+                          static_cast<std::uint64_t>(last);
+        // splitmix64: neighbouring peptides give unrelated numbers.
+        x += 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        sum += x ^ (x >> 31);
+        ++count;
+    }
+    bool operator==(const PeptideFingerprint&) const = default;
+};
 
 // One peptide of the anchor's digest: residues [start, end) and its average mass.
 struct PlainPeptide {
@@ -143,31 +163,35 @@ void DigestProteome(benchmark::State& state, const PepmapDigestInput& base, int 
     PepmapPeptideList rows;
     PlainTrypsin plain(missed);
     std::vector<PlainPeptide> plainRows;
-    long long peptides = 0;
-    long long plainPeptides = 0;
+    PeptideFingerprint ours, anchor;
+    bool differ = false;
+    int turns = 0;
     const zarbench::Interleaved total = zarbench::RunInterleaved(
         state, "plain",
         [&] {
-            peptides = 0;
-            for (const QString& p : proteins) {
-                in.sequence = p;
+            ours = {};
+            for (std::size_t k = 0; k < proteins.size(); ++k) {
+                in.sequence = proteins[k];
                 DigestSequence(in, &rows, cancel, quiet);
-                peptides += static_cast<long long>(rows.size());
+                for (const CPepmapPeptide& r : rows) ours.add(static_cast<int>(k), r.start, r.end);
             }
+            if (++turns % 2 == 0) differ = differ || !(ours == anchor);
         },
         [&] {
-            plainPeptides = 0;
-            for (const QString& p : proteins) {
-                plain.digest(p, plainRows);
-                plainPeptides += static_cast<long long>(plainRows.size());
+            anchor = {};
+            for (std::size_t k = 0; k < proteins.size(); ++k) {
+                plain.digest(proteins[k], plainRows);
+                for (const PlainPeptide& r : plainRows)
+                    anchor.add(static_cast<int>(k), r.start, r.end - 1);
             }
+            if (++turns % 2 == 0) differ = differ || !(ours == anchor);
         });
-    state.counters["peptides"] = static_cast<double>(peptides);
-    state.counters["plain_peptides"] = static_cast<double>(plainPeptides);
+    state.counters["peptides"] = static_cast<double>(ours.count);
+    state.counters["plain_peptides"] = static_cast<double>(anchor.count);
     const double n = static_cast<double>(state.iterations());
-    state.counters["peptides/s"] = static_cast<double>(peptides) * n / total.ours;
+    state.counters["peptides/s"] = static_cast<double>(ours.count) * n / total.ours;
     state.counters["proteins/s"] = static_cast<double>(proteins.size()) * n / total.ours;
-    if (peptides != plainPeptides) state.SkipWithError("the peptide counts differ");
+    if (differ || !(ours == anchor)) state.SkipWithError("the two digests made other peptides");
 }
 
 void BM_DigestProteomeComplete(benchmark::State& state) {
@@ -211,20 +235,27 @@ void BM_DigestLongSequenceBounded(benchmark::State& state) {
     PepmapPeptideList rows;
     PlainTrypsin plain(1 << 30, {6, 40, 500.0, 5000.0});
     std::vector<PlainPeptide> plainRows;
+    PeptideFingerprint ours, anchor;
+    bool differ = false;
+    int turns = 0;
     zarbench::RunInterleaved(
         state, "plain",
         [&] {
             DigestSequence(in, &rows, cancel, quiet);
-            benchmark::DoNotOptimize(rows.rows().data());
+            ours = {};
+            for (const CPepmapPeptide& r : rows) ours.add(0, r.start, r.end);
+            if (++turns % 2 == 0) differ = differ || !(ours == anchor);
         },
         [&] {
             plain.digest(in.sequence, plainRows);
-            benchmark::DoNotOptimize(plainRows.data());
+            anchor = {};
+            for (const PlainPeptide& r : plainRows) anchor.add(0, r.start, r.end - 1);
+            if (++turns % 2 == 0) differ = differ || !(ours == anchor);
         });
     state.SetComplexityN(state.range(0));
     state.counters["peptides"] = static_cast<double>(rows.size());
     state.counters["plain_peptides"] = static_cast<double>(plainRows.size());
-    if (rows.size() != plainRows.size()) state.SkipWithError("the peptide counts differ");
+    if (differ || !(ours == anchor)) state.SkipWithError("the two digests made other peptides");
 }
 BENCHMARK(BM_DigestLongSequenceBounded)
     ->RangeMultiplier(4)
@@ -243,6 +274,7 @@ struct RowMemory {
     double peptides = 0.0;
     double bytes = 0.0;
     double resident = 0.0;
+    PeptideFingerprint made;
 };
 
 // Resident growth while `make` holds the list it makes; `make` returns its peptides and bytes.
@@ -276,7 +308,8 @@ void BM_DigestRowMemory(benchmark::State& state) {
                 held();
                 m.peptides = static_cast<double>(list.size());
                 m.bytes = static_cast<double>(list.memoryBytes());
-                benchmark::DoNotOptimize(list.rows().data());
+                m.made = {};
+                for (const CPepmapPeptide& r : list) m.made.add(0, r.start, r.end);
             });
         },
         [&] {
@@ -286,7 +319,8 @@ void BM_DigestRowMemory(benchmark::State& state) {
                 held();
                 m.peptides = static_cast<double>(list.size());
                 m.bytes = static_cast<double>(list.capacity() * sizeof(PlainPeptide));
-                benchmark::DoNotOptimize(list.data());
+                m.made = {};
+                for (const PlainPeptide& r : list) m.made.add(0, r.start, r.end - 1);
             });
         });
     state.counters["peptides"] = ours.peptides;
@@ -297,7 +331,7 @@ void BM_DigestRowMemory(benchmark::State& state) {
     state.counters["plain_resident_per_peptide"] = anchor.resident / anchor.peptides;
     state.counters["row_bytes"] = sizeof(CPepmapPeptide);
     state.counters["plain_row_bytes"] = sizeof(PlainPeptide);
-    if (ours.peptides != anchor.peptides) state.SkipWithError("the peptide counts differ");
+    if (!(ours.made == anchor.made)) state.SkipWithError("the two digests made other peptides");
 }
 BENCHMARK(BM_DigestRowMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -416,16 +450,24 @@ QString ProteomeFasta() {
     return QFile::rename(file.fileName(), path) ? path : QString();
 }
 
-// Peptide entries of a FASTA file.
-long long CountEntries(const QString& path) {
+// The peptides of a FASTA file written by a digest: each entry's residues (its lines joined),
+// sorted, so that two digests that wrote them in another order or under other names compare.
+std::vector<QByteArray> FastaPeptides(const QString& path) {
+    std::vector<QByteArray> peptides;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    long long entries = 0;
+    if (!file.open(QIODevice::ReadOnly)) return peptides;
+    bool inEntry = false;
     while (!file.atEnd()) {
-        const QByteArray block = file.read(1 << 20);
-        entries += block.count('>');
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('>')) {
+            peptides.emplace_back();
+            inEntry = true;
+        } else if (inEntry) {
+            peptides.back() += line;
+        }
     }
-    return entries;
+    std::sort(peptides.begin(), peptides.end());
+    return peptides;
 }
 
 // The child's work: every protein of `in` digested, its peptides written to `out`; the peptides.
@@ -504,11 +546,16 @@ void BM_DigestProteomeFileVsDigestor(benchmark::State& state) {
                                             "Trypsin/P", "-missed_cleavages", "2", "-min_length",
                                             "1", "-max_length", "1000000", "-threads", "1"});
     });
-    const long long digestorPeptides =
-        CountEntries(QFile::decodeName(QByteArray::fromStdString(theirs)));
+    const std::vector<QByteArray> made =
+        FastaPeptides(QFile::decodeName(QByteArray::fromStdString(ours)));
+    const std::vector<QByteArray> digestorMade =
+        FastaPeptides(QFile::decodeName(QByteArray::fromStdString(theirs)));
     state.counters["peptides"] = static_cast<double>(peptides);
-    state.counters["digestor_peptides"] = static_cast<double>(digestorPeptides);
-    if (peptides <= 0 || !anchorRan) state.SkipWithError("a digest failed");
+    state.counters["digestor_peptides"] = static_cast<double>(digestorMade.size());
+    if (peptides <= 0 || !anchorRan)
+        state.SkipWithError("a digest failed");
+    else if (made != digestorMade)
+        state.SkipWithError("the two digests made other peptides");
 }
 BENCHMARK(BM_DigestProteomeFileVsDigestor)
     ->Unit(benchmark::kMillisecond)

@@ -2,7 +2,7 @@
 // view does after loading a large search. Reports the time and the memory the filled table
 // takes, as the growth of the process's resident memory, against a plain QTableView over a
 // QAbstractTableModel filled with the same data in the same run. Then what a user does with the
-// summary of a search of 100,000 spectra: sort it, filter it, export it.
+// summary of a search of 100,000 (and 200,000) spectra: sort it, filter it, export it.
 
 #include "platform/grid/GridWnd.h"
 
@@ -214,18 +214,27 @@ BENCHMARK(BM_ScrollTableVsPlainView)->Unit(benchmark::kMillisecond)->UseManualTi
 
 // ---- The summary of a search of 100,000 spectra: sort by a title, filter, export ----
 //
-// The results folder of ResultsFolders.h opened in the program (ResultsProgram.h); the anchor
+// The results folder of ResultsFolders.h (100,000 and 200,000 files) opened in the program
+// (ResultsProgram.h); the anchor
 // is a plain QTableView over the same cells (numbers as numbers) behind Qt's
-// QSortFilterProxyModel, which sorts and filters as a table of Qt alone would. Both are shown
-// and painted after each step.
+// QSortFilterProxyModel, which sorts and filters as a table of Qt alone would, by the same keys.
+// Both are shown and painted after each step. Each benchmark opens the results itself, so that
+// none starts from what another left; each side does its whole work in every iteration, and
+// the two sides' tables must agree.
 
 constexpr int kSummaryHits = 100000;
 constexpr int kSequenceColumn = 4;
 constexpr int kXcorrColumn = 7;
 constexpr double kXcorrThreshold = 3.0;
 
-// The anchor's filter: rows whose XCorr reaches the threshold, or every row.
-class XcorrFilter : public QSortFilterProxyModel {
+// What the program's sort by a title compares: the peptide from its third character, hits
+// without one last; XCorr descending.
+QString SequenceKey(const QString& peptide) {
+    return peptide.mid(2);
+}
+
+// The anchor's sort and filter: the program's keys, rows whose XCorr reaches the threshold.
+class SummaryProxy : public QSortFilterProxyModel {
   public:
     void setThreshold(double threshold) {
         threshold_ = threshold;
@@ -237,6 +246,13 @@ class XcorrFilter : public QSortFilterProxyModel {
         const QVariant v = sourceModel()->index(row, kXcorrColumn - 1, parent).data();
         return v.toDouble() >= threshold_;
     }
+    bool lessThan(const QModelIndex& a, const QModelIndex& b) const override {
+        if (a.column() != kSequenceColumn - 1) return QSortFilterProxyModel::lessThan(a, b);
+        const QString pa = a.data().toString();
+        const QString pb = b.data().toString();
+        if (pa.isEmpty() || pb.isEmpty()) return pb.isEmpty() && !pa.isEmpty();
+        return SequenceKey(pa) < SequenceKey(pb);
+    }
 
   private:
     double threshold_ = -1e300;
@@ -244,13 +260,14 @@ class XcorrFilter : public QSortFilterProxyModel {
 
 struct SummaryTables {
     zarbench::ResultsProgram program;
+    int wanted = 0;
     int hits = 0;
     PlainTableModel plain;
-    XcorrFilter proxy;
+    SummaryProxy proxy;
     QTableView view;
 
-    SummaryTables() {
-        hits = program.Open(zarbench::ResultsFolder(kSummaryHits));
+    explicit SummaryTables(int files = kSummaryHits) : wanted(files) {
+        hits = program.Open(zarbench::ResultsFolder(files));
         zar::CSummaryView* summary = program.Summary();
         if (!summary) return;
         const zar::CGXGridModel& cells = *summary->Grid()->GetModel();
@@ -259,38 +276,77 @@ struct SummaryTables {
         view.setModel(&proxy);
         showTable(view);
     }
-    bool ok() const { return hits >= kSummaryHits && program.Summary(); }
+    bool ok() const { return hits >= wanted && program.Summary(); }
+
+    // The key of the column a table was sorted by, row by row: ties may stand in another order
+    // on the two sides, their keys may not.
+    std::vector<QString> OurKeys(int column, int rows) const {
+        const zar::CSummaryGrid& grid = *program.Summary()->Grid();
+        std::vector<QString> keys;
+        for (int r = 1; r <= rows; ++r) {
+            const QString text = grid.GetValueRowCol(r, column);
+            keys.push_back(column == kSequenceColumn ? SequenceKey(text) : text);
+        }
+        return keys;
+    }
+    std::vector<QString> ProxyKeys(int column) const {
+        std::vector<QString> keys;
+        for (int r = 0; r < proxy.rowCount(); ++r) {
+            const QVariant v = proxy.index(r, column - 1).data();
+            const QString text = v.typeId() == QMetaType::Double
+                                     ? zar::FormatGridNumber(v.toDouble(), zar::CGXStyle())
+                                     : v.toString();
+            keys.push_back(column == kSequenceColumn ? SequenceKey(text) : text);
+        }
+        return keys;
+    }
 };
 
-SummaryTables& Summary() {
-    static SummaryTables* tables = new SummaryTables;  // lives until the program ends
-    return *tables;
-}
-
+// Sorting the summary by a title, Sequence and XCorr in turn on both sides: every iteration
+// sorts by another column than the one before, on both sides.
 void BM_SortSummaryVsProxy(benchmark::State& state) {
-    SummaryTables& t = Summary();
+    SummaryTables t(static_cast<int>(state.range(0)));
     if (!t.ok()) {
         state.SkipWithError("the results were not shown");
         return;
     }
-    int turn = 0;
+    int oursTurn = 0;
+    int proxyTurn = 0;
+    int oursColumn = 0;
+    int proxyColumn = 0;
+    bool differ = false;
     zarbench::RunInterleaved(
         state, "proxy",
         [&] {
-            t.program.Summary()->SortByColumn(turn % 2 ? kXcorrColumn : kSequenceColumn);
+            oursColumn = oursTurn++ % 2 ? kXcorrColumn : kSequenceColumn;
+            t.program.Summary()->SortByColumn(oursColumn);
             QCoreApplication::processEvents();
         },
         [&] {
-            t.proxy.sort((turn % 2 ? kXcorrColumn : kSequenceColumn) - 1);
+            proxyColumn = proxyTurn++ % 2 ? kXcorrColumn : kSequenceColumn;
+            t.proxy.sort(proxyColumn - 1,
+                         proxyColumn == kXcorrColumn ? Qt::DescendingOrder : Qt::AscendingOrder);
             QCoreApplication::processEvents();
-            ++turn;
+            // After both sides sorted by the same column: the same keys row by row.
+            if (proxyColumn == oursColumn && oursTurn == proxyTurn)
+                differ = differ || t.OurKeys(oursColumn, t.program.Summary()->RowMapLength()) !=
+                                       t.ProxyKeys(proxyColumn);
         });
+    // Both sides end sorted by the same column.
+    differ = differ || oursColumn != proxyColumn ||
+             t.OurKeys(oursColumn, t.program.Summary()->RowMapLength()) != t.ProxyKeys(proxyColumn);
     state.counters["rows"] = t.program.Summary()->RowMapLength();
+    if (differ) state.SkipWithError("the two sides sorted differently");
 }
-BENCHMARK(BM_SortSummaryVsProxy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_SortSummaryVsProxy)
+    ->Arg(kSummaryHits)
+    ->Arg(2 * kSummaryHits)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
 
 void BM_FilterSummaryVsProxy(benchmark::State& state) {
-    SummaryTables& t = Summary();
+    SummaryTables t(static_cast<int>(state.range(0)));
     if (!t.ok()) {
         state.SkipWithError("the results were not shown");
         return;
@@ -300,6 +356,7 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
     int proxyTurn = 0;
     int kept = 0;
     int proxyKept = 0;
+    bool differ = false;
     zarbench::RunInterleaved(
         state, "proxy",
         [&] {
@@ -314,24 +371,35 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
             doc.SummaryOptions() = o;
             doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
             QCoreApplication::processEvents();
-            if (filtered) kept = t.program.Summary()->RowMapLength();
+            kept = t.program.Summary()->RowMapLength();
         },
         [&] {
             const bool filtered = proxyTurn++ % 2 == 0;
             t.proxy.setThreshold(filtered ? kXcorrThreshold : -1e300);
             QCoreApplication::processEvents();
-            if (filtered) proxyKept = t.proxy.rowCount();
+            proxyKept = t.proxy.rowCount();
+            if (oursTurn == proxyTurn)
+                differ = differ || kept != proxyKept ||
+                         t.OurKeys(kXcorrColumn, kept) != t.ProxyKeys(kXcorrColumn);
         });
+    differ =
+        differ || kept != proxyKept || t.OurKeys(kXcorrColumn, kept) != t.ProxyKeys(kXcorrColumn);
     state.counters["rows_kept"] = kept;
     state.counters["proxy_rows_kept"] = proxyKept;
+    if (differ) state.SkipWithError("the two sides kept other rows");
 }
-BENCHMARK(BM_FilterSummaryVsProxy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_FilterSummaryVsProxy)
+    ->Arg(kSummaryHits)
+    ->Arg(2 * kSummaryHits)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
 
 // Export > Excel of the whole summary, until the workbook is saved, against libxlsxwriter
 // alone writing the same cells (numbers as numbers) on this thread. "longest_stall_ms" is the
 // longest time the program's window could not repaint during the export.
 void BM_ExportSummaryVsLibrary(benchmark::State& state) {
-    SummaryTables& t = Summary();
+    SummaryTables t;
     if (!t.ok()) {
         state.SkipWithError("the results were not shown");
         return;

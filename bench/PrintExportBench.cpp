@@ -57,11 +57,11 @@ const char* const kTitles[kColumns] = {"Scan(s)", "MH+",  "z",    "Peptide", "Re
 // four decimals, charges, peptides of their usual lengths, references, scores with theirs.
 void FillSummary(zar::CGXGridWnd& grid, int rows) {
     static const QString peptides[] = {
-        QStringLiteral("K.LVNELTEFAK.T"),         QStringLiteral("R.HPEYAVSVLLR.L"),
-        QStringLiteral("K.QTALVELLK.H"),          QStringLiteral("R.KVPQVSTPTLVEVSR.S"),
-        QStringLiteral("K.YICDNQDTISSK.L"),       QStringLiteral("R.LGEYGFQNALIVR.Y"),
-        QStringLiteral("K.DAFLGSFLYEYSR.R"),      QStringLiteral("K.HLVDEPQNLIK.Q"),
-        QStringLiteral("R.RHPEYAVSVLLRLAK.E"),    QStringLiteral("K.SLHTLFGDELCK.V")};
+        QStringLiteral("K.LVNELTEFAK.T"),      QStringLiteral("R.HPEYAVSVLLR.L"),
+        QStringLiteral("K.QTALVELLK.H"),       QStringLiteral("R.KVPQVSTPTLVEVSR.S"),
+        QStringLiteral("K.YICDNQDTISSK.L"),    QStringLiteral("R.LGEYGFQNALIVR.Y"),
+        QStringLiteral("K.DAFLGSFLYEYSR.R"),   QStringLiteral("K.HLVDEPQNLIK.Q"),
+        QStringLiteral("R.RHPEYAVSVLLRLAK.E"), QStringLiteral("K.SLHTLFGDELCK.V")};
     static const QString references[] = {QStringLiteral("sp|P02769|ALBU_BOVIN"),
                                          QStringLiteral("sp|P00761|TRYP_PIG"),
                                          QStringLiteral("sp|P02662|CASA1_BOVIN")};
@@ -343,10 +343,10 @@ void BM_PrintTable(benchmark::State& state) {
             QPrinter printer(QPrinter::HighResolution);
             PdfPrinter(printer, dir.filePath(QStringLiteral("anchor.pdf")));
             QPainter painter(&printer);
-            PrintPlainly(
-                grid, painter,
-                QRectF(QPointF(), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
-                printer.resolution(), [&printer] { printer.newPage(); });
+            PrintPlainly(grid, painter,
+                         QRectF(QPointF(),
+                                printer.pageLayout().paintRectPixels(printer.resolution()).size()),
+                         printer.resolution(), [&printer] { printer.newPage(); });
             painter.end();
         });
     state.counters["rows"] = rows;
@@ -422,7 +422,8 @@ std::vector<QStringList> WorkbookCells(const QString& path, int firstRow) {
     while (!sheet.atEnd()) {
         if (sheet.readNext() != QXmlStreamReader::StartElement) continue;
         if (sheet.name() == u"row") {
-            if (sheet.attributes().value(QStringLiteral("r")).toInt() >= firstRow) rows.emplace_back();
+            if (sheet.attributes().value(QStringLiteral("r")).toInt() >= firstRow)
+                rows.emplace_back();
         } else if (sheet.name() == u"c") {
             type = sheet.attributes().value(QStringLiteral("t")).toString();
         } else if (sheet.name() == u"v" && !rows.empty()) {
@@ -522,14 +523,16 @@ void BM_FolderPicker(benchmark::State& state) {
                                          folder);
             dialog.show();
             while (!dialog.IsListed())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+                QCoreApplication::processEvents(
+                    QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             QLineEdit* edit = dialog.PathEdit();
             edit->setFocus();
             edit->setText(folder);
             QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
             QCoreApplication::sendEvent(edit, &slash);
             while (dialog.CompletionFolders().size() < 3)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+                QCoreApplication::processEvents(
+                    QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             listed = static_cast<int>(dialog.ListedFolders().size());
             completions = static_cast<int>(dialog.CompletionFolders().size());
             longestStall = std::max(longestStall, watch.Longest());

@@ -11,12 +11,19 @@
 // (which goes first alternates): ours opens the run through the document as File > Open does
 // (a reader opened with the document's traces, then taken by the document) and draws its traces;
 // the anchor, the run-file library alone, reads every spectrum with its peaks. Each child times
-// only its work, and reports its processor time and its memory's high-water mark.
+// its work (ours after its application, document and fonts exist), and reports its processor
+// time and its memory's high-water mark; this program times each child as a whole process too,
+// from its start to its end, with the processor time the system counted for it.
 //
-// BM_OpenVsLibrary/spectra:N: the ratio of the medians (goal: at most 1.2 at every size), both
-// processor times, both memories, and at 100,000 the growth of our time from 10,000 (goal: at
-// most 12).
-// BM_OpenVsLibrary_OneCore: the same with both held to one core (taskset).
+// Each comparison prints the ratio of the medians and the range of the ratios of the pairs run
+// in turn (_min, _max): of the work's time (time_ratio), of its processor time (cpu_ratio), of
+// the whole process's time (process_ratio) and of its processor time (process_cpu_ratio).
+//
+// BM_OpenVsLibrary/spectra:N: the time ratio (goal: at most 1.2 at every size), the processor
+// time ratio (goal: at most 1.2, the readers of all cores together against the library's one),
+// both memories, and at 100,000 the growth of our time from 10,000 (goal: at most 12).
+// BM_OpenVsLibrary_OneCore: the same with both held to one core (taskset), at 10,000 and
+// 100,000 spectra (goal: at most 1.2).
 // BM_OpenVsLibrary_WithoutIndex: the run without its index (goal: at most 1.1).
 // BM_OpenWithMassRangeVsPlainOpen: ours with a mass-range trace of the user's against ours
 // without (goal: at most 1.2 the time, 1.3 the memory).
@@ -248,15 +255,22 @@ struct Measure {
     long peakKiB = 0;
     long startKiB = 0;
     long long check = -1;
+    // The whole process, from its start to its end, as this program saw it.
+    double processSeconds = 0.0;
+    double processCpuSeconds = 0.0;
 };
 
-double RusageSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+double CpuSeconds(const rusage& usage) {
     const auto seconds = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double RusageSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return CpuSeconds(usage);
 }
 
 // Holds this process to the first core it may use.
@@ -381,6 +395,7 @@ Measure InChild(const char* kind, const QString& path, bool oneCore) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     pid_t pid = 0;
+    const auto started = std::chrono::steady_clock::now();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -396,12 +411,16 @@ Measure InChild(const char* kind, const QString& path, bool oneCore) {
     close(out[0]);
     if (spawned != 0) return m;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    const double processSeconds = zarbench::Seconds(std::chrono::steady_clock::now() - started);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Measure{};
     if (std::sscanf(text.c_str(), "%lf %lf %ld %ld %lld", &m.seconds, &m.cpuSeconds, &m.peakKiB,
                     &m.startKiB, &m.check) != 5)
         return Measure{};
+    m.processSeconds = processSeconds;
+    m.processCpuSeconds = CpuSeconds(usage);
     return m;
 }
 
@@ -423,17 +442,40 @@ std::map<int, double>& OurMedians() {
     return medians;
 }
 
+// The median of the ratios of the pairs and their range, as counters named `name`.
+void RatioCounters(benchmark::State& state, const std::string& name,
+                   const std::vector<double>& ours, const std::vector<double>& anchor) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size() && i < anchor.size(); ++i)
+        if (anchor[i] > 0.0) ratios.push_back(ours[i] / anchor[i]);
+    if (ratios.empty()) return;
+    state.counters[name] = Median(ours) / Median(anchor);
+    state.counters[name + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
 void CompareChildren(benchmark::State& state, const QString& path, const Sides& sides,
                      bool oneCore) {
     if (path.isEmpty()) {
         state.SkipWithError("the run is not at hand");
         return;
     }
-    std::vector<double> ours, anchor, oursCpu, anchorCpu;
-    long oursPeak = 0, anchorPeak = 0;
+    // Work and whole process, time and processor time, of each side, pair by pair.
+    struct Side {
+        std::vector<double> seconds, cpu, process, processCpu;
+        long peak = 0;
+        void add(const Measure& m) {
+            seconds.push_back(m.seconds);
+            cpu.push_back(m.cpuSeconds);
+            process.push_back(m.processSeconds);
+            processCpu.push_back(m.processCpuSeconds);
+            peak = std::max(peak, m.peakKiB);
+        }
+    };
+    Side ours, anchor;
     long long spectra = 0;
     for (auto _ : state) {
-        const bool oursFirst = ours.size() % 2 == 0;
+        const bool oursFirst = ours.seconds.size() % 2 == 0;
         Measure o, a;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == oursFirst)
@@ -446,29 +488,30 @@ void CompareChildren(benchmark::State& state, const QString& path, const Sides& 
             return;
         }
         state.SetIterationTime(o.seconds);
-        ours.push_back(o.seconds);
-        anchor.push_back(a.seconds);
-        oursCpu.push_back(o.cpuSeconds);
-        anchorCpu.push_back(a.cpuSeconds);
-        oursPeak = std::max(oursPeak, o.peakKiB);
-        anchorPeak = std::max(anchorPeak, a.peakKiB);
+        ours.add(o);
+        anchor.add(a);
         spectra = o.check;
     }
     const std::string name = sides.anchorName;
     state.counters["spectra"] = static_cast<double>(spectra);
-    state.counters["ours_ms"] = 1e3 * Median(ours);
-    state.counters[name + "_ms"] = 1e3 * Median(anchor);
-    state.counters["time_ratio"] = Median(ours) / Median(anchor);
-    state.counters["ours_cpu_ms"] = 1e3 * Median(oursCpu);
-    state.counters[name + "_cpu_ms"] = 1e3 * Median(anchorCpu);
-    state.counters["ours_MiB"] = static_cast<double>(oursPeak) / 1024.0;
-    state.counters[name + "_MiB"] = static_cast<double>(anchorPeak) / 1024.0;
+    state.counters["ours_ms"] = 1e3 * Median(ours.seconds);
+    state.counters[name + "_ms"] = 1e3 * Median(anchor.seconds);
+    state.counters["ours_cpu_ms"] = 1e3 * Median(ours.cpu);
+    state.counters[name + "_cpu_ms"] = 1e3 * Median(anchor.cpu);
+    state.counters["ours_process_ms"] = 1e3 * Median(ours.process);
+    state.counters[name + "_process_ms"] = 1e3 * Median(anchor.process);
+    RatioCounters(state, "time_ratio", ours.seconds, anchor.seconds);
+    RatioCounters(state, "cpu_ratio", ours.cpu, anchor.cpu);
+    RatioCounters(state, "process_ratio", ours.process, anchor.process);
+    RatioCounters(state, "process_cpu_ratio", ours.processCpu, anchor.processCpu);
+    state.counters["ours_MiB"] = static_cast<double>(ours.peak) / 1024.0;
+    state.counters[name + "_MiB"] = static_cast<double>(anchor.peak) / 1024.0;
     state.counters["memory_ratio"] =
-        static_cast<double>(oursPeak) / static_cast<double>(anchorPeak);
+        static_cast<double>(ours.peak) / static_cast<double>(anchor.peak);
     state.counters["load"] = zarbench::LoadAverage();
     if (!oneCore && std::strcmp(sides.ours, "open") == 0 &&
         std::strcmp(sides.anchor, "library") == 0)
-        OurMedians()[static_cast<int>(spectra)] = Median(ours);
+        OurMedians()[static_cast<int>(spectra)] = Median(ours.seconds);
 }
 
 const Sides kOpenVsLibrary{"open", "library", "library"};
@@ -494,10 +537,11 @@ void BM_OpenVsLibrary_OneCore(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenVsLibrary_OneCore)
     ->ArgName("spectra")
-    ->Arg(30000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
 
 void BM_OpenVsLibrary_WithoutIndex(benchmark::State& state) {
     CompareChildren(state, BenchRun(static_cast<int>(state.range(0)), false), kOpenVsLibrary,

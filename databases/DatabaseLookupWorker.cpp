@@ -60,10 +60,16 @@ void CDatabaseLookupWorker::run(Kind kind, const Setup& setup,
     search.SetReadingFrame(setup.readingFrame);
     search.SetProgress(&progress);
     const WPARAM databaseKind = WPARAM(setup.databaseKind);
+    // What the user is to be told goes to the status dialog, ahead of the end of the look-up.
+    const auto tell = [status](const std::vector<Status>& messages) {
+        for (const Status& message : messages)
+            PostMessage(status, dbmsg::TellUserMessage(), 0, 0, message);
+    };
 
     switch (kind) {
         case Kind::BySequence: {
             SequenceLookupResult result = search.FindSequence(request);
+            tell(result.messages);
             if (result.status == LookupStatus::Found || result.status == LookupStatus::NotFound)
                 PostMessage(results, kMsgReadingFrameEnable, databaseKind);
             PostMessage(results, kMsgDatabaseSearchEnded, owner, 0, std::move(result));
@@ -71,6 +77,7 @@ void CDatabaseLookupWorker::run(Kind kind, const Setup& setup,
         }
         case Kind::BySequencePosition: {
             ProteinLookupResult result = search.FindSequencePosition(request);
+            tell(result.messages);
             if (result.status == LookupStatus::Found) {
                 PostMessage(results, kMsgReadingFrameEnable, databaseKind);
                 PostMessage(results, kMsgRowCount, WPARAM(result.record.rows));
@@ -82,6 +89,7 @@ void CDatabaseLookupWorker::run(Kind kind, const Setup& setup,
         }
         case Kind::ByReference: {
             ProteinLookupResult result = search.FindReference(request);
+            tell(result.messages);
             if (result.status == LookupStatus::Found) {
                 PostMessage(results, kMsgReadingFrameEnable, databaseKind);
                 PostMessage(results, kMsgRowCount, WPARAM(result.record.rows));

@@ -22,4 +22,9 @@ unsigned WorkDoneMessage() {
     return m;
 }
 
+unsigned TellUserMessage() {
+    static const unsigned m = RegisterWindowMessage(QStringLiteral("ZAR_DATABASE_TELL_USER"));
+    return m;
+}
+
 }  // namespace zar::dbmsg

@@ -13,11 +13,13 @@ namespace zar::dbmsg {
 // and kMsgDatabaseSearchEnded (wParam the owner view, payload the result).
 
 // To a status dialog: the status text (payload QString), the progress position (wParam 0 to
-// 100), one line of its message list (payload QString), and the end of the work (payload the
-// result). Numbers are registered once per process.
+// 100), one line of its message list (payload QString), the end of the work (payload the
+// result), and what the user is to be told (payload Status), which the dialog shows. Numbers
+// are registered once per process.
 unsigned StatusTextMessage();
 unsigned ProgressMessage();
 unsigned ListLineMessage();
 unsigned WorkDoneMessage();
+unsigned TellUserMessage();
 
 }  // namespace zar::dbmsg

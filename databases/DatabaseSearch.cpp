@@ -5,7 +5,6 @@
 #include "databases/NucleotideTranslation.h"
 
 #include "document/Settings.h"
-#include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 
@@ -17,10 +16,6 @@
 namespace zar {
 
 namespace {
-
-void Show(const char* text) {
-    ZarMessageBox(QString::fromLatin1(text));
-}
 
 QString PositionText(int first, int last) {
     if (first == 0 || last == 0) return QString();
@@ -95,7 +90,7 @@ bool CDatabaseSearch::OpenIndexedDatabase(const QString& name) {
     const CIndexedDatabase::OpenResult result = indexed_->open(name.isEmpty() ? name : path);
     if (result == CIndexedDatabase::OpenResult::Ok) return true;
     const QString message = CIndexedDatabase::messageFor(result);
-    if (!message.isEmpty()) ZarMessageBox(message);
+    if (!message.isEmpty()) tell(message);
     indexed_.reset();
     return false;
 }
@@ -124,12 +119,12 @@ bool CDatabaseSearch::prepare(const DatabaseLookupRequest& request, bool needRef
         return false;
     }
     if (needPeptide && PeptideLetters(request.peptide).empty()) {
-        Show("The sequence isn't valid");
+        tell(QStringLiteral("The sequence isn't valid"));
         status = LookupStatus::Invalid;
         return false;
     }
     if (needReference && request.reference.isEmpty()) {
-        Show("The reference isn't valid");
+        tell(QStringLiteral("The reference isn't valid"));
         status = LookupStatus::Invalid;
         return false;
     }
@@ -138,6 +133,10 @@ bool CDatabaseSearch::prepare(const DatabaseLookupRequest& request, bool needRef
 }
 
 SequenceLookupResult CDatabaseSearch::FindSequence(const DatabaseLookupRequest& request) {
+    return withMessages(&CDatabaseSearch::findSequence, request);
+}
+
+SequenceLookupResult CDatabaseSearch::findSequence(const DatabaseLookupRequest& request) {
     SequenceLookupResult result;
     result.databaseKind = databaseKind_;
     if (!prepare(request, false, true, result.status)) return result;
@@ -187,7 +186,7 @@ SequenceLookupResult CDatabaseSearch::FindSequence(const DatabaseLookupRequest& 
     return result;
 }
 
-bool CDatabaseSearch::beginScan(bool opened, qint64 size, const QString& path) const {
+bool CDatabaseSearch::beginScan(bool opened, qint64 size, const QString& path) {
     if (!opened) {
         QString text = QStringLiteral("Unable to open the database\n%1").arg(path);
         if (!QFileInfo::exists(path)) {
@@ -205,11 +204,11 @@ bool CDatabaseSearch::beginScan(bool opened, qint64 size, const QString& path) c
                         ? QStringLiteral(".")
                         : QStringLiteral("\nnor in the results folder %1.").arg(results);
         }
-        ZarMessageBox(text);
+        tell(text);
         return false;
     }
     if (size == 0) {
-        Show("Unable to read the database");
+        tell(QStringLiteral("Unable to read the database"));
         return false;
     }
     if (progress_) {
@@ -219,9 +218,9 @@ bool CDatabaseSearch::beginScan(bool opened, qint64 size, const QString& path) c
     return true;
 }
 
-LookupStatus CDatabaseSearch::endScan(bool readFailed, bool found) const {
+LookupStatus CDatabaseSearch::endScan(bool readFailed, bool found) {
     if (readFailed) {
-        Show("Problem reading the database");
+        tell(QStringLiteral("Problem reading the database"));
         return LookupStatus::Failed;
     }
     if (progress_) {
@@ -300,7 +299,7 @@ CDatabaseSearch::EntryFound CDatabaseSearch::scanForReference(const QString& pat
         return EntryFound::Failed;
     }
     if (reader.readFailed()) {
-        Show("Problem reading the database");
+        tell(QStringLiteral("Problem reading the database"));
         return EntryFound::Failed;
     }
     return EntryFound::No;
@@ -337,7 +336,7 @@ bool CDatabaseSearch::loadProtein(const DatabaseLookupRequest& request, const QS
     if (found == EntryFound::No || result.record.sequence.empty()) {
         result.description = reference;
         result.status = LookupStatus::NotFound;
-        Show("No match found in the database");
+        tell(QStringLiteral("No match found in the database"));
         return false;
     }
 
@@ -358,6 +357,10 @@ bool CDatabaseSearch::loadProtein(const DatabaseLookupRequest& request, const QS
 }
 
 ProteinLookupResult CDatabaseSearch::FindReference(const DatabaseLookupRequest& request) {
+    return withMessages(&CDatabaseSearch::findReference, request);
+}
+
+ProteinLookupResult CDatabaseSearch::findReference(const DatabaseLookupRequest& request) {
     ProteinLookupResult result;
     result.databaseKind = databaseKind_;
     if (!prepare(request, true, false, result.status)) return result;
@@ -398,6 +401,10 @@ ProteinLookupResult CDatabaseSearch::FindReference(const DatabaseLookupRequest& 
 }
 
 ProteinLookupResult CDatabaseSearch::FindSequencePosition(const DatabaseLookupRequest& request) {
+    return withMessages(&CDatabaseSearch::findSequencePosition, request);
+}
+
+ProteinLookupResult CDatabaseSearch::findSequencePosition(const DatabaseLookupRequest& request) {
     ProteinLookupResult result;
     result.databaseKind = databaseKind_;
     if (!prepare(request, false, true, result.status)) return result;
@@ -419,22 +426,23 @@ bool CDatabaseSearch::loadSpectrum(const QString& dtaName, double binWidth,
                                    CDtaSpectrum& spectrum) {
     switch (spectrum.read(dtaName + QStringLiteral(".dta"))) {
         case CDtaSpectrum::ReadResult::CannotOpen:
-            Show("Unable to open the dta file");
+            tell(QStringLiteral("Unable to open the dta file"));
             return false;
         case CDtaSpectrum::ReadResult::CannotRead:
-            Show("Unable to read the dta file");
+            tell(QStringLiteral("Unable to read the dta file"));
             return false;
         case CDtaSpectrum::ReadResult::Ok:
             break;
     }
     if (!spectrum.prepare(binWidth)) {
-        Show("Unable to process the data from the dta file");
+        tell(QStringLiteral("Unable to process the data from the dta file"));
         return false;
     }
     return true;
 }
 
 std::optional<DtaIonResult> CDatabaseSearch::ShowDtaIons(const DtaIonRequest& request) {
+    messages_.clear();
     if (resultsDirectory_.isEmpty()) return std::nullopt;
     masses_ = SequenceMassTable::For(request.monoisotopic);
     PeptideModifications modifications;
@@ -456,10 +464,11 @@ std::optional<DtaIonResult> CDatabaseSearch::ShowDtaIons(const DtaIonRequest& re
 std::optional<SearchInfoResult> CDatabaseSearch::readSearchInfo(const QString& fileInformation,
                                                                 bool monoisotopic,
                                                                 OutHeaderLayout layout) {
+    messages_.clear();
     const QString base = JoinPath(PortablePath(resultsDirectory_), fileInformation);
     SearchInfoResult result;
     if (!ReadSearchInfoText(base + QStringLiteral(".out"), layout, result.text)) {
-        Show("Unable to open the out file");
+        tell(QStringLiteral("Unable to open the out file"));
         return std::nullopt;
     }
     CDtaSpectrum spectrum;

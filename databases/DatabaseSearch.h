@@ -2,7 +2,7 @@
 // Protein look-ups in the database of a search result: entries that contain a peptide, the entry
 // of a protein reference with the coverage of its peptides, and the entry of a hit's reference
 // with the position of the hit's peptide. One object serves one operation; results are returned
-// by value.
+// by value, with what the user is to be told, which the window that asked shows.
 
 #include "databases/DtaIons.h"
 #include "databases/DtaSpectrum.h"
@@ -11,6 +11,7 @@
 #include "databases/SequenceMasses.h"
 #include "databases/WorkProgress.h"
 #include "document/HitNumber.h"
+#include "platform/core/Status.h"
 
 #include <QString>
 
@@ -71,6 +72,7 @@ struct SequenceLookupResult {
     LookupStatus status = LookupStatus::Skipped;
     int databaseKind = 0;
     std::vector<SequenceLookupRow> rows;
+    std::vector<Status> messages;  // for the user, in the order they arose
 };
 
 struct PeptideCoverageRow {
@@ -98,6 +100,7 @@ struct ProteinLookupResult {
     double coveredMassPercent = 0.0;
     int coveredResidues = 0;
     double coveredResiduePercent = 0.0;
+    std::vector<Status> messages;  // for the user, in the order they arose
 };
 
 // What the display-ions view asks of a hit.
@@ -154,8 +157,12 @@ class CDatabaseSearch {
     ProteinLookupResult FindReference(const DatabaseLookupRequest& request);
     ProteinLookupResult FindSequencePosition(const DatabaseLookupRequest& request);
 
-    // The a, b and y ions of a hit's peptide against its prepared ".dta"; nothing (after the
-    // message) when the file cannot be opened, read or prepared.
+    // What the last operation has for the user (a failure's reason), in the order it arose;
+    // each operation starts with none. The look-up results carry a copy.
+    const std::vector<Status>& Messages() const { return messages_; }
+
+    // The a, b and y ions of a hit's peptide against its prepared ".dta"; nothing (and the
+    // reason in Messages) when the file cannot be opened, read or prepared.
     std::optional<DtaIonResult> ShowDtaIons(const DtaIonRequest& request);
     // The header of the hit's ".out" (results folder + file information) and its ".dta"
     // spectrum: the peptide-mapping layout, and the search-engine layout.
@@ -164,7 +171,8 @@ class CDatabaseSearch {
     std::optional<SearchInfoResult> ReadSearchInfo2(const QString& fileInformation,
                                                     bool monoisotopic);
 
-    // Opens an indexed database (".hdr", or a FASTA file with its index); shows the failure.
+    // Opens an indexed database (".hdr", or a FASTA file with its index); a failure's reason
+    // goes to Messages.
     bool OpenIndexedDatabase(const QString& name);
     // Entry n of the open indexed database into header() and sequence().
     bool ReadIndexedEntry(int n, int& length);
@@ -176,6 +184,18 @@ class CDatabaseSearch {
 
   private:
     enum class EntryFound { Yes, No, Failed, Cancelled };
+    SequenceLookupResult findSequence(const DatabaseLookupRequest& request);
+    ProteinLookupResult findReference(const DatabaseLookupRequest& request);
+    ProteinLookupResult findSequencePosition(const DatabaseLookupRequest& request);
+    // Runs a look-up from an empty list of messages and hands the list on with its result.
+    template <class Result>
+    Result withMessages(Result (CDatabaseSearch::*lookup)(const DatabaseLookupRequest&),
+                        const DatabaseLookupRequest& request) {
+        messages_.clear();
+        Result result = (this->*lookup)(request);
+        result.messages = messages_;
+        return result;
+    }
     bool prepare(const DatabaseLookupRequest& request, bool needReference, bool needPeptide,
                  LookupStatus& status);
     EntryFound findEntry(const DatabaseLookupRequest& request, const QString& reference,
@@ -183,9 +203,9 @@ class CDatabaseSearch {
     EntryFound scanForReference(const QString& path, const QString& reference);
     // A database that cannot be opened or is empty is reported, the one that cannot be opened
     // with the file and the folders it was looked for in; else the progress starts.
-    bool beginScan(bool opened, qint64 size, const QString& path) const;
+    bool beginScan(bool opened, qint64 size, const QString& path);
     // A failed read is reported; else the progress finishes. The status of the rows found.
-    LookupStatus endScan(bool readFailed, bool found) const;
+    LookupStatus endScan(bool readFailed, bool found);
     // FindSequence over a protein database, in one pass over large blocks.
     SequenceLookupResult scanProteins(const DatabaseLookupRequest& request,
                                       const std::string& peptide, SequenceLookupResult result);
@@ -198,6 +218,8 @@ class CDatabaseSearch {
     bool loadSpectrum(const QString& dtaName, double binWidth, CDtaSpectrum& spectrum);
     void reportPercent(qint64 position, qint64 size, int& last) const;
     bool cancelled() const { return progress_ && progress_->cancelled(); }
+    // A failure's reason for the user.
+    void tell(const QString& text) { messages_.push_back(Status::Failed(text)); }
 
     QString databaseDirectory_;
     QString resultsDirectory_;
@@ -208,6 +230,7 @@ class CDatabaseSearch {
     SequenceMassTable masses_;
     std::unique_ptr<CIndexedDatabase> indexed_;
     FastaEntry entry_;
+    std::vector<Status> messages_;
 };
 
 }  // namespace zar

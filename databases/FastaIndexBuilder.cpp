@@ -2,10 +2,7 @@
 
 #include "databases/FastaIndexRecord.h"
 
-#include "platform/core/MessageBox.h"
 #include "platform/core/TextFile.h"
-
-#include <QFileInfo>
 
 #include <array>
 #include <cstdint>
@@ -152,11 +149,6 @@ FastaIndexBuildResult CFastaIndexBuilder::index(
 QString ReplaceIndexQuestion(const QString& databaseName) {
     return QStringLiteral("An index file already exists for the database\n\n") + databaseName +
            QStringLiteral("\n\nDo you want to replace it?");
-}
-
-bool ConfirmIndexReplacement(const QString& databaseName) {
-    if (!QFileInfo::exists(FastaIndexPathFor(databaseName))) return true;
-    return ZarMessageBox(ReplaceIndexQuestion(databaseName), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 }  // namespace zar

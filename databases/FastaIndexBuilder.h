@@ -55,9 +55,7 @@ class CFastaIndexBuilder {
     qint64 blockSize_;
 };
 
-// The question asked before an existing index is replaced.
+// The question the window asks before an existing index is replaced.
 QString ReplaceIndexQuestion(const QString& databaseName);
-// True when the database has no index yet or the user agrees to replace it.
-bool ConfirmIndexReplacement(const QString& databaseName);
 
 }  // namespace zar

@@ -45,11 +45,17 @@ enum class ReadResult { Entry, End, Error };
 
 }  // namespace
 
-std::optional<QString> PrepareSelectTarget(const QString& target, int targetMode) {
+std::optional<QString> PrepareSelectTarget(const QString& target, int targetMode, Status* why) {
     if (target.isEmpty()) return target;
     const QFileInfo info(target);
     if (info.exists()) {
-        if (targetMode == 1 && !IsValidProteinDatabase(target)) return std::nullopt;
+        if (targetMode == 1) {
+            const Status valid = CheckProteinDatabase(target);
+            if (!valid.ok()) {
+                if (why) *why = valid;
+                return std::nullopt;
+            }
+        }
         return target;
     }
     return info.suffix().isEmpty() ? target + QStringLiteral(".fasta") : target;

@@ -5,6 +5,7 @@
 // whole run succeeds.
 
 #include "databases/WorkProgress.h"
+#include "platform/core/Status.h"
 
 #include <QString>
 
@@ -40,9 +41,10 @@ enum class SelectResult { Completed = 0, Failed = 1, Cancelled = 2 };
 SelectResult SelectDatabaseEntries(const SelectRequest& request, const WorkProgress& progress);
 
 // The target as the Select page takes it: an existing target unchanged (in append mode only
-// when it is a valid database, else nothing after the message); a new name without extension
-// gets ".fasta". An empty target stays empty.
-std::optional<QString> PrepareSelectTarget(const QString& target, int targetMode);
+// when it is a valid database, else nothing, with the reason in `why`); a new name without
+// extension gets ".fasta". An empty target stays empty.
+std::optional<QString> PrepareSelectTarget(const QString& target, int targetMode,
+                                           Status* why = nullptr);
 
 // The mass a header's "[MASS=" annotation gives; false when it has none that reads as a number.
 bool AnnotatedMass(const QString& header, double& mass);

@@ -2,7 +2,6 @@
 
 #include "databases/SequenceMasses.h"
 
-#include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TextFile.h"
 
@@ -31,24 +30,16 @@ QString WithoutMassAnnotation(const QString& header) {
     return close < 0 ? before : before + header.mid(close + 1);
 }
 
-bool IsValidProteinDatabase(const QString& path) {
-    if (path.isEmpty()) {
-        ZarMessageBox(QStringLiteral("Please select a database"));
-        return false;
-    }
+Status CheckProteinDatabase(const QString& path) {
+    if (path.isEmpty()) return Status::Failed(QStringLiteral("Please select a database"));
     QFile file(path);
-    if (!OpenRegularFile(file)) {
-        ZarMessageBox(QStringLiteral("Problem opening database."));
-        return false;
-    }
+    if (!OpenRegularFile(file)) return Status::Failed(QStringLiteral("Problem opening database."));
     const QByteArray first = file.readLine(kMaxValidityLineChars + 1);
     // Valid when the first line starts an entry and the file goes on after it.
-    if (!first.startsWith('>') || (!first.endsWith('\n') && file.atEnd())) {
-        ZarMessageBox(QStringLiteral(
+    if (!first.startsWith('>') || (!first.endsWith('\n') && file.atEnd()))
+        return Status::Failed(QStringLiteral(
             "The database is not a valid Protein database.\nPlease select another file."));
-        return false;
-    }
-    return true;
+    return Status::Done();
 }
 
 bool IsSameFile(const QString& a, const QString& b) {
@@ -96,27 +87,30 @@ AddEntryResult AddDatabaseEntry(const AddEntryRequest& request) {
     AddEntryResult result;
     const SequenceMassTable masses = SequenceMassTable::For(false);
     double mass = request.nucleotide ? 0.0 : masses.h + masses.oh;
-    if (!IsValidProteinDatabase(request.databasePath)) return result;
+    result.status = CheckProteinDatabase(request.databasePath);
+    if (!result.status.ok()) return result;
     // An entry needs both: a header without a name or an entry without residues is of no use to
     // a search and spoils the database for the tools that read it.
     QStringView name = request.description;
     if (name.startsWith(QLatin1Char('>'))) name = name.mid(1);
     if (name.trimmed().isEmpty()) {
         result.field = AddEntryResult::Field::Description;
-        ZarMessageBox(QStringLiteral("Please enter a description for the new entry."));
+        result.status =
+            Status::Failed(QStringLiteral("Please enter a description for the new entry."));
         return result;
     }
     if (request.sequence.trimmed().isEmpty()) {
         result.field = AddEntryResult::Field::Sequence;
-        ZarMessageBox(QStringLiteral("Please enter the sequence of the new entry."));
+        result.status =
+            Status::Failed(QStringLiteral("Please enter the sequence of the new entry."));
         return result;
     }
     if (request.sequence.size() > kMaxEntrySequenceChars) {
         result.field = AddEntryResult::Field::Sequence;
-        ZarMessageBox(QStringLiteral("The sequence is %1 characters long; an entry may hold at "
-                                     "most %2.")
-                          .arg(request.sequence.size())
-                          .arg(kMaxEntrySequenceChars));
+        result.status = Status::Failed(QStringLiteral("The sequence is %1 characters long; an "
+                                                      "entry may hold at most %2.")
+                                           .arg(request.sequence.size())
+                                           .arg(kMaxEntrySequenceChars));
         return result;
     }
 
@@ -129,13 +123,14 @@ AddEntryResult AddDatabaseEntry(const AddEntryRequest& request) {
         if (m == 0.0) {
             result.badIndex = static_cast<int>(i);
             result.field = AddEntryResult::Field::Sequence;
-            ZarMessageBox(request.nucleotide
-                              ? QStringLiteral("Nucleotide sequence contains character that does "
-                                               "not correspond to a base group.\nPlease change "
-                                               "highlighted entry.")
-                              : QStringLiteral("Protein sequence contains character that does not "
-                                               "correspond to an amino acid.\nPlease change "
-                                               "highlighted entry."));
+            result.status = Status::Failed(
+                request.nucleotide
+                    ? QStringLiteral("Nucleotide sequence contains character that does "
+                                     "not correspond to a base group.\nPlease change "
+                                     "highlighted entry.")
+                    : QStringLiteral("Protein sequence contains character that does not "
+                                     "correspond to an amino acid.\nPlease change "
+                                     "highlighted entry."));
             return result;
         }
         if (!request.nucleotide || m > 1.0) mass += m;
@@ -152,18 +147,19 @@ AddEntryResult AddDatabaseEntry(const AddEntryRequest& request) {
     // The database is rewritten whole through a temporary file, so a failure leaves it as it was.
     AtomicTextWriter writer(request.databasePath);
     if (!writer.open() || !CopyForAppend(request.databasePath, writer)) {
-        ZarMessageBox(
+        result.status = Status::Failed(
             QStringLiteral(" ERROR -- Cannot open database file %1\n\n").arg(request.databasePath));
         return result;
     }
     writer.writeBytes(header.toLocal8Bit() + '\n');
     writer.writeBytes(SequenceLines(upper.toLatin1()));
     if (!writer.commit()) {
-        ZarMessageBox(QStringLiteral(" ERROR -- %1\n\n").arg(writer.errorString()));
+        result.status =
+            Status::Failed(QStringLiteral(" ERROR -- %1\n\n").arg(writer.errorString()));
         return result;
     }
     result.added = true;
-    ZarMessageBox(QStringLiteral("Entry added successfully."), MB_OK | MB_ICONINFORMATION);
+    result.status = Status::Told(QStringLiteral("Entry added successfully."));
     return result;
 }
 

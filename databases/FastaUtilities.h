@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "databases/FastaSelection.h"
+#include "platform/core/Status.h"
 
 #include <limits>
 
@@ -29,8 +30,9 @@ QByteArray SequenceLines(const QByteArray& sequence);
 // take its place.
 QString WithoutMassAnnotation(const QString& header);
 
-// The database's first line begins with '>' and ends with a line end. Shows why not.
-bool IsValidProteinDatabase(const QString& path);
+// Whether the database's first line begins with '>' and ends with a line end; a failure says
+// why not.
+Status CheckProteinDatabase(const QString& path);
 
 // Whether two paths name the same file (the second may not exist yet).
 bool IsSameFile(const QString& a, const QString& b);
@@ -50,12 +52,13 @@ struct AddEntryRequest {
 
 struct AddEntryResult {
     bool added = false;
+    Status status;      // what the user is told: the entry added, or why not
     int badIndex = -1;  // the sequence character that has no mass, -1 when none
     // The field to put right: an empty description, an empty or too long sequence.
     enum class Field { None, Description, Sequence } field = Field::None;
 };
 
-// Appends the entry to the database (whole, or not at all) and tells the user the outcome.
+// Appends the entry to the database (whole, or not at all); the status tells the outcome.
 AddEntryResult AddDatabaseEntry(const AddEntryRequest& request);
 
 // The mass of a nucleotide letter for the Add page, 0 for other characters.

@@ -369,7 +369,7 @@ int CountBondedCysteines(const QString& sequence, const std::vector<int>& marker
 PepmapDigestEstimate EstimatePepmapDigest(const PepmapDigestInput& input) {
     if (input.sequence.isEmpty()) return {};
     PepmapCancelFlag never{false};
-    PepmapMessageBoxProgress silent;
+    PepmapKeptMessages silent;
     return Digester(input, never, silent).estimate();
 }
 

@@ -10,13 +10,17 @@ CPepmapEngine::CPepmapEngine() : rules_(kPepmapRuleCount), masses_(PepmapMassTab
 CPepmapEngine::~CPepmapEngine() = default;
 
 void CPepmapEngine::FreePeptides() {
+    DropDigest();
+    options_.firstScan = 1;
+    options_.lastScan = std::numeric_limits<int>::max();
+}
+
+void CPepmapEngine::DropDigest() {
     PepmapPeptideList().swap(peptides_);
     hasDigest_ = false;
     peptideCount_ = 0;
     std::vector<int>().swap(markers_);
     markersSet_ = false;
-    options_.firstScan = 1;
-    options_.lastScan = std::numeric_limits<int>::max();
 }
 
 void CPepmapEngine::BuildEnzymeRules(const CEnzymeTable::Records& records) {
@@ -53,34 +57,36 @@ PepmapDigestInput CPepmapEngine::digestInput() const {
     return in;
 }
 
-void CPepmapEngine::Digest() {
-    PepmapMessageBoxProgress progress;
+Status CPepmapEngine::Digest() {
+    PepmapKeptMessages progress;
     PepmapCancelFlag cancel{false};
     PepmapPeptideList rows;
     switch (DigestSequence(digestInput(), &rows, cancel, progress)) {
         case PepmapDigestStatus::kEmptySequence:
-            return;
+            break;
         case PepmapDigestStatus::kNoMemory:
             peptides_.swap(rows);
             hasDigest_ = true;
             peptideCount_ = -1;
-            return;
+            break;
         case PepmapDigestStatus::kDone:
         case PepmapDigestStatus::kCancelled:
             peptides_.swap(rows);
             hasDigest_ = true;
             peptideCount_ = static_cast<int>(peptides_.size());
-            return;
+            break;
     }
+    return progress.first();
 }
 
-void CPepmapEngine::RunPepmap(PepmapSpectrumSource& source) {
-    PepmapMessageBoxProgress progress;
+Status CPepmapEngine::RunPepmap(PepmapSpectrumSource& source) {
+    PepmapKeptMessages progress;
     PepmapCancelFlag cancel{false};
     const bool mono = options_.monoisotopic != 0;
     RunPepmapMatching(sequence_, peptides_, source,
                       PepmapMatchSettings::From(options_, masses_.hydrogen(mono)), cancel,
                       progress);
+    return progress.first();
 }
 
 void CPepmapEngine::SortPeptides(int mode) {

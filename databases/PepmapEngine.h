@@ -53,11 +53,15 @@ class CPepmapEngine {
     bool HasBondMarkers() const { return markersSet_; }
     const std::vector<int>& BondMarkers() const { return markers_; }
 
-    // Digests the sequence now, on the calling thread; messages go to the message box.
-    void Digest();
+    // Digests the sequence now, on the calling thread; what the user is to be told (an empty
+    // sequence, no memory) is returned for the caller to show.
+    Status Digest();
     // Matches the list against the source's spectra now, on the calling thread; the source
-    // must be open.
-    void RunPepmap(PepmapSpectrumSource& source);
+    // must be open. What the user is to be told is returned.
+    Status RunPepmap(PepmapSpectrumSource& source);
+    // Drops the digest and the bond markers of the sequence, which belong to it alone (another
+    // sequence was given); the options stay.
+    void DropDigest();
     // Sorts the list; kPepmapSortStored takes the options' mode.
     void SortPeptides(int mode);
 

@@ -1,11 +1,13 @@
 #include "databases/PepmapProgress.h"
 
-#include "platform/core/MessageBox.h"
-
 namespace zar {
 
-void PepmapMessageBoxProgress::showMessage(const QString& text) {
-    ZarMessageBox(text);
+void PepmapKeptMessages::showMessage(const QString& text) {
+    messages_.push_back(Status::Failed(text));
+}
+
+Status PepmapKeptMessages::first() const {
+    return messages_.empty() ? Status::Done() : messages_.front();
 }
 
 }  // namespace zar

@@ -1,7 +1,5 @@
 #include "databases/PepmapWorker.h"
 
-#include "platform/core/MessageBox.h"
-
 namespace zar {
 namespace {
 
@@ -15,10 +13,10 @@ class PostingProgress : public PepmapProgress {
     void setProgress(int position) override {
         PostMessage(window_, kPepmapProgressMessage, static_cast<WPARAM>(position), 0);
     }
-    // Posted rather than shown from here: a box waiting on the user-interface thread while
-    // that thread waits for this worker would hang both.
+    // Posted for the window to show: a box waiting on the user-interface thread while that
+    // thread waits for this worker would hang both.
     void showMessage(const QString& text) override {
-        PostMessage(window_, PepmapMessageBoxMessage(), 0, 0, text);
+        PostMessage(window_, PepmapTellUserMessage(), 0, 0, Status::Failed(text));
     }
 
   private:
@@ -27,8 +25,8 @@ class PostingProgress : public PepmapProgress {
 
 }  // namespace
 
-unsigned PepmapMessageBoxMessage() {
-    static const unsigned number = RegisterWindowMessage(QStringLiteral("ZAR_PEPMAP_MESSAGEBOX"));
+unsigned PepmapTellUserMessage() {
+    static const unsigned number = RegisterWindowMessage(QStringLiteral("ZAR_PEPMAP_TELL_USER"));
     return number;
 }
 
@@ -43,7 +41,7 @@ CPepmapWorker::~CPepmapWorker() {
 
 void CPepmapWorker::Start() {
     if (thread_.joinable() || finished_) return;
-    PepmapMessageBoxMessage();  // registered before the thread needs it
+    PepmapTellUserMessage();  // registered before the thread needs it
     thread_ = std::thread([this] { run(); });
 }
 
@@ -72,8 +70,8 @@ void RoutePepmapWorkerMessages(MessageMap& map, CPepmapEngine& engine, QObject* 
         if (cb) cb(static_cast<int>(m.wParam));
         return LRESULT(0);
     });
-    map.on(PepmapMessageBoxMessage(), [](const Message& m) {
-        if (const QString* text = m.payloadAs<QString>()) ZarMessageBox(*text);
+    map.on(PepmapTellUserMessage(), [cb = callbacks.tell](const Message& m) {
+        if (const Status* status = m.payloadAs<Status>(); status && cb) cb(*status);
         return LRESULT(0);
     });
     map.on(kMsgPepmapChanged, [&engine, mainWindow](const Message& m) {

@@ -26,8 +26,8 @@ namespace zar {
 constexpr unsigned kPepmapStatusTextMessage = 0x000C;
 // Posted to the progress window: the progress position 0-100 in wParam.
 constexpr unsigned kPepmapProgressMessage = WM_USER + 2;
-// Posted to the progress window: a message for the user (payload QString).
-unsigned PepmapMessageBoxMessage();
+// Posted to the progress window: a message for the user (payload Status).
+unsigned PepmapTellUserMessage();
 
 using PepmapRunResultPtr = std::shared_ptr<PepmapRunResult>;
 
@@ -61,11 +61,12 @@ class CPepmapWorker {
 struct PepmapStatusCallbacks {
     std::function<void(const QString&)> setStatusText;
     std::function<void(int)> setProgress;
+    std::function<void(const Status&)> tell;  // shows a message for the user
 };
 
 // Makes a progress window's message map handle its worker's messages on the user-interface
-// thread: status and progress go to the callbacks, messages to the message box, and a finished
-// run's list into the engine, after which kMsgPepmapChanged goes to mainWindow.
+// thread: status, progress and messages for the user go to the callbacks, and a finished run's
+// list into the engine, after which kMsgPepmapChanged goes to mainWindow.
 void RoutePepmapWorkerMessages(MessageMap& map, CPepmapEngine& engine, QObject* mainWindow,
                                PepmapStatusCallbacks callbacks);
 

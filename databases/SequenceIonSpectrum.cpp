@@ -34,7 +34,7 @@ SequenceIonSpectrum BuildSequenceIonSpectrum(const QString& sequence,
     }
     const double residues = running - h;
     out.weight = residues + oh + 2 * h;  // water (H + OH) and a proton
-    out.residueAverage = residues / n;
+    out.residueAverage = running / n;
 
     const double co = choice.monoisotopic ? kCOMono : kCOAverage;
     out.peaks.reserve(static_cast<std::size_t>(4 * n));

@@ -34,7 +34,7 @@ struct SequenceIonSpectrum {
     int length = 0;
     // Residues + water + proton.
     double weight = 0.0;
-    // The residue masses shared out over the residues.
+    // The "Average mass": the singly protonated residue sum (the last b ion) over the length.
     double residueAverage = 0.0;
     // Ascending m/z (peaks of equal m/z keep the order they were made in).
     std::vector<SequenceIonPeak> peaks;

@@ -1,9 +1,115 @@
 #pragma once
-// Starting outside programs from a command line.
+// The one way the program starts another program: an argument list, never a command line to be
+// split by a shell; a working folder passed to the child, never taken by the program itself; the
+// process object held for as long as the child may run, so that only a child that still runs is
+// ever ended. Nothing here waits for a child to start: a start that fails before the child runs
+// is told at once, one that fails as it runs is told as the child's end.
 
+#include <QByteArray>
+#include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+
+class QProcess;
 
 namespace zar {
+
+struct ProgramStart {
+    QString program;  // full path
+    QStringList arguments;
+    QString workingDirectory;  // empty: the program's own
+    // Empty: the program's own environment.
+    QProcessEnvironment environment = QProcessEnvironment(QProcessEnvironment::InheritFromParent);
+    int standardErrorFd = -1;  // becomes the child's standard error; -1: as keepOutput says
+    // What the child writes to its standard output (and standard error, when that is not
+    // given) is kept, its end at least, for telling how it ended; otherwise it is discarded.
+    bool keepOutput = false;
+    // With keepOutput: the standard error is kept apart from the standard output (Errors()).
+    bool separateErrors = false;
+    // Without keepOutput: the child writes to the program's own output, as a console child does.
+    bool forwardOutput = false;
+    // The child is asked to end (SIGTERM) when the program that started it ends, however.
+    bool endWithParent = false;
+};
+
+// Program and arguments for a message: "program arg arg".
+QString CommandText(const QString& program, const QStringList& arguments);
+// An option text of the settings or a sheet ("-Z -X", "-F10 -L20 ") as arguments.
+QStringList SplitOptionText(const QString& text);
+// The text a start that cannot succeed shows, before anything is started: "program or batch
+// file not found: %s" with the command, "bad path", "bad starting directory", else
+// "CreateProcess error %d"; empty when the program can be started.
+QString StartFailureText(const ProgramStart& start);
+
+class CChildProcess : public QObject {
+    Q_OBJECT
+  public:
+    // The time a child asked to end has before it is killed.
+    static constexpr int kStopGraceMilliseconds = 5000;
+
+    explicit CChildProcess(QObject* parent = nullptr);
+    // A child still running is ended: nothing is left behind by an owner that goes.
+    ~CChildProcess() override;
+
+    // Starts the child; false with the failure text when it cannot be started. A child that
+    // fails as it starts ends at once (Finished, with StartError()).
+    bool Start(const ProgramStart& start, QString* failure);
+    // Starts a child that nobody waits for or ends; false with the failure text.
+    static bool StartDetached(const ProgramStart& start, QString* failure);
+
+    bool IsRunning() const;
+    // The child started last has ended by itself (not ended by Terminate): how.
+    bool HasEnded() const { return ended_; }
+    int ExitCode() const { return exitCode_; }
+    bool Crashed() const { return crashed_; }
+    // Why the child started last could not run; empty when it ran.
+    QString StartError() const { return startError_; }
+    // The end of what the child wrote (ProgramStart::keepOutput), as text; its standard error
+    // apart when separateErrors was asked for.
+    QString Output() const;
+    QString Errors() const;
+    // "sorvex27 ended with exit code 3." or "sorvex27 stopped abnormally.", then the child's
+    // last lines: what an owner tells when a child ended with an error.
+    QString EndText(const QString& name) const;
+    qint64 ProcessId() const;
+    // Waits at most milliseconds for the child to end (for callers that must have it done).
+    bool WaitForEnd(int milliseconds);
+    // Ends the child when it still runs (SIGTERM, SIGKILL only after a grace time) and waits for
+    // it; true when no child runs afterwards. bySignal: whether a signal ended it (it was killed,
+    // or did not take SIGTERM), so that what it would have removed as it ended is still there.
+    bool Terminate(bool* bySignal = nullptr);
+    // Asks the child to end without waiting for it: SIGTERM now, SIGKILL when it has not ended
+    // within graceMilliseconds. Stopped tells when it has ended; it is not told as Finished.
+    // False when no child runs.
+    bool RequestStop(int graceMilliseconds = kStopGraceMilliseconds);
+    bool IsStopping() const { return stopping_; }
+    // The run is over for the owner: a child still finishing its files is left to end by itself
+    // (it is ended only when the program itself ends).
+    void Release();
+
+  signals:
+    // The child started last ended by itself (or could not run).
+    void Finished(int exitCode, bool crashed);
+    // A child asked to end with RequestStop has ended; killed: it did not end in its time.
+    void Stopped(bool killed);
+    // The child wrote something that is kept.
+    void OutputReceived();
+
+  private:
+    void Keep(QProcess& process);
+    void TakeOutput(QProcess& process);
+
+    QProcess* process_ = nullptr;
+    QByteArray output_;
+    QByteArray errors_;
+    QString startError_;
+    bool ended_ = false;
+    int exitCode_ = 0;
+    bool crashed_ = false;
+    bool stopping_ = false;
+    bool killed_ = false;
+};
 
 // How long RunProcessAndWait waits for the program to end.
 constexpr int kProcessWaitMilliseconds = 9000;

@@ -1,22 +1,20 @@
 #include "document/IndexSort.h"
 
-#include "platform/core/MessageBox.h"
-
 #include <utility>
 
 namespace zar {
 
 namespace {
 
-void ReportSortProblem(const char* text) {
-    ZarMessageBox(QStringLiteral("Problem in denovo routines ") + QLatin1String(text));
+Status SortProblem(const char* text) {
+    return Status::Failed(QStringLiteral("Problem in denovo routines ") + QLatin1String(text));
 }
 
 // Quicksort with median-of-three partitioning on an explicit stack; the larger part is pushed
 // and the smaller one handled at once, so the stack depth stays below log2(n).
 template <class T, class Less>
-bool IndexSortImpl(int n, const T* values, int* index, Less less) {
-    if (n <= 0) return true;
+Status IndexSortImpl(int n, const T* values, int* index, Less less) {
+    if (n <= 0) return Status::Done();
     for (int j = 1; j <= n; ++j) index[j] = j;
     int stack[CIndexSort::kStackSize + 1];
     int top = 0;
@@ -57,10 +55,8 @@ bool IndexSortImpl(int n, const T* values, int* index, Less less) {
             }
             index[l + 1] = index[j];
             index[j] = indxt;
-            if (top + 2 > CIndexSort::kStackSize) {
-                ReportSortProblem("NSTACK too small in IndexSort.");
-                return false;
-            }
+            if (top + 2 > CIndexSort::kStackSize)
+                return SortProblem("NSTACK too small in IndexSort.");
             if (ir - i + 1 >= j - l) {
                 stack[++top] = i;
                 stack[++top] = ir;
@@ -72,28 +68,28 @@ bool IndexSortImpl(int n, const T* values, int* index, Less less) {
             }
         }
     }
-    return true;
+    return Status::Done();
 }
 
 }  // namespace
 
-bool CIndexSort::Sort(int n, const double* values, int* index) {
+Status CIndexSort::Sort(int n, const double* values, int* index) {
     return IndexSortImpl(n, values, index, [](double a, double b) { return a < b; });
 }
 
-bool CIndexSort::Sort(int n, const int* values, int* index) {
+Status CIndexSort::Sort(int n, const int* values, int* index) {
     return IndexSortImpl(n, values, index, [](int a, int b) { return a < b; });
 }
 
-bool CIndexSort::SortDescending(int n, const double* values, int* index) {
+Status CIndexSort::SortDescending(int n, const double* values, int* index) {
     return IndexSortImpl(n, values, index, [](double a, double b) { return a > b; });
 }
 
-bool CIndexSort::SortDescending(int n, const int* values, int* index) {
+Status CIndexSort::SortDescending(int n, const int* values, int* index) {
     return IndexSortImpl(n, values, index, [](int a, int b) { return a > b; });
 }
 
-bool CIndexSort::Sort(const std::vector<double>& values, std::vector<int>& index) {
+Status CIndexSort::Sort(const std::vector<double>& values, std::vector<int>& index) {
     const int n = values.empty() ? 0 : static_cast<int>(values.size()) - 1;
     index.assign(static_cast<size_t>(n) + 1, 0);
     return Sort(n, values.data(), index.data());

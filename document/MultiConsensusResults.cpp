@@ -1,6 +1,5 @@
 #include "document/MultiConsensusResults.h"
 
-#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 
 namespace zar {
@@ -46,7 +45,8 @@ bool CMultiConsensusResults::ReadOutFiles(const QString& folder) {
 
 bool CMultiConsensusResults::CalculateConsensusScores() {
     if (resultList_.empty()) {
-        ZarMessageBox(QStringLiteral("Unable to access the list of results to process"));
+        Tell(QStringLiteral("Unable to access the list of results to process"),
+             SearchResultsStatusKind::Error);
         return false;
     }
     hitCount_ = 0;

@@ -11,6 +11,8 @@ namespace zar {
 struct ResultsDisplayOptions {
     // Longest reference text the filter takes.
     static constexpr int kMaxReferenceText = 100;
+    // The filter mode that keeps the hits inside the chromatogram's display range.
+    static constexpr std::int32_t kFilterDisplayRange = 5;
 
     std::int32_t scoreMethod = 1;    // 0 rankings only, 1 ranking + XCorr + Delta Cn
     std::int32_t showTimes = 0;      // 0 scan numbers, 1 retention times

@@ -14,6 +14,7 @@
 #include "document/ProteinRecord.h"
 #include "document/SearchHitRecord.h"
 #include "document/SearchParameters.h"
+#include "document/SearchResultsStatus.h"
 #include "document/ViewKinds.h"
 
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zar {
@@ -93,6 +95,9 @@ class CSearchResults {
     // Safe from any thread.
     void Cancel() { cancel_.store(true); }
     bool IsCancelled() const { return cancel_.load(); }
+    // What the set has had to tell since it was last asked (oldest first), and forgets it: the
+    // window that started the work shows it. Safe from any thread.
+    std::vector<SearchResultsStatus> TakeStatuses();
 
     // First step of every load: empties the set (allocating the hit block when missing).
     bool Initialize();
@@ -193,6 +198,9 @@ class CSearchResults {
                            int& searchTime);
     int ReadMassmapOutBytes(const QByteArray& bytes, const QString& folder, const QString& fileName,
                             int recordIndex, int& searchTime);
+    // The next line of a ".out" file; the part of a line beyond the readers' limit is dropped.
+    // At the end the line is emptied, its storage kept for the next file.
+    static bool NextLine(TextLineReader& reader, QString& line);
     // Reads folder/fileName into outFileBytes_; kOutCannotOpen puts the path into the record.
     int ReadOutFileBytes(const QString& folder, const QString& fileName, int recordIndex);
     // What a parse of one file needs of the set, fixed for a whole folder.
@@ -291,6 +299,8 @@ class CSearchResults {
 
     void SetStatus(const QString& text) const;
     void SetProgress(int percent) const;
+    // Keeps a message for the window (see TakeStatuses).
+    void Tell(const QString& text, SearchResultsStatusKind kind = SearchResultsStatusKind::Warning);
     void RebuildHitPositions();
     // Rebuilds the reference and gi look-ups of the protein array.
     void RebuildProteinLookups();
@@ -308,6 +318,8 @@ class CSearchResults {
     std::function<void(int)> progress_;
     QString rawFilePath_;
     std::atomic<bool> cancel_{false};
+    std::mutex statusesLock_;
+    std::vector<SearchResultsStatus> statuses_;
 
     ProteinArray proteins_;
     bool proteinsAllocated_ = false;

@@ -3,6 +3,34 @@
 #include "platform/core/TextFile.h"
 
 namespace zar {
+namespace {
+
+// A long line is read in pieces of this many characters: a file without line ends (no text at
+// all) is refused at its first characters, not read whole first.
+constexpr qsizetype kPieceChars = qsizetype{1} << 16;
+
+QString CharacterText(QChar c) {
+    if (c.isPrint()) return QStringLiteral("\"%1\"").arg(c);
+    return QStringLiteral("the character U+%1")
+        .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+Status NotResidue(const QString& path, QChar c, qint64 line) {
+    return Status::Failed(QStringLiteral("The file\n%1\nholds no sequence: line %2 holds %3, "
+                                         "which is no residue letter.\nA sequence file holds "
+                                         "residue letters (A-Z), or one FASTA entry.")
+                              .arg(path)
+                              .arg(line)
+                              .arg(CharacterText(c)));
+}
+
+Status Unreadable(const char* what, const QString& path, const QString& why) {
+    QString text = QString::fromLatin1(what) + QLatin1Char('\n') + path;
+    if (!why.isEmpty()) text += QStringLiteral("\n\n") + why;
+    return Status::Failed(text);
+}
+
+}  // namespace
 
 QString SequenceResidues(QStringView text) {
     QString residues;
@@ -12,24 +40,45 @@ QString SequenceResidues(QStringView text) {
     return residues;
 }
 
-bool ReadSequenceFile(const QString& path, QString& sequence) {
+bool IsResidueLetter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+Status ReadSequenceFile(const QString& path, QString& sequence) {
     TextLineReader reader;
-    if (path.isEmpty() || !reader.open(path)) return false;
+    if (path.isEmpty() || !reader.open(path, kPieceChars))
+        return Unreadable("Unable to open the sequence file", path, reader.errorString());
     QString residues;
-    QString line;
+    QString piece;
+    qint64 line = 0;
+    bool lineStart = true;
+    bool inHeader = false;
     bool headerRead = false;
-    while (reader.readLine(line)) {
-        // A FASTA file: its first entry's header names the protein and the next one ends it.
-        if (line.trimmed().startsWith(QLatin1Char('>'))) {
-            if (headerRead || !residues.isEmpty()) break;
-            headerRead = true;
-            continue;
+    while (reader.readLine(piece)) {
+        const bool starts = lineStart;
+        lineStart = !reader.lastLineWasCut();
+        if (starts) {
+            ++line;
+            inHeader = false;
+            // A FASTA file: its first entry's header names the protein and the next one ends it.
+            if (piece.trimmed().startsWith(QLatin1Char('>'))) {
+                if (headerRead || !residues.isEmpty()) break;
+                headerRead = inHeader = true;
+                continue;
+            }
         }
-        residues += SequenceResidues(line);
+        if (inHeader) continue;  // the rest of a long header
+        for (const QChar c : piece) {
+            if (c.isSpace()) continue;
+            if (!IsResidueLetter(c)) return NotResidue(path, c, line);
+            residues.append(c.toUpper());
+        }
     }
-    if (reader.hadError()) return false;
+    if (reader.hadError())
+        return Unreadable("Unable to read the sequence file", path, reader.errorString());
     sequence = residues;
-    return true;
+    return Status::Done();
 }
 
 }  // namespace zar

@@ -66,6 +66,9 @@ class CFrameServices {
     // Loads the results of a kind from a folder as File > Open of that kind does; false when a
     // load is running already or the kind cannot be opened so.
     virtual bool OpenResults(ResultKind kind, const QString& folder) = 0;
+    // A search removed the result files of a folder: the views that show results read from that
+    // folder close, so that none is left over files that are gone.
+    virtual void ResultsRemoved(ResultKind kind, const QString& folder) = 0;
     // What the search subsystem tells the enabling rules: whether a search is being set up and
     // whether the search launcher reaches the queue.
     virtual void SetSearchState(std::function<bool()> busy, std::function<bool()> queueUsable) = 0;

@@ -30,6 +30,9 @@ class CInfoBarTarget {
     virtual void UpdateMSnTimeRange(double start, double end) = 0;
     // Hands the MSn page's chosen scans to the document again (after the de novo settings changed).
     virtual void ParseScanList() = 0;
+    // Another run was opened: what was picked in the old one (the MSn page's experiments) is
+    // forgotten, so that nothing runs on the old run's scan numbers.
+    virtual void ForgetRunPicks() {}
 };
 
 }  // namespace zar

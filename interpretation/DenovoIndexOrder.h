@@ -16,6 +16,8 @@ inline std::vector<int> DenovoAscendingOrder(const std::vector<double>& values) 
     fromOne.push_back(0.0);
     fromOne.insert(fromOne.end(), values.begin(), values.end());
     std::vector<int> index(values.size() + 1, 0);
+    // The lists sorted here (a spectrum's peaks, masses, candidates) stay far below the 2^25
+    // values at which the sort's stack could give up.
     CIndexSort::Sort(n, fromOne.data(), index.data());
     std::vector<int> order(values.size());
     for (int j = 1; j <= n; ++j)

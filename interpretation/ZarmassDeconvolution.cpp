@@ -2,7 +2,6 @@
 
 #include "interpretation/ZarmassPeakSearch.h"
 
-#include "platform/core/MessageBox.h"
 #include "platform/messages/Messages.h"
 
 #include <algorithm>
@@ -88,7 +87,7 @@ void CZarmassDeconvolution::TakeScan(const ZarmassScanInfo& scan) {
     filterText_ = scan.filter.left(kZarmassMaxFilterText);
 }
 
-bool CZarmassDeconvolution::CalculateMW(int mode) {
+Status CZarmassDeconvolution::CalculateMW(int mode) {
     mode_ = mode;
     switch (mode) {
         case kZarmassModeAutomatic: {
@@ -100,35 +99,28 @@ bool CZarmassDeconvolution::CalculateMW(int mode) {
                 ok = CalculateCore(false);
                 if (ok) BuildLabels();
             }
-            if (!ok) {
-                ResetMW();
-                ZarMessageBox(kUnableToCalculate);
-            }
-            return ok;
+            if (ok) return Status::Done();
+            ResetMW();
+            return Status::Failed(kUnableToCalculate);
         }
         case kZarmassModeManual: {
             ResetMW();
-            if (!HasSpectrum()) {
-                ZarMessageBox(kUnableToCalculate);
-                return false;
-            }
+            if (!HasSpectrum()) return Status::Failed(kUnableToCalculate);
             const bool ok = CalculateCore(true);
             BuildLabels();
-            if (!ok) {
-                ResetMW();
-                ZarMessageBox(kUnableToCalculate);
-            }
-            return ok;
+            if (ok) return Status::Done();
+            ResetMW();
+            return Status::Failed(kUnableToCalculate);
         }
         case kZarmassModeConvolute:
-            if (!HasSpectrum() || selectedCount_ < 1) return false;
+            if (!HasSpectrum() || selectedCount_ < 1) return Status::Failed();
             GenerateSeries(selected_[0]);
             RefineSeries();
             AssignFromSeries();
             BuildLabels();
-            return true;
+            return Status::Done();
         default:
-            return false;
+            return Status::Failed();
     }
 }
 

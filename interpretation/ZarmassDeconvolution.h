@@ -4,6 +4,7 @@
 // ion's apex in the spectrum and makes the labels the spectrum views draw.
 
 #include "interpretation/ZarmassTypes.h"
+#include "platform/core/Status.h"
 
 #include <QObject>
 
@@ -35,9 +36,10 @@ class CZarmassDeconvolution {
     bool SetInputPeaks(const ZarmassParams& params, std::span<const PeakRecord> peaks,
                        const ZarmassScanInfo& scan);
 
-    // Runs a mode on the spectrum set last. Modes 3 and 4 show "Unable to calculate the
-    // molecular weight" when the fit fails; a failed fit reports no weight.
-    bool CalculateMW(int mode);
+    // Runs a mode on the spectrum set last. Modes 3 and 4 fail with "Unable to calculate the
+    // molecular weight" when the fit fails, which the window shows; a failed fit reports no
+    // weight. Modes 2 and 5 fail without a text.
+    Status CalculateMW(int mode);
 
     void GetMW(double& average, double& stdDev) const;
     double GetAverageMW() const { return averageMW_; }

@@ -2,8 +2,6 @@
 
 #include "interpretation/ZarmassPeakSearch.h"
 
-#include "platform/core/MessageBox.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -195,9 +193,9 @@ ZarmassTransformResult RunZarmassTransform(const ZarmassTransformJob& job,
 
 CZarmassTransform::CZarmassTransform(QObject* owner) : CZarmassDeconvolution(owner) {}
 
-bool CZarmassTransform::PrepareTransform(const ZarmassParams& params,
-                                         std::span<const PeakRecord> peaks,
-                                         const ZarmassScanInfo& scan) {
+Status CZarmassTransform::PrepareTransform(const ZarmassParams& params,
+                                           std::span<const PeakRecord> peaks,
+                                           const ZarmassScanInfo& scan) {
     // A failed preparation leaves nothing that a re-transform could run on.
     prepared_ = false;
     gridSize_ = 0;
@@ -210,7 +208,7 @@ bool CZarmassTransform::PrepareTransform(const ZarmassParams& params,
     ++serial_;
 
     inputPeaks_ = CopyAscendingPeaks(peaks);
-    if (inputPeaks_.empty()) return false;
+    if (inputPeaks_.empty()) return Status::Failed();
     basePeak_ = inputPeaks_[BasePeakIndex(inputPeaks_)];
 
     TakeParams(params);
@@ -229,23 +227,22 @@ bool CZarmassTransform::PrepareTransform(const ZarmassParams& params,
     }
     if (inRangePeaks_.empty()) {
         PostToOwner(kMsgZarmassNoPeaksInRange, 1, 0);
-        return false;
+        return Status::Failed();
     }
 
     const double points = (massHigh_ - massLow_) / massStep_ + 0.5;
     if (!(massStep_ > 0.0) || !std::isfinite(points) || points < 1.0 ||
         points > kZarmassMaxGridPoints) {
         inRangePeaks_.clear();
-        ZarMessageBox(
+        return Status::Failed(
             QStringLiteral("The mass range and step give no transform grid: the step "
                            "must be greater than 0 and smaller than the mass range."));
-        return false;
     }
     gridSize_ = static_cast<int>(points);
     gridLow_ = massLow_;
     gridStep_ = massStep_;
     prepared_ = true;
-    return true;
+    return Status::Done();
 }
 
 ZarmassTransformJob CZarmassTransform::MakeTransformJob() const {

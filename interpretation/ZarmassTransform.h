@@ -91,11 +91,11 @@ class CZarmassTransform : public CZarmassDeconvolution {
   public:
     explicit CZarmassTransform(QObject* owner = nullptr);
 
-    // Copies the spectrum, takes the page's limits and sets up the grid. False when there are
-    // no peaks, when the mass range and step give no grid (a message says so), or when no peak
+    // Copies the spectrum, takes the page's limits and sets up the grid. Fails when there are
+    // no peaks, when the mass range and step give no grid (the text says so), or when no peak
     // lies within the m/z limits (kMsgZarmassNoPeaksInRange is posted).
-    bool PrepareTransform(const ZarmassParams& params, std::span<const PeakRecord> peaks,
-                          const ZarmassScanInfo& scan);
+    Status PrepareTransform(const ZarmassParams& params, std::span<const PeakRecord> peaks,
+                            const ZarmassScanInfo& scan);
     bool IsPrepared() const { return prepared_; }
 
     // The job of the plain transform of the prepared spectrum.

@@ -125,35 +125,33 @@ char16_t* AppendNumber(char16_t* out, int value) {
     return out;
 }
 
-}  // namespace
-
-QString ConsensusHitsText(const CProteinRecord& protein) {
+// The five group sizes, a blank between.
+QString GroupSizesText(const std::array<std::int32_t, kConsensusRanks>& sizes) {
     QString text(kConsensusRanks * 12, Qt::Uninitialized);
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
     for (int r = 0; r < kConsensusRanks; ++r) {
         if (r > 0) *out++ = u' ';
-        out =
-            AppendNumber(out, static_cast<int>(protein.rowsByRank[static_cast<size_t>(r)].size()));
+        out = AppendNumber(out, sizes[static_cast<size_t>(r)]);
     }
     text.truncate(out - begin);
     return text;
 }
 
-QString ConsensusEntriesText(const CProteinRecord& protein) {
+// The kept hit numbers of each group (keptOf(r, add) calls add for each of group r), "%d " each
+// and ": " after every group but the last; at most `entries` numbers in all.
+template <typename KeptOf>
+QString EntriesText(qsizetype entries, KeptOf keptOf) {
     // Written in place: a table of a large set makes this text for thousands of proteins with
     // hundreds of entries each. At most 11 characters and a blank an entry, ": " a group.
-    qsizetype room = 2 * kConsensusRanks;
-    for (const auto& rows : protein.rowsByRank) room += 12 * static_cast<qsizetype>(rows.size());
-    QString text(room, Qt::Uninitialized);
+    QString text(2 * kConsensusRanks + 12 * entries, Qt::Uninitialized);
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
     for (int r = 0; r < kConsensusRanks; ++r) {
-        for (const CConsensusRow& row : protein.rowsByRank[static_cast<size_t>(r)]) {
-            if (!row.kept) continue;
-            out = AppendNumber(out, row.hitNumber.value());
+        keptOf(r, [&out](int hitNumber) {
+            out = AppendNumber(out, hitNumber);
             *out++ = u' ';
-        }
+        });
         if (r < kConsensusRanks - 1) {
             *out++ = u':';
             *out++ = u' ';
@@ -161,6 +159,64 @@ QString ConsensusEntriesText(const CProteinRecord& protein) {
     }
     text.truncate(out - begin);
     return text;
+}
+
+std::array<std::int32_t, kConsensusRanks> GroupSizes(const CProteinRecord& protein) {
+    std::array<std::int32_t, kConsensusRanks> sizes{};
+    for (int r = 0; r < kConsensusRanks; ++r)
+        sizes[static_cast<size_t>(r)] =
+            static_cast<std::int32_t>(protein.rowsByRank[static_cast<size_t>(r)].size());
+    return sizes;
+}
+
+}  // namespace
+
+QString ConsensusHitsText(const CProteinRecord& protein) {
+    return GroupSizesText(GroupSizes(protein));
+}
+
+QString ConsensusEntriesText(const CProteinRecord& protein) {
+    qsizetype entries = 0;
+    for (const auto& rows : protein.rowsByRank) entries += static_cast<qsizetype>(rows.size());
+    return EntriesText(entries, [&protein](int r, const auto& add) {
+        for (const CConsensusRow& row : protein.rowsByRank[static_cast<size_t>(r)])
+            if (row.kept) add(row.hitNumber.value());
+    });
+}
+
+ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSelection& selection,
+                                  bool singleScore) {
+    ConsensusTable table;
+    table.rows.reserve(selection.rows.size());
+    for (const int index : selection.rows) {
+        const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
+        ConsensusTable::Row& row = table.rows.emplace_back();
+        row.protein = index;
+        row.reference = protein.reference;
+        row.score = singleScore ? protein.summedCombinedScore : protein.score;
+        row.groupSizes = GroupSizes(protein);
+        for (int r = 0; r < kConsensusRanks; ++r) {
+            for (const CConsensusRow& entry : protein.rowsByRank[static_cast<size_t>(r)])
+                if (entry.kept) table.kept.push_back(entry.hitNumber.value());
+            row.keptEnd[static_cast<size_t>(r)] = static_cast<std::uint32_t>(table.kept.size());
+        }
+    }
+    return table;
+}
+
+QString ConsensusHitsText(const ConsensusTable::Row& row) {
+    return GroupSizesText(row.groupSizes);
+}
+
+QString ConsensusEntriesText(const ConsensusTable& table, int row) {
+    if (row < 0 || row >= static_cast<int>(table.rows.size())) return QString();
+    const ConsensusTable::Row& r = table.rows[static_cast<size_t>(row)];
+    std::uint32_t begin = row > 0 ? table.rows[static_cast<size_t>(row - 1)].keptEnd.back() : 0;
+    return EntriesText(static_cast<qsizetype>(r.keptEnd.back() - begin),
+                       [&](int group, const auto& add) {
+                           const std::uint32_t end = r.keptEnd[static_cast<size_t>(group)];
+                           for (; begin < end; ++begin) add(table.kept[begin]);
+                       });
 }
 
 }  // namespace zar

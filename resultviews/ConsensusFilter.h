@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace zar {
@@ -32,5 +34,27 @@ bool ConsensusEntryPassesMultiple(const CConsensusRow& row, const ResultsDisplay
 QString ConsensusHitsText(const CProteinRecord& protein);
 // "Entries" column: the hit numbers of the kept entries, group by group, ": " between groups.
 QString ConsensusEntriesText(const CProteinRecord& protein);
+
+// What the consensus table shows of its proteins, taken when it is filled; its texts are made
+// when a row is shown. Two fills that take equal tables show the same.
+struct ConsensusTable {
+    struct Row {
+        int protein = 0;  // the protein's index in the set's order of that fill
+        QString reference;
+        double score = 0.0;
+        std::array<std::int32_t, kConsensusRanks> groupSizes{};
+        // Where each group's kept hit numbers end in `kept`.
+        std::array<std::uint32_t, kConsensusRanks> keptEnd{};
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    std::vector<std::int32_t> kept;  // hit numbers, row after row, group after group
+    bool operator==(const ConsensusTable&) const = default;
+};
+// The rows of a selection, with the summed combined score (singleScore) or the score.
+ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSelection& selection,
+                                  bool singleScore);
+QString ConsensusHitsText(const ConsensusTable::Row& row);
+QString ConsensusEntriesText(const ConsensusTable& table, int row);
 
 }  // namespace zar

@@ -78,7 +78,7 @@ void AddEntry(ProteinTableSelection& selection, int index, std::vector<const CCo
 }  // namespace
 
 ProteinTableSelection SelectMassmapRows(CSearchResults& set, const ResultsDisplayOptions& o,
-                                        const ScanToTime& scanToTime) {
+                                        const RunTimes& times) {
     ProteinTableSelection selection;
     ProteinArray& proteins = set.GetProteins();
     if (set.GetCapacity() <= 0 || proteins.empty()) return selection;
@@ -107,9 +107,12 @@ ProteinTableSelection SelectMassmapRows(CSearchResults& set, const ResultsDispla
                     if (o.filterMode != 5) return;
                     const SearchHitRecord* hit = set.FindHit(row.hitNumber);
                     const ScanName name = ParseScanName(hit ? hit->fileInformation : QString());
-                    // A name without a scan range keeps the hit's flag.
+                    // A name without a scan range keeps the hit's flag; a hit of another run
+                    // than the open one has no time in it.
                     if (name.hasScans())
-                        row.kept = InRetentionRange(name.firstScan, name.lastScan, o, scanToTime);
+                        row.kept =
+                            hit && times.Covers(hit->fileInformation) &&
+                            InRetentionRange(name.firstScan, name.lastScan, o, times.scanToTime);
                 });
             }
             break;

@@ -32,7 +32,7 @@ constexpr double kMinListedProteinScore = 0.0001;
 // selection flags) and 5 (the chromatographic range); mode 3 filters nothing. A protein's
 // matches stay in rank order under sort key 0 and are sorted by any other key.
 ProteinTableSelection SelectMassmapRows(CSearchResults& set, const ResultsDisplayOptions& options,
-                                        const ScanToTime& scanToTime);
+                                        const RunTimes& times);
 
 // The multiple-file consensus table. Filter modes 0, 1, 2 (kinds 0 to 7; 6 and 7 threshold the
 // protein's score and summed combined score) and 3; modes 4 and 5 keep nothing. A protein's

@@ -8,6 +8,19 @@
 
 namespace zar {
 
+QString HitRunName(const QString& fileInformation) {
+    const QStringView name = QStringView(fileInformation).trimmed();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)).toString();
+}
+
+bool RunTimes::Covers(const QString& fileInformation) const {
+    if (runBase.isEmpty() || !scanToTime) return false;
+    const QStringView name = QStringView(fileInformation).trimmed();
+    return name.startsWith(runBase, Qt::CaseInsensitive) &&
+           (name.size() == runBase.size() || name[runBase.size()] == QLatin1Char('.'));
+}
+
 ScanName ParseScanName(const QString& fileInformation) {
     ScanName name;
     ParseOutFileName(QStringView(fileInformation).trimmed(), name.firstScan, name.lastScan,
@@ -66,8 +79,7 @@ int CriteriaMet(const SearchHitRecord& hit, const ResultsDisplayOptions& o) {
 
 }  // namespace
 
-int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o,
-                       const ScanToTime& scanToTime) {
+int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o, const RunTimes& times) {
     const int n = set.GetHitCount();
     int kept = 0;
     for (int i = 0; i < n; ++i) {
@@ -93,8 +105,8 @@ int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o,
                 break;  // as the filter page's dta list left it
             case 5: {
                 const ScanName name = ParseScanName(hit.fileInformation);
-                shown = name.hasScans() &&
-                        InRetentionRange(name.firstScan, name.lastScan, o, scanToTime);
+                shown = name.hasScans() && times.Covers(hit.fileInformation) &&
+                        InRetentionRange(name.firstScan, name.lastScan, o, times.scanToTime);
                 break;
             }
             default:
@@ -134,14 +146,11 @@ bool InRetentionRange(int firstScan, int lastScan, const ResultsDisplayOptions& 
            scanToTime(lastScan) <= o.retentionTimeMax;
 }
 
-QString ScanCellText(const SearchHitRecord& hit, bool showTimes, const ScanToTime& scanToTime) {
-    return ScanCellText(hit, ParseScanName(hit.fileInformation), showTimes, scanToTime);
-}
-
-QString ScanCellText(const SearchHitRecord& hit, const ScanName& name, bool showTimes,
-                     const ScanToTime& scanToTime) {
+QString ScanCellText(const SearchHitRecord& hit, bool showTimes, const RunTimes& times) {
+    const ScanName name = ParseScanName(hit.fileInformation);
     if (!name.hasScans()) return hit.fileInformation;
-    return ScanRangeText(name.firstScan, name.lastScan, showTimes, scanToTime);
+    return ScanRangeText(name.firstScan, name.lastScan,
+                         showTimes && times.Covers(hit.fileInformation), times.scanToTime);
 }
 
 int SummaryColumnToSortKey(int column, bool singleScore) {

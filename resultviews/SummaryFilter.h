@@ -15,6 +15,20 @@ namespace zar {
 // Scan number -> retention time in minutes (0.0 without a run).
 using ScanToTime = std::function<double(int scan)>;
 
+// The run a hit's spectrum was taken from: its file information (trimmed) up to the first '.'
+// ("BSA2" of "BSA2.0786.0786.2.dta").
+QString HitRunName(const QString& fileInformation);
+
+// The retention times of the open run, given only to the hits of that run: the scan numbers of
+// results of another run are not the open run's scans, and its times are not theirs.
+struct RunTimes {
+    QString runBase;  // the open run's file name up to its first '.'; empty with no run open
+    ScanToTime scanToTime;
+    // Whether the hit of that file information is of the open run (names compared as the
+    // file system of the results' origin does not tell: without regard to case).
+    bool Covers(const QString& fileInformation) const;
+};
+
 // Scans and charge a hit's file information names ("base.first.last.charge").
 struct ScanName {
     int firstScan = 0;
@@ -28,9 +42,10 @@ ScanName ParseScanName(const QString& fileInformation);
 // (ions matched * 100) / ions total in whole numbers; -1 when there are no ions.
 int PercentIonsMatched(int matched, int total);
 
-// Decides the shown flag of every hit and returns how many are shown.
+// Decides the shown flag of every hit and returns how many are shown. The chromatographic range
+// keeps only hits of the open run: another run's hits have no times in it.
 int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& options,
-                       const ScanToTime& scanToTime);
+                       const RunTimes& times);
 
 // "first<separator>second" of two whole numbers (the scans "100 - 102", the ions "11/22"); the
 // separator holds at most 32 characters.
@@ -42,11 +57,9 @@ QString ScanRangeText(int firstScan, int lastScan, bool showTimes, const ScanToT
 bool InRetentionRange(int firstScan, int lastScan, const ResultsDisplayOptions& options,
                       const ScanToTime& scanToTime);
 
-// Text of the "Scan(s)"/"Time(s)" cell.
-QString ScanCellText(const SearchHitRecord& hit, bool showTimes, const ScanToTime& scanToTime);
-// The same with the hit's scans already read from its file information.
-QString ScanCellText(const SearchHitRecord& hit, const ScanName& name, bool showTimes,
-                     const ScanToTime& scanToTime);
+// Text of the "Scan(s)"/"Time(s)" cell: the hit's scans, or their times when the table shows
+// times and the hit is of the open run; the name itself when it names no scans.
+QString ScanCellText(const SearchHitRecord& hit, bool showTimes, const RunTimes& times);
 
 // Sort key of a title click, -1 for a column that does not sort.
 int SummaryColumnToSortKey(int column, bool singleScore);

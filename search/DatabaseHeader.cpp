@@ -1,9 +1,12 @@
 #include "search/DatabaseHeader.h"
 
 #include "platform/core/Numbers.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -11,7 +14,6 @@ namespace zar {
 namespace {
 
 constexpr qint64 kValidityLineLength = 1024;
-constexpr signed char kHighestControlByte = 3;
 
 void ReportNotOpen(const QString& path) {
     std::fprintf(stderr, " Database file %s not open.\n\n", path.toLocal8Bit().constData());
@@ -21,21 +23,55 @@ bool ReadMassRange(TextLineReader& reader, double& minimum, double& maximum);
 
 }  // namespace
 
-bool IsValidDatabaseFile(const QString& path) {
+QString InvalidDatabaseText(const QString& path, const QString& why) {
+    return QStringLiteral("%1\n\n%2\n%3")
+        .arg(QString::fromLatin1(kInvalidDatabaseMessage), QDir::toNativeSeparators(path), why);
+}
+
+QString DatabaseFault(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) return QStringLiteral("does not exist.");
+    if (const QString what = NotRegularFileReason(path); !what.isEmpty()) return what;
     QFile file(path);
-    if (path.isEmpty() || !OpenRegularFile(file)) {
+    QString why;
+    if (!OpenRegularFile(file, QIODevice::ReadOnly, &why)) {
         ReportNotOpen(path);
-        return false;
+        return QStringLiteral("cannot be read: %1.").arg(why.isEmpty() ? file.errorString() : why);
     }
-    return IsValidDatabaseBytes(file.readLine(kValidityLineLength));
+    // The first line decides the kind; a FASTA file is read on until its first residue, which
+    // for a real database comes on its second line.
+    QByteArray bytes = file.readLine(kValidityLineLength);
+    if (bytes.startsWith('>')) {
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine(kValidityLineLength);
+            bytes += line;
+            if (!line.startsWith('>') && !line.trimmed().isEmpty()) break;
+        }
+    }
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("cannot be read: %1.").arg(file.errorString());
+    return DatabaseBytesFault(bytes);
+}
+
+QString DatabaseBytesFault(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return QStringLiteral("is empty.");
+    if (bytes.startsWith(kIndexedDatabaseMagic)) return QString();
+    // The first byte read as it is: a byte of 0x80 or above is no '>', whatever the sign of char.
+    if (static_cast<unsigned char>(bytes.front()) != '>')
+        return QStringLiteral("is not a FASTA file: its first line does not begin with \">\".");
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.isEmpty() || text.startsWith('>')) continue;
+        return QString();
+    }
+    return QStringLiteral("holds no protein sequences: no line of residues follows its headers.");
+}
+
+bool IsValidDatabaseFile(const QString& path) {
+    return DatabaseFault(path).isEmpty();
 }
 
 bool IsValidDatabaseBytes(const QByteArray& bytes) {
-    const QByteArray line = bytes.left(kValidityLineLength - 1);
-    if (line.isEmpty()) return false;
-    if (line.startsWith(kIndexedDatabaseMagic)) return true;
-    const auto first = static_cast<signed char>(line[0]);
-    return first == '>' || first <= kHighestControlByte;
+    return DatabaseBytesFault(bytes).isEmpty();
 }
 
 void ApplyHeaderStaticModifications(const QString& text, ModificationTables& tables) {

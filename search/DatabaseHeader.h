@@ -16,11 +16,22 @@ namespace zar {
 // The longest residue set of a differential modification in a header.
 inline constexpr int kMaxHeaderResidues = 9;
 
-// True for an indexed-database header (first line begins with the magic text), a FASTA file
-// (first byte '>') or a file whose first byte is a control or non-ASCII byte. A file that cannot
-// be opened or is empty is not usable.
+// Said first when the database chosen for a search is missing or no database; its path and why
+// follow it.
+inline constexpr const char* kInvalidDatabaseMessage =
+    "Can't find that database or database is invalid!";
+// That text, the path and why, as a sheet and the search programs tell it.
+QString InvalidDatabaseText(const QString& path, const QString& why);
+
+// Why the file at path is no database a search can use, as a sentence to follow its path; empty
+// when it is one: an indexed-database header (its first line begins with the magic text) or a
+// FASTA file (its first byte is '>') that holds at least one protein's residues. The reasons:
+// it does not exist, it is not a regular file (and what it is), it cannot be read, it is not a
+// FASTA file, or it holds no protein sequences.
+QString DatabaseFault(const QString& path);
+// The same for the first bytes of a file: the first line, and as much as was read after it.
+QString DatabaseBytesFault(const QByteArray& bytes);
 bool IsValidDatabaseFile(const QString& path);
-// The same for the first bytes of a file.
 bool IsValidDatabaseBytes(const QByteArray& bytes);
 
 // Sets the static modifications named by a header's text: "Cterm=" and "Nterm=" tokens set the

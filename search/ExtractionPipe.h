@@ -8,6 +8,12 @@
 
 namespace zar {
 
+// The first character of a pipe message names its kind: a .dta file written ("$" and its name),
+// or a line of what the extraction did ("#" and "1118 of 1160 MS/MS spectra written"). A reader
+// that knows only the names drops the other kind.
+inline constexpr char16_t kDtaNameMark = u'$';
+inline constexpr char16_t kSummaryMark = u'#';
+
 class CExtractionPipe {
   public:
     // A pipe message is at most this many bytes (1024 UTF-16 units with the terminator).

@@ -3,6 +3,8 @@
 // named by their parameter-file keys) and up to three differential modifications. The
 // modification grids show these tables; the sheets load and save them.
 
+#include "search/SearchLimits.h"
+
 #include <QString>
 
 #include <array>
@@ -40,9 +42,9 @@ class ModificationTables {
     static constexpr int kFirstResidueEntry = 4;
     static constexpr int kCtermPeptideEntry = 0;
     static constexpr int kNtermPeptideEntry = 2;
-    // Masses accepted in a parameter file or typed into a grid.
-    static constexpr double kMinimumMass = -57.0;
-    static constexpr double kMaximumMass = 1500.0;
+    // Masses accepted in a parameter file or typed into a grid: the programs' table's.
+    static constexpr double kMinimumMass = kMinModification;
+    static constexpr double kMaximumMass = kMaxModification;
 
     ModificationTables();
 

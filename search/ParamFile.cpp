@@ -1,6 +1,5 @@
 #include "search/ParamFile.h"
 
-#include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TextFile.h"
 
@@ -34,11 +33,11 @@ bool EndsWithLineEnd(const QByteArray& bytes) {
            bytes.endsWith(QByteArray("\r\0", 2));
 }
 
-void ShowOpenFailure(const QString& path) {
-    ZarMessageBox(QStringLiteral("Couldn't open the parameter file\n\n%1\n\ntherefore the default "
-                                 "values will be used")
-                      .arg(path),
-                  MB_OK);
+SearchStatus OpenFailure(const QString& path) {
+    return SearchStatus::Warning(
+        QStringLiteral("Couldn't open the parameter file\n\n%1\n\ntherefore "
+                       "the default values will be used")
+            .arg(path));
 }
 
 }  // namespace
@@ -51,15 +50,16 @@ QString MissingEntryMessage(const QString& key) {
 
 bool CParamFile::Open(const QString& path) {
     if (!path.isEmpty()) path_ = path;
+    status_ = {};
     QFile file(path_);
     // Unbuffered: the file is read whole at once, a read buffer would be one copy more.
     if (path_.isEmpty() || !OpenRegularFile(file, QIODevice::Unbuffered)) {
-        ShowOpenFailure(path_);
+        status_ = OpenFailure(path_);
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        ShowOpenFailure(path_);
+        status_ = OpenFailure(path_);
         return false;
     }
     LoadBytes(bytes);
@@ -179,15 +179,24 @@ bool CParamFile::SetEntryString(const QString& key, const QString& text) {
     return SetEntryText(key, text, Padding::Text);
 }
 
-bool CParamFile::SetEntryText(const QString& key, const QString& value, Padding padding) {
+bool CParamFile::ReplaceValue(const QString& key, const QString& value) {
+    if (FindKeyLine(key) < 0) return false;
+    return SetEntryText(key, value, Padding::Text, true);
+}
+
+bool CParamFile::SetEntryText(const QString& key, const QString& value, Padding padding,
+                              bool keepLineKey) {
     // The key's own line first, wherever it is; only a key that no line holds takes the first
     // empty line, so the blank lines between sections are never taken by a key that exists.
     int target = FindKeyLine(key);
     QString comment;
+    QString lineKey = key;
     if (target >= 0) {
         const QString& line = lines_[static_cast<std::size_t>(target)];
         const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
         if (semicolon >= 0) comment = line.mid(semicolon);
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (keepLineKey && equals > 0) lineKey = line.left(equals).trimmed();
     } else {
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             if (IsEmptyLine(lines_[i])) {
@@ -197,22 +206,25 @@ bool CParamFile::SetEntryText(const QString& key, const QString& value, Padding 
         }
     }
     if (target < 0) {
-        ZarMessageBox(MissingEntryMessage(key), MB_OK);
+        status_ = SearchStatus::Warning(MissingEntryMessage(key));
         return false;
     }
+    status_ = {};
 
     const bool keepComment = comment.size() >= kMinimumKeptComment;
     qsizetype blanks = kLongKeyPadding;
     if (padding == Padding::Number) {
-        if (key.size() + 4 < kNumberCommentBase) blanks = kNumberCommentBase - 4 - key.size();
+        if (lineKey.size() + 4 < kNumberCommentBase)
+            blanks = kNumberCommentBase - 4 - lineKey.size();
     } else {
-        const qsizetype used = key.size() + value.size() + 3;
+        const qsizetype used = lineKey.size() + value.size() + 3;
         if (used < kTextCommentColumn) blanks = kTextCommentColumn - used;
     }
     // Made in one piece: a parameter file is rewritten entry by entry.
     QString line;
-    line.reserve(key.size() + value.size() + 4 + (keepComment ? blanks + 1 + comment.size() : 0));
-    line += key;
+    line.reserve(lineKey.size() + value.size() + 4 +
+                 (keepComment ? blanks + 1 + comment.size() : 0));
+    line += lineKey;
     line += QLatin1String(" = ");
     line += value;
     if (keepComment) {
@@ -234,28 +246,47 @@ void CParamFile::AppendLine(const QString& text) {
     lines_.push_back(text);
 }
 
-bool CParamFile::Save() const {
+bool CParamFile::Save() {
     return SaveAs(path_);
 }
 
-bool CParamFile::SaveAs(const QString& path) const {
+bool CParamFile::SaveAs(const QString& path) {
+    status_ = {};
     if (path.isEmpty()) return false;
     AtomicTextWriter writer(path, AtomicTextWriter::LineEnd::CRLF);
     if (!writer.open()) {
-        ZarMessageBox(QStringLiteral("Couldn't create the parameter file:\n%1\n\n%2")
-                          .arg(QDir::toNativeSeparators(path), writer.errorString()),
-                      MB_OK);
+        status_ =
+            SearchStatus::Warning(QStringLiteral("Couldn't create the parameter file:\n%1\n\n%2")
+                                      .arg(QDir::toNativeSeparators(path), writer.errorString()));
         return false;
     }
     writer.write(Text());
     if (!writer.commit()) {
         // The old file, if any, is left as it was.
-        ZarMessageBox(QStringLiteral("Couldn't write the parameter file:\n%1\n\n%2")
-                          .arg(QDir::toNativeSeparators(path), writer.errorString()),
-                      MB_OK);
+        status_ =
+            SearchStatus::Warning(QStringLiteral("Couldn't write the parameter file:\n%1\n\n%2")
+                                      .arg(QDir::toNativeSeparators(path), writer.errorString()));
         return false;
     }
     return true;
+}
+
+bool CParamFile::HoldsKey(const QString& key) const {
+    return FindKeyLine(key) >= 0;
+}
+
+void CParamFile::AddEntry(const QString& key, const QString& value, const QString& comment) {
+    QString line = key + QLatin1String(" = ") + value;
+    if (!comment.isEmpty()) {
+        line.resize(std::max<qsizetype>(line.size() + 1, kTextCommentColumn + 1), QLatin1Char(' '));
+        line += comment;
+    }
+    if (!line.endsWith(kLineEnd)) line += kLineEnd;
+    auto at = std::find_if(lines_.begin(), lines_.end(), IsEmptyLine);
+    // The line before, when it is the file's last and has no line end, gets one first.
+    if (at == lines_.end() && !lines_.empty() && !lines_.back().endsWith(kLineEnd))
+        lines_.back() += kLineEnd;
+    lines_.insert(at, line);
 }
 
 QString CParamFile::GetLine(int index) const {

@@ -4,6 +4,7 @@
 // the file stays readable for the people who edit it by hand.
 
 #include "search/DefaultParamTexts.h"
+#include "search/SearchStatus.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +19,7 @@ class CParamFile {
     virtual ~CParamFile() = default;
 
     // Reads the file into the store, replacing everything it held. A non-empty path replaces
-    // the stored one. On failure a message says that defaults will be used, and the store is
+    // the stored one. On failure LastStatus() says that defaults will be used, and the store is
     // left as it was.
     bool Open(const QString& path = QString());
     // Replaces the store with the lines of a file's bytes, as Open reads them; the path stays.
@@ -48,21 +49,34 @@ class CParamFile {
     bool IsLoaded() const;
 
     // Rewrite the key's line with the value ("%2.4f", "%d" or the text), keeping its comment.
-    // A key that no line holds is written into the first empty line; when there is none the
-    // missing-entry message is shown and nothing changes.
+    // A key that no line holds is written into the first empty line; when there is none
+    // LastStatus() holds the missing-entry message and nothing changes.
     bool SetEntryDouble(const QString& key, double value);
     bool SetEntryInt(const QString& key, int value);
     bool SetEntryString(const QString& key, const QString& text);
+
+    // Rewrites the value of the key's line, keeping the line's own key text and its comment; false
+    // when no line holds the key.
+    bool ReplaceValue(const QString& key, const QString& value);
 
     // Replaces line index (0 <= index < line count); otherwise nothing.
     void SetLine(int index, const QString& text);
     // Adds a line at the end of the store.
     void AppendLine(const QString& text);
+    // Adds "key = value" for a key that no line holds: before the first empty line (the end of
+    // the first section), else at the end. The line keeps the default text's comment when given.
+    void AddEntry(const QString& key, const QString& value, const QString& comment = QString());
+    // Whether some line holds the key (as GetEntryString finds it).
+    bool HoldsKey(const QString& key) const;
 
     // Writes every line to the stored path (CR LF line ends) through a temporary file, so a
-    // failed write leaves the old file in place. An empty path fails without a message.
-    bool Save() const;
-    bool SaveAs(const QString& path) const;
+    // failed write leaves the old file in place (LastStatus() says why). An empty path fails
+    // without a word.
+    bool Save();
+    bool SaveAs(const QString& path);
+
+    // Why the last Open, SetEntry or Save failed; empty after one that succeeded.
+    const SearchStatus& LastStatus() const { return status_; }
 
     const QString& GetPath() const { return path_; }
     int GetLineCount() const { return static_cast<int>(lines_.size()); }
@@ -74,11 +88,13 @@ class CParamFile {
 
   private:
     enum class Padding { Number, Text };
-    bool SetEntryText(const QString& key, const QString& value, Padding padding);
+    bool SetEntryText(const QString& key, const QString& value, Padding padding,
+                      bool keepLineKey = false);
     int FindKeyLine(const QString& key) const;
 
     QString path_;
     std::vector<QString> lines_;  // each with its "\n", in file order
+    SearchStatus status_;
 };
 
 // Text of the missing-entry message for a key.

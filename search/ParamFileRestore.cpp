@@ -2,7 +2,6 @@
 
 #include "search/ParamFile.h"
 
-#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 
@@ -35,25 +34,25 @@ QString InvalidParamsExitOptionText(const QString& label) {
 
 namespace {
 
-bool ConfirmOverwrite(const ParamFileInfo& info) {
-    return ZarMessageBox(QString::fromLatin1(info.question), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+bool ConfirmOverwrite(const ParamFileInfo& info, InvalidParamsPrompt& prompt) {
+    return prompt.Confirm(QString::fromLatin1(info.question), MB_OKCANCEL | MB_ICONQUESTION);
 }
 
 RestoreResult CopyDefaultFile(CParamFile& store, const ParamFileInfo& info,
-                              const QString& defaultCopy) {
+                              const QString& defaultCopy, InvalidParamsPrompt& prompt) {
     QFile source(defaultCopy);
     if (!OpenRegularFile(source)) {
-        ZarMessageBox(QStringLiteral("%1 file \ndoes not exist. This should have been installed \n"
-                                     "on your system when you installed ZarvikBrowser.\n"
-                                     "Unable to complete request\n")
-                          .arg(defaultCopy),
-                      MB_OK);
+        prompt.Tell(SearchStatus::Warning(
+            QStringLiteral("%1 file \ndoes not exist. This should have been installed \n"
+                           "on your system when you installed ZarvikBrowser.\n"
+                           "Unable to complete request\n")
+                .arg(defaultCopy)));
         return RestoreResult::EndStep;
     }
     const QByteArray bytes = source.readAll();
     const bool readOk = source.error() == QFileDevice::NoError;
     source.close();
-    if (!ConfirmOverwrite(info)) return RestoreResult::Unchanged;
+    if (!ConfirmOverwrite(info, prompt)) return RestoreResult::Unchanged;
 
     // Copied in-process through a temporary file: the old file stays when anything fails.
     const QString target = store.GetPath();
@@ -67,20 +66,21 @@ RestoreResult CopyDefaultFile(CParamFile& store, const ParamFileInfo& info,
         }
     }
     if (!copied) {
-        ZarMessageBox(QStringLiteral("Couldn't open the parameter file:\n%1\n\n"
-                                     "Unable to complete request\n")
-                          .arg(target),
-                      MB_OK);
+        prompt.Tell(SearchStatus::Warning(QStringLiteral("Couldn't open the parameter file:\n%1\n\n"
+                                                         "Unable to complete request\n")
+                                              .arg(target)));
         return RestoreResult::EndStep;
     }
     store.Open();
     return RestoreResult::CopiedDefault;
 }
 
-RestoreResult UseDefaultValues(CParamFile& store, ParamFileType type, const ParamFileInfo& info) {
-    if (!ConfirmOverwrite(info)) return RestoreResult::Unchanged;
+RestoreResult UseDefaultValues(CParamFile& store, ParamFileType type, const ParamFileInfo& info,
+                               InvalidParamsPrompt& prompt) {
+    if (!ConfirmOverwrite(info, prompt)) return RestoreResult::Unchanged;
     if (!store.GetPath().isEmpty()) QFile::remove(store.GetPath());
-    store.Open();  // tells the user the defaults are used, as the file is gone
+    // Tells the user the defaults are used, as the file is gone.
+    if (!store.Open()) prompt.Tell(store.LastStatus());
     store.LoadDefaults(type);
     return RestoreResult::DefaultsLoaded;
 }
@@ -95,9 +95,9 @@ RestoreResult RestoreParamFile(CParamFile& store, ParamFileType type,
 
     switch (prompt.ChooseOption(QString::fromLatin1(info.stem), QString::fromLatin1(info.label))) {
         case InvalidParamsOption::CopyDefaultFile:
-            return CopyDefaultFile(store, info, defaultCopy);
+            return CopyDefaultFile(store, info, defaultCopy, prompt);
         case InvalidParamsOption::UseDefaultValues:
-            return UseDefaultValues(store, type, info);
+            return UseDefaultValues(store, type, info, prompt);
         case InvalidParamsOption::LeaveFile:
             break;
     }

@@ -5,6 +5,7 @@
 // without windows; the Invalid Parameters dialog implements the prompt.
 
 #include "search/DefaultParamTexts.h"
+#include "search/SearchStatus.h"
 
 #include <QString>
 
@@ -18,12 +19,18 @@ enum class InvalidParamsOption {
     LeaveFile = 2,         // "&Exit ... and manually edit the parameters file."
 };
 
+// The window's side of reading, mending and restoring a parameter file: what the procedures
+// here ask the user and tell them. The engines never show a box themselves.
 class InvalidParamsPrompt {
   public:
     virtual ~InvalidParamsPrompt() = default;
     // Shows the choice for the file named by stem ("sorvex") and label ("Sorvex search") and
     // returns the option taken. A prompt closed without OK returns LeaveFile.
     virtual InvalidParamsOption ChooseOption(const QString& stem, const QString& label) = 0;
+    // Asks a question with the buttons of style (MB_OKCANCEL, MB_YESNO): true for OK or Yes.
+    virtual bool Confirm(const QString& question, unsigned style) = 0;
+    // Tells the user something the procedure found.
+    virtual void Tell(const SearchStatus& status) = 0;
 };
 
 // Texts of the Invalid Parameters dialog.
@@ -42,7 +49,7 @@ enum class RestoreResult {
 };
 
 // Runs the procedure for the store's file. programDirectory holds the installed default files;
-// when it is empty nothing happens. Messages go through ZarMessageBox.
+// when it is empty nothing happens. Questions and messages go through the prompt.
 RestoreResult RestoreParamFile(CParamFile& store, ParamFileType type,
                                const QString& programDirectory, InvalidParamsPrompt& prompt);
 

@@ -37,4 +37,23 @@ bool PrecursorMassSpan(VRawfile& reader, int first, int last, double& low, doubl
     return true;
 }
 
+int PrecursorsOutsideMassRange(VRawfile& reader, int first, int last, double low, double high,
+                               int forcedCharge, int& total) {
+    int outside = 0;
+    total = 0;
+    RawScanHeader header;
+    for (int scan = first; scan <= last; ++scan) {
+        if (!reader.scanHeader(scan, header) || header.msLevel != 2 || header.precursorMass <= 0.0)
+            continue;
+        ++total;
+        bool in = false;
+        for (int charge : WrittenCharges(header.precursorCharge, forcedCharge)) {
+            const double mh = PrecursorMH(header.precursorMass, charge);
+            in = in || ((low <= 0.0 || mh >= low) && (high <= 0.0 || mh <= high));
+        }
+        if (!in) ++outside;
+    }
+    return outside;
+}
+
 }  // namespace zar

@@ -22,4 +22,9 @@ std::vector<int> WrittenCharges(int precursorCharge, int forcedCharge = 0);
 // MS/MS scan with a precursor.
 bool PrecursorMassSpan(VRawfile& reader, int first, int last, double& low, double& high);
 
+// How many MS/MS scans of first..last (of those with a precursor, counted in total) have no
+// written charge whose (M+H)+ lies in low..high: the spectra a Mass Range leaves out.
+int PrecursorsOutsideMassRange(VRawfile& reader, int first, int last, double low, double high,
+                               int forcedCharge, int& total);
+
 }  // namespace zar

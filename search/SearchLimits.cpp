@@ -105,7 +105,7 @@ void CheckDifferential(const CParamFile& file, std::vector<ProgramRefusal>& refu
     QString text;
     if (!file.GetEntryString(QStringLiteral("diff_search_options"), text)) return;
     const QStringList words = ValueWords(text);
-    const ProgramLimit mass{"diff_search_options", -kMaxModification, kMaxModification};
+    const ProgramLimit& mass = ModificationMassLimit();
     for (qsizetype i = 0; i + 1 < words.size() && i / 2 < ModificationTables::kDifferentialCount;
          i += 2) {
         QString reason;
@@ -119,7 +119,7 @@ void CheckDifferential(const CParamFile& file, std::vector<ProgramRefusal>& refu
 
 void CheckStatic(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
     const ModificationTables tables;
-    const ProgramLimit mass{"", -kMaxModification, kMaxModification};
+    const ProgramLimit& mass = ModificationMassLimit();
     for (int i = 0; i < ModificationTables::kStaticCount; ++i) {
         const QString name = tables.GetStaticName(i);
         // A residue's key is found by its letter ("add_C_"), whatever follows it.
@@ -165,7 +165,10 @@ void CheckProteinMassFilter(const CParamFile& file, std::vector<ProgramRefusal>&
 
 void CheckEnzyme(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
     int number = 0;
-    if (!file.GetEntryInt(QStringLiteral("enzyme_number"), number) || number <= 0) return;
+    // A number out of the table's range is named for that alone.
+    if (!file.GetEntryInt(QStringLiteral("enzyme_number"), number) || number <= 0 ||
+        number >= kEnzymeEntryCount)
+        return;
     EnzymeRecord enzyme;
     for (const char* section : kEnzymeSections)
         if (ReadEnzymeRow(file, QString::fromLatin1(section), number, enzyme)) return;
@@ -191,7 +194,7 @@ QString ProgramLimit::RangeText() const {
 
 const std::vector<ProgramLimit>& SearchParamLimits() {
     static const std::vector<ProgramLimit> limits = {
-        {"peptide_mass_tolerance", 0.0, kMaxPeptideTolerance, true},
+        {"peptide_mass_tolerance", kMinPeptideTolerance, kMaxPeptideTolerance},
         {"fragment_ion_tolerance", 0.0, kMaxFragmentTolerance},
         {"num_output_lines", 1.0, kMaxOutputLines, false, true},
         {"num_results", 1.0, kMaxNumResults, false, true},
@@ -214,11 +217,11 @@ const std::vector<ProgramLimit>& ExtractionOptionLimits() {
     static const std::vector<ProgramLimit> limits = {
         {"-F", 0.0, kLargestWhole, false, true},  // scans; 0: the run's first and last
         {"-L", 0.0, kLargestWhole, false, true},
-        {"-E", 0.0, kUnbounded},
-        {"-M", 0.0, kUnbounded},
-        {"-S", 0.0, kLargestWhole, false, true},
-        {"-G", 0.0, kLargestWhole, false, true},
-        {"-I", 0.0, kLargestWhole, false, true},
+        {"-E", 0.0, kMaxThreshold},
+        {"-M", 0.0, kMaxPrecursorTolerance},
+        {"-S", 0.0, kMaxScanCount, false, true},
+        {"-G", 0.0, kMaxScanCount, false, true},
+        {"-I", 0.0, kMaxScanCount, false, true},
         {"-B", 0.0, kUnbounded},
         {"-T", 0.0, kUnbounded},
         {"-C", 0.0, kMaxExtractionCharge, false, true},  // 0: the precursor's
@@ -227,7 +230,28 @@ const std::vector<ProgramLimit>& ExtractionOptionLimits() {
     return limits;
 }
 
+const ProgramLimit& SearchParamLimit(const char* key) {
+    for (const ProgramLimit& limit : SearchParamLimits())
+        if (qstrcmp(limit.key, key) == 0) return limit;
+    Q_ASSERT_X(false, "SearchParamLimit", key);
+    return SearchParamLimits().front();
+}
+
+const ProgramLimit& ExtractionOptionLimit(char letter) {
+    for (const ProgramLimit& limit : ExtractionOptionLimits())
+        if (limit.key[1] == letter) return limit;
+    Q_ASSERT_X(false, "ExtractionOptionLimit", "no such option");
+    return ExtractionOptionLimits().front();
+}
+
+const ProgramLimit& ModificationMassLimit() {
+    static const ProgramLimit limit{"", kMinModification, kMaxModification};
+    return limit;
+}
+
 QString ProgramRefusal::Text() const {
+    // A value that is not there: "num_results is missing".
+    if (text.isEmpty()) return QStringLiteral("%1 %2").arg(key, reason);
     // A reason that names a part of the value follows it directly (": the weight of y ions...").
     const QString gap = reason.startsWith(QLatin1Char(':')) ? QString() : QStringLiteral(" ");
     return QStringLiteral("%1 = %2%3%4").arg(key, text, gap, reason);

@@ -1,9 +1,10 @@
 #pragma once
 // What the outside programs take, in one table. The search programs (sorvex27, massmap) refuse a
 // value of their parameter file outside it, and the extraction programs (dravel_msn, dravel_ms)
-// an option outside it, each by name and before any work; the parameter sheets check the same
-// table when a search is started, before anything is removed or started. A refused value is
-// told as it was written. The sheets' own fields keep the ranges of their pages.
+// an option outside it, each by name and before any work. The same table is the limits of the
+// parameter sheets' fields and of the Dta dialog's, and the check of a parameter file as a sheet
+// opens and as a search starts: a value that one of them takes, all of them take. A refused value
+// is told as it was written.
 
 #include <QString>
 #include <QStringList>
@@ -15,15 +16,21 @@ namespace zar {
 class CParamFile;
 
 // The widest values a search takes.
-inline constexpr double kMaxPeptideTolerance = 100.0;  // (M+H)+ units
+inline constexpr double kMinPeptideTolerance = 0.0001;  // the least a file's four decimals hold
+inline constexpr double kMaxPeptideTolerance = 100.0;   // (M+H)+ units
 inline constexpr double kMaxFragmentTolerance = 10.0;
 inline constexpr double kMaxOutputLines = 500.0;  // the readers' display block
 inline constexpr double kMaxNumResults = 5000.0;
 inline constexpr double kMaxCleavageSites = 10.0;
 inline constexpr double kMaxDifferentialPerMod = 10.0;
-inline constexpr double kMaxModification = 1000.0;  // Da, either sign
+inline constexpr double kMinModification = -57.0;  // Da
+inline constexpr double kMaxModification = 1500.0;
 inline constexpr double kMaxIonWeight = 1.0;
-inline constexpr double kMaxExtractionCharge = 9.0;
+// The extraction's options.
+inline constexpr double kMaxExtractionCharge = 6.0;
+inline constexpr double kMaxPrecursorTolerance = 25.0;
+inline constexpr double kMaxThreshold = 1e20;
+inline constexpr double kMaxScanCount = 1000.0;  // group scan, group count, ion count
 
 // One value taken within limits.
 struct ProgramLimit {
@@ -41,6 +48,12 @@ struct ProgramLimit {
 // The parameter-file values the search programs read, and the extraction options.
 const std::vector<ProgramLimit>& SearchParamLimits();
 const std::vector<ProgramLimit>& ExtractionOptionLimits();
+// One limit of the tables: a parameter-file key ("peptide_mass_tolerance") or an extraction
+// option's letter ('C'). Asking for one the tables do not hold is a programming error.
+const ProgramLimit& SearchParamLimit(const char* key);
+const ProgramLimit& ExtractionOptionLimit(char letter);
+// The mass of a static or differential modification.
+const ProgramLimit& ModificationMassLimit();
 
 // A value a program refuses.
 struct ProgramRefusal {

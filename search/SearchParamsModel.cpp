@@ -2,7 +2,6 @@
 
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
-#include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <string_view>
 
 namespace zar {
@@ -93,6 +93,14 @@ bool HasHeaderExtension(const QString& name) {
 
 }  // namespace
 
+IntLimits WholeLimits(const ProgramLimit& limit) {
+    const auto whole = [](double v) {
+        return static_cast<int>(
+            std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    };
+    return {whole(std::ceil(limit.low)), whole(std::floor(limit.high))};
+}
+
 void BasicPageValues::SetSequenceType(int type) {
     sequenceType = type;
     readingFrame = type == 1 ? kNucleotideReadingFrame : 0;
@@ -166,61 +174,136 @@ QStringList SearchParamsModel::EnzymeListNames() const {
 
 // ---- reading ----------------------------------------------------------------------------
 
-SearchParamsModel::ReadResult SearchParamsModel::ReadParamFile(InvalidParamsPrompt& prompt,
-                                                               const QString& programDirectory) {
+SearchParamsModel::ReadResult SearchParamsModel::ReadParamFile(InvalidParamsPrompt& prompt) {
     ReadResult result;
     // A folder that was never searched has no file yet: that is no fault, and the defaults
     // name a database of this machine. A file that is there but cannot be read is told.
     if (!QFileInfo::exists(paramFilePath_) || !store_.Open(paramFilePath_)) {
+        result.status = store_.LastStatus();
         LoadMachineDefaults();
         return result;
     }
     result.opened = true;
-    if (!store_.HasEntry(QStringLiteral("first_database_name"), 18, QStringLiteral("database_name"),
-                         13)) {
-        result.restoreRan = true;
-        result.restore = RestoreParamFile(store_, FileType(), programDirectory, prompt);
-        TakeRestoredValues(result.restore);
-        return result;
+    result.faults = FileFaults();
+    if (!result.faults.empty()) {
+        if (!prompt.Confirm(MendQuestion(result.faults), MB_YESNO)) {
+            result.refused = true;
+            return result;
+        }
+        MendFaults(result.faults);
+        result.mended = true;
     }
-
-    result.outOfRange = TakeCheckedValues();
-    if (!result.outOfRange.empty()) {
-        ZarMessageBox(OutOfRangeMessage(kind_, result.outOfRange), MB_OK);
-        result.restoreRan = true;
-        result.restore = RestoreParamFile(store_, FileType(), programDirectory, prompt);
-        TakeRestoredValues(result.restore);
-    }
+    TakeFileValues();
     return result;
+}
+
+QStringList SearchParamsModel::WrittenKeys() const {
+    QStringList keys = {QStringLiteral("first_database_name"),
+                        QStringLiteral("peptide_mass_tolerance")};
+    if (kind_ == SearchKind::Sorvex) keys << QStringLiteral("num_results");
+    for (const char* key : {"create_output_files",
+                            "fragment_ion_tolerance",
+                            "num_output_lines",
+                            "num_description_lines",
+                            "show_fragment_ions",
+                            "print_duplicate_references",
+                            "enzyme_number",
+                            "max_num_differential_AA_per_mod",
+                            "nucleotide_reading_frame",
+                            "mass_type_parent",
+                            "mass_type_fragment",
+                            "remove_precursor_peak",
+                            "ion_cutoff_percentage",
+                            "max_num_internal_cleavage_sites",
+                            "match_peak_count",
+                            "match_peak_allowed_error",
+                            "match_peak_tolerance",
+                            "partial_sequence",
+                            "sequence_header_filter",
+                            "protein_mass_filter",
+                            "diff_search_options",
+                            "ion_series"})
+        keys << QString::fromLatin1(key);
+    for (int i = 0; i < ModificationTables::kStaticCount; ++i)
+        keys << modifications.GetStaticName(i);
+    return keys;
+}
+
+QString SearchParamsModel::LookupKey(const QString& key) {
+    // A residue's key is found by its letter ("add_C_"), whatever follows it, as the programs
+    // find it.
+    const bool residue =
+        key.startsWith(QLatin1String("add_")) && key.size() > 6 && key[5] == QLatin1Char('_');
+    return residue ? key.left(6) : key;
+}
+
+QString SearchParamsModel::DefaultValueOf(const QString& key) const {
+    if (key == QLatin1String("first_database_name")) return MachineDefaultDatabase();
+    CParamFile defaults;
+    defaults.LoadDefaults(FileType());
+    QString value;
+    defaults.GetEntryString(key, value);
+    return value;
+}
+
+std::vector<ProgramRefusal> SearchParamsModel::FileFaults() const {
+    std::vector<ProgramRefusal> faults;
+    for (const QString& key : WrittenKeys()) {
+        if (!store_.HoldsKey(LookupKey(key)))
+            faults.push_back({key, QString(), QStringLiteral("is missing")});
+    }
+    for (ProgramRefusal& refused : CheckSearchParams(store_)) faults.push_back(refused);
+    return faults;
+}
+
+QString SearchParamsModel::MendQuestion(const std::vector<ProgramRefusal>& faults) const {
+    QString list;
+    for (const ProgramRefusal& fault : faults) {
+        const QString value = DefaultValueOf(fault.key);
+        list += QStringLiteral("    %1; its default is %2\n")
+                    .arg(fault.Text(), value.isEmpty() ? QStringLiteral("empty") : value);
+    }
+    return QStringLiteral(
+               "The parameter file\n\n%1\n\nholds values the search programs do not take:\n\n%2\n"
+               "Set only these to their defaults? The rest of the file stays as it is.\n\n"
+               "No leaves the file as it is; the sheet opens once the file is mended.")
+        .arg(QDir::toNativeSeparators(paramFilePath_), list);
+}
+
+void SearchParamsModel::MendFaults(const std::vector<ProgramRefusal>& faults) {
+    CParamFile defaults;
+    defaults.LoadDefaults(FileType());
+    for (const ProgramRefusal& fault : faults) {
+        const QString value = DefaultValueOf(fault.key);
+        const QString key = LookupKey(fault.key);
+        if (store_.HoldsKey(key)) {
+            store_.ReplaceValue(key, value);
+        } else {
+            // The default line's own comment comes with it.
+            const QString line = defaults.GetLine(defaults.FindLine(fault.key, fault.key.size()));
+            const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
+            store_.AddEntry(fault.key, value,
+                            semicolon >= 0 ? line.mid(semicolon).trimmed() : QString());
+        }
+    }
+}
+
+QString SearchParamsModel::MachineDefaultDatabase() const {
+    // The default file names a database in a folder of another system: the first database of
+    // the configured database folder takes its place; without one, none is named.
+    const QString folder = PortablePath(basic.databaseDirectory);
+    const QStringList found = QDir(folder).entryList(
+        {QStringLiteral("*.fasta"), QStringLiteral("*.fa"), QStringLiteral("*.hdr")}, QDir::Files,
+        QDir::Name);
+    return found.isEmpty() ? QString() : JoinPath(folder, found.first());
 }
 
 void SearchParamsModel::LoadMachineDefaults() {
     store_.LoadDefaults(FileType());
-    // The default file names a database in a folder of another system: the first database of
-    // the configured database folder takes its place, else its name in that folder.
-    const QString folder = PortablePath(basic.databaseDirectory);
-    QString database;
-    if (!store_.GetEntryString(QStringLiteral("first_database_name"), database)) return;
-    const QStringList found = QDir(folder).entryList(
-        {QStringLiteral("*.fasta"), QStringLiteral("*.fa"), QStringLiteral("*.hdr")}, QDir::Files,
-        QDir::Name);
-    const QString name = found.isEmpty() ? GetFileNamePart(PortablePath(database)) : found.first();
-    store_.SetEntryString(QStringLiteral("first_database_name"), JoinPath(folder, name));
+    store_.SetEntryString(QStringLiteral("first_database_name"), MachineDefaultDatabase());
 }
 
-void SearchParamsModel::TakeRestoredValues(RestoreResult restore) {
-    // The values of the damaged file must not outlive it: what the check took from it is taken
-    // again from the file that replaced it.
-    if (restore != RestoreResult::CopiedDefault && restore != RestoreResult::DefaultsLoaded) return;
-    modifications.ResetAll();
-    const AdvancedPageValues reference;
-    advanced.peptideTolerance = reference.peptideTolerance;
-    advanced.fragmentTolerance = reference.fragmentTolerance;
-    TakeCheckedValues();
-}
-
-std::vector<RangeItem> SearchParamsModel::TakeCheckedValues() {
-    std::vector<RangeItem> outOfRange;
+void SearchParamsModel::TakeFileValues() {
     QString path;
     databasePath_ = store_.GetEntryString(QStringLiteral("first_database_name"), path)
                         ? path
@@ -237,66 +320,10 @@ std::vector<RangeItem> SearchParamsModel::TakeCheckedValues() {
             all = scan.Double(masses[i]) && scan.Word(residues[i]);
         }
         if (all) {
-            bool outside = false;
-            for (int i = 0; i < ModificationTables::kDifferentialCount; ++i) {
+            for (int i = 0; i < ModificationTables::kDifferentialCount; ++i)
                 modifications.SetDifferentialModification(i, residues[i], masses[i]);
-                if (!kFileModificationLimits.Contains(masses[i])) outside = true;
-            }
-            if (outside) outOfRange.push_back(RangeItem::DifferentialModifications);
         }
     }
-
-    double value = 0.0;
-    if (store_.GetEntryDouble(QStringLiteral("peptide_mass_tolerance"), value)) {
-        advanced.peptideTolerance = value;
-        if (!kFileToleranceLimits.Contains(value))
-            outOfRange.push_back(RangeItem::PeptideTolerance);
-    }
-    if (store_.GetEntryDouble(QStringLiteral("fragment_ion_tolerance"), value)) {
-        advanced.fragmentTolerance = value;
-        if (!kFileToleranceLimits.Contains(value)) {
-            outOfRange.push_back(RangeItem::FragmentTolerance);
-        }
-    }
-    bool staticOutside = false;
-    for (int i = 0; i < ModificationTables::kStaticCount; ++i) {
-        if (!store_.GetEntryDouble(modifications.GetStaticName(i), value)) continue;
-        if (kFileModificationLimits.Contains(value)) {
-            modifications.SetStaticModification(i, value);
-        } else {
-            staticOutside = true;
-        }
-    }
-    if (staticOutside) outOfRange.push_back(RangeItem::StaticModifications);
-    return outOfRange;
-}
-
-QString SearchParamsModel::OutOfRangeMessage(SearchKind kind, const std::vector<RangeItem>& items) {
-    const QString file = kind == SearchKind::Sorvex ? QStringLiteral("sorvex.params")
-                                                    : QStringLiteral("massmap.params");
-    QString text = QStringLiteral(
-                       "Error in %1 file. \nSorvex Search dialog box can not be opened "
-                       "\nuntil valid %1 file exists.\n")
-                       .arg(file);
-    text += QStringLiteral("The following values are out of range:\n");
-    for (RangeItem item : items) {
-        switch (item) {
-            case RangeItem::DifferentialModifications:
-                text += QStringLiteral("    One or more Differential Modifications\n");
-                break;
-            case RangeItem::PeptideTolerance:
-                text += QStringLiteral("    Peptide Tolerance\n");
-                break;
-            case RangeItem::FragmentTolerance:
-                text += QStringLiteral("    Fragment Ion Tolerance\n");
-                break;
-            case RangeItem::StaticModifications:
-                text +=
-                    QStringLiteral("    C-terminus, N-terminus or Amino Acid Mass Modifications\n");
-                break;
-        }
-    }
-    return text;
 }
 
 void SearchParamsModel::LoadInt(const char* key, int& field) const {
@@ -398,6 +425,7 @@ void SearchParamsModel::LoadPages() {
         }
     }
     basic.massType = (held.massTypeParent == 1 && held.massTypeFragment == 1) ? 1 : 0;
+    loadedMassType_ = basic.massType;
 }
 
 // ---- writing ----------------------------------------------------------------------------
@@ -420,41 +448,64 @@ QString SearchParamsModel::DiffSearchOptionsText() const {
 
 bool SearchParamsModel::WriteEntries() {
     databasePath_ = ResolvedDatabasePath();
-    held.massTypeParent = basic.massType;
-    held.massTypeFragment = basic.massType;
+    // A mass type the user chose is written to both keys; left as the file was read, the file's
+    // own two stay.
+    const bool massTypeChosen = heldReset_ || basic.massType != loadedMassType_;
+    if (massTypeChosen) {
+        held.massTypeParent = basic.massType;
+        held.massTypeFragment = basic.massType;
+    }
     const bool sorvex = kind_ == SearchKind::Sorvex;
     const QString ionSeries = QCFormat("%d %d %d ", advanced.aIons ? 1 : 0, advanced.bIons ? 1 : 0,
                                        advanced.yIons ? 1 : 0) +
                               ionSeriesWeights_;
 
     CParamFile& s = store_;
+    // A value no page shows is written when the file lacks it or Defaults set it back; otherwise
+    // the file's own text of it stays as it is.
+    const auto kept = [&](const char* key) {
+        return !heldReset_ && s.HoldsKey(QString::fromLatin1(key));
+    };
+    const auto heldInt = [&](const char* key, int value) {
+        return kept(key) || s.SetEntryInt(QString::fromLatin1(key), value);
+    };
+    const auto heldDouble = [&](const char* key, double value) {
+        return kept(key) || s.SetEntryDouble(QString::fromLatin1(key), value);
+    };
+    const auto heldText = [&](const char* key, const QString& value) {
+        return kept(key) || s.SetEntryString(QString::fromLatin1(key), value);
+    };
+    // An enzyme the list does not show (none is selected) stays as the file names it, for the
+    // check of the programs' table to name.
+    const bool enzymeKept = basic.enzymeIndex < 0 && s.HoldsKey(QStringLiteral("enzyme_number"));
     const bool written =
         s.SetEntryString(QStringLiteral("first_database_name"), databasePath_) &&
         s.SetEntryDouble(QStringLiteral("peptide_mass_tolerance"), advanced.peptideTolerance) &&
         (!sorvex || s.SetEntryInt(QStringLiteral("num_results"), advanced.numResults)) &&
-        s.SetEntryInt(QStringLiteral("create_output_files"), held.createOutputFiles) &&
+        heldInt("create_output_files", held.createOutputFiles) &&
         s.SetEntryDouble(QStringLiteral("fragment_ion_tolerance"), advanced.fragmentTolerance) &&
         s.SetEntryInt(QStringLiteral("num_output_lines"), advanced.outputLines) &&
-        s.SetEntryInt(QStringLiteral("num_description_lines"), held.numDescriptionLines) &&
+        heldInt("num_description_lines", held.numDescriptionLines) &&
         s.SetEntryInt(QStringLiteral("show_fragment_ions"), advanced.showFragmentIons ? 1 : 0) &&
         s.SetEntryInt(QStringLiteral("print_duplicate_references"),
                       advanced.printDuplicateReferences ? 1 : 0) &&
-        // No selection is written as the first enzyme: the engine needs a row number.
-        s.SetEntryInt(QStringLiteral("enzyme_number"), std::max(0, basic.enzymeIndex)) &&
-        s.SetEntryInt(QStringLiteral("max_num_differential_AA_per_mod"),
-                      held.maxDifferentialPerMod) &&
+        (enzymeKept ||
+         s.SetEntryInt(QStringLiteral("enzyme_number"), std::max(0, basic.enzymeIndex))) &&
+        heldInt("max_num_differential_AA_per_mod", held.maxDifferentialPerMod) &&
         s.SetEntryInt(QStringLiteral("nucleotide_reading_frame"), basic.readingFrame) &&
-        s.SetEntryInt(QStringLiteral("mass_type_parent"), held.massTypeParent) &&
-        s.SetEntryInt(QStringLiteral("mass_type_fragment"), held.massTypeFragment) &&
-        s.SetEntryInt(QStringLiteral("remove_precursor_peak"), held.removePrecursorPeak) &&
-        s.SetEntryDouble(QStringLiteral("ion_cutoff_percentage"), held.ionCutoffPercentage) &&
+        ((!massTypeChosen && kept("mass_type_parent")) ||
+         s.SetEntryInt(QStringLiteral("mass_type_parent"), held.massTypeParent)) &&
+        ((!massTypeChosen && kept("mass_type_fragment")) ||
+         s.SetEntryInt(QStringLiteral("mass_type_fragment"), held.massTypeFragment)) &&
+        heldInt("remove_precursor_peak", held.removePrecursorPeak) &&
+        heldDouble("ion_cutoff_percentage", held.ionCutoffPercentage) &&
         s.SetEntryInt(QStringLiteral("max_num_internal_cleavage_sites"), basic.cleavageSites) &&
-        s.SetEntryInt(QStringLiteral("match_peak_count"), held.matchPeakCount) &&
-        s.SetEntryInt(QStringLiteral("match_peak_allowed_error"), held.matchPeakAllowedError) &&
-        s.SetEntryDouble(QStringLiteral("match_peak_tolerance"), held.matchPeakTolerance) &&
-        s.SetEntryString(QStringLiteral("partial_sequence"), held.partialSequence) &&
-        s.SetEntryString(QStringLiteral("sequence_header_filter"), held.sequenceHeaderFilter) &&
-        s.SetEntryString(QStringLiteral("protein_mass_filter"), held.proteinMassFilter) &&
+        heldInt("match_peak_count", held.matchPeakCount) &&
+        heldInt("match_peak_allowed_error", held.matchPeakAllowedError) &&
+        heldDouble("match_peak_tolerance", held.matchPeakTolerance) &&
+        heldText("partial_sequence", held.partialSequence) &&
+        heldText("sequence_header_filter", held.sequenceHeaderFilter) &&
+        heldText("protein_mass_filter", held.proteinMassFilter) &&
         s.SetEntryString(QStringLiteral("diff_search_options"), DiffSearchOptionsText()) &&
         s.SetEntryString(QStringLiteral("ion_series"), ionSeries);
     if (!written) return false;
@@ -508,24 +559,32 @@ void SearchParamsModel::WriteEnzymeRows() {
     }
 }
 
-bool SearchParamsModel::SaveParamFile(InvalidParamsPrompt& prompt, const QString& programDirectory,
-                                      SaveFailure* failure, bool checkProgramLimits) {
+bool SearchParamsModel::SaveParamFile(SaveFailure* failure, bool checkProgramLimits) {
     SaveFailure why = SaveFailure::None;
     refusals_.clear();
+    saveStatus_ = {};
     SetDatabaseDirectory(basic.databaseDirectory);
     if (!WriteEntries()) {
-        RestoreParamFile(store_, FileType(), programDirectory, prompt);
+        // Nothing is written: the file is not replaced behind the user's back.
+        saveStatus_ = store_.LastStatus();
         why = SaveFailure::MissingEntry;
     } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_)).empty()) {
         why = SaveFailure::Refused;
     } else if (kind_ == SearchKind::Massmap) {
-        if (!store_.SaveAs(paramFilePath_)) why = SaveFailure::WriteFailed;
+        if (!store_.SaveAs(paramFilePath_)) {
+            saveStatus_ = store_.LastStatus();
+            why = SaveFailure::WriteFailed;
+        }
     } else {
         // Without a results folder there is no path (an empty one fails), so nothing lands in
         // the working folder.
         const QString folder = PortablePath(basic.resultsDirectory);
         const QString path = JoinPath(folder, QString::fromLatin1(InfoOf(FileType()).fileName));
         if (basic.resultsDirectory.isEmpty() || !store_.SaveAs(path)) {
+            saveStatus_ = basic.resultsDirectory.isEmpty()
+                              ? SearchStatus::Warning(QStringLiteral(
+                                    "No results folder is set to write sorvex.params into."))
+                              : store_.LastStatus();
             why = SaveFailure::WriteFailed;
         } else {
             // The next sheet opens in the folder searched last, with the file written there and
@@ -536,12 +595,21 @@ bool SearchParamsModel::SaveParamFile(InvalidParamsPrompt& prompt, const QString
             SetDtaMinIonCount(advanced.minIonCount);
             SetDtaGroupScan(advanced.groupScan);
             SetDtaMinGroupCount(advanced.minGroupCount);
-            SetDtaMassRange(basic.fastaRange.value.low, basic.fastaRange.value.high);
-            savedMassRange_ = basic.fastaRange.value;
+            // Only a range the user typed is kept as theirs; one the program proposed (the run's
+            // span) is not, so that the next run shows its own.
+            const MassRangeValue& range = basic.fastaRange;
+            if (IsMassRangeTyped()) {
+                SetDtaMassRange(range.value.low, range.value.high);
+                savedMassRange_ = range.value;
+            } else {
+                SetDtaMassRange(0.0, 0.0);
+                savedMassRange_.reset();
+            }
             paramFilePath_ = path;
             optionSummaryPath_ = JoinPath(folder, QString::fromLatin1(kOptionSummaryName));
         }
     }
+    if (why == SaveFailure::None) heldReset_ = false;
     if (failure) *failure = why;
     return why == SaveFailure::None;
 }
@@ -604,8 +672,8 @@ QString SearchParamsModel::OptionSummaryText() const {
     return text;
 }
 
-bool SearchParamsModel::WriteOptionSummary() const {
-    if (kind_ != SearchKind::Sorvex) return true;
+SearchStatus SearchParamsModel::WriteOptionSummary() const {
+    if (kind_ != SearchKind::Sorvex) return {};
     // Beside the parameter file of the search: in the folder searched.
     const QString path = basic.resultsDirectory.isEmpty()
                              ? optionSummaryPath_
@@ -613,21 +681,19 @@ bool SearchParamsModel::WriteOptionSummary() const {
                                         QString::fromLatin1(kOptionSummaryName));
     AtomicTextWriter writer(path, AtomicTextWriter::LineEnd::CRLF);
     if (path.isEmpty() || !writer.open()) {
-        ZarMessageBox(QStringLiteral("Couldn't open option output file:\n%1\n%2\n Will be unable "
-                                     "to print all options in html summary file")
-                          .arg(path, writer.errorString()),
-                      MB_OK);
-        return false;
+        return SearchStatus::Warning(
+            QStringLiteral("Couldn't open option output file:\n%1\n%2\n Will be unable "
+                           "to print all options in html summary file")
+                .arg(path, writer.errorString()));
     }
     if (advanced.printAdvancedParameters) writer.write(OptionSummaryText());
     if (!writer.commit()) {
-        ZarMessageBox(QStringLiteral("Couldn't write option output file:\n%1\n%2\n Will be unable "
-                                     "to print all options in html summary file")
-                          .arg(path, writer.errorString()),
-                      MB_OK);
-        return false;
+        return SearchStatus::Warning(
+            QStringLiteral("Couldn't write option output file:\n%1\n%2\n Will be unable "
+                           "to print all options in html summary file")
+                .arg(path, writer.errorString()));
     }
-    return true;
+    return {};
 }
 
 // ---- defaults ---------------------------------------------------------------------------
@@ -666,6 +732,7 @@ bool SearchParamsModel::IsAtDefaults() const {
 
 void SearchParamsModel::ApplyDefaults() {
     held = SheetHeldValues{};
+    heldReset_ = true;
     basic.threshold = kind_ == SearchKind::Sorvex ? BasicPageValues::kReferenceThreshold
                                                   : BasicPageValues::kMassmapReferenceThreshold;
     basic.cleavageSites = BasicPageValues::kReferenceCleavageSites;
@@ -711,18 +778,28 @@ void SearchParamsModel::SetDatabaseType(int type) {
     basic.databaseName = DatabaseFilterText();
 }
 
-bool SearchParamsModel::HasValidDatabase() const {
-    return !basic.databaseName.isEmpty() &&
-           IsValidDatabaseFile(PortablePath(ResolvedDatabasePath()));
+SearchStatus SearchParamsModel::DatabaseStatus() const {
+    if (basic.databaseName.isEmpty()) {
+        // None named: where one goes.
+        return SearchStatus::Warning(
+            QStringLiteral("%1\n\nNo database is chosen. Put a FASTA database (a .fasta file) "
+                           "into the database folder\n\n%2\n\nand choose it on the Basic "
+                           "Parameters page (\"...\" beside the database field); Options > "
+                           "Configuration names the database folder.")
+                .arg(QString::fromLatin1(kInvalidDatabaseMessage),
+                     QDir::toNativeSeparators(PortablePath(basic.databaseDirectory))));
+    }
+    const QString path = PortablePath(ResolvedDatabasePath());
+    const QString why = DatabaseFault(path);
+    if (why.isEmpty()) return {};
+    return SearchStatus::Warning(InvalidDatabaseText(path, why));
 }
 
-bool SearchParamsModel::OnDatabaseChanged() {
-    const bool valid = HasValidDatabase();
-    if (!basic.databaseName.isEmpty() && !valid) {
-        ZarMessageBox(QString::fromLatin1(kInvalidDatabaseMessage), MB_OK);
-    }
+SearchStatus SearchParamsModel::OnDatabaseChanged() {
+    SearchStatus status;
+    if (!basic.databaseName.isEmpty()) status = DatabaseStatus();
     ReadIndexedDatabaseHeader();
-    return valid;
+    return status;
 }
 
 bool SearchParamsModel::PrepareSearchDatabase() {
@@ -736,20 +813,16 @@ bool SearchParamsModel::PrepareSearchDatabase() {
     return recorded;
 }
 
-bool SearchParamsModel::CheckResultsDirectory() const {
+bool SearchParamsModel::ResultsDirectoryExists() const {
     const QString folder = PortablePath(basic.resultsDirectory);
-    if (folder.isEmpty()) return false;
-    if (QDir(folder).exists()) return true;
-    const int answer =
-        ZarMessageBox(QStringLiteral("The results directory \n\n") + basic.resultsDirectory +
-                          QStringLiteral("\n\ndoesn't exist.  Do you want to create it?"),
-                      MB_YESNO | MB_ICONQUESTION);
-    if (answer != IDYES) return false;
-    if (QDir().mkdir(folder)) return true;
-    ZarMessageBox(
-        QStringLiteral("Unable to create the results directory \n\n") + basic.resultsDirectory,
-        MB_OK);
-    return false;
+    return !folder.isEmpty() && QDir(folder).exists();
+}
+
+SearchStatus SearchParamsModel::MakeResultsDirectory() const {
+    const QString folder = PortablePath(basic.resultsDirectory);
+    if (!folder.isEmpty() && QDir().mkdir(folder)) return {};
+    return SearchStatus::Warning(QStringLiteral("Unable to create the results directory \n\n") +
+                                 basic.resultsDirectory);
 }
 
 bool SearchParamsModel::ReadIndexedDatabaseHeader() {
@@ -816,6 +889,10 @@ void SearchParamsModel::SetRunMassRange(double low, double high, double boundLow
     range.value = {RoundTo001(savedMassRange_->low), RoundTo001(savedMassRange_->high)};
     range.bounds = {std::min(range.bounds.low, range.value.low),
                     std::max(range.bounds.high, range.value.high)};
+}
+
+bool SearchParamsModel::IsMassRangeTyped() const {
+    return basic.fastaRange.value != basic.fastaRange.defaultPair;
 }
 
 void SearchParamsModel::SetScanLimits(int first, int last, int low, int high) {

@@ -9,6 +9,7 @@
 #include "search/ParamFile.h"
 #include "search/ParamFileRestore.h"
 #include "search/SearchLimits.h"
+#include "search/SearchStatus.h"
 
 #include "document/EnzymeTable.h"
 
@@ -42,7 +43,7 @@ struct MassRangeValue {
     MassPair bounds = kEditBounds;
 };
 
-// Limits of the numeric fields, as the pages' edits enforce them.
+// Limits of the numeric fields. The numbers are the programs' table's (SearchLimits.h).
 struct IntLimits {
     int low;
     int high;
@@ -53,17 +54,8 @@ struct DoubleLimits {
     double high;
     bool Contains(double v) const { return v >= low && v <= high; }
 };
-inline constexpr DoubleLimits kToleranceLimits{0.0, 25.0};  // precursor, peptide, fragment
-inline constexpr IntLimits kScanCountLimits{0, 1000};       // group scan, group count, ion count
-inline constexpr IntLimits kChargeLimits{0, 6};
-inline constexpr IntLimits kResultsScoredLimits{10, 1000};
-inline constexpr IntLimits kOutputLinesLimits{5, 200};
-inline constexpr IntLimits kCleavageSitesLimits{1, 12};
-inline constexpr DoubleLimits kThresholdLimits{0.0, 1e20};
-// Values of a parameter file that stop the sheet from opening.
-inline constexpr DoubleLimits kFileToleranceLimits{-10.0, 10.0};
-inline constexpr DoubleLimits kFileModificationLimits{ModificationTables::kMinimumMass,
-                                                      ModificationTables::kMaximumMass};
+// A limit of the table for a field of whole numbers.
+IntLimits WholeLimits(const ProgramLimit& limit);
 
 // The basic page: Sorvex "Basic Parameters" (General) and Massmap "Basic Parameters".
 struct BasicPageValues {
@@ -177,21 +169,9 @@ struct SearchSettings {
     static SearchSettings FromStore(SearchKind kind);
 };
 
-// Said when the database chosen for a search is missing or no database.
-inline constexpr const char* kInvalidDatabaseMessage =
-    "Can't find that database or database is invalid!";
-
 // Where the installed default parameter files are (the program folder); empty when the data
 // system's core path is not known.
 QString DefaultParamFileFolder();
-
-// Out-of-range items of a parameter file, in the order the message lists them.
-enum class RangeItem {
-    DifferentialModifications,
-    PeptideTolerance,
-    FragmentTolerance,
-    StaticModifications
-};
 
 class SearchParamsModel {
   public:
@@ -217,31 +197,35 @@ class SearchParamsModel {
     void SetEnzymeTable(const CEnzymeTable::Records* records) { enzymes_ = records; }
     QStringList EnzymeListNames() const;
 
-    // Reading the file when the sheet is made. Missing file: defaults, no checks. No database
-    // entry, or values out of range (after the message listing them): the restore procedure.
+    // Reading the file when the sheet is made. A missing file gives the defaults, without a word.
+    // A file that holds values the programs do not take (by the programs' own table), or lacks
+    // entries, has them named, as written; where the user agrees only those are set to their
+    // defaults (nothing is written yet), otherwise the file is left as it is and the sheet is not
+    // to be opened. The user's file is never replaced as a whole.
     struct ReadResult {
         bool opened = false;
-        bool restoreRan = false;
-        RestoreResult restore = RestoreResult::Unchanged;
-        std::vector<RangeItem> outOfRange;
+        std::vector<ProgramRefusal> faults;  // as the file held them
+        bool mended = false;   // the user agreed: the named values now hold their defaults
+        bool refused = false;  // the user did not: the sheet is not to be opened
+        SearchStatus status;   // a file that is there but could not be read
     };
-    ReadResult ReadParamFile(InvalidParamsPrompt& prompt, const QString& programDirectory);
-    static QString OutOfRangeMessage(SearchKind kind, const std::vector<RangeItem>& items);
+    ReadResult ReadParamFile(InvalidParamsPrompt& prompt);
+    // The question that names the faults of the file.
+    QString MendQuestion(const std::vector<ProgramRefusal>& faults) const;
 
     // Copies the file's values into the pages and the held values (missing keys as the
     // mapping says: kept, or the held default).
     void LoadPages();
 
-    // Why saving failed: an entry missing from the store (the restore procedure has run), a
-    // value the search programs would refuse (Refusals() tells them; nothing said yet), or the
-    // file could not be written (its message shown, the old file left in place).
+    // Why saving failed: an entry missing from the store, a value the search programs would
+    // refuse (Refusals() tells them), or the file could not be written (the old file left in
+    // place). SaveStatus() says why, for the window to show.
     enum class SaveFailure { None, MissingEntry, Refused, WriteFailed };
     // Writes the pages and held values into the store and saves it into the results folder
-    // (Massmap: its parameter-file path). A missing entry runs the restore procedure and
-    // nothing is saved; so is nothing when checkProgramLimits finds a value the programs
-    // refuse. True only when the file was written.
-    bool SaveParamFile(InvalidParamsPrompt& prompt, const QString& programDirectory,
-                       SaveFailure* failure = nullptr, bool checkProgramLimits = false);
+    // (Massmap: its parameter-file path). Nothing is saved on a missing entry, nor when
+    // checkProgramLimits finds a value the programs refuse. True only when the file was written.
+    bool SaveParamFile(SaveFailure* failure = nullptr, bool checkProgramLimits = false);
+    const SearchStatus& SaveStatus() const { return saveStatus_; }
     // What the programs would refuse, as the last checked save found it.
     const std::vector<ProgramRefusal>& Refusals() const { return refusals_; }
     // The store part of saving: entries in order, then the enzyme rows. False on a missing
@@ -255,8 +239,8 @@ class SearchParamsModel {
     // The option text for the extraction program; each option ends in a blank.
     QString BuildExtractionOptions() const;
     // "sorvex_options.params": the ten option texts when "Print Advanced Parameters" is
-    // checked, else an empty file. False (with its message) when it cannot be written.
-    bool WriteOptionSummary() const;
+    // checked, else an empty file. Empty when written, else why it could not be.
+    SearchStatus WriteOptionSummary() const;
     QString OptionSummaryText() const;
 
     bool IsAtDefaults() const;
@@ -272,17 +256,18 @@ class SearchParamsModel {
     QString DatabaseFilterText() const;
     void SetDatabaseType(int type);
 
-    // The basic page's database checks. Whether the database the search would use is a usable
-    // file; OnDatabaseChanged (leaving the database field) also says so with a message when it
-    // is not, and takes the header's settings of an indexed database either way.
-    bool HasValidDatabase() const;
-    bool OnDatabaseChanged();
+    // The basic page's database checks. Why the database the search would use is no usable
+    // database, with its path (empty when it is one); OnDatabaseChanged (leaving the database
+    // field) also takes the header's settings of an indexed database either way.
+    SearchStatus DatabaseStatus() const;
+    bool HasValidDatabase() const { return DatabaseStatus().IsEmpty(); }
+    SearchStatus OnDatabaseChanged();
     // When a search starts: records the database's size, and for an indexed database takes
     // its mass range from the header. True when the database was recorded before.
     bool PrepareSearchDatabase();
-    // The results folder exists, or the user agreed to have it made (one level) and it was
-    // made; a folder that cannot be made is reported.
-    bool CheckResultsDirectory() const;
+    // The results folder, and making it (one level) when it does not exist; empty when made.
+    bool ResultsDirectoryExists() const;
+    SearchStatus MakeResultsDirectory() const;
 
     // Takes an indexed database's settings from its header (the basic page's reader): only for
     // an indexed database with a name; false when the header cannot be read.
@@ -296,6 +281,9 @@ class SearchParamsModel {
     // one, as the value (the bounds widened to hold it). Clearing the field, and Defaults, give
     // the run's pair back.
     void SetRunMassRange(double low, double high, double boundLow, double boundHigh);
+    // Whether the Mass Range is one the user chose: it differs from the one proposed (the run's
+    // span). Only such a range is kept as the user's.
+    bool IsMassRangeTyped() const;
     void SetScanLimits(int first, int last, int low, int high);
     // The trace view's range: kept as the scan bounds, and the scan pair while tracking.
     void TrackScanRange(int first, int last);
@@ -315,12 +303,19 @@ class SearchParamsModel {
     static QString FormatEnzymeRow(int number, const EnzymeRecord& record);
 
   private:
-    // Steps of reading: the values that are checked (database path, modifications,
-    // tolerances), returning those out of range; and taking them again after a restore.
-    std::vector<RangeItem> TakeCheckedValues();
-    void TakeRestoredValues(RestoreResult restore);
+    // Steps of reading: what the file holds that the programs do not take, mending it, and the
+    // values taken from the file before the pages are loaded.
+    std::vector<ProgramRefusal> FileFaults() const;
+    void MendFaults(const std::vector<ProgramRefusal>& faults);
+    void TakeFileValues();
+    // The keys the sheet writes, in the order it writes them.
+    QStringList WrittenKeys() const;
+    // The text a key is looked for by in a file, and its default value.
+    static QString LookupKey(const QString& key);
+    QString DefaultValueOf(const QString& key) const;
     // The default file, naming a database of the configured database folder.
     void LoadMachineDefaults();
+    QString MachineDefaultDatabase() const;
     void LoadInt(const char* key, int& field) const;
     void LoadDouble(const char* key, double& field) const;
     void LoadFlag(const char* key, bool& field) const;
@@ -339,6 +334,13 @@ class SearchParamsModel {
     QString ionSeriesWeights_;
     std::optional<MassPair> savedMassRange_;
     std::vector<ProgramRefusal> refusals_;
+    SearchStatus saveStatus_;
+    // The held values were set back to their defaults: they are written; otherwise the file's
+    // own text of a value no page shows stays as it is.
+    bool heldReset_ = false;
+    // The mass type the pages showed as the file was read: a choice the user did not change
+    // leaves the file's two mass types as they are.
+    int loadedMassType_ = -1;
 };
 
 }  // namespace zar

@@ -96,7 +96,7 @@ bool SendToSorvexQueue(const SorvexQueueJob& job, int waitMilliseconds, QString*
 bool StartSorvexQueueProgram(QString* failure) {
     ProgramStart start;
     start.program = ResolveOutsideProgram(SearchProgramFolder(), GetSorvexQueueProgram());
-    return COutsideProgram::StartDetached(start, failure);
+    return CChildProcess::StartDetached(start, failure);
 }
 
 }  // namespace zar

@@ -3,7 +3,6 @@
 #include "spectrumviews/RawFileMessages.h"
 
 #include "document/ZarMessages.h"
-#include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/messages/Messages.h"
 #include "platform/rawfile/VRawfile.h"
@@ -44,27 +43,24 @@ IonSlotMask PepmatchOptions::slotMask() const {
 CPepmatchData::CPepmatchData() = default;
 CPepmatchData::~CPepmatchData() = default;
 
-bool CPepmatchData::OpenRawFile(const QString& path, VRawfile* shared) {
+Status CPepmatchData::OpenRawFile(const QString& path, VRawfile* shared) {
     reader_ = nullptr;
     firstScan_ = lastScan_ = 0;
     if (shared && shared->isOpen() && shared->fileName() == path) {
         reader_ = shared;
     } else {
         if (!ownReader_) ownReader_ = std::make_unique<VRawfile>();
-        if (!(ownReader_->isOpen() && ownReader_->fileName() == path) && !ownReader_->open(path)) {
-            ZarMessageBox(QString::fromLatin1(kRawFileOpenFailedText));
-            return false;
-        }
+        if (!(ownReader_->isOpen() && ownReader_->fileName() == path) && !ownReader_->open(path))
+            return Status::Failed(QString::fromLatin1(kRawFileOpenFailedText));
         reader_ = ownReader_.get();
     }
     if (!reader_->setCurrentController(0, 1) || reader_->numSpectra() <= 0) {
         reader_ = nullptr;
-        ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText));
-        return false;
+        return Status::Failed(QString::fromLatin1(kRawFileNoMSDataText));
     }
     firstScan_ = reader_->firstScan();
     lastScan_ = reader_->lastScan();
-    return true;
+    return Status::Done();
 }
 
 bool CPepmatchData::SetScanFromRetentionTime(double retentionTime) {
@@ -90,16 +86,13 @@ bool CPepmatchData::prepareGrid(const QString& sequence, const FragmentIonTable&
     return true;
 }
 
-bool CPepmatchData::CalculateSequenceIons(const QString& sequence, const PepmatchOptions& options,
-                                          const ResidueMassShifts& shifts,
-                                          const TerminalMassShifts& terminals) {
-    if (sequence.isEmpty()) {
-        ZarMessageBox(QString::fromLatin1(kNoSequenceText));
-        return false;
-    }
+Status CPepmatchData::CalculateSequenceIons(const QString& sequence, const PepmatchOptions& options,
+                                            const ResidueMassShifts& shifts,
+                                            const TerminalMassShifts& terminals) {
+    if (sequence.isEmpty()) return Status::Failed(QString::fromLatin1(kNoSequenceText));
     const FragmentMassModel model(options.monoisotopic != 0, shifts, terminals);
     const FragmentIonTable table = ComputeFragmentIons(sequence, model, options.slotMask());
-    if (!prepareGrid(sequence, table)) return true;
+    if (!prepareGrid(sequence, table)) return Status::Done();
     const int rows = std::min(table.residueCount, grid_->rowCount());
     const int columns = grid_->columnCount();
     for (int i = 1; i <= rows; ++i) {
@@ -110,7 +103,7 @@ bool CPepmatchData::CalculateSequenceIons(const QString& sequence, const Pepmatc
                 grid_->setNumberCell(i, column, NumberText(mass), false, 0);
         }
     }
-    return true;
+    return Status::Done();
 }
 
 void CPepmatchData::fillIon(PepmatchIon& ion, double mass, int slot, int residue1,
@@ -124,11 +117,8 @@ void CPepmatchData::fillIon(PepmatchIon& ion, double mass, int slot, int residue
     ++ionList_->labelledIonCount_;
 }
 
-bool CPepmatchData::PerformPepmatch(const QString& sequence, const PepmatchOptions& options) {
-    if (sequence.isEmpty()) {
-        ZarMessageBox(QString::fromLatin1(kNoSequenceText));
-        return false;
-    }
+Status CPepmatchData::PerformPepmatch(const QString& sequence, const PepmatchOptions& options) {
+    if (sequence.isEmpty()) return Status::Failed(QString::fromLatin1(kNoSequenceText));
     const FragmentMassModel model(options.monoisotopic != 0);
     const FragmentIonTable table = ComputeFragmentIons(sequence, model, options.slotMask());
     const int n = table.residueCount;
@@ -186,7 +176,7 @@ bool CPepmatchData::PerformPepmatch(const QString& sequence, const PepmatchOptio
 
     ionList_->sequence_ = sequence;
     if (notifyTarget_) PostMessage(notifyTarget_, kMsgPepmatchDone, 0, 0);
-    return true;
+    return Status::Done();
 }
 
 void CPepmatchData::matchCurrentScan() {

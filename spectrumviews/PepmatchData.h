@@ -3,6 +3,7 @@
 // grid, keeps them as labelled ions, matches them against the current scan of the run and tells
 // the main window that new labels exist. Runs on the user-interface thread only.
 
+#include "platform/core/Status.h"
 #include "spectrumviews/FragmentIons.h"
 
 #include <QString>
@@ -130,8 +131,8 @@ class CPepmatchData {
     CPepmatchData& operator=(const CPepmatchData&) = delete;
 
     // Binds a reader on the run: the shared one (the document's) when it has this file open,
-    // else a reader of the engine's own. False after a message.
-    bool OpenRawFile(const QString& path, VRawfile* shared = nullptr);
+    // else a reader of the engine's own. Fails with the reason for the window to show.
+    Status OpenRawFile(const QString& path, VRawfile* shared = nullptr);
     // The scan nearest the time becomes the current scan; false when the reader cannot say.
     bool SetScanFromRetentionTime(double retentionTime);
     void SetCurrentScan(int scan) { currentScan_ = scan; }
@@ -144,13 +145,13 @@ class CPepmatchData {
     // Receives the "Pepmatch done" message (the main window).
     void SetNotifyTarget(QObject* target) { notifyTarget_ = target; }
 
-    // Computes, labels and matches the ions; false when the sequence is empty.
-    bool PerformPepmatch(const QString& sequence, const PepmatchOptions& options);
-    // Writes the selected series into the grid only.
+    // Computes, labels and matches the ions; fails when the sequence is empty.
+    Status PerformPepmatch(const QString& sequence, const PepmatchOptions& options);
+    // Writes the selected series into the grid only; fails when the sequence is empty.
     // shifts, terminals: the static modifications of the search the sequence was found with.
-    bool CalculateSequenceIons(const QString& sequence, const PepmatchOptions& options,
-                               const ResidueMassShifts& shifts = {},
-                               const TerminalMassShifts& terminals = {});
+    Status CalculateSequenceIons(const QString& sequence, const PepmatchOptions& options,
+                                 const ResidueMassShifts& shifts = {},
+                                 const TerminalMassShifts& terminals = {});
 
     const CPepmatchIonList* GetIonList() const { return ionList_.get(); }
     const std::array<ColorRef, kMaxColorSets>& GetLabelColors() const { return labelColors_; }

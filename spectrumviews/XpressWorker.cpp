@@ -2,6 +2,7 @@
 
 #include "document/OutFileFormat.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <unordered_map>
 
@@ -77,6 +78,12 @@ bool CXpressWorker::Start(XpressJob job) {
     busy_.store(true);
     thread_ = std::thread([this, job = std::move(job)]() mutable {
         XpressJobResult result = Run(job, cancel_, progress_, &readingRun_);
+        // The pass read the whole run with a reader of its own and copied every hit: what it
+        // freed goes back to the system, not kept by the allocator for a next pass.
+        std::vector<SearchHitRecord>().swap(job.hits);
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         // Free before the message arrives, so that its handler may start the next job.
         busy_.store(false);
         if (job.target)

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace zar {
 namespace {
 
@@ -30,9 +32,15 @@ QSize CInfoBar::TemplateSize() {
                  kTemplateHeight * metrics.height() / 8);
 }
 
+QSize CInfoBar::DefaultSize() {
+    const QSize size = TemplateSize();
+    // The bar keeps 9 pixels for its splitter side and margins (GetInsideRect).
+    return {std::max(size.width(), CMSnListPage::SheetWidthForNames() + 9), size.height()};
+}
+
 bool CInfoBar::Create(CMainFrame& frame) {
     SetSection(QStringLiteral("InfoBarSize"));
-    if (!CSheetDlgBar::Create(&frame, TemplateSize(), false)) return false;
+    if (!CSheetDlgBar::Create(&frame, DefaultSize(), false)) return false;
     setWindowTitle(QStringLiteral("Info Bar"));
     // After the sizes were loaded: a stored size below the minimum stands.
     SetMinimumSize(kMinimumSize, kMinimumSize);
@@ -97,6 +105,9 @@ void CInfoBar::UpdateMSnTimeRange(double start, double end) {
 }
 void CInfoBar::ParseScanList() {
     msn_.ParseScanList();
+}
+void CInfoBar::ForgetRunPicks() {
+    msn_.ForgetPicks();
 }
 
 void CInfoBar::Reset() {

@@ -35,6 +35,9 @@ class CInfoBar : public CSheetDlgBar, public CInfoBarTarget {
     bool Create(CMainFrame& frame);
     // The template's size in pixels for the program's font.
     static QSize TemplateSize();
+    // The size on a first run: the template's, widened where the MSn Browser's experiment names
+    // need more room than its width leaves them.
+    static QSize DefaultSize();
 
     // CInfoBarTarget
     void ShowPage(int page) override;
@@ -50,6 +53,7 @@ class CInfoBar : public CSheetDlgBar, public CInfoBarTarget {
     void UpdateMSnListPage() override;
     void UpdateMSnTimeRange(double start, double end) override;
     void ParseScanList() override;
+    void ForgetRunPicks() override;
 
     void RefreshDtaListPage();
     void RefreshZarmassPage();

@@ -8,13 +8,16 @@
 #include "platform/core/Numbers.h"
 #include "platform/grid/GridWnd.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
+#include <QStyle>
 
 #include <algorithm>
 #include <cctype>
@@ -30,6 +33,11 @@ constexpr int kTrackBox = 8745;
 constexpr int kUseSelectedItems = 9283;
 constexpr int kSelectAll = 9281;
 constexpr int kSelectNone = 9282;
+// Room beside a label in its cell, and round the page's controls.
+constexpr int kCellPadding = 12;
+constexpr int kPageMargin = 2;
+// What a tab sheet takes round its pages besides its frame.
+constexpr int kSheetPadding = 4;
 
 // The run's range is widened to whole hundredths, so that no scan of the run falls outside it.
 double floor001(double x) {
@@ -88,7 +96,7 @@ CMSnListPage::~CMSnListPage() {
 bool CMSnListPage::OnInitDialog() {
     if (!initialised_) {
         auto* layout = new QGridLayout(this);
-        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
         layout->setHorizontalSpacing(4);
         layout->setVerticalSpacing(4);
         auto* label = new QLabel(QStringLiteral("Time range (min):"), this);
@@ -174,6 +182,18 @@ QString CMSnListPage::ExperimentLabel(const MSnPrecursorGroup& e) {
     const double e1 = e.energies.size() > 0 ? e.energies[0] : 0.0;
     const double e2 = e.energies.size() > 1 ? e.energies[1] : 0.0;
     return QCFormat("MS%d of %.2lf@%.1lf %.2lf@%.1lf", 3, m1, e1, m2, e2);
+}
+
+int CMSnListPage::SheetWidthForNames() {
+    const QFontMetrics metrics(QApplication::font());
+    const QString widest = QStringLiteral("MS3 of 1888.88@35.0 1888.88@35.0");
+    QStyle* style = QApplication::style();
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    // The label and its cell padding, the grid's frame and scroll bar, the page's margins and
+    // the sheet's frame round its pages.
+    return metrics.horizontalAdvance(widest) + kCellPadding + 2 * frame +
+           style->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * kPageMargin + 2 * frame +
+           kSheetPadding;
 }
 
 void CMSnListPage::FillList() {
@@ -321,6 +341,13 @@ void CMSnListPage::ParseScanList() {
     doc->LoadDenovoSpectra(numbers);
 }
 
+void CMSnListPage::ForgetPicks() {
+    selected_.reset();
+    if (!grid_) return;
+    grid_->clearSelection();
+    grid_->setCurrentIndex(QModelIndex());
+}
+
 void CMSnListPage::ShowExperimentScans(int row) {
     if (!grid_) return;
     const QString label = grid_->GetValueRowCol(row, 1);
@@ -372,10 +399,9 @@ void CMSnListPage::OnTrack() {
 
 void CMSnListPage::FitColumns() {
     // A label is never cut: in a narrow bar the grid scrolls sideways instead.
-    const int cellPadding = 12;
     if (initialised_)
         SpreadSpareWidth(*grid_,
-                         {{1, std::max(kExperimentColumnWidth, labelWidth_ + cellPadding)}});
+                         {{1, std::max(kExperimentColumnWidth, labelWidth_ + kCellPadding)}});
 }
 
 void CMSnListPage::OnContextMenu(const QPoint& global) {

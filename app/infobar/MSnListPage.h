@@ -49,6 +49,9 @@ class CMSnListPage : public CSheetPage, public CMSnListGridOwner {
     // Hands the current selected-scan list to the document again (after the de novo settings
     // changed).
     void ParseScanList();
+    // Another run was opened: the selected-scan list and the marked rows belong to the old one
+    // and go, so that no later hand-over reads the new run's scans by the old numbers.
+    void ForgetPicks();
 
     // Lists the experiments of the range the edit shows; an edit that holds no valid range is
     // given the range listed.
@@ -63,6 +66,9 @@ class CMSnListPage : public CSheetPage, public CMSnListGridOwner {
 
     // The experiment label of a pair of precursors with their energies.
     static QString ExperimentLabel(const MSnPrecursorGroup& experiment);
+    // The width of the bar's tab sheet in which the page shows a label of four-digit precursors
+    // whole, beside its scroll bar, with the program's font and style.
+    static int SheetWidthForNames();
     // The scans of the experiments a label names, appended to scans: the MS3 scans of the pair
     // and the MS2 scans of its first precursor, whatever their time. False when the label names
     // no precursors.

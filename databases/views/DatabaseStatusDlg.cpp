@@ -4,8 +4,11 @@
 #include "document/SearchResults.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/controls/StatusWindow.h"
+#include "platform/core/Status.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +32,16 @@ CDatabaseStatusDlg::CDatabaseStatusDlg(QWidget* parent) : CDialogBase(kTemplateI
     });
     messages_.on(dbmsg::ProgressMessage(), [this](const Message& m) {
         progress_->setValue(std::clamp(static_cast<int>(m.wParam), 0, 100));
+        return 0;
+    });
+    // The end of the look-up, posted next, deletes this dialog: the box is shown from the
+    // application once this message is handled, so that it never waits inside a dialog that is
+    // gone.
+    messages_.on(dbmsg::TellUserMessage(), [](const Message& m) {
+        if (const Status* status = m.payloadAs<Status>())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [told = *status] { ShowStatus(told); },
+                Qt::QueuedConnection);
         return 0;
     });
 }

@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -341,6 +340,7 @@ void CFastaDbIndexerDlg::ReadParamFile() {
     // A database folder that never had a build has no file yet: that is no fault. A file that is
     // there but cannot be read is told.
     if (!QFileInfo::exists(paramPath_) || !paramFile_.Open(paramPath_)) {
+        if (QFileInfo::exists(paramPath_)) ZarMessageBox(paramFile_.LastStatus().text, MB_OK);
         paramFile_.LoadDefaults(ParamFileType::Buildix);
         return;
     }
@@ -623,38 +623,23 @@ qint64 CFastaDbIndexerDlg::FreeDiskSpace(const QString& folder) const {
 
 bool CFastaDbIndexerDlg::StartBuilder(const QString& program, const QStringList& arguments,
                                       const QString& workingFolder, QString& error) {
-    if (!QFileInfo(FolderOf(program)).isDir()) {
-        error = QStringLiteral("bad path");
-        return false;
-    }
-    if (!QFileInfo(program).isFile()) {
-        error = QStringLiteral("program or batch file not found");
-        return false;
-    }
-    if (!QFileInfo(workingFolder).isDir()) {
-        error = QStringLiteral("bad starting directory");
-        return false;
-    }
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setWorkingDirectory(workingFolder);
-    connect(process.get(), &QProcess::readyReadStandardOutput, this,
+    ProgramStart start;
+    start.program = program;
+    start.arguments = arguments;
+    start.workingDirectory = workingFolder;
+    start.keepOutput = true;
+    start.separateErrors = true;
+    auto builder = std::make_unique<CChildProcess>();
+    connect(builder.get(), &CChildProcess::OutputReceived, this,
             &CFastaDbIndexerDlg::OnBuilderOutput);
-    connect(process.get(), &QProcess::readyReadStandardError, this,
-            &CFastaDbIndexerDlg::OnBuilderOutput);
-    connect(process.get(), &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus status) {
-                OnBuilderFinished(exitCode, status == QProcess::CrashExit);
-            });
-    process->start();
-    if (!process->waitForStarted()) {
-        error = QStringLiteral("CreateProcess error %1").arg(static_cast<int>(process->error()));
-        return false;
-    }
+    connect(builder.get(), &CChildProcess::Finished, this,
+            [this](int exitCode, bool crashed) { OnBuilderFinished(exitCode, crashed); });
+    connect(builder.get(), &CChildProcess::Stopped, this, &CFastaDbIndexerDlg::OnBuilderStopped);
+    if (!builder->Start(start, &error)) return false;
     builderOutput_.clear();
     builderErrors_.clear();
-    builder_ = std::move(process);
+    closeWhenStopped_ = false;
+    builder_ = std::move(builder);
     return true;
 }
 
@@ -664,8 +649,9 @@ bool CFastaDbIndexerDlg::IsBuilding() const {
 
 void CFastaDbIndexerDlg::OnBuilderOutput() {
     if (!builder_) return;
-    builderOutput_ += QString::fromLocal8Bit(builder_->readAllStandardOutput());
-    builderErrors_ += QString::fromLocal8Bit(builder_->readAllStandardError());
+    builderOutput_ = builder_->Output();
+    builderErrors_ = builder_->Errors();
+    if (builder_->IsStopping()) return;
     const QStringList lines = builderOutput_.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!lines.isEmpty()) statusLabel_->setText(lines.last().trimmed());
 }
@@ -704,38 +690,49 @@ QString CFastaDbIndexerDlg::BuilderOutcomeMessage(const QString& indexedPath, in
 void CFastaDbIndexerDlg::OnBuilderFinished(int exitCode, bool crashed) {
     if (!builder_) return;
     OnBuilderOutput();
-    // The process object is in its own signal: it goes once the signal is done.
+    // A builder that could not run says why in place of its own words.
+    const QString startError = builder_->StartError();
+    // The runner is in its own signal: it goes once the signal is done.
     builder_.release()->deleteLater();
     buildButton_->setEnabled(true);
     statusLabel_->clear();
     const bool built = !crashed && exitCode == 0;
-    ZarMessageBox(
-        BuilderOutcomeMessage(builtPath_, exitCode, crashed, builderOutput_, builderErrors_),
-        MB_OK | (built ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+    ZarMessageBox(BuilderOutcomeMessage(builtPath_, exitCode, crashed, builderOutput_,
+                                        startError.isEmpty() ? builderErrors_ : startError),
+                  MB_OK | (built ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
 }
 
 void CFastaDbIndexerDlg::StopBuilder() {
-    if (!builder_) return;
-    std::unique_ptr<QProcess> process = std::move(builder_);
-    process->disconnect(this);
+    if (!builder_ || builder_->IsStopping()) return;
     // Asked to stop, the builder takes away the files it has made; only one that does not
-    // answer is killed.
-    process->terminate();
-    if (!process->waitForFinished(kBuilderStopWaitMs)) {
-        process->kill();
-        process->waitForFinished();
-    }
+    // answer in its time is killed.
+    builder_->RequestStop(kBuilderStopWaitMs);
+    buildButton_->setEnabled(false);
+    statusLabel_->setText(QStringLiteral("Stopping the build..."));
+}
+
+void CFastaDbIndexerDlg::OnBuilderStopped() {
+    if (!builder_) return;
+    builder_.release()->deleteLater();
     buildButton_->setEnabled(true);
     statusLabel_->clear();
+    if (closeWhenStopped_) {
+        closeWhenStopped_ = false;
+        CDialogBase::reject();
+    }
 }
 
 void CFastaDbIndexerDlg::reject() {
     if (IsBuilding()) {
+        // Already stopping: the dialog closes when the builder has ended.
+        if (builder_->IsStopping()) return;
         if (ZarMessageBox(QStringLiteral("The indexed database is still being built.\n"
                                          "Stop the build?"),
                           MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
+        closeWhenStopped_ = true;
         StopBuilder();
+        return;
     }
     CDialogBase::reject();
 }
@@ -746,10 +743,13 @@ bool CFastaDbIndexerDlg::SaveParamFile() {
     settings_.sortDirectory = tempDirectory_;
     settings_.sortProgram = sortProgram_;
     if (!WriteBuildixSettings(paramFile_, settings_, enzymeRecords_)) {
+        ZarMessageBox(paramFile_.LastStatus().text, MB_OK);
         RestoreDefaultParamFile();
         return false;
     }
-    return paramFile_.SaveAs(paramPath_);
+    if (paramFile_.SaveAs(paramPath_)) return true;
+    if (!paramFile_.LastStatus().IsEmpty()) ZarMessageBox(paramFile_.LastStatus().text, MB_OK);
+    return false;
 }
 
 void CFastaDbIndexerDlg::OnOK() {

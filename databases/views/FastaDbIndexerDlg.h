@@ -12,6 +12,8 @@
 #include "search/ModificationTables.h"
 #include "search/ParamFile.h"
 
+#include "document/ChildProcess.h"
+
 #include "platform/controls/DialogBase.h"
 #include "platform/messages/Messages.h"
 
@@ -24,7 +26,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QProcess;
 class QPushButton;
 
 namespace zar {
@@ -151,8 +152,10 @@ class CFastaDbIndexerDlg : public CDialogBase {
     void OnContextMenu(CGXGridWnd* grid, const QPoint& globalPos);
     void OnBuilderOutput();
     void OnBuilderFinished(int exitCode, bool crashed);
-    // Asks the builder to stop and waits for it; nothing is reported.
+    // Asks the builder to stop; nothing is reported. The window does not wait: the builder is
+    // let go when it has ended (and removed what it wrote).
     void StopBuilder();
+    void OnBuilderStopped();
 
     CDoubleRangeEditCtrl* massRangeEdit_;
     CDoubleRangeEditCtrl* lengthRangeEdit_;
@@ -191,7 +194,9 @@ class CFastaDbIndexerDlg : public CDialogBase {
     QString indexedName_;
     QString tempDirectory_;
     MessageMap messages_;
-    std::unique_ptr<QProcess> builder_;
+    std::unique_ptr<CChildProcess> builder_;
+    // The user chose to stop the build as the dialog closes: it closes once the builder ended.
+    bool closeWhenStopped_ = false;
     QString builtPath_;  // the indexed database being built
     QString builderOutput_;
     QString builderErrors_;

@@ -1,8 +1,10 @@
 #include "databases/views/FastaIndexDlg.h"
 
+#include "databases/FastaIndexBuilder.h"
 #include "databases/FastaIndexRecord.h"
 #include "document/Settings.h"
 #include "frame/ProgramHelp.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
 
@@ -158,7 +160,10 @@ void CFastaIndexDlg::OnOK() {
     if (!databaseName_.isEmpty() && QFileInfo(databaseName_).isRelative())
         databaseName_ = JoinPath(databaseDirectory_, databaseName_);
     indexName_ = FastaIndexPathFor(databaseName_);
-    if (!ConfirmIndexReplacement(databaseName_)) return;
+    // The index is replaced only when the user agrees.
+    if (QFileInfo::exists(indexName_) &&
+        ZarMessageBox(ReplaceIndexQuestion(databaseName_), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     if (!worker_.startIndexBuild(databaseName_, databaseType_ == 1, massType_ == 1)) return;
     building_ = true;
     ok_->setEnabled(false);

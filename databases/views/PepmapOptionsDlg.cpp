@@ -336,8 +336,11 @@ bool CPepmapOptionsDlg::CheckRawFile() {
     PepmapRunSummary summary;
     const auto result = raw ? ReadPepmapRunSummary(*raw, doc->GetRawFilePath(), &summary)
                             : PepmapSpectrumSource::OpenResult::kOpenFailed;
-    PepmapMessageBoxProgress boxes;
-    if (ShowPepmapOpenFailure(result, boxes)) return false;
+    PepmapKeptMessages refused;
+    if (ShowPepmapOpenFailure(result, refused)) {
+        ShowStatus(refused.first());
+        return false;
+    }
     firstScan_ = summary.firstScan;
     lastScan_ = summary.lastScan;
     hasScanLimits_ = true;

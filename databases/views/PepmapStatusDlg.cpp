@@ -43,7 +43,8 @@ void CPepmapStatusDlg::Create() {
     RoutePepmapWorkerMessages(
         messages_, *engine, CFrameServices::MainWindow(),
         {[this](const QString& text) { status_->setText(text); },
-         [this](int position) { progress_->setValue(std::clamp(position, 0, 100)); }});
+         [this](int position) { progress_->setValue(std::clamp(position, 0, 100)); },
+         [](const Status& told) { ShowStatus(told); }});
     // The worker reads the run through a reader of its own and works on copies of the sequence
     // and the engine's options; the engine's list is replaced only on this thread.
     worker_ = std::make_unique<CPepmapWorker>(

@@ -1,7 +1,6 @@
 #include "databases/views/SequenceCalcDlg.h"
 
 #include "frame/ProgramHelp.h"
-#include "frame/grids/GridValidation.h"
 #include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/com/ComError.h"
 #include "platform/core/Log.h"
@@ -16,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -51,7 +52,10 @@ CSequenceCalcDlg::CSequenceCalcDlg(QWidget* parent) : CDialogBase(kTemplateId, p
     top->addWidget(new QLabel(QStringLiteral("Sequence:"), this), 0, 0);
     sequenceEdit_ = new QLineEdit(this);
     sequenceEdit_->setMaxLength(kMaxSequence);
-    AcceptOnlyResidues(sequenceEdit_);
+    // Every letter, J and U too: a letter without a mass still counts in the length and makes
+    // its peaks; anything else is refused as it is typed.
+    sequenceEdit_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^[A-Za-z]*$")), sequenceEdit_));
     top->addWidget(sequenceEdit_, 0, 1, 1, 3);
     weight_ = new QLabel(QStringLiteral("Weight:"), this);
     length_ = new QLabel(QStringLiteral("Length:"), this);

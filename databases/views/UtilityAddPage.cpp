@@ -4,6 +4,7 @@
 #include "document/Settings.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 #include "platform/gui/Shell.h"
 
 #include <QButtonGroup>
@@ -182,6 +183,7 @@ void CUtilityAddPage::OnAddEntry() {
     request.massOption = massOption_;
     request.userMass = userMass_;
     const AddEntryResult result = AddDatabaseEntry(request);
+    ShowStatus(result.status);
     if (result.field == AddEntryResult::Field::Description) descriptionEdit_->setFocus();
     if (result.field == AddEntryResult::Field::Sequence) sequenceEdit_->setFocus();
     if (result.badIndex >= 0) sequenceEdit_->setSelection(result.badIndex, 1);

@@ -8,6 +8,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 #include "platform/gui/Shell.h"
 
 #include <QButtonGroup>
@@ -232,9 +233,16 @@ bool CUtilitySelectPage::ReadMassRange() {
 
 void CUtilitySelectPage::OnBuildDatabase() {
     if (!UpdateData(true) || !ReadMassRange()) return;
-    if (!IsValidProteinDatabase(originalPath_)) return;
-    const std::optional<QString> target = PrepareSelectTarget(targetPath_, targetMode_);
-    if (!target) return;
+    if (const Status original = CheckProteinDatabase(originalPath_); !original.ok()) {
+        ShowStatus(original);
+        return;
+    }
+    Status refused;
+    const std::optional<QString> target = PrepareSelectTarget(targetPath_, targetMode_, &refused);
+    if (!target) {
+        ShowStatus(refused);
+        return;
+    }
     targetPath_ = *target;
     targetEdit_->setText(targetPath_);
     const QString written = targetPath_.isEmpty()

@@ -7,6 +7,7 @@
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "document/TextHelpers.h"
+#include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/ZarmassDeconvolution.h"
@@ -24,21 +25,53 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
+#include <QTimer>
 
+#include <malloc.h>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <utility>
 
 namespace zar {
 namespace {
 CZarDoc* gDocument = nullptr;
+
+// Gives the memory freed since to the system: the allocator keeps what large result sets and
+// runs gave back for reuse, and the program would go on holding it.
+void GiveFreedMemoryBack() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
+
+// The allocator's rules, set once before the program's threads allocate. Every thread that
+// reads a run, parses result files or quantifies gets an arena of its own by default, and the
+// end of an arena is kept however much of it was freed (up to 64 MB an arena, the threshold
+// growing with the blocks freed): after the XPRESS pass or File > New the program held hundreds
+// of megabytes it no longer used. Four arenas share the threads (as fast as one each, measured
+// on the open of a run of 100,000 spectra); blocks of a megabyte or more are mapped and go back
+// when freed, and so does an arena's free end beyond a megabyte.
+void SetAllocatorRules() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int kArenas = 4;
+        constexpr int kMappedFrom = 1 << 20;
+        mallopt(M_ARENA_MAX, kArenas);
+        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+        mallopt(M_TRIM_THRESHOLD, kMappedFrom);
+    });
+#endif
+}
+}  // namespace
 
 CZarDoc* CZarDoc::GetDoc() {
     return gDocument;
 }
 
 CZarDoc::CZarDoc() {
+    SetAllocatorRules();
     // A reader that cannot be made leaves the document without one: the program runs, and
     // opening a run then says why it cannot.
     try {
@@ -153,9 +186,33 @@ bool CZarDoc::OnNewDocument() {
     SetSelectedRange(0.0, 0.0);
     if (frame_) {
         frame_->ResetView();
+        // The Dta list names the files of the results that go below.
+        frame_->ResetInfoBar();
         frame_->SetFrameTitle(GetTitle());
     }
+    // A new document starts with nothing of the last one: the results of its run go with it,
+    // and so does the memory they held (a search of a large run holds hundreds of megabytes).
+    // A set being loaded is left to its worker, which is told to stop.
+    if (frame_ && frame_->IsLoadingResults()) {
+        for (CSearchResults* set :
+             {GetResultsOfKind(ResultKind::Sorvex), GetResultsOfKind(ResultKind::Massmap),
+              GetResultsOfKind(ResultKind::MultiConsensus)})
+            if (set) set->Cancel();
+    } else {
+        if (sorvex_) sorvex_->FreeResults();
+        if (massmap_) massmap_->FreeResults();
+        if (multi_) multi_->FreeResults();
+    }
+    if (pepmap_) pepmap_->FreePeptides();
+    ReleaseFreedMemory();
     return true;
+}
+
+void CZarDoc::ReleaseFreedMemory() {
+    GiveFreedMemoryBack();
+    // The views a layout switch replaced go when the window's loop deletes them: their tables'
+    // memory is given back after that.
+    QTimer::singleShot(0, [] { GiveFreedMemoryBack(); });
 }
 
 bool CZarDoc::OnOpenDocument(const QString& path) {
@@ -192,6 +249,7 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
     if (sorvex_) sorvex_->FreeResults();
     if (massmap_) massmap_->FreeResults();
     if (pepmap_) pepmap_->FreePeptides();
+    ReleaseFreedMemory();
     if (CVXResults* r = GetCurrentResults()) r->viewType = 1;
     if (frame_) {
         frame_->ResetInfoBar();
@@ -285,15 +343,17 @@ void CZarDoc::SetDisplayFlags(int summaryMode, int consensusMode, int entries) {
 void CZarDoc::SetSummaryRange(double low, double high) {
     summaryOptions_.retentionTimeMin = low;
     summaryOptions_.retentionTimeMax = high;
-    const CVXResults* r = GetCurrentResults();
-    if (summaryOptions_.filterMode == 5 && r && r->viewType == 5) UpdateAllViews(nullptr, 52);
+    if (summaryOptions_.filterMode == ResultsDisplayOptions::kFilterDisplayRange &&
+        GetViewType() == ViewType::Summary)
+        UpdateAllViews(nullptr, kHintSummaryLayout);
 }
 
 void CZarDoc::SetMassmapRange(double low, double high) {
     massmapOptions_.retentionTimeMin = low;
     massmapOptions_.retentionTimeMax = high;
-    const CVXResults* r = GetCurrentResults();
-    if (massmapOptions_.filterMode == 5 && r && r->viewType == 10) UpdateAllViews(nullptr, 58);
+    if (massmapOptions_.filterMode == ResultsDisplayOptions::kFilterDisplayRange &&
+        GetViewType() == ViewType::Massmap)
+        UpdateAllViews(nullptr, kHintMassmapLayout);
 }
 
 void CZarDoc::GetDenovoSelection(int& a, int& b, QString& text) const {
@@ -312,6 +372,12 @@ double CZarDoc::hitRetentionTime(const CSearchResults* set, HitNumber selected) 
     if (!set) return 0.0;
     const SearchHitRecord* hit = set->FindHit(selected);
     if (!hit) return 0.0;
+    // A hit of another run than the open one has no time in it: its scans are not the run's.
+    const QString run = StripAtDot(GetFileNamePart(GetRawFilePath()));
+    const QStringView name = QStringView(hit->fileInformation).trimmed();
+    if (run.isEmpty() || !name.startsWith(run, Qt::CaseInsensitive) ||
+        (name.size() > run.size() && name[run.size()] != QLatin1Char('.')))
+        return -1.0;
     // "name.first.last.charge": the scans after the first '.'.
     const QStringList parts = GetTextAfterDot(hit->fileInformation).split(QLatin1Char('.'));
     if (parts.size() < 2) return 0.0;

@@ -154,6 +154,8 @@ class CZarDoc {
     void SetSorvexSelection(HitNumber hit, int column) { sorvexSelection_ = {column, hit}; }
     void SetMassmapSelection(HitNumber hit, int column) { massmapSelection_ = {column, hit}; }
     HitNumber GetSorvexSelectedHit() const { return sorvexSelection_.second; }
+    // The retention time of the selected hit's scans in the open run; -1 for a hit of another
+    // run (or with no run open): its scans are not the open run's.
     double GetMassmapHitRetentionTime() const;
     double GetSorvexHitRetentionTime() const;
     QString GetXpressResidue() const { return xpressResidue_; }
@@ -244,6 +246,9 @@ class CZarDoc {
     static double GetRangeValue(const std::vector<CVXDataPeak>* list, double time);
 
   private:
+    // Gives what the document freed back to the system, now and once the window's loop has
+    // deleted the views it replaced.
+    static void ReleaseFreedMemory();
     double hitRetentionTime(const class CSearchResults* set, HitNumber selected) const;
     // OpenRawFile; with `opened`, the reader already holds the run (or failed to open it).
     bool OpenRawFile(bool readTraces, bool readAll, bool opened);

@@ -33,6 +33,8 @@ class CZarDocFrame {
     virtual bool ShowResultsWindow(const SelectedResult& result) = 0;
     // Where workers and engines post their messages.
     virtual QObject* MessageTarget() = 0;
+    // A result set is being loaded: it must not be emptied under its worker.
+    virtual bool IsLoadingResults() const { return false; }
 };
 
 }  // namespace zar

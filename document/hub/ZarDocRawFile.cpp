@@ -62,9 +62,11 @@ bool CZarDoc::OpenRawFile(bool readTraces, bool readAll, bool opened) {
     if (!open) {
         const QString why = rawFile_->lastError();
         results->SetRawFilePath(QString());
-        ZarMessageBox(QStringLiteral("Error - failed to open raw file.\nThe raw file may be a "
-                                     "newer revision or damaged.") +
-                      (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
+        // The reader's own reason first: the fixed words below it guess at a cause ("a newer
+        // revision") that is seldom the true one.
+        ZarMessageBox((why.isEmpty() ? QString() : why + QStringLiteral("\n\n")) +
+                      QStringLiteral("Error - failed to open raw file.\nThe raw file may be a "
+                                     "newer revision or damaged."));
         return false;
     }
     if (rawFile_->isAcquiring()) {

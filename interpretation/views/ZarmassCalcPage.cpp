@@ -68,7 +68,7 @@ bool CZarmassCalcPage::calculate(int mode) {
     CZarmassDeconvolution* engine = doc ? doc->GetZarmassDeconvolution() : nullptr;
     if (!engine) return false;
     engine->SetInputPeaks(params, peaks, spectrum.scan);
-    engine->CalculateMW(mode);
+    ShowStatus(engine->CalculateMW(mode));
     return true;
 }
 

@@ -188,8 +188,10 @@ void CZarmassDeconvolutionPage::OnDeconvolute() {
     if (!ReadCurrentSpectrum(true, spectrum, peaks)) return;
     // The engine's spectrum and result stay until the new transform has finished.
     staged_ = std::make_unique<CZarmassTransform>(receiver_);
-    if (!staged_->PrepareTransform(params, peaks, spectrum.scan)) {
+    if (const Status prepared = staged_->PrepareTransform(params, peaks, spectrum.scan);
+        !prepared.ok()) {
         staged_.reset();
+        ShowStatus(prepared);
         return;
     }
     calculationsBefore_ = average_->isEnabled();

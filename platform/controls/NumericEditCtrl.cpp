@@ -6,15 +6,18 @@
 #include <QRegularExpressionValidator>
 
 #include <cmath>
+#include <limits>
 
 namespace zar {
 
 namespace {
 
-// "-", "1.", ".5", "12.25": the shapes a number takes while it is typed. A point only where the
-// field takes fractions.
+// "-", "1.", ".5", "12.25", "1e", "1e300": the shapes a number takes while it is typed. A point
+// only where the field takes fractions. The exponent form is a shape too: refusing its "e" would
+// leave another number in the field ("1e300" as 1300).
 bool LooksNumeric(const QString& text, int decimals) {
-    static const QRegularExpression shape(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^-?[0-9]*(\\.[0-9]*)?([eE][-+]?[0-9]*)?$"));
     if (!shape.match(text).hasMatch()) return false;
     return decimals > 0 || !text.contains(QLatin1Char('.'));
 }
@@ -33,15 +36,33 @@ QValidator::State CNumberValidator::validate(QString& input, int&) const {
     if (!LooksNumeric(text, decimals_)) return Invalid;
     double value = 0.0;
     if (!ParseNumber(text, value)) return Intermediate;
+    // A whole number is read back without an exponent: "1e3" stays to be refused as typed.
+    if (decimals_ == 0 && text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return Intermediate;
     return value >= lower_ && value <= upper_ ? Acceptable : Intermediate;
 }
 
+namespace {
+
+// A field that takes any number from its lower limit up.
+bool Unbounded(double upper) {
+    return std::isinf(upper) || upper >= std::numeric_limits<double>::max();
+}
+
+}  // namespace
+
 QString NumberRangeMessage(double lower, double upper) {
+    if (Unbounded(upper))
+        return QStringLiteral("Please enter a number of %1 or more.").arg(QCFormat("%g", lower));
     return QStringLiteral("Please enter a number between %1 and %2.")
         .arg(QCFormat("%g", lower), QCFormat("%g", upper));
 }
 
 QString RangeMessage(double lower, double upper) {
+    if (Unbounded(upper))
+        return QStringLiteral(
+                   "Please enter a range as two numbers first-last of %1 or more, the first not "
+                   "above the last.")
+            .arg(QCFormat("%g", lower));
     return QStringLiteral(
                "Please enter a range as two numbers first-last between %1 and %2, the "
                "first not above the last.")

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <mutex>
 
 namespace zar {
@@ -24,9 +25,35 @@ QString LogFilePath() {
     return LogDirectory() + QStringLiteral("/ZarvikBrowser.log");
 }
 
-void LogLine(const QString& line) {
+namespace {
+
+std::mutex& logMutex() {
     static std::mutex m;
-    std::lock_guard lock(m);
+    return m;
+}
+
+// The program named before echoed lines; empty while there is no echo. Guarded by logMutex.
+QString& echoProgram() {
+    static QString program;
+    return program;
+}
+
+}  // namespace
+
+void EchoLogToStandardError(const QString& program) {
+    std::lock_guard lock(logMutex());
+    echoProgram() = program;
+}
+
+void LogLine(const QString& line) {
+    std::lock_guard lock(logMutex());
+    // The terminal hears the line even when the log cannot be written.
+    if (const QString& program = echoProgram(); !program.isEmpty()) {
+        const QByteArray text =
+            (program + QStringLiteral(": ") + line + QLatin1Char('\n')).toLocal8Bit();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+        std::fflush(stderr);
+    }
     const QString dir = LogDirectory();
     if (!QDir().mkpath(dir)) return;
     QFile file(LogFilePath());

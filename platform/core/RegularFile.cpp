@@ -1,9 +1,13 @@
 #include "platform/core/RegularFile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +26,10 @@ QString KindOf(mode_t mode) {
 
 QString NotRegularText(mode_t mode) {
     return QStringLiteral("it is %1, not a file").arg(KindOf(mode));
+}
+
+QString NotRegularSentence(const QString& path, mode_t mode) {
+    return QStringLiteral("\"%1\" is %2, not a file.").arg(path, KindOf(mode));
 }
 
 // As OpenRegularDescriptor. For the many small files of a folder already listed as regular
@@ -56,14 +64,78 @@ int OpenDescriptor(const QString& path, struct stat& info, bool quick, QString* 
     return fd;
 }
 
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether the folder of `path` holds a file whose name is not UTF-8 text and reads as the name
+// `path` ends in: a name that reached us through text, where each byte that is not UTF-8 became
+// the replacement character, and so names nothing on disk.
+bool HoldsNameNotUtf8(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.fileName().contains(QChar::ReplacementCharacter)) return false;
+    const QByteArray folder = QFile::encodeName(info.path());
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const QString decoded = QFile::decodeName(name);
+        if (decoded == info.fileName() && QFile::encodeName(decoded) != name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Why a name that stat() cannot follow names no file (errno `error`).
+QString MissingFileReason(const QString& path, const QByteArray& name, int error) {
+    struct stat link {};
+    if (error == ELOOP)
+        return QStringLiteral("\"%1\" is a symbolic link that leads round in a loop, to no file.")
+            .arg(path);
+    if (error == ENOENT && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), target.size());
+        target.resize(std::max<ssize_t>(n, 0));
+        return QStringLiteral("\"%1\" is a symbolic link to \"%2\", which does not exist.")
+            .arg(path, QFile::decodeName(target));
+    }
+    if (error == ENOENT && HoldsNameNotUtf8(path))
+        return QStringLiteral(
+                   "The name of the file \"%1\" is not UTF-8 text (%2 stands where it "
+                   "is not), and a name given as text cannot reach it: rename the file.")
+            .arg(path, QString(QChar::ReplacementCharacter));
+    if (error == ENOENT) return QStringLiteral("The file \"%1\" does not exist.").arg(path);
+    if (error == ENOTDIR)
+        return QStringLiteral(
+                   "The file \"%1\" does not exist: a part of its path is a file, not "
+                   "a folder.")
+            .arg(path);
+    return QStringLiteral("The file \"%1\" cannot be reached: %2.").arg(path, SystemText(error));
+}
+
 }  // namespace
+
+QString UnreadableFileReason(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) return QStringLiteral("No file name was given.");
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) return MissingFileReason(path, name, errno);
+    if (!S_ISREG(info.st_mode)) return NotRegularSentence(path, info.st_mode);
+    if (::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
+        return QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, SystemText(errno));
+    return QString();
+}
 
 QString NotRegularFileReason(const QString& path) {
     struct stat info {};
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty() || ::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode))
         return QString();
-    return QStringLiteral("\"%1\" is %2, not a file.").arg(path, KindOf(info.st_mode));
+    return NotRegularSentence(path, info.st_mode);
 }
 
 int OpenRegularDescriptor(const QString& path, QString* why) {

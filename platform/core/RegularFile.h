@@ -17,6 +17,13 @@ namespace zar {
 // Looking never waits, whatever the path is.
 QString NotRegularFileReason(const QString& path);
 
+// Why `path` names no file this process can read, as a sentence that names it and says what
+// stands there instead: nothing (nor at the end of a symbolic link), a link that leads round in
+// a loop, a file whose name is not UTF-8 text (which a name given as text cannot reach), a folder,
+// a named pipe, a socket or a device, or a file it may not read. Empty when it is a regular file
+// it may read. Looking never waits, whatever the path is.
+QString UnreadableFileReason(const QString& path);
+
 // A read-only descriptor of the regular file at `path`, opened without waiting and in blocking
 // mode again; -1 when the path cannot be opened or is anything but a regular file, with the
 // reason in `why` to follow the path ("it is a named pipe (FIFO), not a file", or the system's

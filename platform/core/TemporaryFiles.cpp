@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -158,12 +159,13 @@ int RemoveLeftTemporaryFiles() {
     QSet<QString> held;  // what running processes have noted
     const QDir dir(folder);
     QSet<qint64> processes;
-    for (const QString& entry : dir.entryList(
-             {prefix + QLatin1String("*") + QLatin1String(kListSuffix),
-              prefix + QLatin1String("*") + QLatin1String(kLockSuffix)},
-             QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& entry :
+         dir.entryList({prefix + QLatin1String("*") + QLatin1String(kListSuffix),
+                        prefix + QLatin1String("*") + QLatin1String(kLockSuffix)},
+                       QDir::Files | QDir::Hidden | QDir::System)) {
         bool number = false;
-        const qint64 pid = entry.mid(prefix.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&number);
+        const qint64 pid =
+            entry.mid(prefix.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&number);
         if (number) processes.insert(pid);
     }
     for (const qint64 pid : processes) {
@@ -212,6 +214,11 @@ QString WriteFailureReason(int error, const QString& folder) {
         static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kNearlyFull)
         return QStringLiteral("there is no room left on the disk");
     if (error != 0) return qt_error_string(error);
+    // No reason kept, and the program may write files of a limited size only: that limit is the
+    // likely one.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return QStringLiteral("the file grew larger than the system lets this program write");
     return QString();
 }
 

@@ -251,7 +251,10 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
         return fail(why);
     }
     if (!IsWholeWorkbook(tmpPath)) {
-        const QString why = WriteFailureReason(errno, folder);
+        // The library may report success after a write it failed: the system's reason is the
+        // one its last write left.
+        QString why = WriteFailureReason(closeErrno, folder);
+        if (why.isEmpty()) why = WriteFailureReason(0, QDir::tempPath());
         return fail(why.isEmpty() ? QStringLiteral("it could not be written whole") : why);
     }
     // Readable as any file the user makes.

@@ -19,6 +19,8 @@ namespace zar {
 namespace {
 // Texts a column stores before it decides whether they repeat enough to be looked up.
 constexpr std::int32_t kInternProbe = 256;
+// The most characters of a cell's text the view is given (wider than any screen).
+constexpr qsizetype kMostShownCharacters = 2000;
 constexpr std::size_t kValueAlignment = 64;
 
 std::size_t roundUp(std::size_t n, std::size_t unit) {
@@ -119,6 +121,8 @@ std::unique_ptr<CGXGridModel> CGXGridModel::Copy() const {
     copy->rowStyles_ = rowStyles_;
     copy->defaultStyle_ = defaultStyle_;
     copy->spans_ = spans_;
+    copy->source_ = source_;
+    copy->sourceRows_ = sourceRows_;
     return copy;
 }
 
@@ -185,6 +189,7 @@ void CGXGridModel::SetRowCount(int rows) {
     }
     if (!growing) emptyRows(rows + 1, rows_);
     rows_ = rows;
+    fitSourceRows();
     if (!growing) {
         if (std::erase_if(spans_, [&](const Span& s) { return s.bottom > rows_; }) > 0)
             spanIndexValid_ = false;
@@ -240,6 +245,7 @@ void CGXGridModel::InsertRows(int before, int count) {
         if (!c.styles.empty()) c.styles.insert(c.styles.begin() + before, n, 0);
     }
     rows_ += count;
+    fitSourceRows();
     for (Span& s : spans_) {
         if (s.bottom >= before) spanIndexValid_ = false;
         if (s.top >= before) s.top += count;
@@ -267,6 +273,7 @@ void CGXGridModel::RemoveRows(int from, int to) {
     }
     emptyRows(rows_ - count + 1, rows_);
     rows_ -= count;
+    fitSourceRows();
     if (std::erase_if(spans_, [&](const Span& s) { return s.bottom >= from && s.top <= to; }) > 0)
         spanIndexValid_ = false;
     for (Span& s : spans_) {
@@ -446,6 +453,21 @@ void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
     if (cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
 }
 
+void CGXGridModel::SetRowSource(std::shared_ptr<const CGXRowSource> source) {
+    source_ = std::move(source);
+    fitSourceRows();
+    if (locked_ > 0 || rows_ <= 0) return;
+    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    if (cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+}
+
+const CGXCellValue* CGXGridModel::sourceValue(int row, int col,
+                                              std::optional<CGXCellValue>& value) const {
+    if (!inTable(row, col) || !sourced(row, col)) return nullptr;
+    if (!value) value = source_->Cell(row, col);
+    return &*value;
+}
+
 QString CGXGridModel::GetValue(int row, int col) const {
     if (!inTable(row, col)) return QString();
     const Value& v = column(col).values[static_cast<std::size_t>(row)];
@@ -457,12 +479,19 @@ QString CGXGridModel::GetValue(int row, int col) const {
         case Kind::Empty:
             break;
     }
+    std::optional<CGXCellValue> value;
+    if (const CGXCellValue* own = sourceValue(row, col, value)) {
+        if (own->kind == CGXCellValue::Kind::Number)
+            return FormatGridNumber(own->number, CGXStyle());
+        return own->text;
+    }
     return QString();
 }
 
 QString CGXGridModel::GetDisplayText(int row, int col) const {
     std::optional<CGXStyle> style;
-    return displayText(row, col, style);
+    std::optional<CGXCellValue> value;
+    return displayText(row, col, style, value);
 }
 
 const CGXStyle& CGXGridModel::styleOnce(int row, int col, std::optional<CGXStyle>& style) const {
@@ -470,11 +499,19 @@ const CGXStyle& CGXGridModel::styleOnce(int row, int col, std::optional<CGXStyle
     return *style;
 }
 
-QString CGXGridModel::displayText(int row, int col, std::optional<CGXStyle>& style) const {
+QString CGXGridModel::displayText(int row, int col, std::optional<CGXStyle>& style,
+                                  std::optional<CGXCellValue>& value) const {
     if (!inTable(row, col)) return QString();
     if (kindAt(row, col) == Kind::Number)
         return FormatGridNumber(GetNumber(row, col), styleOnce(row, col, style));
-    const QString text = GetValue(row, col);
+    QString text;
+    if (const CGXCellValue* own = sourceValue(row, col, value)) {
+        if (own->kind == CGXCellValue::Kind::Number)
+            return FormatGridNumber(own->number, styleOnce(row, col, style));
+        text = own->text;
+    } else {
+        text = GetValue(row, col);
+    }
     // A rich-edit cell shows (and prints) its letters, not its markup.
     if (IsRichText(text) && styleOnce(row, col, style).control == GridControl::RichEdit)
         return ParseRichText(text).plainText();
@@ -482,13 +519,26 @@ QString CGXGridModel::displayText(int row, int col, std::optional<CGXStyle>& sty
 }
 
 bool CGXGridModel::IsNumber(int row, int col) const {
-    return inTable(row, col) && kindAt(row, col) == Kind::Number;
+    if (!inTable(row, col)) return false;
+    if (kindAt(row, col) == Kind::Number) return true;
+    std::optional<CGXCellValue> value;
+    const CGXCellValue* own = sourceValue(row, col, value);
+    return own && own->kind == CGXCellValue::Kind::Number;
 }
 bool CGXGridModel::IsEmpty(int row, int col) const {
-    return !inTable(row, col) || kindAt(row, col) == Kind::Empty;
+    if (!inTable(row, col)) return true;
+    if (kindAt(row, col) != Kind::Empty) return false;
+    std::optional<CGXCellValue> value;
+    const CGXCellValue* own = sourceValue(row, col, value);
+    return !own || own->kind == CGXCellValue::Kind::Empty;
 }
 double CGXGridModel::GetNumber(int row, int col) const {
-    return IsNumber(row, col) ? column(col).values[static_cast<std::size_t>(row)].number : 0.0;
+    if (!inTable(row, col)) return 0.0;
+    if (kindAt(row, col) == Kind::Number)
+        return column(col).values[static_cast<std::size_t>(row)].number;
+    std::optional<CGXCellValue> value;
+    const CGXCellValue* own = sourceValue(row, col, value);
+    return own && own->kind == CGXCellValue::Kind::Number ? own->number : 0.0;
 }
 
 std::uint16_t CGXGridModel::internStyle(const CGXStyle& style) {
@@ -539,6 +589,17 @@ void CGXGridModel::SetStyle(const CGXRange& range, const CGXStyle& style) {
             break;
         }
     }
+    if (locked_ == 0) {
+        if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+        emit titlesChanged();
+    }
+}
+
+void CGXGridModel::ClearStyles() {
+    for (Column& c : columns_) std::vector<std::uint16_t>().swap(c.styles);
+    styles_.resize(1);
+    colStyles_.clear();
+    rowStyles_.clear();
     if (locked_ == 0) {
         if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
         emit titlesChanged();
@@ -644,30 +705,44 @@ int CGXGridModel::columnCount(const QModelIndex& parent) const {
 QVariant CGXGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return QVariant();
     std::optional<CGXStyle> style;
-    return roleData(index.row() + 1, index.column() + 1, role, style);
+    std::optional<CGXCellValue> value;
+    return roleData(index.row() + 1, index.column() + 1, role, style, value);
 }
 
 void CGXGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
-    // A delegate asks for all its roles at once: the cell's style is laid together once.
+    // A delegate asks for all its roles at once: the cell's style is laid together, and a
+    // source's value formatted, once.
     std::optional<CGXStyle> style;
+    std::optional<CGXCellValue> value;
     for (QModelRoleData& roleData : roleDataSpan)
         roleData.setData(index.isValid() ? this->roleData(index.row() + 1, index.column() + 1,
-                                                          roleData.role(), style)
+                                                          roleData.role(), style, value)
                                          : QVariant());
 }
 
-QVariant CGXGridModel::roleData(int row, int col, int role, std::optional<CGXStyle>& style) const {
+QVariant CGXGridModel::roleData(int row, int col, int role, std::optional<CGXStyle>& style,
+                                std::optional<CGXCellValue>& value) const {
     switch (role) {
-        case Qt::DisplayRole:
-            return displayText(row, col, style);
+        case Qt::DisplayRole: {
+            // A cell shows no more than a screen holds: the view lays out the whole text it is
+            // given to elide it, and a protein's list of 60,000 hits took it half a second at
+            // every repaint. Printing and export read the whole text.
+            QString text = displayText(row, col, style, value);
+            if (text.size() > kMostShownCharacters) {
+                text.truncate(kMostShownCharacters);
+                text.append(QChar(0x2026));
+            }
+            return text;
+        }
         case Qt::EditRole:
             return GetValue(row, col);
         case Qt::TextAlignmentRole: {
             const CGXStyle& s = styleOnce(row, col, style);
             if (s.alignment) return QVariant::fromValue(*s.alignment);
-            return QVariant::fromValue(IsNumber(row, col)
-                                           ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                                           : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            const CGXCellValue* own = sourceValue(row, col, value);
+            const bool number = own ? own->kind == CGXCellValue::Kind::Number : IsNumber(row, col);
+            return QVariant::fromValue(number ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                              : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         }
         case Qt::FontRole: {
             const CGXStyle& s = styleOnce(row, col, style);

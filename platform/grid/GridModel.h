@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,43 @@
 namespace zar {
 
 class CGXGridSnapshot;
+
+// A cell's value as the owner of a table's rows gives it (CGXRowSource).
+struct CGXCellValue {
+    enum class Kind : std::uint8_t { Empty, Text, Number };
+    Kind kind = Kind::Empty;
+    double number = 0.0;
+    QString text;
+    // An empty text is an empty cell.
+    static CGXCellValue Text(QString text) {
+        CGXCellValue v;
+        if (!text.isEmpty()) {
+            v.kind = Kind::Text;
+            v.text = std::move(text);
+        }
+        return v;
+    }
+    static CGXCellValue Number(double number) {
+        CGXCellValue v;
+        v.kind = Kind::Number;
+        v.number = number;
+        return v;
+    }
+};
+
+// Rows of a table that its owner formats when they are read, instead of a text stored in every
+// cell: a table of 200,000 rows holds what its owner keeps of them, and a new order or filter is
+// a new source rather than millions of cells written and freed. A source is read from any
+// thread that holds it (an export reads a snapshot of the table on its worker), so it must not
+// change once a model has it: its owner gives the model a new one instead.
+class CGXRowSource {
+  public:
+    virtual ~CGXRowSource() = default;
+    // The rows it gives, from row 1.
+    virtual int RowCount() const = 0;
+    // The cell of row `row` (from 1) and column `col` (from 0, the row header).
+    virtual CGXCellValue Cell(int row, int col) const = 0;
+};
 
 class CGXGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -49,6 +87,11 @@ class CGXGridModel : public QAbstractTableModel {
     // The rows below them are emptied, and so are the cells of rows no entry names. A row may be
     // named once at most. Spans stay where they are.
     void RearrangeRows(const std::vector<int>& from);
+    // Rows 1.. of the table take their values from the source where a cell holds none of its
+    // own (as far as the table has rows); null drops it. Cells stored, cleared and moved by
+    // the calls above are the table's own: a source's rows stay where they are.
+    void SetRowSource(std::shared_ptr<const CGXRowSource> source);
+    const std::shared_ptr<const CGXRowSource>& GetRowSource() const { return source_; }
     // The value's text as stored (numbers as "%.13g"); empty outside the table.
     QString GetValue(int row, int col) const;
     // The text the cell shows (numbers through the cell's number format).
@@ -61,9 +104,12 @@ class CGXGridModel : public QAbstractTableModel {
     // The cell's effective style: grid, column, row and cell attributes laid over each other.
     CGXStyle GetStyle(int row, int col) const;
     void SetDefaultStyle(const CGXStyle& style) { defaultStyle_ = style; }
+    // Drops the styles of every column, row and cell (the grid's own default stays): a table
+    // laid out anew takes nothing of its earlier layout.
+    void ClearStyles();
 
     // A model of its own holding the same cells, values, styles and spans (its cells copied in
-    // blocks, its texts shared), announcing nothing and allowing no edits.
+    // blocks, its texts and row source shared), announcing nothing and allowing no edits.
     std::unique_ptr<CGXGridModel> Copy() const;
     // The table as it is now, for work on another thread; cheap to take (GridSnapshot.h).
     virtual std::shared_ptr<const CGXGridSnapshot> TakeSnapshot() const;
@@ -159,6 +205,13 @@ class CGXGridModel : public QAbstractTableModel {
     Column& column(int col) { return columns_[static_cast<std::size_t>(col)]; }
     const Column& column(int col) const { return columns_[static_cast<std::size_t>(col)]; }
     Kind kindAt(int row, int col) const { return column(col).kinds[static_cast<std::size_t>(row)]; }
+    // Whether the cell (in the table) takes its value from the row source.
+    bool sourced(int row, int col) const {
+        return source_ && row >= 1 && row <= sourceRows_ && kindAt(row, col) == Kind::Empty;
+    }
+    // The cell's value, stored or from the source; `sourceValue` keeps the source's for the
+    // other roles of one call.
+    const CGXCellValue* sourceValue(int row, int col, std::optional<CGXCellValue>& value) const;
     std::uint16_t styleAt(int row, int col) const {
         const Column& c = column(col);
         return c.styles.empty() ? 0 : c.styles[static_cast<std::size_t>(row)];
@@ -173,8 +226,10 @@ class CGXGridModel : public QAbstractTableModel {
     void emptyRows(int from, int to);
     // The cell's effective style, worked out on the first call for a cell and kept in `style`.
     const CGXStyle& styleOnce(int row, int col, std::optional<CGXStyle>& style) const;
-    QString displayText(int row, int col, std::optional<CGXStyle>& style) const;
-    QVariant roleData(int row, int col, int role, std::optional<CGXStyle>& style) const;
+    QString displayText(int row, int col, std::optional<CGXStyle>& style,
+                        std::optional<CGXCellValue>& value) const;
+    QVariant roleData(int row, int col, int role, std::optional<CGXStyle>& style,
+                      std::optional<CGXCellValue>& value) const;
     std::uint16_t internStyle(const CGXStyle& style);
     void cellChanged(int row, int col);
     void storeText(int row, int col, const QString& text);
@@ -188,6 +243,9 @@ class CGXGridModel : public QAbstractTableModel {
     int rows_ = 0;
     int cols_ = 0;
     CellBlock cells_;
+    std::shared_ptr<const CGXRowSource> source_;
+    int sourceRows_ = 0;  // the source's rows the table has
+    void fitSourceRows() { sourceRows_ = source_ ? std::min(source_->RowCount(), rows_) : 0; }
     std::vector<Column> columns_;
     // Every cell text once per distinct text where the columns repeat them, with the number of
     // cells that hold it; freed slots are reused.

@@ -441,7 +441,9 @@ GridPrintPlan PlanGridPrint(const GridPrintSource& source, double pageWidth, dou
             const QString text = grid.GetDisplayTextRowCol(textRow, textCol);
             if (text.isEmpty()) return;
             const double width = cells.OneLine(text, cells.Bold(textRow, textCol));
-            if (text.startsWith(QLatin1String("rev_bg|BKG040"))) fprintf(stderr, "PLAN %s one %.1f first %zu last %zu r %d\n", qPrintable(text), width, first, last, r);
+            if (text.startsWith(QLatin1String("rev_bg|BKG040")))
+                fprintf(stderr, "PLAN %s one %.1f first %zu last %zu r %d\n", qPrintable(text),
+                        width, first, last, r);
             if (!oneLine.empty())
                 oneLine[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
             if (first != last) {
@@ -533,7 +535,8 @@ GridPrintPlan PlanGridPrint(const GridPrintSource& source, double pageWidth, dou
                         stride;
         }
         bool titlesWrap = false;
-        for (std::size_t i = 0; i < n; ++i) titlesWrap = titlesWrap || titleNeeds[i] > widths[i] + 1e-3;
+        for (std::size_t i = 0; i < n; ++i)
+            titlesWrap = titlesWrap || titleNeeds[i] > widths[i] + 1e-3;
         if (titlesWrap) {
             const double page = (pageHeight - plan.headerBand - plan.footerBand) / zoom -
                                 plan.titleBand - (plan.titleRows + 1) * oneLineRow;
@@ -720,7 +723,10 @@ int PaintGridPages(const GridPrintSource& source, QPainter& painter, const QRect
             // A line cut by the page's edge belongs to the neighbouring page.
             const double half = fonts.lineHeight / 2;
             const QRectF inside = visible.isNull() ? QRectF() : visible.adjusted(0, half, 0, -half);
-            if (text.startsWith(QLatin1String("rev_bg|BKG040"))) fprintf(stderr, "DRAW %s one %.1f cell %.1f from %zu to %zu bold %d\n", qPrintable(text), cells.OneLine(text, strong), cell.width(), from, to, strong);
+            if (text.startsWith(QLatin1String("rev_bg|BKG040")))
+                fprintf(stderr, "DRAW %s one %.1f cell %.1f from %zu to %zu bold %d\n",
+                        qPrintable(text), cells.OneLine(text, strong), cell.width(), from, to,
+                        strong);
             if (cells.OneLine(text, strong) <= cell.width()) {
                 const QRectF firstLine(area.left(), area.top(), area.width(), fonts.lineHeight);
                 if (inside.isNull() || inside.intersects(firstLine))

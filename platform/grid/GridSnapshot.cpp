@@ -5,6 +5,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace zar {
@@ -52,7 +54,8 @@ QString GridCaveat(const QObject& grid) {
 }
 
 // The cells of a cell store as they lie: kinds and values copied in one block each, the texts'
-// slots copied as shared strings (no text is read or measured), the styles as they are.
+// slots copied as shared strings (no text is read or measured), the styles as they are, and the
+// row source shared (it never changes once a model has it): its rows are formatted when read.
 class CGXCellStoreSnapshot final : public CGXGridSnapshot {
   public:
     explicit CGXCellStoreSnapshot(const CGXGridModel& model)
@@ -64,7 +67,9 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
           colStyles_(model.colStyles_),
           rowStyles_(model.rowStyles_),
           defaultStyle_(model.defaultStyle_),
-          spans_(model.spans_) {
+          spans_(model.spans_),
+          source_(model.source_),
+          sourceRows_(model.sourceRows_) {
         const std::size_t columns = static_cast<std::size_t>(cols_) + 1;
         kinds_ = std::make_unique_for_overwrite<CGXGridModel::Kind[]>(columns * room_);
         values_ = std::make_unique_for_overwrite<CGXGridModel::Value[]>(columns * room_);
@@ -81,16 +86,30 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
     int GetRowCount() const override { return rows_; }
     int GetColCount() const override { return cols_; }
     bool IsEmpty(int row, int col) const override {
-        return !inTable(row, col) || kind(row, col) == CGXGridModel::Kind::Empty;
+        if (!inTable(row, col)) return true;
+        if (sourced(row, col)) return sourceCell(row, col).kind == CGXCellValue::Kind::Empty;
+        return kind(row, col) == CGXGridModel::Kind::Empty;
     }
     bool IsNumber(int row, int col) const override {
-        return inTable(row, col) && kind(row, col) == CGXGridModel::Kind::Number;
+        if (!inTable(row, col)) return false;
+        if (sourced(row, col)) return sourceCell(row, col).kind == CGXCellValue::Kind::Number;
+        return kind(row, col) == CGXGridModel::Kind::Number;
     }
     double GetNumber(int row, int col) const override {
-        return IsNumber(row, col) ? value(row, col).number : 0.0;
+        if (!inTable(row, col)) return 0.0;
+        if (sourced(row, col)) {
+            const CGXCellValue& v = sourceCell(row, col);
+            return v.kind == CGXCellValue::Kind::Number ? v.number : 0.0;
+        }
+        return kind(row, col) == CGXGridModel::Kind::Number ? value(row, col).number : 0.0;
     }
     QString GetText(int row, int col) const override {
-        if (!inTable(row, col) || kind(row, col) != CGXGridModel::Kind::Text) return QString();
+        if (!inTable(row, col)) return QString();
+        if (sourced(row, col)) {
+            const CGXCellValue& v = sourceCell(row, col);
+            return v.kind == CGXCellValue::Kind::Text ? v.text : QString();
+        }
+        if (kind(row, col) != CGXGridModel::Kind::Text) return QString();
         return texts_[static_cast<std::size_t>(value(row, col).text)];
     }
     CGXStyle GetStyleRowCol(int row, int col) const override {
@@ -115,6 +134,29 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
         return static_cast<std::size_t>(col) * room_ + static_cast<std::size_t>(row);
     }
     CGXGridModel::Kind kind(int row, int col) const { return kinds_[at(row, col)]; }
+    // The source's cell, formatted once for the reads of one cell in a row (is it empty, a
+    // number, which): kept per thread, since every read may come from any thread.
+    const CGXCellValue& sourceCell(int row, int col) const {
+        struct Last {
+            std::uint64_t snapshot = 0;
+            int row = -1;
+            int col = -1;
+            CGXCellValue value;
+        };
+        thread_local Last last;
+        if (last.snapshot != id_ || last.row != row || last.col != col) {
+            last.value = source_->Cell(row, col);
+            last.snapshot = id_;
+            last.row = row;
+            last.col = col;
+        }
+        return last.value;
+    }
+    // Whether the cell takes its value from the row source (as the model decides it).
+    bool sourced(int row, int col) const {
+        return source_ && row >= 1 && row <= sourceRows_ &&
+               kind(row, col) == CGXGridModel::Kind::Empty;
+    }
     const CGXGridModel::Value& value(int row, int col) const { return values_[at(row, col)]; }
 
     int rows_;
@@ -129,6 +171,11 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
     std::unordered_map<int, CGXStyle> rowStyles_;
     CGXStyle defaultStyle_;
     std::vector<CGXGridModel::Span> spans_;
+    std::shared_ptr<const CGXRowSource> source_;
+    int sourceRows_;
+    // Tells this snapshot's cells from those of one that lay at the same address before.
+    std::uint64_t id_ = nextId_.fetch_add(1) + 1;
+    static inline std::atomic<std::uint64_t> nextId_{0};
 };
 
 std::shared_ptr<const CGXGridSnapshot> CGXGridModel::TakeSnapshot() const {

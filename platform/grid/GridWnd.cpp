@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <cmath>
 #include <set>
@@ -95,6 +96,12 @@ bool CGXGridWnd::IsColHidden(int col) const {
 
 void CGXGridWnd::SetRowHeight(int height) {
     verticalHeader()->setDefaultSectionSize(height);
+}
+
+void CGXGridWnd::FitRowHeaderTo(const QString& widest) {
+    QHeaderView* header = verticalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    header->setMinimumWidth(header->fontMetrics().horizontalAdvance(widest) + 2 * margin + 4);
 }
 
 void CGXGridWnd::Redraw() {

@@ -131,6 +131,9 @@ class CGXGridWnd : public QTableView {
     void HideCols(int from, int to, bool hide = true);
     bool IsColHidden(int col) const;
     void SetRowHeight(int height);
+    // The row headers at least as wide as this text needs: the header measures only the first
+    // and last rows, and a table sorted otherwise holds its widest numbers in between.
+    void FitRowHeaderTo(const QString& widest);
 
     // Drawing: lock around a fill so the view is told once, at the end.
     void LockUpdate(bool lock) { model_->LockUpdate(lock); }

@@ -155,9 +155,8 @@ void CFolderPickerDlg::listLater(std::unique_ptr<CWindowWorker>& worker, const Q
     auto names = std::make_shared<QStringList>();
     connect(worker.get(), &CWindowWorker::ended, this,
             [names, done = std::move(done)] { done(*names); });
-    worker->Start([names, folder](WorkerTask& task) {
-        *names = ListFolders(folder, &task.CancelFlag());
-    });
+    worker->Start(
+        [names, folder](WorkerTask& task) { *names = ListFolders(folder, &task.CancelFlag()); });
 }
 
 void CFolderPickerDlg::SetCurrentFolder(const QString& folder) {

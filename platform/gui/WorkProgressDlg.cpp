@@ -128,8 +128,7 @@ bool CWorkProgressDlg::RunModal(CWindowWorker::Work work, int showAfterMs,
     QApplication::restoreOverrideCursor();
     if (!self) return false;
     // A longer work: the window with the progress and Cancel, the only one that takes input.
-    if (!worker_->HasEnded() &&
-        !(worker_->IsCancelled() && afterCancel_ == AfterCancel::LetGo)) {
+    if (!worker_->HasEnded() && !(worker_->IsCancelled() && afterCancel_ == AfterCancel::LetGo)) {
         showReports();
         show();
         loop.exec();

@@ -19,7 +19,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include "platform/core/RegularFile.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -30,9 +33,15 @@
 #include <exception>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace zar::rawfile {
 
@@ -187,15 +196,109 @@ std::string FormatOf(const std::string& name, const std::string& head) {
 }
 
 // Whether the bytes begin as a gzip stream does.
-bool IsGzip(const std::string& head) {
+bool IsGzip(std::string_view head) {
     return head.size() >= 2 && head[0] == '\x1f' && head[1] == '\x8b';
 }
 
+// A compressed run unpacked into a file of its own, which goes when the last reader of the run
+// lets it go. The library could read the compressed file itself, but then its markup could not
+// be checked on the way, nor its spectra read in parts.
+class UnpackedRun {
+  public:
+    UnpackedRun() = default;
+    UnpackedRun(const UnpackedRun&) = delete;
+    UnpackedRun& operator=(const UnpackedRun&) = delete;
+    ~UnpackedRun() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Unpacks the gzip file at `path` into a file in the temporary folder that has no name;
+    // false with the reason.
+    bool unpack(const std::string& path, QString& error) {
+        const QByteArray folder = QFile::encodeName(QDir::tempPath());
+        fd_ = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            QByteArray name = folder + "/zar-run-XXXXXX";
+            fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd_ >= 0) ::unlink(name.constData());
+        }
+        if (fd_ < 0) return fail(error, SystemText());
+        const int in = OpenRegularDescriptor(QFile::decodeName(path.c_str()));
+        if (in < 0) return fail(error, SystemText());
+        z_stream z{};
+        // A gzip stream (or several, one after another, as gzip writes appended files).
+        if (inflateInit2(&z, MAX_WBITS + 16) != Z_OK) {
+            ::close(in);
+            return fail(error, QStringLiteral("no memory"));
+        }
+        std::vector<unsigned char> packed(std::size_t{1} << 18);
+        std::vector<unsigned char> plain(std::size_t{1} << 20);
+        QString why;
+        bool ended = true;  // at the end of a stream, where the file may end
+        for (bool more = true; more && why.isEmpty();) {
+            const ssize_t got = ::read(in, packed.data(), packed.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                why = SystemText();
+                break;
+            }
+            more = got > 0;
+            z.next_in = packed.data();
+            z.avail_in = static_cast<uInt>(got);
+            while (z.avail_in > 0 && why.isEmpty()) {
+                if (ended) {
+                    inflateReset(&z);
+                    ended = false;
+                }
+                z.next_out = plain.data();
+                z.avail_out = static_cast<uInt>(plain.size());
+                const int status = inflate(&z, Z_NO_FLUSH);
+                if (status != Z_OK && status != Z_STREAM_END) {
+                    why = QStringLiteral("it is damaged at byte %1 of the compressed file")
+                              .arg(z.total_in);
+                    break;
+                }
+                if (!writeAll(plain.data(), plain.size() - z.avail_out)) why = SystemText();
+                ended = status == Z_STREAM_END;
+            }
+        }
+        if (why.isEmpty() && !ended) why = QStringLiteral("the compressed file is cut short");
+        inflateEnd(&z);
+        ::close(in);
+        return why.isEmpty() || fail(error, why);
+    }
+
+    // A name that opens the unpacked file while this lasts.
+    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  private:
+    static QString SystemText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+    static bool fail(QString& error, const QString& why) {
+        error = QStringLiteral("it is compressed (gzip) and cannot be unpacked: ") + why;
+        return false;
+    }
+    bool writeAll(const unsigned char* bytes, std::size_t n) {
+        while (n > 0) {
+            const ssize_t written = ::write(fd_, bytes, n);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            bytes += written;
+            n -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    int fd_ = -1;
+};
+
 // Opens a run file through a stream that checks its markup as it is read, with `make` making
-// the source over it; nullptr with the text when it cannot be read or its markup is broken.
+// the source over it; nullptr with the text when it cannot be read or its markup is broken. A
+// reader of a part of the run hands its checks to the ledger of the run's first reader.
 template <typename Make>
-std::unique_ptr<RawSource> OpenChecked(const std::string& name, QString& error, Make make) {
-    const auto file = boost::make_shared<RunFileStream>(name);
+std::unique_ptr<RawSource> OpenChecked(const std::string& path,
+                                       const std::shared_ptr<MarkupLedger>& ledger, QString& error,
+                                       Make make) {
+    const auto file = boost::make_shared<RunFileStream>(path, ledger);
     std::unique_ptr<RawSource> source;
     QString libraryError;
     const bool read = Guarded([&] { source = make(file); }, libraryError);
@@ -203,7 +306,7 @@ std::unique_ptr<RawSource> OpenChecked(const std::string& name, QString& error, 
     // the bytes it was given.
     const qint64 fault = read ? file->buffer().fault() : file->buffer().finishCheck();
     if (fault >= 0) {
-        error = MarkupFaultText(fault);
+        error = MarkupFaultText(fault, file->buffer().cutShort());
         return nullptr;
     }
     if (!read) error = libraryError;
@@ -215,12 +318,14 @@ using SpectrumPlaces = std::vector<pm::SpectrumIdentity>;
 
 // The spectra of an mzML run read at the places another reader of the file found them: a reader
 // of one part of the run needs neither the index at the file's end nor, for a run without one
-// (as many converters write them), a pass over the whole file to make one.
+// (as many converters write them), a pass over the whole file to make one. Places found in the
+// run's body, not in its index, hold the spectra in the body's order, whatever they call
+// themselves.
 class SpectraAtPlaces : public pm::SpectrumListBase {
   public:
     SpectraAtPlaces(const boost::shared_ptr<std::istream>& stream, const pm::MSData& data,
-                    std::shared_ptr<const SpectrumPlaces> places)
-        : stream_(stream), data_(data), places_(std::move(places)) {}
+                    std::shared_ptr<const SpectrumPlaces> places, bool inBody)
+        : stream_(stream), data_(data), places_(std::move(places)), inBody_(inBody) {}
 
     std::size_t size() const override { return places_->size(); }
     const pm::SpectrumIdentity& spectrumIdentity(std::size_t index) const override {
@@ -236,7 +341,10 @@ class SpectraAtPlaces : public pm::SpectrumListBase {
         pm::IO::read(*stream_, *spectrum,
                      getBinaryData ? pm::IO::ReadBinaryData : pm::IO::IgnoreBinaryData, 0, nullptr,
                      &data_);
-        if (spectrum->index != index) throw std::runtime_error("the spectrum is not where it was");
+        if (inBody_)
+            spectrum->index = index;
+        else if (spectrum->index != index)
+            throw std::runtime_error("the spectrum is not where it was");
         pm::References::resolve(*spectrum, data_);
         return spectrum;
     }
@@ -245,6 +353,7 @@ class SpectraAtPlaces : public pm::SpectrumListBase {
     boost::shared_ptr<std::istream> stream_;
     const pm::MSData& data_;
     std::shared_ptr<const SpectrumPlaces> places_;
+    bool inBody_;
 };
 
 // Reads up to the root element of an indexed mzML file: the run's header follows.
@@ -256,48 +365,116 @@ struct IndexedRootSkipper : pwiz::minimxml::SAXParser::Handler {
     }
 };
 
+// Whether a peak list's text ends with its last entry closed: its last line that is neither
+// blank nor a comment (#, ;, ! or / between entries) begins "END IONS". `tail` is the end of the
+// text, `whole` when it is all of it. A peak list cut inside an entry ends in a peak, a value or a
+// keyword cut short instead.
+bool ClosesLastEntry(std::string_view tail, bool whole) {
+    std::size_t end = tail.size();
+    for (;;) {
+        const std::size_t newline = end == 0 ? std::string_view::npos : tail.rfind('\n', end - 1);
+        // The first line of a tail that is not the whole text may be cut by the tail's start.
+        if (newline == std::string_view::npos && !whole) return true;
+        const std::size_t begin = newline == std::string_view::npos ? 0 : newline + 1;
+        std::string_view line = tail.substr(begin, end - begin);
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        line = first == std::string_view::npos ? std::string_view() : line.substr(first);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.remove_suffix(1);
+        const bool comment =
+            !line.empty() && std::string_view("#;!/").find(line[0]) != std::string_view::npos;
+        if (!line.empty() && !comment) return line.rfind("END IONS", 0) == 0;
+        if (newline == std::string_view::npos) return true;
+        end = newline;
+    }
+}
+
+// Where the run's parent files are named in its header (mzXML): for each, the last two bytes of
+// the name, to become ".d". The library knows the kind of ids a run's spectra carry from the
+// type of its parent file, and refuses a run whose parent is of a type it does not know (an mzML
+// file, as converters write them); ".d" stands for a parent whose ids are scan numbers, as the
+// mzXML spectra's are.
+std::vector<std::pair<qint64, std::string>> ParentFileNameEnds(std::string_view header) {
+    std::vector<std::pair<qint64, std::string>> ends;
+    for (std::size_t at = header.find("<parentFile"); at != std::string_view::npos;
+         at = header.find("<parentFile", at + 1)) {
+        const std::size_t tagEnd = header.find('>', at);
+        if (tagEnd == std::string_view::npos) break;
+        const std::string_view tag = header.substr(at, tagEnd - at);
+        std::size_t name = tag.find("fileName");
+        if (name == std::string_view::npos) continue;
+        name = tag.find_first_of("\"'", name);
+        if (name == std::string_view::npos) continue;
+        const std::size_t close = tag.find(tag[name], name + 1);
+        if (close == std::string_view::npos || close - name - 1 < 2) continue;
+        ends.emplace_back(static_cast<qint64>(at + close - 2), ".d");
+    }
+    return ends;
+}
+
+// The bytes of a file from `at`, at most `n`.
+std::string BytesAt(std::istream& stream, qint64 at, std::size_t n) {
+    std::string bytes(n, '\0');
+    stream.clear();
+    stream.seekg(at);
+    stream.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(stream.gcount(), 0)));
+    stream.clear();
+    return bytes;
+}
+
 class PwizSource : public RawSource {
   public:
-    // The run file at `path`, read through `file`: its format is found from its name and its
-    // first bytes, and the library reads spectra on demand from the open file.
-    PwizSource(const std::string& path, const boost::shared_ptr<RunFileStream>& file)
-        : path_(path), file_(file) {
+    // The run file `name` (its own name, by which its format is told), read at `path` through
+    // `file`: its format is found from its name and its first bytes, and the library reads
+    // spectra on demand from the open file. `unpacked`: the run unpacked from the compressed
+    // file `name`, at `path`.
+    // `inBody`: the spectra are found in the run's body, its index (wrong) left aside.
+    PwizSource(const std::string& path, const std::string& name,
+               const boost::shared_ptr<RunFileStream>& file,
+               std::shared_ptr<const UnpackedRun> unpacked, bool inBody = false)
+        : path_(path),
+          name_(name),
+          file_(file),
+          stream_(file),
+          unpacked_(std::move(unpacked)),
+          inBody_(inBody) {
         if (!*file) throw std::runtime_error("cannot open the file");
         const std::string head = file->buffer().head().substr(0, kHeadBytes);
-        // The library's own stream would read a compressed run too; that is not read (its
-        // markup could not be checked on the way).
-        if (IsGzip(head)) throw std::runtime_error("unsupported file format");
-        const std::string type = FormatOf(path, head);
-        read(path, head, type, file);
-        // Other readers of an mzML run (of the current schema, whose ids need no translation)
-        // read its spectra where this one found them.
-        if (type == "mzML" && data_->version().rfind("1.0", 0) != 0) {
-            auto places = std::make_shared<SpectrumPlaces>();
-            places->reserve(size());
-            for (std::size_t i = 0; i < size(); ++i)
-                places->push_back(spectra_->spectrumIdentity(i));
-            places_ = std::move(places);
-        }
+        if (IsGzip(head))
+            throw std::runtime_error("it is compressed (gzip) twice: unpack it first");
+        readRun(head);
     }
-    // The mzML run at `path` again, through `file`, its spectra where `places` says.
-    PwizSource(const std::string& path, const boost::shared_ptr<RunFileStream>& file,
-               std::shared_ptr<const SpectrumPlaces> places)
-        : path_(path), file_(file), places_(std::move(places)) {
+    // The mzML run again, through `file`, its spectra where `places` says: a reader of a part of
+    // the run that `first` reads.
+    PwizSource(const PwizSource& first, const boost::shared_ptr<RunFileStream>& file)
+        : path_(first.path_),
+          name_(first.name_),
+          file_(file),
+          stream_(file),
+          unpacked_(first.unpacked_),
+          places_(first.places_),
+          inBody_(first.inBody_),
+          type_(first.type_) {
         if (!*file) throw std::runtime_error("cannot open the file");
         if (pwiz::minimxml::xml_root_element(file->buffer().head()) == "indexedmzML") {
             IndexedRootSkipper skipper;
             pwiz::minimxml::SAXParser::parse(*file, skipper);
         }
         pm::IO::read(*file, *data_, pm::IO::IgnoreSpectrumList);
-        data_->run.spectrumListPtr = boost::make_shared<SpectraAtPlaces>(file, *data_, places_);
-        noteSourceFile(path, CVID_Unknown, CVID_Unknown);
+        data_->run.spectrumListPtr =
+            boost::make_shared<SpectraAtPlaces>(file, *data_, places_, inBody_);
+        noteSourceFile(name_, CVID_Unknown, CVID_Unknown);
         take();
     }
-    // The bytes of a run file named `name`, read as the file's would be.
-    PwizSource(const QByteArray& bytes, const std::string& name) {
-        const std::string head(bytes.constData(), std::min<qsizetype>(bytes.size(), kHeadBytes));
-        read(name, head, FormatOf(name, head),
-             boost::make_shared<std::istringstream>(bytes.toStdString()));
+    // The bytes of a run file named `name`, read as the file's would be; `elementStarts`: where
+    // the run's body holds its spectra, as the check of its markup found.
+    PwizSource(const QByteArray& bytes, const std::string& name, std::vector<qint64> elementStarts)
+        : name_(name), text_(bytes.toStdString()), bodyStarts_(std::move(elementStarts)) {
+        stream_ = boost::make_shared<std::istringstream>(text_);
+        const std::string head = text_.substr(0, static_cast<std::size_t>(kHeadBytes));
+        if (IsGzip(head)) throw std::runtime_error("it is compressed (gzip): unpack it first");
+        readRun(head);
     }
 
     std::size_t size() const override { return spectra_ ? spectra_->size() : 0; }
@@ -307,7 +484,7 @@ class PwizSource : public RawSource {
         const bool read = Guarded([&] { readSpectrum(index, record, sink); }, error);
         // Whatever the library made of the bytes it was given up to a fault of the markup.
         if (file_ && file_->buffer().fault() >= 0) {
-            error = MarkupFaultText(file_->buffer().fault());
+            error = MarkupFaultText(file_->buffer().fault(), file_->buffer().cutShort());
             return false;
         }
         return read;
@@ -316,61 +493,202 @@ class PwizSource : public RawSource {
     bool finishMarkupCheck(QString& error, const std::atomic<bool>* stop) override {
         const qint64 fault = file_ ? file_->buffer().finishCheck(stop) : -1;
         if (fault < 0) return true;
-        error = MarkupFaultText(fault);
+        error = MarkupFaultText(fault, file_->buffer().cutShort());
         return false;
     }
 
+    QString indexFault() const override {
+        if (inBody_ || (type_ != "mzML" && type_ != "mzXML")) return {};
+        const std::vector<qint64>& body = file_ ? file_->buffer().elementStarts() : bodyStarts_;
+        const std::size_t count = indexPlaces_.size();
+        if (count != body.size()) {
+            return QStringLiteral("its index lists %1 spectra, its body holds %2")
+                .arg(count)
+                .arg(body.size());
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const qint64 place = indexPlaces_[i];
+            if (place == body[i]) continue;
+            // An index may point at the blanks before a spectrum's tag.
+            const bool blanksBefore =
+                place < body[i] && body[i] - place <= kBlanksBeforeTag &&
+                BytesAt(*stream_, place, static_cast<std::size_t>(body[i] - place))
+                        .find_first_not_of(" \t\r\n") == std::string::npos;
+            if (!blanksBefore)
+                return QStringLiteral("its index does not point at spectrum %1 of its body")
+                    .arg(i + 1);
+        }
+        return {};
+    }
+
+    bool readByBody(QString& error) override {
+        return Guarded(
+            [&] {
+                if (type_ == "mzML" && places_) {
+                    // The spectra where the check of the markup found them: no pass of its own.
+                    const std::vector<qint64>& body =
+                        file_ ? file_->buffer().elementStarts() : bodyStarts_;
+                    auto places = std::make_shared<SpectrumPlaces>(body.size());
+                    for (std::size_t i = 0; i < body.size(); ++i) {
+                        (*places)[i].index = i;
+                        (*places)[i].sourceFilePosition = body[i];
+                    }
+                    places_ = std::move(places);
+                    inBody_ = true;
+                    data_->run.spectrumListPtr =
+                        boost::make_shared<SpectraAtPlaces>(stream_, *data_, places_, true);
+                    take();
+                    return;
+                }
+                // The library finds the spectra in the body itself, and so does each reader.
+                inBody_ = true;
+                places_.reset();
+                data_ = std::make_unique<pm::MSData>();
+                stream_->clear();
+                stream_->seekg(0);
+                const std::string head = BytesAt(*stream_, 0, static_cast<std::size_t>(kHeadBytes));
+                readRun(head);
+            },
+            error);
+    }
+
+    bool worthReadingInParts() const override { return places_ != nullptr || !inBody_; }
+
   private:
-    // Reads the run from `stream` as the library's reader of its format does from a file: the
-    // markup formats with or without their index, and the file noted as the source, with the
-    // kind of ids its spectra carry (the scan numbers of mzXML spectra follow from it).
-    void read(const std::string& name, const std::string& head, const std::string& type,
-              const boost::shared_ptr<std::istream>& stream) {
+    static constexpr const char* kMgfType = "Mascot Generic";
+    // How far before a spectrum's tag an index may point, over blanks.
+    static constexpr qint64 kBlanksBeforeTag = 256;
+
+    // Reads the run from the stream as the library's reader of its format does from a file: the
+    // markup formats with or without their index (without, once the index is found wrong), and
+    // the file noted as the source, with the kind of ids its spectra carry (the scan numbers of
+    // mzXML spectra follow from it).
+    void readRun(const std::string& head) {
+        type_ = FormatOf(name_, head);
         // Each made once, when a run of its format is first read: a reader of the XML formats
         // builds its term tables when it is made, which a program that reads one run of one
         // format must not pay for the others.
         CVID idFormat = CVID_Unknown;
         CVID fileFormat = CVID_Unknown;
-        if (type == "Mascot Generic") {
+        if (type_ == kMgfType) {
             static const pm::Serializer_MGF mgf;
-            mgf.read(stream, *data_);
+            mgf.read(stream_, *data_);
             idFormat = MS_multiple_peak_list_nativeID_format;
             fileFormat = MS_Mascot_MGF_format;
-        } else if (type == "mzXML") {
-            try {
-                static const pm::Serializer_mzXML indexedMzxml;
-                indexedMzxml.read(stream, *data_);
-            } catch (const pm::SpectrumList_mzXML::index_not_found&) {
-                // No usable index: the spectra are found by reading the whole run.
-                static const pm::Serializer_mzXML bareMzxml = [] {
-                    pm::Serializer_mzXML::Config config;
-                    config.indexed = false;
-                    return pm::Serializer_mzXML(config);
-                }();
-                stream->clear();
-                stream->seekg(0);
-                data_ = std::make_unique<pm::MSData>();
-                bareMzxml.read(stream, *data_);
-            }
+            take();
+            requireLastEntryClosed();
+        } else if (type_ == "mzXML") {
+            readMzxml();
             idFormat = MS_scan_number_only_nativeID_format;
             fileFormat = MS_ISB_mzXML_format;
-        } else if (type == "mzML") {
-            if (pwiz::minimxml::xml_root_element(head) == "indexedmzML") {
+        } else if (type_ == "mzML") {
+            if (!inBody_ && pwiz::minimxml::xml_root_element(head) == "indexedmzML") {
                 static const pm::Serializer_mzML indexedMzml;
-                indexedMzml.read(stream, *data_);
+                indexedMzml.read(stream_, *data_);
             } else {
                 static const pm::Serializer_mzML bareMzml = [] {
                     pm::Serializer_mzML::Config config;
                     config.indexed = false;
                     return pm::Serializer_mzML(config);
                 }();
-                bareMzml.read(stream, *data_);
+                bareMzml.read(stream_, *data_);
             }
         } else {
             throw std::runtime_error("unsupported file format");
         }
-        noteSourceFile(name, idFormat, fileFormat);
+        noteSourceFile(name_, idFormat, fileFormat);
         take();
+        if (inBody_ || (type_ != "mzML" && type_ != "mzXML")) return;
+        // Where the index puts the spectra, as it stands before any reading (the library makes
+        // its index again from the body when a spectrum is not where its index says).
+        indexPlaces_.resize(size());
+        for (std::size_t i = 0; i < size(); ++i)
+            indexPlaces_[i] = spectra_->spectrumIdentity(i).sourceFilePosition;
+        // An mzML run (of the current schema, whose ids need no translation) is read where its
+        // index puts the spectra, by this source and by other readers alike.
+        if (type_ == "mzML" && data_->version().rfind("1.0", 0) != 0) {
+            auto places = std::make_shared<SpectrumPlaces>();
+            places->reserve(size());
+            for (std::size_t i = 0; i < size(); ++i)
+                places->push_back(spectra_->spectrumIdentity(i));
+            places_ = std::move(places);
+            data_->run.spectrumListPtr =
+                boost::make_shared<SpectraAtPlaces>(stream_, *data_, places_, false);
+            take();
+        }
+    }
+
+    void readMzxml() {
+        static const pm::Serializer_mzXML indexedMzxml;
+        // No usable index: the spectra are found by reading the whole run.
+        static const pm::Serializer_mzXML bareMzxml = [] {
+            pm::Serializer_mzXML::Config config;
+            config.indexed = false;
+            return pm::Serializer_mzXML(config);
+        }();
+        const auto readWith = [this](const pm::Serializer_mzXML& serializer) {
+            data_ = std::make_unique<pm::MSData>();
+            stream_->clear();
+            stream_->seekg(0);
+            serializer.read(stream_, *data_);
+        };
+        const auto readEither = [&] {
+            if (inBody_) {
+                readWith(bareMzxml);
+                return;
+            }
+            try {
+                readWith(indexedMzxml);
+            } catch (const pm::SpectrumList_mzXML::index_not_found&) {
+                readWith(bareMzxml);
+            }
+        };
+        try {
+            readEither();
+        } catch (const std::runtime_error& e) {
+            // The library's words for a parent file of a type it does not know.
+            if (std::string_view(e.what()).find("unknown file type") == std::string_view::npos ||
+                !hideParentFileTypes())
+                throw;
+            readEither();
+        }
+    }
+
+    // Gives the library the run with each parent file named as one whose spectra's ids are scan
+    // numbers (ParentFileNameEnds); false when the run names no parent file.
+    bool hideParentFileTypes() {
+        const std::string header = BytesAt(*stream_, 0, kParentFilesWithin);
+        const auto ends = ParentFileNameEnds(header);
+        if (ends.empty()) return false;
+        if (file_) {
+            file_->buffer().overlay(ends);
+        } else {
+            for (const auto& [at, bytes] : ends)
+                text_.replace(static_cast<std::size_t>(at), bytes.size(), bytes);
+            stream_ = boost::make_shared<std::istringstream>(text_);
+        }
+        return true;
+    }
+    // The header of an mzXML run names its parent files within this many bytes.
+    static constexpr std::size_t kParentFilesWithin = std::size_t{1} << 16;
+
+    // A peak list cut inside its last entry is refused: the library would read the entry's
+    // peaks up to the cut as if they were all.
+    void requireLastEntryClosed() {
+        if (size() == 0) return;
+        constexpr qint64 kTail = qint64(1) << 16;
+        stream_->clear();
+        stream_->seekg(0, std::ios::end);
+        const qint64 length = stream_->tellg();
+        const qint64 from = std::max<qint64>(length - kTail, 0);
+        const std::string tail = BytesAt(*stream_, from, static_cast<std::size_t>(length - from));
+        stream_->seekg(0);
+        if (!ClosesLastEntry(tail, from == 0))
+            throw std::runtime_error(
+                QStringLiteral(
+                    "it is cut short: its last entry (spectrum %1) ends without END IONS.")
+                    .arg(size())
+                    .toStdString());
     }
 
     // The file noted as the run's source, with the kind of ids its spectra carry.
@@ -391,6 +709,9 @@ class PwizSource : public RawSource {
 
     void readSpectrum(std::size_t index, RawScanRecord& record, const PeakSink* sink) const {
         if (index >= size()) throw std::out_of_range("no such spectrum");
+        // The library seeks to a spectrum without clearing its stream's state: one read that
+        // ended at the file's end would leave it failed, and the next spectrum unreadable.
+        stream_->clear();
         const pm::SpectrumPtr spectrum = spectra_->spectrum(index, sink != nullptr);
         record = RawScanRecord();
         record.scanNumber = ScanNumberOfSpectrum(*spectrum);
@@ -511,17 +832,33 @@ class PwizSource : public RawSource {
             error = QStringLiteral("not a file");
             return nullptr;
         }
-        if (!places_) return OpenRunFile(QFile::decodeName(path_.c_str()), error);
-        return OpenChecked(path_, error, [this](const boost::shared_ptr<RunFileStream>& file) {
-            return std::make_unique<PwizSource>(path_, file, places_);
-        });
+        const std::shared_ptr<MarkupLedger> ledger = file_->buffer().ledger();
+        if (places_) {
+            return OpenChecked(path_, ledger, error,
+                               [this](const boost::shared_ptr<RunFileStream>& file) {
+                                   return std::make_unique<PwizSource>(*this, file);
+                               });
+        }
+        return OpenChecked(
+            path_, ledger, error, [this](const boost::shared_ptr<RunFileStream>& file) {
+                auto again = std::make_unique<PwizSource>(path_, name_, file, unpacked_, inBody_);
+                return again;
+            });
     }
 
   private:
     mutable std::map<const void*, QString> ionization_;
-    std::string path_;                              // empty for bytes
-    boost::shared_ptr<RunFileStream> file_;         // none for bytes, which are checked whole first
+    std::string path_;                        // where the file is read; empty for bytes
+    std::string name_;                        // the run file's own name
+    boost::shared_ptr<RunFileStream> file_;   // none for bytes, which are checked whole first
+    boost::shared_ptr<std::istream> stream_;  // what the library reads
+    std::shared_ptr<const UnpackedRun> unpacked_;
+    std::string text_;                // the bytes of a run given as bytes
+    std::vector<qint64> bodyStarts_;  // of a run given as bytes: where its body holds its spectra
     std::shared_ptr<const SpectrumPlaces> places_;  // for other readers; none: they start anew
+    std::vector<qint64> indexPlaces_;  // where the index put the spectra when the run was opened
+    bool inBody_ = false;  // the spectra are read where the body holds them, not by the index
+    std::string type_;     // the format, in the library's words
     std::unique_ptr<pm::MSData> data_ = std::make_unique<pm::MSData>();
     pm::SpectrumListPtr spectra_;
     pm::InstrumentConfigurationPtr defaultConfig_;
@@ -534,11 +871,13 @@ std::unique_ptr<RawSource> OpenRunBytes(const QByteArray& bytes, const QString& 
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
-    if (!CheckRunMarkup(device, error)) return nullptr;
+    std::vector<qint64> elementStarts;
+    if (!CheckRunMarkup(device, error, &elementStarts)) return nullptr;
     std::unique_ptr<RawSource> source;
     Guarded(
         [&] {
-            source = std::make_unique<PwizSource>(bytes, QFile::encodeName(name).toStdString());
+            source = std::make_unique<PwizSource>(bytes, QFile::encodeName(name).toStdString(),
+                                                  std::move(elementStarts));
         },
         error);
     return source;
@@ -546,8 +885,30 @@ std::unique_ptr<RawSource> OpenRunBytes(const QByteArray& bytes, const QString& 
 
 std::unique_ptr<RawSource> OpenRunFile(const QString& path, QString& error) {
     const std::string name = QFile::encodeName(path).toStdString();
-    return OpenChecked(name, error, [&name](const boost::shared_ptr<RunFileStream>& file) {
-        return std::make_unique<PwizSource>(name, file);
+    std::shared_ptr<UnpackedRun> unpacked;
+    std::string readAt = name;
+    std::string formatName = name;
+    {
+        QString why;
+        const int fd = OpenRegularDescriptor(path, &why);
+        if (fd < 0) {
+            error = why;
+            return nullptr;
+        }
+        char magic[2] = {};
+        const bool gzip = ::pread(fd, magic, 2, 0) == 2 && IsGzip(std::string_view(magic, 2));
+        ::close(fd);
+        if (gzip) {
+            unpacked = std::make_shared<UnpackedRun>();
+            if (!unpacked->unpack(name, error)) return nullptr;
+            readAt = unpacked->path();
+            // "run.mzML.gz" is told by its name as "run.mzML" is.
+            if (QString::fromStdString(name).endsWith(QLatin1String(".gz"), Qt::CaseInsensitive))
+                formatName.resize(formatName.size() - 3);
+        }
+    }
+    return OpenChecked(readAt, nullptr, error, [&](const boost::shared_ptr<RunFileStream>& file) {
+        return std::make_unique<PwizSource>(readAt, formatName, file, unpacked);
     });
 }
 
@@ -582,7 +943,12 @@ class GeneratedSpectra : public pm::SpectrumListBase {
     }
 
     pm::SpectrumPtr spectrum(std::size_t index, bool getBinaryData) const override {
-        const RunSpectrum made = make_(static_cast<int>(index));
+        // The library's writer asks for spectra from threads of its own; the caller's `make` is
+        // asked one spectrum at a time.
+        const RunSpectrum made = [&] {
+            const std::lock_guard<std::mutex> lock(makeLock_);
+            return make_(static_cast<int>(index));
+        }();
         auto spectrum = boost::make_shared<pm::Spectrum>();
         spectrum->index = index;
         spectrum->id = "scan=" + std::to_string(made.scanNumber);
@@ -628,6 +994,7 @@ class GeneratedSpectra : public pm::SpectrumListBase {
 
   private:
     std::function<RunSpectrum(int)> make_;
+    mutable std::mutex makeLock_;
     pm::InstrumentConfigurationPtr config_;
     mutable std::vector<pm::SpectrumIdentity> identities_;
 };

@@ -50,6 +50,17 @@ class RawSource {
     // of the file's first fault, when its markup is broken. A stop set meanwhile ends the check
     // soon, with what it has found so far.
     virtual bool finishMarkupCheck(QString& error, const std::atomic<bool>* stop = nullptr) = 0;
+    // After finishMarkupCheck() of an XML run: empty when its spectra are read where its body
+    // holds them; otherwise what is wrong with the run's index ("its index lists 10 spectra, its
+    // body holds 11"), and readByBody() reads the spectra of the body instead.
+    virtual QString indexFault() const = 0;
+    // From now on the spectra are those the run's body holds, in its order, whatever its index
+    // says; this source's readers opened again read them so too. False with a text on failure.
+    virtual bool readByBody(QString& error) = 0;
+    // Whether readers opened again are worth their cost: false when each would have to find the
+    // spectra in the whole body again by reading it (a run read by its body that only the
+    // library can find its spectra in).
+    virtual bool worthReadingInParts() const = 0;
     // The same run file opened again, for a reader on another thread: it reads the spectra
     // where this source found them, without looking for them again. nullptr with a text when
     // it cannot be opened (or this source reads bytes, not a file). Safe to call from several

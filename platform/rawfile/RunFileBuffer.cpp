@@ -25,7 +25,19 @@ constexpr std::size_t kMaxAheadChecks = 8;
 
 }  // namespace
 
-RunFileBuffer::RunFileBuffer(const std::string& path) {
+void MarkupLedger::handOver(std::vector<MarkupScan>&& scans) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (MarkupScan& scan : scans) scans_.push_back(std::move(scan));
+}
+
+std::vector<MarkupScan> MarkupLedger::takeAll() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(scans_);
+}
+
+RunFileBuffer::RunFileBuffer(const std::string& path, std::shared_ptr<MarkupLedger> ledger)
+    : ledger_(std::move(ledger)), handsOver_(ledger_ != nullptr) {
+    if (!ledger_) ledger_ = std::make_shared<MarkupLedger>();
     // A FIFO or device named as a run is refused, not waited for.
     fd_ = OpenRegularDescriptor(QFile::decodeName(path.c_str()));
     if (fd_ < 0) return;
@@ -33,12 +45,18 @@ RunFileBuffer::RunFileBuffer(const std::string& path) {
     const qint64 got = readAt(0, head_.data(), head_.size());
     head_.resize(static_cast<std::size_t>(std::max<qint64>(got, 0)));
     wholeChecked_ = !IsRunMarkup(head_);
+    names_ = RunMarkupNames(head_);
+    fromStart_ = MarkupScan(0, names_);
     buffer_.resize(kReadBlock);
     setg(buffer_.data(), buffer_.data(), buffer_.data());
 }
 
 RunFileBuffer::~RunFileBuffer() {
     if (fd_ >= 0) ::close(fd_);
+    if (!handsOver_ || names_.root.empty()) return;
+    std::vector<MarkupScan> scans = std::move(ahead_);
+    if (fromStart_.offset() > 0) scans.push_back(std::move(fromStart_));
+    ledger_->handOver(std::move(scans));
 }
 
 qint64 RunFileBuffer::readAt(qint64 at, char* into, std::size_t n) {
@@ -50,14 +68,37 @@ qint64 RunFileBuffer::readAt(qint64 at, char* into, std::size_t n) {
 }
 
 qint64 RunFileBuffer::finishCheck(const std::atomic<bool>* stop) {
-    if (!stop) {
-        checkFromStartTo(-1);
-        return fault_;
-    }
-    constexpr qint64 kStopLooksEvery = qint64(1) << 23;
-    while (!wholeChecked_ && fault_ < 0 && !stop->load())
-        checkFromStartTo(fromStart_.offset() + kStopLooksEvery);
+    takeUpChecks(stop);
+    checkFromStartTo(-1, stop);
     return fault_;
+}
+
+void RunFileBuffer::takeUpChecks(const std::atomic<bool>* stop) {
+    std::vector<MarkupScan> checks = ledger_->takeAll();
+    for (MarkupScan& ahead : ahead_) checks.push_back(std::move(ahead));
+    ahead_.clear();
+    std::sort(checks.begin(), checks.end(),
+              [](const MarkupScan& a, const MarkupScan& b) { return a.start() < b.start(); });
+    for (MarkupScan& check : checks) {
+        if (wholeChecked_ || fault_ >= 0) return;
+        if (check.offset() <= fromStart_.offset())
+            continue;  // nothing the check from the start lacks
+        if (!checkFromStartTo(check.start(), stop)) return;
+        if (wholeChecked_ || fault_ >= 0) return;
+        // A check goes on from where it began only when the check from the start stood between
+        // tags there (or saw a tag begin there): one begun inside a tag or comment (an index
+        // pointing wrongly) is left, and its part checked from the start.
+        const qint64 at = check.start();
+        const bool joins = at == 0 || (at == fromStart_.offset() && fromStart_.betweenTags()) ||
+                           fromStart_.heldTagAt(at) || fromStart_.sawElementAt(at);
+        if (!joins) continue;
+        fromStart_.adopt(std::move(check));
+        if (fromStart_.fault() >= 0) {
+            fault_ = fromStart_.fault();
+        } else if (fromStart_.ended()) {
+            wholeChecked_ = true;
+        }
+    }
 }
 
 void RunFileBuffer::feed(MarkupScan& scan, const char* bytes, std::size_t n, bool last) {
@@ -78,8 +119,9 @@ void RunFileBuffer::feed(MarkupScan& scan, const char* bytes, std::size_t n, boo
     checkFromStartTo(-1);
 }
 
-void RunFileBuffer::checkFromStartTo(qint64 end) {
+bool RunFileBuffer::checkFromStartTo(qint64 end, const std::atomic<bool>* stop) {
     while (!wholeChecked_ && fault_ < 0 && (end < 0 || fromStart_.offset() < end)) {
+        if (stop && stop->load()) return false;
         if (skipped_.empty()) skipped_.resize(kReadBlock);
         const qint64 at = fromStart_.offset();
         std::size_t want = skipped_.size();
@@ -91,6 +133,7 @@ void RunFileBuffer::checkFromStartTo(qint64 end) {
         }
         feed(fromStart_, skipped_.data(), static_cast<std::size_t>(got), false);
     }
+    return true;
 }
 
 void RunFileBuffer::checkRead(qint64 at, const char* bytes, std::size_t n) {
@@ -114,7 +157,7 @@ void RunFileBuffer::checkRead(qint64 at, const char* bytes, std::size_t n) {
         checkFromStartTo(-1);
         return;
     }
-    if (!scan) scan = &ahead_.emplace_back(at);
+    if (!scan) scan = &ahead_.emplace_back(at, names_);
     const qint64 done = scan->offset() - at;
     if (done < static_cast<qint64>(n))
         feed(*scan, bytes + done, n - static_cast<std::size_t>(done), false);
@@ -159,6 +202,13 @@ RunFileBuffer::int_type RunFileBuffer::underflow() {
         const qint64 checked = checkedEnd(at, at + static_cast<qint64>(filled_));
         if (checked > at) {
             char* base = buffer_.data();
+            for (const auto& [from, bytes] : overlays_) {
+                const qint64 first = std::max(from, at);
+                const qint64 last = std::min(from + static_cast<qint64>(bytes.size()), checked);
+                if (first < last)
+                    std::memcpy(base + (first - at), bytes.data() + (first - from),
+                                static_cast<std::size_t>(last - first));
+            }
             setg(base, base, base + (checked - at));
             return traits_type::to_int_type(*base);
         }
@@ -176,6 +226,14 @@ RunFileBuffer::int_type RunFileBuffer::underflow() {
     }
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return traits_type::eof();
+}
+
+void RunFileBuffer::overlay(std::vector<std::pair<qint64, std::string>> overlays) {
+    overlays_ = std::move(overlays);
+    // What was read before is read again, to be given with them.
+    bufferStart_ = 0;
+    filled_ = 0;
+    setg(buffer_.data(), buffer_.data(), buffer_.data());
 }
 
 // A step back from the start of the buffer: the byte before is read again (it was given, so
@@ -220,7 +278,8 @@ RunFileBuffer::pos_type RunFileBuffer::seekpos(pos_type position, std::ios_base:
     return seekoff(off_type(position), std::ios_base::beg, mode);
 }
 
-RunFileStream::RunFileStream(const std::string& path) : std::istream(nullptr), buffer_(path) {
+RunFileStream::RunFileStream(const std::string& path, std::shared_ptr<MarkupLedger> ledger)
+    : std::istream(nullptr), buffer_(path, std::move(ledger)) {
     rdbuf(&buffer_);
     if (!buffer_.isOpen()) setstate(std::ios_base::failbit);
 }

@@ -32,15 +32,38 @@ bool IsBlankByte(char c) {
 
 // What a scan of one block found.
 struct BlockScan {
-    enum Kind { kClean, kFault, kCutOff } kind = kClean;
-    // kFault: the faulty tag; kCutOff: the tag that runs past the block's end.
+    enum Kind {
+        kClean,
+        kFault,
+        kCutOff,  // a construct runs past the block's end: the next block may complete it
+        kEnds,    // the text ends inside a construct
+    } kind = kClean;
+    // kFault: the faulty tag; kCutOff, kEnds: the construct that runs past the end.
     const char* at = nullptr;
+    // kCutOff inside a comment, CDATA or processing instruction whose opening is whole: what
+    // ends it, looked for from `resume` on.
+    std::string_view closing;
+    const char* resume = nullptr;
 };
+
+// What the tags of a block tell beside faults: where spectra start, and whether the root ends.
+struct TagWatch {
+    const MarkupNames& names;
+    std::vector<qint64>& elementStarts;
+    bool& rootClosed;
+    const char* origin;  // the byte at offset originOffset of the text
+    qint64 originOffset;
+};
+
+bool NameIs(const char* begin, const char* end, const std::string& name) {
+    return !name.empty() && static_cast<std::size_t>(end - begin) == name.size() &&
+           std::memcmp(begin, name.data(), name.size()) == 0;
+}
 
 // Scans the tags of [begin, end). Text between tags is passed over at memchr speed. When
 // `last` is false, a tag that runs past `end` is not a fault but is cut off: the caller scans
 // it again with what follows.
-BlockScan ScanTags(const char* begin, const char* end, bool last) {
+BlockScan ScanTags(const char* begin, const char* end, bool last, const TagWatch& watch) {
     const char* p = begin;
     const auto skipPast = [&p, end](std::string_view closing) {
         const std::string_view rest(p, static_cast<std::size_t>(end - p));
@@ -67,24 +90,38 @@ BlockScan ScanTags(const char* begin, const char* end, bool last) {
         p = tag + 1;
         // A fault found where the block ends may be a tag the next block completes.
         const auto fault = [&p, tag, end, last] {
-            return BlockScan{p >= end && !last ? BlockScan::kCutOff : BlockScan::kFault, tag};
+            if (p < end) return BlockScan{BlockScan::kFault, tag, {}, nullptr};
+            return BlockScan{last ? BlockScan::kEnds : BlockScan::kCutOff, tag, {}, nullptr};
+        };
+        // A long construct that runs past the block's end goes on in the next: its end is
+        // looked for there, without the construct being kept.
+        const auto runsOn = [&](std::string_view closing) {
+            const char* from = p;
+            if (skipPast(closing)) return BlockScan{};
+            if (last) return BlockScan{BlockScan::kEnds, tag, {}, nullptr};
+            return BlockScan{BlockScan::kCutOff, tag, closing, from};
         };
         if (p < end && *p == '?') {
-            if (!skipPast("?>")) return fault();
+            if (const BlockScan s = runsOn("?>"); s.kind != BlockScan::kClean) return s;
         } else if (end - p >= 3 && std::string_view(p, 3) == "!--") {
-            if (!skipPast("-->")) return fault();
+            if (const BlockScan s = runsOn("-->"); s.kind != BlockScan::kClean) return s;
         } else if (end - p >= 8 && std::string_view(p, 8) == "![CDATA[") {
-            if (!skipPast("]]>")) return fault();
+            if (const BlockScan s = runsOn("]]>"); s.kind != BlockScan::kClean) return s;
         } else if (p < end && *p == '!') {
             if (!skipPast(">")) return fault();
         } else if (p < end && *p == '/') {
             ++p;
+            const char* name = p;
             if (!skipName()) return fault();
+            const char* nameEnd = p;
             skipBlanks();
             if (p >= end || *p != '>') return fault();
             ++p;
+            if (NameIs(name, nameEnd, watch.names.root)) watch.rootClosed = true;
         } else {
+            const char* name = p;
             if (!skipName()) return fault();
+            const char* nameEnd = p;
             for (;;) {
                 const char* beforeBlanks = p;
                 skipBlanks();
@@ -118,27 +155,108 @@ BlockScan ScanTags(const char* begin, const char* end, bool last) {
                 if (std::memchr(p, '<', static_cast<std::size_t>(valueEnd - p))) return fault();
                 p = valueEnd + 1;
             }
+            // Kept once the tag is whole: a tag cut off is scanned again, and counted then.
+            if (NameIs(name, nameEnd, watch.names.element))
+                watch.elementStarts.push_back(watch.originOffset + (tag - watch.origin));
         }
     }
     return {};
 }
 
 // Scans [begin, end) for the first fault: a faulty tag, or else a NUL byte. The tags before a
-// NUL byte are scanned as the end of the text.
-BlockScan ScanBlock(const char* begin, const char* end, bool last) {
+// NUL byte are scanned as the end of the text, but the text does not end there.
+BlockScan ScanBlock(const char* begin, const char* end, bool last, const TagWatch& watch) {
     const auto* nul =
         static_cast<const char*>(std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)));
-    const BlockScan tags = ScanTags(begin, nul ? nul : end, last || nul);
+    BlockScan tags = ScanTags(begin, nul ? nul : end, last || nul, watch);
+    if (nul && tags.kind == BlockScan::kEnds) tags.kind = BlockScan::kFault;
     if (tags.kind != BlockScan::kClean || !nul) return tags;
-    return {BlockScan::kFault, nul};
+    return {BlockScan::kFault, nul, {}, nullptr};
 }
 
 }  // namespace
 
-bool MarkupScan::fail(qint64 at) {
+MarkupNames RunMarkupNames(std::string_view head) {
+    // The first start tag after the declaration, comments and a document type.
+    std::size_t at = 0;
+    for (;;) {
+        at = head.find('<', at);
+        if (at == std::string_view::npos || at + 1 >= head.size()) return {};
+        const std::string_view rest = head.substr(at + 1);
+        std::string_view closing;
+        if (rest.substr(0, 1) == "?") closing = "?>";
+        if (rest.substr(0, 3) == "!--") closing = "-->";
+        if (closing.empty() && rest.substr(0, 1) == "!") closing = ">";
+        if (closing.empty()) break;
+        at = head.find(closing, at + 1);
+        if (at == std::string_view::npos) return {};
+    }
+    std::size_t end = at + 1;
+    while (end < head.size() && IsNameByte(static_cast<unsigned char>(head[end]))) ++end;
+    const std::string root(head.substr(at + 1, end - at - 1));
+    if (root == "indexedmzML" || root == "mzML") return {root, "spectrum"};
+    if (root == "mzXML" || root == "msRun") return {root, "scan"};
+    return {};
+}
+
+MarkupScan::MarkupScan(qint64 start, MarkupNames names)
+    : names_(std::move(names)), start_(start), offset_(start) {}
+
+bool MarkupScan::fail(qint64 at, bool cutShort) {
     fault_ = at;
+    cutShort_ = cutShort;
     held_.clear();
+    closing_.clear();
     return false;
+}
+
+bool MarkupScan::sawElementAt(qint64 at) const {
+    return std::binary_search(elementStarts_.begin(), elementStarts_.end(), at);
+}
+
+void MarkupScan::adopt(MarkupScan&& later) {
+    elementStarts_.erase(
+        std::lower_bound(elementStarts_.begin(), elementStarts_.end(), later.start_),
+        elementStarts_.end());
+    elementStarts_.insert(elementStarts_.end(), later.elementStarts_.begin(),
+                          later.elementStarts_.end());
+    rootClosed_ = rootClosed_ || later.rootClosed_;
+    offset_ = later.offset_;
+    fault_ = later.fault_;
+    cutShort_ = later.cutShort_;
+    ended_ = later.ended_;
+    held_ = std::move(later.held_);
+    closing_ = std::move(later.closing_);
+    closingSeen_ = std::move(later.closingSeen_);
+}
+
+struct MarkupScan::Outcome {
+    BlockScan block;
+    const char* end;
+};
+
+MarkupScan::Outcome MarkupScan::scan(const char* begin, const char* end, qint64 at, bool last) {
+    const TagWatch watch{names_, elementStarts_, rootClosed_, begin, at};
+    return {ScanBlock(begin, end, last, watch), end};
+}
+
+std::size_t MarkupScan::skipLongConstruct(const char* bytes, std::size_t n) {
+    // Its end may begin in the bytes given before.
+    const std::size_t keep = closing_.size() - 1;
+    std::string joint = closingSeen_;
+    joint.append(bytes, std::min(n, keep));
+    if (const std::size_t at = joint.find(closing_); at != std::string::npos) {
+        closing_.clear();
+        return at + keep + 1 - closingSeen_.size();
+    }
+    const std::string_view piece(bytes, n);
+    if (const std::size_t at = piece.find(closing_); at != std::string_view::npos) {
+        closing_.clear();
+        return at + keep + 1;
+    }
+    closingSeen_ = joint.size() > keep ? joint.substr(joint.size() - keep) : joint;
+    if (n > keep) closingSeen_.assign(bytes + n - keep, keep);
+    return n;
 }
 
 bool MarkupScan::feed(const char* bytes, std::size_t n, bool last) {
@@ -147,39 +265,73 @@ bool MarkupScan::feed(const char* bytes, std::size_t n, bool last) {
     const qint64 pieceStart = offset_;
     offset_ += static_cast<qint64>(n);
     ended_ = last;
-    std::size_t from = 0;  // bytes of the piece scanned with the held tag
-    if (!held_.empty()) {
-        // The held tag and as much of the piece as completes it: a little first, more while
-        // the tag (a long comment) runs on.
-        const std::size_t heldSize = held_.size();
-        const qint64 heldStart = pieceStart - static_cast<qint64>(heldSize);
-        for (std::size_t take = std::min<std::size_t>(n, 1024);; take = std::min(n, take * 2)) {
-            held_.resize(heldSize);
-            held_.insert(held_.end(), bytes, bytes + take);
-            const bool whole = take == n;
-            const char* begin = held_.data();
-            const BlockScan scan = ScanBlock(begin, begin + held_.size(), last && whole);
-            if (scan.kind == BlockScan::kFault) return fail(heldStart + (scan.at - begin));
-            const std::size_t at = static_cast<std::size_t>(scan.at - begin);
-            if (scan.kind == BlockScan::kClean) {
-                from = take;
-                break;
-            }
-            if (at >= heldSize) {  // a later tag is cut off: it is scanned again from the piece
-                from = at - heldSize;
-                break;
-            }
-            if (whole) {  // the held tag runs past this piece too
-                held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(at));
-                return true;
-            }
+    const auto goOnInside = [this](const BlockScan& s, const char* end) {
+        closing_.assign(s.closing);
+        const std::size_t keep = closing_.size() - 1;
+        const std::size_t seen = static_cast<std::size_t>(end - s.resume);
+        closingSeen_.assign(end - std::min(seen, keep), end);
+    };
+    std::size_t pos = 0;  // bytes of the piece scanned so far
+    for (;;) {
+        if (!closing_.empty()) {
+            const std::size_t used = skipLongConstruct(bytes + pos, n - pos);
+            if (const void* nul = std::memchr(bytes + pos, '\0', used))
+                return fail(pieceStart + (static_cast<const char*>(nul) - bytes));
+            pos += used;
+            if (!closing_.empty()) return last ? fail(offset_, true) : true;
+            continue;
         }
-        held_.clear();
+        if (!held_.empty()) {
+            // The held tag and as much of the piece as completes it: a little first, more while
+            // the tag runs on (all that is left at once for a tag held long already).
+            const std::size_t heldSize = held_.size();
+            const qint64 heldStart = pieceStart - static_cast<qint64>(heldSize);
+            const std::size_t rest = n - pos;
+            std::size_t take =
+                heldSize >= (std::size_t{1} << 16) ? rest : std::min<std::size_t>(rest, 1024);
+            for (;; take = std::min(rest, take * 2)) {
+                held_.resize(heldSize);
+                held_.insert(held_.end(), bytes + pos, bytes + pos + take);
+                const bool whole = take == rest;
+                const char* begin = held_.data();
+                const Outcome o = scan(begin, begin + held_.size(), heldStart, last && whole);
+                const BlockScan& s = o.block;
+                if (s.kind == BlockScan::kFault) return fail(heldStart + (s.at - begin));
+                if (s.kind == BlockScan::kEnds) return fail(offset_, true);
+                const std::size_t at = static_cast<std::size_t>(s.at - begin);
+                if (s.kind == BlockScan::kClean) {
+                    pos += take;
+                } else if (at >= heldSize) {  // a later tag is cut off: scanned again from it
+                    pos += at - heldSize;
+                } else if (!s.closing.empty()) {  // the held tag opens a long construct
+                    goOnInside(s, o.end);
+                    pos += take;
+                } else if (whole) {  // the held tag runs past this piece too
+                    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(at));
+                    if (static_cast<qint64>(held_.size()) > kMaxTagBytes) return fail(checked());
+                    return true;
+                } else {
+                    continue;
+                }
+                break;
+            }
+            held_.clear();
+            continue;
+        }
+        const Outcome o = scan(bytes + pos, bytes + n, pieceStart + static_cast<qint64>(pos), last);
+        const BlockScan& s = o.block;
+        if (s.kind == BlockScan::kFault) return fail(pieceStart + (s.at - bytes));
+        if (s.kind == BlockScan::kEnds) return fail(offset_, true);
+        if (s.kind == BlockScan::kCutOff && !s.closing.empty()) {
+            goOnInside(s, o.end);
+        } else if (s.kind == BlockScan::kCutOff) {
+            held_.assign(s.at, bytes + n);
+            if (static_cast<qint64>(held_.size()) > kMaxTagBytes) return fail(checked());
+        }
+        break;
     }
-    const char* begin = bytes + from;
-    const BlockScan scan = ScanBlock(begin, bytes + n, last);
-    if (scan.kind == BlockScan::kFault) return fail(pieceStart + (scan.at - bytes));
-    if (scan.kind == BlockScan::kCutOff) held_.assign(scan.at, bytes + n);
+    // A run ends with its root element's end tag: one that ends before is cut short.
+    if (last && !names_.root.empty() && !rootClosed_) return fail(offset_, true);
     return true;
 }
 
@@ -197,32 +349,44 @@ bool IsRunMarkup(std::string_view head) {
     return false;
 }
 
-QString MarkupFaultText(qint64 fault) {
+QString MarkupFaultText(qint64 fault, bool cutShort) {
+    if (cutShort)
+        return QStringLiteral("it is cut short: it ends at byte %1, before its markup does.")
+            .arg(fault);
     return QStringLiteral("the markup is broken at byte %1.").arg(fault);
 }
 
-qint64 FirstMarkupFault(QIODevice& device, qint64 blockSize) {
+MarkupVerdict CheckMarkup(QIODevice& device, qint64 blockSize) {
+    const QByteArray head = device.peek(kMarkupHeadBytes);
+    MarkupScan scan(0, RunMarkupNames(std::string_view(head.constData(),
+                                                       static_cast<std::size_t>(head.size()))));
     std::vector<char> buffer(static_cast<std::size_t>(std::max<qint64>(blockSize, 16)));
-    MarkupScan scan;
     for (;;) {
         const qint64 got = device.read(buffer.data(), static_cast<qint64>(buffer.size()));
         const bool last = got <= 0 || device.atEnd();
-        if (!scan.feed(buffer.data(), got > 0 ? static_cast<std::size_t>(got) : 0, last))
-            return scan.fault();
-        if (last) return -1;
+        if (!scan.feed(buffer.data(), got > 0 ? static_cast<std::size_t>(got) : 0, last) || last)
+            break;
     }
+    return {scan.fault(), scan.cutShort(), scan.elementStarts()};
 }
 
-bool CheckRunMarkup(QIODevice& device, QString& error) {
+qint64 FirstMarkupFault(QIODevice& device, qint64 blockSize) {
+    return CheckMarkup(device, blockSize).fault;
+}
+
+bool CheckRunMarkup(QIODevice& device, QString& error, std::vector<qint64>* elementStarts) {
     if (device.size() == 0) return true;
     const QByteArray head = device.peek(kMarkupHeadBytes);
     if (!IsRunMarkup(std::string_view(head.constData(), static_cast<std::size_t>(head.size()))))
         return true;
     // A small run needs no large block.
-    const qint64 fault =
-        FirstMarkupFault(device, std::min<qint64>(kMarkupBlockSize, device.size() + 1));
-    if (fault < 0) return true;
-    error = MarkupFaultText(fault);
+    MarkupVerdict verdict =
+        CheckMarkup(device, std::min<qint64>(kMarkupBlockSize, device.size() + 1));
+    if (verdict.fault < 0) {
+        if (elementStarts) *elementStarts = std::move(verdict.elementStarts);
+        return true;
+    }
+    error = MarkupFaultText(verdict.fault, verdict.cutShort);
     return false;
 }
 

@@ -33,8 +33,8 @@ struct RunSpectrum {
     std::vector<double> intensity;
 };
 
-// Writes `count` spectra, asking `make` for each in turn (index 0..count-1). False with a text
-// on failure.
+// Writes `count` spectra, asking `make` for each (index 0..count-1), one call at a time, though
+// not always from the caller's thread. False with a text on failure.
 bool WriteRunFile(const QString& path, int count, const std::function<RunSpectrum(int)>& make,
                   QString& error);
 

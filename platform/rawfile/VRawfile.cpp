@@ -227,7 +227,7 @@ bool ReadScan(const RawSource& source, std::size_t i, const ScanWork& work, std:
 
 // How a reader's reading at an open ended.
 struct ScanReading {
-    std::size_t failed = std::numeric_limits<std::size_t>::max();  // the spectrum it stopped at
+    std::size_t index = std::numeric_limits<std::size_t>::max();  // the spectrum it stopped at
     QString error;
 };
 
@@ -271,6 +271,11 @@ struct VRawfile::Impl {
     std::vector<RawChroRequest> openTraces;
     std::vector<std::vector<PeakTraceValue>> openTraceValues;
 
+    // What the open noted of the file beside its spectra; empty when nothing.
+    QString note;
+    // The first spectrum the last reading could not read.
+    ScanReading readFailure;
+
     std::map<QString, CVXChro> chroCache;
     long long diskReads = 0;
     long long chroComputed = 0;
@@ -281,9 +286,12 @@ struct VRawfile::Impl {
         return false;
     }
     bool refuse(const QString& file, const QString& why) {
-        return fail(QStringLiteral("The file \"%1\" is not a run file that can be read (mzML, "
-                                   "mzXML or MGF), or it is damaged: %2")
-                        .arg(file, why));
+        QString text = QStringLiteral(
+                           "The file \"%1\" cannot be read as a run (mzML, mzXML or "
+                           "MGF): %2")
+                           .arg(file, why);
+        if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+        return fail(text);
     }
     bool requireOpen() {
         if (!source) return fail(QStringLiteral("No run file is open."));
@@ -307,6 +315,9 @@ struct VRawfile::Impl {
     }
 
     bool load(const QString& file, const RawOpenOptions& options);
+    // Reads every spectrum of the source into `read` (file order), in parts at once where the
+    // run is long; the first that cannot be read is kept in readFailure.
+    void readSpectra(const RawOpenOptions& options, std::vector<ScanEntry>& read);
     bool fillPeakCache();
     bool readPeaks(const ScanEntry& scan, std::vector<double>& mz, std::vector<double>& intensity);
     RawScanHeader headerOf(const ScanEntry& scan) const;
@@ -315,10 +326,6 @@ struct VRawfile::Impl {
 };
 
 bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
-    const std::size_t count = source->size();
-    std::vector<ScanEntry> read(count);
-    const std::size_t keepLimit =
-        keepLevel > 0 ? (cacheLimit ? *cacheLimit : AutomaticPeakCacheLimit()) : 0;
     // A trace of peaks asked for at the open is made as the peaks are decoded: no second pass
     // over the file, and no peak cache for it.
     for (const RawChroRequest& request : options.traces) {
@@ -327,105 +334,46 @@ bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
             std::any_of(openTraces.begin(), openTraces.end(), [&request](const RawChroRequest& t) {
                 return t.traceType == request.traceType && t.massRanges == request.massRanges;
             });
-        if (known) continue;
-        openTraces.push_back({request.traceType, QString(), request.massRanges});
-        openTraceValues.emplace_back(count);
+        if (!known) openTraces.push_back({request.traceType, QString(), request.massRanges});
     }
-    const ScanWork work{keepLevel, &openTraces, &openTraceValues};
-    // Spectra read by all readers, for the progress told, and whether the open is to stop.
-    std::atomic<std::size_t> done{0};
-    std::atomic<int> percentTold{-1};
-    std::mutex progressLock;
-    const auto cancelled = [&options] { return options.cancel && options.cancel->load(); };
-    const auto oneMore = [&] {
-        if (!options.progress || count == 0) return;
-        const int percent = static_cast<int>((done.fetch_add(1) + 1) * 100 / count);
-        if (percent <= percentTold.load(std::memory_order_relaxed)) return;
-        // Told under a lock, so that a reader that got further never tells its share before
-        // one that got less far.
-        std::lock_guard<std::mutex> guard(progressLock);
-        if (percent <= percentTold.load(std::memory_order_relaxed)) return;
-        percentTold.store(percent, std::memory_order_relaxed);
-        options.progress(percent);
+    const auto cancelled = [&] {
+        return options.cancel && options.cancel->load() &&
+               !fail(QStringLiteral("The opening of \"%1\" was cancelled.").arg(file));
     };
-
-    // Parsing the spectra is most of an open: a long run is read in parts at once, by readers of
-    // their own on the same file (one done early takes over part of another's), while this
-    // source checks the markup of the whole file, as a reader of every spectrum does at its end.
-    // The check goes many times faster than the parsing, so it is over well before the parts are
-    // read, and this thread reads nothing that would hold the readers up. A short run, or one
-    // given as bytes, is read by this source.
-    const std::size_t parts = sourcePath.isEmpty() || count < kScansReadInParts
-                                  ? 1
-                                  : std::clamp<std::size_t>(UsableCores(), 1, kMaxReaders);
-    readers = parts;
-    ScanRanges ranges(count, parts);
-    // Reads reader k's range, and with takeOvers those it takes over after it, until a
-    // spectrum cannot be read.
-    const auto readRanges = [&](std::size_t k, const RawSource& reader, int takeOvers,
-                                ScanReading& reading) {
-        std::size_t keepBytes = keepLimit / parts;
-        do {
-            std::size_t i = 0;
-            while (ranges.next(k, i)) {
-                if (cancelled()) {
-                    ranges.stop(k);
-                    return;
-                }
-                if (!ReadScan(reader, i, work, keepBytes, read[i], reading.error)) {
-                    reading.failed = i;
-                    ranges.stop(k);
-                    return;
-                }
-                oneMore();
-            }
-        } while (takeOvers-- > 0 && ranges.takeOver(k));
-    };
-    std::vector<ScanReading> readings(parts);
-    QString markupError;
-    bool markupSound = true;
-    if (parts == 1) {
-        readRanges(0, *source, 0, readings[0]);
-        markupSound = source->finishMarkupCheck(markupError, options.cancel);
-    } else {
-        std::vector<std::thread> threads;
-        for (std::size_t k = 0; k < parts; ++k) {
-            try {
-                threads.emplace_back([&, k] {
-                    QString openError;
-                    // Opened and let go on its own thread: freeing it holds nothing up.
-                    const std::unique_ptr<RawSource> reader = source->openAgain(openError);
-                    if (reader) readRanges(k, *reader, kMaxTakeOvers, readings[k]);
-                });
-            } catch (const std::system_error&) {
-                break;  // no thread to be had: this source reads the rest
-            }
-        }
-        markupSound = source->finishMarkupCheck(markupError, options.cancel);
-        for (std::thread& thread : threads) thread.join();
-        // What a reader that could not start or open the file again left is read by this source.
-        for (std::size_t k = 0; k < parts && !cancelled(); ++k) {
-            ScanReading left;
-            readRanges(k, *source, 0, left);
-            if (left.failed < readings[k].failed) readings[k] = left;
-        }
-    }
-    if (cancelled()) return fail(QStringLiteral("The opening of \"%1\" was cancelled.").arg(file));
-    // The first spectrum that cannot be read is told, unless a fault of the markup anywhere in
-    // the file is what the run is refused for.
-    const auto first = std::min_element(
-        readings.begin(), readings.end(),
-        [](const ScanReading& a, const ScanReading& b) { return a.failed < b.failed; });
-    if (first->failed < count) {
+    std::vector<ScanEntry> read;
+    // A run whose index does not match its body is read once more, by its body.
+    for (bool byIndex = true;; byIndex = false) {
+        readSpectra(options, read);
+        if (cancelled()) return false;
+        // A fault of the markup anywhere in the file is what the run is refused for, before a
+        // spectrum that cannot be read.
+        QString markupError;
+        const bool markupSound = source->finishMarkupCheck(markupError, options.cancel);
+        if (cancelled()) return false;
         if (!markupSound) return refuse(file, markupError);
+        if (byIndex) {
+            if (const QString wrong = source->indexFault(); !wrong.isEmpty()) {
+                QString bodyError;
+                if (!source->readByBody(bodyError)) return refuse(file, bodyError);
+                note = QStringLiteral(
+                           "The index of \"%1\" does not match its spectra (%2): they "
+                           "were read where the file holds them.")
+                           .arg(file, wrong);
+                LogLine(note);
+                continue;
+            }
+        }
+        break;
+    }
+    const std::size_t count = read.size();
+    if (readFailure.index < count) {
         return fail(QStringLiteral("The file \"%1\" is damaged: spectrum %2 of %3 cannot be "
                                    "read (%4).")
                         .arg(file)
-                        .arg(first->failed + 1)
+                        .arg(readFailure.index + 1)
                         .arg(count)
-                        .arg(first->error));
+                        .arg(readFailure.error));
     }
-    if (!markupSound) return refuse(file, markupError);
     diskReads += static_cast<long long>(count);
 
     // The scan numbers are the file's when every scan has one of its own, which the table by
@@ -480,6 +428,97 @@ bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
         runHighMass = highPeak;
     }
     return true;
+}
+
+void VRawfile::Impl::readSpectra(const RawOpenOptions& options, std::vector<ScanEntry>& read) {
+    const std::size_t count = source->size();
+    read.clear();
+    read.resize(count);
+    readFailure = ScanReading();
+    openTraceValues.assign(openTraces.size(), std::vector<PeakTraceValue>(count));
+    const std::size_t keepLimit =
+        keepLevel > 0 ? (cacheLimit ? *cacheLimit : AutomaticPeakCacheLimit()) : 0;
+    const ScanWork work{keepLevel, &openTraces, &openTraceValues};
+    // Spectra read by all readers, for the progress told, and whether the open is to stop.
+    std::atomic<std::size_t> done{0};
+    std::atomic<int> percentTold{-1};
+    std::mutex progressLock;
+    const auto cancelled = [&options] { return options.cancel && options.cancel->load(); };
+    const auto oneMore = [&] {
+        if (!options.progress || count == 0) return;
+        const int percent = static_cast<int>((done.fetch_add(1) + 1) * 100 / count);
+        if (percent <= percentTold.load(std::memory_order_relaxed)) return;
+        // Told under a lock, so that a reader that got further never tells its share before
+        // one that got less far.
+        std::lock_guard<std::mutex> guard(progressLock);
+        if (percent <= percentTold.load(std::memory_order_relaxed)) return;
+        percentTold.store(percent, std::memory_order_relaxed);
+        options.progress(percent);
+    };
+
+    // Parsing the spectra is most of an open: a long run is read in parts at once, by readers of
+    // their own on the same file (one done early takes over part of another's), each checking
+    // the markup of what it reads; this source then checks what none of them read. A short run,
+    // one given as bytes, or one whose readers would each have to find its spectra again, is
+    // read by this source.
+    const std::size_t wanted = options.readers > 0
+                                   ? options.readers
+                                   : std::clamp<std::size_t>(UsableCores(), 1, kMaxReaders);
+    const std::size_t parts =
+        sourcePath.isEmpty() || count < kScansReadInParts || !source->worthReadingInParts()
+            ? 1
+            : wanted;
+    readers = parts;
+    ScanRanges ranges(count, parts);
+    // Reads reader k's range, and with takeOvers those it takes over after it, until a
+    // spectrum cannot be read.
+    const auto readRanges = [&](std::size_t k, const RawSource& reader, int takeOvers,
+                                ScanReading& reading) {
+        std::size_t keepBytes = keepLimit / parts;
+        do {
+            std::size_t i = 0;
+            while (ranges.next(k, i)) {
+                if (cancelled()) {
+                    ranges.stop(k);
+                    return;
+                }
+                if (!ReadScan(reader, i, work, keepBytes, read[i], reading.error)) {
+                    reading.index = i;
+                    ranges.stop(k);
+                    return;
+                }
+                oneMore();
+            }
+        } while (takeOvers-- > 0 && ranges.takeOver(k));
+    };
+    std::vector<ScanReading> readings(parts);
+    if (parts == 1) {
+        readRanges(0, *source, 0, readings[0]);
+    } else {
+        std::vector<std::thread> threads;
+        for (std::size_t k = 0; k < parts; ++k) {
+            try {
+                threads.emplace_back([&, k] {
+                    QString openError;
+                    // Opened and let go on its own thread: freeing it holds nothing up.
+                    const std::unique_ptr<RawSource> reader = source->openAgain(openError);
+                    if (reader) readRanges(k, *reader, kMaxTakeOvers, readings[k]);
+                });
+            } catch (const std::system_error&) {
+                break;  // no thread to be had: this source reads the rest
+            }
+        }
+        for (std::thread& thread : threads) thread.join();
+        // What a reader that could not start or open the file again left is read by this source.
+        for (std::size_t k = 0; k < parts && !cancelled(); ++k) {
+            ScanReading left;
+            readRanges(k, *source, 0, left);
+            if (left.index < readings[k].index) readings[k] = left;
+        }
+    }
+    // The first spectrum that cannot be read is the one told.
+    for (const ScanReading& reading : readings)
+        if (reading.index < readFailure.index) readFailure = reading;
 }
 
 bool VRawfile::Impl::fillPeakCache() {
@@ -677,16 +716,10 @@ bool VRawfile::open(const QString& path, const RawOpenOptions& options) {
     close();
     Impl& d = *d_;
     if (path.trimmed().isEmpty()) return d.fail(QStringLiteral("No file name was given."));
-    const QFileInfo info(path);
-    if (!info.exists()) return d.fail(QStringLiteral("The file \"%1\" does not exist.").arg(path));
-    if (info.isDir())
-        return d.fail(QStringLiteral("\"%1\" is a folder, not a run file.").arg(path));
-    if (const QString why = NotRegularFileReason(path); !why.isEmpty()) return d.fail(why);
-    if (!info.isReadable())
-        return d.fail(QStringLiteral("The file \"%1\" cannot be read.").arg(path));
+    if (const QString why = UnreadableFileReason(path); !why.isEmpty()) return d.fail(why);
 
     QString error;
-    d.sourcePath = info.absoluteFilePath();
+    d.sourcePath = QFileInfo(path).absoluteFilePath();
     return take(rawfile::OpenRunFile(d.sourcePath, error), path, error, options);
 }
 
@@ -730,6 +763,10 @@ QString VRawfile::fileName() const {
 
 QString VRawfile::lastError() const {
     return d_->error;
+}
+
+QString VRawfile::openNote() const {
+    return d_->note;
 }
 
 int VRawfile::controllerCount(int type) const {

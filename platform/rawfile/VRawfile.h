@@ -86,8 +86,10 @@ struct RawOpenOptions {
     // nothing is open.
     const std::atomic<bool>* cancel = nullptr;
     // Told the share of the spectra read (0..100) each time it grows, from the threads that
-    // read them.
+    // read them. A run read a second time (its index was wrong) is told from 0 again.
     std::function<void(int percent)> progress;
+    // Readers of a long run at once; 0: one for each core the process may use, at most 8.
+    std::size_t readers = 0;
 };
 
 class VRawfile {
@@ -115,6 +117,10 @@ class VRawfile {
     QString fileName() const;
     // Why the last failing call failed.
     QString lastError() const;
+    // What the last open noted of the file that the user may want to know, though the run was
+    // read (its index did not match its spectra, which were read from the body); empty when
+    // nothing. It is written to the log as well.
+    QString openNote() const;
 
     // Files on disk are never being acquired: always 0.
     int isAcquiring() const { return 0; }

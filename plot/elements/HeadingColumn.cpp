@@ -29,7 +29,7 @@ HeadingFit FitHeadingColumn(int rectWidth, int rectHeight, int charWidth, int ch
 }
 
 double HeadingFontScale(double perTrace, int linesPerTrace, int mode, double headingWidthChars,
-                        int nlTextLength, bool& split) {
+                        int nlTextLength, bool& split, const std::function<bool()>& titlesTooWide) {
     const int e = mode == 2 ? 1 : 0;
     const double WN = nlTextLength + 8;
     double s = 1.0;
@@ -40,6 +40,11 @@ double HeadingFontScale(double perTrace, int linesPerTrace, int mode, double hea
         split = WN * s > headingWidthChars;
     }
     s = std::max(s, kMinHeadingFontScale);
+    // A full-size font with hardly a line for the title: a title wider than the column would be
+    // cut short, so the font shrinks a step.
+    if (s >= 0.95 && perTrace - e * (1 + (split ? 1 : 0)) - 0.25 < 1.5 && titlesTooWide &&
+        titlesTooWide())
+        s = kWideTitleHeadingScale;
     split = WN * s > headingWidthChars;
     const int Lt = linesPerTrace + e;
     if (Lt > 0) s = std::min(s, perTrace / Lt);

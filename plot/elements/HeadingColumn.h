@@ -28,9 +28,13 @@ HeadingFit FitHeadingColumn(int rectWidth, int rectHeight, int charWidth, int ch
                             double currentWidth);
 
 // The heading font's scale (0.6 .. 1.0, and at most per / lines): per = text lines available per
-// trace. split tells whether "NL:" and its value stand on two lines.
+// trace. split tells whether "NL:" and its value stand on two lines. Where a full-size font has
+// hardly a line to spare for the title, titlesTooWide (when given) is asked whether the widest
+// title is wider than the column in the current font; if so the font shrinks to 0.85.
+inline constexpr double kWideTitleHeadingScale = 0.85;
 double HeadingFontScale(double perTrace, int linesPerTrace, int mode, double headingWidthChars,
-                        int nlTextLength, bool& split);
+                        int nlTextLength, bool& split,
+                        const std::function<bool()>& titlesTooWide = {});
 
 // Wraps a title to the width: a line too wide loses its last character and is then cut after
 // the last break character it holds; a character wider than the column ends the title.

@@ -5,6 +5,7 @@
 #include "plot/elements/HeadingColumn.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace zar::plot {
 
@@ -39,7 +40,19 @@ void CPlotArea::SetMargins(double bottom, double left, double top, double right)
     marginRight_ = std::max(right, 0.0);
 }
 
+std::pair<double, double> CPlotArea::DrawnXRange(double start, double end) {
+    if (end > start) return {start, end};
+    // A hundredth of the value either side (a mass keeps its neighbourhood in view), and at
+    // least half a unit (half a minute about a time).
+    constexpr double kShareOfValue = 0.01;
+    constexpr double kLeastHalfWidth = 0.5;
+    const double middle = (start + end) / 2.0;
+    const double half = std::max(std::fabs(middle) * kShareOfValue, kLeastHalfWidth);
+    return {middle - half, middle + half};
+}
+
 void CPlotArea::SetVisibleXRange(double xStart, double xEnd) {
+    std::tie(xStart, xEnd) = DrawnXRange(xStart, xEnd);
     xStart_ = xStart;
     xEnd_ = xEnd;
     xAxis_.SetRange(xStart, xEnd, false);
@@ -352,8 +365,15 @@ void CPlotArea::drawHeadingColumn(PlotDC& dc, int left, int width, int dataBotto
     const QString nl = QStringLiteral("NL:");
     const double per = (double(dataBottom - rect_.top) / h) / n;
     bool split = false;
-    const double scale = HeadingFontScale(per, std::max(m_nLinesPerTrace, 1), m_nHeadingMode,
-                                          m_dHeadingWidth, static_cast<int>(nl.size()), split);
+    // The titles measured in the font in use, before the heading font replaces it.
+    const auto titlesTooWide = [&] {
+        for (const CTrace* t : traces_)
+            if (dc.GetTextExtent(t->Title()).width() > width) return true;
+        return false;
+    };
+    const double scale =
+        HeadingFontScale(per, std::max(m_nLinesPerTrace, 1), m_nHeadingMode, m_dHeadingWidth,
+                         static_cast<int>(nl.size()), split, titlesTooWide);
     PlotFont headingFont = *font_;
     headingFont.height = static_cast<int>(font_->height * scale);
     if (headingFont.height == 0) headingFont.height = -1;

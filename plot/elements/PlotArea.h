@@ -134,6 +134,10 @@ class CPlotArea : public CGraphElement {
     int LongestYLabel() const { return longestYLabel_; }
 
     static double SnapToInteger(double value);
+    // The X range a drawing spans for a visible range: the range itself, or, for one of no width
+    // (the time of a run's one scan, the mass of a spectrum's one peak), a window around its
+    // value, so that the point stands in the middle of an axis with labels.
+    static std::pair<double, double> DrawnXRange(double start, double end);
 
   private:
     void layoutLeftAxis(Layout& l) const;

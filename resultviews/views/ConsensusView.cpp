@@ -11,6 +11,7 @@
 #include "resultviews/views/ResultTableMenu.h"
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/ResultsStatusDlg.h"
+#include "resultviews/views/ResultsStatusMessages.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -21,6 +22,33 @@ namespace {
 constexpr int kColumns = 4;
 constexpr int kReferenceWidth = 365;
 constexpr int kEntriesWidth = 300;
+
+// The table's rows, formatted from what the fill took of its proteins when they are shown.
+class CConsensusRows final : public CGXRowSource {
+  public:
+    explicit CConsensusRows(std::shared_ptr<const ConsensusTable> table)
+        : table_(std::move(table)) {}
+    int RowCount() const override { return static_cast<int>(table_->rows.size()); }
+    CGXCellValue Cell(int row, int col) const override {
+        if (row < 1 || row > RowCount()) return CGXCellValue();
+        const ConsensusTable::Row& r = table_->rows[static_cast<size_t>(row - 1)];
+        switch (col) {
+            case 1:
+                return CGXCellValue::Text(r.reference);
+            case 2:
+                return CGXCellValue::Number(r.score);
+            case 3:
+                return CGXCellValue::Text(ConsensusHitsText(r));
+            case 4:
+                return CGXCellValue::Text(ConsensusEntriesText(*table_, row - 1));
+            default:
+                return CGXCellValue();
+        }
+    }
+
+  private:
+    std::shared_ptr<const ConsensusTable> table_;
+};
 
 }  // namespace
 
@@ -80,6 +108,8 @@ bool CConsensusView::GetRowEntry(int row, ConsensusRowEntry& entry) const {
 }
 
 void CConsensusView::ClearTable() {
+    table_.reset();
+    grid_->GetModel()->SetRowSource(nullptr);
     grid_->ClearCells(CGXRange::cells(1, 1, grid_->GetRowCount(), grid_->GetColCount()));
     // Cleared rows must not open the proteins they no longer show.
     entries_.clear();
@@ -91,16 +121,20 @@ void CConsensusView::SetupRows(int kept, bool singleScore) {
     grid_->LockUpdate(true);
     grid_->SetRowCount(rows_);
     grid_->ClearCells(CGXRange::cells(1, 1, rows_, kColumns));
+    grid_->GetModel()->ClearStyles();
+    grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
     const CGXStyle text =
         CGXStyle().setValueType(GridValueType::Text).setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid_->SetStyleRange(CGXRange::cells(1, 1, kept, 1), text);
-    grid_->SetStyleRange(CGXRange::cells(1, 3, kept, 4), text);
+    grid_->SetStyleRange(CGXRange::cols(1, 1), text);
+    grid_->SetStyleRange(CGXRange::cols(3, 4), text);
     // Rankings are whole points; summed scores need their decimals.
-    grid_->SetStyleRange(CGXRange::cells(1, 2, kept, 2),
+    grid_->SetStyleRange(CGXRange::cols(2, 2),
                          CGXStyle()
                              .setValueType(GridValueType::Number)
                              .setFormat(GridNumberFormat::Fixed, singleScore ? 3 : 2)
                              .setAlignment(Qt::AlignRight | Qt::AlignVCenter));
+    // The titles keep the header's own look, whatever their columns' cells take.
+    grid_->SetStyleRange(CGXRange::rows(0, 0), CGXStyle().setAlignment(Qt::AlignCenter));
     grid_->LockUpdate(false);
 }
 
@@ -114,27 +148,31 @@ void CConsensusView::FillTable() {
     }
     ResultsDisplayOptions o = doc->SummaryOptions();
     const ConsensusSelection selection = ApplyConsensusFilter(*set, o);
-    SetupRows(selection.kept, o.singleScore != 0);
+    ShowResultsStatuses(*set);
+    const bool singleScore = o.singleScore != 0;
     if (selection.rows.empty()) {
+        SetupRows(selection.kept, singleScore);
         ClearTable();
         return;
     }
-    entries_.clear();
     o.consensusRowLimit = selection.kept;
     doc->SummaryOptions() = o;
-
-    grid_->LockUpdate(true);
-    int row = 0;
-    for (int index : selection.rows) {
-        const CProteinRecord& protein = *set->GetProteins()[static_cast<size_t>(index)];
-        entries_.push_back(ConsensusRowEntry::Protein(index));
-        ++row;
-        grid_->SetValueRange(row, 1, protein.reference);
-        grid_->SetValueRange(row, 2, o.singleScore ? protein.summedCombinedScore : protein.score);
-        grid_->SetValueRange(row, 3, ConsensusHitsText(protein));
-        grid_->SetValueRange(row, 4, ConsensusEntriesText(protein));
-    }
-    grid_->LockUpdate(false);
+    auto table =
+        std::make_shared<const ConsensusTable>(TakeConsensusTable(*set, selection, singleScore));
+    // A summary filter that leaves the proteins' rows as they were changes nothing here: the
+    // table keeps its rows, and the window repaints nothing.
+    if (table_ && *table_ == *table && shownRows_ == selection.kept &&
+        shownSingleScore_ == singleScore)
+        return;
+    SetupRows(selection.kept, singleScore);
+    table_ = std::move(table);
+    shownRows_ = selection.kept;
+    shownSingleScore_ = singleScore;
+    entries_.clear();
+    entries_.reserve(table_->rows.size());
+    for (const ConsensusTable::Row& row : table_->rows)
+        entries_.push_back(ConsensusRowEntry::Protein(row.protein));
+    grid_->GetModel()->SetRowSource(std::make_shared<CConsensusRows>(table_));
 }
 
 void CConsensusView::OnDisplayOptions() {

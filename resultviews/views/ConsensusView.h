@@ -4,9 +4,11 @@
 // five entry groups and the entries that pass.
 
 #include "frame/ZarViewWidget.h"
+#include "resultviews/ConsensusFilter.h"
 #include "resultviews/views/ConsensusGrid.h"
 #include "resultviews/views/ConsensusRowEntry.h"
 
+#include <memory>
 #include <vector>
 
 namespace zar {
@@ -46,6 +48,10 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
 
     CConsensusGrid* grid_;
     std::vector<ConsensusRowEntry> entries_;
+    // What the rows show, and the layout they were set up in.
+    std::shared_ptr<const ConsensusTable> table_;
+    int shownRows_ = 0;
+    bool shownSingleScore_ = false;
     int rows_ = 50;
     bool initialised_ = false;
 };

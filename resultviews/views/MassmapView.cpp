@@ -6,6 +6,7 @@
 #include "platform/core/Numbers.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/ResultsPropertySheet.h"
+#include "resultviews/views/RunNote.h"
 
 namespace zar {
 
@@ -44,9 +45,7 @@ ResultsDisplayOptions& CMassmapView::DocumentOptions() const {
 }
 
 ProteinTableSelection CMassmapView::Select(CSearchResults& set, const ResultsDisplayOptions& o) {
-    CZarDoc* doc = GetDocument();
-    return SelectMassmapRows(
-        set, o, [doc](int scan) { return doc ? doc->ScanToRetentionTime(scan) : 0.0; });
+    return SelectMassmapRows(set, o, OpenRunTimes(GetDocument()));
 }
 
 CProteinTableView::Layout CMassmapView::TableLayout(const ResultsDisplayOptions&) const {
@@ -73,14 +72,14 @@ double CMassmapView::ProteinScore(const CProteinRecord& protein,
 void CMassmapView::WriteMatchRow(int r, const CConsensusRow& match,
                                  const ResultsDisplayOptions& o) {
     CMassmapGrid& grid = *Grid();
+    const SearchHitRecord* hit = HitOf(match);
     if (match.firstScan > 0 && match.lastScan > 0) {
-        CZarDoc* doc = GetDocument();
+        // Times of the open run only for hits of that run.
+        const RunTimes times = OpenRunTimes(GetDocument());
+        const bool showTimes = o.showTimes != 0 && hit && times.Covers(hit->fileInformation);
         grid.SetValueRange(
-            r, 1, ScanRangeText(match.firstScan, match.lastScan, o.showTimes != 0, [doc](int scan) {
-                return doc ? doc->ScanToRetentionTime(scan) : 0.0;
-            }));
+            r, 1, ScanRangeText(match.firstScan, match.lastScan, showTimes, times.scanToTime));
     } else {
-        const SearchHitRecord* hit = HitOf(match);
         grid.SetValueRange(r, 1, hit ? hit->fileInformation : QString());
     }
     grid.SetValueRange(r, 2, match.hitMass);

@@ -8,6 +8,7 @@
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/MultiConsensusGrid.h"
 #include "resultviews/views/ResultsPropertySheet.h"
+#include "resultviews/views/RunNote.h"
 
 namespace zar {
 namespace {
@@ -106,10 +107,11 @@ void CMultiConsensusView::WriteMatchRow(int r, const CConsensusRow& match,
     const SearchHitRecord* hit = HitOf(match);
     const QString name = hit ? hit->fileInformation : QString();
     if (match.firstScan > 0 && match.lastScan > 0) {
-        CZarDoc* doc = GetDocument();
+        // The folders may be of several runs: times of the open run only for hits of that run.
+        const RunTimes times = OpenRunTimes(GetDocument());
         const QString scans =
-            ScanRangeText(match.firstScan, match.lastScan, o.showTimes != 0,
-                          [doc](int scan) { return doc ? doc->ScanToRetentionTime(scan) : 0.0; });
+            ScanRangeText(match.firstScan, match.lastScan, o.showTimes != 0 && times.Covers(name),
+                          times.scanToTime);
         grid.SetValueRange(r, 1, StripAtDot(name).trimmed() + QStringLiteral(", ") + scans);
     } else {
         grid.SetValueRange(r, 1, name);

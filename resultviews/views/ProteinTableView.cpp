@@ -1,5 +1,8 @@
 #include "resultviews/views/ProteinTableView.h"
 
+#include "resultviews/views/ResultsStatusMessages.h"
+#include "resultviews/views/RunNote.h"
+
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/TableFit.h"
@@ -33,6 +36,8 @@ CProteinTableView::CProteinTableView(CMassmapGrid* grid, long layoutHint, long s
     box->setContentsMargins(2, 2, 2, 2);
     incomplete_ = new CIncompleteSetNote(this);
     box->addWidget(incomplete_);
+    runNote_ = new CRunNote(this);
+    box->addWidget(runNote_);
     grid_->setParent(this);
     box->addWidget(grid_);
     // The Sequence column takes the width the grid has to spare, known only once it is laid out.
@@ -186,10 +191,15 @@ void CProteinTableView::ClearTable() {
 void CProteinTableView::FillTable() {
     CSearchResults* set = ReadySet();
     incomplete_->Show(set);
-    if (!set) return;
+    if (!set) {
+        runNote_->Show(nullptr, RunTimes(), false);
+        return;
+    }
     ResultsDisplayOptions o = DocumentOptions();
+    runNote_->Show(set, OpenRunTimes(GetDocument()), o.showTimes != 0 || o.filterMode == 5);
     const Layout layout = TableLayout(o);
     const ProteinTableSelection selection = Select(*set, o);
+    ShowResultsStatuses(*set);
     SetupTable(selection.rows, layout);
     grid_->SetValueRange(1, 1, ScanTitle(o.showTimes != 0));
     if (selection.rows <= 0) {

@@ -17,6 +17,7 @@
 namespace zar {
 
 class CIncompleteSetNote;
+class CRunNote;
 
 class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     Q_OBJECT
@@ -101,6 +102,7 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
                           const ResultsDisplayOptions& o, int decimals);
 
     CIncompleteSetNote* incomplete_ = nullptr;
+    CRunNote* runNote_ = nullptr;
     CMassmapGrid* grid_;
     long layoutHint_;
     long sortedHint_;

@@ -1,5 +1,7 @@
 #include "resultviews/views/ResultsStatusDlg.h"
 
+#include "resultviews/views/ResultsStatusMessages.h"
+
 #include "frame/LoadingResults.h"
 
 #include "document/MassmapResults.h"
@@ -12,6 +14,12 @@
 #include <QProgressBar>
 
 namespace zar {
+namespace {
+
+// The load's messages to its own window.
+constexpr unsigned kMsgLoadTold = WM_USER + 3;  // the set holds what the load had to tell
+
+}  // namespace
 
 CResultsStatusDlg::CResultsStatusDlg(CSorvexResults* set, QObject* owner, QWidget* parent)
     : CResultsStatusDlg(Job::Sorvex, set, owner, parent) {}
@@ -26,6 +34,12 @@ CResultsStatusDlg::CResultsStatusDlg(Job job, CSearchResults* set, QObject* owne
       set_(set),
       owner_(owner) {
     CWindowWorker* worker = &Worker();
+    // What the load had to tell is shown by the window's thread, after the frame has taken the
+    // load's end: the worker never waits for a box.
+    worker->Messages().on(kMsgLoadTold, [this](const Message&) {
+        if (set_) ShowResultsStatusesLater(*set_);
+        return 0;
+    });
     BeginResultsLoad(set_, this, [worker] { return !worker->HasReturned(); });
 }
 
@@ -90,6 +104,7 @@ void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, cons
     // The task goes with the worker: the set keeps no callback into it.
     set->SetStatusCallback({});
     set->SetProgressCallback({});
+    task.Post(kMsgLoadTold);
     if (ok && !task.Cancelled()) task.PostTo(owner, success);
     task.PostTo(owner, kMsgResultsLoadEnded);
 }

@@ -9,6 +9,7 @@
 #include "resultviews/views/LookupFormView.h"
 #include "resultviews/views/ResultsStatusDlg.h"
 #include "resultviews/views/ResultsWindow.h"
+#include "resultviews/views/RunNote.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/SpectrumPanes.h"
@@ -158,6 +159,7 @@ void CSearchInfoView::startLoad(const Request& request) {
         const bool massmap = request.kind == ResultKind::Massmap;
         load.info = massmap ? search.ReadSearchInfo(request.file, request.monoisotopic)
                             : search.ReadSearchInfo2(request.file, request.monoisotopic);
+        load.messages = search.Messages();
         // A spectrum that cannot be read still leaves the search's settings to show.
         SearchInfoText text;
         if (!load.info &&
@@ -180,6 +182,7 @@ void CSearchInfoView::takeLoad(SearchInfoLoad load) {
         startLoad(next);
         return;
     }
+    for (const Status& message : load.messages) ShowStatus(message);
     if (!load.info && !load.header) {
         loadSpectrum({});
         return;
@@ -191,8 +194,10 @@ void CSearchInfoView::takeLoad(SearchInfoLoad load) {
     // The scans and the charge after the base name: "base.first.last.charge".
     const QStringList parts = GetTextAfterDot(load.fileInformation).split(QLatin1Char('.'));
     firstScan_ = parts.value(0).trimmed().toInt();
-    CZarDoc* doc = CZarDoc::GetDoc();
-    retentionTime_ = doc && firstScan_ > 0 ? doc->ScanToRetentionTime(firstScan_) : 0.0;
+    // The open run's time only for a spectrum of that run.
+    const RunTimes run = OpenRunTimes(CZarDoc::GetDoc());
+    retentionTime_ =
+        firstScan_ > 0 && run.Covers(load.fileInformation) ? run.scanToTime(firstScan_) : 0.0;
     loadSpectrum(load.info ? load.info->spectrum : std::vector<DtaPeak>());
 }
 

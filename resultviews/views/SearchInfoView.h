@@ -34,6 +34,7 @@ struct SearchInfoLoad {
     std::optional<SearchInfoResult> info;
     // The header alone, when the spectrum could not be read.
     std::optional<SearchInfoText> header;
+    std::vector<Status> messages;  // why not, for the user
 };
 
 class CSearchInfoView : public CResultsFormView, public CPlotPane {

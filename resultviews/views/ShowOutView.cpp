@@ -1,5 +1,7 @@
 #include "resultviews/views/ShowOutView.h"
 
+#include "resultviews/views/ResultsStatusMessages.h"
+
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
@@ -128,6 +130,8 @@ void CShowOutView::ParseForDisplay(CSearchResults* set, ResultKind kind, const Q
         default:
             break;
     }
+    // An indexed database that cannot be opened for a reference is told here.
+    ShowResultsStatuses(*set);
 }
 
 void CShowOutView::ShowOut(const SelectedResult& item) {

@@ -10,6 +10,7 @@
 #include "resultviews/views/FilterGrid.h"
 #include "resultviews/views/PageRadios.h"
 #include "resultviews/views/ResultsStatusDlg.h"
+#include "resultviews/views/RunNote.h"
 
 #include <QButtonGroup>
 #include <QCursor>
@@ -126,16 +127,20 @@ CSummaryFilterPage::CSummaryFilterPage(ResultsPageSet set, QWidget* parent)
     auto* rowsLayout = new QGridLayout(rowsBox_);
     summaryRowsEdit_ = IntEdit(1000000, rowsBox_);
     consensusRowsEdit_ = IntEdit(1000000, rowsBox_);
+    // A label shows its mnemonic (not an '&') only with the field it leads to.
     if (set == ResultsPageSet::Summary) {
-        rowsLayout->addWidget(new QLabel(QStringLiteral("Summar&y Table:"), rowsBox_), 0, 0);
+        auto* summaryLabel = new QLabel(QStringLiteral("Summar&y Table:"), rowsBox_);
+        summaryLabel->setBuddy(summaryRowsEdit_);
+        rowsLayout->addWidget(summaryLabel, 0, 0);
         rowsLayout->addWidget(summaryRowsEdit_, 0, 1);
     } else {
         summaryRowsEdit_->hide();
     }
-    rowsLayout->addWidget(new QLabel(massmap ? QStringLiteral("Res&ults Table:")
-                                             : QStringLiteral("Consens&us Table:"),
-                                     rowsBox_),
-                          1, 0);
+    auto* consensusLabel = new QLabel(
+        massmap ? QStringLiteral("Res&ults Table:") : QStringLiteral("Consens&us Table:"),
+        rowsBox_);
+    consensusLabel->setBuddy(consensusRowsEdit_);
+    rowsLayout->addWidget(consensusLabel, 1, 0);
     rowsLayout->addWidget(consensusRowsEdit_, 1, 1);
     right->addWidget(rowsBox_);
 
@@ -368,11 +373,9 @@ bool CSummaryFilterPage::GridShowsTimes() const {
 void CSummaryFilterPage::FillGrid() {
     CSearchResults* set = GridSet();
     if (!set || set->GetCapacity() <= 0) return;
-    CZarDoc* doc = CZarDoc::GetDoc();
     const bool times = GridShowsTimes();
-    const ScanToTime toTime = [doc](int scan) {
-        return doc ? doc->ScanToRetentionTime(scan) : 0.0;
-    };
+    // The open run's times only for hits of that run; others show their scans.
+    const RunTimes run = OpenRunTimes(CZarDoc::GetDoc());
     grid_->LockUpdate(true);
     grid_->SetValueRange(0, 2, times ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
     const int n = set->GetHitCount();
@@ -386,12 +389,13 @@ void CSummaryFilterPage::FillGrid() {
         const ScanName name = ParseScanName(hit.fileInformation);
         QString text = hit.fileInformation;
         if (name.hasScans()) {
-            if (!times) {
+            if (!times || !run.Covers(hit.fileInformation)) {
                 text = name.firstScan == name.lastScan
                            ? QCFormat(" %d", name.firstScan)
                            : QCFormat("%d - %d", name.firstScan, name.lastScan);
             } else {
-                const double t1 = toTime(name.firstScan), t2 = toTime(name.lastScan);
+                const double t1 = run.scanToTime(name.firstScan);
+                const double t2 = run.scanToTime(name.lastScan);
                 text = name.firstScan == name.lastScan ? QCFormat(" %.2f", t1)
                                                        : QCFormat(" %.2f - %.2f", t1, t2);
             }

@@ -7,13 +7,13 @@
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
 #include "frame/grids/ExcelExport.h"
-#include "platform/core/Numbers.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/IncompleteSetNote.h"
 #include "resultviews/views/ResultTableMenu.h"
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/ResultsStatusDlg.h"
-#include "spectrumviews/XpressQuant.h"
+#include "resultviews/views/RunNote.h"
+#include "resultviews/views/SummaryRows.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -40,29 +40,24 @@ constexpr int kReferenceColumn = 5;
 constexpr int kTextColumnWidth = 130;
 const QColor kXpressBrush(255, 255, 200);
 
-// The row (from 1) of each hit number from 1 to `hits` in a table's list of its rows' hits; 0
-// for a hit without a row.
-std::vector<int> RowsOfHits(const std::vector<HitNumber>& rows, int hits) {
-    std::vector<int> rowOf(static_cast<size_t>(std::max(hits, 0)) + 1, 0);
-    for (size_t r = 0; r < rows.size(); ++r)
-        if (const int number = rows[r].value(); number > 0 && number <= hits)
-            rowOf[static_cast<size_t>(number)] = static_cast<int>(r) + 1;
-    return rowOf;
-}
-
 }  // namespace
 
-CSummaryView::CSummaryView(QWidget* parent) : CZarViewWidget(parent) {
+CSummaryView::CSummaryView(QWidget* parent)
+    : CZarViewWidget(parent), hits_(std::make_unique<SummaryHits>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     incomplete_ = new CIncompleteSetNote(this);
     layout->addWidget(incomplete_);
+    runNote_ = new CRunNote(this);
+    layout->addWidget(runNote_);
     grid_ = new CSummaryGrid(this);
     grid_->setObjectName(QStringLiteral("SummaryGrid"));
     layout->addWidget(grid_);
     // The columns follow the grid's visible width, which is known only once it is laid out.
     grid_->viewport()->installEventFilter(this);
 }
+
+CSummaryView::~CSummaryView() = default;
 
 CSorvexResults* CSummaryView::ReadySet() const {
     CZarDoc* doc = GetDocument();
@@ -82,7 +77,7 @@ void CSummaryView::OnInitialUpdate() {
         initialised_ = true;
     }
     FitColumns();
-    SetupTable(rows_, kSummaryFullColumns);
+    SetupTable(rowCount_, kSummaryFullColumns);
 }
 
 void CSummaryView::OnUpdate(CZarView*, int hint) {
@@ -95,7 +90,7 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
             break;
         case kHintSummaryFiltered:
         case kHintSummarySorted:
-            FillTable(true);
+            FillTable(false);
             grid_->Redraw();
             break;
         case kHintRedrawResults:
@@ -112,10 +107,13 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
     }
 }
 
+int CSummaryView::RowMapLength() const {
+    return rows_ ? rows_->RowCount() : 0;
+}
+
 HitNumber CSummaryView::GetRowHit(int row) const {
-    if (!ReadySet()) return HitNumber();  // nothing to open while the set is being read
-    if (row < 1 || row > static_cast<int>(rowMap_.size())) return HitNumber();
-    return rowMap_[static_cast<size_t>(row - 1)];
+    if (!ReadySet() || !rows_) return HitNumber();  // nothing to open while the set is read
+    return rows_->Hit(row);
 }
 
 QString CSummaryView::GetHitSequence(HitNumber hit) const {
@@ -137,15 +135,18 @@ void CSummaryView::SortByColumn(int col) {
     doc->UpdateAllViews(nullptr, kHintSummarySorted);
 }
 
-void CSummaryView::SetupTable(int kept, int columns, int rewritten) {
+void CSummaryView::SetupTable(int kept, int columns) {
     if (kept <= 0) return;
-    rows_ = std::max(kept, kMinTableRows);
+    rowCount_ = std::max(kept, kMinTableRows);
     columns_ = columns;
     grid_->LockUpdate(true);
-    grid_->SetRowCount(rows_);
+    grid_->SetRowCount(rowCount_);
     grid_->SetColCount(columns_);
-    // Rows written again keep their cells until then: a text that stays is only counted again.
-    grid_->ClearCells(CGXRange::cells(rewritten + 1, 0, rows_, columns_));
+    // The rows come from the hits; no cell holds a text of its own.
+    grid_->ClearCells(CGXRange::cells(1, 0, rowCount_, columns_));
+    // A column's number format belongs to its layout: RSp in the full layout stands where the
+    // score-only layout's MW stood, and must not show its decimal.
+    grid_->GetModel()->ClearStyles();
     grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
     const ColumnInfo* info = columns == kSummaryFullColumns ? kFullColumns : kScoreOnlyColumns;
     for (int c = 1; c <= columns_; ++c) {
@@ -153,142 +154,81 @@ void CSummaryView::SetupTable(int kept, int columns, int rewritten) {
         grid_->SetColWidth(c, info[c - 1].width);
         const bool text = c == 4 || c == 5 || c == 6;
         grid_->SetStyleRange(
-            CGXRange::cells(1, c, rows_, c),
+            CGXRange::cols(c, c),
             CGXStyle()
                 .setValueType(text ? GridValueType::Text : GridValueType::Number)
                 .setAlignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
     }
     // Masses to readable decimals; the cell keeps the full number.
-    grid_->SetStyleRange(CGXRange::cells(1, 2, rows_, 2),
-                         CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
-    grid_->SetStyleRange(CGXRange::cells(1, columns_ - 1, rows_, columns_ - 1),
+    grid_->SetStyleRange(CGXRange::cols(2, 2), CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
+    grid_->SetStyleRange(CGXRange::cols(columns_ - 1, columns_ - 1),
                          CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
-    grid_->SetStyleRange(CGXRange::cells(1, columns_, rows_, columns_),
-                         CGXStyle().setInterior(kXpressBrush));
+    grid_->SetStyleRange(CGXRange::cols(columns_, columns_), CGXStyle().setInterior(kXpressBrush));
+    // The titles keep the header's own look, whatever their columns' cells take.
+    grid_->SetStyleRange(CGXRange::rows(0, 0), CGXStyle().setAlignment(Qt::AlignCenter));
     grid_->LockUpdate(false);
     FitColumns();
 }
 
-void CSummaryView::WriteRow(int r, const SearchHitRecord& hit, bool singleScore, bool showTimes) {
-    CZarDoc* doc = GetDocument();
-    const ScanToTime toTime = [doc](int scan) {
-        return doc ? doc->ScanToRetentionTime(scan) : 0.0;
-    };
-    const ScanName name = ParseScanName(hit.fileInformation);
-    grid_->SetValueRange(r, 0, QString::number(hit.hitNumber().value()));
-    grid_->SetValueRange(r, 1, ScanCellText(hit, name, showTimes, toTime));
-    grid_->SetValueRange(r, 2, hit.hitMass);
-    grid_->SetValueRange(r, 3, static_cast<double>(name.charge));
-    grid_->SetValueRange(r, 4, hit.peptide);
-    grid_->SetValueRange(r, 5, hit.reference);
-    grid_->SetValueRange(r, 6, hit.databaseFile);
-    int c = 7;
-    if (singleScore) {
-        grid_->SetValueRange(r, c++, hit.combinedScore);
-    } else {
-        grid_->SetValueRange(r, c++, hit.correlation);
-        grid_->SetValueRange(r, c++, hit.deltaCorrelation);
-        grid_->SetValueRange(r, c++, hit.preliminaryScore);
-        grid_->SetValueRange(r, c++, static_cast<double>(hit.preliminaryRank));
-    }
-    grid_->SetValueRange(r, c++,
-                         NumbersText(hit.ionsMatched, QLatin1StringView("/"), hit.ionsTotal));
-    if (hit.furtherReferences > 0)
-        grid_->SetValueRange(r, c++, static_cast<double>(hit.furtherReferences));
-    else
-        grid_->SetValueRange(r, c++, QString());
-    if (hit.proteinMass > 0)
-        grid_->SetValueRange(r, c++, hit.proteinMass);
-    else
-        grid_->SetValueRange(r, c++, QStringLiteral("N/A"));
-    grid_->SetValueRange(r, c, XpressRatioText(hit.quantitationRatio));
+void CSummaryView::ClearRows() {
+    rows_.reset();
+    grid_->GetModel()->SetRowSource(nullptr);
+    // The row headers go too: they name the hits of the rows.
+    grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
 }
 
-void CSummaryView::FillTable(bool keepShownRows) {
+void CSummaryView::FillTable(bool takeAgain) {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
     incomplete_->Show(set);
-    if (!doc || !set) return;
-    ResultsDisplayOptions o = doc->SummaryOptions();
-    const ScanToTime toTime = [doc](int scan) { return doc->ScanToRetentionTime(scan); };
-    const int kept = ApplySummaryFilter(*set, o, toTime);
-    const bool singleScore = o.singleScore != 0;
-    const bool showTimes = o.showTimes != 0;
-    // After a sort or a new filter the rows of hits that the table shows already, in the same
-    // layout, of the same reading of the set and with the times of the same run, keep their
-    // cells: they are moved to the hits' new rows, and only the rows of hits not shown before
-    // are written.
-    const QString run = doc->GetRawFilePath();
-    const bool reuse = keepShownRows && !rowMap_.empty() &&
-                       filledGeneration_ == set->GetGeneration() &&
-                       filledSingleScore_ == singleScore && filledShowTimes_ == showTimes &&
-                       (!showTimes || filledRun_ == run);
-    std::vector<HitNumber> rows;
-    rows.reserve(static_cast<size_t>(kept));
-    for (int i = 0; i < set->GetHitCount() && static_cast<int>(rows.size()) < kept; ++i)
-        if (const SearchHitRecord& hit = *set->GetHit(i); hit.shown == 1)
-            rows.push_back(hit.hitNumber());
-    // Rows are emptied and written in the order of their hits' numbers, the order the set was
-    // read in: a hit's texts lie where its file's reading put them, and a row's own texts where
-    // it was written, so that the rows' order after a sort would reach all over memory for them.
-    const std::vector<int> newRow = RowsOfHits(rows, set->GetHitCount());
-    std::vector<int> oldRow;
-    grid_->LockUpdate(true);
-    if (reuse && kept > 0) {
-        oldRow = RowsOfHits(rowMap_, set->GetHitCount());
-        for (size_t number = 1; number < oldRow.size(); ++number)
-            if (oldRow[number] > 0 && newRow[number] == 0)
-                grid_->ClearCells(CGXRange::cells(oldRow[number], 0, oldRow[number], columns_));
-        std::vector<int> from;
-        from.reserve(rows.size());
-        for (HitNumber hit : rows)
-            from.push_back(hit.value() < static_cast<int>(oldRow.size())
-                               ? oldRow[static_cast<size_t>(hit.value())]
-                               : 0);
-        // Room for the rows first: the table may grow.
-        if (kept > grid_->GetRowCount()) grid_->SetRowCount(kept);
-        grid_->GetModel()->RearrangeRows(from);
+    if (!doc || !set) {
+        runNote_->Show(nullptr, RunTimes(), false);
+        return;
     }
-    SetupTable(kept, singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns, kept);
+    ResultsDisplayOptions o = doc->SummaryOptions();
+    const RunTimes times = OpenRunTimes(doc);
+    const bool showTimes = o.showTimes != 0;
+    runNote_->Show(set, times, showTimes || o.filterMode == 5);
+    // What the rows show of the hits is taken once for a reading of the set; a sort or new
+    // options only list the hits again.
+    if (takeAgain || !hits_->Of(*set)) hits_->TakeValues(*set);
+    if (!showTimes)
+        hits_->times.reset();
+    else if (!hits_->times || hits_->timesRun != times.runBase)
+        hits_->TakeTimes(*set, times);
+    const int kept = ApplySummaryFilter(*set, o, times);
+    std::vector<std::int32_t> records;
+    records.reserve(static_cast<size_t>(kept));
+    for (int i = 0; i < set->GetHitCount() && static_cast<int>(records.size()) < kept; ++i)
+        if (const SearchHitRecord& hit = *set->GetHit(i); hit.shown == 1)
+            records.push_back(hit.recordIndex);
+    const bool singleScore = o.singleScore != 0;
+    grid_->LockUpdate(true);
+    SetupTable(kept, singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns);
     grid_->SetValueRange(0, 1, showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
     if (kept == 0) {
-        // The row headers go too: they name the hits of the rows.
-        grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
         // Cleared rows must not open the results they no longer show.
-        rowMap_.clear();
+        ClearRows();
         grid_->LockUpdate(false);
         return;
     }
     o.summaryRowLimit = kept;
     doc->SummaryOptions() = o;
-    filledSingleScore_ = singleScore;
-    filledShowTimes_ = showTimes;
-    filledGeneration_ = set->GetGeneration();
-    filledRun_ = run;
-
-    for (size_t number = 1; number < newRow.size(); ++number) {
-        const int r = newRow[number];
-        if (r == 0 || (!oldRow.empty() && oldRow[number] > 0)) continue;
-        if (const SearchHitRecord* hit = set->FindHit(rows[static_cast<size_t>(r - 1)]))
-            WriteRow(r, *hit, singleScore, showTimes);
-    }
-    rowMap_ = std::move(rows);
+    rows_ = std::make_shared<CSummaryRows>(*hits_, std::move(records), singleScore);
+    grid_->GetModel()->SetRowSource(rows_);
     grid_->LockUpdate(false);
+    // Row headers of five or six digits are not cut, wherever the rows that hold them stand.
+    grid_->FitRowHeaderTo(QString::number(rows_->LargestHit()));
 }
 
 void CSummaryView::RefreshXpressColumn() {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
-    if (!doc || !set) return;
-    const int column =
-        doc->SummaryOptions().singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns;
-    grid_->SetStyleRange(CGXRange::cells(1, column, rows_, column),
-                         CGXStyle().setInterior(kXpressBrush));
-    for (int r = 1; r <= static_cast<int>(rowMap_.size()); ++r) {
-        const SearchHitRecord* hit = set->FindHit(rowMap_[static_cast<size_t>(r - 1)]);
-        if (hit && hit->shown == 1)
-            grid_->SetValueRange(r, column, XpressRatioText(hit->quantitationRatio));
-    }
+    if (!doc || !set || !rows_ || !hits_->Of(*set)) return;
+    hits_->TakeRatios(*set);
+    rows_ = std::make_shared<CSummaryRows>(*hits_, rows_->Records(),
+                                           doc->SummaryOptions().singleScore != 0);
+    grid_->GetModel()->SetRowSource(rows_);
 }
 
 void CSummaryView::OnDisplayOptions() {

@@ -6,12 +6,16 @@
 #include "frame/ZarViewWidget.h"
 #include "resultviews/views/SummaryGrid.h"
 
+#include <memory>
 #include <vector>
 
 namespace zar {
 
 class CIncompleteSetNote;
+class CRunNote;
 class CSorvexResults;
+class CSummaryRows;
+struct SummaryHits;
 
 class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     Q_OBJECT
@@ -22,6 +26,7 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     static constexpr int kMenuExportSequence = 9231;
 
     explicit CSummaryView(QWidget* parent = nullptr);
+    ~CSummaryView() override;
     const char* ViewClassName() const override { return kClassName; }
     void OnInitialUpdate() override;
     void OnUpdate(CZarView* sender, int hint) override;
@@ -32,9 +37,11 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     QString GetHitSequence(HitNumber hit) const override;
     void SortByColumn(int col) override;
 
-    // Writes the rows of the hits the filter keeps; keepShownRows (after a sort) moves the rows
-    // of hits shown already instead of writing them again.
-    void FillTable(bool keepShownRows = false);
+    // Lists the hits the filter keeps in the set's order. The rows are formatted from what the
+    // table took of the hits when they are shown; takeAgain (a refill of the results) takes it
+    // from the records again, else (a sort, new options) what was taken of this reading of the
+    // set serves.
+    void FillTable(bool takeAgain = true);
     void RefreshXpressColumn();
     // Commands of the context menu; the export returns the exporter's code.
     void OnDisplayOptions();
@@ -45,7 +52,7 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     // File > Print, Page Setup and Page Header and Footer print the table.
     CGXGridWnd* PrintableGrid() const override { return grid_; }
     QString PrintTitle() const override { return QStringLiteral("Summary"); }
-    int RowMapLength() const { return static_cast<int>(rowMap_.size()); }
+    int RowMapLength() const;
 
   protected:
     bool event(QEvent* e) override;
@@ -53,24 +60,23 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    // Lays the table out for `kept` hits; the cells of rows 1..rewritten are left for the caller
-    // to write again, the rest are emptied.
-    void SetupTable(int kept, int columns, int rewritten = 0);
-    void WriteRow(int row, const struct SearchHitRecord& hit, bool singleScore, bool showTimes);
+    // Lays the table out for `kept` hits in a layout of `columns` columns: its titles, widths
+    // and column styles, with nothing of an earlier layout left.
+    void SetupTable(int kept, int columns);
+    // Drops the rows (no hit kept, no set).
+    void ClearRows();
     void FitColumns();
     CSorvexResults* ReadySet() const;
 
     CIncompleteSetNote* incomplete_ = nullptr;
+    CRunNote* runNote_ = nullptr;
     CSummaryGrid* grid_;
-    std::vector<HitNumber> rowMap_;  // the hit of each row
+    // What the table took of the hits, and the hits of its rows.
+    std::unique_ptr<SummaryHits> hits_;
+    std::shared_ptr<const CSummaryRows> rows_;
     int columns_ = 14;
-    int rows_ = 50;
+    int rowCount_ = 50;
     bool initialised_ = false;
-    // The layout the rows were written in, and the reading of the set they show.
-    bool filledSingleScore_ = false;
-    bool filledShowTimes_ = false;
-    int filledGeneration_ = -1;
-    QString filledRun_;  // the run whose retention times the rows show
 };
 
 }  // namespace zar

@@ -15,6 +15,7 @@
 #include "search/DtaListFile.h"
 #include "search/OutsideProgram.h"
 #include "search/PrecursorMasses.h"
+#include "search/SearchParamsModel.h"
 #include "spectrumviews/RawFileMessages.h"
 
 #include <QButtonGroup>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace zar {
 
@@ -146,12 +149,18 @@ bool CDtaCreateDialog::Create() {
 
 bool CDtaCreateDialog::OnInitDialog() {
     setWindowTitle(QStringLiteral("TurboSORVEX Dta"));
-    precursorToleranceEdit_->Initialize(precursorTolerance_, 0.0, 25.0);
-    thresholdEdit_->Initialize(threshold_, 0.0, 1e20, 11, 0);
-    groupScanEdit_->Initialize(groupScan_, 0, 1000);
-    minGroupCountEdit_->Initialize(minGroupCount_, 0, 1000);
-    minIonCountEdit_->Initialize(minIonCount_, 0, 1000);
-    chargeStateEdit_->Initialize(chargeState_, 0, 6);
+    // The extraction program's own limits: a value a field takes, the program takes.
+    const ProgramLimit& precursor = ExtractionOptionLimit('M');
+    const ProgramLimit& threshold = ExtractionOptionLimit('E');
+    precursorToleranceEdit_->Initialize(precursorTolerance_, precursor.low, precursor.high);
+    thresholdEdit_->Initialize(threshold_, threshold.low, threshold.high, 11, 0);
+    for (auto [edit, value, letter] : {std::tuple{groupScanEdit_, groupScan_, 'S'},
+                                       std::tuple{minGroupCountEdit_, minGroupCount_, 'G'},
+                                       std::tuple{minIonCountEdit_, minIonCount_, 'I'},
+                                       std::tuple{chargeStateEdit_, chargeState_, 'C'}}) {
+        const IntLimits limits = WholeLimits(ExtractionOptionLimit(letter));
+        edit->Initialize(value, limits.low, limits.high);
+    }
     // The local web program of the search engine is not provided: its pages stay greyed.
     for (int i = 0; i < kActionCount; ++i) actions_->button(i)->setEnabled(webActions_ && i == 0);
     directoryEdit_->setText(resultsDirectory_);
@@ -382,7 +391,7 @@ void CDtaCreateDialog::StartExtraction(const QString& directory) {
     start.environment = QProcessEnvironment::systemEnvironment();
     start.environment.remove(QString::fromLatin1(kNotifyVariable));
     QString failure;
-    if (!COutsideProgram::StartDetached(start, &failure)) ZarMessageBox(failure, MB_OK);
+    if (!CChildProcess::StartDetached(start, &failure)) ZarMessageBox(failure, MB_OK);
 }
 
 }  // namespace zar

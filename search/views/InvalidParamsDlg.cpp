@@ -1,5 +1,7 @@
 #include "search/views/InvalidParamsDlg.h"
 
+#include "platform/core/MessageBox.h"
+
 #include "frame/ProgramHelp.h"
 
 #include <QButtonGroup>
@@ -79,6 +81,15 @@ InvalidParamsOption CInvalidParamsDlgPrompt::ChooseOption(const QString& stem,
     dlg.DoModal();
     if (!dlg.WasAccepted()) return InvalidParamsOption::LeaveFile;
     return static_cast<InvalidParamsOption>(dlg.GetOption());
+}
+
+bool CInvalidParamsDlgPrompt::Confirm(const QString& question, unsigned style) {
+    const int answer = ZarMessageBox(question, style | MB_ICONQUESTION);
+    return answer == IDOK || answer == IDYES;
+}
+
+void CInvalidParamsDlgPrompt::Tell(const SearchStatus& status) {
+    if (!status.IsEmpty()) ZarMessageBox(status.text, status.kind);
 }
 
 }  // namespace zar

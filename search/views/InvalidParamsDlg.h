@@ -50,6 +50,8 @@ class CInvalidParamsDlgPrompt : public InvalidParamsPrompt {
   public:
     explicit CInvalidParamsDlgPrompt(QWidget* parent) : parent_(parent) {}
     InvalidParamsOption ChooseOption(const QString& stem, const QString& label) override;
+    bool Confirm(const QString& question, unsigned style) override;
+    void Tell(const SearchStatus& status) override;
 
   private:
     QWidget* parent_;

@@ -7,9 +7,6 @@
 #include "platform/core/Paths.h"
 #include "search/MassmapMatches.h"
 
-#include <QMainWindow>
-#include <QStatusBar>
-
 namespace zar {
 
 namespace {
@@ -38,14 +35,14 @@ CMassmapLauncher::CMassmapLauncher(QWidget* owner, QObject* dtaListWindow)
     : CSearchLauncherBase(MassmapTraits(GetPeptideResultsDirectory()), GetPeptideResultsDirectory(),
                           owner, dtaListWindow) {}
 
-QString CMassmapLauncher::SearchEndedWell(const QString& output) {
+QString CMassmapLauncher::SearchEndedWell(const QString& output, QStringList& status) {
     int matched = 0;
     int spectra = 0;
     if (!ReadMassmapMatchLine(output, matched, spectra)) return {};
     const QString counted = QStringLiteral("Peptide mapping: %1 of %2 spectra matched a protein.")
                                 .arg(matched)
                                 .arg(spectra);
-    if (auto* frame = qobject_cast<QMainWindow*>(Owner())) frame->statusBar()->showMessage(counted);
+    status << counted;
     if (!AlmostNoneMatched(matched, spectra) || !Sheet()) return {};
     return counted + QStringLiteral("\n\n") + FewMatchesAdvice(Sheet()->Model());
 }

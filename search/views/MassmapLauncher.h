@@ -23,7 +23,7 @@ class CMassmapLauncher : public CSearchLauncherBase {
     QString RunDirectory() const override { return ResultsDirectory(); }
     QStringList ExtractionLeadArguments() const override { return {}; }
     // Tells how many spectra matched a protein, and what to change when almost none did.
-    QString SearchEndedWell(const QString& output) override;
+    QString SearchEndedWell(const QString& output, QStringList& status) override;
 };
 
 }  // namespace zar

@@ -33,9 +33,9 @@ QString CMassmapPropertySheet::NeitherMessage() const {
     return QStringLiteral("Neither the Dta Generation or Dta Search check boxes are active!");
 }
 
-void CMassmapPropertySheet::OnInvalidDatabase() {
+void CMassmapPropertySheet::OnInvalidDatabase(const SearchStatus& why) {
     basic_->ReadIndexedDatabaseHeader();
-    ZarMessageBox(QString::fromLatin1(kInvalidDatabaseMessage), MB_OK);
+    ZarMessageBox(why.text, why.kind);
 }
 
 unsigned CMassmapPropertySheet::StopMessage() const {

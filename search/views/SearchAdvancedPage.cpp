@@ -30,18 +30,19 @@ CSearchAdvancedPage::CSearchAdvancedPage(SearchKind kind, int templateId,
     precursor_ = AddDouble(
         genGrid, row++, kPrecursorId,
         IsSorvex() ? QStringLiteral("Precursor &Mass:") : QStringLiteral("Protein &Mass:"),
-        kToleranceLimits);
+        ExtractionOptionLimit('M'));
     if (IsSorvex()) {
-        groupScan_ =
-            AddInt(genGrid, row++, kGroupScanId, QStringLiteral("&Group Scan:"), kScanCountLimits);
-        minGroupCount_ = AddInt(genGrid, row++, kMinGroupCountId,
-                                QStringLiteral("Minimum G&roup Count:"), kScanCountLimits);
+        groupScan_ = AddInt(genGrid, row++, kGroupScanId, QStringLiteral("&Group Scan:"),
+                            ExtractionOptionLimit('S'));
+        minGroupCount_ =
+            AddInt(genGrid, row++, kMinGroupCountId, QStringLiteral("Minimum G&roup Count:"),
+                   ExtractionOptionLimit('G'));
     }
     minIonCount_ = AddInt(genGrid, row++, kMinIonCountId, QStringLiteral("Minimum &Ion Count:"),
-                          kScanCountLimits);
+                          ExtractionOptionLimit('I'));
     if (IsSorvex()) {
-        charge_ =
-            AddInt(genGrid, row++, kChargeId, QStringLiteral("&Use Charge State:"), kChargeLimits);
+        charge_ = AddInt(genGrid, row++, kChargeId, QStringLiteral("&Use Charge State:"),
+                         ExtractionOptionLimit('C'));
     }
     auto* subsequenceLabel = new QLabel(QStringLiteral("Subse&quence:"), generation);
     subsequence_ = Control(kSubsequenceId, new CEditTextOnly(generation));
@@ -55,24 +56,27 @@ CSearchAdvancedPage::CSearchAdvancedPage(SearchKind kind, int templateId,
     auto* search = new QGroupBox(QStringLiteral("Tolerance && Limits for Dta Search"), this);
     auto* searchGrid = new QGridLayout(search);
     row = 0;
-    peptide_ =
-        AddDouble(searchGrid, row++, kPeptideId, QStringLiteral("&Peptide:"), kToleranceLimits);
+    peptide_ = AddDouble(searchGrid, row++, kPeptideId, QStringLiteral("&Peptide:"),
+                         SearchParamLimit("peptide_mass_tolerance"));
     fragment_ = AddDouble(searchGrid, row++, kFragmentId, QStringLiteral("&Fragment Ions:"),
-                          kToleranceLimits);
+                          SearchParamLimit("fragment_ion_tolerance"));
     if (IsSorvex()) {
-        resultsScored_ = AddInt(searchGrid, row++, kResultsScoredId,
-                                QStringLiteral("&Number results scored:"), kResultsScoredLimits);
+        resultsScored_ =
+            AddInt(searchGrid, row++, kResultsScoredId, QStringLiteral("&Number results scored:"),
+                   SearchParamLimit("num_results"));
     } else {
         cleavageSites_ = AddInt(searchGrid, row++, kCleavageSitesId,
-                                QStringLiteral("&Number of Cleavage Sites:"), kCleavageSitesLimits);
+                                QStringLiteral("&Number of Cleavage Sites:"),
+                                SearchParamLimit("max_num_internal_cleavage_sites"));
     }
     searchGrid->setRowStretch(row, 1);
 
     auto* output = new QGroupBox(QStringLiteral("Output"), this);
     auto* outputGrid = new QGridLayout(output);
     row = 0;
-    outputLines_ = AddInt(outputGrid, row++, kOutputLinesId,
-                          QStringLiteral("Number &Output Lines:"), kOutputLinesLimits);
+    outputLines_ =
+        AddInt(outputGrid, row++, kOutputLinesId, QStringLiteral("Number &Output Lines:"),
+               SearchParamLimit("num_output_lines"));
     if (IsSorvex()) {
         showFragmentIons_ =
             AddCheck(kShowFragmentIonsId, QStringLiteral("Sho&w Fragment Ions"), output);
@@ -112,11 +116,12 @@ CSearchAdvancedPage::CSearchAdvancedPage(SearchKind kind, int templateId,
 }
 
 CDoubleEditCtrl* CSearchAdvancedPage::AddDouble(QGridLayout* grid, int row, int id,
-                                                const QString& label, const DoubleLimits& limits) {
+                                                const QString& label, const ProgramLimit& limit) {
     auto* parent = grid->parentWidget();
     auto* text = new QLabel(label, parent);
     auto* edit = Control(id, new CDoubleEditCtrl(parent));
-    edit->Initialize(limits.low, limits.low, limits.high, kToleranceWidth, kToleranceDecimals);
+    // The limits are the programs': a value the field takes, the program takes.
+    edit->Initialize(limit.low, limit.low, limit.high, kToleranceWidth, kToleranceDecimals);
     text->setBuddy(edit);
     connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
     grid->addWidget(text, row, 0);
@@ -125,10 +130,11 @@ CDoubleEditCtrl* CSearchAdvancedPage::AddDouble(QGridLayout* grid, int row, int 
 }
 
 CIntEditCtrl* CSearchAdvancedPage::AddInt(QGridLayout* grid, int row, int id, const QString& label,
-                                          const IntLimits& limits) {
+                                          const ProgramLimit& limit) {
     auto* parent = grid->parentWidget();
     auto* text = new QLabel(label, parent);
     auto* edit = Control(id, new CIntEditCtrl(parent));
+    const IntLimits limits = WholeLimits(limit);
     edit->Initialize(limits.low, limits.low, limits.high);
     text->setBuddy(edit);
     connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });

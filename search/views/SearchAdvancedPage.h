@@ -52,9 +52,9 @@ class CSearchAdvancedPage : public CSearchPageBase {
   private:
     bool IsSorvex() const { return kind_ == SearchKind::Sorvex; }
     CDoubleEditCtrl* AddDouble(QGridLayout* grid, int row, int id, const QString& label,
-                               const DoubleLimits& limits);
+                               const ProgramLimit& limit);
     CIntEditCtrl* AddInt(QGridLayout* grid, int row, int id, const QString& label,
-                         const IntLimits& limits);
+                         const ProgramLimit& limit);
     QCheckBox* AddCheck(int id, const QString& text, QWidget* parent);
     // The flag of a check box among the page's values; null for any other id.
     static bool* FlagOf(AdvancedPageValues& values, int id);

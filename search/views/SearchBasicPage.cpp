@@ -8,9 +8,11 @@
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -109,7 +111,8 @@ QWidget* CSearchBasicPage::BuildGenerationGroup() {
 
         auto* label = new QLabel(QStringLiteral("&Use Charge State:"), group);
         charge_ = Control(kChargeId, Sized(new CIntEditCtrl(group), "00"));
-        charge_->Initialize(0, kChargeLimits.low, kChargeLimits.high);
+        const IntLimits charges = WholeLimits(ExtractionOptionLimit('C'));
+        charge_->Initialize(0, charges.low, charges.high);
         label->setBuddy(charge_);
         grid->addWidget(label, row, 0);
         grid->addWidget(charge_, row++, 1, Qt::AlignLeft);
@@ -127,17 +130,17 @@ QWidget* CSearchBasicPage::BuildGenerationGroup() {
     auto* rangeLabel = new QLabel(QStringLiteral("Mass Range:"), group);
     fastaRange_ =
         Control(kFastaRangeId, Sized(new CDoubleRangeEditCtrl(group), "00000.00-00000.00"));
+    const ProgramLimit& masses = ExtractionOptionLimit('B');
     fastaRange_->Initialize(MassRangeValue::kDefaultPair.low, MassRangeValue::kDefaultPair.high,
-                            MassRangeValue::kEditBounds.low, MassRangeValue::kEditBounds.high,
-                            kMassRangeDecimals);
+                            masses.low, masses.high, kMassRangeDecimals);
     auto* ranges = new QVBoxLayout;
     ranges->setContentsMargins(0, 0, 0, 0);
     if (IsSorvex()) {
         indexedRange_ =
             Control(kIndexedRangeId, Sized(new CDoubleRangeEditCtrl(group), "00000.00-00000.00"));
-        indexedRange_->Initialize(
-            MassRangeValue::kDefaultPair.low, MassRangeValue::kDefaultPair.high,
-            MassRangeValue::kEditBounds.low, MassRangeValue::kEditBounds.high, kMassRangeDecimals);
+        indexedRange_->Initialize(MassRangeValue::kDefaultPair.low,
+                                  MassRangeValue::kDefaultPair.high, masses.low, masses.high,
+                                  kMassRangeDecimals);
         ranges->addWidget(indexedRange_);
         indexedRange_->hide();
     }
@@ -150,7 +153,8 @@ QWidget* CSearchBasicPage::BuildGenerationGroup() {
 
     auto* thresholdLabel = new QLabel(QStringLiteral("T&hreshold:"), group);
     threshold_ = Control(kThresholdId, Sized(new CDoubleEditCtrl(group), "000000000.00"));
-    threshold_->Initialize(0.0, kThresholdLimits.low, kThresholdLimits.high, kThresholdWidth, 2);
+    const ProgramLimit& threshold = ExtractionOptionLimit('E');
+    threshold_->Initialize(0.0, threshold.low, threshold.high, kThresholdWidth, 2);
     thresholdLabel->setBuddy(threshold_);
     connect(threshold_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
     grid->addWidget(thresholdLabel, row, 0);
@@ -213,8 +217,8 @@ QWidget* CSearchBasicPage::BuildSearchGroup() {
     if (IsSorvex()) {
         auto* label = new QLabel(QStringLiteral("Internal &Cleavage Sites:"), group);
         cleavageSites_ = Control(kCleavageSitesId, new CIntEditCtrl(group));
-        cleavageSites_->Initialize(BasicPageValues::kReferenceCleavageSites,
-                                   kCleavageSitesLimits.low, kCleavageSitesLimits.high);
+        const IntLimits sites = WholeLimits(SearchParamLimit("max_num_internal_cleavage_sites"));
+        cleavageSites_->Initialize(BasicPageValues::kReferenceCleavageSites, sites.low, sites.high);
         label->setBuddy(cleavageSites_);
         connect(cleavageSites_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
         grid->addWidget(label, row, 0);
@@ -244,9 +248,9 @@ void CSearchBasicPage::DoDataExchange(CDataExchange& dx) {
     ExchangeCheck(dx, track_, b.trackTrace);
     if (proteinMass_) {
         ExchangeChoice(dx, proteinMass_, b.proteinMassChoice);
-        // The supplied mass cannot exceed the high end of the mass range.
         if (!dx.IsSaving()) {
-            suppliedMass_->Initialize(b.suppliedMass, 0.0, b.fastaRange.value.high, 11, 2);
+            const ProgramLimit& mass = ExtractionOptionLimit('P');
+            suppliedMass_->Initialize(b.suppliedMass, mass.low, mass.high, 11, 2);
         }
         ExchangeDouble(dx, suppliedMass_, b.suppliedMass);
         ExchangeCharge(dx, charge_, Model().advanced.charge);
@@ -313,7 +317,17 @@ void CSearchBasicPage::ApplyEnableFlags(const SearchEnableFlags& flags) {
 
 bool CSearchBasicPage::CheckResultsDirectory() {
     Commit(true);
-    return Model().CheckResultsDirectory();
+    if (Model().ResultsDirectoryExists()) return true;
+    const QString folder = Model().basic.resultsDirectory;
+    if (folder.isEmpty()) return false;
+    if (ZarMessageBox(QStringLiteral("The results directory \n\n") + folder +
+                          QStringLiteral("\n\ndoesn't exist.  Do you want to create it?"),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    const SearchStatus made = Model().MakeResultsDirectory();
+    if (made.IsEmpty()) return true;
+    ZarMessageBox(made.text, made.kind);
+    return false;
 }
 
 bool CSearchBasicPage::PrepareSearchDatabase() {
@@ -353,8 +367,9 @@ void CSearchBasicPage::OnBrowseDatabase() {
 
 void CSearchBasicPage::OnDatabaseChosen(const QString& path) {
     if (path.size() <= 1) return;
-    if (!IsValidDatabaseFile(path)) {
-        ZarMessageBox(QString::fromLatin1(kInvalidDatabaseMessage), MB_OK);
+    // Refused with its path and why, the choice before stays.
+    if (const QString why = DatabaseFault(path); !why.isEmpty()) {
+        ZarMessageBox(InvalidDatabaseText(path, why), MB_OK);
         return;
     }
     Sheet()->CommitAll(true);
@@ -399,7 +414,8 @@ void CSearchBasicPage::OnSearchClicked() {
 
 void CSearchBasicPage::OnDatabaseChanged() {
     Sheet()->CommitAll(true);
-    Model().OnDatabaseChanged();
+    const SearchStatus status = Model().OnDatabaseChanged();
+    if (!status.IsEmpty()) ZarMessageBox(status.text, status.kind);
     Sheet()->RefreshAll();
 }
 
@@ -411,6 +427,9 @@ void CSearchBasicPage::OnMassRangeFocusLost(int id) {
     MassPair pair;
     if (edit->text().trimmed().isEmpty()) {
         range.value = range.defaultPair;
+        // Left for Start Search, the default is shown but not searched with on that press.
+        if (QApplication::focusWidget() == Sheet()->Button(CSearchPropertySheet::kStartId))
+            NoteRefilled(edit);
     } else if (edit->GetRange(pair.low, pair.high)) {
         range.value = pair;
     } else {
@@ -427,6 +446,8 @@ void CSearchBasicPage::OnScanLimitsFocusLost() {
     ScanPair pair;
     if (scanEdit_->text().trimmed().isEmpty()) {
         b.scanRange = BasicPageValues::kDefaultScanPair;
+        if (QApplication::focusWidget() == Sheet()->Button(CSearchPropertySheet::kStartId))
+            NoteRefilled(scanEdit_);
     } else if (scanEdit_->GetRange(pair.first, pair.last)) {
         b.scanRange = pair;
         if (IsSorvex() && Sheet()->Launcher())

@@ -30,6 +30,11 @@ class CSearchLauncher {
     virtual QString RawFilePath() const = 0;
     // The database was recorded before: its proteins are counted again on the next run.
     virtual void ClearDatabaseTallyDone() = 0;
+    // How many MS/MS spectra of the scans first..last of the run a precursor Mass Range of
+    // low..high leaves out (total: those with a precursor); -1 when the launcher's Mass Range is
+    // not one of precursors, or the run cannot be read.
+    virtual int SpectraOutsideMassRange(int first, int last, double low, double high, int charge,
+                                        int& total) = 0;
 };
 
 }  // namespace zar

@@ -7,19 +7,23 @@
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
+#include "frame/FrameServices.h"
 #include "frame/RangeTakers.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/ipc/NotifyServer.h"
 #include "platform/rawfile/VRawfile.h"
 #include "search/PrecursorMasses.h"
+#include "search/SearchScratch.h"
 #include "spectrumviews/RawFileMessages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +47,7 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
     : traits_(std::move(traits)),
       owner_(owner),
       dtaListWindow_(dtaListWindow),
-      child_(new COutsideProgram(this)),
+      child_(new CChildProcess(this)),
       resultsDirectory_(PortablePath(resultsDirectory)) {
     // The folder is checked, never made the program's own.
     if (resultsDirectory_.isEmpty() || !QFileInfo(resultsDirectory_).isDir()) {
@@ -57,7 +61,7 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
     }
     RegisterTimeRangeTaker(this,
                            [this](double start, double end) { SetScanRangeFromTimes(start, end); });
-    connect(child_, &COutsideProgram::Finished, this, [this] { OnChildFinished(); });
+    connect(child_, &CChildProcess::Finished, this, [this] { OnChildFinished(); });
 }
 
 CSearchLauncherBase::~CSearchLauncherBase() {
@@ -161,6 +165,12 @@ bool CSearchLauncherBase::Start(const QString& rawFile) {
     }
     delete sheet_.data();
     sheet_ = MakeSheet(prompt_);
+    if (sheet_->ReadResult().refused) {
+        // The user left the parameter file as it is: no sheet on values the programs refuse.
+        delete sheet_.data();
+        sheet_ = nullptr;
+        return false;
+    }
     if (enzymeRecords_) sheet_->SetEnzymeTable(*enzymeRecords_);
     sheet_->SetScanLimits(first, last, first, last);
     sheet_->SetScanRange(first, last);
@@ -245,16 +255,39 @@ void CSearchLauncherBase::SetRunMassRange(VRawfile& reader, double low, double h
     sheet_->SetRunMassRange(low, high, RoundTo001(low), RoundTo001(high));
 }
 
+int CSearchLauncherBase::SpectraOutsideMassRange(int first, int last, double low, double high,
+                                                 int charge, int& total) {
+    total = 0;
+    if (!traits_.precursorMassRange) return -1;
+    VRawfile* reader = Reader();
+    if (!reader || !reader->setCurrentController(0, 1)) return -1;
+    return PrecursorsOutsideMassRange(*reader, first, last, low, high, charge, total);
+}
+
 // ---- the run steps ----
 
 void CSearchLauncherBase::DeleteOldResultFiles() {
     if (!sheet_) return;
+    // Only the folder this run searches: the one the sheet and the list of this run name.
     const QString folder = RunDirectory();
     QStringList failed;
-    if (sheet_->IsDtaGenerationChecked() && sheet_->IsRemoveDtaChecked())
+    bool removing = false;
+    if (sheet_->IsDtaGenerationChecked() && sheet_->IsRemoveDtaChecked()) {
         failed += RemoveFiles(folder, QStringLiteral("*.dta"));
-    if (sheet_->IsDtaSearchChecked() && sheet_->IsRemoveOutChecked())
+        removing = true;
+    }
+    if (sheet_->IsDtaSearchChecked() && sheet_->IsRemoveOutChecked()) {
         failed += RemoveFiles(folder, QStringLiteral("*.out"));
+        removing = true;
+    }
+    // Results shown from that folder are gone from it: their views close, whatever the run
+    // does next (ends, is stopped or fails).
+    if (removing) {
+        if (CFrameServices* frame = CFrameServices::Get()) {
+            frame->ResultsRemoved(ResultKind::Sorvex, folder);
+            frame->ResultsRemoved(ResultKind::Massmap, folder);
+        }
+    }
     if (failed.isEmpty()) return;
     // Old files left in place would be searched and read with the new ones.
     ZarMessageBox(RemovalFailureText(folder, failed), MB_OK);
@@ -271,7 +304,7 @@ void CSearchLauncherBase::StartDatabaseTally() {
         CNotifyServer::Instance().OpenRun(owner_ ? static_cast<QObject*>(owner_.data()) : this);
     start.environment = CNotifyServer::Instance().Environment(tallyToken_);
     QString failure;
-    if (!COutsideProgram::StartDetached(start, &failure)) ZarMessageBox(failure, MB_OK);
+    if (!CChildProcess::StartDetached(start, &failure)) ZarMessageBox(failure, MB_OK);
 }
 
 bool CSearchLauncherBase::OpenListFile() {
@@ -321,6 +354,7 @@ void CSearchLauncherBase::StartDtaGeneration() {
         return;
     }
     dtaCount_ = 0;
+    extractionSummary_.clear();
     searchedDirectory_ = RunDirectory();
     if (!pipe_.Open()) {
         ZarMessageBox(QStringLiteral("CreateProcess error %1").arg(errno), MB_OK);
@@ -359,6 +393,7 @@ QString CSearchLauncherBase::ListExistingDtaFiles() {
     // The folder that is searched is the one listed.
     searchedDirectory_ = RunDirectory();
     dtaCount_ = 0;
+    extractionSummary_.clear();
     for (const QString& name : ExistingDtaFiles(searchedDirectory_)) {
         listFile_.AddName(name);
         if (ListWindowExists()) PostToOwner(kMsgDtaFileName, 0, dtaCount_ + 1, name);
@@ -408,7 +443,13 @@ void CSearchLauncherBase::ReadPipeMessage(long long length) {
         default:
             return;
     }
-    if (!read.text.startsWith(QLatin1Char('$'))) return;
+    if (read.text.startsWith(QChar(kSummaryMark))) {
+        // What the extraction did with the run's spectra: shown as it comes and at the end.
+        extractionSummary_ << read.text.mid(1);
+        if (progressDialog_) progressDialog_->SetExtractionSummary(extractionSummary_);
+        return;
+    }
+    if (!read.text.startsWith(QChar(kDtaNameMark))) return;
     QString buffer = read.text;
     buffer[0] = QLatin1Char(' ');
     const QString name = buffer.mid(1);
@@ -484,15 +525,34 @@ void CSearchLauncherBase::ExtractionEnded() {
         return;
     }
     if (progressDialog_) progressDialog_->FileDone(-1);
+    ShowEndStatus({});
     FinishRun();
+    EndLauncher();
+}
+
+void CSearchLauncherBase::ShowEndStatus(const QStringList& more) {
+    const QString text = (extractionSummary_ + more).join(QStringLiteral("; "));
+    if (text.isEmpty()) return;
+    if (auto* frame = qobject_cast<QMainWindow*>(Owner())) frame->statusBar()->showMessage(text);
 }
 
 void CSearchLauncherBase::SearchEnded() {
     if (progressDialog_) progressDialog_->FileDone(-1);
     emit SearchFinished(searchedDirectory_);
-    const QString told = SearchEndedWell(child_->Output());
+    QStringList status;
+    const QString told = SearchEndedWell(child_->Output(), status);
+    // What the extraction dropped stays in sight with the results.
+    ShowEndStatus(status);
     FinishRun();
     if (!told.isEmpty()) ZarMessageBox(told, MB_OK | MB_ICONINFORMATION);
+    EndLauncher();
+}
+
+void CSearchLauncherBase::EndLauncher() {
+    // The step is over: the main window lets the launcher go, and the next search is set up by
+    // a new one on the folders configured then. Posted last, after anything told, so that the
+    // launcher is not let go while it still tells something.
+    PostToOwner(traits_.endMessage);
 }
 
 QString CSearchLauncherBase::ProgramName(AfterChild step) const {
@@ -511,7 +571,8 @@ void CSearchLauncherBase::ChildFailed(AfterChild step) {
     }
     progressDialog_ = nullptr;
     const QString told = child_->EndText(ProgramName(step));
-    if (step == AfterChild::Search && filesSearched_ > 0) {
+    const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0;
+    if (searchedSome) {
         // It searched some files before it failed: their results are there to look at.
         emit SearchFinished(searchedDirectory_);
         FinishRun();
@@ -524,6 +585,7 @@ void CSearchLauncherBase::ChildFailed(AfterChild step) {
         }
     }
     ZarMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
+    if (searchedSome) EndLauncher();
 }
 
 void CSearchLauncherBase::RunSearch(const QString& listPath) {
@@ -541,13 +603,21 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
     if (listPath.size() > 1) start.arguments << QStringLiteral("-R") + listPath;
     start.workingDirectory = directory;
     if (sheet_ && !sheet_->SaveParamFile(false)) {
-        EndStep(false);
+        // The sheet told why; the step ends with nothing started and nothing left running.
+        BackToIdle();
+        if (progressDialog_) {
+            progressDialog_->hide();
+            progressDialog_->deleteLater();
+        }
+        progressDialog_ = nullptr;
+        EndStep(true);
         return;
     }
     if (HandOver(directory, start)) return;
     start.keepOutput = true;
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
     QString failure;
+    childStarted_ = QDateTime::currentDateTime();
     if (!child_->Start(start, &failure)) {
         CloseChildRun();
         ZarMessageBox(failure, MB_OK);
@@ -609,8 +679,12 @@ void CSearchLauncherBase::FinishRun() {
 }
 
 void CSearchLauncherBase::TerminateDtaProcess() {
-    if (!child_->Terminate())
+    bool bySignal = false;
+    if (!child_->Terminate(&bySignal))
         ZarMessageBox(QStringLiteral("Couldn't terminate Veltrix_DTA!"), MB_OK);
+    // A search ended by force had no time to remove its scratch folder: it goes here, as the
+    // queue removes what its searches left.
+    if (bySignal && searching_) RemoveSearchScratch(searchedDirectory_, childStarted_);
     BackToIdle();
     if (sheet_) sheet_->Button(CSearchPropertySheet::kStartId)->setEnabled(true);
     if (progressDialog_) progressDialog_->deleteLater();

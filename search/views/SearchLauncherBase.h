@@ -20,6 +20,7 @@
 #include "document/EnzymeTable.h"
 #include "platform/messages/Messages.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -80,6 +81,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     bool HasSearchDaemon() const override { return false; }
     QString RawFilePath() const override { return rawFile_; }
     void ClearDatabaseTallyDone() override { dbTallyDone_ = false; }
+    int SpectraOutsideMassRange(int first, int last, double low, double high, int charge,
+                                int& total) override;
     void SetDbTallyDone(bool done) { dbTallyDone_ = done; }
 
     // State the frame and the checks read.
@@ -95,11 +98,13 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     int FilesSearched() const { return filesSearched_; }
     int FirstScan() const { return firstScan_; }
     int LastScan() const { return lastScan_; }
+    // The lines of the extraction's summary of this run, as its pipe brought them.
+    const QStringList& ExtractionSummary() const { return extractionSummary_; }
     // The folder of the search started last: its results are loaded when it ends.
     QString SearchedDirectory() const { return searchedDirectory_; }
-    const COutsideProgram& Child() const { return *child_; }
+    const CChildProcess& Child() const { return *child_; }
     const Traits& LauncherTraits() const { return traits_; }
-    // Tests answer the sheet's restore question themselves.
+    // Tests answer the sheet's questions about its parameter file themselves.
     void SetSheetPrompt(InvalidParamsPrompt* prompt) { prompt_ = prompt; }
 
   signals:
@@ -122,9 +127,15 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     }
     // The run is over: flags down, list gone, sheet and dialog deleted.
     void FinishRun();
+    // Then the main window is told to let the launcher go (last, after anything told).
+    void EndLauncher();
     // The search program ended well, its results opening; output: what it wrote. What it
-    // returns is told once the run is over; the sheet is still there when it is asked.
-    virtual QString SearchEndedWell(const QString& /*output*/) { return {}; }
+    // returns is told once the run is over; what it adds to status goes to the status bar after
+    // what the extraction said. The sheet is still there when it is asked.
+    virtual QString SearchEndedWell(const QString& /*output*/, QStringList& /*status*/) {
+        return {};
+    }
+
     QWidget* Owner() const { return owner_.data(); }
     QString ResultsDirectory() const { return resultsDirectory_; }
 
@@ -149,6 +160,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void SetRunMassRange(VRawfile& reader, double low, double high, int first, int last);
     CSearchProgressDlg* EnsureProgressDialog(bool searchPhase);
     void ReadPipeMessage(long long length);
+    // The status bar at the end of a run: what the extraction said, then more.
+    void ShowEndStatus(const QStringList& more);
     void StartDatabaseTally();
     bool OpenListFile();
     void RemoveListFile();
@@ -165,7 +178,7 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     QPointer<CSearchProgressDlg> progressDialog_;
     QPointer<QWidget> owner_;
     QPointer<QObject> dtaListWindow_;
-    COutsideProgram* child_;
+    CChildProcess* child_;
     CExtractionPipe pipe_;
     CDtaListFile listFile_;
     QString rawFile_;
@@ -181,7 +194,9 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     int lastScan_ = 100;
     int filesSearched_ = 0;
     int dtaCount_ = 0;
+    QStringList extractionSummary_;
     QString childToken_;
+    QDateTime childStarted_;  // of the search program started last
     AfterChild afterChild_ = AfterChild::None;
     QString tallyToken_;
     std::unique_ptr<VRawfile> ownReader_;

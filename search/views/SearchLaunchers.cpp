@@ -109,6 +109,9 @@ void CSearchLaunchers::StartSorvexSearch() {
     if (IsSearchBusy()) return;
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
+    // A launcher whose step is over goes: a new Start is set up on the folders configured now.
+    if (sorvex_ && !sorvex_->HasRunState() && !sorvex_->IsExtracting() && !sorvex_->IsSearching())
+        sorvex_.reset();
     if (!sorvex_) {
         sorvex_ = std::make_unique<CSorvexLauncher>(frame_.Window(), DtaListWindow());
         connect(sorvex_.get(), &CSearchLauncherBase::SearchFinished, this,
@@ -135,6 +138,10 @@ void CSearchLaunchers::StartPeptideMapping() {
     if (IsSearchBusy()) return;
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
+    // A launcher whose step is over goes: the peptide results folder is read anew.
+    if (massmap_ && !massmap_->HasRunState() && !massmap_->IsExtracting() &&
+        !massmap_->IsSearching())
+        massmap_.reset();
     if (!massmap_) {
         massmap_ = std::make_unique<CMassmapLauncher>(frame_.Window(), DtaListWindow());
         connect(massmap_.get(), &CSearchLauncherBase::SearchFinished, this,

@@ -182,13 +182,16 @@ void CSearchPageBase::ExchangeMassRange(CDataExchange& dx, CDoubleRangeEditCtrl*
                                         MassRangeValue& range) {
     if (dx.Failed()) return;
     if (!dx.IsSaving()) {
-        edit->SetLimits(range.bounds.low, range.bounds.high);
+        // The programs' limits: a range the field takes, the extraction takes.
+        const ProgramLimit& masses = ExtractionOptionLimit('B');
+        edit->SetLimits(masses.low, masses.high);
         edit->SetRange(range.value.low, range.value.high);
         return;
     }
     if (edit->text().trimmed().isEmpty()) {
         range.value = range.defaultPair;
         edit->SetRange(range.value.low, range.value.high);
+        NoteRefilled(edit);
         return;
     }
     MassPair pair;
@@ -211,6 +214,7 @@ void CSearchPageBase::ExchangeScanRange(CDataExchange& dx, CIntRangeEditCtrl* ed
     if (edit->text().trimmed().isEmpty()) {
         value = defaultPair;
         edit->SetRange(value.first, value.last);
+        NoteRefilled(edit);
         return;
     }
     ScanPair pair;

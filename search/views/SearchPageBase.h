@@ -10,6 +10,7 @@
 #include "platform/controls/DialogBase.h"
 
 #include <initializer_list>
+#include <utility>
 
 class QButtonGroup;
 class QCheckBox;
@@ -47,6 +48,9 @@ class CSearchPageBase : public CPropertyPageBase {
     // Values -> controls, once the page was shown.
     void Refresh();
     virtual void ApplyEnableFlags(const SearchEnableFlags&) {}
+    // The field a range edit gave its default pair back to, since last asked (it was emptied):
+    // the press that refilled it must not also start a search on a range nobody chose.
+    QWidget* TakeRefilled() { return std::exchange(refilled_, nullptr); }
 
     // The hint (tool tip) of a control of the search pages; empty when it has none.
     static QString SearchControlHint(int id);
@@ -89,8 +93,11 @@ class CSearchPageBase : public CPropertyPageBase {
     void ExchangeScanRange(CDataExchange& dx, CIntRangeEditCtrl* edit, ScanPair& value,
                            const ScanPair& fileLimits, const ScanPair& defaultPair);
 
+    void NoteRefilled(QWidget* field) { refilled_ = field; }
+
   private:
     CSearchPropertySheet* sheet_;
+    QWidget* refilled_ = nullptr;
     bool initialized_ = false;
     bool quiet_ = false;
 };

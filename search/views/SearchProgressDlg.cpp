@@ -37,6 +37,7 @@ CSearchProgressDlg::CSearchProgressDlg(QWidget* owner, bool peptideMapping)
       searchText_(new QLabel(QStringLiteral("Search time"), this)),
       totalText_(new QLabel(QStringLiteral("Total time"), this)),
       remainingText_(new QLabel(QStringLiteral("Remaining time:  0"), this)),
+      summaryText_(new QLabel(this)),
       dtaBar_(new QProgressBar(this)),
       databaseBar_(new QProgressBar(this)),
       filesBar_(new QProgressBar(this)) {
@@ -52,7 +53,13 @@ CSearchProgressDlg::CSearchProgressDlg(QWidget* owner, bool peptideMapping)
         bar->setMinimumWidth(320);
         layout->addWidget(label, row++, 0);
         layout->addWidget(bar, row++, 0);
+        // What the extraction wrote and dropped stands under its bar.
+        if (bar == dtaBar_) layout->addWidget(summaryText_, row++, 0);
     }
+    summaryText_->setObjectName(QStringLiteral("ExtractionSummary"));
+    summaryText_->hide();
+    // The search's clock, unless a test gives its own.
+    clock_ = [this] { return searchClock_.isValid() ? searchClock_.elapsed() / 1000.0 : 0.0; };
     layout->addWidget(remainingText_, row++, 0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSearchProgressDlg::OnCancel);
@@ -80,6 +87,7 @@ void CSearchProgressDlg::SetText(int id, const QString& text) {
                     : id == kSearchTextId    ? searchText_
                     : id == kTotalTextId     ? totalText_
                     : id == kRemainingTextId ? remainingText_
+                    : id == kSummaryTextId   ? summaryText_
                                              : nullptr;
     if (label) label->setText(text);
 }
@@ -89,6 +97,7 @@ QString CSearchProgressDlg::Text(int id) const {
                           : id == kSearchTextId    ? searchText_
                           : id == kTotalTextId     ? totalText_
                           : id == kRemainingTextId ? remainingText_
+                          : id == kSummaryTextId   ? summaryText_
                                                    : nullptr;
     return label ? label->text() : QString();
 }
@@ -128,16 +137,31 @@ void CSearchProgressDlg::SetDtaProgress(int position) {
     dtaBar_->setValue(position == -1 ? dtaRange_ : position);
 }
 
+void CSearchProgressDlg::SetExtractionSummary(const QStringList& lines) {
+    summaryText_->setText(lines.join(QLatin1Char('\n')));
+    summaryText_->setVisible(!lines.isEmpty());
+    adjustSize();
+}
+
 void CSearchProgressDlg::SetFileCount(int n) {
     fileCount_ = n;
     averageSeconds_ = 0.0;
     totalSeconds_ = 0.0;
+    filesDone_ = 0;
+    firstDoneClock_ = -1.0;
+    firstDoneSeconds_ = 0.0;
     searchClock_.invalidate();
+    clockStart_ = -1.0;
+}
+
+double CSearchProgressDlg::clockSeconds() const {
+    return clockStart_ < 0.0 ? -1.0 : clock_() - clockStart_;
 }
 
 void CSearchProgressDlg::SetSearchFile(int index) {
     if (filesStarted_ == 0) SetText(kDtaTextId, QStringLiteral("Create dta - Done!"));
     if (!searchClock_.isValid()) searchClock_.start();
+    if (clockStart_ < 0.0) clockStart_ = clock_();
     filesStarted_ = index + 1;
     SetText(kSearchTextId, QCFormat("Searching database (%d of %d)", index + 1, fileCount_));
 }
@@ -152,8 +176,25 @@ void CSearchProgressDlg::SetDatabaseProgress(int n) {
 
 double CSearchProgressDlg::searchSeconds() const {
     // The clock counts once a whole second has passed: before that the reported times stand.
-    const double measured = searchClock_.isValid() ? searchClock_.elapsed() / 1000.0 : 0.0;
+    const double measured = std::max(clockSeconds(), 0.0);
     return measured >= 1.0 ? std::max(totalSeconds_, measured) : totalSeconds_;
+}
+
+double CSearchProgressDlg::SecondsPerFile() const {
+    // The pace of the files after the first, by the clock: the first file carries the start of
+    // the search (the program's start, the reading of its database), and the whole seconds the
+    // program reports per file are too coarse for files of a few milliseconds (a file that
+    // crosses a second counts one second, the others none). This departs from the average of the
+    // whole seconds of all files so far, which made a search of a few seconds say "25 m" partway.
+    if (filesDone_ >= 2) {
+        const int after = filesDone_ - 1;
+        const double now = clockSeconds();
+        if (now >= 0.0 && firstDoneClock_ >= 0.0 && now > firstDoneClock_)
+            return (now - firstDoneClock_) / after;
+        // No time has passed by the clock: the reported seconds are all there is.
+        return (totalSeconds_ - firstDoneSeconds_) / after;
+    }
+    return filesStarted_ > 0 ? searchSeconds() / filesStarted_ : 0.0;
 }
 
 void CSearchProgressDlg::FileDone(double seconds) {
@@ -167,9 +208,21 @@ void CSearchProgressDlg::FileDone(double seconds) {
             static_cast<int>(static_cast<double>(filesStarted_) / fileCount_ * 100.0));
     totalSeconds_ += seconds;
     if (filesStarted_ < 1) return;
-    averageSeconds_ = searchSeconds() / filesStarted_;
-    const int left = fileCount_ - filesStarted_;
-    const double remaining = averageSeconds_ == 0.0 ? 2.0 * left : averageSeconds_ * left;
+    if (++filesDone_ == 1) {
+        firstDoneClock_ = clockSeconds();
+        firstDoneSeconds_ = totalSeconds_;
+    }
+    averageSeconds_ = SecondsPerFile();
+    const int left = std::max(fileCount_ - std::max(filesStarted_, filesDone_), 0);
+    double remaining = averageSeconds_ == 0.0 ? 2.0 * left : averageSeconds_ * left;
+    // The search engine goes through the database once for all its files and says how far: the
+    // rest of that pass bounds the estimate, as the files it holds back for the work after the
+    // pass are then written in a moment. (Peptide mapping's percent is that of one file.)
+    const double searched = clockSeconds();
+    if (!peptideMapping_ && databasePosition_ > 0 && searched > 0.0) {
+        const double share = std::min(databasePosition_, 100) / 100.0;
+        remaining = std::min(remaining, searched * (1.0 - share) / share);
+    }
     if (remaining < 100.0)
         SetText(kRemainingTextId, QCFormat("Time remaining: %.0lf s", remaining));
     else

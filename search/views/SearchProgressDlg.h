@@ -6,6 +6,9 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QStringList>
+
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -23,6 +26,7 @@ class CSearchProgressDlg : public QDialog {
     static constexpr int kTotalTextId = 8782;
     static constexpr int kFilesBarId = 8783;
     static constexpr int kRemainingTextId = 8784;
+    static constexpr int kSummaryTextId = 8790;
 
     // owner receives Cancel's message (0x408D for peptide mapping, else 0x408E) and is the parent.
     CSearchProgressDlg(QWidget* owner, bool peptideMapping);
@@ -38,8 +42,14 @@ class CSearchProgressDlg : public QDialog {
     void SetFileCount(int n);
     void SetSearchFile(int index);
     void SetDatabaseProgress(int n);
-    // The seconds one file took; -1 ends the run and shows the total time.
+    // The seconds one file took; -1 ends the run and shows the total time. The time remaining is
+    // the pace of the files after the first (by the clock) times the files left, and for a
+    // search no more than the rest of its pass through the database.
     void FileDone(double seconds);
+    // What the extraction did with the run's spectra, below its bar.
+    void SetExtractionSummary(const QStringList& lines);
+    // The clock the estimate reads, in seconds; tests replay a search's reports with their own.
+    void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
     // What the window shows, for the launchers' checks.
     QString Text(int id) const;
@@ -59,6 +69,10 @@ class CSearchProgressDlg : public QDialog {
     QProgressBar* Bar(int id) const;
     // Seconds the search has taken: the reported times, or the clock's once it counts more.
     double searchSeconds() const;
+    // Seconds since the search's first file was started, by the clock; -1 before.
+    double clockSeconds() const;
+    // Seconds a file takes, as the files done so far tell it.
+    double SecondsPerFile() const;
 
     QWidget* owner_;
     bool peptideMapping_;
@@ -66,6 +80,7 @@ class CSearchProgressDlg : public QDialog {
     QLabel* searchText_;
     QLabel* totalText_;
     QLabel* remainingText_;
+    QLabel* summaryText_;
     QProgressBar* dtaBar_;
     QProgressBar* databaseBar_;
     QProgressBar* filesBar_;
@@ -81,6 +96,13 @@ class CSearchProgressDlg : public QDialog {
     // Time since the first file's search started: the search program reports whole seconds
     // per file, so files of under a second would otherwise add up to nothing.
     QElapsedTimer searchClock_;
+    std::function<double()> clock_;
+    double clockStart_ = -1.0;
+    // The files reported done, and the clock and the reported seconds at the first of them: the
+    // first file carries the time the program took to start and read its database.
+    int filesDone_ = 0;
+    double firstDoneClock_ = -1.0;
+    double firstDoneSeconds_ = 0.0;
 };
 
 }  // namespace zar

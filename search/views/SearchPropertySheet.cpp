@@ -9,6 +9,7 @@
 #include "document/ZarMessages.h"
 #include "frame/ProgramHelp.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 #include "platform/messages/Messages.h"
 #include "search/OutsideProgram.h"
 
@@ -75,16 +76,11 @@ void CSearchPropertySheet::SetParts(CSearchBasicPage* basic, CModificationGrids*
 }
 
 void CSearchPropertySheet::Initialize() {
-    readResult_ = model_.ReadParamFile(Prompt(), DefaultParamFileFolder());
-    if (readResult_.restore == RestoreResult::EndStep) {
-        // The launcher ends the step once the sheet is made and handed to it.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (launcher_) launcher_->EndStep(true);
-            },
-            Qt::QueuedConnection);
-    }
+    readResult_ = model_.ReadParamFile(Prompt());
+    if (!readResult_.status.IsEmpty())
+        ZarMessageBox(readResult_.status.text, readResult_.status.kind);
+    // Refused: the file is left as it is, and the launcher does not show the sheet on values
+    // the programs would refuse.
 }
 
 int CSearchPropertySheet::GetPageCount() const {
@@ -205,7 +201,10 @@ QString CSearchPropertySheet::BuildExtractionOptions() {
 bool CSearchPropertySheet::SaveParamFile(bool starting) {
     if (!CommitAll(false)) return false;
     if (starting) SetSearchRunning(true);
-    return model_.SaveParamFile(Prompt(), DefaultParamFileFolder(), &lastSaveFailure_, starting);
+    if (model_.SaveParamFile(&lastSaveFailure_, starting)) return true;
+    const SearchStatus& why = model_.SaveStatus();
+    if (!why.IsEmpty()) ZarMessageBox(why.text, why.kind);
+    return false;
 }
 
 QWidget* CSearchPropertySheet::FieldOf(const QString& key) const {
@@ -263,6 +262,24 @@ bool CSearchPropertySheet::CheckExtractionLimits() {
     if (refused.empty()) return true;
     TellRefusal(refused.front(), QStringLiteral("extraction program"));
     return false;
+}
+
+bool CSearchPropertySheet::ConfirmMassRange() {
+    if (!launcher_ || !model_.basic.performGeneration) return true;
+    const ScanPair scans = model_.basic.scanRange;
+    const MassPair range = model_.SearchMassRange();
+    int total = 0;
+    const int outside = launcher_->SpectraOutsideMassRange(
+        scans.first, scans.last, range.low, range.high, model_.advanced.charge, total);
+    if (outside <= 0) return true;
+    const QString question =
+        QStringLiteral(
+            "The Mass Range %1-%2 leaves out %3 of the %4 MS/MS spectra of this run: their "
+            "precursors' (M+H)+ lie outside it.\n\nStart the search without them?")
+            .arg(QCFormat("%.2f", range.low), QCFormat("%.2f", range.high))
+            .arg(outside)
+            .arg(total);
+    return ZarMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void CSearchPropertySheet::SetSearchRunning(bool running) {
@@ -340,6 +357,8 @@ void CSearchPropertySheet::SetStaticModification(int index, double mass) {
 void CSearchPropertySheet::OnSave() {
     if (!CheckBeforeSave()) return;
     SaveParamFile(false);
+    // A range refilled by this save is in sight: the next Start Search may use it.
+    for (int i = 0; i < GetPageCount(); ++i) GetPage(i)->TakeRefilled();
 }
 
 void CSearchPropertySheet::OnStartSearch() {
@@ -349,31 +368,43 @@ void CSearchPropertySheet::OnStartSearch() {
         return;
     }
     if (!CheckBeforeSave() || !CommitAll(false)) return;
+    // An emptied range got its default back on this press: it is shown, not searched with yet.
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (QWidget* field = GetPage(i)->TakeRefilled()) {
+            CDataExchange dx(true);
+            dx.Fail(field, QStringLiteral("The field was empty: it holds its default, %1, again. "
+                                          "Press Start Search to search with it, or type the "
+                                          "range to search.")
+                               .arg(TypedText(field)));
+            return;
+        }
+    }
     const BasicPageValues& b = model_.basic;
     if (!b.performGeneration && !b.performSearch) {
         ZarMessageBox(NeitherMessage(), MB_OK);
         return;
     }
     startedResults_ = b.resultsDirectory;
+    // The database is named with its path and why it is none; without one, where one goes.
+    const SearchStatus database = model_.DatabaseStatus();
     if (b.databaseName.isEmpty()) {
-        ZarMessageBox(QString::fromLatin1(kInvalidDatabaseMessage), MB_OK);
+        ZarMessageBox(database.text, database.kind);
         return;
     }
-    if (!model_.HasValidDatabase()) {
-        OnInvalidDatabase();
+    if (!database.IsEmpty()) {
+        OnInvalidDatabase(database);
         return;
     }
     // A value the programs would refuse is told before anything is removed or started.
     if (!CheckExtractionLimits()) return;
+    // So are the spectra of this run that the Mass Range leaves out.
+    if (!ConfirmMassRange()) return;
     if (!SaveParamFile(true)) {
         SetSearchRunning(false);
-        // A file restored behind the pages' back leaves nothing to start; a refused value or a
-        // write that failed leaves the sheet as it was, to try again.
-        if (lastSaveFailure_ == SearchParamsModel::SaveFailure::Refused) {
+        // A refused value, an entry missing or a write that failed leaves the sheet as it was,
+        // to try again; the file is never replaced behind the pages' back.
+        if (lastSaveFailure_ == SearchParamsModel::SaveFailure::Refused)
             TellRefusal(model_.Refusals().front(), QStringLiteral("search program"));
-        } else if (lastSaveFailure_ == SearchParamsModel::SaveFailure::MissingEntry && launcher_) {
-            launcher_->EndStep(false);
-        }
         return;
     }
     if (owner_) PostMessage(owner_, kMsgSheetIgnored, 1, 0);
@@ -403,7 +434,9 @@ void CSearchPropertySheet::OnDefaults() {
 void CSearchPropertySheet::OnClose() {
     if (running_) return;
     hide();
-    if (launcher_) launcher_->EndStep(false);
+    // The step ends with the sheet, and the main window lets the launcher go: the next one is
+    // made on the folders configured then.
+    if (launcher_) launcher_->EndStep(true);
 }
 
 void CSearchPropertySheet::OnHelp() {

@@ -1,8 +1,8 @@
 #pragma once
 // What the Sorvex and the Massmap parameter sheets share. A sheet is a modeless window owned by
-// its launcher: it reads its parameter file when it is made (restoring an unusable one through
-// the Invalid Parameters dialog), shows the values on its pages, writes them back with Save or
-// when a search starts, and hands the run to the launcher. Values live in one
+// its launcher: it reads its parameter file when it is made (naming what the programs would not
+// take, mended only where the user agrees), shows the values on its pages, writes them back with
+// Save or when a search starts, and hands the run to the launcher. Values live in one
 // SearchParamsModel; the pages and the modification grids show and edit it.
 
 #include "search/views/SearchPageBase.h"
@@ -70,7 +70,7 @@ class CSearchPropertySheet : public QDialog {
     QString BuildExtractionOptions();
     const QString& ExtractionOptions() const { return options_; }
     // Writes the parameter file; starting marks the search running first. False when a page
-    // holds a value out of range, an entry is missing (the restore procedure has run) or the
+    // holds a value out of range, an entry is missing (nothing is written then) or the
     // file could not be written.
     bool SaveParamFile(bool starting);
     SearchParamsModel::SaveFailure LastSaveFailure() const { return lastSaveFailure_; }
@@ -112,7 +112,7 @@ class CSearchPropertySheet : public QDialog {
     void OnHelp();
 
   protected:
-    // prompt answers the restore procedure's question; null: the Invalid Parameters dialog.
+    // prompt answers the questions of reading the file; null: the sheet asks with message boxes.
     CSearchPropertySheet(SearchKind kind, const QString& caption, QWidget* owner,
                          CSearchLauncher* launcher, InvalidParamsPrompt* prompt);
     void AddPage(CSearchPageBase* page);
@@ -124,8 +124,8 @@ class CSearchPropertySheet : public QDialog {
     // The Save button's check before anything is written; false stops.
     virtual bool CheckBeforeSave() { return true; }
     virtual QString NeitherMessage() const = 0;
-    // Start Search found the database unusable: says so.
-    virtual void OnInvalidDatabase() = 0;
+    // Start Search found the database unusable: says why.
+    virtual void OnInvalidDatabase(const SearchStatus& why) = 0;
     virtual void StartQueueProgram() {}
     virtual unsigned StopMessage() const = 0;
     virtual int HelpContext() const = 0;
@@ -139,6 +139,9 @@ class CSearchPropertySheet : public QDialog {
     // Start Search's word on a value the outside programs would refuse, on its field when a
     // page shows it; the extraction options are checked before anything is written.
     bool CheckExtractionLimits();
+    // Says how many spectra of the run the Mass Range leaves out, before anything is removed;
+    // false when the user does not start.
+    bool ConfirmMassRange();
     void TellRefusal(const ProgramRefusal& refusal, const QString& program);
     QWidget* FieldOf(const QString& key) const;
     void PlaceBesideOwner();

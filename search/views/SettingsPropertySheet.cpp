@@ -4,6 +4,7 @@
 #include "search/views/SorvexInternetPage.h"
 #include "search/views/SorvexResultsPage.h"
 
+#include "frame/ProgramHelp.h"
 #include "platform/core/MessageBox.h"
 #include "platform/registry/RegKey.h"
 
@@ -37,8 +38,11 @@ CSettingsPropertySheet::CSettingsPropertySheet(const QString& caption, QWidget* 
         if (ok) ok->setToolTip(QStringLiteral("Accept changes"));
         QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
         help->setToolTip(QStringLiteral("Get help on this page"));
-        connect(buttons, &QDialogButtonBox::helpRequested, directories_,
-                &CSorvexDirectoryPage::OnHelp);
+        // The help of the page shown, as F1 on that page gives it.
+        connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+            if (CPropertyPageBase* page = GetPage(GetActiveIndex()))
+                ShowContextHelp(page, page->TemplateId());
+        });
     }
 }
 

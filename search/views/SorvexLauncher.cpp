@@ -77,6 +77,7 @@ bool CSorvexLauncher::HandOver(const QString& directory, const ProgramStart& sea
     }
     if (CSearchProgressDlg* dialog = ProgressDialog()) dialog->FileDone(-1);
     FinishRun();
+    EndLauncher();
     return true;
 }
 

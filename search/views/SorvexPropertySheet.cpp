@@ -41,11 +41,11 @@ QString CSorvexPropertySheet::NeitherMessage() const {
     return QStringLiteral("Neither the Dta Generation or Dta Search check boxes are active");
 }
 
-void CSorvexPropertySheet::OnInvalidDatabase() {
+void CSorvexPropertySheet::OnInvalidDatabase(const SearchStatus& why) {
     Model().basic.databaseName.clear();
     GeneralPage()->Refresh();
     GeneralPage()->ReadIndexedDatabaseHeader();
-    ZarMessageBox(QString::fromLatin1(kInvalidDatabaseMessage), MB_OK);
+    ZarMessageBox(why.text, why.kind);
 }
 
 void CSorvexPropertySheet::StartQueueProgram() {
@@ -59,7 +59,8 @@ unsigned CSorvexPropertySheet::StopMessage() const {
 }
 
 void CSorvexPropertySheet::WriteOptionSummary() {
-    Model().WriteOptionSummary();
+    const SearchStatus status = Model().WriteOptionSummary();
+    if (!status.IsEmpty()) ZarMessageBox(status.text, status.kind);
 }
 
 }  // namespace zar

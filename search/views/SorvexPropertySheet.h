@@ -18,7 +18,7 @@ class CSorvexPropertySheet : public CSearchPropertySheet {
   public:
     static constexpr int kHelpContext = 8744;
 
-    // caption comes from the launcher; prompt null: the Invalid Parameters dialog asks.
+    // caption comes from the launcher; prompt null: the sheet asks with message boxes.
     CSorvexPropertySheet(const QString& caption, QWidget* owner, CSearchLauncher* launcher,
                          InvalidParamsPrompt* prompt = nullptr);
 
@@ -34,7 +34,7 @@ class CSorvexPropertySheet : public CSearchPropertySheet {
   protected:
     bool CheckBeforeSave() override;
     QString NeitherMessage() const override;
-    void OnInvalidDatabase() override;
+    void OnInvalidDatabase(const SearchStatus& why) override;
     void StartQueueProgram() override;
     unsigned StopMessage() const override;
     int HelpContext() const override { return kHelpContext; }

@@ -28,6 +28,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -133,6 +134,7 @@ void CDisplayIonsView::OnInitialUpdate() {
     numbers.setInterior(QColor(0xEB, 0xEB, 0xEB));
     grid_->SetStyleRange(CGXRange::cells(1, 1, rowCount_, 1), numbers);
     grid_->SetStyleRange(CGXRange::cells(1, 6, rowCount_, 6), numbers);
+    fitGridWidth();
 
     if (!Control() &&
         CreatePlotControl(QRect(0, 0, 300, 200), QStringLiteral("No spectral data available"))) {
@@ -167,6 +169,16 @@ void CDisplayIonsView::FillIonsGrid(int rows) {
     grid_->SetStyleRange(CGXRange::cells(1, 6, rows, 6), numbers);
     grid_->SetValueRange(0, 1, QString());
     grid_->SetValueRange(0, 6, QString());
+    fitGridWidth();
+}
+
+void CDisplayIonsView::fitGridWidth() {
+    // Every column shows whole beside the spectrum, which takes what is left: in a narrow
+    // window the table would otherwise cut its B ions and hide its Y ions.
+    int width = 2 * grid_->frameWidth() + grid_->verticalHeader()->sizeHint().width() +
+                grid_->verticalScrollBar()->sizeHint().width();
+    for (int c = 1; c <= grid_->GetColCount(); ++c) width += grid_->GetColWidth(c);
+    grid_->setMinimumWidth(width);
 }
 
 void CDisplayIonsView::SetMassList(const std::vector<double>& masses) {
@@ -221,6 +233,7 @@ void CDisplayIonsView::startWorker(const Request& request) {
             result.ions = std::move(*ions);
             result.ionsOk = true;
         }
+        result.messages = search.Messages();
         CDtaSpectrum spectrum;
         if (spectrum.read(ionRequest.dtaName + QStringLiteral(".dta")) ==
             CDtaSpectrum::ReadResult::Ok)
@@ -243,6 +256,7 @@ void CDisplayIonsView::takeResult(DisplayIonsResult result) {
         startWorker(next);
         return;
     }
+    for (const Status& message : result.messages) ShowStatus(message);
     CSearchResults* set = ResultSetOfKind(CZarDoc::GetDoc(), kind_);
     const SearchHitRecord* hit = set ? set->FindHit(hit_) : nullptr;
 
@@ -318,6 +332,11 @@ void CDisplayIonsView::showSpectrum() {
     UpdateMassScrollBar();
     UpdateSegmentControl(display_.xZoomed ? display_.xStart : lowMass_,
                          display_.xZoomed ? display_.xEnd : highMass_);
+    OnZoomChanged();
+}
+
+void CDisplayIonsView::OnZoomChanged() {
+    if (Owner()) Owner()->UpdateCommandUI();
 }
 
 void CDisplayIonsView::SendSpectrumToControl(CSpec& c) {
@@ -406,7 +425,8 @@ void CDisplayIonsView::UpdateSegmentControl(double low, double high) {
 }
 
 bool CDisplayIonsView::IsCommandEnabled(int id) const {
-    return id == ID_FILE_PRINT;
+    // The results window's Zoom menu and button ask here as its Print does.
+    return id == ID_FILE_PRINT || IsZoomCommandEnabled(id);
 }
 
 bool CDisplayIonsView::PrintReport(QPrinter& printer) {

@@ -38,6 +38,7 @@ struct DisplayIonsResult {
     bool ionsOk = false;
     DtaIonResult ions;
     std::vector<DtaPeak> peaks;
+    std::vector<Status> messages;  // why the ions could not be calculated
 };
 
 class CDisplayIonsView : public CResultsFormView, public CPlotPane {
@@ -104,6 +105,8 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     CVXSpecDisplay* ZoomDisplay() const override { return &display_; }
     PlotRange FullMassRange() const override { return {lowMass_, highMass_}; }
     void OnMassRangeShown(double low, double high) override { UpdateSegmentControl(low, high); }
+    // What the results window's zoom commands may do follows the zoom and the data.
+    void OnZoomChanged() override;
 
   private:
     struct Request {
@@ -114,6 +117,8 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     void startWorker(const Request& request);
     void takeResult(DisplayIonsResult result);
     void showSpectrum();
+    // The table's least width: its columns whole.
+    void fitGridWidth();
 
     QComboBox* charge_;
     QLabel* dtaFile_;

@@ -178,7 +178,11 @@ void CPepmatchView::CalculatePepmatch() {
     CPepmatchData* engine = doc ? doc->GetPepmatchData() : nullptr;
     if (!engine) return;
     SetGridRows(static_cast<int>(sequence_.size()));
-    if (!engine->OpenRawFile(doc->GetRawFilePath(), doc->GetRawFile())) return;
+    if (const Status opened = engine->OpenRawFile(doc->GetRawFilePath(), doc->GetRawFile());
+        !opened.ok()) {
+        ShowStatus(opened);
+        return;
+    }
     // With no scan picked the ions are calculated and matched against nothing.
     if (!engine->SetScanFromRetentionTime(doc->GetCurrentRetentionTime()))
         engine->SetCurrentScan(0);
@@ -186,7 +190,7 @@ void CPepmatchView::CalculatePepmatch() {
     engine->SetTargetGrid(&sink);
     if (QWidget* frame = CFrameServices::MainWindow()) engine->SetNotifyTarget(frame);
     grid_->LockUpdate(true);
-    engine->PerformPepmatch(sequence_, options_);
+    const Status matched = engine->PerformPepmatch(sequence_, options_);
     if (gridReady_) {
         measureIonColumns();
         FitGridColumns();
@@ -194,6 +198,7 @@ void CPepmatchView::CalculatePepmatch() {
     grid_->LockUpdate(false);
     engine->SetTargetGrid(nullptr);
     grid_->Redraw();
+    ShowStatus(matched);
 }
 
 void CPepmatchView::OnOptions() {

@@ -190,10 +190,12 @@ bool CSelectIonsView::calculateIons() {
     CIonGridSink sink(*grid_);
     engine->SetTargetGrid(&sink);
     grid_->LockUpdate(true);
-    engine->CalculateSequenceIons(sequence, selection, staticShifts_, terminalShifts_);
+    const Status calculated =
+        engine->CalculateSequenceIons(sequence, selection, staticShifts_, terminalShifts_);
     grid_->LockUpdate(false);
     engine->SetTargetGrid(nullptr);
     grid_->Redraw();
+    ShowStatus(calculated);
     return true;
 }
 

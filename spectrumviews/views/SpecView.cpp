@@ -1,5 +1,6 @@
 #include "spectrumviews/views/SpecView.h"
 
+#include "document/ChildProcess.h"
 #include "document/UpdateHints.h"
 #include "document/hub/PlotRange.h"
 #include "document/hub/SpectrumText.h"
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 
 #include <cstring>
 
@@ -277,22 +277,27 @@ void CSpecView::OnCommand(int id) {
             case ID_PLOT_EXPORT_PALLISADE: {
                 if (IsPallisadeInstalled()) {
                     // One copy of the program is started and kept for the session.
-                    static QPointer<QProcess> running;
-                    if (!running || running->state() == QProcess::NotRunning) {
-                        const QString program =
-                            JoinPath(GetPallisadePath(), QStringLiteral("Pallisade"));
-                        auto* p = new QProcess(qApp);
-                        p->setWorkingDirectory(GetPallisadePath());
-                        p->start(program, {});
-                        if (!p->waitForStarted(3000)) {
-                            delete p;
-                            ZarMessageBox(
-                                QStringLiteral("Pallisade 2.0 failed to start.\nPlease verify that "
-                                               "your installation is correct."),
-                                MB_OK | MB_ICONEXCLAMATION);
+                    static QPointer<CChildProcess> running;
+                    if (!running || !running->IsRunning()) {
+                        delete running.data();
+                        ProgramStart start;
+                        start.program = JoinPath(GetPallisadePath(), QStringLiteral("Pallisade"));
+                        start.workingDirectory = GetPallisadePath();
+                        auto* child = new CChildProcess(qApp);
+                        const QString failed = QStringLiteral(
+                            "Pallisade 2.0 failed to start.\nPlease verify that your "
+                            "installation is correct.");
+                        // A start that fails as the program runs is told when it is known.
+                        connect(child, &CChildProcess::Finished, child, [child, failed] {
+                            if (!child->StartError().isEmpty())
+                                ZarMessageBox(failed, MB_OK | MB_ICONEXCLAMATION);
+                        });
+                        if (!child->Start(start, nullptr)) {
+                            delete child;
+                            ZarMessageBox(failed, MB_OK | MB_ICONEXCLAMATION);
                             break;
                         }
-                        running = p;
+                        running = child;
                     }
                 }
                 ExportSpectrumText(true, QStringLiteral("PX"));

@@ -512,8 +512,12 @@ TEST_F(FrameTest, SequenceFileRoundTripTakesTheResiduesOnly) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("MKWVTFISLLLLFSSAYS"));
     zartest::MessageBoxCapture boxes;
-    EXPECT_FALSE(frame->OpenSequenceFile(dir.filePath(QStringLiteral("missing.pep"))));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Unable to open the sequence file")});
+    const QString missing = dir.filePath(QStringLiteral("missing.pep"));
+    EXPECT_FALSE(frame->OpenSequenceFile(missing));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith(QStringLiteral("Unable to open the sequence file\n") + missing))
+        << "the file is named: " << boxes.texts()[0].toStdString();
 }
 
 // Open and Save Sequence File choose in the program's file pickers, which name a file's type

@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace zar;
+using dbtest::Texts;
 
 namespace {
 
@@ -32,7 +33,7 @@ class Recorder {
         for (unsigned m :
              {kMsgReadingFrameEnable, kMsgRowCount, kMsgSequenceRecord, kMsgSequencePeptide,
               kMsgSequenceCoverage, kMsgCoverageUpdate, kMsgDatabaseSearchEnded,
-              dbmsg::StatusTextMessage(), dbmsg::ProgressMessage()})
+              dbmsg::StatusTextMessage(), dbmsg::ProgressMessage(), dbmsg::TellUserMessage()})
             receiver.messageMap().on(m, [this](const Message& msg) {
                 received.push_back(
                     {msg.message, msg.wParam, msg.payload ? std::move(*msg.payload) : std::any()});
@@ -133,11 +134,19 @@ TEST_F(DatabaseLookupWorkerTest, FailedLookupStillEndsTheStatusDialog) {
     request.databaseFile = "missing.fasta";
     runToEnd(CDatabaseLookupWorker::Kind::BySequence);
     EXPECT_EQ(results.numbers(), (std::vector<unsigned>{0x40B6}));
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("Unable to open the database\n"))
-        << boxes.texts()[0].toStdString();
-    EXPECT_TRUE(boxes.texts()[0].contains("missing.fasta is neither in the database folder"))
-        << boxes.texts()[0].toStdString();
+    // The reason goes to the status dialog to show; the worker shows nothing itself.
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    const Received* told = status.find(dbmsg::TellUserMessage());
+    ASSERT_NE(told, nullptr);
+    const Status reason = std::any_cast<Status>(told->payload);
+    EXPECT_EQ(reason.kind, StatusKind::Error);
+    EXPECT_TRUE(reason.text.startsWith("Unable to open the database\n"))
+        << reason.text.toStdString();
+    EXPECT_TRUE(reason.text.contains("missing.fasta is neither in the database folder"))
+        << reason.text.toStdString();
+    EXPECT_EQ(Texts(std::any_cast<SequenceLookupResult>(results.find(0x40B6)->payload).messages),
+              QStringList{reason.text})
+        << "the result carries it too";
 }
 
 TEST_F(DatabaseLookupWorkerTest, DestroyingARunningWorkerCancelsIt) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 using namespace zar;
+using dbtest::Texts;
 
 namespace {
 
@@ -131,36 +132,41 @@ TEST_F(DatabaseSearchTest, FailuresShowTheirMessages) {
         const char* message;
     } cases[] = {{"empty.fasta", "Unable to read the database"}};
     for (const auto& c : cases) {
-        boxes.clear();
         request.databaseFile = c.file;
-        EXPECT_EQ(search.FindSequence(request).status, LookupStatus::Failed);
-        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        const auto result = search.FindSequence(request);
+        EXPECT_EQ(result.status, LookupStatus::Failed);
+        EXPECT_EQ(Texts(result.messages), QStringList{c.message});
     }
     // A database not found names the file and the folders it was looked for in.
     QTemporaryDir results;
     search.SetResultsDirectory(results.path());
     request.databaseFile = "absent.fasta";
-    boxes.clear();
-    EXPECT_EQ(search.FindSequence(request).status, LookupStatus::Failed);
-    EXPECT_EQ(boxes.texts(),
+    const auto absent = search.FindSequence(request);
+    EXPECT_EQ(absent.status, LookupStatus::Failed);
+    EXPECT_EQ(Texts(absent.messages),
               QStringList{QStringLiteral("Unable to open the database\n%1/absent.fasta\n\n"
                                          "absent.fasta is neither in the database folder %1\n"
                                          "nor in the results folder %2.")
                               .arg(dir.path(), results.path())});
     search.SetResultsDirectory(dir.path());
-    boxes.clear();
     request.peptide = ".*";
-    EXPECT_EQ(search.FindSequence(request).status, LookupStatus::Invalid);
-    EXPECT_EQ(search.FindSequencePosition(request).status, LookupStatus::Invalid);
+    const auto sequence = search.FindSequence(request);
+    EXPECT_EQ(sequence.status, LookupStatus::Invalid);
+    EXPECT_EQ(Texts(sequence.messages), QStringList{"The sequence isn't valid"});
+    const auto position = search.FindSequencePosition(request);
+    EXPECT_EQ(position.status, LookupStatus::Invalid);
+    EXPECT_EQ(Texts(position.messages), QStringList{"The sequence isn't valid"});
     request.reference.clear();
-    EXPECT_EQ(search.FindReference(request).status, LookupStatus::Invalid);
-    EXPECT_EQ(boxes.texts(), (QStringList{"The sequence isn't valid", "The sequence isn't valid",
-                                          "The reference isn't valid"}));
+    const auto reference = search.FindReference(request);
+    EXPECT_EQ(reference.status, LookupStatus::Invalid);
+    EXPECT_EQ(Texts(reference.messages), QStringList{"The reference isn't valid"});
 
     // Without a results folder nothing is looked up and nothing is said.
-    boxes.clear();
     search.SetResultsDirectory(QString());
-    EXPECT_EQ(search.FindSequence(request).status, LookupStatus::Skipped);
+    const auto skipped = search.FindSequence(request);
+    EXPECT_EQ(skipped.status, LookupStatus::Skipped);
+    EXPECT_TRUE(skipped.messages.empty());
+    // The engine tells; the window that asked shows.
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -245,7 +251,7 @@ TEST_F(DatabaseSearchTest, NoMatchReportsTheReference) {
     const auto result = search.FindReference(request);
     EXPECT_EQ(result.status, LookupStatus::NotFound);
     EXPECT_EQ(result.description, "NOT_THERE");
-    EXPECT_EQ(boxes.texts(), QStringList{"No match found in the database"});
+    EXPECT_EQ(Texts(result.messages), QStringList{"No match found in the database"});
 }
 
 TEST_F(DatabaseSearchTest, IndexedEntryIsReadWithoutScanningAndFallsBackWithoutIndex) {
@@ -266,7 +272,7 @@ TEST_F(DatabaseSearchTest, IndexedEntryIsReadWithoutScanningAndFallsBackWithoutI
     result = search.FindSequencePosition(request);
     ASSERT_EQ(result.status, LookupStatus::Found);
     EXPECT_EQ(result.description, "sp|P3|THREE third");
-    EXPECT_EQ(boxes.texts(), QStringList{"Unable to access the database index"});
+    EXPECT_EQ(Texts(result.messages), QStringList{"Unable to access the database index"});
 }
 
 TEST_F(DatabaseSearchTest, RelativeIndexedNameIsFoundBesideTheResults) {

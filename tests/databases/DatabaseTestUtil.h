@@ -2,10 +2,12 @@
 // Small helpers for the database tests: temporary FASTA files and index records.
 
 #include "databases/FastaIndexRecord.h"
+#include "platform/core/Status.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -33,6 +35,13 @@ inline std::vector<zar::FastaIndexRecord> ReadIndex(const QString& path) {
         records.push_back(
             zar::ReadFastaIndexRecord(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
     return records;
+}
+
+// The texts of what a look-up has for the user.
+inline QStringList Texts(const std::vector<zar::Status>& messages) {
+    QStringList texts;
+    for (const zar::Status& m : messages) texts << m.text;
+    return texts;
 }
 
 }  // namespace dbtest

@@ -119,13 +119,13 @@ TEST_F(DtaLookupTest, ShowDtaIonsReportsEachFailure) {
                  {"badheader", "Unable to read the dta file"},
                  {"heavy", "Unable to process the data from the dta file"}};
     for (const auto& c : cases) {
-        boxes.clear();
         DtaIonRequest request;
         request.dtaName = zartest::DataPath(QString("databases/fasta/") + c.name);
         request.peptide = "PEPTIDE";
         EXPECT_FALSE(search.ShowDtaIons(request).has_value()) << c.name;
-        EXPECT_EQ(boxes.texts(), QStringList{c.message}) << c.name;
+        EXPECT_EQ(dbtest::Texts(search.Messages()), QStringList{c.message}) << c.name;
     }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "the view that asked shows them";
 }
 
 TEST_F(DtaLookupTest, ShowDtaIonsGivesTheTableAndItsTexts) {
@@ -164,6 +164,8 @@ TEST_F(DtaLookupTest, SearchInformationOfBothLayouts) {
     EXPECT_EQ(info->text.enzyme, "Enzyme:  ");
     EXPECT_TRUE(boxes.texts().isEmpty());
 
+    EXPECT_TRUE(search.Messages().empty());
     EXPECT_FALSE(search.ReadSearchInfo2("absent", true).has_value());
-    EXPECT_EQ(boxes.texts(), QStringList{"Unable to open the out file"});
+    EXPECT_EQ(dbtest::Texts(search.Messages()), QStringList{"Unable to open the out file"});
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }

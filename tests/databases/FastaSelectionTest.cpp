@@ -193,8 +193,13 @@ TEST_F(FastaSelectionTest, TargetNamesAsThePageTakesThem) {
     EXPECT_EQ(PrepareSelectTarget(dir.filePath("subset.txt"), 0), dir.filePath("subset.txt"));
     const QString notFasta = dbtest::WriteFile(dir, "plain", "text\n");
     EXPECT_EQ(PrepareSelectTarget(notFasta, 0), notFasta);
-    EXPECT_FALSE(PrepareSelectTarget(notFasta, 1).has_value());
-    EXPECT_EQ(boxes.texts().size(), 1);
+    Status why;
+    EXPECT_FALSE(PrepareSelectTarget(notFasta, 1, &why).has_value());
+    EXPECT_EQ(why.kind, StatusKind::Error);
+    EXPECT_EQ(why.text,
+              "The database is not a valid Protein database.\nPlease select another file.");
+    // The engine tells; it shows nothing itself.
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_F(FastaSelectionTest, AFullDiskFailsTheRunAndKeepsTheOldTarget) {

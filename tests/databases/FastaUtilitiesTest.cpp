@@ -25,10 +25,12 @@ TEST(FastaUtilities, ValidityOfADatabase) {
         {dbtest::WriteFile(dir, "d.fasta", ">" + QByteArray(5000, 'h') + "\nK\n"), true, ""},
     };
     for (const auto& c : cases) {
-        boxes.clear();
-        EXPECT_EQ(IsValidProteinDatabase(c.path), c.valid) << c.path.toStdString();
-        EXPECT_EQ(boxes.texts().join(""), c.message);
+        const Status status = CheckProteinDatabase(c.path);
+        EXPECT_EQ(status.ok(), c.valid) << c.path.toStdString();
+        EXPECT_EQ(status.text, c.message);
     }
+    // The engine tells; it shows nothing itself.
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST(FastaUtilities, SequenceLinesOfEighty) {
@@ -46,19 +48,26 @@ TEST(FastaUtilities, AddEntryWithEachMassOption) {
     request.description = "nuc";
     request.sequence = "acgx";
     request.nucleotide = true;
-    ASSERT_TRUE(AddDatabaseEntry(request).added);
+    QStringList told;
+    const auto add = [&] {
+        const AddEntryResult result = AddDatabaseEntry(request);
+        EXPECT_EQ(result.status.kind, StatusKind::Information);
+        told << result.status.text;
+        return result.added;
+    };
+    ASSERT_TRUE(add());
     request.description = ">prot";
     request.sequence = "GG";
     request.nucleotide = false;
     request.massOption = 1;
     request.userMass = 1234.6;
-    ASSERT_TRUE(AddDatabaseEntry(request).added);
+    ASSERT_TRUE(add());
     request.massOption = 2;
-    ASSERT_TRUE(AddDatabaseEntry(request).added);
+    ASSERT_TRUE(add());
     EXPECT_EQ(dbtest::ReadFile(db),
               ">first\nK\n>nuc [MASS=932]\nACGX\n>prot [MASS=1235]\nGG\n>prot\nGG\n");
-    EXPECT_EQ(boxes.texts(), QStringList(3, "Entry added successfully."));
-    EXPECT_EQ(boxes.shown()[0].style & MB_ICONMASK, unsigned(MB_ICONINFORMATION));
+    EXPECT_EQ(told, QStringList(3, "Entry added successfully."));
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST(FastaUtilities, AddEntryRefusesCharactersWithoutMass) {
@@ -73,17 +82,19 @@ TEST(FastaUtilities, AddEntryRefusesCharactersWithoutMass) {
     auto result = AddDatabaseEntry(request);
     EXPECT_FALSE(result.added);
     EXPECT_EQ(result.badIndex, 2);
+    EXPECT_EQ(result.status.kind, StatusKind::Error);
+    EXPECT_TRUE(result.status.text.startsWith("Protein sequence contains character"));
     request.sequence = "ACGB";
     request.nucleotide = true;
     result = AddDatabaseEntry(request);
     EXPECT_EQ(result.badIndex, 3);
+    EXPECT_TRUE(result.status.text.startsWith("Nucleotide sequence contains character"));
     request.sequence = QString::fromUtf8("AC\xc3\x9f");  // a letter outside ASCII
     result = AddDatabaseEntry(request);
     EXPECT_EQ(result.badIndex, 2);
+    EXPECT_FALSE(result.status.ok());
     EXPECT_EQ(dbtest::ReadFile(db), before);
-    ASSERT_EQ(boxes.texts().size(), 3);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("Protein sequence contains character"));
-    EXPECT_TRUE(boxes.texts()[1].startsWith("Nucleotide sequence contains character"));
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST(FastaUtilities, AnnotationRemoval) {

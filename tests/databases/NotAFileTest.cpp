@@ -45,11 +45,7 @@ TEST(NotAFile, TheDatabaseReadersRefuseAFifoAtOnce) {
              return CIndexedDatabase().open(fasta) == CIndexedDatabase::OpenResult::IndexUnreadable;
          }},
         {"database check",
-         [&] {
-             zartest::MessageBoxCapture boxes;
-             return !IsValidProteinDatabase(fifo) &&
-                    boxes.texts() == QStringList{"Problem opening database."};
-         }},
+         [&] { return CheckProteinDatabase(fifo).text == "Problem opening database."; }},
         {"database appended to",
          [&] {
              AtomicTextWriter writer(dir.filePath("new.fasta"));

@@ -118,10 +118,13 @@ TEST(PepmapEngineTest, EmptySequenceIsRefusedWithAMessage) {
     CPepmapEngine engine;
     engine.BuildEnzymeRules(DefaultRecords());
     engine.SetSequence("AKA");
-    engine.Digest();
+    EXPECT_EQ(engine.Digest().kind, StatusKind::Ok);
     engine.SetSequence("");
-    engine.Digest();
-    EXPECT_EQ(boxes.texts(), QStringList({"Please enter a sequence"}));
+    const Status refused = engine.Digest();
+    EXPECT_EQ(refused.kind, StatusKind::Error);
+    EXPECT_EQ(refused.text, "Please enter a sequence");
+    // The engine tells; the window that asked shows it.
+    EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(engine.PeptideCount(), 2);
 }
 
@@ -151,6 +154,28 @@ TEST(PepmapEngineTest, BondMarkersSurviveDigestsUntilReset) {
     EXPECT_TRUE(engine.Peptides().empty());
     engine.Digest();
     EXPECT_EQ(Labels(engine), QStringList({"1", "2"}));
+}
+
+TEST(PepmapEngineTest, AnotherSequenceDropsTheDigestAndItsBondsButKeepsTheOptions) {
+    CPepmapEngine engine;
+    engine.BuildEnzymeRules(DefaultRecords());
+    const int markers[] = {0, 1, 0, 0, 1, 0};
+    engine.SetSpecificBonds(markers, 6);
+    PepmapOptions o = engine.Options();
+    o.disulfideMode = kPepmapSpecificDisulfides;
+    o.firstScan = 10;
+    o.lastScan = 40;
+    engine.SetOptions(o);
+    engine.SetSequence("ACKDCR");
+    engine.Digest();
+    ASSERT_TRUE(engine.HasDigest());
+    engine.DropDigest();
+    EXPECT_FALSE(engine.HasDigest());
+    EXPECT_TRUE(engine.Peptides().empty());
+    EXPECT_EQ(engine.PeptideCount(), 0);
+    EXPECT_FALSE(engine.HasBondMarkers()) << "the markers named the old sequence's residues";
+    EXPECT_EQ(engine.Options().firstScan, 10) << "the run's limits stay";
+    EXPECT_EQ(engine.Options().lastScan, 40);
 }
 
 TEST(PepmapEngineTest, SortsByTheStoredMode) {
@@ -185,7 +210,7 @@ TEST(PepmapEngineTest, MatchesOnTheCallingThread) {
         if (s >= 4 && s <= 8) scans[s].peaks = {{MzOf(mass, 2, 1.007825), 100.0}};
     }
     PepmapScanList source(1, scans);
-    engine.RunPepmap(source);
+    EXPECT_EQ(engine.RunPepmap(source).kind, StatusKind::Ok);
     // Scans 5-9 hold equal sums: the first of the run is kept.
     EXPECT_EQ(engine.Peptides()[2].matchedScan, 5);
     EXPECT_EQ(engine.Peptides()[2].matchedTime, 5.0);

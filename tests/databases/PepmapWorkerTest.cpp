@@ -21,9 +21,16 @@ namespace {
 // Stands in for the status dialog (progress window) and the main window.
 struct Windows {
     explicit Windows(CPepmapEngine& engine) {
-        RoutePepmapWorkerMessages(status.messageMap(), engine, &main,
-                                  {[this](const QString& text) { statusTexts << text; },
-                                   [this](int position) { positions.push_back(position); }});
+        RoutePepmapWorkerMessages(
+            status.messageMap(), engine, &main,
+            {[this](const QString& text) { statusTexts << text; },
+             [this](int position) { positions.push_back(position); },
+             [this](const Status& told) {
+                 EXPECT_EQ(told.kind, StatusKind::Error);
+                 toldTexts << told.text;
+                 toldOnMainThread = toldOnMainThread && QThread::currentThread() ==
+                                                            QCoreApplication::instance()->thread();
+             }});
         main.messageMap().on(kMsgPepmapChanged, [this](const Message& m) {
             ++finished;
             finishedWithPayload = finishedWithPayload || m.payload != nullptr;
@@ -39,6 +46,8 @@ struct Windows {
     MessageReceiver main;
     QStringList statusTexts;
     std::vector<int> positions;
+    QStringList toldTexts;  // messages for the user, handed to the window to show
+    bool toldOnMainThread = true;
     int finished = 0;
     bool finishedWithPayload = false;
 };
@@ -118,6 +127,7 @@ TEST_F(PepmapWorkerTest, RunHandsItsListToTheEngineOnTheUserInterfaceThread) {
                            "Performing pepmap ...", "Pepmap finished"}));
     EXPECT_EQ(windows.positions.front(), 0);
     EXPECT_EQ(windows.positions.back(), 100);
+    EXPECT_TRUE(windows.toldTexts.isEmpty());
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -139,23 +149,16 @@ TEST_F(PepmapWorkerTest, RunSortsByTheStoredMode) {
 TEST_F(PepmapWorkerTest, MessagesAreShownOnTheUserInterfaceThread) {
     // An empty sequence: the digest and the matching each refuse, the old list stays, and the
     // run still ends with the refresh message.
-    QStringList shown;
-    bool allOnMainThread = true;
-    MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
-        shown << r.text;
-        allOnMainThread =
-            allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
-        return IDOK;
-    });
     Windows windows(engine);
     CPepmapWorker worker(engine.MakeRunRequest("", "run.mzML"), UbiquitinRun(1.0), &windows.status);
     worker.Start();
     worker.Wait();
-    EXPECT_TRUE(shown.isEmpty());  // nothing is shown from the worker itself
+    EXPECT_TRUE(windows.toldTexts.isEmpty());  // nothing reaches the window from the worker
     windows.deliver();
-    SetMessageBoxHandler(previous);
-    EXPECT_EQ(shown, QStringList({"Please enter a sequence", "Please enter a sequence"}));
-    EXPECT_TRUE(allOnMainThread);
+    EXPECT_EQ(windows.toldTexts,
+              QStringList({"Please enter a sequence", "Please enter a sequence"}));
+    EXPECT_TRUE(windows.toldOnMainThread);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "the window shows them, the worker shows nothing";
     EXPECT_EQ(engine.PeptideCount(), 2);
     EXPECT_EQ(windows.finished, 1);
 }
@@ -167,8 +170,8 @@ TEST_F(PepmapWorkerTest, RunThatCannotOpenItsFilePostsOnlyTheMessage) {
     worker.Start();
     worker.Wait();
     windows.deliver();
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("Error - failed to open raw file."));
+    ASSERT_EQ(windows.toldTexts.size(), 1);
+    EXPECT_TRUE(windows.toldTexts[0].startsWith("Error - failed to open raw file."));
     EXPECT_EQ(windows.finished, 0);
     EXPECT_TRUE(windows.statusTexts.isEmpty());
     EXPECT_EQ(engine.PeptideCount(), 2);

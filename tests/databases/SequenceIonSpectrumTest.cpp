@@ -36,7 +36,8 @@ TEST(SequenceIonSpectrumTest, GlycylAlanineByHand) {
     EXPECT_EQ(s.length, 2);
     // [M+H]+ = residues + water + proton: 128.0585772 + 18.0105646 + 1.007825.
     EXPECT_NEAR(s.weight, 147.0769668, 1e-7);
-    EXPECT_NEAR(s.residueAverage, 64.0292886, 1e-7);
+    // The last b ion (residues and a proton) over the length: 129.0664022 / 2.
+    EXPECT_NEAR(s.residueAverage, 64.5332011, 1e-7);
     const double b1 = kH + kG;                 // 58.0292886
     const double b2 = kH + kG + kA;            // 129.0664022
     const double y2 = kG + kA + kOH + 2 * kH;  // the whole peptide: 147.0769668

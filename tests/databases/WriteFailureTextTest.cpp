@@ -79,13 +79,11 @@ TEST(WriteFailureText, SaysWhatFailedAndWhy) {
          }},
         {"an entry added to a database",
          [&] {
-             zartest::MessageBoxCapture boxes;
              AddEntryRequest request;
              request.databasePath = fasta;
              request.description = QStringLiteral("added");
              request.sequence = QStringLiteral("PEPTIDEK");
-             AddDatabaseEntry(request);
-             return boxes.texts().join(QLatin1Char('|'));
+             return AddDatabaseEntry(request).status.text;
          }},
     };
     for (const auto& c : cases) {

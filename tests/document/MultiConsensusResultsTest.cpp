@@ -21,6 +21,10 @@ class MultiConsensusResultsTest : public ::testing::Test {
   protected:
     zartest::ScopedConfigDir config;
     zartest::MessageBoxCapture boxes;
+    // A result set tells through its statuses, never in a box of its own.
+    void TearDown() override {
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+    }
 };
 
 }  // namespace
@@ -30,7 +34,7 @@ TEST_F(MultiConsensusResultsTest, EmptyListIsRefused) {
     EXPECT_EQ(set.GetDirectory(), "");
     ASSERT_TRUE(set.Initialize());
     EXPECT_FALSE(set.CalculateConsensusScores());
-    EXPECT_EQ(boxes.texts(), QStringList{"Unable to access the list of results to process"});
+    EXPECT_EQ(doctest::Told(set), QStringList{"Unable to access the list of results to process"});
 }
 
 TEST_F(MultiConsensusResultsTest, ReadsEveryListedFolderIntoOneBlock) {

@@ -166,8 +166,9 @@ QString LoadAndDescribe(const QString& folder, const QString& rawPath, int threa
     for (const auto& e : collector.entries)
         messages
             << QStringLiteral("%1 %2 %3 %4").arg(e.message).arg(e.wParam).arg(e.lParam).arg(e.text);
-    return QStringList{QStringLiteral("returned %1").arg(read), boxes.texts().join('|'),
-                       messages.join('|'), statuses.join('|'), set.Dump()}
+    return QStringList{QStringLiteral("returned %1").arg(read),
+                       (doctest::Told(set) + boxes.texts()).join('|'), messages.join('|'),
+                       statuses.join('|'), set.Dump()}
         .join('\n');
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the result-set tests: generated ".out" files and a collector of posted messages.
 
+#include "document/SearchResults.h"
 #include "platform/messages/Messages.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,13 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace doctest {
+
+// What the set had to tell (the texts of its statuses), taken from it.
+inline QStringList Told(zar::CSearchResults& set) {
+    QStringList texts;
+    for (const zar::SearchResultsStatus& status : set.TakeStatuses()) texts << status.text;
+    return texts;
+}
 
 // One search-engine ".out" file of the test run "run" (revision 11, one hit line).
 inline QString SorvexOutText(const QString& name, const QString& reference, const QString& peptide,

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -118,6 +119,91 @@ TEST(SearchResultsTest, HitSortKeys) {
         set.SortHits(c.key);
         EXPECT_EQ(Order(set), c.order) << "key " << c.key;
         EXPECT_EQ(set.GetSortKey(), c.key);
+    }
+}
+
+// A run of more than 9,999 scans, its spectra named as the programs name them ("%04d"): sorted
+// by their names, the hits stand in scan order, 9,999 before 10,000 and 1,001 before 1,002.
+TEST(SearchResultsTest, SpectrumNamesSortByTheirScanNumbers) {
+    HandFilled set;
+    const int scans[] = {10038, 1004, 786, 999, 10000, 1001, 795, 9999, 1000, 10001, 998};
+    for (int scan : scans)
+        set.Add().fileInformation = QString::asprintf(" run.%04d.%04d.2.dta", scan, scan);
+    set.SortHits(kSortQuantitationRatio);
+    set.SortHits(kSortFileInformation);
+    std::vector<int> sorted;
+    for (int i = 0; i < set.GetHitCount(); ++i)
+        sorted.push_back(set.GetHit(i)->fileInformation.section('.', 1, 1).toInt());
+    EXPECT_EQ(sorted,
+              (std::vector<int>{786, 795, 998, 999, 1000, 1001, 1004, 9999, 10000, 10001, 10038}));
+}
+
+// Many records of texts and numbers that repeat: every key's sort leaves them in its order,
+// records equal by the key in the order they had.
+TEST(SearchResultsTest, SortsOfManyRecordsKeepEveryKeysOrder) {
+    HandFilled set;
+    std::mt19937 random(3);
+    const char* peptides[] = {"K.AAA.R",         "K.AAB.R",         "R.AAA.K", "",
+                              "K.AAAAAAAAAAC.R", "K.AAAAAAAAAAB.R", "-.Q.-"};
+    const char* references[] = {"sp|P00001|A", "sp|P00001|AB", "sp|P00002|A", "", "tr|X"};
+    for (int i = 0; i < 3000; ++i) {
+        SearchHitRecord& r = set.Add();
+        const int scan = static_cast<int>(random() % 20000);
+        r.fileInformation =
+            QString::asprintf(" run.%04d.%04d.%d.dta", scan, scan, static_cast<int>(random() % 3));
+        r.peptide = peptides[random() % std::size(peptides)];
+        r.reference = references[random() % std::size(references)];
+        r.correlation = static_cast<double>(random() % 7) * 0.5;
+        r.ionsMatched = static_cast<int>(random() % 4);
+        r.ionsTotal = static_cast<int>(random() % 4);
+        r.preliminaryRank = static_cast<int>(random() % 5);
+    }
+    const auto peptideFrom = [](const SearchHitRecord& r) { return QStringView(r.peptide).mid(2); };
+    const auto ratio = [](const SearchHitRecord& r) {
+        return r.ionsTotal == 0 ? 0.0 : double(r.ionsMatched) / r.ionsTotal;
+    };
+    struct Case {
+        int key;
+        std::function<bool(const SearchHitRecord&, const SearchHitRecord&)> less;
+    } cases[] = {
+        {kSortFileInformation,
+         [](const auto& a, const auto& b) {
+             return NumberedNameLess(a.fileInformation, b.fileInformation);
+         }},
+        {kSortPeptide,
+         [&](const auto& a, const auto& b) {
+             if (a.peptide.isEmpty() || b.peptide.isEmpty())
+                 return b.peptide.isEmpty() && !a.peptide.isEmpty();
+             return peptideFrom(a) < peptideFrom(b);
+         }},
+        {kSortReference, [](const auto& a, const auto& b) { return a.reference > b.reference; }},
+        {kSortCorrelation,
+         [](const auto& a, const auto& b) { return a.correlation > b.correlation; }},
+        {kSortPreliminaryRank,
+         [](const auto& a, const auto& b) { return a.preliminaryRank < b.preliminaryRank; }},
+        {kSortIonsRatio,
+         [&](const auto& a, const auto& b) {
+             if (ratio(a) != ratio(b)) return ratio(a) > ratio(b);
+             return a.ionsMatched > b.ionsMatched;
+         }},
+    };
+    for (const Case& c : cases) {
+        // From the order of another key, so that the records equal by this one are mixed.
+        set.SortHits(kSortHitMass);
+        set.SortHits(kSortCorrelation);
+        std::vector<int> before(static_cast<size_t>(set.GetHitCount()) + 1);
+        for (int i = 0; i < set.GetHitCount(); ++i)
+            before[static_cast<size_t>(set.GetHit(i)->hitNumber().value())] = i;
+        set.SortHits(c.key);
+        for (int i = 1; i < set.GetHitCount(); ++i) {
+            const SearchHitRecord& a = *set.GetHit(i - 1);
+            const SearchHitRecord& b = *set.GetHit(i);
+            ASSERT_FALSE(c.less(b, a)) << "key " << c.key << " at " << i;
+            if (!c.less(a, b))
+                ASSERT_LT(before[static_cast<size_t>(a.hitNumber().value())],
+                          before[static_cast<size_t>(b.hitNumber().value())])
+                    << "key " << c.key << " moved equal records at " << i;
+        }
     }
 }
 
@@ -248,7 +334,8 @@ TEST(SearchResultsTest, GroupProteinsWithoutResults) {
     HandFilled set;
     set.FreeResults();
     EXPECT_FALSE(set.GroupProteins(false, false));
-    EXPECT_EQ(boxes.texts(), QStringList{"Unable to access the results"});
+    EXPECT_EQ(doctest::Told(set), QStringList{"Unable to access the results"});
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST(SearchResultsTest, FinishingStepAddsTheRecordScores) {
@@ -317,7 +404,8 @@ TEST(SearchResultsTest, IndexedDatabaseFailures) {
         HandFilled set;
         set.SetReadingFolder(Data("single/"));
         EXPECT_FALSE(set.OpenIndexedDatabase(c.name));
-        EXPECT_EQ(boxes.texts(), QStringList{c.message}) << c.name.toStdString();
+        EXPECT_EQ(doctest::Told(set), QStringList{c.message}) << c.name.toStdString();
+        EXPECT_TRUE(boxes.texts().isEmpty());
     }
     // An index whose database is missing.
     QTemporaryDir dir;
@@ -326,7 +414,8 @@ TEST(SearchResultsTest, IndexedDatabaseFailures) {
     HandFilled set;
     set.SetReadingFolder(dir.path() + "/");
     EXPECT_FALSE(set.OpenIndexedDatabase("gone.fasta"));
-    EXPECT_EQ(boxes.texts(), QStringList{"Unable to open the fasta database"});
+    EXPECT_EQ(doctest::Told(set), QStringList{"Unable to open the fasta database"});
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST(SearchResultsTest, IndexRecordsPointingOutsideTheDatabaseGiveNothing) {

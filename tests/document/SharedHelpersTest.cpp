@@ -1,5 +1,4 @@
 #include "document/AminoAcidMasses.h"
-#include "document/ChildProcess.h"
 #include "document/IndexSort.h"
 #include "document/PtrBlockArray.h"
 #include "document/TextHelpers.h"
@@ -92,30 +91,23 @@ TEST(TextHelpersTest, StrUpper) {
     EXPECT_EQ(s, "ABC-DEF1");
 }
 
-TEST(ChildProcessTest, StartsAndWaits) {
-    EXPECT_TRUE(RunProcessAndWait("/bin/true", false, true));
-    EXPECT_FALSE(RunProcessAndWait("/nonexistent/program", false, true));
-    EXPECT_FALSE(StartProcess("", false));
-    EXPECT_TRUE(StartProcess("/bin/true", true));
-}
-
 TEST(IndexSortTest, AscendingAndDescendingPermutations) {
     std::mt19937 rng(7);
     for (int n : {0, 1, 2, 6, 7, 50, 1000}) {
         std::vector<double> v(n + 1);
         for (int i = 1; i <= n; ++i) v[i] = static_cast<double>(rng() % 20);  // many ties
         std::vector<int> idx(n + 1);
-        ASSERT_TRUE(CIndexSort::Sort(n, v.data(), idx.data()));
+        ASSERT_TRUE(CIndexSort::Sort(n, v.data(), idx.data()).ok());
         std::vector<int> seen(idx.begin() + 1, idx.end());
         std::sort(seen.begin(), seen.end());
         for (int i = 0; i < n; ++i) ASSERT_EQ(seen[i], i + 1);
         for (int j = 2; j <= n; ++j) ASSERT_LE(v[idx[j - 1]], v[idx[j]]);
-        ASSERT_TRUE(CIndexSort::SortDescending(n, v.data(), idx.data()));
+        ASSERT_TRUE(CIndexSort::SortDescending(n, v.data(), idx.data()).ok());
         for (int j = 2; j <= n; ++j) ASSERT_GE(v[idx[j - 1]], v[idx[j]]);
     }
     std::vector<int> iv = {0, 5, 3, 9, 1};
     std::vector<int> idx(5);
-    ASSERT_TRUE(CIndexSort::Sort(4, iv.data(), idx.data()));
+    ASSERT_TRUE(CIndexSort::Sort(4, iv.data(), idx.data()).ok());
     EXPECT_EQ((std::vector<int>{idx[1], idx[2], idx[3], idx[4]}), (std::vector<int>{4, 2, 1, 3}));
 }
 

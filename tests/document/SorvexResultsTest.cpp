@@ -53,6 +53,10 @@ class SorvexResultsTest : public ::testing::Test {
   protected:
     zartest::ScopedConfigDir config;
     zartest::MessageBoxCapture boxes;
+    // A result set tells through its statuses, never in a box of its own.
+    void TearDown() override {
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+    }
 };
 
 }  // namespace
@@ -186,11 +190,10 @@ TEST_F(SorvexResultsTest, ReaderReturnCodes) {
         set.SetDirectory(file.dir.path());
         int time = 0;
         EXPECT_EQ(set.ReadOutFile("run.0500.0500.2.out", 0, time), c.code) << c.fixture;
-        boxes.clear();
         EXPECT_TRUE(set.ReadResults());
         EXPECT_EQ(set.GetHitCount(), 0);
         // The message names the file that stopped the load.
-        EXPECT_EQ(boxes.texts(), QStringList{QString(c.message) + "\nrun.0500.0500.2.out"});
+        EXPECT_EQ(doctest::Told(set), QStringList{QString(c.message) + "\nrun.0500.0500.2.out"});
     }
     CSorvexResults set;
     ASSERT_TRUE(set.Initialize());
@@ -234,7 +237,7 @@ TEST_F(SorvexResultsTest, AMismatchStopsTheLoadButKeepsTheFilesBefore) {
     ASSERT_TRUE(set.Initialize());
     EXPECT_TRUE(set.ReadResults(dir.path()));
     // The message names the file that stopped the load.
-    EXPECT_EQ(boxes.texts(),
+    EXPECT_EQ(doctest::Told(set),
               QStringList{"The analysis file doesn't match the results file\nrun.0100.0100.5.out"});
     EXPECT_EQ(set.GetHitCount(), 1);  // name order: 0100.0100.1 then the mismatching 0100.0100.5
     EXPECT_FALSE(set.GetProteins().empty());
@@ -245,7 +248,9 @@ TEST_F(SorvexResultsTest, EmptyFolderAndMissingFolder) {
     CSorvexResults set;
     ASSERT_TRUE(set.Initialize());
     EXPECT_FALSE(set.ReadResults(dir.path()));
-    EXPECT_EQ(boxes.texts(), QStringList{"No '.out' files were found in the results directory"});
+    // The folder is named.
+    EXPECT_EQ(doctest::Told(set),
+              QStringList{"No '.out' files were found in the results directory\n" + dir.path()});
     CSorvexResults empty;
     empty.SetDirectory("");
     EXPECT_FALSE(empty.ReadResults());
@@ -492,7 +497,7 @@ TEST_F(SorvexGrowthTest, AGrowthFailureKeepsTheHitsRead) {
     set.SetRawFilePath("run.raw");
     ASSERT_TRUE(set.Initialize());
     EXPECT_TRUE(set.ReadResults(dir_->path()));
-    EXPECT_EQ(boxes.texts(), QStringList{"Unable to allocate the required memory"});
+    EXPECT_EQ(doctest::Told(set), QStringList{"Unable to allocate the required memory"});
     EXPECT_EQ(set.GetHitCount(), CSearchResults::kInitialHitCapacity);
     EXPECT_EQ(set.GetCapacity(), CSearchResults::kInitialHitCapacity);
     EXPECT_NE(set.FindHit(HitNumber(CSearchResults::kInitialHitCapacity)), nullptr);
@@ -521,9 +526,8 @@ TEST_F(SorvexResultsTest, ReferencesLookedUpByProteinNumber) {
     // A missing database is reported once, not for every line that needs it.
     QTemporaryDir missing;
     write(missing.path(), "missing.hdr");
-    boxes.clear();
     auto other = Loaded(missing.path());
-    EXPECT_EQ(boxes.texts().count("Unable to open the indexed database"), 1);
+    EXPECT_EQ(doctest::Told(*other).count("Unable to open the indexed database"), 1);
     EXPECT_EQ(other->GetHit(0)->reference, "");
     EXPECT_EQ(other->GetHitCount(), 2);
 }
@@ -585,7 +589,6 @@ TEST_F(SorvexResultsTest, ADatabaseThatIsAFifoIsNotWaitedFor) {
         {"test.fasta", "Unable to open the fasta database"},
     };
     for (const auto& c : cases) {
-        boxes.clear();
         QTemporaryDir dir;
         for (const char* name :
              {"run.0100.0100.1.out", "run.0101.0101.2.out", "run.0102.0103.3.out",
@@ -609,6 +612,6 @@ TEST_F(SorvexResultsTest, ADatabaseThatIsAFifoIsNotWaitedFor) {
         ASSERT_TRUE(ended) << c.fifo;
         EXPECT_TRUE(load.get());
         EXPECT_EQ(set.GetHitCount(), 4);
-        EXPECT_EQ(boxes.texts(), QStringList{c.message}) << c.fifo;
+        EXPECT_EQ(doctest::Told(set), QStringList{c.message}) << c.fifo;
     }
 }

@@ -45,7 +45,7 @@ bool FitSeries(CZarmassDeconvolution& engine, const std::vector<PeakRecord>& pea
     return engine.SetInputPeaks(
                ParamsWith(SeriesMz(kMyoglobinMass, 15, 20, kProtonAdduct), kProtonAdduct), peaks,
                CentroidScan()) &&
-           engine.CalculateMW(kZarmassModeManual);
+           engine.CalculateMW(kZarmassModeManual).ok();
 }
 
 }  // namespace
@@ -89,11 +89,13 @@ TEST(ZarmassDeconvolution, ChargeAssignmentCases) {
         ZarmassScanInfo scan = CentroidScan();
         scan.positive = c.positive;
         ASSERT_TRUE(engine.SetInputPeaks(ParamsWith(c.mz, c.adduct), peaks, scan)) << c.name;
-        EXPECT_EQ(engine.CalculateMW(kZarmassModeManual), c.ok) << c.name;
+        const Status status = engine.CalculateMW(kZarmassModeManual);
+        EXPECT_EQ(status.ok(), c.ok) << c.name;
         std::vector<int> charges = Charges(engine);
         charges.erase(std::remove(charges.begin(), charges.end(), 0), charges.end());
         EXPECT_EQ(charges, c.charges) << c.name;
-        EXPECT_EQ(boxes.texts(), c.ok ? QStringList() : QStringList{kUnable}) << c.name;
+        EXPECT_EQ(status.text, c.ok ? QString() : QString(kUnable)) << c.name;
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "the engine shows nothing itself";
         if (!c.ok) {
             EXPECT_EQ(engine.GetAverageMW(), 0.0) << c.name;
             EXPECT_EQ(engine.GetStdDev(), 0.0) << c.name;
@@ -111,7 +113,7 @@ TEST(ZarmassDeconvolution, WeightedAverageAndSpreadOfAnUnevenSeries) {
     CZarmassDeconvolution engine;
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith(mz, adduct),
                                      ReadFixtureSpectrum("past_last_peak.txt"), CentroidScan()));
-    ASSERT_TRUE(engine.CalculateMW(kZarmassModeManual));
+    ASSERT_TRUE(engine.CalculateMW(kZarmassModeManual).ok());
     ASSERT_EQ(Charges(engine), (std::vector<int>{12, 11, 10}));
 
     // By hand: masses, the summed fourth powers of their relative differences, the weights.
@@ -148,7 +150,7 @@ TEST(ZarmassDeconvolution, AutomaticModeFindsTheWholeSeriesInACentroidSpectrum) 
                                        IonMz(kMyoglobinMass, 17, kProtonAdduct),
                                        IonMz(kMyoglobinMass, 16, kProtonAdduct)};
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith(typed, kProtonAdduct), peaks, CentroidScan()));
-    ASSERT_TRUE(engine.CalculateMW(kZarmassModeAutomatic));
+    ASSERT_TRUE(engine.CalculateMW(kZarmassModeAutomatic).ok());
     EXPECT_NEAR(engine.GetAverageMW(), kMyoglobinMass, 0.01);
     EXPECT_LT(engine.GetStdDev(), 0.01);
 
@@ -183,7 +185,7 @@ TEST(ZarmassDeconvolution, AutomaticModeOnANoisyProfileSpectrum) {
                                        IonMz(kMyoglobinMass, 16, kProtonAdduct) + 0.01};
     CZarmassDeconvolution engine;
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith(typed, kProtonAdduct), peaks, ProfileScan()));
-    ASSERT_TRUE(engine.CalculateMW(kZarmassModeAutomatic));
+    ASSERT_TRUE(engine.CalculateMW(kZarmassModeAutomatic).ok());
     EXPECT_NEAR(engine.GetAverageMW(), kMyoglobinMass, 0.5);
     EXPECT_LT(engine.GetStdDev(), 0.5);
     const auto charges = Charges(engine);
@@ -206,20 +208,22 @@ TEST(ZarmassDeconvolution, FailedFitReportsNoWeight) {
     // Values that are no series: the weight held from before must not be reported.
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith({900.0, 930.0, 940.0}, kProtonAdduct), peaks,
                                      CentroidScan()));
-    EXPECT_FALSE(engine.CalculateMW(kZarmassModeManual));
+    const Status manual = engine.CalculateMW(kZarmassModeManual);
+    EXPECT_FALSE(manual.ok());
     double average = -1.0, spread = -1.0;
     engine.GetMW(average, spread);
     EXPECT_EQ(average, 0.0);
     EXPECT_EQ(spread, 0.0);
     EXPECT_FALSE(engine.HasMW());
-    EXPECT_EQ(boxes.texts(), QStringList{kUnable});
+    EXPECT_EQ(manual.text, kUnable);
 
     // Automatic mode that fits the typed values but not the refined series also reports none.
-    boxes.clear();
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith({1000.0}, kProtonAdduct), peaks, CentroidScan()));
-    EXPECT_FALSE(engine.CalculateMW(kZarmassModeAutomatic));
+    const Status automatic = engine.CalculateMW(kZarmassModeAutomatic);
+    EXPECT_FALSE(automatic.ok());
     EXPECT_EQ(engine.GetAverageMW(), 0.0);
-    EXPECT_EQ(boxes.texts(), QStringList{kUnable});
+    EXPECT_EQ(automatic.text, kUnable);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "the engine shows nothing itself";
 }
 
 TEST(ZarmassDeconvolution, FailedReadCalculatesNothingOnThePreviousSpectrum) {
@@ -228,22 +232,28 @@ TEST(ZarmassDeconvolution, FailedReadCalculatesNothingOnThePreviousSpectrum) {
     const auto peaks = NoisyCentroidProtein(kMyoglobinMass, 12, 24);
     const auto typed = SeriesMz(kMyoglobinMass, 15, 20, kProtonAdduct);
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith(typed, kProtonAdduct), peaks, CentroidScan()));
-    ASSERT_TRUE(engine.CalculateMW(kZarmassModeAutomatic));
+    ASSERT_TRUE(engine.CalculateMW(kZarmassModeAutomatic).ok());
     ASSERT_GT(engine.GetIdentifiedPeaks().size(), 0u);
 
     EXPECT_FALSE(engine.SetInputPeaks(ParamsWith(typed, kProtonAdduct), {}, CentroidScan()));
     EXPECT_EQ(engine.GetAverageMW(), 0.0);
     EXPECT_TRUE(engine.GetIdentifiedPeaks().empty());
     EXPECT_TRUE(engine.GetWorkPeaks().empty());
+    QStringList told;
     for (int mode : {kZarmassModeAutomatic, kZarmassModeManual}) {
-        EXPECT_FALSE(engine.CalculateMW(mode));
+        const Status status = engine.CalculateMW(mode);
+        EXPECT_FALSE(status.ok());
+        told << status.text;
         EXPECT_EQ(engine.GetAverageMW(), 0.0);
         EXPECT_EQ(engine.GetStdDev(), 0.0);
         EXPECT_TRUE(engine.GetIdentifiedPeaks().empty());
     }
-    EXPECT_FALSE(engine.CalculateMW(kZarmassModeConvolute));
+    const Status convolute = engine.CalculateMW(kZarmassModeConvolute);
+    EXPECT_FALSE(convolute.ok());
+    EXPECT_FALSE(convolute.tells());
     EXPECT_TRUE(engine.GetIdentifiedPeaks().empty());
-    EXPECT_EQ(boxes.texts(), (QStringList{kUnable, kUnable}));
+    EXPECT_EQ(told, (QStringList{kUnable, kUnable}));
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST(ZarmassDeconvolution, SeriesOfOneOrTwoIonsIsRefinedWithoutReadingPastIt) {
@@ -255,7 +265,7 @@ TEST(ZarmassDeconvolution, SeriesOfOneOrTwoIonsIsRefinedWithoutReadingPastIt) {
     for (const Case& c : cases) {
         CZarmassDeconvolution engine;
         ASSERT_TRUE(engine.SetInputPeaks(ParamsWith({c.mass}, 1.0), peaks, CentroidScan()));
-        EXPECT_TRUE(engine.CalculateMW(kZarmassModeConvolute));
+        EXPECT_TRUE(engine.CalculateMW(kZarmassModeConvolute).ok());
         std::vector<int> charges;
         for (const CPeakLabel& label : engine.GetIdentifiedPeaks())
             charges.push_back(label.chargeState);
@@ -265,7 +275,7 @@ TEST(ZarmassDeconvolution, SeriesOfOneOrTwoIonsIsRefinedWithoutReadingPastIt) {
     // The automatic mode refines a two-ion series too.
     CZarmassDeconvolution engine;
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith({910.09, 1001.0}, 1.0), peaks, CentroidScan()));
-    ASSERT_TRUE(engine.CalculateMW(kZarmassModeAutomatic));
+    ASSERT_TRUE(engine.CalculateMW(kZarmassModeAutomatic).ok());
     EXPECT_NEAR(engine.GetAverageMW(), 10000.0, 0.01);
     EXPECT_EQ(Charges(engine), (std::vector<int>{11, 10}));
 }
@@ -274,7 +284,7 @@ TEST(ZarmassDeconvolution, IonsPastTheLastPeakKeepTheirLabelsUnlooked) {
     CZarmassDeconvolution engine;
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith({950.0, 1000.0}, 0.0),
                                      ReadFixtureSpectrum("past_last_peak.txt"), CentroidScan()));
-    ASSERT_TRUE(engine.CalculateMW(kZarmassModeManual));
+    ASSERT_TRUE(engine.CalculateMW(kZarmassModeManual).ok());
     EXPECT_DOUBLE_EQ(engine.GetAverageMW(), 19000.0);
     const auto labels = engine.GetIdentifiedPeaks();
     ASSERT_EQ(labels.size(), 2u);
@@ -303,7 +313,7 @@ TEST(ZarmassDeconvolution, LabelsOnOneApexMergeAboveMass100) {
         params.peakWidth = 20.0;
         CZarmassDeconvolution engine;
         ASSERT_TRUE(engine.SetInputPeaks(params, peaks, CentroidScan()));
-        ASSERT_TRUE(engine.CalculateMW(kZarmassModeManual)) << c.mass;
+        ASSERT_TRUE(engine.CalculateMW(kZarmassModeManual).ok()) << c.mass;
         EXPECT_NEAR(engine.GetAverageMW(), c.mass, 1e-6);
         const auto labels = engine.GetIdentifiedPeaks();
         ASSERT_EQ(static_cast<int>(labels.size()), c.labels) << c.mass;
@@ -318,7 +328,7 @@ TEST(ZarmassDeconvolution, GeneratedSeriesHoldsAtMost100Ions) {
     for (int i = 0; i < 5000; ++i) peaks.push_back(PeakRecord{100.0 + i * 0.38, 10.0, 0, 0});
     CZarmassDeconvolution engine;
     ASSERT_TRUE(engine.SetInputPeaks(ParamsWith({200000.0}, 1.0), peaks, CentroidScan()));
-    EXPECT_TRUE(engine.CalculateMW(kZarmassModeConvolute));
+    EXPECT_TRUE(engine.CalculateMW(kZarmassModeConvolute).ok());
     EXPECT_LE(engine.GetSelected().size(), 100u);
     EXPECT_GT(engine.GetSelected().size(), 50u);
     EXPECT_LE(engine.GetIdentifiedPeaks().size(), 100u);

@@ -44,8 +44,10 @@ double PointAt(std::span<const PeakRecord> points, double mass) {
 
 TEST(ZarmassTransform, ApexLiesAtTheParentMass) {
     CZarmassTransform engine;
-    ASSERT_TRUE(engine.PrepareTransform(TransformParams(15000.0, 20000.0, 1.0), MyoglobinProfile(),
-                                        ProfileScan()));
+    ASSERT_TRUE(engine
+                    .PrepareTransform(TransformParams(15000.0, 20000.0, 1.0), MyoglobinProfile(),
+                                      ProfileScan())
+                    .ok());
     EXPECT_EQ(engine.GetGridSize(), 5000);
     EXPECT_EQ(engine.GetBelowRangeCount(), 5000);  // 600..699.98 every 0.02
     TransformAndAccept(engine);
@@ -74,7 +76,7 @@ TEST(ZarmassTransform, ApexOfNoiselessCharges15To20) {
     params.mzLow = 800.0;
     params.mzHigh = 1200.0;
     CZarmassTransform engine;
-    ASSERT_TRUE(engine.PrepareTransform(params, peaks, ProfileScan()));
+    ASSERT_TRUE(engine.PrepareTransform(params, peaks, ProfileScan()).ok());
     TransformAndAccept(engine);
     EXPECT_NEAR(engine.GetBasePeak().mass, kMyoglobinMass, 1.0);
 }
@@ -82,7 +84,7 @@ TEST(ZarmassTransform, ApexOfNoiselessCharges15To20) {
 TEST(ZarmassTransform, DefaultRangeMakesA25000PointGrid) {
     CZarmassTransform engine;
     ZarmassParams params = TransformParams(5000.0, 30000.0, 1.0);
-    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()));
+    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()).ok());
     EXPECT_EQ(engine.GetGridSize(), 25000);
     std::vector<int> progress;
     const auto result = RunZarmassTransform(engine.MakeTransformJob(), nullptr,
@@ -93,8 +95,9 @@ TEST(ZarmassTransform, DefaultRangeMakesA25000PointGrid) {
 
 TEST(ZarmassTransform, ReTransformLeavesOutTheIonsOfAChosenMass) {
     CZarmassTransform engine;
-    ASSERT_TRUE(engine.PrepareTransform(TransformParams(5000.0, 20000.0, 1.0), TwoProteins(),
-                                        ProfileScan()));
+    ASSERT_TRUE(
+        engine.PrepareTransform(TransformParams(5000.0, 20000.0, 1.0), TwoProteins(), ProfileScan())
+            .ok());
     TransformAndAccept(engine);
     const std::vector<PeakRecord> full(engine.GetOutputPeaks().begin(),
                                        engine.GetOutputPeaks().end());
@@ -191,7 +194,7 @@ TEST(ZarmassTransform, PeaksAbove19999AreSearchedLikeAnyOther) {
     params.mzHigh = 21000.0;
     params.adduct = 1.0;
     CZarmassTransform engine;
-    ASSERT_TRUE(engine.PrepareTransform(params, peaks, CentroidScan()));
+    ASSERT_TRUE(engine.PrepareTransform(params, peaks, CentroidScan()).ok());
     EXPECT_EQ(engine.GetInRangeCount(), static_cast<int>(peaks.size()));
     TransformAndAccept(engine);
     const auto output = engine.GetOutputPeaks();
@@ -213,7 +216,8 @@ TEST(ZarmassTransform, LowestPeakBelowTheAdductEndsEachMass) {
     params.adduct = 1.0;
     CZarmassTransform engine;
     ASSERT_TRUE(
-        engine.PrepareTransform(params, ReadFixtureSpectrum("low_first_peak.txt"), CentroidScan()));
+        engine.PrepareTransform(params, ReadFixtureSpectrum("low_first_peak.txt"), CentroidScan())
+            .ok());
     TransformAndAccept(engine);
     ASSERT_EQ(engine.GetOutputPeaks().size(), 10u);
     for (const PeakRecord& p : engine.GetOutputPeaks()) {
@@ -228,7 +232,7 @@ TEST(ZarmassTransform, EqualMzValuesGiveFinitePoints) {
     params.mzHigh = 2000.0;
     CZarmassTransform engine;
     ASSERT_TRUE(
-        engine.PrepareTransform(params, ReadFixtureSpectrum("equal_mz.txt"), CentroidScan()));
+        engine.PrepareTransform(params, ReadFixtureSpectrum("equal_mz.txt"), CentroidScan()).ok());
     TransformAndAccept(engine);
     for (const PeakRecord& p : engine.GetOutputPeaks()) EXPECT_TRUE(std::isfinite(p.intensity));
 }
@@ -241,19 +245,23 @@ TEST(ZarmassTransform, RefusesGridsThatNeverAdvance) {
     for (const Case& c : cases) {
         zartest::MessageBoxCapture boxes;
         CZarmassTransform engine;
-        EXPECT_FALSE(engine.PrepareTransform(TransformParams(c.low, c.high, c.step),
-                                             MyoglobinProfile(), ProfileScan()))
+        const Status refused = engine.PrepareTransform(TransformParams(c.low, c.high, c.step),
+                                                       MyoglobinProfile(), ProfileScan());
+        EXPECT_FALSE(refused.ok()) << c.step;
+        EXPECT_TRUE(refused.text.startsWith("The mass range and step give no transform grid"))
             << c.step;
         EXPECT_FALSE(engine.IsPrepared());
-        EXPECT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().isEmpty());
         EXPECT_FALSE(engine.MakeSelectedJob(TransformParams(c.low, c.high, c.step)).has_value());
     }
 }
 
 TEST(ZarmassTransform, SmallGridsReportProgressAtEveryPoint) {
     CZarmassTransform engine;
-    ASSERT_TRUE(engine.PrepareTransform(TransformParams(16950.0, 16955.0, 1.0), MyoglobinProfile(),
-                                        ProfileScan()));
+    ASSERT_TRUE(engine
+                    .PrepareTransform(TransformParams(16950.0, 16955.0, 1.0), MyoglobinProfile(),
+                                      ProfileScan())
+                    .ok());
     EXPECT_EQ(engine.GetGridSize(), 5);
     std::vector<int> progress;
     RunZarmassTransform(engine.MakeTransformJob(), nullptr, [&](int p) { progress.push_back(p); });
@@ -266,8 +274,8 @@ TEST(ZarmassTransform, NoPeakWithinTheMzLimitsIsPosted) {
     ZarmassParams params = TransformParams(5000.0, 30000.0, 1.0);
     params.mzLow = 3000.0;
     params.mzHigh = 4000.0;
-    EXPECT_FALSE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()));
-    EXPECT_FALSE(engine.PrepareTransform(params, {}, ProfileScan()));
+    EXPECT_FALSE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()).ok());
+    EXPECT_FALSE(engine.PrepareTransform(params, {}, ProfileScan()).ok());
     recorder.Drain();
     ASSERT_EQ(recorder.seen().size(), 1u);  // nothing posted for an empty spectrum
     EXPECT_EQ(recorder.seen()[0].message, kMsgZarmassNoPeaksInRange);
@@ -280,7 +288,7 @@ TEST(ZarmassTransform, InRangePeaksAreCapped) {
     for (int i = 0; i < 70000; ++i) peaks.push_back(PeakRecord{700.0 + i * 0.008, 1.0, 0, 0});
     CZarmassTransform engine;
     ASSERT_TRUE(
-        engine.PrepareTransform(TransformParams(15000.0, 16000.0, 1.0), peaks, ProfileScan()));
+        engine.PrepareTransform(TransformParams(15000.0, 16000.0, 1.0), peaks, ProfileScan()).ok());
     EXPECT_EQ(engine.GetInRangeCount(), kZarmassMaxInRangePeaks);
 }
 
@@ -288,9 +296,9 @@ TEST(ZarmassTransform, ResultsOfAnEarlierPreparationOrACancelledRunAreRefused) {
     CZarmassTransform engine;
     EXPECT_FALSE(engine.AcceptTransform(RunZarmassTransform(engine.MakeTransformJob())));
     const ZarmassParams params = TransformParams(16900.0, 17000.0, 1.0);
-    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()));
+    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()).ok());
     const auto first = engine.MakeTransformJob();
-    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()));
+    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()).ok());
     EXPECT_FALSE(engine.AcceptTransform(RunZarmassTransform(first)));
     EXPECT_TRUE(engine.GetOutputPeaks().empty());
 
@@ -303,7 +311,7 @@ TEST(ZarmassTransform, ResultsOfAnEarlierPreparationOrACancelledRunAreRefused) {
     EXPECT_EQ(engine.GetOutputPeaks().size(), 100u);
 
     // A failed preparation drops what the earlier one made.
-    EXPECT_FALSE(engine.PrepareTransform(params, {}, ProfileScan()));
+    EXPECT_FALSE(engine.PrepareTransform(params, {}, ProfileScan()).ok());
     EXPECT_TRUE(engine.GetOutputPeaks().empty());
     EXPECT_TRUE(engine.GetWorkPeaks().empty());
     EXPECT_FALSE(engine.SetInputFromTransform(params));
@@ -313,7 +321,7 @@ TEST(ZarmassTransform, CalculationOnTheInputUsesEveryPeakAndFindsTheMass) {
     CZarmassTransform engine;
     // A grid far smaller than the spectrum.
     ZarmassParams params = TransformParams(16900.0, 17000.0, 1.0);
-    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()));
+    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()).ok());
     TransformAndAccept(engine);
     const double apex = engine.GetBasePeak().mass;
     EXPECT_NEAR(apex, kMyoglobinMass, 1.0);
@@ -352,17 +360,20 @@ TEST(ZarmassTransform, CalculationOnTheInputUsesEveryPeakAndFindsTheMass) {
 
 TEST(ZarmassTransform, AdoptedTransformReplacesSpectrumAndResult) {
     CZarmassTransform engine;
-    ASSERT_TRUE(engine.PrepareTransform(TransformParams(15000.0, 20000.0, 10.0), MyoglobinProfile(),
-                                        ProfileScan()));
+    ASSERT_TRUE(engine
+                    .PrepareTransform(TransformParams(15000.0, 20000.0, 10.0), MyoglobinProfile(),
+                                      ProfileScan())
+                    .ok());
     TransformAndAccept(engine);
     ASSERT_EQ(engine.GetOutputPeaks().size(), 500u);
 
     CZarmassTransform staged;
     ZarmassScanInfo scan = CentroidScan();
     scan.scanNumber = 77;
-    ASSERT_TRUE(staged.PrepareTransform(TransformParams(16000.0, 18000.0, 1.0),
-                                        CentroidSeries(kMyoglobinMass, 12, 22, kProtonAdduct),
-                                        scan));
+    ASSERT_TRUE(staged
+                    .PrepareTransform(TransformParams(16000.0, 18000.0, 1.0),
+                                      CentroidSeries(kMyoglobinMass, 12, 22, kProtonAdduct), scan)
+                    .ok());
     const ZarmassTransformResult result = RunZarmassTransform(staged.MakeTransformJob());
     ASSERT_TRUE(engine.AdoptTransform(staged, result));
     EXPECT_EQ(engine.GetScanNumber(), 77);
@@ -382,23 +393,29 @@ TEST(ZarmassTransform, AdoptedTransformReplacesSpectrumAndResult) {
 
 TEST(ZarmassTransform, CancelledOrStaleTransformIsNotAdopted) {
     CZarmassTransform engine;
-    ASSERT_TRUE(engine.PrepareTransform(TransformParams(15000.0, 20000.0, 10.0), MyoglobinProfile(),
-                                        ProfileScan()));
+    ASSERT_TRUE(engine
+                    .PrepareTransform(TransformParams(15000.0, 20000.0, 10.0), MyoglobinProfile(),
+                                      ProfileScan())
+                    .ok());
     TransformAndAccept(engine);
     const std::vector<PeakRecord> before(engine.GetOutputPeaks().begin(),
                                          engine.GetOutputPeaks().end());
 
     CZarmassTransform staged;
-    ASSERT_TRUE(staged.PrepareTransform(TransformParams(16000.0, 18000.0, 1.0),
-                                        CentroidSeries(kMyoglobinMass, 12, 22, kProtonAdduct),
-                                        CentroidScan()));
+    ASSERT_TRUE(staged
+                    .PrepareTransform(TransformParams(16000.0, 18000.0, 1.0),
+                                      CentroidSeries(kMyoglobinMass, 12, 22, kProtonAdduct),
+                                      CentroidScan())
+                    .ok());
     ZarmassTransformResult cancelled = RunZarmassTransform(staged.MakeTransformJob());
     cancelled.cancelled = true;
     EXPECT_FALSE(engine.AdoptTransform(staged, cancelled));
     const ZarmassTransformResult stale = RunZarmassTransform(staged.MakeTransformJob());
-    ASSERT_TRUE(staged.PrepareTransform(TransformParams(16000.0, 18000.0, 1.0),
-                                        CentroidSeries(kMyoglobinMass, 12, 22, kProtonAdduct),
-                                        CentroidScan()));
+    ASSERT_TRUE(staged
+                    .PrepareTransform(TransformParams(16000.0, 18000.0, 1.0),
+                                      CentroidSeries(kMyoglobinMass, 12, 22, kProtonAdduct),
+                                      CentroidScan())
+                    .ok());
     EXPECT_FALSE(engine.AdoptTransform(staged, stale));
     ASSERT_EQ(engine.GetOutputPeaks().size(), before.size());
     EXPECT_EQ(engine.GetGridSize(), 500);
@@ -408,7 +425,7 @@ TEST(ZarmassTransform, CancelledOrStaleTransformIsNotAdopted) {
 TEST(ZarmassTransform, DeconvolutedSpectrumOutlivesACalculationOnTheInput) {
     CZarmassTransform engine;
     ZarmassParams params = TransformParams(16000.0, 18000.0, 1.0);
-    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()));
+    ASSERT_TRUE(engine.PrepareTransform(params, MyoglobinProfile(), ProfileScan()).ok());
     TransformAndAccept(engine);
     EXPECT_EQ(engine.GetDeconvolutedPeaks().size(), 2000u);
 

@@ -27,8 +27,9 @@ ZarmassTransformJob SlowJob() {
 TEST(ZarmassTransformWorker, PostsProgressThenItsResult) {
     MessageRecorder recorder;
     CZarmassTransform engine(recorder.target());
-    ASSERT_TRUE(engine.PrepareTransform(TransformParams(5000.0, 30000.0), MyoglobinProfile(),
-                                        ProfileScan()));
+    ASSERT_TRUE(
+        engine.PrepareTransform(TransformParams(5000.0, 30000.0), MyoglobinProfile(), ProfileScan())
+            .ok());
     CZarmassTransformWorker worker(recorder.target());
     ASSERT_TRUE(worker.Start(engine.MakeTransformJob()));
     worker.Wait();
@@ -57,8 +58,10 @@ TEST(ZarmassTransformWorker, PostsProgressThenItsResult) {
 TEST(ZarmassTransformWorker, ReTransformEndsWithItsOwnMessage) {
     MessageRecorder recorder;
     CZarmassTransform engine(recorder.target());
-    ASSERT_TRUE(engine.PrepareTransform(TransformParams(16000.0, 18000.0), MyoglobinProfile(),
-                                        ProfileScan()));
+    ASSERT_TRUE(
+        engine
+            .PrepareTransform(TransformParams(16000.0, 18000.0), MyoglobinProfile(), ProfileScan())
+            .ok());
     ZarmassParams chosen = TransformParams(16000.0, 18000.0);
     chosen.mz[0] = kMyoglobinMass;
     chosen.count = 1;

@@ -399,6 +399,47 @@ TEST(HeadingColumnTest, NlSplitsBelowElevenCharactersAndFontShrinks) {
     EXPECT_DOUBLE_EQ(HeadingFontScale(5.0, 0, 3, 20, 3, split), 1.0);  // no division by zero
 }
 
+// A full-size font with hardly a line to spare: a title wider than the column shrinks the font
+// to 0.85; a narrow title, or room for more lines, keeps it whole and never measures.
+TEST(HeadingColumnTest, ATooWideTitleShrinksAFullSizeFontToEightyFivePercent) {
+    const struct {
+        const char* name;
+        double per;
+        int mode;
+        bool tooWide;
+        double scale;
+        bool measured;
+    } cases[] = {
+        // per - e(1 + split) - 0.25 < 1.5 with s = 1.0 (mode 3: e = 0).
+        {"little room, wide title", 1.6, 3, true, 0.85, true},
+        {"little room, narrow title", 1.6, 3, false, 1.0, true},
+        // Mode 2 takes the "NL:" line: 2.6 - 1 - 0.25 = 1.35 < 1.5.
+        {"NL line, wide title", 2.6, 2, true, 0.85, true},
+        // Room for the title: nothing measured, nothing shrunk.
+        {"room to spare", 4.0, 3, true, 1.0, false},
+    };
+    for (const auto& c : cases) {
+        bool split = false;
+        bool measured = false;
+        const double s = HeadingFontScale(c.per, 1, c.mode, 20, 3, split, [&] {
+            measured = true;
+            return c.tooWide;
+        });
+        EXPECT_NEAR(s, c.scale, 1e-12) << c.name;
+        EXPECT_EQ(measured, c.measured) << c.name;
+    }
+    // Already shrunk below 0.95 by the lines: the titles are not asked about.
+    bool split = false;
+    bool measured = false;
+    EXPECT_NEAR(HeadingFontScale(3.0, 3, 3, 20, 3, split,
+                                 [&] {
+                                     measured = true;
+                                     return true;
+                                 }),
+                0.9, 1e-9);
+    EXPECT_FALSE(measured);
+}
+
 TEST(HeadingColumnTest, TitlesWrapAtBreakCharacters) {
     auto measure = [](const QString& s) { return static_cast<int>(s.size()) * 10; };
     EXPECT_EQ(

@@ -36,7 +36,7 @@ SearchHitRecord Hit(const char* name, double xcorr = 1.0, int matched = 0, int t
 }
 
 TEST(SummaryFilterTest, ScanCellTexts) {
-    const ScanToTime times = [](int scan) { return scan / 100.0; };
+    const RunTimes times{"run", [](int scan) { return scan / 100.0; }};
     struct Case {
         const char* name;
         bool showTimes;
@@ -75,7 +75,7 @@ TEST(SummaryFilterTest, ChromatographicRangeAndNaN) {
     HandSet set;
     set.SetHits({Hit("run.0100.0100.2", 2.0), Hit("run.0300.0310.2", 2.0), Hit("run"),
                  Hit("run.0500.0500.2", std::numeric_limits<double>::quiet_NaN())});
-    const ScanToTime times = [](int scan) { return scan / 10.0; };
+    const RunTimes times{"run", [](int scan) { return scan / 10.0; }};
     ResultsDisplayOptions o;
     o.filterMode = 5;
     o.retentionTimeMin = 5.0;
@@ -98,6 +98,40 @@ TEST(SummaryFilterTest, ChromatographicRangeAndNaN) {
     set.GetHit(2)->shown = 1;
     o.filterMode = 4;
     EXPECT_EQ(ApplySummaryFilter(set, o, times), 2);
+}
+
+// Results of another run than the open one (or with none open) are given no times of it: their
+// cells show their scans, and the chromatographic range, which is the open run's, holds none.
+TEST(SummaryFilterTest, HitsOfAnotherRunHaveNoTimesOfTheOpenRun) {
+    zartest::ScopedConfigDir config;
+    const ScanToTime toTime = [](int scan) { return scan / 10.0; };
+    struct Case {
+        const char* run;  // the open run's name up to its first '.'
+        const char* name;
+        bool covered;
+        const char* cell;
+    } cases[] = {
+        {"BSA2", " BSA2.0100.0100.2.dta", true, "10.00"},
+        {"bsa2", "BSA2.0100.0100.2", true, "10.00"},
+        {"BSA2", "demo.0100.0100.2", false, "100"},
+        {"BSA2", "BSA20.0100.0100.2", false, "100"},
+        {"", "BSA2.0100.0100.2", false, "100"},
+    };
+    for (const Case& c : cases) {
+        const RunTimes times{QString::fromLatin1(c.run), toTime};
+        EXPECT_EQ(times.Covers(QString::fromLatin1(c.name)), c.covered) << c.name;
+        EXPECT_EQ(ScanCellText(Hit(c.name), true, times), QString::fromLatin1(c.cell)) << c.name;
+    }
+    EXPECT_EQ(HitRunName(" demo.0100.0100.2.dta"), "demo");
+    HandSet set;
+    set.SetHits({Hit("BSA2.0100.0100.2"), Hit("demo.0100.0100.2")});
+    ResultsDisplayOptions o;
+    o.filterMode = 5;
+    o.retentionTimeMin = 5.0;
+    o.retentionTimeMax = 40.0;
+    EXPECT_EQ(ApplySummaryFilter(set, o, RunTimes{"BSA2", toTime}), 1);
+    EXPECT_EQ(set.GetHit(1)->shown, 0);
+    EXPECT_EQ(ApplySummaryFilter(set, o, RunTimes{}), 0);
 }
 
 }  // namespace

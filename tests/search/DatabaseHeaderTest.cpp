@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,31 +12,54 @@ using namespace zar;
 
 namespace {
 
-TEST(IsValidDatabaseFile, TellsDatabasesFromOtherFiles) {
+// A database is an indexed header or a FASTA file holding residues; anything else is refused
+// with its reason, which follows its path in the message.
+TEST(DatabaseFault, TellsDatabasesFromOtherFilesAndSaysWhy) {
     QTemporaryDir dir;
-    const QString empty = dir.filePath("empty.fasta");
-    QFile(empty).open(QIODevice::WriteOnly);
-    const QString binary = dir.filePath("index.bin");
-    {
-        QFile f(binary);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x02\x00\x10", 3));
-    }
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.fasta"));
     struct Case {
         QString path;
-        bool valid;
+        QString fault;  // empty: a database
     };
+    const QString notFasta = "is not a FASTA file: its first line does not begin with \">\".";
     const Case cases[] = {
-        {zartest::DataPath("search/indexed.fasta.hdr"), true},
-        {zartest::DataPath("search/small.fasta"), true},
-        {binary, true},
-        {zartest::DataPath("search/not_a_database.txt"), false},
-        {empty, false},
-        {dir.filePath("missing.fasta"), false},
-        {QString(), false},
+        {zartest::DataPath("search/indexed.fasta.hdr"), ""},
+        {zartest::DataPath("search/small.fasta"), ""},
+        {file("blank_lines.fasta", ">p1\n\n\nMKW\n"), ""},
+        {file("high_byte.fasta", "\xC3\xA9>p1\nMKW\n"), notFasta},
+        {file("binary.fasta", QByteArray("\x02\x00\x10", 3)), notFasta},
+        {zartest::DataPath("search/not_a_database.txt"), notFasta},
+        {file("headers.fasta", ">p1 only a header\n>p2 and another\n"),
+         "holds no protein sequences: no line of residues follows its headers."},
+        {file("empty.fasta", ""), "is empty."},
+        {dir.filePath("missing.fasta"), "does not exist."},
+        {QString(), "does not exist."},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsValidDatabaseFile(c.path), c.valid) << c.path.toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(DatabaseFault(c.path), c.fault) << c.path.toStdString();
+        EXPECT_EQ(IsValidDatabaseFile(c.path), c.fault.isEmpty()) << c.path.toStdString();
+    }
+    // A folder is named for what it is.
+    EXPECT_TRUE(DatabaseFault(dir.filePath("folder.fasta")).contains("folder"))
+        << DatabaseFault(dir.filePath("folder.fasta")).toStdString();
+    EXPECT_EQ(InvalidDatabaseText("/db/x.fasta", "is empty."),
+              "Can't find that database or database is invalid!\n\n/db/x.fasta\nis empty.");
+}
+
+// The first byte is read unsigned: one of 0x80 and above is no control byte that passes.
+TEST(DatabaseFault, AFirstByteOfTheUpperHalfIsNoDatabase) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const QByteArray bytes = QByteArray(1, static_cast<char>(byte)) + "\nMKW\n";
+        EXPECT_FALSE(IsValidDatabaseBytes(bytes)) << byte;
+    }
+    EXPECT_TRUE(IsValidDatabaseBytes(">p\nMKW\n"));
 }
 
 TEST(ReadIndexedDatabaseHeader, ReadsTheLinesItKnows) {

@@ -30,8 +30,8 @@ TEST(NotAFile, TheSearchReadersRefuseAFifoAtOnce) {
     } cases[] = {
         {"parameter file",
          [&] {
-             zartest::MessageBoxCapture boxes;
-             return !CParamFile().Open(fifo) && boxes.texts().size() == 1;
+             CParamFile file;
+             return !file.Open(fifo) && file.LastStatus().text.contains(fifo);
          }},
         {"database",
          [&] {

@@ -1,6 +1,7 @@
 #include "search/ParamFile.h"
 #include "search/ParamFileRestore.h"
 
+#include "tests/search/BoxPrompt.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ using namespace zar;
 namespace {
 
 // Answers the Invalid Parameters choice with a scripted option and records what it was shown.
-class FakePrompt : public InvalidParamsPrompt {
+class FakePrompt : public searchtest::BoxPrompt {
   public:
     explicit FakePrompt(InvalidParamsOption option) : option_(option) {}
     InvalidParamsOption ChooseOption(const QString& stem, const QString& label) override {

@@ -107,13 +107,14 @@ TEST(DefaultTexts, KeysAndColumnsFollowTheLayout) {
         buildix.GetLine(buildix.FindLine("4.", 2)).startsWith("4.  Chymotryp_modified     1"));
 }
 
-TEST(ParamFileOpen, MissingFileShowsTheMessageAndKeepsTheStore) {
+// The store shows no box: it says why, for the window that reads it to show.
+TEST(ParamFileOpen, MissingFileSaysSoAndKeepsTheStore) {
     zartest::MessageBoxCapture boxes;
     CParamFile store;
     store.LoadDefaults(ParamFileType::Sorvex);
     EXPECT_FALSE(store.Open("/nonexistent/folder/sorvex.params"));
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0],
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(store.LastStatus().text,
               "Couldn't open the parameter file\n\n/nonexistent/folder/sorvex.params\n\ntherefore "
               "the default values will be used");
     EXPECT_EQ(store.GetLineCount(), 75);
@@ -255,8 +256,8 @@ TEST(ParamFileWrite, AbsentKeyTakesTheFirstEmptyLineOrIsReported) {
     QTemporaryDir dir;
     CParamFile full = StoreOf(dir, "[S]\na = 1\n");
     EXPECT_FALSE(full.SetEntryInt("missing_key", 3));
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0],
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(full.LastStatus().text,
               "The current parameters file has an invalid or missing entry.\n Invalid/missing "
               "entry : missing_key\n Press OK for selections on how to proceed.\n");
     EXPECT_EQ(full.Text(), "[S]\na = 1\n");
@@ -271,7 +272,7 @@ TEST(ParamFileWrite, AbsentKeyTakesTheFirstEmptyLineOrIsReported) {
     EXPECT_TRUE(
         defaults.GetLine(defaults.FindLine("add_W", 5)).startsWith("add_W_Tryptophan = 2.0000 "));
     EXPECT_EQ(defaults.GetLine(27), "\n");
-    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST(ParamFileWrite, SetLineOnlyWithinTheStore) {
@@ -344,13 +345,12 @@ TEST(ParamFileSave, UnwritableTargetKeepsTheOldFile) {
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadBytes(path), "old = 1\n");
-    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
     // What failed is said: the file could not be made there, and why.
-    EXPECT_TRUE(
-        boxes.texts()[0].startsWith("Couldn't create the parameter file:\n" + path + "\n\n"))
-        << boxes.texts()[0].toStdString();
-    EXPECT_GT(boxes.texts()[0].size(),
-              ("Couldn't create the parameter file:\n" + path + "\n\n").size());
+    const QString told = store.LastStatus().text;
+    EXPECT_TRUE(told.startsWith("Couldn't create the parameter file:\n" + path + "\n\n"))
+        << told.toStdString();
+    EXPECT_GT(told.size(), ("Couldn't create the parameter file:\n" + path + "\n\n").size());
 }
 
 TEST(ParamFileSave, TargetThatCannotBeReplacedIsReported) {
@@ -362,10 +362,10 @@ TEST(ParamFileSave, TargetThatCannotBeReplacedIsReported) {
     store.LoadDefaults(ParamFileType::Sorvex);
     EXPECT_FALSE(store.SaveAs(path));
     EXPECT_TRUE(QFileInfo(path + "/inside").isDir());
-    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
     const QString head = "Couldn't create the parameter file:\n" + path + "\n\n";
-    EXPECT_TRUE(boxes.texts()[0].startsWith(head)) << boxes.texts()[0].toStdString();
-    EXPECT_GT(boxes.texts()[0].size(), head.size());
+    EXPECT_TRUE(store.LastStatus().text.startsWith(head)) << store.LastStatus().text.toStdString();
+    EXPECT_GT(store.LastStatus().text.size(), head.size());
 }
 
 TEST(ParamFileNumbers, WrittenInTheCLocaleWhateverTheUserLocale) {
@@ -398,8 +398,8 @@ TEST(ParamFileSave, AFullDiskKeepsTheOldFile) {
         store.LoadDefaults(ParamFileType::Sorvex);
         if (store.Text().toUtf8().size() <= 1024) return 3;  // it would fit
         if (store.SaveAs(path)) return 1;
-        return boxes.texts().size() == 1 &&
-                       boxes.texts()[0].startsWith("Couldn't write the parameter file:\n" + path)
+        return boxes.texts().isEmpty() && store.LastStatus().text.startsWith(
+                                              "Couldn't write the parameter file:\n" + path)
                    ? 0
                    : 2;
     });

@@ -38,7 +38,7 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
         {"fragment_ion_tolerance", "25.0000",
          "fragment_ion_tolerance = 25.0000 is out of range (from 0 to 10)"},
         {"peptide_mass_tolerance", "1e-300",
-         "peptide_mass_tolerance = 1e-300 is read as 0, out of range (above 0, up to 100)"},
+         "peptide_mass_tolerance = 1e-300 is read as 0, out of range (from 0.0001 to 100)"},
         {"num_results", "2147483647", "num_results = 2147483647 is out of range (from 1 to 5000)"},
         {"num_results", "99999999999",
          "num_results = 99999999999 is out of range (from 1 to 5000)"},
@@ -50,8 +50,9 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
          "is out of range (from 0 to 1)"},
         {"protein_mass_filter", "5000 1000",
          "protein_mass_filter = 5000 1000 is no range: the low mass is above the high mass"},
-        {"add_W_Tryptophan", "-1001",
-         "add_W_Tryptophan = -1001 is out of range (from -1000 to 1000)"},
+        {"add_W_Tryptophan", "-57.5",
+         "add_W_Tryptophan = -57.5 is out of range (from -57 to 1500)"},
+        {"num_description_lines", "1e300", "num_description_lines = 1e300 is not a whole number"},
     };
     for (const auto& c : cases) {
         const std::vector<ProgramRefusal> refused =
@@ -73,8 +74,9 @@ TEST(SearchLimitsTest, ExtractionOptionsAreCheckedByTheSameTable) {
         const char* option;
         QString told;
     } cases[] = {
-        {"-C12", "-C = 12 is out of range (from 0 to 9)"},
-        {"-E-5", "-E = -5 is out of range (0 or more)"},
+        {"-C12", "-C = 12 is out of range (from 0 to 6)"},
+        {"-M30", "-M = 30 is out of range (from 0 to 25)"},
+        {"-E-5", "-E = -5 is out of range (from 0 to 1e+20)"},
         {"-F2.5", "-F = 2.5 is not a whole number"},
         {"-Bwide", "-B = wide is not a number"},
     };

@@ -2,10 +2,12 @@
 
 #include "document/Settings.h"
 #include "platform/core/Paths.h"
+#include "tests/search/BoxPrompt.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ using namespace zar;
 
 namespace {
 
-class FakePrompt : public InvalidParamsPrompt {
+class FakePrompt : public searchtest::BoxPrompt {
   public:
     InvalidParamsOption ChooseOption(const QString&, const QString&) override {
         ++calls;
@@ -67,10 +69,12 @@ class ModelTest : public ::testing::Test {
 };
 
 TEST_F(ModelTest, MissingFileLoadsTheDefaultsWithoutChecks) {
+    WriteText(databases + "horse.fasta", ">h\nPEPTIDE\n");
     SearchParamsModel model(SearchKind::Sorvex, settings);
-    const auto read = model.ReadParamFile(prompt, "/programs");
+    const auto read = model.ReadParamFile(prompt);
     EXPECT_FALSE(read.opened);
-    EXPECT_FALSE(read.restoreRan);
+    EXPECT_TRUE(read.faults.empty());
+    EXPECT_TRUE(read.status.IsEmpty());
     EXPECT_EQ(prompt.calls, 0);
     // A folder never searched is no fault: nothing is said.
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
@@ -84,7 +88,7 @@ TEST_F(ModelTest, MissingFileLoadsTheDefaultsWithoutChecks) {
     EXPECT_TRUE(model.advanced.bIons);
 
     model.basic.resultsDirectory = results;
-    ASSERT_TRUE(model.SaveParamFile(prompt, "/programs"));
+    ASSERT_TRUE(model.SaveParamFile());
     CParamFile saved;
     ASSERT_TRUE(saved.Open(results + "/sorvex.params"));
     EXPECT_EQ(saved.GetLineCount(), 75);
@@ -94,11 +98,29 @@ TEST_F(ModelTest, MissingFileLoadsTheDefaultsWithoutChecks) {
     EXPECT_EQ(value, databases + "horse.fasta");
 }
 
+// With no database in the database folder, none is proposed (the default file's horse.fasta is
+// no database of this machine), and a search says where to put one.
+TEST_F(ModelTest, AnEmptyDatabaseFolderProposesNoneAndSaysWhereOneGoes) {
+    for (SearchKind kind : {SearchKind::Sorvex, SearchKind::Massmap}) {
+        SearchParamsModel model(kind, settings);
+        model.ReadParamFile(prompt);
+        model.LoadPages();
+        EXPECT_EQ(model.basic.databaseName, "");
+        const SearchStatus why = model.DatabaseStatus();
+        EXPECT_TRUE(
+            why.text.startsWith("Can't find that database or database is invalid!\n\n"
+                                "No database is chosen. Put a FASTA database"))
+            << why.text.toStdString();
+        EXPECT_TRUE(why.text.contains(QDir::toNativeSeparators(databases)))
+            << why.text.toStdString();
+    }
+}
+
 TEST_F(ModelTest, MissingFileNamesADatabaseOfTheDatabaseFolder) {
     WriteText(databases + "zebra.fasta", ">z\nPEPTIDE\n");
     WriteText(databases + "proteins.fasta", ">p\nPEPTIDE\n");
     SearchParamsModel model(SearchKind::Massmap, settings);
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
     model.LoadPages();
     EXPECT_EQ(model.basic.databaseName, "proteins.fasta");
@@ -107,9 +129,10 @@ TEST_F(ModelTest, MissingFileNamesADatabaseOfTheDatabaseFolder) {
 TEST_F(ModelTest, AFileThatCannotBeReadIsStillTold) {
     ASSERT_TRUE(QDir().mkpath(results + "/sorvex.params"));  // a folder where the file should be
     SearchParamsModel model(SearchKind::Sorvex, settings);
-    model.ReadParamFile(prompt, "/programs");
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().first().startsWith("Couldn't open the parameter file"));
+    const auto read = model.ReadParamFile(prompt);
+    EXPECT_TRUE(read.status.text.startsWith("Couldn't open the parameter file"))
+        << read.status.text.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "the model shows no box: the sheet does";
 }
 
 // A search in a folder other than the configured one: the next sheet opens there, with what
@@ -117,7 +140,7 @@ TEST_F(ModelTest, AFileThatCannotBeReadIsStillTold) {
 TEST_F(ModelTest, TheNextSheetComesBackAsTheLastSearchLeftIt) {
     SetSorvexResultsDirectory(results);
     SearchParamsModel model(SearchKind::Sorvex, SearchSettings::FromStore(SearchKind::Sorvex));
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.LoadPages();
     const QString searched = dir.filePath("elsewhere");
     ASSERT_TRUE(QDir().mkpath(searched));
@@ -127,15 +150,15 @@ TEST_F(ModelTest, TheNextSheetComesBackAsTheLastSearchLeftIt) {
     model.basic.enzymeIndex = 1;
     model.basic.massType = 1;
     model.advanced.printAdvancedParameters = true;
-    ASSERT_TRUE(model.SaveParamFile(prompt, "/programs"));
-    ASSERT_TRUE(model.WriteOptionSummary());
+    ASSERT_TRUE(model.SaveParamFile());
+    ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
     EXPECT_TRUE(QFile::exists(searched + "/sorvex.params"));
     EXPECT_TRUE(QFile::exists(searched + "/sorvex_options.params"));
     EXPECT_FALSE(QFile::exists(results + "/sorvex_options.params"));
 
     SearchParamsModel again(SearchKind::Sorvex, SearchSettings::FromStore(SearchKind::Sorvex));
     EXPECT_EQ(again.ParamFilePath(), searched + "/sorvex.params");
-    again.ReadParamFile(prompt, "/programs");
+    again.ReadParamFile(prompt);
     again.LoadPages();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
     EXPECT_EQ(again.basic.resultsDirectory, searched);
@@ -147,118 +170,176 @@ TEST_F(ModelTest, TheNextSheetComesBackAsTheLastSearchLeftIt) {
 
 TEST_F(ModelTest, AFailedWriteSaysWhatFailed) {
     SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, {});
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.LoadPages();
     model.basic.resultsDirectory = dir.filePath("no/such/folder");
-    EXPECT_FALSE(model.SaveParamFile(prompt, "/programs"));
-    ASSERT_FALSE(boxes.texts().isEmpty());
-    EXPECT_TRUE(boxes.texts().last().startsWith("Couldn't create the parameter file:"))
-        << boxes.texts().last().toStdString();
-    EXPECT_TRUE(boxes.texts().last().contains("no/such/folder"))
-        << boxes.texts().last().toStdString();
+    EXPECT_FALSE(model.SaveParamFile());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    const QString told = model.SaveStatus().text;
+    EXPECT_TRUE(told.startsWith("Couldn't create the parameter file:")) << told.toStdString();
+    EXPECT_TRUE(told.contains("no/such/folder")) << told.toStdString();
 }
 
-struct RangeCase {
+// One table, the programs': a value of the file they do not take, or an entry the file lacks, is
+// named as written when the sheet opens. A value the pages or the old check of +-10 refused but
+// the programs take (a peptide tolerance of 15) is no fault.
+struct FaultCase {
     const char* name;
     QList<QPair<QString, QString>> entries;
-    std::vector<RangeItem> expected;
+    QStringList named;
 };
 
-class RangeCases : public ModelTest, public ::testing::WithParamInterface<RangeCase> {};
+class FaultCases : public ModelTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(RangeCases, ListOnlyTheFailingItemsInOrder) {
-    const RangeCase& c = GetParam();
+TEST_P(FaultCases, TheFileIsCheckedByTheProgramsTable) {
+    const FaultCase& c = GetParam();
     SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, c.entries);
+    const QByteArray before = ReadBytes(model.ParamFilePath());
     boxes.clear();
-    const auto read = model.ReadParamFile(prompt, "/programs");
-    EXPECT_EQ(read.outOfRange, c.expected);
-    if (c.expected.empty()) {
+    boxes.answerNext(IDNO);
+    const auto read = model.ReadParamFile(prompt);
+    QStringList named;
+    for (const ProgramRefusal& fault : read.faults) named << fault.Text();
+    EXPECT_EQ(named, c.named);
+    if (c.named.isEmpty()) {
         EXPECT_TRUE(boxes.texts().isEmpty());
-        EXPECT_EQ(prompt.calls, 0);
-    } else {
-        ASSERT_EQ(boxes.texts().size(), 1);
-        EXPECT_EQ(boxes.texts()[0],
-                  SearchParamsModel::OutOfRangeMessage(SearchKind::Sorvex, c.expected));
-        EXPECT_EQ(prompt.calls, 1);
+        EXPECT_FALSE(read.refused);
+        return;
     }
+    ASSERT_EQ(boxes.texts().size(), 1);
+    for (const QString& line : c.named) EXPECT_TRUE(boxes.texts()[0].contains(line)) << c.name;
+    // Refused: nothing is changed on disk.
+    EXPECT_TRUE(read.refused);
+    EXPECT_FALSE(read.mended);
+    EXPECT_EQ(ReadBytes(model.ParamFilePath()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, RangeCases,
+    Files, FaultCases,
     ::testing::Values(
-        RangeCase{"defaults", {}, {}},
-        RangeCase{"edgesAccepted",
+        FaultCase{"defaults", {}, {}},
+        FaultCase{"edgesTaken",
                   {{"add_C_Cysteine", "1500.0"},
                    {"add_G_Glycine", "-57.0"},
-                   {"peptide_mass_tolerance", "-10.0"},
+                   {"peptide_mass_tolerance", "100"},
                    {"fragment_ion_tolerance", "10.0"},
                    {"diff_search_options", "1500.0 M -57.0 C 0.0 X"}},
                   {}},
-        RangeCase{
-            "peptideTolerance", {{"peptide_mass_tolerance", "12"}}, {RangeItem::PeptideTolerance}},
-        RangeCase{"staticTooLarge", {{"add_K_Lysine", "2000"}}, {RangeItem::StaticModifications}},
-        RangeCase{"allFour",
-                  {{"add_Nterm_protein", "-57.5"},
-                   {"fragment_ion_tolerance", "-11"},
-                   {"peptide_mass_tolerance", "10.5"},
-                   {"diff_search_options", "0.0 M 1600 C 0.0 X"}},
-                  {RangeItem::DifferentialModifications, RangeItem::PeptideTolerance,
-                   RangeItem::FragmentTolerance, RangeItem::StaticModifications}},
-        RangeCase{"diffNotAllSixRead", {{"diff_search_options", "1600 M"}}, {}}),
+        FaultCase{"peptideFifteenIsTaken", {{"peptide_mass_tolerance", "15"}}, {}},
+        FaultCase{"enzymeBeyondTheList",
+                  {{"enzyme_number", "99"}},
+                  {"enzyme_number = 99 is out of range (from 0 to 24)"}},
+        FaultCase{"negativeEnzyme",
+                  {{"enzyme_number", "-3"}},
+                  {"enzyme_number = -3 is out of range (from 0 to 24)"}},
+        FaultCase{"massType",
+                  {{"mass_type_parent", "7"}},
+                  {"mass_type_parent = 7 is out of range (from 0 to 1)"}},
+        FaultCase{"exponentInAWholeNumber",
+                  {{"num_description_lines", "1e300"}},
+                  {"num_description_lines = 1e300 is not a whole number"}},
+        FaultCase{"staticTooLarge",
+                  {{"add_K_Lysine", "2000"}},
+                  {"add_K_Lysine = 2000 is out of range (from -57 to 1500)"}},
+        FaultCase{"invertedProteinFilter",
+                  {{"protein_mass_filter", "50000 1000"}},
+                  {"protein_mass_filter = 50000 1000 is no range: the low mass is above the high "
+                   "mass"}},
+        FaultCase{"peptideZero",
+                  {{"peptide_mass_tolerance", "0"}},
+                  {"peptide_mass_tolerance = 0 is out of range (from 0.0001 to 100)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ModelTest, OutOfRangeMessageText) {
-    EXPECT_EQ(
-        SearchParamsModel::OutOfRangeMessage(SearchKind::Sorvex, {RangeItem::PeptideTolerance}),
-        "Error in sorvex.params file. \nSorvex Search dialog box can not be opened \nuntil "
-        "valid sorvex.params file exists.\nThe following values are out of range:\n    "
-        "Peptide Tolerance\n");
-    EXPECT_TRUE(SearchParamsModel::OutOfRangeMessage(SearchKind::Massmap, {})
-                    .startsWith("Error in massmap.params file. \nSorvex Search dialog box can not "
-                                "be opened \nuntil valid massmap.params file exists.\n"));
-}
-
-TEST_F(ModelTest, StaticModificationOutOfRangeIsLeftUnset) {
-    SearchParamsModel model =
-        ModelWithFile(SearchKind::Sorvex, {{"add_K_Lysine", "2000"}, {"add_C_Cysteine", "57.021"}});
-    model.ReadParamFile(prompt, "/programs");
-    EXPECT_EQ(
-        model.modifications.GetStaticModification(ModificationTables::StaticEntryOfResidue('K')),
-        0.0);
-    EXPECT_DOUBLE_EQ(
-        model.modifications.GetStaticModification(ModificationTables::StaticEntryOfResidue('C')),
-        57.021);
-}
-
-TEST_F(ModelTest, RestoredFileLeavesNoValueOfTheDamagedOne) {
+// Where the user agrees, only the named values take their defaults: every other line of the
+// file stays as it was, comments and all, and a missing entry is added with its default's
+// comment.
+TEST_F(ModelTest, AgreeingMendsOnlyTheNamedValues) {
     SearchParamsModel model = ModelWithFile(
-        SearchKind::Sorvex,
-        {{"diff_search_options", "1600.0 M 16.0 C 0.0 X"}, {"peptide_mass_tolerance", "12"}});
-    prompt.option = InvalidParamsOption::UseDefaultValues;
-    boxes.answerNext(IDOK);  // the out-of-range message
-    boxes.answerNext(IDOK);  // overwrite the file
-    const auto read = model.ReadParamFile(prompt, dir.filePath("programs"));
-    EXPECT_EQ(read.restore, RestoreResult::DefaultsLoaded);
-    QString residues;
-    double mass = 0.0;
-    for (int i = 0; i < ModificationTables::kDifferentialCount; ++i) {
-        model.modifications.GetDifferentialModification(i, residues, mass);
-        EXPECT_TRUE(residues.isEmpty()) << i;
-        EXPECT_EQ(mass, 0.0) << i;
+        SearchKind::Sorvex, {{"enzyme_number", "99"}, {"peptide_mass_tolerance", "12"}});
+    CParamFile original;
+    ASSERT_TRUE(original.Open(model.ParamFilePath()));
+    boxes.answerNext(IDYES);
+    const auto read = model.ReadParamFile(prompt);
+    ASSERT_TRUE(read.mended);
+    ASSERT_EQ(model.Store().GetLineCount(), original.GetLineCount());
+    for (int i = 0; i < original.GetLineCount(); ++i) {
+        if (original.GetLine(i).startsWith("enzyme_number")) {
+            EXPECT_EQ(model.Store().GetLine(i), "enzyme_number = 0\n");
+            continue;
+        }
+        EXPECT_EQ(model.Store().GetLine(i), original.GetLine(i)) << i;
     }
-    EXPECT_DOUBLE_EQ(model.advanced.peptideTolerance, 1.0);
+    model.LoadPages();
+    EXPECT_DOUBLE_EQ(model.advanced.peptideTolerance, 12.0);
+    EXPECT_EQ(model.basic.enzymeIndex, 0);
+
+    // An entry the file lacks is added, with the default line's comment.
+    CParamFile defaults;
+    defaults.LoadDefaults(ParamFileType::Sorvex);
+    QString without = defaults.Text();
+    without.remove(QRegularExpression("num_results[^\n]*\n"));
+    WriteText(results + "/sorvex.params", without.toLatin1());
+    SearchParamsModel lacking(SearchKind::Sorvex, settings);
+    boxes.answerNext(IDYES);
+    const auto lacked = lacking.ReadParamFile(prompt);
+    ASSERT_EQ(lacked.faults.size(), 1u);
+    EXPECT_EQ(lacked.faults[0].Text(), "num_results is missing");
+    QString value;
+    ASSERT_TRUE(lacking.Store().GetEntryString("num_results", value));
+    EXPECT_EQ(value, "500");
+    EXPECT_TRUE(lacking.Store()
+                    .GetLine(lacking.Store().FindLine("num_results", 11))
+                    .contains("; # results to store"));
 }
 
-TEST_F(ModelTest, FileWithoutDatabaseEntryGoesToTheRestoreProcedure) {
+TEST_F(ModelTest, FileWithoutDatabaseEntryNamesItAndIsLeftWhenRefused) {
     WriteText(results + "/sorvex.params", "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
     SearchParamsModel model(SearchKind::Sorvex, settings);
-    const auto read = model.ReadParamFile(prompt, "/programs");
-    EXPECT_TRUE(read.restoreRan);
-    EXPECT_EQ(prompt.calls, 1);
-    EXPECT_TRUE(boxes.texts().isEmpty());
+    boxes.answerNext(IDNO);
+    const auto read = model.ReadParamFile(prompt);
+    EXPECT_TRUE(read.refused);
+    ASSERT_FALSE(read.faults.empty());
+    EXPECT_EQ(read.faults.front().Text(), "first_database_name is missing");
+    EXPECT_EQ(prompt.calls, 0) << "the file is never replaced as a whole";
+    EXPECT_EQ(ReadBytes(results + "/sorvex.params"), "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
 }
 
-TEST_F(ModelTest, MissingHeldKeysTakeTheirDefaults) {
+// What no page shows is written back as the file holds it; the two mass types too while the
+// user leaves the mass type as it was read.
+TEST_F(ModelTest, ValuesNoPageShowsStayAsTheFileHoldsThem) {
+    SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, {{"match_peak_tolerance", "1.25"},
+                                                                 {"match_peak_count", "3"},
+                                                                 {"mass_type_parent", "1"},
+                                                                 {"mass_type_fragment", "0"}});
+    model.ReadParamFile(prompt);
+    model.LoadPages();
+    EXPECT_EQ(model.basic.massType, 0);
+    model.basic.resultsDirectory = results;
+    ASSERT_TRUE(model.SaveParamFile());
+    CParamFile saved;
+    ASSERT_TRUE(saved.Open(results + "/sorvex.params"));
+    QString text;
+    for (const auto& [key, value] :
+         {std::pair{"match_peak_tolerance", "1.25"}, std::pair{"match_peak_count", "3"},
+          std::pair{"mass_type_parent", "1"}, std::pair{"mass_type_fragment", "0"}}) {
+        ASSERT_TRUE(saved.GetEntryString(key, text));
+        EXPECT_EQ(text, value) << key;
+    }
+    // A mass type the user chooses is written to both.
+    model.basic.massType = 1;
+    ASSERT_TRUE(model.SaveParamFile());
+    ASSERT_TRUE(saved.Open(results + "/sorvex.params"));
+    ASSERT_TRUE(saved.GetEntryString("mass_type_fragment", text));
+    EXPECT_EQ(text, "1");
+    // Defaults sets them all back: then they are written.
+    model.ApplyDefaults();
+    ASSERT_TRUE(model.SaveParamFile());
+    ASSERT_TRUE(saved.Open(results + "/sorvex.params"));
+    ASSERT_TRUE(saved.GetEntryString("match_peak_tolerance", text));
+    EXPECT_EQ(text, "1.0000");
+}
+
+TEST_F(ModelTest, MissingKeysAreNamedAndTakeTheDefaultFilesValues) {
     WriteText(
         results + "/sorvex.params",
         "[SORVEX]\nfirst_database_name = human.fasta\nnum_output_lines = 20\n"
@@ -267,9 +348,14 @@ TEST_F(ModelTest, MissingHeldKeysTakeTheirDefaults) {
     SearchParamsModel model(SearchKind::Sorvex, settings);
     model.held.numDescriptionLines = 9;
     model.held.maxDifferentialPerMod = 9;
-    model.ReadParamFile(prompt, "/programs");
+    // The keys the file lacks are named; agreed to, they take the default file's values.
+    boxes.answerNext(IDYES);
+    const auto read = model.ReadParamFile(prompt);
+    EXPECT_TRUE(read.mended);
+    ASSERT_FALSE(read.faults.empty());
+    EXPECT_EQ(read.faults.front().Text(), "peptide_mass_tolerance is missing");
     model.LoadPages();
-    EXPECT_EQ(model.held.numDescriptionLines, 3);
+    EXPECT_EQ(model.held.numDescriptionLines, 5);
     EXPECT_EQ(model.held.maxDifferentialPerMod, 4);
     EXPECT_EQ(model.held.proteinMassFilter, "0 0");
     EXPECT_EQ(model.advanced.outputLines, 20);
@@ -286,7 +372,7 @@ TEST_F(ModelTest, MissingHeldKeysTakeTheirDefaults) {
 
 TEST_F(ModelTest, SavingWritesEveryKeyAndKeepsTheComments) {
     SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, {});
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.LoadPages();
     model.basic.resultsDirectory = results;
     model.basic.databaseName = "horse.fasta";
@@ -296,10 +382,9 @@ TEST_F(ModelTest, SavingWritesEveryKeyAndKeepsTheComments) {
     model.advanced.aIons = true;
     model.basic.enzymeIndex = 1;
     model.basic.massType = 1;
-    model.held.partialSequence = "PEPT";
     model.modifications.SetStaticModification(10, 57.021464);
     model.modifications.SetDifferentialModification(0, "STY", 79.9663);
-    ASSERT_TRUE(model.SaveParamFile(prompt, "/programs"));
+    ASSERT_TRUE(model.SaveParamFile());
 
     CParamFile saved;
     ASSERT_TRUE(saved.Open(results + "/sorvex.params"));
@@ -315,8 +400,6 @@ TEST_F(ModelTest, SavingWritesEveryKeyAndKeepsTheComments) {
     EXPECT_EQ(text, "1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0");
     ASSERT_TRUE(saved.GetEntryString("diff_search_options", text));
     EXPECT_EQ(text, "79.9663 STY 0.0000 C 0.0000 S");
-    ASSERT_TRUE(saved.GetEntryString("partial_sequence", text));
-    EXPECT_EQ(text, "PEPT");
     int i = 0;
     ASSERT_TRUE(saved.GetEntryInt("num_results", i));
     EXPECT_EQ(i, 250);
@@ -330,7 +413,7 @@ TEST_F(ModelTest, SavingWritesEveryKeyAndKeepsTheComments) {
 
     // Read back into a new model: the same values.
     SearchParamsModel again(SearchKind::Sorvex, settings);
-    again.ReadParamFile(prompt, "/programs");
+    again.ReadParamFile(prompt);
     again.LoadPages();
     EXPECT_DOUBLE_EQ(again.advanced.peptideTolerance, 2.5);
     EXPECT_EQ(again.advanced.numResults, 250);
@@ -343,30 +426,32 @@ TEST_F(ModelTest, SavingWritesEveryKeyAndKeepsTheComments) {
     EXPECT_DOUBLE_EQ(mass, 79.9663);
 }
 
-TEST_F(ModelTest, EntryMissingWhenSavingRunsTheRestoreAndWritesNothing) {
+TEST_F(ModelTest, EntryMissingWhenSavingWritesNothingAndSaysWhich) {
     WriteText(results + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\n");
     SearchParamsModel model(SearchKind::Sorvex, settings);
-    model.ReadParamFile(prompt, "/programs");
+    // The store without the file's lines: what a file read with its faults left would hold.
+    model.Store().LoadBytes("[SORVEX]\nfirst_database_name = x.fasta\n");
     model.basic.resultsDirectory = results;
-    EXPECT_FALSE(model.SaveParamFile(prompt, "/programs"));
-    EXPECT_EQ(prompt.calls, 1);
-    ASSERT_FALSE(boxes.texts().isEmpty());
-    EXPECT_TRUE(boxes.texts().last().contains("Invalid/missing entry : peptide_mass_tolerance"));
+    SearchParamsModel::SaveFailure why = SearchParamsModel::SaveFailure::None;
+    EXPECT_FALSE(model.SaveParamFile(&why));
+    EXPECT_EQ(why, SearchParamsModel::SaveFailure::MissingEntry);
+    EXPECT_EQ(prompt.calls, 0) << "the file is never replaced as a whole";
+    EXPECT_TRUE(model.SaveStatus().text.contains("Invalid/missing entry : peptide_mass_tolerance"));
     EXPECT_EQ(ReadBytes(results + "/sorvex.params"), "[SORVEX]\nfirst_database_name = x.fasta\n");
 }
 
 TEST_F(ModelTest, FailedWriteIsReported) {
     SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, {});
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.basic.resultsDirectory = dir.filePath("no/such/folder");
-    EXPECT_FALSE(model.SaveParamFile(prompt, "/programs"));
+    EXPECT_FALSE(model.SaveParamFile());
 }
 
 TEST_F(ModelTest, MassmapFileNeverGainsNumResults) {
     SearchParamsModel model(SearchKind::Massmap, settings);
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.LoadPages();
-    ASSERT_TRUE(model.SaveParamFile(prompt, "/programs"));
+    ASSERT_TRUE(model.SaveParamFile());
     CParamFile saved;
     ASSERT_TRUE(saved.Open(results + "/massmap.params"));
     EXPECT_EQ(saved.GetLineCount(), 74);
@@ -492,14 +577,16 @@ TEST_F(ModelTest, OptionSummaryFile) {
     model.ApplyDefaults();
     model.SetScanLimits(1, 2000, 10, 10);
     model.advanced.subsequence = "PEP";
-    ASSERT_TRUE(model.WriteOptionSummary());
+    ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
     EXPECT_EQ(ReadBytes(results + "/sorvex_options.params"),
               "Database type = Peptide\r\nStart_scan=10; End_scan=10; Precursor_mass_tol =1.40; "
               "Group_scan_tol =1; Min_group_count =1;\r\nMin_ion_count =35; Low_mass_limit "
               "=700.00; High_mass_limit =3500.00; Use_charge_state =0; Subsequence =[PEP];\r\n");
     model.advanced.printAdvancedParameters = false;
-    ASSERT_TRUE(model.WriteOptionSummary());
+    ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
     EXPECT_EQ(ReadBytes(results + "/sorvex_options.params"), "");
+    model.basic.resultsDirectory = dir.filePath("no/such/folder");
+    EXPECT_TRUE(model.WriteOptionSummary().text.startsWith("Couldn't open option output file:"));
 }
 
 TEST_F(ModelTest, EnzymeRowsAreWrittenIntoTheSection) {
@@ -509,10 +596,10 @@ TEST_F(ModelTest, EnzymeRowsAreWrittenIntoTheSection) {
     ParseEnzymeRecord("My_Enzyme 0 DE -", records[20]);
     SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, {});
     model.SetEnzymeTable(&records);
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.LoadPages();
     model.basic.resultsDirectory = results;
-    ASSERT_TRUE(model.SaveParamFile(prompt, "/programs"));
+    ASSERT_TRUE(model.SaveParamFile());
     CParamFile saved;
     ASSERT_TRUE(saved.Open(results + "/sorvex.params"));
     const int header = saved.IndexOfLineStartingWith("[SORVEX_ENZYME_INFO]");
@@ -603,46 +690,33 @@ TEST_F(ModelTest, TracedRangesFollowTheTrackBox) {
     EXPECT_DOUBLE_EQ(model.basic.indexedRange.value.low, -0.13);  // halves away from zero
 }
 
-TEST_F(ModelTest, ResultsFolderIsMadeOnlyWhenTheUserAgrees) {
+TEST_F(ModelTest, ResultsFolderIsMadeOneLevelOrTold) {
     SearchParamsModel model(SearchKind::Sorvex, settings);
     model.basic.resultsDirectory = results;
-    EXPECT_TRUE(model.CheckResultsDirectory());
-    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_TRUE(model.ResultsDirectoryExists());
     model.basic.resultsDirectory = dir.filePath("new");
-    boxes.answerNext(IDNO);
-    EXPECT_FALSE(model.CheckResultsDirectory());
-    EXPECT_FALSE(QDir(dir.filePath("new")).exists());
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], "The results directory \n\n" + dir.filePath("new") +
-                                    "\n\ndoesn't exist.  Do you want to create it?");
-    boxes.answerNext(IDYES);
-    EXPECT_TRUE(model.CheckResultsDirectory());
+    EXPECT_FALSE(model.ResultsDirectoryExists());
+    EXPECT_TRUE(model.MakeResultsDirectory().IsEmpty());
     EXPECT_TRUE(QDir(dir.filePath("new")).exists());
-    model.basic.resultsDirectory.clear();
-    EXPECT_FALSE(model.CheckResultsDirectory());
-}
-
-TEST_F(ModelTest, ResultsFolderThatCannotBeMadeIsReported) {
-    SearchParamsModel model(SearchKind::Sorvex, settings);
     // Two levels are missing: one level is all that is made.
     model.basic.resultsDirectory = dir.filePath("missing/new");
-    boxes.answerNext(IDYES);
-    EXPECT_FALSE(model.CheckResultsDirectory());
-    EXPECT_FALSE(QDir(dir.filePath("missing")).exists());
-    ASSERT_EQ(boxes.texts().size(), 2);
-    EXPECT_EQ(boxes.texts()[1],
+    EXPECT_EQ(model.MakeResultsDirectory().text,
               "Unable to create the results directory \n\n" + dir.filePath("missing/new"));
+    EXPECT_FALSE(QDir(dir.filePath("missing")).exists());
+    model.basic.resultsDirectory.clear();
+    EXPECT_FALSE(model.ResultsDirectoryExists());
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_F(ModelTest, IonSeriesWeightsAreWrittenBackAsRead) {
     SearchParamsModel model = ModelWithFile(
         SearchKind::Sorvex, {{"ion_series", "0 1 1 0.5 1.0 0.0 0.0 0.25 0.0 0.0 1.0 0.0"}});
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.LoadPages();
     EXPECT_EQ(model.IonSeriesWeights(), "0.5 1.0 0.0 0.0 0.25 0.0 0.0 1.0 0.0");
     model.basic.resultsDirectory = results;
     model.advanced.aIons = true;
-    ASSERT_TRUE(model.SaveParamFile(prompt, "/programs"));
+    ASSERT_TRUE(model.SaveParamFile());
     CParamFile saved;
     ASSERT_TRUE(saved.Open(results + "/sorvex.params"));
     QString text;
@@ -652,46 +726,47 @@ TEST_F(ModelTest, IonSeriesWeightsAreWrittenBackAsRead) {
 
 TEST_F(ModelTest, SaveTellsAMissingEntryFromAFailedWrite) {
     SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, {});
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.basic.resultsDirectory = dir.filePath("no/such/folder");
     SearchParamsModel::SaveFailure why = SearchParamsModel::SaveFailure::None;
-    EXPECT_FALSE(model.SaveParamFile(prompt, "/programs", &why));
+    EXPECT_FALSE(model.SaveParamFile(&why));
     EXPECT_EQ(why, SearchParamsModel::SaveFailure::WriteFailed);
     model.basic.resultsDirectory = results;
-    EXPECT_TRUE(model.SaveParamFile(prompt, "/programs", &why));
+    EXPECT_TRUE(model.SaveParamFile(&why));
     EXPECT_EQ(why, SearchParamsModel::SaveFailure::None);
 
-    WriteText(results + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\n");
     SearchParamsModel broken(SearchKind::Sorvex, settings);
-    broken.ReadParamFile(prompt, "/programs");
+    broken.Store().LoadBytes("[SORVEX]\nfirst_database_name = x.fasta\n");
     broken.basic.resultsDirectory = results;
-    EXPECT_FALSE(broken.SaveParamFile(prompt, "/programs", &why));
+    EXPECT_FALSE(broken.SaveParamFile(&why));
     EXPECT_EQ(why, SearchParamsModel::SaveFailure::MissingEntry);
 }
 
 TEST_F(ModelTest, EmptyResultsFolderWritesNothing) {
     SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, {});
-    model.ReadParamFile(prompt, "/programs");
+    model.ReadParamFile(prompt);
     model.basic.resultsDirectory.clear();
-    EXPECT_FALSE(model.SaveParamFile(prompt, "/programs"));
+    EXPECT_FALSE(model.SaveParamFile());
     EXPECT_FALSE(QFile::exists("sorvex.params"));
 }
 
-TEST_F(ModelTest, DatabaseChecks) {
+TEST_F(ModelTest, DatabaseChecksNameThePathAndWhy) {
     settings.databaseDirectory = zartest::DataPath("search");
     SearchParamsModel model(SearchKind::Sorvex, settings);
     model.basic.databaseName = "small.fasta";
     EXPECT_TRUE(model.HasValidDatabase());
-    EXPECT_TRUE(model.OnDatabaseChanged());
-    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_TRUE(model.OnDatabaseChanged().IsEmpty());
     model.basic.databaseName = "not_a_database.txt";
-    EXPECT_FALSE(model.OnDatabaseChanged());
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], "Can't find that database or database is invalid!");
+    const SearchStatus why = model.OnDatabaseChanged();
+    EXPECT_EQ(why.text,
+              "Can't find that database or database is invalid!\n\n" +
+                  QDir::toNativeSeparators(zartest::DataPath("search/not_a_database.txt")) +
+                  "\nis not a FASTA file: its first line does not begin with \">\".");
     model.basic.databaseName = zartest::DataPath("search/small.fasta");  // a whole path
     EXPECT_TRUE(model.HasValidDatabase());
     model.basic.databaseName.clear();
     EXPECT_FALSE(model.HasValidDatabase());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "the model shows no box";
 }
 
 TEST_F(ModelTest, PreparingAnIndexedSearchTakesTheHeaderMassRange) {

@@ -127,7 +127,7 @@ TEST_F(PepmatchDataTest, WritesTheIonTableOfEverySeries) {
     CPepmatchData engine;
     FakeIonGrid grid(7, kIonGridColumnCount);
     engine.SetTargetGrid(&grid);
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), AllSeries()));
+    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), AllSeries()).ok());
     EXPECT_FALSE(grid.outside);
     EXPECT_EQ(grid.at(1, kIonGridResidueColumn)->text, QStringLiteral(" P "));
     EXPECT_NEAR(grid.number(2, kIonGridMHColumn),
@@ -162,7 +162,8 @@ TEST_F(PepmatchDataTest, NumbersAreWrittenInTheCFormat) {
     FakeIonGrid grid(7, kIonGridColumnCount);
     engine.SetTargetGrid(&grid);
     ASSERT_TRUE(
-        engine.CalculateSequenceIons(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})));
+        engine.CalculateSequenceIons(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB}))
+            .ok());
     EXPECT_EQ(grid.at(2, kIonGridFirstIonColumn + kIonB)->text, QCFormat("%.13g", BIon(2)));
     EXPECT_TRUE(grid.at(2, kIonGridFirstIonColumn + kIonB)->number);
     EXPECT_EQ(grid.at(2, kIonGridFirstIonColumn + kIonY), nullptr);
@@ -173,9 +174,10 @@ TEST_F(PepmatchDataTest, EmptySequenceIsRefused) {
     CPepmatchData engine;
     FakeIonGrid grid(3, kIonGridColumnCount);
     engine.SetTargetGrid(&grid);
-    EXPECT_FALSE(engine.PerformPepmatch(QString(), AllSeries()));
-    EXPECT_FALSE(engine.CalculateSequenceIons(QString(), AllSeries()));
-    EXPECT_EQ(boxes_.texts(), QStringList({"Please enter a sequence", "Please enter a sequence"}));
+    EXPECT_EQ(engine.PerformPepmatch(QString(), AllSeries()).text, "Please enter a sequence");
+    EXPECT_EQ(engine.CalculateSequenceIons(QString(), AllSeries()).text, "Please enter a sequence");
+    EXPECT_FALSE(engine.PerformPepmatch(QString(), AllSeries()).ok());
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << "the view that asked shows it";
     EXPECT_EQ(grid.clears, 0);
     EXPECT_EQ(engine.GetIonList(), nullptr);
 }
@@ -184,8 +186,8 @@ TEST_F(PepmatchDataTest, AShortGridIsNeverWrittenPast) {
     CPepmatchData engine;
     FakeIonGrid grid(3, 10);
     engine.SetTargetGrid(&grid);
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), AllSeries()));
-    ASSERT_TRUE(engine.CalculateSequenceIons(QStringLiteral("PEPTIDE"), AllSeries()));
+    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), AllSeries()).ok());
+    ASSERT_TRUE(engine.CalculateSequenceIons(QStringLiteral("PEPTIDE"), AllSeries()).ok());
     EXPECT_FALSE(grid.outside);
     EXPECT_EQ(engine.GetIonList()->residueCount(), 7);
 }
@@ -208,13 +210,15 @@ TEST_F(PepmatchDataTest, MatchesPeaksWithinHalfAMassUnitAboveTheThreshold) {
     };
     for (const Case& c : cases) {
         CPepmatchData engine;
-        ASSERT_TRUE(engine.OpenRawFile(path_));
+        ASSERT_TRUE(engine.OpenRawFile(path_).ok());
         engine.SetCurrentScan(2);
         FakeIonGrid grid(7, kIonGridColumnCount);
         engine.SetTargetGrid(&grid);
         const ColorRef color = 0x00112233;
-        ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"),
-                                           Options({PepmatchOptions::kB}, color, c.threshold)));
+        ASSERT_TRUE(engine
+                        .PerformPepmatch(QStringLiteral("PEPTIDE"),
+                                         Options({PepmatchOptions::kB}, color, c.threshold))
+                        .ok());
         const PepmatchIon& ion = engine.GetIonList()->ion(c.residue, kIonB);
         const FakeIonGrid::Cell* cell = grid.at(c.residue, kIonGridFirstIonColumn + kIonB);
         ASSERT_TRUE(cell);
@@ -234,11 +238,12 @@ TEST_F(PepmatchDataTest, MatchesPeaksWithinHalfAMassUnitAboveTheThreshold) {
 
 TEST_F(PepmatchDataTest, NoMatchingOutsideTheRunsScans) {
     CPepmatchData engine;
-    ASSERT_TRUE(engine.OpenRawFile(path_));
+    ASSERT_TRUE(engine.OpenRawFile(path_).ok());
     EXPECT_EQ(engine.GetFirstScan(), 1);
     EXPECT_EQ(engine.GetLastScan(), 2);
     engine.SetCurrentScan(3);
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})));
+    ASSERT_TRUE(
+        engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})).ok());
     EXPECT_EQ(engine.GetIonList()->ion(3, kIonB).intensity, 0.0);
     ASSERT_TRUE(engine.SetScanFromRetentionTime(0.1));
     EXPECT_EQ(engine.GetCurrentScan(), 2);
@@ -246,15 +251,19 @@ TEST_F(PepmatchDataTest, NoMatchingOutsideTheRunsScans) {
 
 TEST_F(PepmatchDataTest, AppendAddsAColourSetAndKeepsEarlierIons) {
     CPepmatchData engine;
-    ASSERT_TRUE(engine.OpenRawFile(path_));
+    ASSERT_TRUE(engine.OpenRawFile(path_).ok());
     engine.SetCurrentScan(2);
     FakeIonGrid grid(7, kIonGridColumnCount);
     engine.SetTargetGrid(&grid);
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"),
-                                       Options({PepmatchOptions::kB}, 0x0000FF, 10.0)));
-    ASSERT_TRUE(engine.PerformPepmatch(
-        QStringLiteral("PEPTIDE"),
-        Options({PepmatchOptions::kB, PepmatchOptions::kY}, 0x00FF00, 10.0, 1)));
+    ASSERT_TRUE(engine
+                    .PerformPepmatch(QStringLiteral("PEPTIDE"),
+                                     Options({PepmatchOptions::kB}, 0x0000FF, 10.0))
+                    .ok());
+    ASSERT_TRUE(
+        engine
+            .PerformPepmatch(QStringLiteral("PEPTIDE"),
+                             Options({PepmatchOptions::kB, PepmatchOptions::kY}, 0x00FF00, 10.0, 1))
+            .ok());
     const CPepmatchIonList* list = engine.GetIonList();
     EXPECT_EQ(engine.GetLabelColorCount(), 2);
     EXPECT_EQ(engine.GetLabelColors()[0], 0x0000FFu);
@@ -268,9 +277,12 @@ TEST_F(PepmatchDataTest, AppendAddsAColourSetAndKeepsEarlierIons) {
 
 TEST_F(PepmatchDataTest, AppendOfAnotherPeptideOfTheSameLengthOverwrites) {
     CPepmatchData engine;
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})));
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDA"),
-                                       Options({PepmatchOptions::kB}, 0x00FF00, 0.0, 1)));
+    ASSERT_TRUE(
+        engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})).ok());
+    ASSERT_TRUE(engine
+                    .PerformPepmatch(QStringLiteral("PEPTIDA"),
+                                     Options({PepmatchOptions::kB}, 0x00FF00, 0.0, 1))
+                    .ok());
     EXPECT_EQ(engine.GetLabelColorCount(), 1);
     const CPepmatchIonList* list = engine.GetIonList();
     EXPECT_EQ(list->sequence(), QStringLiteral("PEPTIDA"));
@@ -279,18 +291,21 @@ TEST_F(PepmatchDataTest, AppendOfAnotherPeptideOfTheSameLengthOverwrites) {
     EXPECT_DOUBLE_EQ(list->ion(7, kIonB).mass, expected);
     EXPECT_EQ(list->ion(7, kIonB).colorSet, 0);
 
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDES"),
-                                       Options({PepmatchOptions::kY}, 0x00FF00, 0.0, 1)));
+    ASSERT_TRUE(engine
+                    .PerformPepmatch(QStringLiteral("PEPTIDES"),
+                                     Options({PepmatchOptions::kY}, 0x00FF00, 0.0, 1))
+                    .ok());
     EXPECT_EQ(engine.GetIonList()->residueCount(), 8);
     EXPECT_EQ(engine.GetIonList()->labelledIonCount(), 8);
 }
 
 TEST_F(PepmatchDataTest, ColourSetsStopAtSixteen) {
     CPepmatchData engine;
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})));
+    ASSERT_TRUE(
+        engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})).ok());
     for (int run = 1; run < 40; ++run) {
         PepmatchOptions o = Options({PepmatchOptions::kB}, static_cast<ColorRef>(run), 0.0, 1);
-        ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), o));
+        ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), o).ok());
         ASSERT_LE(engine.GetLabelColorCount(), kMaxColorSets);
     }
     EXPECT_EQ(engine.GetLabelColorCount(), kMaxColorSets);
@@ -310,7 +325,7 @@ TEST_F(PepmatchDataTest, ARunPostsTheDoneMessage) {
         return LRESULT(0);
     });
     engine.SetNotifyTarget(&main);
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), AllSeries()));
+    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), AllSeries()).ok());
     engine.CalculateSequenceIons(QStringLiteral("PEPTIDE"), AllSeries());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(done, 1);
@@ -318,13 +333,15 @@ TEST_F(PepmatchDataTest, ARunPostsTheDoneMessage) {
 
 TEST_F(PepmatchDataTest, AnUnreadableRunIsReported) {
     CPepmatchData engine;
-    EXPECT_FALSE(engine.OpenRawFile(dir_.filePath("missing.mzML")));
-    ASSERT_EQ(boxes_.texts().size(), 1);
-    EXPECT_EQ(boxes_.texts()[0],
+    const Status refused = engine.OpenRawFile(dir_.filePath("missing.mzML"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.text,
               "Error - failed to open raw file.\nThe raw file may be a newer revision or damaged.");
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << "the view that asked shows it";
     // Without a run the ions are still computed, unmatched.
     engine.SetCurrentScan(2);
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})));
+    ASSERT_TRUE(
+        engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})).ok());
     EXPECT_EQ(engine.GetIonList()->ion(3, kIonB).intensity, 0.0);
 }
 
@@ -332,8 +349,9 @@ TEST_F(PepmatchDataTest, TheDocumentsOpenReaderIsShared) {
     VRawfile shared;
     ASSERT_TRUE(shared.open(path_));
     CPepmatchData engine;
-    ASSERT_TRUE(engine.OpenRawFile(path_, &shared));
+    ASSERT_TRUE(engine.OpenRawFile(path_, &shared).ok());
     engine.SetCurrentScan(2);
-    ASSERT_TRUE(engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})));
+    ASSERT_TRUE(
+        engine.PerformPepmatch(QStringLiteral("PEPTIDE"), Options({PepmatchOptions::kB})).ok());
     EXPECT_NEAR(engine.GetIonList()->ion(3, kIonB).mass, 324.2, 1e-9);
 }

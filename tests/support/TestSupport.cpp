@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
 
@@ -29,6 +30,16 @@
 #include <unistd.h>
 
 namespace zartest {
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
 
 MessageBoxCapture::MessageBoxCapture()
     : shown_(std::make_shared<std::vector<zar::MessageBoxRequest>>()),

@@ -25,6 +25,10 @@ namespace zartest {
 // ends; it times nothing, and only an outcome that never comes fails it.
 inline constexpr int kWorkWaitMs = 600000;
 
+// Runs the event loop (posted events and deferred deletes too) until the condition holds or the
+// time is up; whether it holds.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = kWorkWaitMs);
+
 // Captures the message boxes shown while it lives; answers from a queue, else the default.
 class MessageBoxCapture {
   public:

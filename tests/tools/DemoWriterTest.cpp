@@ -652,6 +652,36 @@ TEST_F(DemoFolderTest, SetFoldersCompletesADataSetMadeBeforeItsNewerFolders) {
         << GetPeptideResultsDirectory().toStdString();
 }
 
+// Damaged settings are set aside and the defaults used: the program says so on the terminal as
+// in the log, and still points the folders at the data set (exit 0).
+TEST_F(DemoFolderTest, DamagedSettingsAreToldOnTheTerminal) {
+    zartest::ScopedConfigDir config;
+    const QString folder = dir_.filePath("demo");
+    QString error;
+    ASSERT_TRUE(WriteDemoFolder(folder, ShortRun(), false, error)) << error.toStdString();
+    const QString settings = config.path() + "/HKEY_LOCAL_MACHINE.json";
+    ASSERT_TRUE(WriteTextFileAtomically(settings, "{ \"keys\": { garbage"));
+    QTemporaryDir logs;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZAR_LOG_DIR", logs.path());
+    process.setProcessEnvironment(environment);
+    process.start(MakeDemoProgram(), {"--set-folders", folder});
+    ASSERT_TRUE(process.waitForFinished(zartest::kWorkWaitMs));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardOutput()).contains("kept"));
+    EXPECT_TRUE(err.startsWith("zar-make-demo: ")) << err.toStdString();
+    EXPECT_TRUE(err.contains(settings + " is damaged")) << err.toStdString();
+    QFile log(logs.filePath("ZarvikBrowser.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(settings + " is damaged")) << "the log hears it too";
+    ResetRegistryCache();
+    EXPECT_TRUE(PortablePath(GetPeptideResultsDirectory()).endsWith("/demo/peptide-mapping"))
+        << GetPeptideResultsDirectory().toStdString();
+}
+
 TEST_F(DemoDataTest, QuantitationFindsTheRecordedRatios) {
     CSorvexResults set;
     set.SetRawFilePath(File("demo.mzML"));

@@ -107,6 +107,9 @@ struct OptionCase {
     const char* name;
     QStringList options;
     std::set<QString> expected;
+    // What the program prints at its end: the spectra written of the run's, then each setting
+    // that dropped any, then the scans merged into groups.
+    QStringList summary;
 };
 
 // Test names and failure reports show the case by its name.
@@ -124,10 +127,18 @@ TEST_P(ExtractionOptions, WriteTheSpectraTheOptionsKeep) {
     EXPECT_FALSE(r.crashed);
     EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
     EXPECT_EQ(written(), c.expected);
-    // Run by hand, each file is named on standard output.
+    // Run by hand, each file is named on standard output, and at the end what became of the
+    // run's spectra; the counts add up to the spectra of the run.
     std::set<QString> printed;
-    for (const QString& line : r.outText().split('\n', Qt::SkipEmptyParts)) printed.insert(line);
+    QStringList summary;
+    for (const QString& line : r.outText().split('\n', Qt::SkipEmptyParts)) {
+        if (line.endsWith(QLatin1String(".dta")))
+            printed.insert(line);
+        else
+            summary << line;
+    }
     EXPECT_EQ(printed, c.expected);
+    EXPECT_EQ(summary, c.summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,38 +149,57 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"defaults",
                    {},
                    {"run.0002.0003.2.dta", "run.0005.0005.2.dta", "run.0005.0005.3.dta",
-                    "run.0006.0006.3.dta", "run.0007.0007.1.dta"}},
+                    "run.0006.0006.3.dta", "run.0007.0007.1.dta"},
+                   {"4 of 5 MS/MS spectra written", "Group Scan merged 1"}},
         OptionCase{"groupsOfThree",
                    {"-G3"},
                    {"run.0002.0002.2.dta", "run.0003.0003.2.dta", "run.0005.0005.2.dta",
-                    "run.0005.0005.3.dta", "run.0006.0006.3.dta", "run.0007.0007.1.dta"}},
-        OptionCase{"scanRange",
-                   {"-F3", "-L6"},
-                   {"run.0003.0003.2.dta", "run.0005.0005.2.dta", "run.0005.0005.3.dta",
-                    "run.0006.0006.3.dta"}},
-        OptionCase{"oneScanGroupsOne",
-                   {"-F5", "-L5", "-G1"},
-                   {"run.0005.0005.2.dta", "run.0005.0005.3.dta"}},
-        OptionCase{"minimumIons",
-                   {"-I10"},
-                   {"run.0002.0003.2.dta", "run.0005.0005.2.dta", "run.0005.0005.3.dta",
-                    "run.0007.0007.1.dta"}},
+                    "run.0005.0005.3.dta", "run.0006.0006.3.dta", "run.0007.0007.1.dta"},
+                   {"5 of 5 MS/MS spectra written", "Group Scan merged 0"}},
+        OptionCase{
+            "scanRange",
+            {"-F3", "-L6"},
+            {"run.0003.0003.2.dta", "run.0005.0005.2.dta", "run.0005.0005.3.dta",
+             "run.0006.0006.3.dta"},
+            {"3 of 5 MS/MS spectra written", "Scan Limits dropped 2", "Group Scan merged 0"}},
+        OptionCase{
+            "oneScanGroupsOne",
+            {"-F5", "-L5", "-G1"},
+            {"run.0005.0005.2.dta", "run.0005.0005.3.dta"},
+            {"1 of 5 MS/MS spectra written", "Scan Limits dropped 4", "Group Scan merged 0"}},
+        OptionCase{
+            "minimumIons",
+            {"-I10"},
+            {"run.0002.0003.2.dta", "run.0005.0005.2.dta", "run.0005.0005.3.dta",
+             "run.0007.0007.1.dta"},
+            {"3 of 5 MS/MS spectra written", "Minimum Ion Count dropped 1", "Group Scan merged 1"}},
         OptionCase{"threshold",
                    {"-E1000"},
                    {"run.0002.0003.2.dta", "run.0005.0005.2.dta", "run.0005.0005.3.dta",
-                    "run.0006.0006.3.dta"}},
+                    "run.0006.0006.3.dta"},
+                   {"3 of 5 MS/MS spectra written", "Threshold dropped 1", "Group Scan merged 1"}},
         OptionCase{"chargeGiven",
                    {"-C4", "-G3"},
                    {"run.0002.0002.4.dta", "run.0003.0003.4.dta", "run.0005.0005.4.dta",
-                    "run.0006.0006.4.dta", "run.0007.0007.4.dta"}},
+                    "run.0006.0006.4.dta", "run.0007.0007.4.dta"},
+                   {"5 of 5 MS/MS spectra written", "Group Scan merged 0"}},
         // (M+H)+: scans 2/3 999.49, scan 5 1399.79 (2+) and 2099.18 (3+), scan 6 1947.99,
         // scan 7 800.00.
-        OptionCase{
-            "massRange", {"-B900.00", "-T1500.00"}, {"run.0002.0003.2.dta", "run.0005.0005.2.dta"}},
+        OptionCase{"massRange",
+                   {"-B900.00", "-T1500.00"},
+                   {"run.0002.0003.2.dta", "run.0005.0005.2.dta"},
+                   {"2 of 5 MS/MS spectra written", "Mass Range dropped 2", "Group Scan merged 1"}},
+        // A charge asked for that moves a spectrum out of the range it lies in at its own.
+        OptionCase{"chargeMovesOut",
+                   {"-B900.00", "-T1500.00", "-C3", "-G3"},
+                   {"run.0002.0002.3.dta", "run.0003.0003.3.dta"},
+                   {"2 of 5 MS/MS spectra written", "Use Charge State dropped 1",
+                    "Mass Range dropped 2", "Group Scan merged 0"}},
         OptionCase{"precursorTolerance",
                    {"-M0.00"},
                    {"run.0002.0002.2.dta", "run.0003.0003.2.dta", "run.0005.0005.2.dta",
-                    "run.0005.0005.3.dta", "run.0006.0006.3.dta", "run.0007.0007.1.dta"}}),
+                    "run.0005.0005.3.dta", "run.0006.0006.3.dta", "run.0007.0007.1.dta"},
+                   {"5 of 5 MS/MS spectra written", "Group Scan merged 0"}}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ExtractionTest, DtaTextHoldsMassChargeAndPeaks) {
@@ -238,13 +268,17 @@ TEST_F(ExtractionTest, PostsProgressAndNamesEachFileThroughThePipe) {
     // Each message is on the error stream before its length is posted.
     const QStringList names = zartest::PipeMessages(r, &rest);
     EXPECT_EQ(scans, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+    // The names, then what became of the run's spectra, as messages of their own kind ("#"),
+    // which a launcher that knows only the names drops.
     EXPECT_EQ(names,
               (QStringList{"$run.0002.0003.2.dta", "$run.0005.0005.2.dta", "$run.0005.0005.3.dta",
-                           "$run.0006.0006.3.dta", "$run.0007.0007.1.dta"}));
+                           "$run.0006.0006.3.dta", "$run.0007.0007.1.dta",
+                           "#4 of 5 MS/MS spectra written", "#Group Scan merged 1"}));
     EXPECT_TRUE(rest.isEmpty());  // nothing else on the pipe
     EXPECT_EQ(records.back().wParam, 0u);
     EXPECT_EQ(records.back().lParam, 0);
-    EXPECT_TRUE(r.out.isEmpty());
+    // Printed too, for whoever reads the program's output.
+    EXPECT_EQ(r.outText(), "4 of 5 MS/MS spectra written\nGroup Scan merged 1\n");
 }
 
 // A file that cannot be written ends the extraction there: the files before it are written
@@ -321,9 +355,11 @@ TEST_F(ExtractionTest, FoldersWithBlanksAndUnknownOptionsKeepThePipeClean) {
               (QStringList{"run.0005.0005.2.dta", "run.0005.0005.3.dta"}));
     QByteArray rest;
     EXPECT_EQ(zartest::PipeMessages(r, &rest),
-              (QStringList{"$run.0005.0005.2.dta", "$run.0005.0005.3.dta"}));
+              (QStringList{"$run.0005.0005.2.dta", "$run.0005.0005.3.dta",
+                           "#1 of 5 MS/MS spectra written", "#Scan Limits dropped 4",
+                           "#Group Scan merged 0"}));
     EXPECT_TRUE(rest.isEmpty());
-    EXPECT_EQ(r.outText().trimmed(), "dravel_msn: ignoring -Q");
+    EXPECT_EQ(r.outText().split('\n', Qt::SkipEmptyParts).first(), "dravel_msn: ignoring -Q");
 }
 
 TEST_F(ExtractionTest, AFailedRunStillEndsWithZeroAndKeepsThePipeWhole) {
@@ -384,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "dravel_msn",
                     {"-E-1", "%run"},
                     2,
-                    "-E = -1 is out of range (0 or more)"},
+                    "-E = -1 is out of range (from 0 to 1e+20)"},
         FailureCase{"emptyScanRange",
                     "dravel_ms",
                     {"-F9", "-L3", "%run"},
@@ -394,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "dravel_msn",
                     {"-C12", "%run"},
                     2,
-                    "-C = 12 is out of range (from 0 to 9)"},
+                    "-C = 12 is out of range (from 0 to 6)"},
         FailureCase{"missingRun",
                     "dravel_msn",
                     {"-D%out", "missing.mzML"},

@@ -9,12 +9,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace {
@@ -174,3 +176,68 @@ TEST(RealDataSearch, Bsa2ProgressMovesAsTheSearchGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The summary lines of an extraction: the count written, then "<setting> dropped K" lines and
+// "Group Scan merged K"; every spectrum of the run is counted once.
+struct Summary {
+    int written = -1;
+    int spectra = -1;
+    std::map<QString, int> dropped;
+    int merged = -1;
+};
+
+Summary ReadSummary(const QString& out) {
+    Summary s;
+    static const QRegularExpression writtenLine(
+        QStringLiteral("^(\\d+) of (\\d+) MS/MS spectra written$"));
+    static const QRegularExpression droppedLine(QStringLiteral("^(.+) dropped (\\d+)$"));
+    static const QRegularExpression mergedLine(QStringLiteral("^Group Scan merged (\\d+)$"));
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        if (const auto m = writtenLine.match(line); m.hasMatch()) {
+            s.written = m.captured(1).toInt();
+            s.spectra = m.captured(2).toInt();
+        } else if (const auto d = droppedLine.match(line); d.hasMatch()) {
+            s.dropped[d.captured(1)] = d.captured(2).toInt();
+        } else if (const auto g = mergedLine.match(line); g.hasMatch()) {
+            s.merged = g.captured(1).toInt();
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+// BSA2 with a Mass Range of 1000-2000 says how many spectra the range dropped, and the README's
+// Orbitrap settings (a range of 500 to 6000) drop none of BSA2's or BSA3's.
+TEST(RealDataSearch, TheExtractionSaysWhatEachSettingDropped) {
+    const QString bsa2 = zartest::RealDataPath("BSA2.mzML");
+    const QString bsa3 = zartest::RealDataPath("BSA3.mzML");
+    if (bsa2.isEmpty() || bsa3.isEmpty()) GTEST_SKIP() << "real data not fetched";
+    QTemporaryDir work;
+    const auto extract = [&](const QString& run, const QStringList& options) {
+        const QString out = work.filePath(QString::number(qHash(options.join(' ') + run)));
+        QDir().mkpath(out);
+        const zartest::ToolRun r = zartest::RunTool(
+            "dravel_msn", QStringList{"-Z", "-X", "-D" + out} + options + QStringList{run}, out);
+        EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
+        return std::pair{ReadSummary(r.outText()),
+                         static_cast<int>(QDir(out).entryList({"*.dta"}).size())};
+    };
+    const auto [narrow, narrowFiles] = extract(bsa2, {"-E0", "-I10", "-B1000.00", "-T2000.00"});
+    ASSERT_GT(narrow.spectra, 1000);
+    ASSERT_TRUE(narrow.dropped.count("Mass Range"));
+    EXPECT_GT(narrow.dropped.at("Mass Range"), 0);
+    int counted = narrow.written + narrow.merged;
+    for (const auto& [setting, count] : narrow.dropped) counted += count;
+    EXPECT_EQ(counted, narrow.spectra);
+    EXPECT_GE(narrowFiles, narrow.written);
+    std::printf("BSA2, Mass Range 1000-2000: %d of %d written, Mass Range dropped %d\n",
+                narrow.written, narrow.spectra, narrow.dropped.at("Mass Range"));
+    for (const QString& run : {bsa2, bsa3}) {
+        const auto [wide, files] = extract(run, {"-E0", "-I10", "-B500.00", "-T6000.00"});
+        EXPECT_FALSE(wide.dropped.count("Mass Range")) << run.toStdString();
+        EXPECT_GT(files, 0);
+    }
+}

@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "diff_search_options = heavy M: the mass of M, heavy, is not a number"},
         BadParams{"noTolerance",
                   {{"peptide_mass_tolerance", "0.0"}},
-                  "peptide_mass_tolerance = 0.0 is out of range (above 0, up to 100)"},
+                  "peptide_mass_tolerance = 0.0 is out of range (from 0.0001 to 100)"},
         BadParams{"vanishingTolerance",
                   {{"peptide_mass_tolerance", "1e-300"}},
-                  "peptide_mass_tolerance = 1e-300 is read as 0, out of range (above "
-                  "0, up to 100)"},
+                  "peptide_mass_tolerance = 1e-300 is read as 0, out of range (from "
+                  "0.0001 to 100)"},
         BadParams{"hugeFragmentTolerance",
                   {{"fragment_ion_tolerance", "1e300"}},
                   "fragment_ion_tolerance = 1e300 is out of range (from 0 to 10)"},
@@ -156,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "max_num_internal_cleavage_sites = 99 is out of range"},
         BadParams{"absurdStatic",
                   {{"add_C_Cysteine", "1e200"}},
-                  "add_C_Cysteine = 1e200 is out of range (from -1000 to 1000)"},
+                  "add_C_Cysteine = 1e200 is out of range (from -57 to 1500)"},
         BadParams{"absurdDifferential",
                   {{"diff_search_options", "5e9 M 0.0 X 0.0 X"}},
                   "diff_search_options = 5e9 M 0.0 X 0.0 X: the mass of M, 5e9, is "
-                  "out of range (from -1000 to 1000)"},
+                  "out of range (from -57 to 1500)"},
         BadParams{"enzymeOutOfTheTable",
                   {{"enzyme_number", "30"}},
                   "enzyme_number = 30 is out of range (from 0 to 24)"},

@@ -271,14 +271,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       true,
                       4,
-                      "Cannot read the database /none/db.fasta"},
+                      "Can't find that database or database is invalid!\n\n/none/db.fasta\ndoes "
+                      "not exist."},
         SearchFailure{"missingIndexedDatabase",
                       "massmap",
                       {{"first_database_name", "/none/db.fasta.hdr"}},
                       {},
                       true,
                       4,
-                      "Unable to open the indexed database"},
+                      "Can't find that database or database is invalid!\n\n/none/db.fasta.hdr\n"
+                      "does not exist."},
         SearchFailure{"noSpectra", "sorvex27", {}, {}, false, 6, "No .dta files to search"},
         SearchFailure{
             "missingList", "massmap", {}, {"-R%list"}, true, 6, "Cannot read the list file"},
@@ -287,6 +289,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SearchFailure>& info) {
         return std::string(info.param.name);
     });
+
+// A database that is none is refused before any work, with its path and why, as the sheets
+// refuse it: a FASTA file of headers alone would have given every spectrum an empty hit.
+TEST_F(SearchProgramTest, ADatabaseThatIsNoneIsRefusedWithItsPathAndWhy) {
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"headers.fasta", ">sp|P1|ONE only a header\n", "holds no protein sequences"},
+        {"upper.fasta", "\xC3\xA9 not a header\nMKW\n", "is not a FASTA file"},
+        {"empty.fasta", "", "is empty."},
+    };
+    QFile dta(QDir(results()).filePath("demo.0300.0300.2.dta"));
+    ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+    dta.write("1000.5 2\n200.1 10.0\n300.2 20.0\n");
+    dta.close();
+    for (const auto& c : cases) {
+        const QString database = QDir(results()).filePath(c.file);
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        for (const char* program : {"sorvex27", "massmap"}) {
+            const bool massmap = QLatin1String(program) == QLatin1String("massmap");
+            zartest::WriteSearchParams(results(), massmap, database, {});
+            const zartest::ToolRun r = RunTool(program, {}, results());
+            ASSERT_TRUE(r.started);
+            EXPECT_EQ(r.exitCode, 4) << program << " " << c.file;
+            EXPECT_TRUE(r.errText().contains(
+                "Can't find that database or database is invalid!\n\n" + database + "\n" + c.why))
+                << r.errText().toStdString();
+            EXPECT_TRUE(QDir(results()).entryList({"*.out"}).isEmpty()) << program;
+        }
+    }
+}
 
 // A stand-in for Comet, for the ways Comet itself fails: it answers the version and template
 // questions and then fails, or runs until it is killed.

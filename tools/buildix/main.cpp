@@ -61,7 +61,9 @@ int main(int argc, char* argv[]) {
     if (args.size() == 2 && args[0] == QLatin1String("--default-params")) {
         zar::CParamFile defaults;
         defaults.LoadDefaults(zar::ParamFileType::Buildix);
-        return defaults.SaveAs(args[1]) ? 0 : 1;
+        if (defaults.SaveAs(args[1])) return 0;
+        std::fprintf(stderr, "buildix4: %s\n", qPrintable(defaults.LastStatus().text.trimmed()));
+        return 1;
     }
 
     zar::IndexedDatabaseBuildOptions options;
@@ -87,9 +89,11 @@ int main(int argc, char* argv[]) {
     options.useEnzyme = !lengthGiven;
 
     zar::CParamFile params;
-    if (QFileInfo::exists(QString::fromLatin1(kParamFileName)))
-        params.Open(QString::fromLatin1(kParamFileName));
-    else
+    // The parameter-file layer says why it cannot read the file; nobody is there to show it.
+    if (QFileInfo::exists(QString::fromLatin1(kParamFileName))) {
+        if (!params.Open(QString::fromLatin1(kParamFileName)))
+            std::fprintf(stderr, "buildix4: %s\n", qPrintable(params.LastStatus().text.trimmed()));
+    } else
         params.LoadDefaults(zar::ParamFileType::Buildix);
     const zar::BuildixReadResult read = zar::ReadBuildixSettings(params, options.settings);
     if (read.diffOutOfRange || read.staticOutOfRange)

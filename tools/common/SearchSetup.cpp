@@ -5,6 +5,7 @@
 
 #include "databases/SequenceMasses.h"
 #include "platform/core/Paths.h"
+#include "search/DatabaseHeader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,10 +26,18 @@ int PrepareSearch(const QString& folder, const QString& listPath, const QString&
 
     QString database = setup.params.database;
     if (QFileInfo(database).isRelative()) database = JoinPath(setup.folder, database);
-    if (!DatabaseFastaPath(database, setup.fasta, error)) return kToolNoDatabase;
-    if (!QFileInfo(setup.fasta).isFile() || !QFileInfo(setup.fasta).isReadable()) {
-        error = QStringLiteral("Cannot read the database %1")
-                    .arg(QDir::toNativeSeparators(setup.fasta));
+    // A database is refused with its path and why, as the sheets refuse it, before any work:
+    // a FASTA file of headers alone would give every spectrum an empty hit.
+    if (const QString why = DatabaseFault(database); !why.isEmpty()) {
+        error = InvalidDatabaseText(database, why);
+        return kToolNoDatabase;
+    }
+    if (!DatabaseFastaPath(database, setup.fasta, error)) {
+        error = InvalidDatabaseText(database, error);
+        return kToolNoDatabase;
+    }
+    if (const QString why = DatabaseFault(setup.fasta); !why.isEmpty()) {
+        error = InvalidDatabaseText(setup.fasta, why);
         return kToolNoDatabase;
     }
 

@@ -1,6 +1,7 @@
 #include "tools/common/ToolReporter.h"
 
 #include "platform/ipc/NotifyClient.h"
+#include "search/ExtractionPipe.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ void CToolReporter::postNamed(const char* name, std::uintptr_t wParam, std::intp
 
 void CToolReporter::fileWritten(const QString& fileName) const {
     if (connected_ && pipe_) {
-        PostPipeMessage(message_, (QLatin1Char('$') + fileName).toStdString());
+        PostPipeMessage(message_, (QChar(kDtaNameMark) + fileName).toStdString());
     } else {
         std::printf("%s\n", fileName.toLocal8Bit().constData());
         std::fflush(stdout);
@@ -33,6 +34,11 @@ void CToolReporter::fileWritten(const QString& fileName) const {
 void CToolReporter::note(const QString& text) const {
     std::printf("%s\n", text.toLocal8Bit().constData());
     std::fflush(stdout);
+}
+
+void CToolReporter::summary(const QString& line) const {
+    if (connected_ && pipe_) PostPipeMessage(message_, (QChar(kSummaryMark) + line).toStdString());
+    note(line);
 }
 
 int CToolReporter::fail(int exitCode, const QString& text) const {

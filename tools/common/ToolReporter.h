@@ -46,6 +46,9 @@ class CToolReporter {
     // A line for the user on standard output (through the pipe, as plain text, where standard
     // error is the pipe: standard output may be nobody's).
     void note(const QString& text) const;
+    // A line of what the program did, on standard output; through the pipe also as a message
+    // of its own kind ("#" and the line), which the launcher shows.
+    void summary(const QString& line) const;
     // A failure: "program: text" to the user; returns the exit code.
     int fail(int exitCode, const QString& text) const;
 

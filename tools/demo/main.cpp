@@ -1,6 +1,7 @@
 // zar-make-demo: writes the demo data set (run, database, results folder) into a folder.
 
 #include "document/Settings.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/registry/RegKey.h"
 #include "tools/demo/DemoWriter.h"
@@ -59,6 +60,10 @@ bool SetFolders(const QString& absolute) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // What the program notes on its way (damaged settings set aside, say) reaches the terminal
+    // as well as the log. Such a note does not fail the run: the data set and the folders are
+    // made as asked, and the note says what happened besides.
+    zar::EchoLogToStandardError(QStringLiteral("zar-make-demo"));
     bool force = false;
     bool setFolders = false;
     QString folder;

@@ -49,7 +49,8 @@ bool SamePrecursor(const PlannedSpectrum& group, double mz, int charge, double t
 
 // The MS/MS scans of the range in groups of one precursor, in order of their first scan.
 std::vector<PlannedSpectrum> GroupScans(VRawfile& raw, int first, int last,
-                                        const DtaExtractionOptions& o) {
+                                        const DtaExtractionOptions& o,
+                                        DtaExtractionCounts& counts) {
     std::vector<PlannedSpectrum> groups;
     std::vector<size_t> open;  // groups that a later scan may still join
     for (int scan = first; scan <= last; ++scan) {
@@ -77,6 +78,7 @@ std::vector<PlannedSpectrum> GroupScans(VRawfile& raw, int first, int last,
     std::vector<PlannedSpectrum> planned;
     for (const PlannedSpectrum& group : groups) {
         if (static_cast<int>(group.scans.size()) >= std::max(o.minGroupCount, 1)) {
+            counts.merged += static_cast<int>(group.scans.size()) - 1;
             planned.push_back(group);
             continue;
         }
@@ -121,9 +123,22 @@ DtaExtractionResult Stopped() {
     return result;
 }
 
-bool PassesCounts(const Peaks& peaks, const DtaExtractionOptions& o) {
-    return static_cast<int>(peaks.mz.size()) >= o.minIonCount && peaks.total >= o.threshold &&
-           !peaks.mz.empty();
+// Counts a spectrum that a count setting drops, under the first setting that drops it; false
+// when it passes them all.
+bool CountDropped(const Peaks& peaks, const DtaExtractionOptions& o, DtaExtractionCounts& counts) {
+    if (peaks.mz.empty()) {
+        ++(o.minIonCount > 0 ? counts.minIonCount : counts.noPeaks);
+        return true;
+    }
+    if (static_cast<int>(peaks.mz.size()) < o.minIonCount) {
+        ++counts.minIonCount;
+        return true;
+    }
+    if (peaks.total < o.threshold) {
+        ++counts.threshold;
+        return true;
+    }
+    return false;
 }
 
 // Writes the .dta files on threads of their own while the next spectra are read: a file is
@@ -350,7 +365,8 @@ DtaExtractionResult ReadFailure(VRawfile& raw, int scan, const QString& runPath)
 // The spectra of the scan range, handed to the extraction as they are read; the result of the
 // reading (the files are judged when they are all written).
 DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int first, int last,
-                                   const DtaExtractionOptions& o, Extraction& extraction) {
+                                   const DtaExtractionOptions& o, Extraction& extraction,
+                                   DtaExtractionCounts& counts) {
     DtaExtractionResult result;
     std::vector<CVXDataPeak> read;
     if (o.msLevel == 1) {
@@ -359,7 +375,14 @@ DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int fi
             if (raw.scanHeader(scan, header) && header.msLevel == 1) {
                 if (!raw.spectrum(scan, read)) return ReadFailure(raw, scan, runPath);
                 Peaks peaks = KeepPeaks(read, o.lowMass, o.highMass);
-                if (PassesCounts(peaks, o)) {
+                // A spectrum with peaks none of which lies in the mass range is the range's.
+                const bool rangeEmptied = peaks.mz.empty() &&
+                                          (o.lowMass > 0.0 || o.highMass > 0.0) &&
+                                          !KeepPeaks(read, 0.0, 0.0).mz.empty();
+                if (rangeEmptied) {
+                    ++counts.massRange;
+                } else if (!CountDropped(peaks, o, counts)) {
+                    ++counts.written;
                     const int charge = o.charge > 0 ? o.charge : 1;
                     const auto base =
                         std::max_element(peaks.intensity.begin(), peaks.intensity.end());
@@ -378,7 +401,7 @@ DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int fi
         return result;
     }
 
-    for (const PlannedSpectrum& planned : GroupScans(raw, first, last, o)) {
+    for (const PlannedSpectrum& planned : GroupScans(raw, first, last, o, counts)) {
         extraction.reachScan(planned.scans.front() - 1);
         if (StopRequested()) return Stopped();
         const bool read1 = planned.scans.size() == 1 ? raw.spectrum(planned.scans.front(), read)
@@ -386,14 +409,34 @@ DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int fi
         if (!read1) return ReadFailure(raw, planned.scans.front(), runPath);
         // The precursor mass range decides which charges are written, not which peaks.
         const Peaks peaks = KeepPeaks(read, 0.0, 0.0);
-        if (PassesCounts(peaks, o) && HasSequenceLadder(peaks.mz, o.subsequence)) {
-            for (int charge : WrittenCharges(planned.charge, o.charge)) {
-                const double mh = MHOf(planned.precursorMz, charge);
-                if (!extraction.inMassRange(mh)) continue;
-                if (!extraction.write(planned.scans.front(), planned.scans.back(), charge, mh,
-                                      peaks, result))
-                    return result;
-            }
+        if (CountDropped(peaks, o, counts)) {
+            extraction.reachScan(planned.scans.front());
+            continue;
+        }
+        if (!HasSequenceLadder(peaks.mz, o.subsequence)) {
+            ++counts.subsequence;
+            extraction.reachScan(planned.scans.front());
+            continue;
+        }
+        bool written = false;
+        for (int charge : WrittenCharges(planned.charge, o.charge)) {
+            const double mh = MHOf(planned.precursorMz, charge);
+            if (!extraction.inMassRange(mh)) continue;
+            if (!extraction.write(planned.scans.front(), planned.scans.back(), charge, mh, peaks,
+                                  result))
+                return result;
+            written = true;
+        }
+        if (written) {
+            ++counts.written;
+        } else {
+            // Out of the range at the charge asked for; at its own charges it would be in.
+            bool ownChargesIn = false;
+            if (o.charge > 0)
+                for (int charge : WrittenCharges(planned.charge))
+                    ownChargesIn =
+                        ownChargesIn || extraction.inMassRange(MHOf(planned.precursorMz, charge));
+            ++(ownChargesIn ? counts.chargeState : counts.massRange);
         }
         extraction.reachScan(planned.scans.front());
     }
@@ -401,7 +444,45 @@ DtaExtractionResult ExtractSpectra(VRawfile& raw, const QString& runPath, int fi
     return result;
 }
 
+// The spectra of the run of the level extracted, those outside the scan range, and the MS/MS
+// scans of the range that name no precursor.
+void CountRunSpectra(VRawfile& raw, int first, int last, const DtaExtractionOptions& o,
+                     DtaExtractionCounts& counts) {
+    RawScanHeader header;
+    for (int scan = raw.firstScan(), end = raw.lastScan(); scan <= end; ++scan) {
+        if (!raw.scanHeader(scan, header) || header.msLevel != o.msLevel) continue;
+        ++counts.spectra;
+        if (scan < first || scan > last)
+            ++counts.scanRange;
+        else if (o.msLevel == 2 && header.precursorMass <= 0.0)
+            ++counts.noPrecursor;
+    }
+}
+
 }  // namespace
+
+QStringList DtaExtractionCounts::Lines(int msLevel) const {
+    QStringList lines;
+    lines << QStringLiteral("%1 of %2 %3 spectra written")
+                 .arg(written)
+                 .arg(spectra)
+                 .arg(msLevel == 1 ? QStringLiteral("MS") : QStringLiteral("MS/MS"));
+    const std::pair<const char*, int> drops[] = {
+        {"Scan Limits", scanRange},
+        {"No precursor", noPrecursor},
+        {"No peaks", noPeaks},
+        {"Minimum Ion Count", minIonCount},
+        {"Threshold", threshold},
+        {"Subsequence", subsequence},
+        {"Use Charge State", chargeState},
+        {"Mass Range", massRange},
+    };
+    for (const auto& [setting, count] : drops)
+        if (count > 0)
+            lines << QStringLiteral("%1 dropped %2").arg(QLatin1String(setting)).arg(count);
+    if (msLevel == 2) lines << QStringLiteral("Group Scan merged %1").arg(merged);
+    return lines;
+}
 
 bool ReadDtaExtractionArguments(CToolArguments& a, DtaExtractionOptions& o, QString& runPath,
                                 QString& error) {
@@ -502,7 +583,10 @@ DtaExtractionResult ExtractDtaFiles(const QString& runPath, const DtaExtractionO
     const int last = o.lastScan > 0 ? std::min(o.lastScan, raw.lastScan()) : raw.lastScan();
     Extraction extraction(o, events, folder, QFileInfo(runPath).baseName());
     extraction.setRange(first, last);
-    result = ExtractSpectra(raw, runPath, first, last, o, extraction);
+    DtaExtractionCounts counts;
+    CountRunSpectra(raw, first, last, o, counts);
+    result = ExtractSpectra(raw, runPath, first, last, o, extraction, counts);
+    result.counts = counts;
     // The run is let go while the last files are written.
     raw.close();
     extraction.finish(result);

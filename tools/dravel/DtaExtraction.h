@@ -17,6 +17,7 @@
 // ".", and written into the output folder through a temporary file each.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -60,10 +61,31 @@ struct DtaExtractionEvents {
     std::function<void(const QString& fileName)> fileWritten;  // name without the folder
 };
 
+// What became of the spectra of the run: every one of them is written, dropped by one setting
+// (the first that drops it, in the order of the fields), or merged into a group's spectrum.
+struct DtaExtractionCounts {
+    int spectra = 0;      // MS/MS (MS) spectra of the run
+    int written = 0;      // spectra written, once whatever the charges
+    int scanRange = 0;    // outside the scan range
+    int noPrecursor = 0;  // MS/MS scans that name no precursor
+    int noPeaks = 0;      // spectra without a peak
+    int minIonCount = 0;
+    int threshold = 0;
+    int subsequence = 0;
+    int massRange = 0;
+    int chargeState = 0;  // out of the mass range at the charge asked for, not at their own
+    int merged = 0;       // scans averaged into the spectrum of a group's first scan
+
+    // "N of M MS/MS spectra written", then "<setting> dropped K" for each setting that dropped
+    // any, then "Group Scan merged K" (MS/MS only).
+    QStringList Lines(int msLevel) const;
+};
+
 struct DtaExtractionResult {
     int exitCode = 0;  // ToolExitCode
     QString message;   // why it failed
     int filesWritten = 0;
+    DtaExtractionCounts counts;
 };
 
 DtaExtractionResult ExtractDtaFiles(const QString& runPath, const DtaExtractionOptions& options,

@@ -47,7 +47,8 @@ constexpr const char* kUsage =
     "  -P<mass>            peptide mapping: the protein mass written as the header mass\n"
     "  -Z -X -V            accepted for the launchers' option texts; no effect\n"
     "Started by the program, it names each file on its error stream and reports its progress\n"
-    "to the program; run by hand, it prints each file name.\n";
+    "to the program; run by hand, it prints each file name. At its end it prints how many\n"
+    "spectra it wrote and, for each setting that dropped any, how many it dropped.\n";
 
 // The extraction; its exit code.
 int Extract(int argc, char* argv[]) {
@@ -86,6 +87,8 @@ int Extract(int argc, char* argv[]) {
     const zar::DtaExtractionResult result = zar::ExtractDtaFiles(runPath, options, events);
     if (result.exitCode != zar::kToolOk)
         return finish(reporter.fail(result.exitCode, result.message));
+    // What became of the run's spectra: written, or dropped by which setting.
+    for (const QString& line : result.counts.Lines(options.msLevel)) reporter.summary(line);
     return finish(zar::kToolOk);
 }
 

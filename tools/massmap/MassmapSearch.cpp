@@ -83,7 +83,7 @@ class ProteinDigests {
         FastaEntryStart entry;
         std::string residues;
         PepmapCancelFlag cancel{false};
-        PepmapMessageBoxProgress quiet;
+        PepmapKeptMessages quiet;
         while (reader.nextEntry(entry)) {
             ++tally.proteins;
             residues.clear();

@@ -1,6 +1,7 @@
 #include "tools/sorvexqueue/SorvexQueue.h"
 
 #include "search/OutsideProgram.h"
+#include "search/SearchScratch.h"
 
 #include "document/Settings.h"
 #include "platform/core/Paths.h"
@@ -15,15 +16,10 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
-
-#include <csignal>
-
-#include <sys/prctl.h>
 
 namespace zar {
 
@@ -34,10 +30,6 @@ constexpr const char* kListName = "SorvexList";
 constexpr const char* kParamsName = "sorvex.params";
 // The process id of a job's running search, beside its record.
 constexpr const char* kRunningName = "running.pid";
-constexpr int kEndWaitMilliseconds = 10000;
-// A search asked to stop ends Comet and removes its scratch folder; one that has not ended
-// after this long is killed, as the launcher's Stop does.
-constexpr int kStopGraceMilliseconds = 5000;
 // A request line, at most: the list of a run of 100,000 spectra with its parameters is a few
 // megabytes. A longer line is no job, and is not held in memory while it grows.
 constexpr qint64 kMaxRequestBytes = qint64(32) << 20;
@@ -118,19 +110,6 @@ bool StillRunsJob(qint64 pid, const QString& folder) {
            command.readAll().contains(QFile::encodeName(folder));
 }
 
-// Removes the scratch folders ("sorvex27-XXXXXX") that a search ended by force left in its
-// results folder: those changed since it started (a second of slack for coarse file times).
-void RemoveScratch(const QString& resultsFolder, const QDateTime& since) {
-    static const QRegularExpression scratch(QStringLiteral("^sorvex27-[A-Za-z0-9]{6}$"));
-    const QDir folder(resultsFolder);
-    for (const QFileInfo& entry :
-         folder.entryInfoList({QStringLiteral("sorvex27-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (entry.isSymLink() || !scratch.match(entry.fileName()).hasMatch()) continue;
-        if (since.isValid() && entry.lastModified() < since.addSecs(-1)) continue;
-        QDir(entry.filePath()).removeRecursively();
-    }
-}
-
 }  // namespace
 
 CSorvexQueue::CSorvexQueue(QObject* parent) : QObject(parent) {}
@@ -138,18 +117,11 @@ CSorvexQueue::CSorvexQueue(QObject* parent) : QObject(parent) {}
 CSorvexQueue::~CSorvexQueue() {
     if (process_) {
         // Ended with the queue, the job runs again when the queue starts again.
-        process_->disconnect(this);
-        if (process_->state() != QProcess::NotRunning) {
-            process_->terminate();
-            if (!process_->waitForFinished(kStopGraceMilliseconds)) {
-                process_->kill();
-                process_->waitForFinished(kEndWaitMilliseconds);
-            }
-        }
+        bool bySignal = false;
+        process_->Terminate(&bySignal);
         for (SorvexQueueJob& job : jobs_) {
             if (job.id != runningId_) continue;
-            if (process_->exitStatus() == QProcess::CrashExit)
-                RemoveScratch(job.resultsDirectory, runningSince_);
+            if (bySignal) RemoveSearchScratch(job.resultsDirectory, runningSince_);
             job.state = SorvexQueueJob::State::Waiting;
             Record(job);
             QFile::remove(JoinPath(JobFolder(job.id), QString::fromLatin1(kRunningName)));
@@ -354,7 +326,8 @@ void CSorvexQueue::LoadKeptJobs() {
                 continue;
             }
             // Its search was ended by force with the queue: what it left goes.
-            if (pid > 0) RemoveScratch(job->resultsDirectory, QFileInfo(pidFile).lastModified());
+            if (pid > 0)
+                RemoveSearchScratch(job->resultsDirectory, QFileInfo(pidFile).lastModified());
         }
         // A job cut off by the end of the queue runs again.
         job->state = SorvexQueueJob::State::Waiting;
@@ -380,35 +353,24 @@ void CSorvexQueue::RunNext() {
         return;
     }
     const QString folder = JobFolder(next->id);
-    auto* process = new QProcess(this);
-    process->setProgram(next->commandNoList.first());
-    process->setArguments(
+    ProgramStart start;
+    start.program = next->commandNoList.first();
+    start.arguments =
         next->commandNoList.mid(1) +
         QStringList{QStringLiteral("-R") + JoinPath(folder, QString::fromLatin1(kListName)),
-                    QStringLiteral("-P") + JoinPath(folder, QString::fromLatin1(kParamsName))});
-    process->setWorkingDirectory(next->resultsDirectory);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
+                    QStringLiteral("-P") + JoinPath(folder, QString::fromLatin1(kParamsName))};
+    start.workingDirectory = next->resultsDirectory;
+    // What the program says is kept: a job that fails shows its last lines, as a direct run does.
+    start.keepOutput = true;
     // A search never outlives its queue, even one ended by force; asked to stop, it removes its
     // scratch folder as it ends.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    start.endWithParent = true;
     // The queue shows how far the search is from what the program reports.
     token_ = CNotifyServer::Instance().OpenRun(this);
-    if (!token_.isEmpty())
-        process->setProcessEnvironment(CNotifyServer::Instance().Environment(token_));
-    connect(process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        OnFinished(code, status == QProcess::CrashExit);
-    });
-    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) OnFinished(-1, true);
-    });
-    // Marked running before it starts, and by its process once it has: a queue started again
-    // while it runs does not run it a second time.
-    connect(process, &QProcess::started, this, [folder, process] {
-        WriteWhole(JoinPath(folder, QString::fromLatin1(kRunningName)),
-                   QByteArray::number(process->processId()));
-    });
+    if (!token_.isEmpty()) start.environment = CNotifyServer::Instance().Environment(token_);
+    auto* process = new CChildProcess(this);
+    connect(process, &CChildProcess::Finished, this,
+            [this](int code, bool crashed) { OnFinished(code, crashed); });
     runningId_ = next->id;
     runningSince_ = QDateTime::currentDateTime();
     runningFile_ = 0;
@@ -417,7 +379,24 @@ void CSorvexQueue::RunNext() {
     Record(*next);
     process_ = process;
     emit JobsChanged();
-    process->start();
+    QString failure;
+    if (!process->Start(start, &failure)) {
+        process_ = nullptr;
+        process->deleteLater();
+        if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(token_);
+        token_.clear();
+        next->state = SorvexQueueJob::State::Failed;
+        next->note = failure;
+        runningId_.clear();
+        Forget(*next);
+        emit JobsChanged();
+        RunNext();
+        return;
+    }
+    // Marked running before it starts, and by its process once it has: a queue started again
+    // while it runs does not run it a second time.
+    WriteWhole(JoinPath(folder, QString::fromLatin1(kRunningName)),
+               QByteArray::number(process->ProcessId()));
 }
 
 bool CSorvexQueue::Record(const SorvexQueueJob& job) const {
@@ -427,20 +406,23 @@ bool CSorvexQueue::Record(const SorvexQueueJob& job) const {
 
 void CSorvexQueue::OnFinished(int exitCode, bool crashed) {
     if (!process_) return;
-    process_->deleteLater();
+    CChildProcess* process = process_;
     process_ = nullptr;
+    process->deleteLater();
     if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(token_);
     token_.clear();
     for (SorvexQueueJob& job : jobs_) {
         if (job.id != runningId_) continue;
         // Ended by a signal, the search may have had no time to remove its scratch folder.
-        if (crashed) RemoveScratch(job.resultsDirectory, runningSince_);
+        if (crashed) RemoveSearchScratch(job.resultsDirectory, runningSince_);
         const bool ok = !crashed && exitCode == 0;
         job.state = ok ? SorvexQueueJob::State::Done : SorvexQueueJob::State::Failed;
-        if (!ok)
-            job.note = crashed
-                           ? QStringLiteral("the search program did not run to its end")
-                           : QStringLiteral("the search program ended with code %1").arg(exitCode);
+        // The program's own words and its exit status, as a direct run tells them.
+        if (!ok) {
+            QString name = QFileInfo(job.commandNoList.value(0)).fileName();
+            if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
+            job.note = process->EndText(name);
+        }
         Forget(job);
     }
     runningId_.clear();

@@ -29,9 +29,10 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QProcess;
 
 namespace zar {
+
+class CChildProcess;
 
 class CSorvexQueue : public QObject {
     Q_OBJECT
@@ -89,7 +90,7 @@ class CSorvexQueue : public QObject {
     QHash<QLocalSocket*, Connection> connections_;
     quint64 connectionsMade_ = 0;
     std::vector<SorvexQueueJob> jobs_;
-    QPointer<QProcess> process_;
+    QPointer<CChildProcess> process_;
     QString runningId_;
     QDateTime runningSince_;
     QString token_;       // of the notification channel, for the running search

@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
 
@@ -24,6 +26,7 @@ CSorvexQueueWindow::CSorvexQueueWindow(CSorvexQueue& queue, QWidget* parent)
     : QMainWindow(parent),
       queue_(queue),
       table_(new QTableWidget(this)),
+      details_(new QPlainTextEdit(this)),
       status_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("SORVEX Queue"));
     setObjectName(QStringLiteral("SorvexQueueWindow"));
@@ -35,7 +38,15 @@ CSorvexQueueWindow::CSorvexQueueWindow(CSorvexQueue& queue, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
-    setCentralWidget(table_);
+    details_->setReadOnly(true);
+    details_->setPlaceholderText(QStringLiteral("Why a job failed shows here when it is chosen."));
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(table_);
+    split->addWidget(details_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    setCentralWidget(split);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { ShowDetails(); });
     statusBar()->addWidget(status_, 1);
     resize(860, 320);
     connect(&queue_, &CSorvexQueue::JobsChanged, this, &CSorvexQueueWindow::Refresh);
@@ -74,22 +85,35 @@ void CSorvexQueueWindow::Refresh() {
             state += QStringLiteral(" (file %1, %2 %)")
                          .arg(queue_.RunningFile())
                          .arg(queue_.RunningPercent());
-        if (!job.note.isEmpty()) state += QStringLiteral(": ") + job.note;
+        // The first line in the table, the whole of it on the row and below the table.
+        if (!job.note.isEmpty())
+            state += QStringLiteral(": ") + job.note.section(QLatin1Char('\n'), 0, 0);
         const QString cells[] = {job.priority.isEmpty() ? QStringLiteral("Normal") : job.priority,
                                  state,
                                  FileNameOf(job.rawFile),
                                  FileNameOf(job.databasePath),
                                  job.resultsDirectory,
                                  job.submitted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
-        for (int column = 0; column < static_cast<int>(std::size(cells)); ++column)
-            table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+        for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setData(Qt::UserRole, job.note);
+            if (!job.note.isEmpty()) item->setToolTip(job.note);
+            table_->setItem(row, column, item);
+        }
     }
     table_->resizeColumnsToContents();
     const auto waiting = std::count_if(jobs.begin(), jobs.end(), [](const SorvexQueueJob* j) {
         return j->state == SorvexQueueJob::State::Waiting;
     });
+    ShowDetails();
     status_->setText(queue_.RunningJob() ? QStringLiteral("Searching; %1 waiting").arg(waiting)
                                          : QStringLiteral("Idle; %1 waiting").arg(waiting));
+}
+
+void CSorvexQueueWindow::ShowDetails() {
+    const QList<QTableWidgetItem*> chosen = table_->selectedItems();
+    details_->setPlainText(chosen.isEmpty() ? QString()
+                                            : chosen.front()->data(Qt::UserRole).toString());
 }
 
 }  // namespace zar

@@ -5,6 +5,7 @@
 #include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include "document/ZarMessages.h"
+#include "interpretation/DenovoEngine.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/Numbers.h"
 #include "platform/rawfile/VRawfile.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -190,6 +192,34 @@ TEST_F(MSnListPageTest, ARowClickHandsItsScansToTheDeNovoLoader) {
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join(QLatin1Char('|')).toStdString();
 }
 
+// An experiment picked in one run, then another run opened: the de novo settings' OK must not
+// hand the old run's scan numbers to the new run.
+TEST_F(MSnListPageTest, OpeningAnotherRunForgetsWhatWasPickedInTheOldOne) {
+    selectRows({3});
+    page().OnUseSelectedItems();
+    ASSERT_TRUE(page().SelectedScans().has_value());
+    ASSERT_EQ(scanNumbers(*page().SelectedScans()), (std::vector<int>{2, 3, 7, 8}));
+    QCoreApplication::processEvents();
+
+    // The other run has spectra under the same numbers, and no MS3 scans at all.
+    const QString plain =
+        WriteRun(dir_.path(), QStringLiteral("plain.mzML"),
+                 {Spectrum(1, 1, 0.5), Spectrum(2, 2, 1.0, {500.25}), Spectrum(3, 2, 1.1, {600.30}),
+                  Spectrum(7, 1, 1.5), Spectrum(8, 2, 1.6, {700.35})});
+    ASSERT_TRUE(f_.frame().OpenRun(plain));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page().SelectedScans().has_value());
+    EXPECT_TRUE(page().Grid()->GetSelectedRows().empty());
+
+    zartest::MessageTrap trap(&f_.frame(), {kMsgDenovoSpectraLoaded});
+    f_.frame().GetInfoBar()->ParseScanList();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(trap.caught().empty()) << "nothing is read by the old run's scan numbers";
+    EXPECT_EQ(f_.doc().GetDenovoEngine()->SpectraLoaded(), 0);
+    EXPECT_EQ(f_.doc().GetDenovoEngine()->CandidateCount(), 0);
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(MSnListPageTest, UseSelectedItemsHandsEachScanOnce) {
     zartest::MessageTrap trap(&f_.frame(), {kMsgDenovoSpectraLoaded});
     selectRows({2, 3});
@@ -288,6 +318,31 @@ TEST_F(MSnListPageTest, TheMarksFollowTheExperimentsNotTheRows) {
     EXPECT_TRUE(labels().isEmpty());
     EXPECT_TRUE(page().Grid()->GetSelectedRows().empty());
     EXPECT_FALSE(page().Grid()->currentIndex().isValid());
+}
+
+// On a first run the bar is as wide as the names of four-digit precursors need: they show whole,
+// with nothing to scroll sideways.
+TEST(MSnListPageWidth, TheNamesShowWholeAtTheBarsFirstWidth) {
+    zartest::ScopedConfigDir config;
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString run =
+        WriteRun(dir.path(), QStringLiteral("wide.mzML"),
+                 {Spectrum(1, 1, 0.5), Spectrum(2, 2, 1.0, {1299.58}),
+                  Spectrum(3, 3, 1.1, {1299.58, 1888.88}), Spectrum(4, 3, 1.2, {445.12, 623.45})});
+    FrameWithBar f;
+    EXPECT_GE(f.bar().width(), CInfoBar::TemplateSize().width());
+    ASSERT_TRUE(f.doc().OnOpenDocument(run));
+    f.bar().ShowPage(CInfoBar::kMSnBrowserPage);
+    QCoreApplication::processEvents();
+    CMSnListPage& page = f.bar().MSnListPage();
+    ASSERT_EQ(page.Rows().size(), 2u);
+    const QString longest = page.Rows().back().label;
+    ASSERT_EQ(longest, QStringLiteral("MS3 of 1299.58@35.0 1888.88@35.0"));
+    CMSnListGrid& grid = *page.Grid();
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
+    EXPECT_GE(grid.GetColWidth(1), grid.fontMetrics().horizontalAdvance(longest));
+    EXPECT_LE(grid.GetColWidth(1), grid.viewport()->width());
 }
 
 TEST(MSnListPageDemo, TheDemoRunsMs3PairsAndTheirScans) {

@@ -43,13 +43,14 @@ void drag(CInfoBar& bar, const std::vector<int>& xs) {
 
 }  // namespace
 
+// The template's size, widened where the MSn Browser's names need it (DefaultSize).
 TEST_F(BarTest, DockedAtTheLeftWithTheTemplateSizeOnAFirstRun) {
     FrameWithBar f;
     EXPECT_EQ(f.frame().dockWidgetArea(&f.bar()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(f.frame().GetInfoBar(), &f.bar());
     EXPECT_EQ(f.bar().windowTitle(), QStringLiteral("Info Bar"));
-    EXPECT_EQ(f.bar().DockedSize(), CInfoBar::TemplateSize());
-    EXPECT_EQ(f.bar().width(), CInfoBar::TemplateSize().width());
+    EXPECT_EQ(f.bar().DockedSize(), CInfoBar::DefaultSize());
+    EXPECT_EQ(f.bar().width(), CInfoBar::DefaultSize().width());
     EXPECT_EQ(f.bar().MinimumSize(), QSize(140, 140));
     EXPECT_EQ(f.bar().MaximumSize(), QSize(32767, 32767));
     // The sheet fills the bar but for the splitter side.
@@ -99,7 +100,7 @@ TEST_F(BarTest, ADraggedWidthOpensTheNextRun) {
     EXPECT_EQ(GetProfileInt(kSection, QStringLiteral("DockSizeCX"), 0), 264);
     // The floating size is kept beside it, untouched by a docked drag.
     EXPECT_EQ(GetProfileInt(kSection, QStringLiteral("FloatSizeCX"), 0),
-              CInfoBar::TemplateSize().width());
+              CInfoBar::DefaultSize().width());
 }
 
 TEST_F(BarTest, ADragEndingWhereItStartedChangesNothing) {
@@ -145,5 +146,5 @@ TEST_F(BarTest, PointerOverTheStripAndPressesElsewhere) {
     EXPECT_EQ(bar.GetDragState(), CResizeDlgBar::kIdle);
     EXPECT_TRUE(bar.TrackerRect().isNull());
     SendMouse(client(bar), QEvent::MouseButtonRelease, QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(bar.DockedSize(), CInfoBar::TemplateSize());
+    EXPECT_EQ(bar.DockedSize(), CInfoBar::DefaultSize());
 }

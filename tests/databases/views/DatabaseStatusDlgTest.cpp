@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -212,6 +213,29 @@ TEST_F(DatabaseStatusDlgTest, NothingToLookUpEndsAtOnceWithTheBusyFlagCleared) {
     EXPECT_TRUE(view.searching.empty());
     finish();
     EXPECT_TRUE(caught.empty());
+}
+
+// A look-up that fails tells why in a box of the program, never from its worker: also when the
+// end of the look-up deletes this dialog first, as the view does on 0x40B6.
+TEST_F(DatabaseStatusDlgTest, AFailedLookUpIsToldOnceTheEndHasDeletedTheDialog) {
+    ASSERT_TRUE(QFile::remove(dir.filePath("db.fasta")));
+    window.messageMap().on(kMsgDatabaseSearchEnded, [this](const Message& msg) {
+        caught.push_back({msg.message, msg.wParam, std::any()});
+        dialog.reset();
+        return LRESULT(0);
+    });
+    ASSERT_TRUE(dialog->StartSearch(CDatabaseStatusDlg::kSearchBySequence));
+    dialog->Wait();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "nothing is shown from the worker";
+    QDeadlineTimer deadline(zartest::kWorkWaitMs);
+    while (boxes.texts().isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(numbers(), (std::vector<unsigned>{0x40B6}));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Unable to open the database\n"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_EQ(boxes.shown()[0].style & MB_ICONMASK, unsigned(MB_ICONEXCLAMATION));
 }
 
 // A look-up in a 200 MB FASTA file (the real 9,439-protein database repeated) shows its

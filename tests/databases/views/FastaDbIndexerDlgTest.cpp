@@ -9,6 +9,7 @@
 #include "search/views/TerminalModificationGrid.h"
 
 #include "tests/databases/DatabaseTestUtil.h"
+#include "tests/search/BoxPrompt.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -56,7 +57,7 @@ class TestIndexerDlg : public CFastaDbIndexerDlg {
     }
 };
 
-class RecordingPrompt : public InvalidParamsPrompt {
+class RecordingPrompt : public searchtest::BoxPrompt {
   public:
     InvalidParamsOption answer = InvalidParamsOption::LeaveFile;
     QStringList asked;
@@ -371,8 +372,14 @@ TEST_F(IndexerTest, ClosingDuringABuildAsksToStopIt) {
 
     boxes_.answerNext(IDYES);
     dialog->reject();
+    // The window does not wait for the builder: it says so and closes once the builder ended.
+    EXPECT_TRUE(dialog->IsBuilding()) << "no wait on the window's thread";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->StatusLabel()->text(), "Stopping the build...");
+    EXPECT_FALSE(dialog->GetDlgItem(1)->isEnabled());
+    dialog->reject();  // asked again while it stops: nothing more is asked
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, zartest::kWorkWaitMs));
     EXPECT_FALSE(dialog->IsBuilding());
-    EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(QFile::exists(marks.filePath("stopped"))) << "asked to stop, not killed";
     EXPECT_EQ(boxes_.texts().size(), 2) << "a stopped build reports nothing more";
 }

@@ -113,6 +113,21 @@ TEST(FastaIndexDlg, AnExistingIndexIsKeptWhenTheUserSaysNo) {
     EXPECT_EQ(boxes.texts()[0], "An index file already exists for the database\n\n" + fasta +
                                     "\n\nDo you want to replace it?");
     EXPECT_EQ(dbtest::ReadFile(fasta + ".idx"), "old");
+
+    // A yes replaces it; a database without an index is indexed without a question.
+    boxes.clear();
+    boxes.answerNext(IDYES);
+    dialog.OnOK();
+    dialog.WaitForBuild();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(dbtest::ReadIndex(fasta + ".idx").size(), 2u);
+    boxes.clear();
+    const QString fresh = dbtest::WriteFile(dir, "fresh.fasta", ">a\nK\n");
+    dialog.SetDatabaseName(fresh);
+    dialog.OnOK();
+    dialog.WaitForBuild();
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(dbtest::ReadIndex(fresh + ".idx").size(), 2u);
 }
 
 TEST(FastaIndexDlg, AFailureIsShownInTheStatusText) {

@@ -18,6 +18,8 @@
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/TextFile.h"
 #include "platform/grid/GridRichText.h"
+#include "spectrumviews/views/IonListGrid.h"
+#include "spectrumviews/views/PepmatchView.h"
 #include "spectrumviews/views/TraceView.h"
 
 #include "platform/rawfile/VRawfile.h"
@@ -474,6 +476,64 @@ TEST_F(PepmapViewTest, ALineEndOfTheSequenceFileIsNoResidue) {
         }
     }
     EXPECT_TRUE(last) << "the protein's last piece is listed";
+}
+
+// File > Open Sequence File over a digest: a file that holds no sequence is refused by name and
+// changes nothing; a sequence replaces the old one and its digest, which belonged to the old one.
+TEST_F(PepmapViewTest, OpenSequenceFileRefusesWhatIsNoSequenceAndDropsTheOldDigest) {
+    PepmapWindow w;
+    CPepmapView* view = w.ShowDigestOf(DemoProteinSequence(kMyoglobin));
+    ASSERT_NE(view, nullptr);
+    const int rows = w.engine().PeptideCount();
+    ASSERT_GT(rows, 5);
+    const QString myoglobin = view->Sequence();
+
+    zartest::MessageBoxCapture boxes;
+    const QString run = DemoRunPath();
+    EXPECT_FALSE(w.frame().OpenSequenceFile(run));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("The file\n" + run + "\nholds no sequence: line 1"))
+        << boxes.texts()[0].toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.doc().GetSequence(), myoglobin);
+    EXPECT_EQ(w.engine().PeptideCount(), rows) << "a refused file leaves the digest";
+
+    boxes.clear();
+    QTemporaryDir dir;
+    const QString pep = dir.filePath("peptide.pep");
+    ASSERT_TRUE(WriteTextFileAtomically(pep, ">sp|X|PEPTIDE a FASTA entry\nPEPTIDEKAAR\n"));
+    ASSERT_TRUE(w.frame().OpenSequenceFile(pep));
+    ASSERT_TRUE(WaitFor([&] { return view->Sequence() == "PEPTIDEKAAR"; }, zartest::kWorkWaitMs));
+    EXPECT_FALSE(w.engine().HasDigest());
+    ASSERT_TRUE(
+        WaitFor([&] { return view->Grid()->GetValueRowCol(1, 1).isEmpty(); }, zartest::kWorkWaitMs))
+        << "the old digest's rows go";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+}
+
+// With the Pepmatch layout shown the sequence of a file reaches its table and enables Options and
+// Update, as the sequence editor's does.
+TEST_F(PepmapViewTest, OpenSequenceFileReachesPepmatchToo) {
+    PepmapWindow w;
+    w.doc().SetSequence(QString());
+    w.frame().UpdateCommandUI();
+    w.frame().RunCommand(ID_VIEW_PEPMATCH);
+    QCoreApplication::processEvents();
+    auto* pepmatch = w.frame().findChild<CPepmatchView*>();
+    ASSERT_NE(pepmatch, nullptr);
+    ASSERT_TRUE(pepmatch->Sequence().isEmpty());
+    EXPECT_FALSE(pepmatch->Button(CPepmatchView::kUpdateId)->isEnabled());
+
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString pep = dir.filePath("peptide.pep");
+    ASSERT_TRUE(WriteTextFileAtomically(pep, "peptidek\n"));
+    ASSERT_TRUE(w.frame().OpenSequenceFile(pep));
+    ASSERT_TRUE(WaitFor([&] { return pepmatch->Sequence() == "PEPTIDEK"; }, zartest::kWorkWaitMs));
+    EXPECT_EQ(pepmatch->Grid()->GetValueRowCol(1, 1).trimmed(), "P");
+    EXPECT_TRUE(pepmatch->Button(CPepmatchView::kOptionsId)->isEnabled());
+    EXPECT_TRUE(pepmatch->Button(CPepmatchView::kUpdateId)->isEnabled());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
 TEST_F(PepmapViewTest, TheWorkbookHoldsEveryColumnAndTheUserLearnsWhereItWent) {

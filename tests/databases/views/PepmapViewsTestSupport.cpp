@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,16 +56,6 @@ QString DemoProteinSequence(const char* reference) {
     const std::vector<DemoProtein> targets = DemoTargetProteins();
     const int k = DemoTargetIndex(QString::fromLatin1(reference));
     return k < 0 ? QString() : targets[static_cast<std::size_t>(k)].sequence;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 PepmapWindow::PepmapWindow() {

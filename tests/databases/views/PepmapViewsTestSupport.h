@@ -24,8 +24,7 @@ const zar::DemoRun& DemoRunData();
 // The sequence of a target of the demo sample by its reference.
 QString DemoProteinSequence(const char* reference);
 
-// Runs the event loop until the condition holds or the time is up; whether it holds.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = zartest::kWorkWaitMs);
+using zartest::WaitFor;
 
 // A main window over a document with the demo run open, the plotting server registered in a
 // settings folder of the window's own.

@@ -51,6 +51,15 @@ void Choose(CSequenceCalcDlg& dialog, const QString& sequence, bool mono, bool a
     qobject_cast<QCheckBox*>(dialog.GetDlgItem(CSequenceCalcDlg::kShowYId))->setChecked(y);
 }
 
+// Shows the dialog with the focus in its sequence, as a user about to type finds it.
+QLineEdit* ShowForTyping(CSequenceCalcDlg& dialog) {
+    dialog.Create(nullptr);
+    dialog.show();
+    QLineEdit* edit = dialog.SequenceEdit();
+    edit->setFocus();
+    return edit;
+}
+
 }  // namespace
 
 TEST_F(SequenceCalcTest, GlycylAlanineWithEverySeries) {
@@ -65,8 +74,8 @@ TEST_F(SequenceCalcTest, GlycylAlanineWithEverySeries) {
     dialog.OnUpdate();
     EXPECT_EQ(dialog.WeightLabel()->text(), "Weight: 147.08");
     EXPECT_EQ(dialog.LengthLabel()->text(), "Length: 2");
-    // The residues' mass per residue: (57.0214636 + 71.0371136) / 2.
-    EXPECT_EQ(dialog.AverageMassLabel()->text(), "Average mass: 64.03");
+    // The singly protonated residues per residue: (1.007825 + 57.0214636 + 71.0371136) / 2.
+    EXPECT_EQ(dialog.AverageMassLabel()->text(), "Average mass: 64.53");
     const CVXSpec& plotted = dialog.PlottedSpectrum();
     EXPECT_EQ(plotted.GetPeakCount(), 8);
     EXPECT_NEAR(plotted.header.data.dLowMass, 58.0292886 - 27.994915 - 10.0, 1e-7);
@@ -102,10 +111,7 @@ TEST_F(SequenceCalcTest, EmptySequenceKeepsThePlotAndTheMassPerResidue) {
 TEST_F(SequenceCalcTest, TheSequenceTakesResidueLettersOnly) {
     ASSERT_TRUE(server_->ok());
     CSequenceCalcDlg dialog(nullptr);
-    dialog.Create(nullptr);
-    dialog.show();
-    QLineEdit* edit = dialog.SequenceEdit();
-    edit->setFocus();
+    QLineEdit* edit = ShowForTyping(dialog);
     // Digits, blanks and marks are no residues: their keys do nothing, nor does their paste.
     QTest::keyClicks(edit, QStringLiteral("ga 1!k"));
     EXPECT_EQ(edit->text(), QStringLiteral("gak"));
@@ -115,9 +121,28 @@ TEST_F(SequenceCalcTest, TheSequenceTakesResidueLettersOnly) {
     QApplication::clipboard()->setText(QStringLiteral("XBZ"));
     edit->paste();
     EXPECT_EQ(edit->text(), QStringLiteral("gakXBZ"));
+    // J and U are letters without a mass: kept as typed, counted in the length.
+    QTest::keyClicks(edit, QStringLiteral("jU"));
+    EXPECT_EQ(edit->text(), QStringLiteral("gakXBZjU"));
     qobject_cast<QCheckBox*>(dialog.GetDlgItem(CSequenceCalcDlg::kShowBId))->setChecked(true);
     dialog.OnUpdate();
-    EXPECT_EQ(dialog.LengthLabel()->text(), "Length: 6");
+    EXPECT_EQ(dialog.LengthLabel()->text(), "Length: 8");
+}
+
+// Letters without a mass add nothing to any sum but count in the length and make peaks.
+TEST_F(SequenceCalcTest, LettersWithoutAMassCountInTheLengthOnly) {
+    ASSERT_TRUE(server_->ok());
+    CSequenceCalcDlg dialog(nullptr);
+    QLineEdit* edit = ShowForTyping(dialog);
+    Choose(dialog, QString(), true, false, true, false);
+    QTest::keyClicks(edit, QStringLiteral("GJAU"));
+    ASSERT_EQ(edit->text(), QStringLiteral("GJAU"));
+    dialog.OnUpdate();
+    EXPECT_EQ(dialog.LengthLabel()->text(), "Length: 4");
+    EXPECT_EQ(dialog.WeightLabel()->text(), "Weight: 147.08") << "the weight of GA";
+    // 129.0664022 / 4
+    EXPECT_EQ(dialog.AverageMassLabel()->text(), "Average mass: 32.27");
+    EXPECT_EQ(dialog.PlottedSpectrum().GetPeakCount(), 4 * 2) << "each letter makes its b ions";
 }
 
 TEST_F(SequenceCalcTest, TheBBoxShowsAndHidesTheBIons) {

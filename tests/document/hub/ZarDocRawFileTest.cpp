@@ -221,8 +221,11 @@ TEST_F(ZarDocRawFile, ARunOpenedElsewhereIsTakenAsTheDocumentsOwn) {
     EXPECT_FALSE(failed->open(missing));
     EXPECT_FALSE(doc.OnOpenDocument(missing, std::move(failed)));
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Error - failed to open raw file.")));
-    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("does not exist")));
+    // The reader's reason first, then the fixed words.
+    EXPECT_EQ(boxes.texts()[0],
+              QStringLiteral("The file \"%1\" does not exist.\n\nError - failed to open raw file."
+                             "\nThe raw file may be a newer revision or damaged.")
+                  .arg(missing));
     EXPECT_EQ(doc.GetRawFile(), opened) << "the open run stays";
     EXPECT_EQ(doc.GetRawFilePath(), path);
 }

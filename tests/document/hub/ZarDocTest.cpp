@@ -190,8 +190,8 @@ TEST(ZarDoc, FailedOpenIsReportedAndKeepsWhatWasOpen) {
     const QString bad = writeBrokenRun(dir);
     EXPECT_FALSE(doc.OnOpenDocument(bad));
     ASSERT_FALSE(boxes.shown().empty());
-    EXPECT_TRUE(
-        boxes.texts().last().startsWith(QStringLiteral("Error - failed to open raw file.")));
+    EXPECT_TRUE(boxes.texts().last().endsWith(QStringLiteral(
+        "\n\nError - failed to open raw file.\nThe raw file may be a newer revision or damaged.")));
     EXPECT_FALSE(frame.calls.contains(QStringLiteral("Recent ") + bad))
         << "no recent-file entry for a failure";
     EXPECT_FALSE(frame.calls.contains(QStringLiteral("ShowPlotLayout")))
@@ -498,4 +498,47 @@ TEST(ZarDoc, FooterWithoutTextsPutsTheFileLeftAndThePageRight) {
     };
     EXPECT_TRUE(inked(20, 60));
     EXPECT_TRUE(inked(520, 580));
+}
+
+namespace {
+
+// The fixture folder's results read into the document's search-engine set.
+void LoadResults(CZarDoc& doc) {
+    CSorvexResults& set = *doc.GetSorvexResults();
+    set.SetRawFilePath(QStringLiteral("run.raw"));
+    ASSERT_TRUE(set.Initialize());
+    ASSERT_TRUE(set.ReadResults(zartest::DataPath(QStringLiteral("document/sorvex"))));
+    ASSERT_GT(set.GetHitCount(), 0);
+    ASSERT_FALSE(set.GetProteins().empty());
+}
+
+struct LoadingFrame : FakeFrame {
+    bool IsLoadingResults() const override { return true; }
+};
+
+}  // namespace
+
+// File > New keeps nothing of the last document: its results go, and the memory they held with
+// them. A set that a worker is still loading is told to stop, not emptied under it.
+TEST(ZarDoc, ANewDocumentLetsGoOfTheResults) {
+    zartest::ScopedConfigDir config;
+    CZarDoc doc;
+    FakeFrame frame;
+    doc.SetFrame(&frame);
+    LoadResults(doc);
+    doc.OnNewDocument();
+    // The Dta list named the files of those results.
+    EXPECT_TRUE(frame.calls.contains(QStringLiteral("ResetInfoBar")));
+    const CSorvexResults& set = *doc.GetSorvexResults();
+    EXPECT_EQ(set.GetHitCount(), 0);
+    EXPECT_EQ(set.GetCapacity(), 0);
+    EXPECT_TRUE(set.GetProteins().empty());
+
+    LoadingFrame loading;
+    doc.SetFrame(&loading);
+    LoadResults(doc);
+    doc.OnNewDocument();
+    EXPECT_GT(doc.GetSorvexResults()->GetHitCount(), 0);
+    EXPECT_TRUE(doc.GetSorvexResults()->IsCancelled());
+    doc.SetFrame(nullptr);
 }

@@ -18,21 +18,8 @@ using namespace zar;
 
 namespace denovotest {
 
-DenovoFrame::DenovoFrame() {
-    ResetRegistryCache();
-    EXPECT_EQ(RegisterServerLibrary(QFileInfo(QStringLiteral(ZAR_PLOT_LIBRARY)).absoluteFilePath(),
-                                    false),
-              S_OK);
-    // The real panes, before the frame fills the rest of the layouts with stand-ins.
-    RegisterSpectrumViews();
-    RegisterDenovoViews();
-    frame_ = std::make_unique<infobartest::FrameWithBar>();
-    frame_->frame().resize(1280, 900);
-}
-
-DenovoFrame::~DenovoFrame() {
-    frame_.reset();
-    ResetRegistryCache();
+DenovoFrame::DenovoFrame() : InterpretationFrame(1280, 900) {
+    EXPECT_TRUE(ok());
 }
 
 bool DenovoFrame::Open(const QString& path) {
@@ -58,15 +45,15 @@ T* PaneOf(CMainFrame& frame, const char* name) {
 }  // namespace
 
 CDenovoView* DenovoFrame::CandidateView() const {
-    return PaneOf<CDenovoView>(frame_->frame(), CDenovoView::kClassName);
+    return PaneOf<CDenovoView>(frame(), CDenovoView::kClassName);
 }
 
 CDenovoScatterView* DenovoFrame::ScatterView() const {
-    return PaneOf<CDenovoScatterView>(frame_->frame(), CDenovoScatterView::kClassName);
+    return PaneOf<CDenovoScatterView>(frame(), CDenovoScatterView::kClassName);
 }
 
 CDenovoSpecView* DenovoFrame::SpecView() const {
-    return PaneOf<CDenovoSpecView>(frame_->frame(), CDenovoSpecView::kClassName);
+    return PaneOf<CDenovoSpecView>(frame(), CDenovoSpecView::kClassName);
 }
 
 void DenovoFrame::ClickSequence(int row) {

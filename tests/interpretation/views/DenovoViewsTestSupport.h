@@ -3,7 +3,7 @@
 // settings, the de novo and spectrum panes known to the layouts, and a main frame with its Info
 // Bar; runs of the demo data set and of the real example data.
 
-#include "tests/app/infobar/InfoBarTestSupport.h"
+#include "tests/interpretation/views/InterpretationFrame.h"
 
 #include "interpretation/views/DenovoScatterView.h"
 #include "interpretation/views/DenovoSpecView.h"
@@ -18,16 +18,10 @@
 
 namespace denovotest {
 
-// Registers the plotting server and the panes, then makes the frame.
-class DenovoFrame {
+// The interpretation tests' main window, with the de novo layout's steps.
+class DenovoFrame : public interpviewstest::InterpretationFrame {
   public:
     DenovoFrame();
-    ~DenovoFrame();
-
-    zar::CZarDoc& doc() { return frame_->doc(); }
-    zar::CMainFrame& frame() { return frame_->frame(); }
-    zar::CInfoBar& bar() { return frame_->bar(); }
-    zartest::MessageBoxCapture& boxes() { return boxes_; }
 
     // Opens a run as File > Open does; false when it cannot be read.
     bool Open(const QString& path);
@@ -39,11 +33,6 @@ class DenovoFrame {
     zar::CDenovoSpecView* SpecView() const;
     // Clicks the sequence cell of a grid row (1-based) and lets the posted messages arrive.
     void ClickSequence(int row);
-
-  private:
-    zartest::ScopedConfigDir config_;
-    zartest::MessageBoxCapture boxes_;
-    std::unique_ptr<infobartest::FrameWithBar> frame_;
 };
 
 // The demo peptide the pane tests sequence, and the y ion of its MS3 experiment.

@@ -110,9 +110,9 @@ TEST(ZarmassDemoScan, AutomaticFindsTheSeriesAndItsMolecularWeight) {
     const double mw = MwOf(sheet->MwText());
     EXPECT_NEAR(mw, intact.run.intactMass, 1.0) << sheet->MwText().toStdString();
     // The text shows in the Info Bar's ZARMASS Results page, with one row per ion of the series.
-    ASSERT_TRUE(f.bar()->ZarmassAverageMwText());
-    EXPECT_EQ(f.bar()->ZarmassAverageMwText()->text(), sheet->MwText());
-    std::vector<int> charges = ListedCharges(*f.bar());
+    ASSERT_TRUE(f.bar().ZarmassAverageMwText());
+    EXPECT_EQ(f.bar().ZarmassAverageMwText()->text(), sheet->MwText());
+    std::vector<int> charges = ListedCharges(f.bar());
     std::sort(charges.begin(), charges.end());
     for (int z = kDemoIntactChargeLow; z <= kDemoIntactChargeHigh; ++z)
         EXPECT_TRUE(std::binary_search(charges.begin(), charges.end(), z)) << "charge " << z;
@@ -135,8 +135,8 @@ TEST(ZarmassDemoScan, AutomaticFindsTheSeriesAndItsMolecularWeight) {
     EXPECT_EQ(boxes.texts(),
               QStringList{QStringLiteral("Unable to calculate the molecular weight")});
     EXPECT_EQ(sheet->MwText(), QStringLiteral("Avg MW:"));
-    EXPECT_EQ(f.bar()->ZarmassAverageMwText()->text(), QStringLiteral("Avg MW:"));
-    EXPECT_TRUE(ListedCharges(*f.bar()).empty());
+    EXPECT_EQ(f.bar().ZarmassAverageMwText()->text(), QStringLiteral("Avg MW:"));
+    EXPECT_TRUE(ListedCharges(f.bar()).empty());
 }
 
 // The intact scan is a profile scan: a click on the apex of one of the protein's ions picks that
@@ -320,7 +320,7 @@ TEST(ZarmassDemoScan, DeconvolutionPicksReTransformsAndCancelKeepsTheResult) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_NEAR(MwOf(sheet->MwText()), intact.run.intactMass, 1.0) << sheet->MwText().toStdString();
-    EXPECT_GE(ListedCharges(*f.bar()).size(), 8u);
+    EXPECT_GE(ListedCharges(f.bar()).size(), 8u);
     // The deconvoluted pane still shows the deconvoluted spectrum, not the scan it came from.
     EXPECT_EQ(deconv->Spectrum().peaks.size(), 15000u);
     EXPECT_EQ(deconv->Spectrum().header.data.dLowMass, 5000.0);

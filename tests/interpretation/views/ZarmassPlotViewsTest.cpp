@@ -74,7 +74,7 @@ void Deconvolute(CZarDoc& doc) {
     scan.retentionTime = 1.5;
     scan.filter = QStringLiteral("FTMS + c ESI Full ms [500.00-2000.00]");
     CZarmassTransform* engine = doc.GetZarmassTransform();
-    ASSERT_TRUE(engine->PrepareTransform(params, Series(), scan));
+    ASSERT_TRUE(engine->PrepareTransform(params, Series(), scan).ok());
     ASSERT_TRUE(engine->AcceptTransform(RunZarmassTransform(engine->MakeTransformJob())));
 }
 

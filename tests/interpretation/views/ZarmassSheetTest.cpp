@@ -203,14 +203,15 @@ TEST(ZarmassPages, AFailedFitShowsNoWeight) {
     params.mz[1] = 1063.5;
     const std::vector<PeakRecord> peaks = {{1001.0, 10.0, 0, 0}, {1063.5, 12.0, 0, 0}};
     ASSERT_TRUE(engine.SetInputPeaks(params, peaks, ZarmassScanInfo()));
-    ASSERT_TRUE(engine.CalculateMW(kZarmassModeManual));
+    ASSERT_TRUE(engine.CalculateMW(kZarmassModeManual).ok());
     EXPECT_EQ(AverageMwText(engine), QStringLiteral("Avg MW: 17000.00 +/- 0.00"));
     // A charge ratio far from a whole number: no fit, and no weight shown.
     params.mz[1] = 1061.6;  // a ratio of 17.5
     ASSERT_TRUE(engine.SetInputPeaks(params, peaks, ZarmassScanInfo()));
-    EXPECT_FALSE(engine.CalculateMW(kZarmassModeManual));
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("Unable to calculate the molecular weight")});
+    const Status failed = engine.CalculateMW(kZarmassModeManual);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.text, QStringLiteral("Unable to calculate the molecular weight"));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "the page that asked shows it";
     EXPECT_EQ(AverageMwText(engine), QStringLiteral("Avg MW:"));
 }
 

@@ -1,11 +1,8 @@
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
 
-#include "interpretation/views/RegisterZarmassViews.h"
 #include "platform/rawfile/RunFileWriter.h"
-#include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace zar;
@@ -47,34 +44,10 @@ bool SelectScan(CZarDoc& doc, int scan) {
     return true;
 }
 
-ZarmassFrame::ZarmassFrame() {
-    server_ = std::make_unique<viewstest::RegisteredPlotServer>();
-    RegisterSpectrumViews();
-    RegisterZarmassViews();
-    doc_ = std::make_unique<CZarDoc>();
-    frame_ = std::make_unique<CMainFrame>(doc_.get());
-    frame_->resize(1100, 800);
-    bar_ = CreateInfoBar(*frame_);
-    frame_->show();
+ZarmassFrame::ZarmassFrame() : InterpretationFrame(1100, 800) {
     const IntactRun& run = DemoIntactRun();
-    ok_ = server_->ok() && bar_ && !run.path.isEmpty() && doc_->OnOpenDocument(run.path) &&
-          SelectScan(*doc_, run.run.intactScan);
-}
-
-ZarmassFrame::~ZarmassFrame() {
-    frame_.reset();
-    doc_.reset();
-    server_.reset();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    ok_ = InterpretationFrame::ok() && !run.path.isEmpty() && doc().OnOpenDocument(run.path) &&
+          SelectScan(doc(), run.run.intactScan);
 }
 
 }  // namespace zarmassviewstest

@@ -8,7 +8,7 @@
 #include "document/hub/ZarDoc.h"
 #include "tools/demo/DemoRun.h"
 
-#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/interpretation/views/InterpretationFrame.h"
 
 #include <QString>
 
@@ -30,26 +30,17 @@ const IntactRun& DemoIntactRun();
 // The document's current scan becomes this one; false when the run has no such scan.
 bool SelectScan(zar::CZarDoc& doc, int scan);
 
-// The plotting server, a document with the intact run open, a shown main frame with its Info
-// Bar, the spectrum and deconvolution panes registered.
-class ZarmassFrame {
+// The interpretation tests' main window with the intact run open at its intact scan.
+class ZarmassFrame : public interpviewstest::InterpretationFrame {
   public:
     ZarmassFrame();
-    ~ZarmassFrame();
+    // The server is registered and the intact scan is the current one.
     bool ok() const { return ok_; }
-    zar::CZarDoc& doc() { return *doc_; }
-    zar::CMainFrame& frame() { return *frame_; }
-    zar::CInfoBar* bar() { return bar_; }
 
   private:
-    std::unique_ptr<viewstest::RegisteredPlotServer> server_;
-    std::unique_ptr<zar::CZarDoc> doc_;
-    std::unique_ptr<zar::CMainFrame> frame_;
-    zar::CInfoBar* bar_ = nullptr;
     bool ok_ = false;
 };
 
-// Runs the event loop until the condition holds or the time is up; whether it holds.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = zartest::kWorkWaitMs);
+using zartest::WaitFor;
 
 }  // namespace zarmassviewstest

@@ -35,15 +35,30 @@ TEST(NumberValidatorTest, TypingHoldsToNumbersAndKeepsThemAsTyped) {
     // A number outside the limits stays as typed, so that the check on the way in tells the
     // limits: refusing the key would leave another number ("20" as "2") without a word.
     const Case cases[] = {
-        {1, 15, 0, "7", QValidator::Acceptable},    {1, 15, 0, "15", QValidator::Acceptable},
-        {1, 15, 0, "16", QValidator::Intermediate}, {1, 15, 0, "0", QValidator::Intermediate},
-        {1, 15, 0, "-", QValidator::Intermediate},  {1, 15, 0, "-3", QValidator::Intermediate},
+        {1, 15, 0, "7", QValidator::Acceptable},
+        {1, 15, 0, "15", QValidator::Acceptable},
+        {1, 15, 0, "16", QValidator::Intermediate},
+        {1, 15, 0, "0", QValidator::Intermediate},
+        {1, 15, 0, "-", QValidator::Intermediate},
+        {1, 15, 0, "-3", QValidator::Intermediate},
         {1, 15, 0, "1.5", QValidator::Invalid},  // whole numbers only
-        {1, 15, 0, "abc", QValidator::Invalid},     {1, 15, 0, "1x", QValidator::Invalid},
-        {-5, 5, 2, "-", QValidator::Intermediate},  {-5, 5, 2, "-4.25", QValidator::Acceptable},
-        {-5, 5, 2, "-6", QValidator::Intermediate}, {-5, 5, 2, "4.255", QValidator::Acceptable},
-        {0, 10, 1, "20", QValidator::Intermediate}, {0, 100, 2, "100.5", QValidator::Intermediate},
-        {0, 100, 2, "", QValidator::Intermediate},  {100, 2000, 2, "5", QValidator::Intermediate},
+        {1, 15, 0, "abc", QValidator::Invalid},
+        {1, 15, 0, "1x", QValidator::Invalid},
+        {-5, 5, 2, "-", QValidator::Intermediate},
+        {-5, 5, 2, "-4.25", QValidator::Acceptable},
+        {-5, 5, 2, "-6", QValidator::Intermediate},
+        {-5, 5, 2, "4.255", QValidator::Acceptable},
+        {0, 10, 1, "20", QValidator::Intermediate},
+        {0, 100, 2, "100.5", QValidator::Intermediate},
+        {0, 100, 2, "", QValidator::Intermediate},
+        {100, 2000, 2, "5", QValidator::Intermediate},
+        // The exponent form is typed as it stands: its "e" is never dropped ("1e300" as 1300).
+        {0, 1e20, 2, "1e", QValidator::Intermediate},
+        {0, 1e20, 2, "1e300", QValidator::Intermediate},
+        {0, 1e20, 2, "2.5E5", QValidator::Acceptable},
+        {0, 1e20, 2, "1e-", QValidator::Intermediate},
+        {1, 15, 0, "1e1", QValidator::Intermediate},  // whole numbers are read without one
+        {0, 1e20, 2, "1e3e", QValidator::Invalid},
     };
     for (const Case& c : cases) {
         CNumberValidator v(c.lower, c.upper, c.decimals, nullptr);
@@ -54,23 +69,41 @@ TEST(NumberValidatorTest, TypingHoldsToNumbersAndKeepsThemAsTyped) {
     }
 }
 
-TEST(NumberValidatorTest, TypedDigitsPastTheLimitReachTheFieldAndAreRefusedOnTheWayIn) {
-    zartest::MessageBoxCapture boxes;
-    QWidget window;
-    auto* form = new QFormLayout(&window);
-    auto* edit = new CDoubleEditCtrl(&window);
-    form->addRow(QStringLiteral("&Daltons:"), edit);
-    edit->Initialize(0.3, 0.0, 10.0, 6, 1, 1, 0);
-    edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("20"));
-    EXPECT_EQ(edit->text(), QStringLiteral("20"));
-    double value = 0.3;
-    CDataExchange dx(true);
-    DDX_Double(dx, edit, value);
-    EXPECT_TRUE(dx.Failed());
-    EXPECT_DOUBLE_EQ(value, 0.3);
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("Daltons: Please enter a number between 0 and 10.")});
+// What is typed reaches the field as typed, digits past the limits and exponents alike, and is
+// taken on the way in or refused with the field's name and its limits: never read as another
+// number ("1e300" as 1300).
+TEST(NumberValidatorTest, TypedNumbersReachTheFieldAsTypedAndAreTakenOrRefusedByName) {
+    struct Case {
+        const char* label;
+        double value, lower, upper;
+        const char* typed;
+        double taken;  // the value read back, or the old one when refused
+        const char* told;
+    } cases[] = {
+        {"&Daltons:", 0.3, 0.0, 10.0, "20", 0.3,
+         "Daltons: Please enter a number between 0 and 10."},
+        {"T&hreshold:", 100000.0, 0.0, 1e20, "1e300", 100000.0,
+         "Threshold: Please enter a number between 0 and 1e+20."},
+        {"T&hreshold:", 100000.0, 0.0, 1e20, "2.5e5", 250000.0, ""},
+    };
+    for (const Case& c : cases) {
+        zartest::MessageBoxCapture boxes;
+        QWidget window;
+        auto* form = new QFormLayout(&window);
+        auto* edit = new CDoubleEditCtrl(&window);
+        form->addRow(QString::fromLatin1(c.label), edit);
+        edit->Initialize(c.value, c.lower, c.upper, 24, 2);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        double value = c.value;
+        CDataExchange dx(true);
+        DDX_Double(dx, edit, value);
+        EXPECT_EQ(dx.Failed(), *c.told != '\0') << c.typed;
+        EXPECT_DOUBLE_EQ(value, c.taken) << c.typed;
+        EXPECT_EQ(boxes.texts(), *c.told ? QStringList{QString::fromLatin1(c.told)} : QStringList())
+            << c.typed;
+    }
 }
 
 TEST(DoubleEditCtrlTest, ValueOutsideTheLimitsIsNotReadBack) {

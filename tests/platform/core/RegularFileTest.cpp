@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -132,4 +133,59 @@ TEST_F(RegularFileTest, TheLineReaderNeverWaitsForAWriter) {
         return 0;
     });
     EXPECT_EQ(result, 0) << (result == zartest::kChildHung ? "it waited" : "");
+}
+
+// A name that gives no file says what stands there, in its own words: a missing file is not
+// mistaken for a loop of links or for a file whose name is not UTF-8 text, nor either of those
+// for a missing file.
+TEST_F(RegularFileTest, AnUnreadableNameSaysWhatStandsThere) {
+    const QString loopA = dir.path() + "/loop-a";
+    const QString loopB = dir.path() + "/loop-b";
+    ASSERT_TRUE(QFile::link(loopB, loopA));
+    ASSERT_TRUE(QFile::link(loopA, loopB));
+    const QString dangling = dir.path() + "/dangling";
+    ASSERT_TRUE(QFile::link(dir.path() + "/gone.mzML", dangling));
+    // A file whose name holds a byte that is not UTF-8, as a name given as text reaches it.
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/run\xe9.mgf";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString notUtf8 = QFile::decodeName(latin1);
+    ASSERT_TRUE(notUtf8.contains(QChar::ReplacementCharacter));
+    const QString missingNotUtf8 = QFile::decodeName(QFile::encodeName(dir.path()) + "/no\xe9.mgf");
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {text, ""},
+        {dir.path() + "/link-to-text", ""},
+        {"", "No file name was given."},
+        {dir.path() + "/missing", "The file \"" + dir.path() + "/missing\" does not exist."},
+        {missingNotUtf8, "The file \"" + missingNotUtf8 + "\" does not exist."},
+        {loopA, "\"" + loopA + "\" is a symbolic link that leads round in a loop, to no file."},
+        {dangling, "\"" + dangling + "\" is a symbolic link to \"" + dir.path() +
+                       "/gone.mzML\", which does not exist."},
+        {notUtf8, "The name of the file \"" + notUtf8 + "\" is not UTF-8 text (\uFFFD stands " +
+                      "where it is not), and a name given as text cannot reach it: rename the " +
+                      "file."},
+        {text + "/run.mzML", "The file \"" + text +
+                                 "/run.mzML\" does not exist: a part of its path is a file, "
+                                 "not a folder."},
+        {fifo, "\"" + fifo + "\" is a named pipe (FIFO), not a file."},
+        {dir.path() + "/link-to-fifo",
+         "\"" + dir.path() + "/link-to-fifo\" is a named pipe (FIFO), not a file."},
+        {socket, "\"" + socket + "\" is a socket, not a file."},
+        {"/dev/null", "\"/dev/null\" is a device, not a file."},
+        {dir.path(), "\"" + dir.path() + "\" is a folder, not a file."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnreadableFileReason(c.path), c.reason) << qPrintable(c.path);
+    // Nor can the temporary folder's clean-up reach it by name.
+    ::unlink(latin1.constData());
+    // A file this process may not read (only one that is not all-powerful can tell).
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(text, QFileDevice::WriteOwner));
+        EXPECT_EQ(UnreadableFileReason(text),
+                  "The file \"" + text + "\" cannot be read: Permission denied.");
+    }
 }

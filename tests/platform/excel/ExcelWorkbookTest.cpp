@@ -72,8 +72,8 @@ TEST(ExcelWorkbook, AFullDiskFailsTheSaveAndLeavesNoFile) {
             if (!error.contains(path)) return 2;
             if (error.contains(QStringLiteral("ZIP")) || error.contains(QStringLiteral("Zip")))
                 return 3;
-            return error.contains(
-                       QStringLiteral("the file grew larger than the system lets this program write"))
+            return error.contains(QStringLiteral(
+                       "the file grew larger than the system lets this program write"))
                        ? 0
                        : 4;
         });

@@ -557,3 +557,112 @@ TEST(GridModel, ANewSpanReplacesTheSpansItOverlapsAsRowsComeAndGo) {
     cover({3, 2, 3, 2});
     same("cleared and covered again");
 }
+
+namespace {
+
+// Rows 1..count of two columns whose cells say which they are: a text in column 1, a number in
+// column 2, nothing in column 3; the row header is the row's number times ten.
+class CountingRows : public CGXRowSource {
+  public:
+    explicit CountingRows(int count) : count_(count) {}
+    int RowCount() const override { return count_; }
+    CGXCellValue Cell(int row, int col) const override {
+        ++asked;
+        switch (col) {
+            case 0:
+                return CGXCellValue::Text(QString::number(row * 10));
+            case 1:
+                return CGXCellValue::Text(QStringLiteral("row %1").arg(row));
+            case 2:
+                return CGXCellValue::Number(row + 0.125);
+            default:
+                return CGXCellValue();
+        }
+    }
+    mutable int asked = 0;
+
+  private:
+    int count_;
+};
+
+}  // namespace
+
+// A table whose rows its owner formats when they are read: every way of reading a cell gives the
+// source's value, a cell of its own wins, rows beyond the source or the table are empty, and a
+// copy reads the same source after the table has moved on.
+TEST(GridModel, RowsFromASourceReadLikeStoredCells) {
+    CGXGridModel model;
+    model.SetColCount(3);
+    model.SetRowCount(5);
+    model.SetStyle(CGXRange::cols(2, 2), CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
+    auto rows = std::make_shared<CountingRows>(3);
+    model.SetRowSource(rows);
+    EXPECT_EQ(rows->asked, 0) << "nothing is formatted before it is read";
+    EXPECT_EQ(model.GetValue(2, 1), "row 2");
+    EXPECT_EQ(model.GetValue(2, 2), "2.125");
+    EXPECT_EQ(model.GetDisplayText(2, 2), "2.1");
+    EXPECT_TRUE(model.IsNumber(2, 2));
+    EXPECT_DOUBLE_EQ(model.GetNumber(2, 2), 2.125);
+    EXPECT_FALSE(model.IsNumber(2, 1));
+    EXPECT_TRUE(model.IsEmpty(2, 3));
+    EXPECT_FALSE(model.IsEmpty(2, 1));
+    EXPECT_EQ(model.GetValue(3, 0), "30");
+    EXPECT_EQ(model.headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), "30");
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "row 1");
+    // Rows 4 and 5 are beyond the source.
+    EXPECT_TRUE(model.IsEmpty(4, 1));
+    EXPECT_EQ(model.GetValue(4, 2), "");
+    // A cell of its own wins; cleared, the source shows again.
+    model.SetValue(1, 1, QStringLiteral("own"));
+    EXPECT_EQ(model.GetValue(1, 1), "own");
+    model.ClearValue(1, 1);
+    EXPECT_EQ(model.GetValue(1, 1), "row 1");
+    // A copy keeps reading the source the table had.
+    const std::unique_ptr<CGXGridModel> copy = model.Copy();
+    model.SetRowSource(std::make_shared<CountingRows>(1));
+    EXPECT_EQ(model.GetValue(2, 1), "");
+    EXPECT_EQ(copy->GetValue(2, 1), "row 2");
+    EXPECT_EQ(copy->GetDisplayText(3, 2), "3.1");
+    // Fewer rows in the table than in the source: the table's end is the end.
+    model.SetRowSource(std::make_shared<CountingRows>(9));
+    model.SetRowCount(2);
+    EXPECT_TRUE(model.IsEmpty(3, 1));
+    model.SetRowCount(4);
+    EXPECT_EQ(model.GetValue(4, 1), "row 4");
+    model.SetRowSource(nullptr);
+    EXPECT_TRUE(model.IsEmpty(1, 1));
+}
+
+// A table laid out anew keeps nothing of the styles of its earlier layout.
+TEST(GridModel, ClearedStylesLeaveOnlyTheGridsOwn) {
+    CGXGridModel model;
+    model.SetColCount(3);
+    model.SetRowCount(4);
+    model.SetDefaultStyle(CGXStyle().setReadOnly(true));
+    model.SetStyle(CGXRange::cols(2, 2), CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
+    model.SetStyle(CGXRange::rows(1, 1), CGXStyle().setBold(true));
+    model.SetStyle(CGXRange::cells(3, 3, 3, 3), CGXStyle().setInterior(Qt::yellow));
+    model.SetNumber(1, 2, 2.0);
+    EXPECT_EQ(model.GetDisplayText(1, 2), "2.0");
+    model.ClearStyles();
+    EXPECT_EQ(model.GetDisplayText(1, 2), "2");
+    EXPECT_EQ(model.GetStyle(1, 2), CGXStyle().setReadOnly(true));
+    EXPECT_EQ(model.GetStyle(3, 3), CGXStyle().setReadOnly(true));
+}
+
+// The view is given no more of a cell's text than a screen can hold (it lays out all it is
+// given); every other reading of the cell gives the whole text.
+TEST(GridModel, TheViewGetsAScreenfulOfAVeryLongText) {
+    CGXGridModel model;
+    model.SetColCount(1);
+    model.SetRowCount(1);
+    const QString entries = QString(QStringLiteral("12345 ")).repeated(20000);
+    model.SetValue(1, 1, entries);
+    const QString shown = model.data(model.index(0, 0), Qt::DisplayRole).toString();
+    EXPECT_LT(shown.size(), 2100);
+    EXPECT_TRUE(entries.startsWith(shown.chopped(1)));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(model.GetValue(1, 1), entries);
+    EXPECT_EQ(model.GetDisplayText(1, 1), entries);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), entries);
+}

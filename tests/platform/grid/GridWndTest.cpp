@@ -324,3 +324,23 @@ TEST(GridWnd, HundredThousandRowsFillShowAndScroll) {
     EXPECT_EQ(grid.GetDisplayTextRowCol(100000, 2), QStringLiteral("50000.0000"));
     EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 2), 99999) << "the last row is in view";
 }
+
+// Row headers of five digits are not cut when the rows that hold them stand in the middle of a
+// long table: the header measures only its first and last rows by itself.
+TEST(GridWnd, RowHeadersFitTheWidestNumberWherever) {
+    CGXGridWnd grid;
+    grid.resize(600, 400);
+    grid.LockUpdate(true);
+    grid.SetColCount(1);
+    grid.SetRowCount(3000);
+    for (int r = 1; r <= 3000; ++r)
+        grid.SetValueRange(r, 0, QString::number(r > 1000 && r <= 2000 ? 10434 + r : r % 900));
+    grid.LockUpdate(false);
+    grid.show();
+    QCoreApplication::processEvents();
+    const int needed = grid.verticalHeader()->fontMetrics().horizontalAdvance("11434");
+    EXPECT_LT(grid.verticalHeader()->width(), needed) << "the header alone cuts them";
+    grid.FitRowHeaderTo(QStringLiteral("12434"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid.verticalHeader()->width(), needed);
+}

@@ -98,8 +98,8 @@ TEST(WorkProgressDlgTest, LongWorkShowsItsProgressInAModalWindow) {
 // Cancel waits (the window still showing, taking nothing else) until the work has stopped and
 // cleaned up; or, where the caller lets it go, returns at once.
 TEST(WorkProgressDlgTest, CancelStopsTheWork) {
-    for (const auto after : {CWorkProgressDlg::AfterCancel::WaitEnd,
-                             CWorkProgressDlg::AfterCancel::LetGo}) {
+    for (const auto after :
+         {CWorkProgressDlg::AfterCancel::WaitEnd, CWorkProgressDlg::AfterCancel::LetGo}) {
         const bool waits = after == CWorkProgressDlg::AfterCancel::WaitEnd;
         SCOPED_TRACE(waits ? "waits" : "lets go");
         auto gate = std::make_shared<Gate>();

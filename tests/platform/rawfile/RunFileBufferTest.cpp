@@ -169,7 +169,7 @@ TEST(RunFileBuffer, ABrokenRunIsRefusedAtItsFirstFaultWhereverTheLibraryReads) {
         VRawfile raw;
         EXPECT_FALSE(raw.open(Written(dir, "broken.mzML", broken))) << c.what;
         EXPECT_TRUE(raw.lastError().endsWith(
-            QStringLiteral("or it is damaged: the markup is broken at byte %1.").arg(fault)))
+            QStringLiteral("(mzML, mzXML or MGF): the markup is broken at byte %1.").arg(fault)))
             << c.what << ": " << raw.lastError().toStdString();
     }
 }
@@ -191,4 +191,34 @@ TEST(RunFileBuffer, AStoppedCheckEndsSoonAndGoesOnLater) {
     EXPECT_EQ(stream.buffer().finishCheck(&stop), -1) << "stopped before the fault";
     EXPECT_EQ(stream.buffer().fault(), -1);
     EXPECT_EQ(stream.buffer().finishCheck(), WholeFileFault(bytes));
+}
+
+// A comment longer than many blocks is checked as it comes, not held and checked again with each
+// block (which took time that grew with the square of its length, and memory for all of it): one
+// left open runs to the end of the file, which is then cut short; a tag longer than any run's is
+// a fault where it begins.
+TEST(RunFileBuffer, ALongCommentIsCheckedAsItComes) {
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<mzML>\n<run>\n";
+    const QByteArray tail = "</run>\n</mzML>\n";
+    const QByteArray comment = "<!-- " + QByteArray(24 << 20, 'c') + " -->";
+    const QByteArray tag = "<x a=\"" + QByteArray(17 << 20, 'v') + "\"/>";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        qint64 fault;
+        bool cutShort;
+    } cases[] = {
+        {"closed", head + comment + "\n" + tail, -1, false},
+        {"left open", head + comment.left(comment.size() - 3) + tail,
+         head.size() + comment.size() - 3 + tail.size(), true},
+        {"a tag too long", head + tag + tail, head.size(), false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        EXPECT_EQ(WholeFileFault(c.bytes), c.fault) << c.what;
+        rawfile::RunFileStream stream(
+            QFile::encodeName(Written(dir, "run.mzML", c.bytes)).toStdString());
+        EXPECT_EQ(stream.buffer().finishCheck(), c.fault) << c.what;
+        EXPECT_EQ(stream.buffer().cutShort(), c.cutShort) << c.what;
+    }
 }

@@ -29,6 +29,7 @@ struct MarkupCase {
     QByteArray bytes;
     bool mzxml;
     bool opens;
+    bool cutShort;  // it ends inside its markup
 };
 
 // The fixture runs as written and with one tag written wrongly in each way the check knows.
@@ -50,6 +51,7 @@ std::vector<MarkupCase> MarkupCases() {
         QByteArray from;
         QByteArray to;
         bool opens;
+        bool cutShort = false;
     } edits[] = {
         {"as written", mzml, time, time, true},
         {"mzXML as written", mzxml, "", "", true},
@@ -61,10 +63,10 @@ std::vector<MarkupCase> MarkupCases() {
          false},
         {"no blank between", mzml, time, R"(accession="MS:1000016"name="x")", false},
         {"no equals", mzml, time, R"(accession "MS:1000016" name="x")", false},
-        {"unclosed value", mzml, "</mzML>", "<x a=\"", false},
-        {"unclosed tag at the end", mzml, "</mzML>", "</mzML", false},
+        {"unclosed value", mzml, "</mzML>", "<x a=\"", false, true},
+        {"unclosed tag at the end", mzml, "</mzML>", "</mzML", false, true},
         {"'<' in a value", mzml, time, R"(accession="MS:<1000016" name="x")", false},
-        {"unclosed comment", mzml, "<run ", "<!-- <run ", false},
+        {"unclosed comment", mzml, "<run ", "<!-- <run ", false, true},
         {"mzXML attribute", mzxml, R"(<msRun scanCount="6")", R"(<msRun scanCount=6)", false},
         {"garbled root tag", garbledRoot, "", "", false},
         {"wide text", wide, "", "", false},
@@ -76,7 +78,7 @@ std::vector<MarkupCase> MarkupCases() {
             EXPECT_TRUE(bytes.contains(e.from)) << e.what;
             bytes.replace(bytes.indexOf(e.from), e.from.size(), e.to);
         }
-        cases.push_back({e.what, bytes, e.base == mzxml, e.opens});
+        cases.push_back({e.what, bytes, e.base == mzxml, e.opens, e.cutShort});
     }
     return cases;
 }
@@ -99,7 +101,10 @@ TEST(RunFileMarkup, BrokenTagsAreRefusedAndGoodOnesRead) {
         VRawfile raw;
         EXPECT_EQ(raw.open(path), c.opens) << c.what << ": " << raw.lastError().toStdString();
         if (!c.opens) {
-            EXPECT_TRUE(raw.lastError().contains("or it is damaged: the markup is broken at byte"))
+            EXPECT_TRUE(raw.lastError().contains(
+                c.cutShort
+                    ? QStringLiteral("(mzML, mzXML or MGF): it is cut short: it ends at byte")
+                    : QStringLiteral("(mzML, mzXML or MGF): the markup is broken at byte")))
                 << c.what << ": " << raw.lastError().toStdString();
         }
     }
@@ -126,21 +131,50 @@ TEST(RunFileMarkup, TheFaultIsFoundAtTheSameByteWhateverTheBlockSize) {
 
 namespace {
 
-// A compressed run is refused: its markup cannot be checked before the library reads it.
-TEST(RunFileMarkup, ACompressedRunIsRefused) {
+// A compressed run is unpacked and read as the run it holds, its markup checked as a plain
+// run's is.
+TEST(RunFileMarkup, ACompressedRunIsReadAsTheRunItHolds) {
     QTemporaryDir dir;
     const QString path = dir.filePath("run.mzML");
     QFile::copy(zartest::DataPath(QStringLiteral("rawfile/run_composed.mzML")), path);
     VRawfile plain;
     ASSERT_TRUE(plain.open(path)) << plain.lastError().toStdString();
     QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-n"), path});
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-n"), QStringLiteral("-k"), path});
     if (!gzip.waitForFinished(zartest::kWorkWaitMs) || gzip.exitCode() != 0)
         GTEST_SKIP() << "gzip cannot be run";
     VRawfile compressed;
-    EXPECT_FALSE(compressed.open(path + QStringLiteral(".gz")));
-    EXPECT_TRUE(compressed.lastError().contains("unsupported file format"))
+    ASSERT_TRUE(compressed.open(path + QStringLiteral(".gz")))
         << compressed.lastError().toStdString();
+    ASSERT_EQ(compressed.numSpectra(), plain.numSpectra());
+    EXPECT_EQ(compressed.filters(), plain.filters());
+    for (int scan : plain.scanNumbers()) {
+        std::vector<CVXDataPeak> a, b;
+        ASSERT_TRUE(plain.spectrum(scan, a));
+        ASSERT_TRUE(compressed.spectrum(scan, b));
+        ASSERT_EQ(a.size(), b.size()) << scan;
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].dPosition, b[i].dPosition);
+    }
+    // A compressed run whose markup is broken is refused as a plain one is.
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray broken = in.readAll();
+    in.close();
+    broken.replace(broken.indexOf("accession="), 10, "accession ");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(broken);
+    out.close();
+    QFile::remove(path + QStringLiteral(".gz"));
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-n"), QStringLiteral("-k"), path});
+    ASSERT_TRUE(gzip.waitForFinished(zartest::kWorkWaitMs));
+    VRawfile brokenPlain;
+    VRawfile brokenCompressed;
+    EXPECT_FALSE(brokenPlain.open(path));
+    EXPECT_FALSE(brokenCompressed.open(path + QStringLiteral(".gz")));
+    EXPECT_TRUE(brokenCompressed.lastError().endsWith(
+        brokenPlain.lastError().mid(brokenPlain.lastError().indexOf(QLatin1String("): ")))))
+        << brokenCompressed.lastError().toStdString();
 }
 
 }  // namespace

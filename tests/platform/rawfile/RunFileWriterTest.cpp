@@ -3,6 +3,10 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace zar;
@@ -91,3 +95,27 @@ TEST(RunFileWriterTest, ReportsAFolderThatCannotBeWritten) {
 }
 
 }  // namespace
+
+// The library's writer asks for spectra from threads of its own: a maker that reads another run
+// (one reader, one thread at a time) is asked one spectrum at a time all the same.
+TEST(RunFileWriterTest, TheMakerIsAskedOneSpectrumAtATime) {
+    QTemporaryDir folder;
+    for (const char* name : {"run.mzML", "run.mzXML", "run.mgf"}) {
+        std::atomic<int> inside{0};
+        std::atomic<bool> together{false};
+        QString error;
+        ASSERT_TRUE(WriteRunFile(
+            folder.filePath(name), 400,
+            [&](int index) {
+                if (inside.fetch_add(1) != 0) together = true;
+                RunSpectrum s = MakeScan(index % 4);
+                s.scanNumber = index + 1;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                inside.fetch_sub(1);
+                return s;
+            },
+            error))
+            << error.toStdString();
+        EXPECT_FALSE(together) << name;
+    }
+}

@@ -581,8 +581,8 @@ TEST(VRawfileTest, BadFilesFailWithAClearText) {
     const char* endsOfError[] = {
         "No file name was given.",
         "\" does not exist.",
-        "\" is a folder, not a run file.",
-        "or it is damaged: unsupported file format",
+        "\" is a folder, not a file.",
+        "(mzML, mzXML or MGF): unsupported file format.",
         "",
         "",
     };
@@ -872,7 +872,7 @@ TEST(VRawfileTest, ALongRunReadInPartsIsReadAsInOnePass) {
          "the markup is broken at byte"},
         // Cut in the middle of spectrum 601.
         {"cut.mzML", whole.left(whole.indexOf("<binary>", whole.indexOf("index=\"600\"")) + 20),
-         "or it is damaged"},
+         "it is cut short: it ends at byte"},
         // Runs without an index, whose readers read where the first one found the spectra.
         {"damaged_without_index.mzML", WithoutIndex(peaksSpoiled(whole, 500)),
          "is damaged: spectrum 501 of 700 cannot be read"},

@@ -158,13 +158,16 @@ TEST(MassmapViewTest, ThePrintedTableKeepsItsMergesAndItsTitlesOnEveryPage) {
     // Every protein row with its reference and its hit counts whole in their merged cells, and
     // every match: the table ends at its last row.
     const int last = CProteinTableView::kFirstDataRow + p.Massmap()->RowEntryCount() - 1;
+    QString printed;
+    for (const auto& t : page.Texts()) printed += t.text;
     for (int r = CProteinTableView::kFirstDataRow; r <= last; ++r) {
         ConsensusRowEntry entry;
         ASSERT_TRUE(p.Massmap()->GetRowInfo(r, entry));
         if (entry.kind != ConsensusRowEntry::kProteinRow) continue;
         for (int c : {1, 6}) {
             const QString text = grid.GetValueRowCol(r, c);
-            EXPECT_NE(page.Find(text), nullptr) << "row " << r << ": " << text.toStdString();
+            // A long reference wraps in its column: its lines follow each other.
+            EXPECT_TRUE(printed.contains(text)) << "row " << r << ": " << text.toStdString();
         }
     }
     const QString lastPeptide = grid.GetValueRowCol(last, 4);

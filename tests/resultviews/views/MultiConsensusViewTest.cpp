@@ -362,3 +362,38 @@ TEST(MultiConsensusViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
     ASSERT_TRUE(p.LoadMultiple({whole}));
     EXPECT_EQ(rvtest::IncompleteNote(p.Multi()), QString());
 }
+
+namespace {
+
+// Folders of the demo's run combined while another run is open: their hits are not given that
+// run's times, and the line above the table names the run they are of.
+TEST(MultiConsensusViewTest, HitsOfAnotherRunThanTheOpenOneShowTheirScans) {
+    MultiProgram p;
+    QString error;
+    const QString run = p.dir.path() + QStringLiteral("/other.mzML");
+    ASSERT_TRUE(rvtest::WriteShortRun(run, 50, error)) << error.toStdString();
+    ASSERT_TRUE(p.doc->OnOpenDocument(run));
+    ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
+    p.doc->MultiConsensusOptions().showTimes = 1;
+    p.Refill();
+    CMassmapGrid& grid = p.Grid();
+    int matches = 0;
+    for (int r = CProteinTableView::kFirstDataRow; r <= grid.GetRowCount(); ++r) {
+        ConsensusRowEntry entry;
+        if (!p.Multi()->GetRowInfo(r, entry) || entry.kind != ConsensusRowEntry::kMatchRow)
+            continue;
+        const QString cell = grid.GetValueRowCol(r, 1);
+        ASSERT_TRUE(cell.startsWith("demo, ")) << cell.toStdString();
+        EXPECT_FALSE(cell.contains('.'))
+            << "a scan, not a time of the open run: " << cell.toStdString();
+        ++matches;
+    }
+    EXPECT_GT(matches, 0);
+    const auto* note = p.Multi()->findChild<QLabel*>(QStringLiteral("RunNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().startsWith("These results are of run demo, not of the open run other"))
+        << note->text().toStdString();
+}
+
+}  // namespace

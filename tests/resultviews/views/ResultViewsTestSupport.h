@@ -9,6 +9,7 @@
 #include "document/hub/ZarDoc.h"
 #include "frame/SplitterViews.h"
 #include "frame/ViewFactory.h"
+#include "platform/rawfile/RunFileWriter.h"
 #include "resultviews/views/ConsensusView.h"
 #include "resultviews/views/MassmapView.h"
 #include "resultviews/views/MultiConsensusView.h"
@@ -51,17 +52,7 @@ inline QString IncompleteNote(const QWidget* view) {
     return note && !note->isHidden() ? note->text() : QString();
 }
 
-// Processes events until done() holds or the time runs out.
-template <class F>
-bool WaitFor(F done, int ms = zartest::kWorkWaitMs) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
+using zartest::WaitFor;
 
 // A pane of another folder that the layouts hold (the trace and spectrum panes).
 class StandInPane : public zar::CZarViewWidget {
@@ -163,6 +154,22 @@ inline std::vector<ShownProtein> ShownTable(const zar::CProteinTableView& view) 
             shown.back().hits.push_back(e.hit);
     }
     return shown;
+}
+
+// A short run of `scans` scans of two peaks (scan n at 0.25 + 0.01 n minutes) written to path;
+// the writer's complaint, if any, in error.
+inline bool WriteShortRun(const QString& path, int scans, QString& error) {
+    return zar::WriteRunFile(
+        path, scans,
+        [](int i) {
+            zar::RunSpectrum s;
+            s.scanNumber = i + 1;
+            s.retentionTime = 0.25 + 0.01 * (i + 1);
+            s.mz = {400.0, 500.0};
+            s.intensity = {10.0, 20.0};
+            return s;
+        },
+        error);
 }
 
 // The demo data set of a short run, written once for the whole test program.

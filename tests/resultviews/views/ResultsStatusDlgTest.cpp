@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -89,17 +90,29 @@ TEST(ResultsStatusDlgTest, CancelLeadsOnlyToEnded) {
     EXPECT_EQ(Completion(owner.messages), (std::vector<unsigned>{kMsgResultsLoadEnded}));
 }
 
-TEST(ResultsStatusDlgTest, FailedLoadPostsOnlyEnded) {
+// What the failed load tells is shown on the window's thread (the worker never waits for a box),
+// naming the folder.
+TEST(ResultsStatusDlgTest, FailedLoadPostsOnlyEndedAndTellsWhyOnTheWindowsThread) {
     zartest::ScopedConfigDir config;
-    zartest::MessageBoxCapture boxes;
+    std::vector<bool> onWindowThread;
+    QStringList texts;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        onWindowThread.push_back(QThread::currentThread() == qApp->thread());
+        texts << r.text;
+        return static_cast<int>(IDOK);
+    });
     QTemporaryDir empty;
     CSorvexResults set;
     Recorder owner;
     auto dialog = std::make_unique<CResultsStatusDlg>(&set, &owner);
     dialog->SetResultsFolder(empty.path());
     dialog->Create();
-    ASSERT_TRUE(rvtest::WaitFor([&] { return owner.ended(); }));
+    ASSERT_TRUE(rvtest::WaitFor([&] { return owner.ended() && !texts.isEmpty(); }));
+    SetMessageBoxHandler(previous);
     EXPECT_EQ(Completion(owner.messages), (std::vector<unsigned>{kMsgResultsLoadEnded}));
+    EXPECT_EQ(onWindowThread, std::vector<bool>{true});
+    EXPECT_EQ(texts,
+              QStringList{"No '.out' files were found in the results directory\n" + empty.path()});
 }
 
 TEST(ResultsStatusDlgTest, DeletingTheDialogMidLoadCancelsAndJoins) {
@@ -321,7 +334,8 @@ TEST(ResultsStatusDlgTest, BadFoldersEndTheLoadWithAMessage) {
         ASSERT_TRUE(rvtest::WaitFor([&] { return !p.frame->IsLoadingResults(); }));
         ASSERT_TRUE(rvtest::WaitFor([&] { return !boxes.texts.isEmpty(); }, zartest::kWorkWaitMs));
         if (c.message[0]) {
-            EXPECT_EQ(boxes.texts.value(0), QString::fromLatin1(c.message));
+            EXPECT_TRUE(boxes.texts.value(0).startsWith(QString::fromLatin1(c.message)))
+                << boxes.texts.value(0).toStdString();
         }
         EXPECT_EQ(p.frame->findChild<CResultsStatusDlg*>(), nullptr);
         EXPECT_FALSE(p.frame->IsLoadingResults()) << "results can be opened again";

@@ -261,16 +261,95 @@ TEST(SummaryViewTest, ANewFilterKeepsTheRowsThatStayAndEmptiesTheOthers) {
                       filtered[static_cast<size_t>(r - 1)][0].toInt());
             someStayed = someStayed || shownBefore.count(summary->GetRowHit(r).value()) > 0;
         }
-        // The same cells as a table written anew; the rows that stayed were not written again.
-        const long long before = grid.GetModel()->TextsWritten();
+        (void)someStayed;
+        // No cell text is written (the titles at most): the rows are formatted from the hits
+        // when they are shown. The same cells as a table filled anew.
+        EXPECT_LE(rewritten, grid.GetColCount() + 1);
         p.Refill();
-        const long long anew = grid.GetModel()->TextsWritten() - before;
-        if (someStayed)
-            EXPECT_LT(rewritten, anew);
-        else
-            EXPECT_LE(rewritten, anew);
         EXPECT_EQ(table(), filtered);
     }
+}
+
+// A layout's number formats go with it: RSp in the full layout stands where the score-only
+// layout shows MW with one decimal, and shows its whole number.
+TEST(SummaryViewTest, TheScoreOnlyLayoutLeavesNoFormatBehind) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryGrid& grid = *p.Summary()->Grid();
+    const QString rsp = grid.GetDisplayTextRowCol(1, 10);
+    EXPECT_EQ(rsp, QString::number(p.Set().FindHit(p.Summary()->GetRowHit(1))->preliminaryRank));
+    p.doc->SummaryOptions().singleScore = 1;
+    p.Refill();
+    ASSERT_EQ(grid.GetColCount(), 11);
+    p.doc->SummaryOptions().singleScore = 0;
+    p.Refill();
+    ASSERT_EQ(grid.GetColCount(), 14);
+    EXPECT_EQ(grid.GetDisplayTextRowCol(1, 10), rsp);
+    EXPECT_EQ(grid.GetDisplayTextRowCol(0, 10), "RSp");
+}
+
+// The protein table below the summary is built again only when what it shows changes: a summary
+// filter or option that leaves its proteins as they were leaves the table as it was.
+TEST(SummaryViewTest, TheProteinTableIsRebuiltOnlyWhenWhatItShowsChanges) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CConsensusGrid& grid = *p.Consensus()->Grid();
+    int resets = 0;
+    QObject::connect(grid.GetModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const auto table = [&] {
+        std::vector<QStringList> rows;
+        for (int r = 1; r <= p.Consensus()->RowEntryCount(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= 4; ++c) cells << grid.GetDisplayTextRowCol(r, c);
+            rows.push_back(cells);
+        }
+        return rows;
+    };
+    const std::vector<QStringList> all = table();
+    ASSERT_FALSE(all.empty());
+    // Times in place of scans, and another sort key: the proteins are the same.
+    p.doc->SummaryOptions().showTimes = 1;
+    p.doc->SummaryOptions().sortKey = kSortCorrelation;
+    p.ApplyOptions();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(table(), all);
+    // A filter the proteins' entries feel.
+    p.doc->SummaryOptions().filterMode = 2;
+    p.doc->SummaryOptions().thresholdKind = 1;
+    p.doc->SummaryOptions().singleThreshold = 2.5;
+    p.ApplyOptions();
+    EXPECT_EQ(resets, 1);
+    EXPECT_NE(table(), all);
+    // And none again: the table as it was.
+    p.doc->SummaryOptions().filterMode = 0;
+    p.ApplyOptions();
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(table(), all);
+}
+
+// Results whose run is not the open one are given no times of the open run: the Time(s) cells
+// show the hits' scans, and the line above the table says which run they are of.
+TEST(SummaryViewTest, ResultsOfAnotherRunShowTheirScansAndSaySo) {
+    Program p;
+    ASSERT_TRUE(p.Load());  // no run open
+    CSummaryGrid& grid = *p.Summary()->Grid();
+    const auto note = [&] {
+        const auto* label = p.Summary()->findChild<QLabel*>(QStringLiteral("RunNote"));
+        return label && !label->isHidden() ? label->text() : QString();
+    };
+    EXPECT_EQ(note(), "") << "scans are what the table shows: nothing to say";
+    p.doc->SummaryOptions().showTimes = 1;
+    p.ApplyOptions();
+    EXPECT_EQ(grid.GetValueRowCol(0, 1), "Time(s)");
+    EXPECT_EQ(grid.GetValueRowCol(1, 1), "100") << "not 0.00, a time of no run";
+    EXPECT_TRUE(note().startsWith("These results are of run run and no run is open"))
+        << note().toStdString();
+    // The chromatographic range holds none of them: it is the open run's.
+    p.doc->SummaryOptions().filterMode = 5;
+    p.doc->SummaryOptions().retentionTimeMin = 0.0;
+    p.doc->SummaryOptions().retentionTimeMax = 1e9;
+    p.ApplyOptions();
+    EXPECT_EQ(p.Summary()->RowMapLength(), 0);
 }
 
 TEST(SummaryViewTest, ClickAfterSortOpensTheRightResult) {
@@ -478,18 +557,7 @@ TEST(SummaryViewTest, EveryClickAfterEverySortNamesTheHitOfItsRow) {
     Program p;
     QString error;
     const QString run = p.dir.path() + QStringLiteral("/run.mzML");
-    ASSERT_TRUE(WriteRunFile(
-        run, 120,
-        [](int i) {
-            RunSpectrum s;
-            s.scanNumber = i + 1;
-            s.retentionTime = 0.25 + 0.01 * (i + 1);
-            s.mz = {400.0, 500.0};
-            s.intensity = {10.0, 20.0};
-            return s;
-        },
-        error))
-        << error.toStdString();
+    ASSERT_TRUE(rvtest::WriteShortRun(run, 120, error)) << error.toStdString();
     ASSERT_TRUE(p.doc->OnOpenDocument(run));
     ASSERT_TRUE(p.Load());
     p.frame->show();

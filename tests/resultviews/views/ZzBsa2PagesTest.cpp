@@ -1,10 +1,10 @@
 // Throwaway: BSA2's summary printed, pages counted.
-#include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include "platform/grid/GridPrinter.h"
 #include "resultviews/views/RegisterResultViews.h"
-#include <QPrinter>
-#include <QPainter>
-#include <QImage>
+#include "tests/resultviews/views/ResultViewsTestSupport.h"
 
 TEST(ZzBsa2, Pages) {
     rvtest::Program p;
@@ -17,7 +17,10 @@ TEST(ZzBsa2, Pages) {
     ASSERT_TRUE(p.Summary());
     auto* grid = p.Summary()->Grid();
     printf("rows %d\n", p.Summary()->RowMapLength());
-    { QPrinter d(QPrinter::HighResolution); printf("default page %s\n", qPrintable(d.pageLayout().pageSize().name())); }
+    {
+        QPrinter d(QPrinter::HighResolution);
+        printf("default page %s\n", qPrintable(d.pageLayout().pageSize().name()));
+    }
     for (auto size : {QPageSize::A4, QPageSize::Letter}) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -25,18 +28,21 @@ TEST(ZzBsa2, Pages) {
         printer.setPageSize(QPageSize(size));
         const zar::GridPrintSource source = zar::TakePrintSource(*grid);
         zar::PrepareGridPrinter(source, printer);
-        const QSizeF page = printer.pageLayout().paintRect(QPageLayout::Point).size() * (96.0 / 72.0);
+        const QSizeF page =
+            printer.pageLayout().paintRect(QPageLayout::Point).size() * (96.0 / 72.0);
         const zar::GridPrintPlan plan = zar::PlanGridPrint(source, page.width(), page.height());
         double oneLine = 1e9;
         for (double h : plan.rowHeights) oneLine = std::min(oneLine, h);
         int wrapped = 0;
-        for (int r = plan.titleRows; r <= plan.lastRow; ++r) wrapped += plan.rowHeights[r] > oneLine + 0.5;
-        printf("size %d orientation %d pages %zu wrapped %d of %d zoom %.3f font %.2f pt (%.2f)\n", int(size),
-               int(printer.pageLayout().orientation()), plan.pages.size(), wrapped,
+        for (int r = plan.titleRows; r <= plan.lastRow; ++r)
+            wrapped += plan.rowHeights[r] > oneLine + 0.5;
+        printf("size %d orientation %d pages %zu wrapped %d of %d zoom %.3f font %.2f pt (%.2f)\n",
+               int(size), int(printer.pageLayout().orientation()), plan.pages.size(), wrapped,
                plan.lastRow - plan.titleRows + 1, plan.layouts.front().zoom, plan.fontPoints,
                plan.layouts.front().zoom * plan.fontPoints);
         for (size_t i = 0; i < plan.needs.size(); ++i)
-            printf("  col %d need %.1f width %.1f\n", plan.columns[i], plan.needs[i], plan.layouts.front().widths[i]);
+            printf("  col %d need %.1f width %.1f\n", plan.columns[i], plan.needs[i],
+                   plan.layouts.front().widths[i]);
         {
             const double dpi = 144;
             const QSizeF px = printer.pageLayout().fullRectPoints().size() * (dpi / 72.0);
@@ -44,7 +50,10 @@ TEST(ZzBsa2, Pages) {
             img.fill(Qt::white);
             QPainter painter(&img);
             const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
-            zar::PaintGridPages(source, painter, QRectF(paint.topLeft() * (dpi / 72.0), paint.size() * (dpi / 72.0)), dpi, [] {}, QString(), 1, 1);
+            zar::PaintGridPages(
+                source, painter,
+                QRectF(paint.topLeft() * (dpi / 72.0), paint.size() * (dpi / 72.0)), dpi, [] {},
+                QString(), 1, 1);
             painter.end();
             img.save(QString("/tmp/bsa2-page1-%1.png").arg(int(size)));
         }

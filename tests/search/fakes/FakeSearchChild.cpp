@@ -5,6 +5,8 @@
 //   drain      first writes bytes it announces with a length of -1, then waits a moment
 //   nul        names its files with a NUL and rubbish behind the name
 //   fail       says why it fails on its output, reports its end and exits with 6
+// ZAR_FAKE_SUMMARY holds lines, "|" between them, that the extraction sends at its end as its
+// summary ("#" and the line).
 // ZAR_FAKE_SEARCH_MODE changes how the search behaves:
 //   hang       stops after the first file and waits to be ended
 //   scratch    as hang, with a scratch folder "sorvex27-XXXXXX" in its working folder that it
@@ -126,6 +128,10 @@ int Extract(const QString& role, const QStringList& args) {
         zar::PostRegisteredMessage(name, 1, scan);
         if (Mode() == QLatin1String("hang")) Hang();
     }
+    // What became of the run's spectra, as the extraction programs tell it at their end.
+    for (const QString& line :
+         qEnvironmentVariable("ZAR_FAKE_SUMMARY").split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        zar::PostPipeMessage(name, ("#" + line).toStdString());
     zar::PostRegisteredMessage(name, 0, 0);
     return 0;
 }

@@ -493,15 +493,19 @@ QStringList OpenedPages(const zartest::ShellOpenCapture& shell) {
 
 }  // namespace
 
-TEST_F(ConfigurationTest, HelpIsTheDirectoriesPagesHelp) {
+TEST_F(ConfigurationTest, HelpIsTheHelpOfThePageShown) {
     zartest::ShellOpenCapture shell;
     CSettingsPropertySheet sheet(QStringLiteral("Configuration Settings"), nullptr, 0);
     runSheet(sheet, [&] {
-        tabs(sheet)->setCurrentIndex(2);
-        press(sheet, QDialogButtonBox::Help);
+        for (int page : {2, 0, 1}) {
+            tabs(sheet)->setCurrentIndex(page);
+            press(sheet, QDialogButtonBox::Help);
+        }
         press(sheet, QDialogButtonBox::Cancel);
     });
-    EXPECT_EQ(OpenedPages(shell), QStringList{QStringLiteral("8921.html")});
+    EXPECT_EQ(OpenedPages(shell),
+              (QStringList{QStringLiteral("8922.html"), QStringLiteral("8921.html"),
+                           QStringLiteral("9045.html")}));
     EXPECT_TRUE(boxes_.texts().isEmpty());
 }
 

@@ -568,3 +568,136 @@ TEST_F(LauncherFixture, PeptideMappingSaysHowManySpectraMatched) {
     }
     qunsetenv("ZAR_FAKE_SEARCH_MODE");
 }
+
+// A search that does not take SIGTERM is killed after its grace time, without the time to remove
+// its scratch folder: the launcher removes it, as the queue does.
+TEST_F(LauncherFixture, AStubbornSearchEndedByForceLeavesNoScratch) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "stubborn");
+    auto launcher = SorvexReady();
+    PressStart(*launcher);
+    const auto scratch = [&] {
+        return QDir(results).entryList({"sorvex27-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->IsSearching() && !scratch().isEmpty(); },
+                                zartest::kWorkWaitMs));
+    const qint64 pid = launcher->Child().ProcessId();
+    launcher->TerminateDtaProcess();
+    EXPECT_TRUE(ChildGone(pid));
+    EXPECT_EQ(scratch(), QStringList());
+    EXPECT_FALSE(launcher->IsSearching());
+    EXPECT_TRUE(launcher->Sheet()->isVisible());
+}
+
+// The extraction's summary (its own kind of pipe message) shows in the progress window while
+// the run goes on, and in the status bar when it has ended; the .dta names are not disturbed.
+TEST_F(LauncherFixture, TheExtractionsSummaryIsShownAndStaysInTheStatusBar) {
+    const QStringList summary{"3 of 5 MS/MS spectra written", "Mass Range dropped 2",
+                              "Group Scan merged 0"};
+    qputenv("ZAR_FAKE_SUMMARY", summary.join('|').toUtf8());
+    qputenv("ZAR_FAKE_SEARCH_MODE", "hang");
+    {
+        auto launcher = SorvexReady();
+        PressStart(*launcher);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return launcher->IsSearching() && launcher->ProgressDialog(); },
+                            zartest::kWorkWaitMs));
+        EXPECT_EQ(launcher->ExtractionSummary(), summary);
+        EXPECT_EQ(launcher->ProgressDialog()->Text(CSearchProgressDlg::kSummaryTextId),
+                  summary.join('\n'));
+        EXPECT_EQ(launcher->DtaCount(), 3);
+        launcher->TerminateDtaProcess();
+    }
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    auto launcher = SorvexReady();
+    PressStart(*launcher);
+    ASSERT_TRUE(WaitForEnd(*launcher));
+    qunsetenv("ZAR_FAKE_SUMMARY");
+    EXPECT_EQ(owner.statusBar()->currentMessage(), summary.join("; "));
+    EXPECT_EQ(FilesIn(results, "*.out").size(), 3);
+}
+
+// The Mass Range follows the run's own precursors until the user types one: a range the program
+// proposed is not kept as the user's, so the next run shows its own span.
+TEST_F(LauncherFixture, AProposedMassRangeIsNotKeptAsTheUsers) {
+    {
+        auto launcher = SorvexReady();
+        EXPECT_EQ(launcher->Sheet()->Model().basic.fastaRange.value, (MassPair{1200.99, 1217.0}));
+        launcher->Sheet()->OnSave();
+        ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    }
+    double low = 0.0;
+    double high = 0.0;
+    EXPECT_FALSE(GetDtaMassRange(low, high)) << low << "-" << high;
+    const QString other = dir.filePath("other.mzML");
+    QString error;
+    ASSERT_TRUE(zar::WriteRunFile(
+        other, 4,
+        [](int index) {
+            zar::RunSpectrum s;
+            s.scanNumber = index + 1;
+            s.retentionTime = 0.1 * (index + 1);
+            s.msLevel = index % 2 == 0 ? 1 : 2;
+            s.windowLow = 300.0;
+            s.windowHigh = 2000.0;
+            if (s.msLevel == 2) s.precursors.push_back(zar::RunPrecursor{450.25 + index, 2});
+            s.mz = {350.0, 650.0, 850.0};
+            s.intensity = {10.0, 100.0, 1000.0};
+            return s;
+        },
+        error))
+        << qPrintable(error);
+    auto launcher = SorvexReady(other);
+    ASSERT_TRUE(launcher->HasRunState());
+    EXPECT_EQ(launcher->Sheet()->Model().basic.fastaRange.value, (MassPair{901.49, 905.5}));
+}
+
+// A range that leaves out spectra of the run is told, with how many, before anything is removed;
+// No leaves everything as it was.
+TEST_F(LauncherFixture, ARangeThatLeavesOutSpectraIsToldBeforeAnythingIsRemoved) {
+    sheettest::WriteBytes(results + "/old.0001.0001.2.out", "old\n");
+    auto launcher = SorvexReady();
+    // The run's (M+H)+ are 1200.99, 1204.99, 1208.99, 1212.99 and 1216.99.
+    TypeBasic(*launcher, CSearchBasicPage::kFastaRangeId, "1200-1210");
+    boxes.answerNext(IDNO);
+    PressStart(*launcher);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0],
+              "The Mass Range 1200.00-1210.00 leaves out 2 of the 5 MS/MS spectra of this run: "
+              "their precursors' (M+H)+ lie outside it.\n\nStart the search without them?");
+    EXPECT_FALSE(launcher->IsExtracting());
+    EXPECT_TRUE(QFile::exists(results + "/old.0001.0001.2.out"));
+    boxes.clear();
+    boxes.answerNext(IDYES);
+    PressStart(*launcher);
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_FALSE(QFile::exists(results + "/old.0001.0001.2.out"));
+    ASSERT_TRUE(WaitForEnd(*launcher));
+    // The range the user typed is theirs: kept for the next runs.
+    double low = 0.0;
+    double high = 0.0;
+    ASSERT_TRUE(GetDtaMassRange(low, high));
+    EXPECT_EQ(low, 1200.0);
+    EXPECT_EQ(high, 1210.0);
+}
+
+// An emptied Mass Range gets its default pair back in sight; the press of Start Search that
+// refilled it does not start the search on it.
+TEST_F(LauncherFixture, AnEmptiedRangeIsRefilledInSightAndThatPressStartsNothing) {
+    auto launcher = SorvexReady();
+    auto* range = dynamic_cast<QLineEdit*>(
+        launcher->Sheet()->GetPage(0)->GetDlgItem(CSearchBasicPage::kFastaRangeId));
+    ASSERT_TRUE(range);
+    range->clear();
+    PressStart(*launcher);
+    EXPECT_EQ(range->text(), "1200.99-1217.00");
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith("Mass Range: The field was empty: it holds its "
+                                    "default, 1200.99-1217.00, again."))
+        << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(launcher->IsExtracting());
+    EXPECT_EQ(LoggedArguments("dravel_msn"), QStringList());
+    PressStart(*launcher);
+    EXPECT_TRUE(launcher->IsExtracting());
+    ASSERT_TRUE(WaitForEnd(*launcher));
+}

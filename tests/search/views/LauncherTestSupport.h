@@ -131,6 +131,7 @@ class LauncherFixture : public ::testing::Test {
         enzymes.ResetToDefaults();
     }
     void TearDown() override {
+        qunsetenv("ZAR_FAKE_SUMMARY");
         qunsetenv("ZAR_FAKE_LOG");
         qunsetenv("ZAR_FAKE_MODE");
         qunsetenv("ZAR_FAKE_SEARCH_MODE");

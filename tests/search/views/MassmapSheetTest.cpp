@@ -152,7 +152,8 @@ TEST_F(SheetFixture, MassmapStartAndStop) {
     Ctl<QLineEdit>(basic, Basic::kDatabaseEditId)->setText("missing.fasta");
     boxes.clear();
     sheet->Button(CSearchPropertySheet::kStartId)->click();
-    EXPECT_EQ(boxes.texts(), QStringList{"Can't find that database or database is invalid!"});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{InvalidDatabaseText(databases + "missing.fasta", "does not exist.")});
     EXPECT_EQ(Ctl<QLineEdit>(basic, Basic::kDatabaseEditId)->text(), "missing.fasta");
 
     auto* massmap = static_cast<CMassmapPropertySheet*>(sheet.get());

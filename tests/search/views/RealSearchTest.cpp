@@ -183,12 +183,13 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoScratchBehind) {
             .entryList({"sorvex27-*", "massmap-*", "dravel*", "*.dta", "*.out"},
                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
-    QTest::qWaitFor(
+    // Waited for, then each told on its own below.
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             return ProcessesNaming(scratch) == 0 && leftInResults().isEmpty() &&
                    leftInTemp().isEmpty();
         },
-        zartest::kWorkWaitMs);
+        zartest::kWorkWaitMs));
     EXPECT_EQ(ProcessesNaming(scratch), 0);
     EXPECT_EQ(leftInResults(), QStringList{});
     EXPECT_EQ(leftInTemp(), QStringList{});

@@ -68,16 +68,20 @@ TEST(SearchProgressDlgTest, TimeTexts) {
          {{0, 125.0}},
          "Time remaining: 2 m 5 s",
          "Total time: 2 m 5 s"},
-        {"the average of the files so far",
+        // The first file carries the program's start: the pace is that of the files after it
+        // (here by the reported seconds, as the clock stands still).
+        {"the pace of the files after the first",
          5,
          {{0, 10.0}, {1, 30.0}},
-         "Time remaining: 60 s",
+         "Time remaining: 90 s",
          "Total time: 0 m 40 s"},
     };
     QWidget owner;
     for (const Case& c : cases) {
         Dlg dialog(&owner, false);
         dialog.Create();
+        // A clock that stands still: the reported seconds are all there is.
+        dialog.SetClock([] { return 0.0; });
         dialog.SetDatabaseScale(100);
         dialog.SetFileCount(c.files);
         for (const auto& [index, seconds] : c.done) {

@@ -10,6 +10,7 @@
 #include "search/views/TerminalModificationGrid.h"
 
 #include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Numbers.h"
 #include "search/views/SorvexQueueGrid.h"
 #include "tests/search/views/SheetTestSupport.h"
 
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+
+#include <limits>
 
 using namespace zar;
 using namespace sheettest;
@@ -74,30 +77,75 @@ TEST_P(RangeEdits, OutOfRangeIsRefusedWithTheRange) {
     EXPECT_FALSE(QFile::exists(c.kind == SearchKind::Sorvex ? SorvexFile() : MassmapFile()));
 }
 
+constexpr double kAny = std::numeric_limits<double>::max();
+
+// The limits are the programs' own table's (SearchLimits.h).
 INSTANTIATE_TEST_SUITE_P(
     Pages, RangeEdits,
     ::testing::Values(
         RangeCase{"scanLimits", SearchKind::Sorvex, 0, Basic::kScanLimitsId, "300-500", 1, 400},
-        RangeCase{"fastaRange", SearchKind::Sorvex, 0, Basic::kFastaRangeId, "200-1000", 300, 2000},
+        RangeCase{"fastaRange", SearchKind::Sorvex, 0, Basic::kFastaRangeId, "-5-1000", 0, kAny},
         RangeCase{"threshold", SearchKind::Sorvex, 0, Basic::kThresholdId, "-5", 0, 1e20},
-        RangeCase{"cleavageSites", SearchKind::Sorvex, 0, Basic::kCleavageSitesId, "13", 1, 12},
+        RangeCase{"cleavageSites", SearchKind::Sorvex, 0, Basic::kCleavageSitesId, "11", 0, 10},
         RangeCase{"precursor", SearchKind::Sorvex, 1, Advanced::kPrecursorId, "25.5", 0, 25},
         RangeCase{"groupScan", SearchKind::Sorvex, 1, Advanced::kGroupScanId, "1001", 0, 1000},
         RangeCase{"groupCount", SearchKind::Sorvex, 1, Advanced::kMinGroupCountId, "1001", 0, 1000},
         RangeCase{"ionCount", SearchKind::Sorvex, 1, Advanced::kMinIonCountId, "-1", 0, 1000},
         RangeCase{"charge", SearchKind::Sorvex, 1, Advanced::kChargeId, "7", 0, 6},
-        RangeCase{"peptide", SearchKind::Sorvex, 1, Advanced::kPeptideId, "30", 0, 25},
-        RangeCase{"fragment", SearchKind::Sorvex, 1, Advanced::kFragmentId, "-0.5", 0, 25},
-        RangeCase{"resultsScored", SearchKind::Sorvex, 1, Advanced::kResultsScoredId, "9", 10,
-                  1000},
-        RangeCase{"outputLines", SearchKind::Sorvex, 1, Advanced::kOutputLinesId, "201", 5, 200},
-        RangeCase{"massmapRange", SearchKind::Massmap, 0, Basic::kFastaRangeId, "300-2500", 300,
-                  2000},
+        RangeCase{"peptide", SearchKind::Sorvex, 1, Advanced::kPeptideId, "101", 0.0001, 100},
+        RangeCase{"fragment", SearchKind::Sorvex, 1, Advanced::kFragmentId, "10.5", 0, 10},
+        RangeCase{"resultsScored", SearchKind::Sorvex, 1, Advanced::kResultsScoredId, "5001", 1,
+                  5000},
+        RangeCase{"outputLines", SearchKind::Sorvex, 1, Advanced::kOutputLinesId, "501", 1, 500},
+        RangeCase{"massmapRange", SearchKind::Massmap, 0, Basic::kFastaRangeId, "-1-2500", 0, kAny},
         RangeCase{"massmapCharge", SearchKind::Massmap, 0, Basic::kChargeId, "9", 0, 6},
-        RangeCase{"suppliedMass", SearchKind::Massmap, 0, Basic::kSuppliedMassId, "1900", 0, 1800},
-        RangeCase{"massmapSites", SearchKind::Massmap, 1, Advanced::kCleavageSitesId, "0", 1, 12},
+        RangeCase{"suppliedMass", SearchKind::Massmap, 0, Basic::kSuppliedMassId, "-1", 0, kAny},
+        RangeCase{"massmapSites", SearchKind::Massmap, 1, Advanced::kCleavageSitesId, "11", 0, 10},
         RangeCase{"proteinMass", SearchKind::Massmap, 1, Advanced::kPrecursorId, "26", 0, 25}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One table: every field a program reads takes exactly what the program takes, its own limits
+// included, and refuses what lies just past them; the program's check of the file agrees.
+TEST_F(SheetFixture, EveryFieldTakesWhatTheProgramsTakeAndNoMore) {
+    struct Field {
+        int page;
+        int id;
+        const ProgramLimit* limit;
+    };
+    auto sheet = OpenSorvex();
+    const Field fields[] = {
+        {0, Basic::kThresholdId, &ExtractionOptionLimit('E')},
+        {0, Basic::kCleavageSitesId, &SearchParamLimit("max_num_internal_cleavage_sites")},
+        {1, Advanced::kPrecursorId, &ExtractionOptionLimit('M')},
+        {1, Advanced::kGroupScanId, &ExtractionOptionLimit('S')},
+        {1, Advanced::kMinGroupCountId, &ExtractionOptionLimit('G')},
+        {1, Advanced::kMinIonCountId, &ExtractionOptionLimit('I')},
+        {1, Advanced::kChargeId, &ExtractionOptionLimit('C')},
+        {1, Advanced::kPeptideId, &SearchParamLimit("peptide_mass_tolerance")},
+        {1, Advanced::kFragmentId, &SearchParamLimit("fragment_ion_tolerance")},
+        {1, Advanced::kResultsScoredId, &SearchParamLimit("num_results")},
+        {1, Advanced::kOutputLinesId, &SearchParamLimit("num_output_lines")},
+    };
+    for (int i = 0; i < sheet->GetPageCount(); ++i) sheet->SetActivePage(i);
+    for (const Field& f : fields) {
+        auto* edit = Ctl<QLineEdit>(sheet->GetPage(f.page), f.id);
+        ASSERT_NE(edit, nullptr) << f.id;
+        const double step = f.limit->whole ? 1.0 : 0.0001;
+        for (double value : {f.limit->low, f.limit->high}) {
+            edit->setText(QCFormat("%.15g", value));
+            boxes.clear();
+            EXPECT_TRUE(sheet->CommitAll(false)) << f.limit->key << " " << value;
+            EXPECT_TRUE(f.limit->Takes(value)) << f.limit->key;
+        }
+        for (double value : {f.limit->low - step, f.limit->high + step * f.limit->high}) {
+            edit->setText(QCFormat("%.15g", value));
+            boxes.clear();
+            EXPECT_FALSE(sheet->CommitAll(false)) << f.limit->key << " " << value;
+            EXPECT_FALSE(f.limit->Takes(value)) << f.limit->key << " " << value;
+        }
+        edit->setText(QCFormat("%.15g", f.limit->low));
+    }
+}
 
 TEST_F(SheetFixture, TypedNumbersStayAsTypedForTheCheckToTell) {
     auto sheet = OpenSorvex();
@@ -157,10 +205,12 @@ TEST_F(SheetFixture, ClearedRangesGetTheirDefaultPairBack) {
     range->clear();
     QApplication::sendEvent(range, &out);
     EXPECT_EQ(range->text(), "500.00-1500.00");  // the pair the launcher gave
-    range->setText("100-1200");
+    range->setText("1200-100");
     boxes.clear();
     QApplication::sendEvent(range, &out);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Mass Range: ") + RangeMessage(300, 2000)});
+    // The programs' limits: any (M+H)+ from 0 up, the low end first.
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Mass Range: ") +
+                                         RangeMessage(0, std::numeric_limits<double>::max())});
     EXPECT_EQ(range->text(), "500.00-1500.00");
 
     auto* scans = Ctl<CIntRangeEditCtrl>(page, Basic::kScanLimitsId);
@@ -248,7 +298,11 @@ TEST_F(SheetFixture, UnusableDatabaseChoiceIsRefused) {
     const QString before = edit->text();
     boxes.clear();
     sheet->BasicPage()->OnDatabaseChosen(databases + "notes.fasta");
-    EXPECT_EQ(boxes.texts(), QStringList{"Can't find that database or database is invalid!"});
+    // Refused with its path and why.
+    EXPECT_EQ(boxes.texts(),
+              QStringList{InvalidDatabaseText(
+                  databases + "notes.fasta",
+                  "is not a FASTA file: its first line does not begin with \">\".")});
     EXPECT_EQ(edit->text(), before);
     // A typed name is kept, with the same message when the field is left.
     edit->setText("missing.fasta");

@@ -52,8 +52,15 @@ class FakeLauncher : public zar::CSearchLauncher {
     bool HasSearchDaemon() const override { return daemon; }
     QString RawFilePath() const override { return rawFile; }
     void ClearDatabaseTallyDone() override { calls << "ClearDatabaseTallyDone"; }
+    int SpectraOutsideMassRange(int, int, double, double, int, int& total) override {
+        total = spectra;
+        return outside;
+    }
 
     QStringList calls;
+    // What the run's Mass Range leaves out: none of no spectra unless a test says.
+    int outside = -1;
+    int spectra = 0;
     QString listPath = QStringLiteral("/results/SorvexList");
     QString rawFile = QStringLiteral("/data/run.mzML");
     bool daemon = false;

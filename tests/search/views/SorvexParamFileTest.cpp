@@ -1,6 +1,6 @@
 // "sorvex.params" through the Sorvex sheet: what is read comes back out unchanged but for what
-// the user edited; a damaged file is restored through the Invalid Parameters dialog; a file
-// that cannot be written is reported and the old one stays.
+// the user edited; values the programs do not take are named and, where the user agrees, only
+// they are mended; a file that cannot be written is reported and the old one stays.
 
 #include "search/views/InvalidParamsDlg.h"
 #include "search/views/ModificationGrid.h"
@@ -176,105 +176,72 @@ TEST_F(SheetFixture, ResultsFolderThatCannotBeMadeStopsTheSave) {
     EXPECT_FALSE(QFile::exists(deep + "/sorvex.params"));
 }
 
-TEST_F(SheetFixture, DamagedFileIsRestoredWithTheDefaultValues) {
+// A file holding values the programs do not take is named as it opens, each as written; where the
+// user agrees only those take their defaults, and the rest of the file (a peptide tolerance of 12,
+// which the old check of +-10 refused) stays as it was.
+TEST_F(SheetFixture, FaultyValuesAreNamedAndOnlyTheyAreMended) {
     CParamFile file;
     file.LoadDefaults(ParamFileType::Sorvex);
     ASSERT_TRUE(file.SetEntryString("peptide_mass_tolerance", "12"));
     ASSERT_TRUE(file.SetEntryString("diff_search_options", "1600.0 M 0.0 C 0.0 X"));
+    ASSERT_TRUE(file.SetEntryString("enzyme_number", "99"));
+    ASSERT_TRUE(file.SetEntryString("match_peak_tolerance", "1.25"));
     ASSERT_TRUE(file.SaveAs(SorvexFile()));
+    const ParsedFile before = ParseParamFile(ReadBytes(SorvexFile()));
 
-    QString intro;
-    ModalAnswer answer([&intro](QWidget* dialog) {
-        auto* dlg = qobject_cast<CInvalidParamsDlg*>(dialog);
-        ASSERT_NE(dlg, nullptr);
-        intro = qobject_cast<QLabel*>(dlg->GetDlgItem(CInvalidParamsDlg::kIntroId))->text();
-        qobject_cast<QRadioButton*>(dlg->GetDlgItem(CInvalidParamsDlg::kUseDefaultsId))->click();
-        qobject_cast<QPushButton*>(dlg->GetDlgItem(CInvalidParamsDlg::kOkId))->click();
-    });
+    boxes.answerNext(IDYES);
     auto sheet = OpenSorvex();
-    EXPECT_EQ(answer.seen, "Invalid Parameters file");
-    EXPECT_TRUE(intro.startsWith("A parameter file (\"sorvex.params\") is required"));
-    EXPECT_EQ(sheet->ReadResult().restore, RestoreResult::DefaultsLoaded);
-    ASSERT_GE(boxes.texts().size(), 3);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    const QString asked = boxes.texts()[0];
+    EXPECT_TRUE(asked.contains(QDir::toNativeSeparators(SorvexFile()))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("enzyme_number = 99 is out of range (from 0 to 24)"))
+        << asked.toStdString();
     EXPECT_TRUE(
-        boxes.texts()[0].contains("    One or more Differential Modifications\n"
-                                  "    Peptide Tolerance\n"));
-    EXPECT_EQ(boxes.texts()[1],
-              "Your Sorvex Search parameters file (sorvex.params) will be "
-              "overwritten. Is this OK?\n");
-    EXPECT_FALSE(QFile::exists(SorvexFile()));
+        asked.contains("diff_search_options = 1600.0 M 0.0 C 0.0 X: the mass of M, "
+                       "1600.0, is out of range (from -57 to 1500)"))
+        << asked.toStdString();
+    EXPECT_FALSE(asked.contains("peptide_mass_tolerance")) << asked.toStdString();
+    EXPECT_TRUE(sheet->ReadResult().mended);
 
-    // The sheet shows the defaults, not the damaged values, and saves a sound file.
+    // The sheet shows the file's own values but for the two named.
     sheet->SetActivePage(1);
-    EXPECT_EQ(Ctl<QLineEdit>(sheet->GetPage(1), CSearchAdvancedPage::kPeptideId)->text(), "1.0000");
+    EXPECT_EQ(Ctl<QLineEdit>(sheet->GetPage(1), CSearchAdvancedPage::kPeptideId)->text(),
+              "12.0000");
     sheet->SetActivePage(2);
     EXPECT_EQ(sheet->Grids()->DifferentialGrid()->GetValueRowCol(1, 1), "");
     sheet->Button(CSearchPropertySheet::kSaveId)->click();
-    CParamFile saved;
-    ASSERT_TRUE(saved.Open(SorvexFile()));
-    QString value;
-    ASSERT_TRUE(saved.GetEntryString("diff_search_options", value));
-    EXPECT_EQ(value, "0.0000 M 0.0000 C 0.0000 S");
+    // Saved, the file differs from the user's only in the two values named (and the number
+    // format of the tolerance the page shows).
+    ExpectSameExcept(
+        before, ParseParamFile(ReadBytes(SorvexFile())),
+        {{"enzyme_number", "0"}, {"diff_search_options", "0.0000 M 0.0000 C 0.0000 S"}});
 }
 
-TEST_F(SheetFixture, DamagedFileIsReplacedByTheInstalledDefaultFile) {
+TEST_F(SheetFixture, FaultyValuesLeftAsTheyAreKeepTheFileAndTheSheetShut) {
     WriteBytes(SorvexFile(), "[SORVEX]\npeptide_mass_tolerance = 1.0\n");  // no database entry
-    CParamFile installed;
-    installed.LoadDefaults(ParamFileType::Sorvex);
-    ASSERT_TRUE(installed.SetEntryInt("num_output_lines", 25));
-    ASSERT_TRUE(installed.SaveAs(programs + "/sorvex.params"));
-
-    ModalAnswer answer([](QWidget* dialog) {
-        auto* dlg = qobject_cast<CInvalidParamsDlg*>(dialog);
-        ASSERT_NE(dlg, nullptr);
-        // The first option is chosen when the dialog opens.
-        EXPECT_TRUE(qobject_cast<QRadioButton*>(dlg->GetDlgItem(CInvalidParamsDlg::kCopyDefaultId))
-                        ->isChecked());
-        qobject_cast<QPushButton*>(dlg->GetDlgItem(CInvalidParamsDlg::kOkId))->click();
-    });
+    boxes.answerNext(IDNO);
     auto sheet = OpenSorvex();
-    EXPECT_EQ(sheet->ReadResult().restore, RestoreResult::CopiedDefault);
-    EXPECT_EQ(ReadBytes(SorvexFile()), ReadBytes(programs + "/sorvex.params"));
-    sheet->SetActivePage(1);
-    EXPECT_EQ(Ctl<QLineEdit>(sheet->GetPage(1), CSearchAdvancedPage::kOutputLinesId)->text(), "25");
-}
-
-TEST_F(SheetFixture, InvalidParametersDialogClosedLeavesTheFile) {
-    WriteBytes(SorvexFile(), "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
-    ModalAnswer answer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    auto sheet = OpenSorvex();
-    EXPECT_EQ(answer.seen, "Invalid Parameters file");
-    EXPECT_EQ(sheet->ReadResult().restore, RestoreResult::Unchanged);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("first_database_name is missing"));
+    EXPECT_TRUE(sheet->ReadResult().refused);
     EXPECT_EQ(ReadBytes(SorvexFile()), "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
+    EXPECT_FALSE(QFile::exists(programs + "/sorvex.params")) << "nothing was copied over it";
 }
 
-TEST_F(SheetFixture, EntryMissingWhenStartingEndsTheStep) {
-    // The file has its database line but lacks the others: saving finds them missing.
-    WriteBytes(SorvexFile(), "[SORVEX]\nfirst_database_name = horse.fasta\n");
-    ModalAnswer first([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+TEST_F(SheetFixture, EntryMissingWhenStartingLeavesTheSheetAndTheFile) {
+    WriteBytes(databases + "horse.fasta", ">P1 horse protein\nMKWVTFISLL\n");
     auto sheet = OpenSorvex();
-    ModalAnswer second([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    sheet->Button(CSearchPropertySheet::kSaveId)->click();
+    const QByteArray saved = ReadBytes(SorvexFile());
+    // A store that lost an entry behind the pages' back.
+    sheet->Model().Store().LoadBytes("[SORVEX]\nfirst_database_name = horse.fasta\n");
     boxes.clear();
     sheet->Button(CSearchPropertySheet::kStartId)->click();
     EXPECT_EQ(sheet->LastSaveFailure(), SearchParamsModel::SaveFailure::MissingEntry);
     ASSERT_FALSE(boxes.texts().isEmpty());
-    EXPECT_TRUE(boxes.texts()[0].contains("Invalid/missing entry : peptide_mass_tolerance"));
-    EXPECT_EQ(launcher.calls, QStringList{"EndStep(0)"});
+    EXPECT_TRUE(boxes.texts().last().contains("Invalid/missing entry : peptide_mass_tolerance"));
+    EXPECT_TRUE(launcher.calls.isEmpty()) << launcher.calls.join(',').toStdString();
     EXPECT_FALSE(sheet->IsSearchRunning());
-}
-
-TEST_F(SheetFixture, MissingInstalledDefaultFileEndsTheStep) {
-    WriteBytes(SorvexFile(), "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
-    ModalAnswer answer([](QWidget* dialog) {
-        auto* dlg = qobject_cast<CInvalidParamsDlg*>(dialog);
-        ASSERT_NE(dlg, nullptr);
-        qobject_cast<QPushButton*>(dlg->GetDlgItem(CInvalidParamsDlg::kOkId))->click();
-    });
-    auto sheet = OpenSorvex();
-    EXPECT_EQ(sheet->ReadResult().restore, RestoreResult::EndStep);
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(programs + "/sorvex.params file \ndoes not exist."));
-    EXPECT_TRUE(launcher.calls.isEmpty());  // not while the sheet is being made
-    QApplication::processEvents();
-    EXPECT_EQ(launcher.calls, QStringList{"EndStep(1)"});
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(ReadBytes(SorvexFile()), saved);
 }

@@ -13,6 +13,7 @@
 #include "tools/sorvexqueue/SorvexQueueWindow.h"
 
 #include <QLocalSocket>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableWidget>
 
@@ -543,4 +544,28 @@ TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgai
                 });
         },
         zartest::kWorkWaitMs));
+}
+
+// A queued search that fails shows the program's last lines and its exit status, in the table
+// (its first line) and in full below it when its row is chosen, as a direct run tells them.
+TEST_F(QueueFixture, AFailedJobShowsTheProgramsOwnWordsAndExitStatus) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "refuse");
+    CSorvexQueue queue;
+    ASSERT_TRUE(queue.Start());
+    CSorvexQueueWindow window(queue);
+    EXPECT_EQ(Ask(Request(Job({"a.0001.0001.2.dta"}).ToJson())), "OK job00001\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !queue.Jobs().empty() && queue.Jobs()[0].state == SorvexQueueJob::State::Failed;
+        },
+        zartest::kWorkWaitMs));
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    const QString note = queue.Jobs()[0].note;
+    EXPECT_TRUE(note.startsWith("sorvex27 ended with exit code 3.\n\n")) << note.toStdString();
+    EXPECT_TRUE(note.contains("fragment_ion_tolerance = 25 is out of range (from 0 to 10)"))
+        << note.toStdString();
+    ASSERT_EQ(window.Table()->rowCount(), 1);
+    EXPECT_EQ(window.Table()->item(0, 1)->text(), "Failed: sorvex27 ended with exit code 3.");
+    window.Table()->selectRow(0);
+    EXPECT_EQ(window.Details()->toPlainText(), note);
 }

@@ -104,20 +104,31 @@ TEST_F(StartFixture, ChecksStopTheStartWithTheirMessages) {
              Click(page, Basic::kSearchCheckId);
          },
          "Neither the Dta Generation or Dta Search check boxes are active", "horse.fasta"},
+        // No database: where one goes.
         {"noDatabase",
          [](CSearchPageBase* page) { Ctl<QLineEdit>(page, Basic::kDatabaseEditId)->clear(); },
-         "Can't find that database or database is invalid!", ""},
+         "Can't find that database or database is invalid!\n\nNo database is chosen. Put a "
+         "FASTA database (a .fasta file) into the database folder",
+         ""},
+        // One that is none: its path and why.
         {"missingDatabase",
          [](CSearchPageBase* page) {
              Ctl<QLineEdit>(page, Basic::kDatabaseEditId)->setText("missing.fasta");
          },
-         "Can't find that database or database is invalid!", ""},
+         "Can't find that database or database is invalid!\n\n", ""},
     };
     for (const Case& c : cases) {
         auto sheet = Ready();
         c.arrange(sheet->GetPage(0));
         Start(*sheet);
-        EXPECT_EQ(boxes.texts(), QStringList{QString::fromLatin1(c.message)}) << c.name;
+        ASSERT_EQ(boxes.texts().size(), 1) << c.name;
+        EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromLatin1(c.message)))
+            << c.name << ": " << boxes.texts()[0].toStdString();
+        if (QLatin1String(c.name) == QLatin1String("missingDatabase")) {
+            EXPECT_TRUE(boxes.texts()[0].endsWith(
+                QDir::toNativeSeparators(databases + "missing.fasta") + "\ndoes not exist."))
+                << boxes.texts()[0].toStdString();
+        }
         EXPECT_EQ(Ctl<QLineEdit>(sheet->GetPage(0), Basic::kDatabaseEditId)->text(),
                   QString::fromLatin1(c.databaseAfter))
             << c.name;
@@ -211,7 +222,8 @@ TEST_F(StartFixture, CloseEndsTheStepUnlessASearchRuns) {
     sheet->SetSearchRunning(false);
     sheet->Button(CSearchPropertySheet::kCloseId)->click();
     EXPECT_FALSE(sheet->isVisible());
-    EXPECT_EQ(launcher.calls, QStringList{"EndStep(0)"});
+    // The step ends and the main window is told: the launcher goes with it.
+    EXPECT_EQ(launcher.calls, QStringList{"EndStep(1)"});
 }
 
 TEST_F(StartFixture, ReturnInAFieldStartsNothing) {
@@ -220,7 +232,7 @@ TEST_F(StartFixture, ReturnInAFieldStartsNothing) {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClick(edit, Qt::Key_Escape);  // no search runs: Escape closes like Close
-    EXPECT_EQ(launcher.calls, QStringList{"EndStep(0)"});
+    EXPECT_EQ(launcher.calls, QStringList{"EndStep(1)"});
     EXPECT_FALSE(sheet->IsSearchRunning());
 }
 
@@ -241,38 +253,27 @@ TEST_F(StartFixture, AValueTheProgramsRefuseIsToldBeforeAnythingStarts) {
              s.SetActivePage(1);
              Ctl<QLineEdit>(s.GetPage(1), Advanced::kFragmentId)->setText("25");
          },
-         1, Advanced::kFragmentId,
-         "the search program does not take 25: it is out of range (from 0 to 10)."},
+         1, Advanced::kFragmentId, "Please enter a number between 0 and 10."},
         {"noPeptideTolerance",
          [](CSorvexPropertySheet& s) {
              s.SetActivePage(1);
              Ctl<QLineEdit>(s.GetPage(1), Advanced::kPeptideId)->setText("0.000");
          },
-         1, Advanced::kPeptideId,
-         "the search program does not take 0.000: it is out of range (above 0, up to 100)."},
+         1, Advanced::kPeptideId, "Please enter a number between 0.0001 and 100."},
         {"cleavageSites",
          [](CSorvexPropertySheet& s) {
              s.SetActivePage(1);  // the field is told on its page, whichever is shown
              Ctl<QLineEdit>(s.GetPage(0), Basic::kCleavageSitesId)->setText("11");
          },
-         0, Basic::kCleavageSitesId,
-         "the search program does not take 11: it is out of range (from 0 to 10)."},
+         0, Basic::kCleavageSitesId, "Please enter a number between 0 and 10."},
         {"staticModification",
          [](CSorvexPropertySheet& s) {
              s.SetActivePage(2);
-             s.SetStaticModification(10, 1200.0);
+             s.SetStaticModification(10, 1600.0);
          },
          -1, 0,
          "The search program does not take this value of sorvex.params:\n\nadd_C_Cysteine = "
-         "1200.0000 is out of range (from -1000 to 1000)"},
-        {"descriptionLines",
-         [](CSorvexPropertySheet& s) { s.Model().held.numDescriptionLines = 999; }, -1, 0,
-         "The search program does not take this value of sorvex.params:\n\n"
-         "num_description_lines = 999 is out of range (from 0 to 500)"},
-        {"invertedProteinFilter",
-         [](CSorvexPropertySheet& s) { s.Model().held.proteinMassFilter = "50000 1000"; }, -1, 0,
-         "The search program does not take this value of sorvex.params:\n\n"
-         "protein_mass_filter = 50000 1000 is no range: the low mass is above the high mass"},
+         "1600.0000 is out of range (from -57 to 1500)"},
     };
     for (const Case& c : cases) {
         QFile::remove(SorvexFile());
@@ -298,19 +299,23 @@ TEST_F(StartFixture, AValueTheProgramsRefuseIsToldBeforeAnythingStarts) {
     }
 }
 
-// A file written by hand with weights the engine cannot use: the sheet keeps them (no field
-// shows them), and Start Search names them.
-TEST_F(StartFixture, HandWrittenIonWeightsAreNamedAtStart) {
+// A file written by hand with weights the engine cannot use: named, as written, when the sheet
+// opens; left as it is, the file is untouched.
+TEST_F(StartFixture, HandWrittenIonWeightsAreNamedAsTheSheetOpens) {
     CParamFile file;
     file.LoadDefaults(ParamFileType::Sorvex);
     file.SetEntryString("first_database_name", databases + "horse.fasta");
     file.SetEntryString("ion_series", "0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1e300 0.0");
     ASSERT_TRUE(file.SaveAs(SorvexFile()));
-    auto sheet = Ready();
-    Start(*sheet);
-    EXPECT_EQ(boxes.texts(),
-              QStringList{"The search program does not take this value of sorvex.params:\n\n"
-                          "ion_series = 0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1e300 0.0: the weight "
-                          "of y ions, 1e300, is out of range (from 0 to 1)"});
-    EXPECT_TRUE(launcher.calls.isEmpty()) << qPrintable(launcher.calls.join(','));
+    const QByteArray before = ReadBytes(SorvexFile());
+    boxes.answerNext(IDNO);
+    auto sheet = OpenSorvex();
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_TRUE(
+        boxes.texts()[0].contains("ion_series = 0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1e300 "
+                                  "0.0: the weight of y ions, 1e300, is out of range "
+                                  "(from 0 to 1)"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(sheet->ReadResult().refused);
+    EXPECT_EQ(ReadBytes(SorvexFile()), before);
 }

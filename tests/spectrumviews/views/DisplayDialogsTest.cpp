@@ -74,28 +74,21 @@ class HintCounter : public CZarView {
     CZarDoc& doc_;
 };
 
-class DisplayDialogsTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<viewstest::RegisteredPlotServer>();
-        dir_ = std::make_unique<QTemporaryDir>();
-        runPath_ = dir_->path() + QStringLiteral("/small.mzML");
-        runWritten_ = viewstest::WriteSmallRun(runPath_, 12);
-        RegisterSpectrumViews();
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        dir_.reset();
-    }
+struct TwelveScanRun {
+    static constexpr const char* kName = "small.mzML";
+    static bool Write(const QString& path) { return viewstest::WriteSmallRun(path, 12); }
+};
 
+class DisplayDialogsTest : public viewstest::PaneSuite<TwelveScanRun> {
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(server_->ok());
-        ASSERT_TRUE(runWritten_);
-        doc_ = std::make_unique<CZarDoc>();
+        PaneSuite::SetUp();
+        if (HasFatalFailure()) return;
         frame_ = std::make_unique<CMainFrame>(doc_.get());
         frame_->resize(1100, 800);
         frame_->show();
-        ASSERT_TRUE(doc_->OnOpenDocument(runPath_));
+        OpenRun();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(frame_->OnChooseView(ViewType::Plot, true));
         QApplication::processEvents();
         spec_ = pane<CSpecView>("CSpecView");
@@ -107,7 +100,7 @@ class DisplayDialogsTest : public ::testing::Test {
         ReleaseAnnotateDialog();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frame_.reset();
-        doc_.reset();
+        PaneSuite::TearDown();
     }
 
     template <class V>
@@ -126,12 +119,7 @@ class DisplayDialogsTest : public ::testing::Test {
         QApplication::processEvents();
     }
 
-    static inline std::unique_ptr<viewstest::RegisteredPlotServer> server_;
-    static inline std::unique_ptr<QTemporaryDir> dir_;
-    static inline QString runPath_;
-    static inline bool runWritten_ = false;
     zartest::MessageBoxCapture boxes_;
-    std::unique_ptr<CZarDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
     CSpecView* spec_ = nullptr;
     CTraceView* trace_ = nullptr;

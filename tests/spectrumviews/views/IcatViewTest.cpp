@@ -145,6 +145,22 @@ TEST_F(IcatViewTest, AHitShowsItsStoredRatioAndBothChromatograms) {
     viewstest::Grab(*view_, QStringLiteral("/tmp/i27_icat_pair.png"));
 }
 
+// A peptide written with its flanking residues whose label residues carry the search's symbol
+// ("R.AC*DC*EFK.G") was identified in its heavy form: the pane reads the symbol inside the flanked
+// text, so the hit's precursor is the heavy form and the light form lies 2 x 8.0 below it. (Read
+// from the bare letters the symbol would be lost and the labelled peptide counted light.)
+TEST_F(IcatViewTest, AFlankedPeptideWithLabelSymbolsIsTheHeavyForm) {
+    load();
+    makeView();
+    show("R.AC*DC*EFK.G");
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(view_->Mass(CIcatView::kHeavy), 1216.0);
+    EXPECT_DOUBLE_EQ(view_->Mass(CIcatView::kLight), 1200.0);
+    // Light 1.0, heavy 3.0 at the apex: the light form's number comes first.
+    EXPECT_EQ(view_->RatioText(CIcatView::kLight), QStringLiteral("0.33 : 1"));
+    EXPECT_EQ(view_->RatioText(CIcatView::kHeavy), QStringLiteral("1 : 3.00"));
+}
+
 TEST_F(IcatViewTest, ACalculationOfUnchangedRangesReproducesTheStoredRatio) {
     load();
     makeView();

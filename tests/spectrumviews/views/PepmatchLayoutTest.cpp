@@ -69,42 +69,27 @@ QString LabelOf(const ZAR_PLOTLib::VXPlot_PeakInfo& info) {
     return text;
 }
 
-class PepmatchLayoutTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<viewstest::RegisteredPlotServer>();
-        dir_ = std::make_unique<QTemporaryDir>();
-        runPath_ = dir_->path() + QStringLiteral("/pepmatch.mzML");
-        runWritten_ = WritePepmatchRun(runPath_);
-        RegisterSpectrumViews();
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        dir_.reset();
-    }
+struct PepmatchRun {
+    static constexpr const char* kName = "pepmatch.mzML";
+    static bool Write(const QString& path) { return WritePepmatchRun(path); }
+};
 
+class PepmatchLayoutTest : public viewstest::PaneSuite<PepmatchRun> {
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(server_->ok());
-        ASSERT_TRUE(runWritten_);
-        doc_ = std::make_unique<CZarDoc>();
-        ASSERT_TRUE(doc_->OnOpenDocument(runPath_));
+        PaneSuite::SetUp();
+        if (HasFatalFailure()) return;
+        OpenRun();
+        if (HasFatalFailure()) return;
         doc_->SetSequence(QString());
         ASSERT_TRUE(CanMakeWholeView(QStringLiteral("CPepmatchSplitterView")));
-        layout_ = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(ViewType::Pepmatch));
-        layout_->resize(1000, 800);
-        layout_->show();
-        layout_->OnInitialUpdate();
-        doc_->UpdateAllViews(nullptr, kHintPepmatchLayout);
-        view_ = dynamic_cast<CPepmatchView*>(layout_->FindPane(QStringLiteral("CPepmatchView")));
-        spec_ = dynamic_cast<CPepmatchSpecView*>(
-            layout_->FindPane(QStringLiteral("CPepmatchSpecView")));
+        ShowLayout(ViewType::Pepmatch, 1000, 800, kHintPepmatchLayout);
+        if (HasFatalFailure()) return;
+        view_ = Pane<CPepmatchView>("CPepmatchView");
+        spec_ = Pane<CPepmatchSpecView>("CPepmatchSpecView");
         ASSERT_TRUE(view_);
         ASSERT_TRUE(spec_);
         ASSERT_TRUE(layout_->MissingPanes().isEmpty());
-    }
-    void TearDown() override {
-        layout_.reset();
-        doc_.reset();
     }
 
     void showScan(int scan) {
@@ -132,13 +117,7 @@ class PepmatchLayoutTest : public ::testing::Test {
         return out;
     }
 
-    static inline std::unique_ptr<viewstest::RegisteredPlotServer> server_;
-    static inline std::unique_ptr<QTemporaryDir> dir_;
-    static inline QString runPath_;
-    static inline bool runWritten_ = false;
     zartest::MessageBoxCapture boxes_;
-    std::unique_ptr<CZarDoc> doc_;
-    std::unique_ptr<CSplitterLayoutView> layout_;
     CPepmatchView* view_ = nullptr;
     CPepmatchSpecView* spec_ = nullptr;
 };

@@ -40,50 +40,29 @@ namespace {
 
 constexpr int kScans = 20;
 
-class PlotLayoutTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<viewstest::RegisteredPlotServer>();
-        dir_ = std::make_unique<QTemporaryDir>();
-        runPath_ = dir_->path() + QStringLiteral("/small.mzML");
-        runWritten_ = viewstest::WriteSmallRun(runPath_, kScans);
-        RegisterSpectrumViews();
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        dir_.reset();
-    }
+struct SmallRun {
+    static constexpr const char* kName = "small.mzML";
+    static bool Write(const QString& path) { return viewstest::WriteSmallRun(path, kScans); }
+};
 
+class PlotLayoutTest : public viewstest::PaneSuite<SmallRun> {
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(server_->ok());
-        ASSERT_TRUE(runWritten_);
-        doc_ = std::make_unique<CZarDoc>();
-        ASSERT_TRUE(doc_->OnOpenDocument(runPath_));
-        layout_ = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(ViewType::Plot));
-        layout_->resize(900, 700);
-        layout_->show();
-        layout_->OnInitialUpdate();
-        doc_->UpdateAllViews(nullptr, kHintPlotLayout);
-        trace_ = dynamic_cast<CTraceView*>(layout_->FindPane(QStringLiteral("CTraceView")));
-        spec_ = dynamic_cast<CSpecView*>(layout_->FindPane(QStringLiteral("CSpecView")));
+        PaneSuite::SetUp();
+        if (HasFatalFailure()) return;
+        OpenRun();
+        if (HasFatalFailure()) return;
+        ShowLayout(ViewType::Plot, 900, 700, kHintPlotLayout);
+        trace_ = Pane<CTraceView>("CTraceView");
+        spec_ = Pane<CSpecView>("CSpecView");
         ASSERT_TRUE(trace_);
         ASSERT_TRUE(spec_);
-    }
-    void TearDown() override {
-        layout_.reset();
-        doc_.reset();
     }
 
     CVXResults& results() { return *doc_->GetCurrentResults(); }
     double timeOfScan(int scan) { return doc_->ScanToRetentionTime(scan); }
     int shownScan() const { return spec_->Spectrum().header.data.nScanNumber; }
 
-    static inline std::unique_ptr<viewstest::RegisteredPlotServer> server_;
-    static inline std::unique_ptr<QTemporaryDir> dir_;
-    static inline QString runPath_;
-    static inline bool runWritten_ = false;
-    std::unique_ptr<CZarDoc> doc_;
-    std::unique_ptr<CSplitterLayoutView> layout_;
     CTraceView* trace_ = nullptr;
     CSpecView* spec_ = nullptr;
 };

@@ -10,8 +10,10 @@
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/ResultsWindow.h"
 #include "resultviews/views/SummaryView.h"
+#include "spectrumviews/views/DisplayIonsGrid.h"
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
+#include "spectrumviews/views/ViewCommands.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 
@@ -19,7 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace zar;
 
@@ -99,6 +103,27 @@ TEST(ResultsRoadTest, IonsCellOfASortedTableShowsTheHitsSpectrum) {
     const int green = viewstest::ScreenPixelsOver(
         *window, *plot, QColor(0, 255, 0), QStringLiteral("/tmp/specviews_road_ions_screen.png"));
     EXPECT_GT(green, 20);
+
+    // At the window's first size the ion table shows its columns whole: no B ion cut, no Y
+    // ion hidden, nothing to scroll sideways.
+    CDisplayIonsGrid& ionGrid = *page->Grid();
+    EXPECT_EQ(ionGrid.horizontalScrollBar()->maximum(), 0);
+    int columns = 0;
+    for (int c = 1; c <= ionGrid.GetColCount(); ++c) columns += ionGrid.GetColWidth(c);
+    EXPECT_LE(columns, ionGrid.viewport()->width());
+
+    // The window's Zoom button serves the page: zoom in at once, zoom out once zoomed.
+    auto* zoom = window->findChild<QToolButton*>(QStringLiteral("ZoomButton"));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(zoom->isEnabled());
+    ASSERT_NE(window->Action(ID_PLOT_ZOOM_IN_X), nullptr);
+    EXPECT_TRUE(window->Action(ID_PLOT_ZOOM_IN_X)->isEnabled());
+    EXPECT_FALSE(window->Action(ID_PLOT_ZOOM_OUT_X)->isEnabled());
+    window->Action(ID_PLOT_ZOOM_IN_X)->trigger();
+    EXPECT_TRUE(window->Action(ID_PLOT_ZOOM_OUT_X)->isEnabled());
+    EXPECT_TRUE(window->Action(ID_PLOT_RESET_SCALING)->isEnabled());
+    window->Action(ID_PLOT_RESET_SCALING)->trigger();
+    EXPECT_FALSE(window->Action(ID_PLOT_ZOOM_OUT_X)->isEnabled());
     frame.reset();
     doc.reset();
 }

@@ -2,9 +2,12 @@
 // What the pane tests share: the plotting server registered into a temporary registry for the
 // whole run, a document with a generated run open, and grabbing a widget to a PNG.
 
+#include "document/ViewKinds.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/SplitterViews.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/registry/RegKey.h"
+#include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include "tests/spectrumviews/SpectrumTestRuns.h"
 #include "tests/support/TestSupport.h"
@@ -63,6 +66,57 @@ inline bool WriteSmallRun(const QString& path, int scans) {
             return p;
         });
 }
+
+// The set-up the pane suites of this folder share: the plotting server registered, the panes
+// provided, and a run written once for the suite by Run (`static constexpr const char* kName`,
+// `static bool Write(const QString& path)`); each test starts with a document of its own. Each
+// suite (each Run) has its own server, folder and run.
+template <class Run>
+class PaneSuite : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<RegisteredPlotServer>();
+        dir_ = std::make_unique<QTemporaryDir>();
+        runPath_ = dir_->filePath(QString::fromLatin1(Run::kName));
+        runWritten_ = Run::Write(runPath_);
+        zar::RegisterSpectrumViews();
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        dir_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_->ok());
+        ASSERT_TRUE(runWritten_);
+        doc_ = std::make_unique<zar::CZarDoc>();
+    }
+    void TearDown() override {
+        layout_.reset();
+        doc_.reset();
+    }
+    void OpenRun() { ASSERT_TRUE(doc_->OnOpenDocument(runPath_)); }
+    // Shows the layout of a view type by itself, its panes told of the layout as the main window
+    // tells them.
+    void ShowLayout(zar::ViewType type, int width, int height, int hint) {
+        layout_ = std::make_unique<zar::CSplitterLayoutView>(*zar::LayoutForViewType(type));
+        layout_->resize(width, height);
+        layout_->show();
+        layout_->OnInitialUpdate();
+        doc_->UpdateAllViews(nullptr, hint);
+    }
+    template <class View>
+    View* Pane(const char* viewClass) const {
+        return layout_ ? dynamic_cast<View*>(layout_->FindPane(QString::fromLatin1(viewClass)))
+                       : nullptr;
+    }
+
+    static inline std::unique_ptr<RegisteredPlotServer> server_;
+    static inline std::unique_ptr<QTemporaryDir> dir_;
+    static inline QString runPath_;
+    static inline bool runWritten_ = false;
+    std::unique_ptr<zar::CZarDoc> doc_;
+    std::unique_ptr<zar::CSplitterLayoutView> layout_;
+};
 
 inline bool Grab(QWidget& w, const QString& path) {
     return w.grab().save(path);

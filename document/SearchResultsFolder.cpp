@@ -1,0 +1,229 @@
+// The file loop of one results folder: its ".out" files listed in name order, read (and parsed
+// ahead) into records, with the Dta-list messages and progress.
+#include "document/SearchResults.h"
+
+#include "document/ZarMessages.h"
+#include "platform/core/Cores.h"
+#include "platform/core/Paths.h"
+#include "platform/messages/Messages.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include <dirent.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zar {
+
+namespace {
+
+const QString kFinished = QStringLiteral("Finished!");
+
+// Makes the pages of a block that is about to be filled present in one call instead of one
+// page fault each (each fault costs tens of microseconds on a virtual machine), in large pages
+// where the system allows. A hint only: nothing happens where the system does not take it.
+void PrepareMemory(void* block, size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / page * page;
+    if (page == 0 || end <= begin) return;
+    void* const start = reinterpret_cast<void*>(begin);
+    ::madvise(start, end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(start, end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace
+
+int CSearchResults::DefaultParseThreads() {
+    // The loading thread merges while these parse; more would wait for its merging.
+    constexpr unsigned kMostParseThreads = 4;
+    return static_cast<int>(std::clamp(UsableCores(), 1u, kMostParseThreads));
+}
+
+bool NumberedNameLess(const QString& a, const QString& b) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            // Whole numbers compare by value: leading zeros aside, the longer is the larger.
+            qsizetype ai = i, bj = j;
+            while (ai < a.size() && a[ai] == u'0') ++ai;
+            while (bj < b.size() && b[bj] == u'0') ++bj;
+            qsizetype aEnd = ai, bEnd = bj;
+            while (aEnd < a.size() && digit(a[aEnd])) ++aEnd;
+            while (bEnd < b.size() && digit(b[bEnd])) ++bEnd;
+            if (aEnd - ai != bEnd - bj) return aEnd - ai < bEnd - bj;
+            for (; ai < aEnd; ++ai, ++bj)
+                if (a[ai] != b[bj]) return a[ai] < b[bj];
+            i = aEnd;
+            j = bEnd;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    // The same numbers written with other zeros: the plain order decides.
+    return a < b;
+}
+
+QStringList CSearchResults::ListOutFiles(const QString& folder) {
+    QStringList files;
+    QString path = PortablePath(folder);
+    if (path.isEmpty()) path = QStringLiteral(".");
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir) return files;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        // "*.out" in any case, as the folder's name filter always took it.
+        // Hidden files (a leading '.') are left out.
+        if (length < 4 || entry->d_name[0] == '.' ||
+            qstrnicmp(entry->d_name + length - 4, ".out", 4) != 0)
+            continue;
+        // Files only (links to files too); the entry's type spares a look at the file itself.
+        bool file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            file = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        if (!file) continue;
+        files.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    // Name order, the same on every machine, with the scan numbers in names read as numbers:
+    // a run of more than 9,999 scans names its files "run.9999…" and "run.10000…", which a
+    // plain order would list 10000 before 1630.
+    std::sort(files.begin(), files.end(), NumberedNameLess);
+    return files;
+}
+
+bool CSearchResults::EnsureCapacity(int count) {
+    if (count < 0) return false;
+    if (count < capacity_) {
+        // Within the capacity the block holds the records asked for so far and a spare one.
+        if (static_cast<size_t>(count) + 1 < hits_.size()) return true;
+        try {
+            ResizeHitBlock(static_cast<size_t>(count) + 2);
+        } catch (const std::bad_alloc&) {
+            Tell(QStringLiteral("Unable to allocate the required memory"),
+                 SearchResultsStatusKind::Error);
+            return false;
+        }
+        return true;
+    }
+    try {
+        ResizeHitBlock(static_cast<size_t>(capacity_) + kHitGrowth + 1);
+    } catch (const std::bad_alloc&) {
+        Tell(QStringLiteral("Unable to allocate the required memory"),
+             SearchResultsStatusKind::Error);
+        return false;
+    }
+    ResetHits(capacity_, capacity_ + kHitGrowth + 1);
+    capacity_ += kHitGrowth;
+    return true;
+}
+
+CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int firstRecord,
+                                                      bool peptideMapping, const FileReader& reader,
+                                                      const ReaderStyle* parseStyle) {
+    FolderRead result;
+    readingFolder_ = PortablePath(folder);
+    if (!readingFolder_.isEmpty() && !readingFolder_.endsWith(QLatin1Char('/')))
+        readingFolder_.append(QLatin1Char('/'));
+    const QStringList files = ListOutFiles(readingFolder_);
+    if (files.isEmpty()) {
+        // The folder is named: one of several combined folders may be the empty one.
+        QString named = readingFolder_;
+        if (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
+        Tell(QStringLiteral("No '.out' files were found in the results directory\n") + named,
+             SearchResultsStatusKind::Error);
+        return result;
+    }
+    result.listed = true;
+    const int total = static_cast<int>(files.size());
+    filesListed_ += total;
+    // Room for the folder at once, so that the block is not copied as it grows.
+    try {
+        const size_t wanted = static_cast<size_t>(std::max(firstRecord, 0)) + total + 1;
+        if (wanted > hits_.capacity()) {
+            hits_.reserve(wanted);
+            PrepareMemory(hits_.data(), hits_.capacity() * sizeof(SearchHitRecord));
+        }
+        const size_t now = std::min(wanted, static_cast<size_t>(capacity_) + 1);
+        if (now > hits_.size()) ResizeHitBlock(now);
+    } catch (const std::bad_alloc&) {
+        // Growing record by record reports what cannot be had.
+    }
+    if (IsCancelled()) return result;
+    if (notifyTarget_) PostMessage(notifyTarget_, kMsgDtaCount, static_cast<WPARAM>(total), 0);
+    if (parseStyle && parseThreads_ > 0) {
+        // Each file is parsed on a reading thread into a record of its own; the loop below
+        // merges them into the set in the folder's order.
+        const OutParseContext context =
+            ParseContextFor(readingFolder_, QLatin1String(" TurboSORVEX"), parseStyle->checkRawFile,
+                            parseStyle->rowsCarryHitMass);
+        const int first = std::max(firstRecord, 0);
+        prefetcher_ = std::make_unique<OutFilePrefetcher>(
+            readingFolder_, files, parseThreads_, [context, files, first] {
+                return [context, files, first, scratch = std::make_shared<OutParseScratch>()](
+                           int i, bool read, const QByteArray& bytes, ParsedOutFile& parsed) {
+                    if (read) ParseSearchOut(context, *scratch, bytes, files[i], first + i, parsed);
+                };
+            });
+    } else {
+        prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, files);
+    }
+    int lastPercent = -1;
+    for (const QString& file : files) {
+        if (IsCancelled()) break;
+        const int index = firstRecord + result.filesRead;
+        if (!EnsureCapacity(index)) {
+            result.stopped = true;
+            if (incompleteAt_.isEmpty()) {
+                incompleteAt_ = readingFolder_ + file;
+                incompleteReason_ = QStringLiteral("Unable to allocate the required memory");
+            }
+            break;
+        }
+        int searchTime = 0;
+        const int code = reader(readingFolder_, file, index, searchTime);
+        if (code != kOutRead) {
+            // The user learns which file stopped the load (the open failure names it already).
+            QString message = OutReadMessage(code, file, peptideMapping);
+            if (code != kOutCannotOpen) message += QLatin1Char('\n') + file;
+            Tell(message);
+            result.stopped = true;
+            if (incompleteAt_.isEmpty()) {
+                incompleteAt_ = readingFolder_ + file;
+                incompleteReason_ = OutReadMessage(code, file, peptideMapping);
+            }
+            break;
+        }
+        ++result.filesRead;
+        ++filesRead_;
+        if (notifyTarget_) {
+            PostMessage(notifyTarget_, kMsgDtaFileName, 0, result.filesRead, file);
+            PostMessage(notifyTarget_, kMsgDtaSearchTime, static_cast<WPARAM>(searchTime),
+                        result.filesRead);
+        }
+        SetStatus(file);
+        const int percent = static_cast<int>(100LL * result.filesRead / total);
+        if (percent != lastPercent) SetProgress(lastPercent = percent);
+    }
+    prefetcher_.reset();
+    SetStatus(kFinished);
+    SetProgress(100);
+    return result;
+}
+
+}  // namespace zar

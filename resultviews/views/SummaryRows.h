@@ -1,0 +1,85 @@
+#pragma once
+// The summary table's rows as the grid reads them: every cell is formatted from what the table
+// took of the hits when it is shown, printed or exported, instead of a text written for every
+// cell of 200,000 rows and freed again at the next sort or filter. What is taken of the hits is
+// shared by every fill of one reading of the set; a fill lists only which hits its rows show.
+// Nothing here changes once made, so that a snapshot of the table may be read on a worker.
+
+#include "document/HitNumber.h"
+#include "platform/grid/GridModel.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zar {
+
+class CSearchResults;
+struct RunTimes;
+
+// What the table shows of one hit.
+struct SummaryHitValues {
+    QString name;  // the file information: the Scan(s) cell of a name without scans
+    QString peptide;
+    QString reference;
+    QString database;
+    double hitMass = 0.0;
+    double correlation = 0.0;
+    double deltaCorrelation = 0.0;
+    double preliminaryScore = 0.0;
+    double combinedScore = 0.0;
+    double proteinMass = 0.0;
+    std::int32_t firstScan = 0;
+    std::int32_t lastScan = 0;
+    std::int32_t charge = 0;
+    std::int32_t preliminaryRank = 0;
+    std::int32_t ionsMatched = 0;
+    std::int32_t ionsTotal = 0;
+    std::int32_t furtherReferences = 0;
+};
+
+// What the table took of every hit of a set, by record index.
+struct SummaryHits {
+    const CSearchResults* set = nullptr;
+    int generation = -1;
+    std::shared_ptr<const std::vector<SummaryHitValues>> values;
+    // The XPRESS ratios, taken again whenever one changes.
+    std::shared_ptr<const std::vector<double>> ratios;
+    // The retention times of each hit's first and last scan; NaN for a hit of another run than
+    // the open one (it shows its scans). Empty while the table shows scans.
+    std::shared_ptr<const std::vector<std::array<double, 2>>> times;
+    QString timesRun;  // the run whose times they are
+
+    // Whether they are of this reading of the set.
+    bool Of(const CSearchResults& s) const;
+    void TakeValues(const CSearchResults& s);
+    void TakeRatios(const CSearchResults& s);
+    void TakeTimes(const CSearchResults& s, const RunTimes& run);
+};
+
+class CSummaryRows final : public CGXRowSource {
+  public:
+    // records: the record index of the hit of each row, from row 1.
+    CSummaryRows(const SummaryHits& hits, std::vector<std::int32_t> records, bool singleScore);
+
+    int RowCount() const override { return static_cast<int>(records_.size()); }
+    CGXCellValue Cell(int row, int col) const override;
+    // The hit of a row (from 1); none outside the rows.
+    HitNumber Hit(int row) const;
+    const std::vector<std::int32_t>& Records() const { return records_; }
+    // The largest hit number of the rows (0 for none): the row headers' widest text.
+    int LargestHit() const { return largestHit_; }
+
+  private:
+    std::shared_ptr<const std::vector<SummaryHitValues>> values_;
+    std::shared_ptr<const std::vector<double>> ratios_;
+    std::shared_ptr<const std::vector<std::array<double, 2>>> times_;
+    std::vector<std::int32_t> records_;
+    bool singleScore_;
+    int largestHit_ = 0;
+};
+
+}  // namespace zar

@@ -1,0 +1,178 @@
+// The one runner of child processes: argument lists reach the child as given, a start that
+// cannot succeed is told at once, only a child that runs is ended, and how a child ended is kept
+// with its last words.
+
+#include "document/ChildProcess.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace zar;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+ProgramStart Program(const QString& program, const QStringList& arguments = {},
+                     const QString& folder = {}) {
+    ProgramStart start;
+    start.program = program;
+    start.arguments = arguments;
+    start.workingDirectory = folder;
+    return start;
+}
+
+}  // namespace
+
+TEST(ChildProcessTest, CommandLinesStartAndAreWaitedFor) {
+    EXPECT_TRUE(RunProcessAndWait("/bin/true", false, true));
+    EXPECT_TRUE(RunProcessAndWait("true", false, true));  // found on the PATH
+    EXPECT_FALSE(RunProcessAndWait("/nonexistent/program", false, true));
+    EXPECT_FALSE(StartProcess("", false));
+    EXPECT_TRUE(StartProcess("/bin/true", true));
+}
+
+TEST(ChildProcessTest, OptionTextsBecomeArguments) {
+    EXPECT_EQ(SplitOptionText(" -Z  -X "), (QStringList{"-Z", "-X"}));
+    EXPECT_EQ(SplitOptionText("-F10 -L20 -E100000 "), (QStringList{"-F10", "-L20", "-E100000"}));
+    EXPECT_TRUE(SplitOptionText("").isEmpty());
+}
+
+TEST(ChildProcessTest, StartFailuresAreToldAsTheProgramTellsThem) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("notexec"), "#!/bin/sh\n");
+    struct Case {
+        ProgramStart start;
+        QString text;
+    } cases[] = {
+        {Program(dir.filePath("nofolder/prog")), "bad path"},
+        {Program(dir.filePath("prog"), {"-R/tmp/x y"}),
+         "program or batch file not found: " + dir.filePath("prog") + " -R/tmp/x y"},
+        {Program("/bin/true", {}, dir.filePath("nowhere")), "bad starting directory"},
+        {Program(dir.filePath("notexec")), "CreateProcess error 5"},
+        {Program("/bin/true", {}, dir.path()), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StartFailureText(c.start), c.text) << qPrintable(c.start.program);
+}
+
+TEST(ChildProcessTest, ArgumentsReachTheChildAsGivenAndItsFolderIsItsOwn) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("a folder; with $(blanks)");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString before = QDir::currentPath();
+    CChildProcess child;
+    const ProgramStart start = Program(
+        "/bin/sh",
+        {"-c", "pwd > out.txt; printf '%s|' \"$@\" >> out.txt", "sh", "-D" + folder, "x'y\"z"},
+        folder);
+    QString failure;
+    ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));
+    QFile out(QDir(folder).filePath("out.txt"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(out.readAll()), folder + "\n-D" + folder + "|x'y\"z|");
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
+TEST(ChildProcessTest, OnlyAChildThatRunsIsEnded) {
+    CChildProcess child;
+    QString failure;
+    ASSERT_TRUE(child.Start(Program("/bin/sleep", {"600"}), &failure));
+    const qint64 pid = child.ProcessId();
+    EXPECT_TRUE(child.IsRunning());
+    EXPECT_TRUE(child.Terminate());
+    EXPECT_FALSE(child.IsRunning());
+    EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), -1);  // gone, and not waited for by anyone else
+    // Nothing is held any more: ending again touches no process.
+    EXPECT_TRUE(child.Terminate());
+    ASSERT_TRUE(child.Start(Program("/bin/true"), &failure));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(child.Terminate());
+}
+
+// A child is asked to end first, so that it can end its own children and remove its scratch
+// files; one that does not listen is killed after the grace time.
+TEST(ChildProcessTest, AnEndedChildIsAskedFirstAndCleansUp) {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("cleaned");
+    const QString ready = dir.filePath("ready");
+    CChildProcess child;
+    QString failure;
+    ASSERT_TRUE(child.Start(Program("/bin/sh", {"-c", "trap 'touch \"" + marker +
+                                                          "\"; exit 0' TERM; "
+                                                          "touch '" +
+                                                          ready +
+                                                          "'; "
+                                                          "while :; do sleep 0.05; done"}),
+                            &failure));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(child.Terminate());
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+TEST(ChildProcessTest, AChildOfAnEndedRunFinishesItsWork) {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("done");
+    {
+        CChildProcess child;
+        QString failure;
+        ASSERT_TRUE(
+            child.Start(Program("/bin/sh", {"-c", "sleep 0.3; touch '" + marker + "'"}), &failure));
+        child.Release();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, zartest::kWorkWaitMs));
+}
+
+// How a child ended is kept with the end of what it wrote, for the launcher to tell; a child
+// ended on request is no child that ended by itself.
+TEST(ChildProcessTest, HowAChildEndedIsKeptWithItsLastWords) {
+    struct Case {
+        const char* script;
+        bool keep;
+        QString told;
+    } cases[] = {
+        {"echo working; echo 'tool: the value 25 is out of range' >&2; exit 3", true,
+         "tool ended with exit code 3.\n\nworking\ntool: the value 25 is out of range"},
+        {"echo quiet; exit 4", false, "tool ended with exit code 4."},
+        {"kill -KILL $$", true, "tool stopped abnormally."},
+        {"i=0; while [ $i -lt 30 ]; do echo line $i; i=$((i+1)); done; exit 1", true,
+         "tool ended with exit code 1.\n\nline 10\n"},
+    };
+    for (const auto& c : cases) {
+        CChildProcess child;
+        int finished = 0;
+        QObject::connect(&child, &CChildProcess::Finished, [&] { ++finished; });
+        ProgramStart start = Program("/bin/sh", {"-c", c.script});
+        start.keepOutput = c.keep;
+        QString failure;
+        ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, zartest::kWorkWaitMs))
+            << c.script;
+        EXPECT_TRUE(child.HasEnded());
+        EXPECT_TRUE(child.EndText("tool").startsWith(c.told))
+            << c.script << ": " << qPrintable(child.EndText("tool"));
+    }
+    CChildProcess stopped;
+    int finished = 0;
+    QObject::connect(&stopped, &CChildProcess::Finished, [&] { ++finished; });
+    QString failure;
+    ASSERT_TRUE(stopped.Start(Program("/bin/sleep", {"600"}), &failure));
+    EXPECT_TRUE(stopped.Terminate());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(stopped.HasEnded());
+}

@@ -101,10 +101,12 @@ void FillSummary(zar::CGXGridWnd& grid, int rows) {
     grid.LockUpdate(false);
 }
 
-// One table of each size for the whole run, shown as the summary is.
+// One table of each size for the whole run, shown as the summary is; they go before the
+// application does.
+std::map<int, std::unique_ptr<zar::CGXGridWnd>> gTables;
+
 zar::CGXGridWnd& Table(int rows) {
-    static std::map<int, std::unique_ptr<zar::CGXGridWnd>> tables;
-    auto& table = tables[rows];
+    auto& table = gTables[rows];
     if (!table) {
         table = std::make_unique<zar::CGXGridWnd>();
         FillSummary(*table, rows);
@@ -557,5 +559,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gTables.clear();
     return 0;
 }

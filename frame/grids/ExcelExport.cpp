@@ -345,6 +345,9 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
             *code = ExcelExportThreadProc(params.get());
             params->cancel = nullptr;
             params->progress = {};
+            // The snapshot is let go here, not on the window's thread: a large table's cells
+            // take a while to free.
+            params->cells.reset();
         },
         kExcelExportProgressDelayMs);
     // The window gone with the program: the export was cancelled and is let go.

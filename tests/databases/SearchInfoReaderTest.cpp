@@ -37,6 +37,9 @@ TEST(SearchInfoReader, ChargesThatAreNoWholeNumberReadAsNone) {
 // masses stand two lines higher.
 TEST(SearchInfoReader, TheHeaderIsReadByItsLabelsInEitherKindOfFile) {
     OutFileHeader header{.fileName = "demo.0101.0101.2.out",
+                         .program = {},
+                         .line4 = {},
+                         .line5 = {},
                          .date = "12/10/2026, 01:30 PM",
                          .seconds = 4,
                          .host = "node01",

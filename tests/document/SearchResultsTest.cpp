@@ -199,10 +199,11 @@ TEST(SearchResultsTest, SortsOfManyRecordsKeepEveryKeysOrder) {
             const SearchHitRecord& a = *set.GetHit(i - 1);
             const SearchHitRecord& b = *set.GetHit(i);
             ASSERT_FALSE(c.less(b, a)) << "key " << c.key << " at " << i;
-            if (!c.less(a, b))
+            if (!c.less(a, b)) {
                 ASSERT_LT(before[static_cast<size_t>(a.hitNumber().value())],
                           before[static_cast<size_t>(b.hitNumber().value())])
                     << "key " << c.key << " moved equal records at " << i;
+            }
         }
     }
 }

@@ -157,7 +157,9 @@ class MenuCrawlTest : public ::testing::Test {
                 ++chosen;
                 answered.insert(id);
                 QTest::qWait(10);
-                QTest::qWaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->IsLoadingResults(); },
+                                            zartest::kWorkWaitMs))
+                    << "results still loading after the command";
                 CloseOtherWindows(*frame);
                 QApplication::processEvents();
                 for (size_t k = shownBefore; k < boxes.shown().size(); ++k)

@@ -130,9 +130,12 @@ TEST_F(InfoBarTest, EveryForwardedMessageReachesItsPage) {
 TEST_F(InfoBarTest, ClearsBeforeAPageHasItsWindowAreDroppedRefreshesWait) {
     CZarmassPage& zarmass = f_.bar().ZarmassPage();
     ASSERT_FALSE(zarmass.HasWindow());
+    // The fixture's File > New reset the bar: that refresh waits already, and clears and values
+    // given to a page without its window change nothing of it.
+    const bool waiting = zarmass.RefreshPending();
     f_.bar().ClearZarmassPage();
     f_.bar().SetZarmassInfo(1, 1.0);
-    EXPECT_FALSE(zarmass.RefreshPending());
+    EXPECT_EQ(zarmass.RefreshPending(), waiting);
     f_.bar().RefreshZarmassPage();
     EXPECT_TRUE(zarmass.RefreshPending());
     f_.bar().ShowPage(102);

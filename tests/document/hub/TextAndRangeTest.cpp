@@ -138,14 +138,20 @@ TEST(PlotRange, ADraggedBoxZoomsTheAxesWhoseEndsDiffer) {
         EXPECT_EQ(change.y, c.y);
         EXPECT_EQ(d.xZoomed, c.x ? 1 : 0);
         EXPECT_EQ(d.yZoomed, c.y ? 1 : 0);
-        if (c.x) EXPECT_TRUE(d.xStart == std::min(c.x0, c.x1) && d.xEnd == std::max(c.x0, c.x1));
-        if (c.y) EXPECT_TRUE(d.yStart == std::min(c.y0, c.y1) && d.yEnd == std::max(c.y0, c.y1));
+        if (c.x) {
+            EXPECT_TRUE(d.xStart == std::min(c.x0, c.x1) && d.xEnd == std::max(c.x0, c.x1));
+        }
+        if (c.y) {
+            EXPECT_TRUE(d.yStart == std::min(c.y0, c.y1) && d.yEnd == std::max(c.y0, c.y1));
+        }
 
         CVXChroDisplay t;
         const ZoomBoxChange traced = ZoomTraceToBox(t, c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(traced.x, c.x);
         EXPECT_EQ(traced.y, c.y);
-        if (c.y) EXPECT_TRUE(t.yLow == std::min(c.y0, c.y1) && t.yHigh == std::max(c.y0, c.y1));
+        if (c.y) {
+            EXPECT_TRUE(t.yLow == std::min(c.y0, c.y1) && t.yHigh == std::max(c.y0, c.y1));
+        }
     }
 }
 

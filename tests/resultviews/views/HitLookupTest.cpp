@@ -4,6 +4,8 @@
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 
+#include "tests/support/TestSupport.h"
+
 #include "document/TextHelpers.h"
 #include "platform/core/Numbers.h"
 #include "resultviews/views/BlastView.h"
@@ -217,7 +219,9 @@ TEST(HitLookupTest, AHitWhoseDatabaseIsNowhereSaysSo) {
     QFile::rename(moved, rvtest::Demo().folder + "/demo.fasta");
     ASSERT_TRUE(idle);
     EXPECT_EQ(blast->HitRows(), 0);
-    // The message names the file and where it was looked for.
+    // The message names the file and where it was looked for. It is shown once the look-up's
+    // dialog is gone, a turn of the event loop after the view is idle.
+    EXPECT_TRUE(zartest::WaitFor([&] { return !p.boxes.texts().isEmpty(); }));
     ASSERT_EQ(p.boxes.texts().size(), 1);
     EXPECT_TRUE(p.boxes.texts()[0].startsWith("Unable to open the database\n"));
     EXPECT_TRUE(p.boxes.texts()[0].contains("demo.fasta is neither in the database folder"))

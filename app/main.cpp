@@ -9,6 +9,7 @@
 #include "interpretation/views/RegisterZarmassViews.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/TemporaryFiles.h"
 #include "platform/gui/GuiMessageBox.h"
 #include "resultviews/views/RegisterResultFormViews.h"
 #include "resultviews/views/RegisterResultViews.h"
@@ -26,6 +27,8 @@ int main(int argc, char* argv[]) {
     zar::UseCNumericLocale();
     zar::InstallGuiMessageBox();
     zar::LogLine(QStringLiteral("ZarvikBrowser started"));
+    // What a killed run of the program left in the user's temporary folder or beside its files.
+    zar::RemoveLeftTemporaryFiles();
 
     // The spectrum and trace panes are known before the first layout is made.
     zar::RegisterSpectrumViews();

@@ -61,6 +61,8 @@ bool CSearchResults::Initialize() {
     params_.nTermProtein = params_.cTermProtein = 0.0;
     failedIndexedName_.clear();
     incompleteAt_.clear();
+    incompleteReason_.clear();
+    filesRead_ = filesListed_ = 0;
     SetProgress(10);
     if (hits_.empty() || !proteinsAllocated_) {
         if (!AllocateHits()) {
@@ -121,6 +123,8 @@ void CSearchResults::FreeResults() {
     capacity_ = 0;
     displayCount_ = 0;
     incompleteAt_.clear();
+    incompleteReason_.clear();
+    filesRead_ = filesListed_ = 0;
 }
 
 SearchHitRecord* CSearchResults::GetHit(int position) {

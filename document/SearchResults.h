@@ -114,6 +114,11 @@ class CSearchResults {
     // The file at which the last load stopped (bad, vanished, unreadable, or no room for it):
     // the set holds only the files before it. Empty for a set read whole.
     const QString& IncompleteAt() const { return incompleteAt_; }
+    // Why the load stopped there, as the user was told it.
+    const QString& IncompleteReason() const { return incompleteReason_; }
+    // The files the last load read and the files its folders listed, over every folder it read.
+    int FilesRead() const { return filesRead_; }
+    int FilesListed() const { return filesListed_; }
     SearchHitRecord* GetHit(int position);
     const SearchHitRecord* GetHit(int position) const;
     // The record of a hit, wherever a sort has moved it; null when there is none.
@@ -353,6 +358,9 @@ class CSearchResults {
     QString indexedName_;
     QString failedIndexedName_;
     QString incompleteAt_;
+    QString incompleteReason_;
+    int filesRead_ = 0;
+    int filesListed_ = 0;
     QFile indexFile_;
     const uchar* indexView_ = nullptr;
     qint64 indexSize_ = 0;

@@ -151,6 +151,7 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     }
     result.listed = true;
     const int total = static_cast<int>(files.size());
+    filesListed_ += total;
     // Room for the folder at once, so that the block is not copied as it grows.
     try {
         const size_t wanted = static_cast<size_t>(std::max(firstRecord, 0)) + total + 1;
@@ -188,7 +189,10 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         const int index = firstRecord + result.filesRead;
         if (!EnsureCapacity(index)) {
             result.stopped = true;
-            if (incompleteAt_.isEmpty()) incompleteAt_ = readingFolder_ + file;
+            if (incompleteAt_.isEmpty()) {
+                incompleteAt_ = readingFolder_ + file;
+                incompleteReason_ = QStringLiteral("Unable to allocate the required memory");
+            }
             break;
         }
         int searchTime = 0;
@@ -199,10 +203,14 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
             if (code != kOutCannotOpen) message += QLatin1Char('\n') + file;
             Tell(message);
             result.stopped = true;
-            if (incompleteAt_.isEmpty()) incompleteAt_ = readingFolder_ + file;
+            if (incompleteAt_.isEmpty()) {
+                incompleteAt_ = readingFolder_ + file;
+                incompleteReason_ = OutReadMessage(code, file, peptideMapping);
+            }
             break;
         }
         ++result.filesRead;
+        ++filesRead_;
         if (notifyTarget_) {
             PostMessage(notifyTarget_, kMsgDtaFileName, 0, result.filesRead, file);
             PostMessage(notifyTarget_, kMsgDtaSearchTime, static_cast<WPARAM>(searchTime),

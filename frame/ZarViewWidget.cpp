@@ -4,6 +4,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/FrameServices.h"
 #include "frame/ProgramPrinter.h"
+#include "platform/grid/GridPrinter.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/PrintJob.h"
 
@@ -76,9 +77,16 @@ bool CZarViewWidget::PrintTo(QPrinter& printer) {
 
 bool CZarViewWidget::PrintWithDialog() {
     QPrinter& printer = ProgramPrinter();
-    if (CGXGridWnd* grid = PrintableGrid()) grid->PrepareForPrinting(printer);
     PrintDialogOptions options;
     options.pageRanges = PrintsPageRanges();
+    if (CGXGridWnd* grid = PrintableGrid()) {
+        // The table as it is now, laid out and printed on a worker while the window answers:
+        // the dialog shows at once whatever the table's size, and the printout may be cancelled.
+        const GridPrintSource source = TakePrintSource(*grid);
+        PrepareGridPrinter(source, printer);
+        if (!ShowPrintDialog(printer, this, PrintName(), options)) return false;
+        return PrintGridInBackground(source, printer, this);
+    }
     return RunPrintDialog(printer, this, PrintName(), options,
                           [this](QPainter& painter, QPrinter& p) { PrintPages(painter, p); });
 }

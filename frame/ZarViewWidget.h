@@ -45,7 +45,8 @@ class CZarViewWidget : public QWidget, public CZarView {
     QString PrintName() const;
     // Prints on the printer without a dialog; false (the user told why) when it cannot.
     bool PrintTo(QPrinter& printer);
-    // Qt's print dialog on the program's printer, then the printout.
+    // Qt's print dialog on the program's printer, then the printout; a table view's printout is
+    // made on a worker behind a progress window with Cancel, while the window repaints.
     bool PrintWithDialog();
 
   protected:

@@ -3,51 +3,77 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TemporaryFiles.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridSnapshot.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/Shell.h"
-#include "platform/messages/Messages.h"
+#include "platform/gui/WorkProgressDlg.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
-#include <thread>
 #include <utility>
 
 namespace zar {
 
 QString GridExportValue(const CGXGridSnapshot& grid, int row, int col) {
-    const CGXGridModel& model = *grid.GetModel();
-    // A number goes out whole; the column's number format shows it as the table does.
-    if (model.IsNumber(row, col))
-        return QString::fromStdString(DoubleToText(model.GetNumber(row, col)));
+    // A number goes out whole; the cell's number format shows it as the table does.
+    if (grid.IsNumber(row, col))
+        return QString::fromStdString(DoubleToText(grid.GetNumber(row, col)));
     return grid.GetValueRowCol(row, col);
 }
 
 QString GridExportValue(const CGXGridWnd& grid, int row, int col) {
-    return GridExportValue(CGXGridSnapshot(*grid.GetModel()), row, col);
+    return GridExportValue(*grid.GetModel()->TakeSnapshot(), row, col);
 }
 
 std::vector<QStringList> GridExportLines(const CGXGridWnd& grid) {
-    return GridExportLines(CGXGridSnapshot(*grid.GetModel()));
+    return GridExportLines(*grid.GetModel()->TakeSnapshot());
+}
+
+ExcelCellFormat GridExportCellFormat(const CGXGridSnapshot& grid, int row, int col, int titleRows) {
+    ExcelCellFormat f;
+    if (row < titleRows) {
+        f.kind = ExcelCellFormat::Kind::Text;
+        return f;
+    }
+    const CGXStyle style = grid.GetStyleRowCol(row, col);
+    if (grid.IsNumber(row, col)) {
+        f.kind = ExcelCellFormat::Kind::Number;
+        switch (style.format.value_or(GridNumberFormat::General)) {
+            case GridNumberFormat::Fixed:
+                f.decimals = style.decimals.value_or(2);
+                break;
+            case GridNumberFormat::Scientific:
+                f.scientific = true;
+                f.decimals = style.decimals.value_or(2);
+                break;
+            case GridNumberFormat::General:
+                break;
+        }
+        return f;
+    }
+    // A label ("50.60", peptide 50 piece 60, is no 50.6) and the residues of rich text stay text.
+    if (style.valueType == GridValueType::Text || style.control == GridControl::RichEdit)
+        f.kind = ExcelCellFormat::Kind::Text;
+    return f;
 }
 
 std::vector<QStringList> GridExportLines(const CGXGridSnapshot& grid, int firstRow, int lastRow) {
     if (lastRow < 0 || lastRow > grid.GetRowCount()) lastRow = grid.GetRowCount();
     std::vector<QStringList> lines;
     lines.reserve(static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0)));
-    const CGXCoveredCellIndex spans(*grid.GetModel(), firstRow, lastRow);
+    const CGXSnapshotSpans spans(grid, firstRow, lastRow);
     for (int row = firstRow; row <= lastRow; ++row) {
         QStringList cells;
         for (int col = 1; col <= grid.GetColCount(); ++col) {
@@ -95,16 +121,26 @@ QString ExcelOutputPath(const QString& rawFilePath, const QString& reportName) {
 
 namespace {
 
-// Opens the first free "~ZVB%.5d.txt" of the temporary folder, created new so two exports never
-// share one.
-bool openTempFile(QFile& file) {
-    const QString dir = QDir::tempPath();
+// Opens the first free "~ZVB%.5d.txt" of the user's temporary folder, created new and for the
+// user alone, so two exports never share one and no other user reads the table.
+bool openTempFile(QFile& file, const QString& folder) {
     for (int n = 0; n <= kMaxExportTempFiles; ++n) {
-        file.setFileName(JoinPath(dir, QCFormat("~ZVB%.5d.txt", n)));
-        if (file.exists()) continue;
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+        const QString name = JoinPath(folder, QCFormat("~ZVB%.5d.txt", n));
+        if (QFileInfo::exists(name)) continue;
+        file.setFileName(name);
+        NoteTemporaryFile(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return true;
+        ForgetTemporaryFile(name);
     }
     return false;
+}
+
+void removeTempFile(QFile& file) {
+    file.close();
+    QFile::remove(file.fileName());
+    ForgetTemporaryFile(file.fileName());
 }
 
 }  // namespace
@@ -113,6 +149,14 @@ QString ExcelSheetName(const QString& rawFilePath, const QString& reportName) {
     if (rawFilePath.isEmpty()) return reportName;
     const QString run = StripExtension(FileNameOf(PortablePath(rawFilePath)));
     return run.isEmpty() ? reportName : run;
+}
+
+QString ExcelTitle(const ExcelExportParams& params) {
+    QString title = params.rawFilePath.isEmpty()
+                        ? params.reportName
+                        : params.reportName + QStringLiteral(" - ") + params.rawFilePath;
+    if (!params.caveat.isEmpty()) title += QStringLiteral(" (%1)").arg(params.caveat);
+    return title;
 }
 
 bool CanWriteInFolder(const QString& folder) {
@@ -140,7 +184,7 @@ ExcelExportObserver& Observer() {
 }
 
 void Report(const ExcelExportParams& params, int percent) {
-    if (params.progress) params.progress->store(percent);
+    if (params.progress) params.progress(percent);
     if (Observer()) Observer()(percent);
 }
 
@@ -174,14 +218,24 @@ int ExcelExportThreadProc(ExcelExportParams* params) {
         Report(*params, kLinesShare);
         CExcelWorkbook workbook;
         workbook.SetSheetName(ExcelSheetName(params->rawFilePath, params->reportName));
-        workbook.SetTitle(params->rawFilePath.isEmpty()
-                              ? params->reportName
-                              : params->reportName + QStringLiteral(" - ") + params->rawFilePath);
+        workbook.SetTitle(ExcelTitle(*params));
         workbook.SetColumnFormats(params->columns);
+        if (params->cells) {
+            // The lines hold the grid's columns 1..C.
+            workbook.SetCellFormats(
+                [cells = params->cells, titleRows = params->titleRows](int row, int col) {
+                    return GridExportCellFormat(*cells, row, col + 1, titleRows);
+                });
+        }
 
+        QString why;
+        const QString tempFolder = PrivateTempFolder(&why);
         QFile temp;
-        if (!openTempFile(temp)) {
-            params->error = QDir::tempPath();
+        if (tempFolder.isEmpty() || !openTempFile(temp, tempFolder)) {
+            params->error =
+                tempFolder.isEmpty()
+                    ? QStringLiteral("no temporary file can be made: %1.").arg(why)
+                    : QStringLiteral("no temporary file can be made in %1.").arg(tempFolder);
             return kExcelExportNoTemplateOrTempFile;
         }
         QByteArray text;
@@ -192,14 +246,19 @@ int ExcelExportThreadProc(ExcelExportParams* params) {
         // table never becomes a workbook.
         const bool written =
             temp.write(text) == text.size() && temp.flush() && temp.error() == QFileDevice::NoError;
+        const QString writeError = temp.errorString();
         temp.close();
+        Report(*params, kLinesShare + kTextShare / 2);
         // Lines made here from the grid's cells go here too, not on the window's thread.
         if (params->cells) std::vector<QStringList>().swap(params->lines);
         text = QByteArray();
         const bool imported = written && workbook.ImportText(temp.fileName());
-        QFile::remove(temp.fileName());
+        removeTempFile(temp);
         if (!imported) {
-            params->error = temp.fileName();
+            QString reason = WriteFailureReason(0, tempFolder);
+            if (reason.isEmpty()) reason = written ? workbook.ErrorString() : writeError;
+            params->error = QStringLiteral("the temporary file %1 could not be written: %2.")
+                                .arg(temp.fileName(), reason);
             return kExcelExportNoTemplateOrTempFile;
         }
         if (Cancelled(*params)) return kExcelExportCancelled;
@@ -237,111 +296,77 @@ QString ExcelExportMessage(int code, const ExcelExportParams& params) {
         case kExcelExportNoExporter:
         case kExcelExportNoSecondExporter:
             return QStringLiteral("The spreadsheet exporter is not available.");
-        case kExcelExportNoTemplateOrTempFile:
-            return QStringLiteral(
-                       "Unable to export the table: no temporary file can be created in %1.")
-                .arg(params.error);
         default:
             break;
     }
     return QStringLiteral("Unable to export the table: %1").arg(params.error);
 }
 
-namespace {
-
-// The worker's end, posted to the export's own receiver.
-constexpr unsigned kMsgExportEnded = WM_USER + 0x320;
-
-// Runs the worker while the window goes on answering: a progress dialog with Cancel shows when
-// the export takes a while, and keeps the other windows from changing under it.
-int RunExportWorker(ExcelExportParams& params) {
-    std::atomic<bool> cancel{false};
-    std::atomic<int> progress{0};
-    params.cancel = &cancel;
-    params.progress = &progress;
-    QEventLoop loop;
-    MessageReceiver receiver;
-    bool ended = false;
-    receiver.messageMap().on(kMsgExportEnded, [&](const Message&) -> LRESULT {
-        ended = true;
-        loop.quit();
-        return 0;
-    });
-    QProgressDialog dialog(QStringLiteral("Exporting the table to a workbook..."),
-                           QStringLiteral("Cancel"), 0, 100, QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Export to Excel"));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setMinimumDuration(kExcelExportProgressDelayMs);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    QObject::connect(&dialog, &QProgressDialog::canceled, [&cancel] { cancel.store(true); });
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] { dialog.setValue(progress.load()); });
-    ticks.start(100);
-    int code = kExcelExportSaveFailed;
-    std::thread worker([&] {
-        code = ExcelExportThreadProc(&params);
-        PostMessage(&receiver, kMsgExportEnded);
-    });
-    if (!ended) loop.exec();
-    // Left early (the program ends): the worker is told to stop before it is waited for.
-    if (!ended) cancel.store(true);
-    worker.join();
-    params.cancel = nullptr;
-    params.progress = nullptr;
-    return code;
-}
-
-}  // namespace
-
 int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QString& templateName,
                   const QString& reportName, QString* outputPath) {
-    // The table as it is now: the worker reads this copy while the window goes on.
-    const CGXGridSnapshot cells(*grid.GetModel());
-    ExcelExportParams params;
-    params.cells = &cells;
+    // The table as it is now: the worker reads this snapshot while the window goes on.
+    auto params = std::make_shared<ExcelExportParams>();
+    params->cells = grid.GetModel()->TakeSnapshot();
+    params->titleRows = std::max(grid.PrintProperties().titleRows, 1);
+    params->caveat = GridCaveat(grid);
     for (int col = 1; col <= grid.GetColCount(); ++col) {
         ExcelColumnFormat f;
         f.widthChars = std::max(4.0, grid.GetColWidth(col) / 7.0);
-        const CGXStyle st = grid.GetStyleRowCol(1, col);
-        if (st.format == GridNumberFormat::Fixed) f.decimals = st.decimals.value_or(2);
-        f.text = st.valueType == GridValueType::Text;
-        params.columns.push_back(f);
+        params->columns.push_back(f);
     }
-    params.rawFilePath = rawFilePath;
-    params.templateName = templateName;
-    params.reportName = reportName;
-    params.outputPath = ExcelOutputPath(rawFilePath, reportName);
-    if (!CanWriteInFolder(FolderOf(params.outputPath))) {
+    params->rawFilePath = rawFilePath;
+    params->templateName = templateName;
+    params->reportName = reportName;
+    params->outputPath = ExcelOutputPath(rawFilePath, reportName);
+    // From here on the grid may go (the file dialog and the export wait in event loops of
+    // their own): nothing of it is read again.
+    QWidget* window = QApplication::activeWindow();
+    if (!CanWriteInFolder(FolderOf(params->outputPath))) {
         // A run on a read-only share or a CD: the workbook goes where the user says.
         QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (start.isEmpty() || !CanWriteInFolder(start)) start = QDir::homePath();
-        params.outputPath = ChooseFileToSave(
-            QApplication::activeWindow(),
-            QStringLiteral("Save the Workbook (the run's folder cannot be written)"),
-            JoinPath(start, FileNameOf(params.outputPath)),
+        params->outputPath = ChooseFileToSave(
+            window, QStringLiteral("Save the Workbook (the run's folder cannot be written)"),
+            JoinPath(start, FileNameOf(params->outputPath)),
             QStringLiteral("Excel Workbook (*.xlsx)"));
-        if (params.outputPath.isEmpty()) return kExcelExportCancelled;
-        if (!params.outputPath.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-            params.outputPath += QStringLiteral(".xlsx");
+        if (params->outputPath.isEmpty()) return kExcelExportCancelled;
+        if (!params->outputPath.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+            params->outputPath += QStringLiteral(".xlsx");
+        window = QApplication::activeWindow();
     }
-    const int code = RunExportWorker(params);
-    if (code == kExcelExportCancelled) return code;
-    if (code != kExcelExportDone) {
-        ZarMessageBox(ExcelExportMessage(code, params), MB_OK | MB_ICONEXCLAMATION);
-        return code;
+    auto code = std::make_shared<int>(kExcelExportSaveFailed);
+    QPointer<CWorkProgressDlg> dialog =
+        new CWorkProgressDlg(QStringLiteral("Export to Excel"), window);
+    dialog->StatusText()->setText(QStringLiteral("Exporting the table to a workbook..."));
+    dialog->RunModal(
+        [params, code](WorkerTask& task) {
+            params->cancel = &task.CancelFlag();
+            params->progress = [&task](int percent) { task.SetProgress(percent); };
+            *code = ExcelExportThreadProc(params.get());
+            params->cancel = nullptr;
+            params->progress = {};
+            // The snapshot is let go here, not on the window's thread: a large table's cells
+            // take a while to free.
+            params->cells.reset();
+        },
+        kExcelExportProgressDelayMs);
+    // The window gone with the program: the export was cancelled and is let go.
+    if (!dialog) return kExcelExportCancelled;
+    delete dialog.data();
+    if (*code == kExcelExportCancelled) return *code;
+    if (*code != kExcelExportDone) {
+        ZarMessageBox(ExcelExportMessage(*code, *params), MB_OK | MB_ICONEXCLAMATION);
+        return *code;
     }
-    if (outputPath) *outputPath = params.outputPath;
-    // The workbook opens in the desktop's spreadsheet program, and the user learns where it
-    // is (the failure text tells him when no program can be started).
-    if (OpenWithShell(
-            params.outputPath, nullptr,
-            QStringLiteral(
-                "The table was exported to\n%1\nbut no program could be started to open it.")
-                .arg(params.outputPath)))
-        ZarMessageBox(QStringLiteral("The table was exported to\n%1").arg(params.outputPath),
-                      MB_OK | MB_ICONINFORMATION);
-    return code;
+    if (outputPath) *outputPath = params->outputPath;
+    // The workbook opens in the desktop's spreadsheet program; once that has taken it, the user
+    // learns where it is, or that no program could open it: one message, never both.
+    OpenWithShell(
+        params->outputPath, nullptr,
+        QStringLiteral("The table was exported to\n%1\nbut no program could be started to open it.")
+            .arg(params->outputPath),
+        QStringLiteral("The table was exported to\n%1").arg(params->outputPath));
+    return *code;
 }
 
 void ExportToXml(const CGXGridWnd&) {}

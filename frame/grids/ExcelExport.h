@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/excel/ExcelWorkbook.h"
@@ -19,19 +20,23 @@ class CGXGridWnd;
 // worker never reads a window.
 struct ExcelExportParams {
     std::vector<QStringList> lines;  // the tab-separated text, row 0 the titles
-    // The grid's cells as the export began; when set and `lines` is empty, the worker makes
-    // the lines from them.
-    const CGXGridSnapshot* cells = nullptr;
+    // The table as the export began; when set and `lines` is empty, the worker makes the lines
+    // from it, and each cell goes into the sheet as it is there: a number as a number with the
+    // decimals the table shows it with, a text as its text.
+    std::shared_ptr<const CGXGridSnapshot> cells;
+    int titleRows = 1;  // rows of `cells` that are titles (texts, whatever they read as)
     std::vector<ExcelColumnFormat> columns;
     QString rawFilePath;
     QString templateName;
     QString reportName;
+    // What the table lacks ("incomplete: 499 of 1011 files"): said in the sheet's title row.
+    QString caveat;
     QString outputPath;  // filled by the worker
-    QString error;       // filled by the worker on failure
+    QString error;       // filled by the worker on failure: what failed, naming the file, and why
     // When set: asked between rows (the export then ends with kExcelExportCancelled and leaves
     // no workbook), and told how far the export went (0 to 100).
     const std::atomic<bool>* cancel = nullptr;
-    std::atomic<int>* progress = nullptr;
+    std::function<void(int percent)> progress;
 };
 
 // Exit codes of the export worker.
@@ -62,6 +67,11 @@ std::vector<QStringList> GridExportLines(const CGXGridSnapshot& grid, int firstR
                                          int lastRow = -1);
 std::vector<QStringList> GridExportLines(const CGXGridWnd& grid);
 
+// How a cell of the table goes into the sheet: a number cell as a number with its format's
+// decimals, a title or a cell of a label column (or rich text) as text, any other text as the
+// sheet reads it.
+ExcelCellFormat GridExportCellFormat(const CGXGridSnapshot& grid, int row, int col, int titleRows);
+
 // The workbook's path: next to the run, run name + report name + ".xlsx"; when that exists,
 // "_yyMMddhhmmss" is added, and a counter after that, so that no workbook is ever overwritten.
 QString ExcelOutputPath(const QString& rawFilePath, const QString& reportName);
@@ -70,21 +80,28 @@ QString ExcelOutputPath(const QString& rawFilePath, const QString& reportName);
 // without a run.
 QString ExcelSheetName(const QString& rawFilePath, const QString& reportName);
 
+// The sheet's title row: the report's name, the run's path, and what the table lacks.
+QString ExcelTitle(const ExcelExportParams& params);
+
 // Whether a new file can be made in the folder.
 bool CanWriteInFolder(const QString& folder);
 
-// The worker: writes the temporary text file, imports it into a workbook and saves it, to
-// `outputPath` when that is set, else to ExcelOutputPath.
+// The worker: writes the temporary text file (owner-only, in the user's own temporary folder),
+// imports it into a workbook and saves it, to `outputPath` when that is set, else to
+// ExcelOutputPath.
 int ExcelExportThreadProc(ExcelExportParams* params);
 
-// Exports the grid: a copy of its cells is taken at once and the worker writes the workbook
-// from it while the window goes on answering and repainting, showing progress with Cancel when
-// it takes longer than kExcelExportProgressDelayMs; the workbook is written whole or not at
-// all. Shows a message when the export fails, and opens the workbook with the desktop's program
-// when it succeeds (saying where it is when none can be started). When the run's folder cannot
-// be written the user is asked where the workbook goes (kExcelExportCancelled when he chooses
-// no place, or cancels). Returns the exit code when the export has ended; on success
-// `outputPath` receives the workbook's path.
+// Exports the grid: a snapshot of the table is taken at once and the worker writes the workbook
+// from it, never reading the grid, while the window goes on repainting (a departure from the
+// window thread waiting for the export: it answers meanwhile). An export that takes longer than
+// kExcelExportProgressDelayMs shows its progress with Cancel, in a window that alone takes input
+// while it shows; before it shows, what the user types or clicks waits for the export's end.
+// The workbook is written whole or not at all. The user is told one thing: where the workbook
+// is once the desktop's program has taken it, or that no program could open it, or why the
+// export failed. When the run's folder cannot be written the user is asked where the workbook
+// goes (kExcelExportCancelled when he chooses no place, or cancels). Nothing of the grid is
+// touched once the export runs: the grid may go meanwhile. Returns the exit code when the
+// export has ended; on success `outputPath` receives the workbook's path.
 int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QString& templateName,
                   const QString& reportName, QString* outputPath = nullptr);
 

@@ -1,6 +1,7 @@
 #include "platform/excel/ExcelWorkbook.h"
 
 #include "platform/core/Numbers.h"
+#include "platform/core/TemporaryFiles.h"
 #include "platform/core/TextFile.h"
 
 #include <QDir>
@@ -12,10 +13,12 @@
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zar {
@@ -98,28 +101,86 @@ bool CExcelWorkbook::ImportText(const QString& path) {
     return true;
 }
 
+namespace {
+
+// The mode a file made now gets: what the user's file-creation mask leaves of 0666.
+mode_t NewFileMode() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return 0666 & ~static_cast<mode_t>(mask);
+            }
+    return 0644;
+}
+
+// A number format of the workbook, made once for each pattern.
+class NumberFormats {
+  public:
+    explicit NumberFormats(lxw_workbook* wb) : wb_(wb) {}
+    lxw_format* Fixed(int decimals) {
+        if (decimals < 0) return nullptr;
+        return Get(decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0'));
+    }
+    lxw_format* Scientific(int decimals) {
+        return Get((decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0")) + "E+00");
+    }
+
+  private:
+    lxw_format* Get(const QByteArray& pattern) {
+        for (const auto& [p, f] : made_)
+            if (p == pattern) return f;
+        lxw_format* f = workbook_add_format(wb_);
+        format_set_num_format(f, pattern.constData());
+        made_.emplace_back(pattern, f);
+        return f;
+    }
+    lxw_workbook* wb_;
+    std::vector<std::pair<QByteArray, lxw_format*>> made_;
+};
+
+// The decimals a number's text shows ("77.50": 2); -1 for a text in scientific notation or
+// without a point.
+int DecimalsShown(const QString& text) {
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return -1;
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? -1 : static_cast<int>(text.size() - point - 1);
+}
+
+}  // namespace
+
 bool CExcelWorkbook::SaveAs(const QString& path) {
     const QFileInfo target(path);
-    // libxlsxwriter writes in place; write a temporary file beside the target and rename it.
-    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.~xlsx-XXXXXX"));
+    const QString folder = target.absolutePath();
+    // The library writes in place: it writes an owner-only temporary file beside the target,
+    // which takes the target's name once it is whole.
+    QTemporaryFile tmp(folder + QStringLiteral("/.~xlsx-XXXXXX"));
     if (!tmp.open()) {
-        error_ = QStringLiteral("Unable to write in %1: %2")
-                     .arg(target.absolutePath(), tmp.errorString());
+        error_ = QStringLiteral("Unable to write in %1: %2").arg(folder, tmp.errorString());
         return false;
     }
     const QString tmpPath = tmp.fileName();
-    tmp.close();
-    // The library creates the file again under the reserved name, so that the workbook gets the
-    // mode of a new file (the user's umask) rather than the temporary file's private one.
+    NoteTemporaryFile(tmpPath);
     tmp.setAutoRemove(false);
-    QFile::remove(tmpPath);
-
-    const QByteArray file = QFile::encodeName(tmpPath);
-    lxw_workbook* wb = workbook_new(file.constData());
-    if (!wb) {
-        error_ = QStringLiteral("Unable to create the workbook %1.").arg(path);
+    tmp.close();
+    const auto fail = [&](const QString& why) {
+        QFile::remove(tmpPath);
+        ForgetTemporaryFile(tmpPath);
+        error_ = why.isEmpty()
+                     ? QStringLiteral("Unable to save the workbook %1.").arg(path)
+                     : QStringLiteral("Unable to save the workbook %1: %2.").arg(path, why);
         return false;
-    }
+    };
+
+    // The library's own scratch files go to the user's temporary folder.
+    QByteArray scratch = QFile::encodeName(PrivateTempFolder());
+    lxw_workbook_options options{};
+    options.tmpdir = scratch.isEmpty() ? nullptr : scratch.data();
+    const QByteArray file = QFile::encodeName(tmpPath);
+    lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
+    if (!wb) return fail(QString());
     const QByteArray sheetName = sheet_.toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.constData());
     if (!ws) ws = workbook_add_worksheet(wb, nullptr);
@@ -129,17 +190,7 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
     lxw_format* headerFormat = workbook_add_format(wb);
     format_set_bold(headerFormat);
     format_set_bottom(headerFormat, LXW_BORDER_THIN);
-    std::vector<lxw_format*> numberFormats;
-    for (const ExcelColumnFormat& f : formats_) {
-        lxw_format* nf = nullptr;
-        if (f.decimals >= 0) {
-            nf = workbook_add_format(wb);
-            const QByteArray pattern =
-                f.decimals == 0 ? QByteArray("0") : "0." + QByteArray(f.decimals, '0');
-            format_set_num_format(nf, pattern.constData());
-        }
-        numberFormats.push_back(nf);
-    }
+    NumberFormats numberFormats(wb);
     for (std::size_t c = 0; c < formats_.size(); ++c)
         worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                              formats_[c].widthChars, nullptr);
@@ -159,11 +210,23 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
                 worksheet_write_string(ws, row, col, text.toUtf8().constData(), headerFormat);
                 continue;
             }
-            const bool labels = static_cast<std::size_t>(c) < formats_.size() && formats_[c].text;
+            const ExcelColumnFormat* column =
+                static_cast<std::size_t>(c) < formats_.size() ? &formats_[c] : nullptr;
+            const ExcelCellFormat cell =
+                cellFormat_ ? cellFormat_(static_cast<int>(r), c) : ExcelCellFormat();
+            const bool asText =
+                cell.kind == ExcelCellFormat::Kind::Text ||
+                (cell.kind == ExcelCellFormat::Kind::Guess && column && column->text);
             double v = 0;
-            if (!labels && ParseDouble(text, v) && std::isfinite(v)) {
-                lxw_format* nf =
-                    static_cast<std::size_t>(c) < numberFormats.size() ? numberFormats[c] : nullptr;
+            if (!asText && ParseDouble(text, v) && std::isfinite(v)) {
+                lxw_format* nf = nullptr;
+                if (cell.kind == ExcelCellFormat::Kind::Number)
+                    nf = cell.scientific ? numberFormats.Scientific(cell.decimals)
+                                         : numberFormats.Fixed(cell.decimals);
+                else if (column && column->decimals >= 0)
+                    nf = numberFormats.Fixed(column->decimals);
+                else if (cellFormat_)
+                    nf = numberFormats.Fixed(DecimalsShown(text));
                 worksheet_write_number(ws, row, col, v, nf);
             } else {
                 worksheet_write_string(ws, row, col, text.toUtf8().constData(), nullptr);
@@ -173,29 +236,32 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
             !rowProgress_(static_cast<int>(r) + 1, static_cast<int>(rows_.size()))) {
             // Stopped: the library's half-written file goes with its temporary name.
             workbook_close(wb);
-            QFile::remove(tmpPath);
+            fail(QString());
             error_ = QStringLiteral("The export was cancelled.");
             return false;
         }
     }
+    errno = 0;
     const lxw_error err = workbook_close(wb);
+    const int closeErrno = errno;
     if (err != LXW_NO_ERROR) {
-        QFile::remove(tmpPath);
-        error_ = QStringLiteral("Unable to save the workbook %1: %2")
-                     .arg(path, QString::fromUtf8(lxw_strerror(err)));
-        return false;
+        QString why = WriteFailureReason(closeErrno, folder);
+        if (why.isEmpty()) why = WriteFailureReason(0, QDir::tempPath());
+        if (why.isEmpty()) why = QString::fromUtf8(lxw_strerror(err));
+        return fail(why);
     }
     if (!IsWholeWorkbook(tmpPath)) {
-        QFile::remove(tmpPath);
-        error_ = QStringLiteral("Unable to save the workbook %1: the disk may be full.").arg(path);
-        return false;
+        // The library may report success after a write it failed: the system's reason is the
+        // one its last write left.
+        QString why = WriteFailureReason(closeErrno, folder);
+        if (why.isEmpty()) why = WriteFailureReason(0, QDir::tempPath());
+        return fail(why.isEmpty() ? QStringLiteral("it could not be written whole") : why);
     }
-    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(tmpPath);
-        error_ = QStringLiteral("Unable to save the workbook %1.").arg(path);
-        return false;
-    }
+    // Readable as any file the user makes.
+    if (::chmod(file.constData(), NewFileMode()) != 0 ||
+        std::rename(file.constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(qt_error_string(errno));
+    ForgetTemporaryFile(tmpPath);
     return true;
 }
 

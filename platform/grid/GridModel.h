@@ -24,6 +24,8 @@
 
 namespace zar {
 
+class CGXGridSnapshot;
+
 // A cell's value as the owner of a table's rows gives it (CGXRowSource).
 struct CGXCellValue {
     enum class Kind : std::uint8_t { Empty, Text, Number };
@@ -109,6 +111,8 @@ class CGXGridModel : public QAbstractTableModel {
     // A model of its own holding the same cells, values, styles and spans (its cells copied in
     // blocks, its texts and row source shared), announcing nothing and allowing no edits.
     std::unique_ptr<CGXGridModel> Copy() const;
+    // The table as it is now, for work on another thread; cheap to take (GridSnapshot.h).
+    virtual std::shared_ptr<const CGXGridSnapshot> TakeSnapshot() const;
 
     // For checks: how many texts have been written into cells.
     long long TextsWritten() const { return textsWritten_; }
@@ -144,6 +148,7 @@ class CGXGridModel : public QAbstractTableModel {
     void titlesChanged();
 
   private:
+    friend class CGXCellStoreSnapshot;
     enum class Kind : std::uint8_t { Empty, Text, Number };
     // A number, or the index of a text in the text pool; which one the cell's kind says.
     union Value {

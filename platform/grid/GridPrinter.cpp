@@ -1,9 +1,13 @@
+#include "platform/grid/GridPrinter.h"
+
 #include "platform/grid/GridHeaderFooterDialog.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/PrintJob.h"
+#include "platform/messages/WindowWorker.h"
 
 #include <QDate>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPageSetupDialog>
@@ -14,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <tuple>
+#include <unordered_map>
 
 namespace zar {
 
@@ -31,11 +37,11 @@ namespace {
 // Column widths are screen pixels: the printout lays the table out in 1/96 inch and scales it
 // to the device.
 constexpr double kGridUnitsPerInch = 96.0;
-constexpr double kCellPadding = 3.0;  // grid units left and right of a cell's text
-constexpr double kRowPadding = 8.0;   // above and below the lines of a row, together
+constexpr double kCellPadding = 2.5;  // grid units left and right of a cell's text
+constexpr double kRowPadding = 6.0;   // above and below the lines of a row, together
 // Texts are measured with this much to spare, so that a printer whose letters come out a
 // little wider than the screen's still fits them.
-constexpr double kMeasureSlack = 2.0;
+constexpr double kMeasureSlack = 1.0;
 // A column that wraps its texts keeps room for this many letters a line.
 constexpr int kNarrowestWrap = 6;
 // The share of a column's texts that decides how far a wide table shrinks: the few longest (a
@@ -128,15 +134,147 @@ std::vector<double> CapWidths(const std::vector<double>& needs, double room, dou
     return widths;
 }
 
+// Widths for columns that need more than `room` together, so that as few rows as can be wrap a
+// text: each column gives up width from its own longest texts down, taking first the steps that
+// give up the most width for each row they make wrap, and ending with the step, in any column,
+// that makes the fewest rows wrap for what is still wanting (rows are counted column by column,
+// an estimate from above). `body` holds each column's texts' one-line widths, longest first; no
+// column narrows below its `floor`. Empty when even the floors do not fit.
+std::vector<double> ShareWidths(const std::vector<double>& needs, const std::vector<double>& floors,
+                                const std::vector<std::vector<float>>& body, double room) {
+    const std::size_t n = needs.size();
+    double excess = std::accumulate(needs.begin(), needs.end(), 0.0) - room;
+    std::vector<double> widths = needs;
+    if (excess <= 0) return widths;
+    // A column's choices: (rows wrapped, width given up, width left), at each of its text widths.
+    struct Point {
+        double rows, saved, width;
+    };
+    struct Step {
+        std::size_t column;
+        std::size_t from, to;  // points of the column's curve
+    };
+    std::vector<std::vector<Point>> curves(n);
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double floor = std::min(floors[i], needs[i]);
+        std::vector<Point>& curve = curves[i];
+        const std::vector<float>& w = body[i];
+        // What the column gives up wrapping none of its texts (its need came from a title or a
+        // merged cell wider than them).
+        const double top = std::max(floor, w.empty() ? floor : double(w.front()));
+        curve.push_back({0, needs[i] - top, top});
+        for (std::size_t k = 1; k <= w.size(); ++k) {
+            const double next = k < w.size() ? std::max(floor, double(w[k])) : floor;
+            if (next >= curve.back().width) continue;
+            curve.push_back({double(k), needs[i] - next, next});
+        }
+        // Its upper hull: the steps that give up most width for each row wrapped.
+        std::vector<std::size_t> hull{0};
+        for (std::size_t k = 1; k < curve.size(); ++k) {
+            while (hull.size() >= 2) {
+                const Point& a = curve[hull[hull.size() - 2]];
+                const Point& b = curve[hull.back()];
+                // b lies on or under the line from a to the new point.
+                if ((b.saved - a.saved) * (curve[k].rows - a.rows) <=
+                    (curve[k].saved - a.saved) * (b.rows - a.rows))
+                    hull.pop_back();
+                else
+                    break;
+            }
+            hull.push_back(k);
+        }
+        for (std::size_t k = 1; k < hull.size(); ++k) steps.push_back({i, hull[k - 1], hull[k]});
+    }
+    // First what costs no row, column by column.
+    std::vector<std::size_t> at(n, 0);  // each column's point
+    for (std::size_t i = 0; i < n && excess > 0; ++i) {
+        const double take = std::min(excess, curves[i].front().saved);
+        widths[i] = needs[i] - take;
+        excess -= take;
+    }
+    if (excess <= 0) return widths;
+    const auto slope = [&curves](const Step& s) {
+        const Point& a = curves[s.column][s.from];
+        const Point& b = curves[s.column][s.to];
+        return (b.saved - a.saved) / (b.rows - a.rows);
+    };
+    std::stable_sort(steps.begin(), steps.end(),
+                     [&](const Step& a, const Step& b) { return slope(a) > slope(b); });
+    // The cheapest way to give up what is still wanting in one column, from where each stands.
+    const auto finish = [&] {
+        std::size_t best = n;
+        std::size_t bestPoint = 0;
+        double bestRows = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::vector<Point>& curve = curves[i];
+            const double wanted = curve[at[i]].saved + excess;
+            const auto it =
+                std::lower_bound(curve.begin() + static_cast<std::ptrdiff_t>(at[i]), curve.end(),
+                                 wanted, [](const Point& p, double w) { return p.saved < w; });
+            if (it == curve.end()) continue;
+            const double rows = it->rows - curve[at[i]].rows;
+            if (best == n || rows < bestRows) {
+                best = i;
+                bestPoint = static_cast<std::size_t>(it - curve.begin());
+                bestRows = rows;
+            }
+        }
+        return std::make_tuple(best, bestPoint, bestRows);
+    };
+    for (std::size_t s = 0;; ++s) {
+        const auto [column, point, rows] = finish();
+        const bool stepFinishes =
+            s >= steps.size() || curves[steps[s].column][steps[s].to].saved -
+                                         curves[steps[s].column][steps[s].from].saved >=
+                                     excess;
+        if (column < n &&
+            (stepFinishes || rows <= curves[steps[s].column][steps[s].to].rows -
+                                         curves[steps[s].column][steps[s].from].rows)) {
+            const std::vector<Point>& curve = curves[column];
+            widths[column] = std::max(curve[point].width, curve[at[column]].width - excess);
+            return widths;
+        }
+        if (s >= steps.size()) return {};
+        const Step& step = steps[s];
+        const std::vector<Point>& curve = curves[step.column];
+        excess -= curve[step.to].saved - curve[step.from].saved;
+        at[step.column] = step.to;
+        widths[step.column] = curve[step.to].width;
+    }
+}
+
+// One-line widths of texts, measured once each for as many texts as is worth it: a column of
+// repeated texts (references, charges, scores) is measured by its few distinct ones.
+class TextWidths {
+  public:
+    explicit TextWidths(const QFont& font) : metrics_(font) {}
+    double Of(const QString& text) {
+        if (text.size() > kLongestKept) return metrics_.horizontalAdvance(text);
+        if (const auto it = known_.constFind(text); it != known_.constEnd()) return *it;
+        const double width = metrics_.horizontalAdvance(text);
+        if (known_.size() < kMostKept) known_.insert(text, width);
+        return width;
+    }
+
+  private:
+    static constexpr qsizetype kLongestKept = 200;
+    static constexpr qsizetype kMostKept = 200000;
+    QFontMetricsF metrics_;
+    QHash<QString, double> known_;
+};
+
 // The printed cells of a table, merged cells as one, and how tall their texts make a row.
+// Used by one thread at a time.
 class PrintedCells {
   public:
-    PrintedCells(const CGXGridWnd& grid, const PrintFonts& fonts, std::vector<int> columns)
-        : grid_(grid),
+    PrintedCells(const GridPrintSource& source, const PrintFonts& fonts, std::vector<int> columns,
+                 int lastRow)
+        : cells_(*source.cells),
           fonts_(fonts),
           regular_(fonts.regular),
           bold_(fonts.bold),
-          spans_(*grid.GetModel()),
+          spans_(*source.cells, 0, lastRow),
           columns_(std::move(columns)) {}
 
     // Calls cell(first, last, textRow, textCol) for each cell of the row, with the positions of
@@ -159,13 +297,14 @@ class PrintedCells {
             i = last + 1;
         }
     }
+    const CGXGridSnapshot& Cells() const { return cells_; }
     bool Bold(int row, int col) const {
-        return grid_.GetStyleRowCol(row, col).bold.value_or(false);
+        return cells_.GetStyleRowCol(row, col).bold.value_or(false);
     }
     const QFont& Font(bool bold) const { return bold ? fonts_.bold : fonts_.regular; }
     // The width a text needs on one line in its cell.
     double OneLine(const QString& text, bool bold) const {
-        return (bold ? bold_ : regular_).horizontalAdvance(text) + 2 * kCellPadding + kMeasureSlack;
+        return (bold ? bold_ : regular_).Of(text) + 2 * kCellPadding + kMeasureSlack;
     }
     double OneLineRow() const { return fonts_.lineHeight + kRowPadding; }
     // How tall the row is with the columns at these widths; `known` holds the one-line widths
@@ -177,7 +316,7 @@ class PrintedCells {
             if (textRow < 0) return;
             const double width = Span(widths, first, last);
             if (known && known[first] <= width) return;
-            const QString text = grid_.GetDisplayTextRowCol(textRow, textCol);
+            const QString text = cells_.GetDisplayTextRowCol(textRow, textCol);
             const bool bold = Bold(textRow, textCol);
             if (text.isEmpty() || (!known && OneLine(text, bold) <= width)) return;
             const WrappedText wrapped(text, Font(bold), width - 2 * kCellPadding - kMeasureSlack,
@@ -192,28 +331,30 @@ class PrintedCells {
     }
 
   private:
-    const CGXGridWnd& grid_;
+    const CGXGridSnapshot& cells_;
     const PrintFonts& fonts_;
-    QFontMetricsF regular_;
-    QFontMetricsF bold_;
-    CGXCoveredCellIndex spans_;
+    mutable TextWidths regular_;
+    mutable TextWidths bold_;
+    CGXSnapshotSpans spans_;
     std::vector<int> columns_;
 };
 
 // The printed columns: column 0 when the rows below the titles carry headers of their own (hit
 // numbers), then the visible ones; and the last row that holds a text (the grids keep spare
 // empty rows below their results).
-std::vector<int> PrintedColumns(const CGXGridWnd& grid, int titleRows, int& lastRow) {
-    const CGXGridModel& model = *grid.GetModel();
+std::vector<int> PrintedColumns(const GridPrintSource& source, int titleRows, int& lastRow) {
+    const CGXGridSnapshot& cells = *source.cells;
     std::vector<int> visible;
-    for (int c = 1; c <= grid.GetColCount(); ++c)
-        if (!grid.IsColHidden(c)) visible.push_back(c);
-    const auto holdsText = [&model](int row, int col) {
-        return !model.IsEmpty(row, col) &&
-               (model.IsNumber(row, col) || !model.GetValue(row, col).trimmed().isEmpty());
+    for (int c = 1; c <= cells.GetColCount(); ++c)
+        if (static_cast<std::size_t>(c) >= source.hiddenColumns.size() ||
+            !source.hiddenColumns[static_cast<std::size_t>(c)])
+            visible.push_back(c);
+    const auto holdsText = [&cells](int row, int col) {
+        return !cells.IsEmpty(row, col) &&
+               (cells.IsNumber(row, col) || !cells.GetText(row, col).trimmed().isEmpty());
     };
     lastRow = titleRows - 1;
-    for (int r = grid.GetRowCount(); r >= titleRows && lastRow < titleRows; --r)
+    for (int r = cells.GetRowCount(); r >= titleRows && lastRow < titleRows; --r)
         if (holdsText(r, 0) ||
             std::any_of(visible.begin(), visible.end(), [&](int c) { return holdsText(r, c); }))
             lastRow = r;
@@ -225,45 +366,98 @@ std::vector<int> PrintedColumns(const CGXGridWnd& grid, int titleRows, int& last
     return columns;
 }
 
+bool Cancelled(const GridPrintControl* control) {
+    return control && control->cancelled && control->cancelled();
+}
+
+void Tell(const GridPrintControl* control, int percent, const QString& status) {
+    if (control && control->progress) control->progress(percent, status);
+}
+
+// Shares of the progress: measuring the texts, the rows' heights, then the pages.
+constexpr int kMeasureShare = 15;
+constexpr int kLayoutShare = 20;
+// Rows between two looks at Cancel.
+constexpr int kRowsAtOnce = 1000;
+
 }  // namespace
 
-GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight,
-                                    const QString& title) const {
-    const PrintFonts fonts = MakePrintFonts(font());
+GridPrintSource TakePrintSource(const CGXGridWnd& grid) {
+    GridPrintSource source;
+    source.cells = grid.GetModel()->TakeSnapshot();
+    source.font = grid.font();
+    const int cols = grid.GetColCount();
+    source.columnWidths.resize(static_cast<std::size_t>(cols) + 1);
+    source.hiddenColumns.resize(static_cast<std::size_t>(cols) + 1);
+    for (int c = 1; c <= cols; ++c) {
+        source.columnWidths[static_cast<std::size_t>(c)] = grid.GetColWidth(c);
+        source.hiddenColumns[static_cast<std::size_t>(c)] = grid.IsColHidden(c);
+    }
+    source.properties = grid.PrintProperties();
+    source.caveat = GridCaveat(grid);
+    return source;
+}
+
+GridPrintPlan PlanGridPrint(const GridPrintSource& source, double pageWidth, double pageHeight,
+                            const QString& title, int sampleRows, const GridPrintControl* control) {
+    const CGXGridSnapshot& grid = *source.cells;
+    const PrintFonts fonts = MakePrintFonts(source.font);
     GridPrintPlan plan;
     plan.fontPoints = fonts.points;
-    plan.titleRows = std::clamp(printProperties_.titleRows, 1, GetRowCount() + 1);
-    plan.columns = PrintedColumns(*this, plan.titleRows, plan.lastRow);
-    const PrintedCells cells(*this, fonts, plan.columns);
+    plan.titleRows = std::clamp(source.properties.titleRows, 1, grid.GetRowCount() + 1);
+    plan.columns = PrintedColumns(source, plan.titleRows, plan.lastRow);
+    const PrintedCells cells(source, fonts, plan.columns, plan.lastRow);
     const std::size_t n = plan.columns.size();
+    // The rows measured: all, or (a quick look) the titles and rows spread over the table.
+    const int bodyRows = plan.lastRow - plan.titleRows + 1;
+    const int stride =
+        sampleRows > 0 && bodyRows > sampleRows ? (bodyRows + sampleRows - 1) / sampleRows : 1;
 
     // What each column needs for its texts on one line; a merged cell's text is shared out over
     // the columns it covers.
     plan.needs.assign(
         n, 2 * kCellPadding + QFontMetricsF(fonts.regular).horizontalAdvance(QLatin1Char('0')));
     std::vector<double> titleNeeds = plan.needs;
-    std::vector<float> oneLine(static_cast<std::size_t>(plan.lastRow + 1) * n, 0.0f);
+    std::vector<double> titleWords(n, 0.0);  // the longest word of each column's titles
+    std::vector<float> oneLine(stride == 1 ? static_cast<std::size_t>(plan.lastRow + 1) * n : 0,
+                               0.0f);
     struct MergedNeed {
         std::size_t first, last;
         double width;
     };
     std::vector<MergedNeed> merged;
+    std::unordered_map<std::size_t, std::size_t> mergedLast;  // row * n + first -> last
     std::vector<std::vector<float>> bodyWidths(n);  // of the cells below the titles, merges apart
-    for (int r = 0; r <= plan.lastRow; ++r) {
+    for (int r = 0; r <= plan.lastRow; r = r < plan.titleRows ? r + 1 : r + stride) {
+        if ((r - plan.titleRows) % kRowsAtOnce == 0 && r >= plan.titleRows) {
+            if (Cancelled(control)) return {};
+            Tell(control,
+                 static_cast<int>(kMeasureShare * static_cast<long long>(r) /
+                                  std::max(plan.lastRow, 1)),
+                 QStringLiteral("Laying out the table..."));
+        }
         cells.ForEach(r, [&](std::size_t first, std::size_t last, int textRow, int textCol) {
             if (textRow < 0) return;
-            const QString text = GetDisplayTextRowCol(textRow, textCol);
+            const QString text = grid.GetDisplayTextRowCol(textRow, textCol);
             if (text.isEmpty()) return;
             const double width = cells.OneLine(text, cells.Bold(textRow, textCol));
-            oneLine[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
+            if (text.startsWith(QLatin1String("rev_bg|BKG040")))
+                fprintf(stderr, "PLAN %s one %.1f first %zu last %zu r %d\n", qPrintable(text),
+                        width, first, last, r);
+            if (!oneLine.empty())
+                oneLine[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
             if (first != last) {
                 merged.push_back({first, last, width});
+                mergedLast[static_cast<std::size_t>(r) * n + first] = last;
                 return;
             }
             plan.needs[first] = std::max(plan.needs[first], width);
-            if (r < plan.titleRows)
+            if (r < plan.titleRows) {
                 titleNeeds[first] = std::max(titleNeeds[first], width);
-            else
+                const bool bold = cells.Bold(textRow, textCol);
+                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    titleWords[first] = std::max(titleWords[first], cells.OneLine(word, bold));
+            } else
                 bodyWidths[first].push_back(static_cast<float>(width));
         });
     }
@@ -273,25 +467,33 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight,
         const double share = (m.width - covered) / static_cast<double>(m.last - m.first + 1);
         for (std::size_t i = m.first; i <= m.last; ++i) plan.needs[i] += share;
     }
-    // What the usual texts of each column need, besides its titles.
+    // What the usual texts of each column need, besides its titles; the columns' texts longest
+    // first.
     std::vector<double> usual(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::vector<float>& widths = bodyWidths[i];
-        double longest = 0;
-        if (!widths.empty()) {
-            const auto at = widths.begin() +
-                            static_cast<std::ptrdiff_t>(kUsualTexts * double(widths.size() - 1));
-            std::nth_element(widths.begin(), at, widths.end());
-            longest = *at;
-            widths = {};
-        }
+        std::sort(widths.begin(), widths.end(), std::greater<float>());
+        const double longest = widths.empty()
+                                   ? 0.0
+                                   : widths[static_cast<std::size_t>(
+                                         (1.0 - kUsualTexts) * double(widths.size() - 1) + 0.5)];
         usual[i] = std::min(plan.needs[i], std::max(longest, titleNeeds[i]));
     }
+    // A merged cell's text stays on one line: each column it covers keeps the share of it that
+    // its need gives it.
+    std::vector<double> mergedFloors(n, 0.0);
+    for (const MergedNeed& m : merged) {
+        const double covered = PrintedCells::Span(plan.needs, m.first, m.last);
+        for (std::size_t i = m.first; i <= m.last; ++i)
+            mergedFloors[i] = std::max(mergedFloors[i], plan.needs[i] * m.width / covered);
+    }
 
-    // Across the page: the screen's widths when they fit, else the texts' own; a table still
-    // too wide shrinks until its usual texts fit, no smaller than kMinPrintFontPoints, and the
-    // texts still too long wrap in their columns.
-    const double smallest = std::min(1.0, kMinPrintFontPoints / fonts.points);
+    // Across the page: the screen's widths when they fit, else the texts' own. A table still too
+    // wide shrinks until its usual texts fit, no smaller than kMinPrintFontPoints; then each
+    // column takes its own texts' width, the columns giving up width where that wraps fewest
+    // rows. The titles are kept on one line, or wrap where that spares more rows than the taller
+    // title row costs (a line on every page).
+    const double smallest = std::min(1.0, CGXGridWnd::kMinPrintFontPoints / fonts.points);
     const double natural = std::accumulate(plan.needs.begin(), plan.needs.end(), 0.0);
     const double narrowest = 2 * kCellPadding + kMeasureSlack +
                              kNarrowestWrap * QFontMetricsF(fonts.regular).averageCharWidth();
@@ -302,29 +504,106 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight,
         l.widths = l.wraps ? CapWidths(plan.needs, pageWidth / zoom, narrowest) : plan.needs;
         return l;
     };
+    const double oneLineRow = cells.OneLineRow();
+    const GridPrintProperties& props = source.properties;
+    const int headerLines = (HasText(props.header) ? 1 : 0) + (source.caveat.isEmpty() ? 0 : 1);
+    plan.headerBand = headerLines > 0 ? oneLineRow * (headerLines + 0.5) : 0.0;
+    plan.footerBand = HasText(props.footer) ? oneLineRow * 1.5 : 0.0;
+    plan.titleBand = title.isEmpty() ? 0.0 : oneLineRow * 1.5;
+    // Rows below the titles that wrap a text at these widths, and the title row's wrapping
+    // counted as the lines it adds, one a page.
+    const auto wrapCost = [&](const std::vector<double>& widths, double zoom) {
+        double rows = 0;
+        if (!oneLine.empty()) {
+            for (int r = plan.titleRows; r <= plan.lastRow; ++r) {
+                const float* line = oneLine.data() + static_cast<std::size_t>(r) * n;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto merge = mergedLast.find(static_cast<std::size_t>(r) * n + i);
+                    const double room = merge == mergedLast.end()
+                                            ? widths[i]
+                                            : PrintedCells::Span(widths, i, merge->second);
+                    if (line[i] > room + 1e-3) {
+                        ++rows;
+                        break;
+                    }
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                rows += double(std::count_if(bodyWidths[i].begin(), bodyWidths[i].end(),
+                                             [&](float w) { return w > widths[i] + 1e-3; })) *
+                        stride;
+        }
+        bool titlesWrap = false;
+        for (std::size_t i = 0; i < n; ++i)
+            titlesWrap = titlesWrap || titleNeeds[i] > widths[i] + 1e-3;
+        if (titlesWrap) {
+            const double page = (pageHeight - plan.headerBand - plan.footerBand) / zoom -
+                                plan.titleBand - (plan.titleRows + 1) * oneLineRow;
+            const double perPage = std::max(1.0, std::floor(page / oneLineRow));
+            rows += std::ceil(std::max(bodyRows, 1) / perPage);
+        }
+        return rows;
+    };
     std::vector<double> screen(n);
-    for (std::size_t i = 0; i < n; ++i)
-        screen[i] = std::max(plan.needs[i], double(GetColWidth(plan.columns[i])));
-    if (std::accumulate(screen.begin(), screen.end(), 0.0) <= pageWidth)
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto col = static_cast<std::size_t>(plan.columns[i]);
+        const double shown = col < source.columnWidths.size() ? source.columnWidths[col] : 0.0;
+        screen[i] = std::max(plan.needs[i], shown);
+    }
+    if (std::accumulate(screen.begin(), screen.end(), 0.0) <= pageWidth) {
         plan.layouts.push_back({1.0, screen, false});
-    else if (natural <= pageWidth)
+    } else if (natural <= pageWidth) {
         plan.layouts.push_back({1.0, plan.needs, false});
-    else
-        plan.layouts.push_back(layoutAt(std::clamp(
-            pageWidth / std::accumulate(usual.begin(), usual.end(), 0.0), smallest, 1.0)));
+    } else {
+        const double zoom =
+            std::clamp(pageWidth / std::accumulate(usual.begin(), usual.end(), 0.0), smallest, 1.0);
+        // Titles whole, or broken between their words only.
+        std::vector<double> titlesWhole(n);
+        std::vector<double> titlesWrapped(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double body = bodyWidths[i].empty() ? 0.0 : bodyWidths[i].front();
+            titlesWhole[i] = std::max(narrowest, titleNeeds[i]);
+            titlesWrapped[i] = std::max(std::min(narrowest, body), titleWords[i]);
+        }
+        GridPrintLayout l{zoom, {}, true};
+        // Merged cells whole where the page allows.
+        for (const bool mergesWhole : {true, false}) {
+            for (std::vector<double> floors : {titlesWhole, titlesWrapped}) {
+                if (mergesWhole)
+                    for (std::size_t i = 0; i < n; ++i)
+                        floors[i] = std::max(floors[i], mergedFloors[i]);
+                std::vector<double> widths =
+                    ShareWidths(plan.needs, floors, bodyWidths, pageWidth / zoom);
+                if (!widths.empty() &&
+                    (l.widths.empty() || wrapCost(widths, zoom) < wrapCost(l.widths, zoom)))
+                    l.widths = std::move(widths);
+            }
+            if (!l.widths.empty()) break;
+        }
+        if (l.widths.empty()) l = layoutAt(zoom);
+        plan.layouts.push_back(std::move(l));
+    }
+    bodyWidths = {};
+    if (stride != 1) return plan;
     const double tableZoom = plan.layouts.front().zoom;
 
     // Down the page: a row is as tall as its most wrapped text.
     plan.rowHeights.resize(static_cast<std::size_t>(plan.lastRow + 1));
-    for (int r = 0; r <= plan.lastRow; ++r)
+    for (int r = 0; r <= plan.lastRow; ++r) {
+        if (r % kRowsAtOnce == 0) {
+            if (Cancelled(control)) return {};
+            Tell(control,
+                 kMeasureShare +
+                     static_cast<int>((kLayoutShare - kMeasureShare) * static_cast<long long>(r) /
+                                      std::max(plan.lastRow, 1)),
+                 QStringLiteral("Laying out the table..."));
+        }
         plan.rowHeights[static_cast<std::size_t>(r)] = cells.RowHeight(
             r, plan.layouts.front().widths, oneLine.data() + static_cast<std::size_t>(r) * n);
+    }
 
     // The pages: the titles on each, then as many whole rows as fit.
-    const double oneLineRow = cells.OneLineRow();
-    plan.headerBand = HasText(printProperties_.header) ? oneLineRow * 1.5 : 0.0;
-    plan.footerBand = HasText(printProperties_.footer) ? oneLineRow * 1.5 : 0.0;
-    plan.titleBand = title.isEmpty() ? 0.0 : oneLineRow * 1.5;
     const double tableHeight = pageHeight - plan.headerBand - plan.footerBand;
     // The room for the rows below the titles on a page of the layout, and the row's height in it.
     const auto room = [&](const GridPrintLayout& l, int row, double& height) {
@@ -390,20 +669,22 @@ GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight,
     return plan;
 }
 
-int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolution,
-                           const std::function<void()>& newPage, const QString& title, int fromPage,
-                           int toPage) const {
-    painter.save();
-    painter.translate(page.topLeft());
+int PaintGridPages(const GridPrintSource& source, QPainter& painter, const QRectF& page,
+                   double resolution, const std::function<void()>& newPage, const QString& title,
+                   int fromPage, int toPage, const GridPrintControl* control) {
     const double scale = (resolution > 0 ? resolution : kGridUnitsPerInch) / kGridUnitsPerInch;
-    painter.scale(scale, scale);
     const double pageWidth = page.width() / scale;
     const double pageHeight = page.height() / scale;
-    const GridPrintPlan plan = PlanPrint(pageWidth, pageHeight, title);
-    const PrintFonts fonts = MakePrintFonts(font());
-    const PrintedCells cells(*this, fonts, plan.columns);
+    const GridPrintPlan plan = PlanGridPrint(source, pageWidth, pageHeight, title, 0, control);
+    if (plan.pages.empty()) return -1;  // cancelled
+    painter.save();
+    painter.translate(page.topLeft());
+    painter.scale(scale, scale);
+    const CGXGridSnapshot& grid = *source.cells;
+    const PrintFonts fonts = MakePrintFonts(source.font);
+    const PrintedCells cells(source, fonts, plan.columns, plan.lastRow);
     const double oneLineRow = cells.OneLineRow();
-    const GridPrintProperties& props = printProperties_;
+    const GridPrintProperties& props = source.properties;
     const int pages = static_cast<int>(plan.pages.size());
     const int first = std::max(1, fromPage);
     const int last = toPage > 0 ? std::min(pages, toPage) : pages;
@@ -415,7 +696,7 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
         cells.ForEach(row, [&](std::size_t from, std::size_t to, int textRow, int textCol) {
             const QRectF cell(left[from], y, left[to + 1] - left[from], height);
             const int col = plan.columns[from];
-            const CGXStyle st = GetStyleRowCol(textRow < 0 ? row : textRow, textCol);
+            const CGXStyle st = grid.GetStyleRowCol(textRow < 0 ? row : textRow, textCol);
             if (titleRow || col == 0)
                 painter.fillRect(cell, kTitleColour);
             else if (st.interior && *st.interior != QColor(Qt::white))
@@ -423,14 +704,14 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
             painter.setPen(Qt::black);
             painter.drawRect(cell);
             if (textRow < 0) return;
-            const QString text = GetDisplayTextRowCol(textRow, textCol);
+            const QString text = grid.GetDisplayTextRowCol(textRow, textCol);
             if (text.isEmpty()) return;
             const bool strong = st.bold.value_or(false);
             Qt::Alignment align = st.alignment.value_or(
                 titleRow || col == 0
                     ? Qt::AlignCenter
-                    : (GetModel()->IsNumber(textRow, textCol) ? Qt::AlignRight | Qt::AlignVCenter
-                                                              : Qt::AlignLeft | Qt::AlignVCenter));
+                    : (grid.IsNumber(textRow, textCol) ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignLeft | Qt::AlignVCenter));
             // In a row of several lines every text starts at its top.
             if (height > oneLineRow + 0.5)
                 align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
@@ -442,6 +723,10 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
             // A line cut by the page's edge belongs to the neighbouring page.
             const double half = fonts.lineHeight / 2;
             const QRectF inside = visible.isNull() ? QRectF() : visible.adjusted(0, half, 0, -half);
+            if (text.startsWith(QLatin1String("rev_bg|BKG040")))
+                fprintf(stderr, "DRAW %s one %.1f cell %.1f from %zu to %zu bold %d\n",
+                        qPrintable(text), cells.OneLine(text, strong), cell.width(), from, to,
+                        strong);
             if (cells.OneLine(text, strong) <= cell.width()) {
                 const QRectF firstLine(area.left(), area.top(), area.width(), fonts.lineHeight);
                 if (inside.isNull() || inside.intersects(firstLine))
@@ -465,9 +750,22 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
             painter.drawText(band, static_cast<int>(where[i] | Qt::AlignVCenter),
                              ExpandPageText(parts[static_cast<std::size_t>(i)], number, pages));
     };
+    // What the table lacks heads every page, above the user's header.
+    QString caveat = source.caveat;
+    if (!caveat.isEmpty()) caveat[0] = caveat[0].toUpper();
 
+    int drawn = 0;
     for (int number = first; number <= last; ++number) {
+        if (Cancelled(control)) {
+            painter.restore();
+            return -1;
+        }
+        Tell(control,
+             kLayoutShare + static_cast<int>((100 - kLayoutShare) * static_cast<long long>(drawn) /
+                                             std::max(last - first + 1, 1)),
+             QStringLiteral("Printing page %1 of %2").arg(number).arg(pages));
         if (number > first && newPage) newPage();
+        ++drawn;
         const GridPrintPage& p = plan.pages[static_cast<std::size_t>(number - 1)];
         const GridPrintLayout& layout = plan.layouts[static_cast<std::size_t>(p.layout)];
         const auto heightOf = [&](int row) {
@@ -476,7 +774,14 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
         };
         std::vector<double> left(layout.widths.size() + 1, 0.0);
         std::partial_sum(layout.widths.begin(), layout.widths.end(), left.begin() + 1);
-        if (plan.headerBand > 0) drawBand(props.header, 0, number);
+        if (plan.headerBand > 0) {
+            double y = 0;
+            if (!caveat.isEmpty()) {
+                drawBand({caveat, QString(), QString()}, y, number);
+                y += oneLineRow;
+            }
+            if (HasText(props.header)) drawBand(props.header, y, number);
+        }
         if (plan.footerBand > 0) drawBand(props.footer, pageHeight - oneLineRow, number);
         painter.save();
         painter.translate(0, plan.headerBand);
@@ -520,7 +825,64 @@ int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolut
         painter.restore();
     }
     painter.restore();
+    Tell(control, 100, QString());
     return pages;
+}
+
+int PrintGridPages(const GridPrintSource& source, QPainter& painter, QPrinter& printer,
+                   const QString& title, const GridPrintControl* control) {
+    // The painter's origin is the printable area's corner.
+    const QRectF area(QPointF(0, 0),
+                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    return PaintGridPages(
+        source, painter, area, printer.resolution(), [&printer] { printer.newPage(); }, title,
+        range ? printer.fromPage() : 0, range ? printer.toPage() : 0, control);
+}
+
+void PrepareGridPrinter(const GridPrintSource& source, QPrinter& printer) {
+    const GridPrintProperties& props = source.properties;
+    if (props.pageLayout) {
+        printer.setPageLayout(*props.pageLayout);
+        return;
+    }
+    if (props.margins) printer.setPageMargins(*props.margins, QPageLayout::Point);
+    // Without a page set-up of the user's own, a table that would print small on upright paper
+    // is proposed across it; the print dialog shows the choice. A sample of the rows tells: the
+    // dialog shows at once whatever the table's size.
+    printer.setPageOrientation(QPageLayout::Portrait);
+    const QSizeF upright =
+        printer.pageLayout().paintRect(QPageLayout::Point).size() * (kGridUnitsPerInch / 72.0);
+    const GridPrintPlan plan =
+        PlanGridPrint(source, upright.width(), upright.height(), QString(), kSampledPlanRows);
+    if (plan.layouts.front().zoom * plan.fontPoints < CGXGridWnd::kLandscapeBelowPoints)
+        printer.setPageOrientation(QPageLayout::Landscape);
+}
+
+bool PrintGridInBackground(const GridPrintSource& source, QPrinter& printer, QWidget* parent,
+                           const QString& title) {
+    return PrintInBackground(printer, parent,
+                             [source, title](QPainter& painter, QPrinter& p, WorkerTask& task) {
+                                 GridPrintControl control;
+                                 control.cancelled = [&task] { return task.Cancelled(); };
+                                 control.progress = [&task](int percent, const QString& status) {
+                                     task.SetProgress(percent);
+                                     if (!status.isEmpty()) task.SetStatus(status);
+                                 };
+                                 return PrintGridPages(source, painter, p, title, &control) >= 0;
+                             });
+}
+
+GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight,
+                                    const QString& title) const {
+    return PlanGridPrint(TakePrintSource(*this), pageWidth, pageHeight, title);
+}
+
+int CGXGridWnd::PaintPages(QPainter& painter, const QRectF& page, double resolution,
+                           const std::function<void()>& newPage, const QString& title, int fromPage,
+                           int toPage) const {
+    return PaintGridPages(TakePrintSource(*this), painter, page, resolution, newPage, title,
+                          fromPage, toPage);
 }
 
 void CGXGridWnd::SetPrintMargins(const GridPrintMargins& m) {
@@ -528,45 +890,30 @@ void CGXGridWnd::SetPrintMargins(const GridPrintMargins& m) {
 }
 
 void CGXGridWnd::PrepareForPrinting(QPrinter& printer) const {
-    if (printProperties_.pageLayout) {
-        printer.setPageLayout(*printProperties_.pageLayout);
-        return;
-    }
-    if (printProperties_.margins)
-        printer.setPageMargins(*printProperties_.margins, QPageLayout::Point);
-    // Without a page set-up of the user's own, a table that would print small on upright paper
-    // is proposed across it; the print dialog shows the choice.
-    printer.setPageOrientation(QPageLayout::Portrait);
-    const QSizeF upright =
-        printer.pageLayout().paintRect(QPageLayout::Point).size() * (kGridUnitsPerInch / 72.0);
-    const GridPrintPlan plan = PlanPrint(upright.width(), upright.height());
-    if (plan.layouts.front().zoom * plan.fontPoints < kLandscapeBelowPoints)
-        printer.setPageOrientation(QPageLayout::Landscape);
+    PrepareGridPrinter(TakePrintSource(*this), printer);
 }
 
 int CGXGridWnd::PrintPages(QPainter& painter, QPrinter& printer, const QString& title) const {
-    // The painter's origin is the printable area's corner.
-    const QRectF area(QPointF(0, 0),
-                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    const bool range = printer.printRange() == QPrinter::PageRange;
-    return PaintPages(
-        painter, area, printer.resolution(), [&printer] { printer.newPage(); }, title,
-        range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    return PrintGridPages(TakePrintSource(*this), painter, printer, title);
 }
 
 bool CGXGridWnd::Print(QPrinter* printer, const QString& title) const {
     if (!printer) return false;
-    PrepareForPrinting(*printer);
-    return PrintOnPrinter(*printer, [this, &title](QPainter& painter, QPrinter& p) {
-        PrintPages(painter, p, title);
+    const GridPrintSource source = TakePrintSource(*this);
+    PrepareGridPrinter(source, *printer);
+    return PrintOnPrinter(*printer, [&source, &title](QPainter& painter, QPrinter& p) {
+        PrintGridPages(source, painter, p, title);
     });
 }
 
 bool CGXGridWnd::PrintWithDialog(QPrinter& printer, QWidget* parent,
                                  const QString& documentName) const {
-    PrepareForPrinting(printer);
-    return RunPrintDialog(printer, parent, documentName, PrintDialogOptions{},
-                          [this](QPainter& painter, QPrinter& p) { PrintPages(painter, p); });
+    // The table as it is now: the dialog and the printout wait in event loops of their own,
+    // where the grid may go.
+    const GridPrintSource source = TakePrintSource(*this);
+    PrepareGridPrinter(source, printer);
+    if (!ShowPrintDialog(printer, parent, documentName, PrintDialogOptions{})) return false;
+    return PrintGridInBackground(source, printer, parent);
 }
 
 bool CGXGridWnd::OnPageSetup(QPrinter& printer, QWidget* parent) {

@@ -1,7 +1,185 @@
 #include "platform/grid/GridSnapshot.h"
 
+#include "platform/grid/GridRichText.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
 namespace zar {
 
-CGXGridSnapshot::CGXGridSnapshot(const CGXGridModel& model) : model_(model.Copy()) {}
+CGXGridSnapshot::~CGXGridSnapshot() = default;
+
+QString CGXGridSnapshot::GetValueRowCol(int row, int col) const {
+    if (IsNumber(row, col)) return FormatGridNumber(GetNumber(row, col), CGXStyle());
+    return GetText(row, col);
+}
+
+QString CGXGridSnapshot::GetDisplayTextRowCol(int row, int col) const {
+    if (IsNumber(row, col)) return FormatGridNumber(GetNumber(row, col), GetStyleRowCol(row, col));
+    const QString text = GetText(row, col);
+    // A rich-edit cell shows (and prints) its letters, not its markup.
+    if (IsRichText(text) && GetStyleRowCol(row, col).control == GridControl::RichEdit)
+        return ParseRichText(text).plainText();
+    return text;
+}
+
+CGXSnapshotSpans::CGXSnapshotSpans(const CGXGridSnapshot& cells, int firstRow, int lastRow) {
+    for (const CGXGridModel::Span& s : cells.GetCoveredCells())
+        for (int r = std::max(s.top, firstRow); r <= std::min(s.bottom, lastRow); ++r)
+            byRow_[r].push_back(s);
+}
+
+const CGXGridModel::Span* CGXSnapshotSpans::At(int row, int col) const {
+    const auto it = byRow_.find(row);
+    if (it == byRow_.end()) return nullptr;
+    for (const CGXGridModel::Span& s : it->second)
+        if (col >= s.left && col <= s.right) return &s;
+    return nullptr;
+}
+
+namespace {
+constexpr char kCaveatProperty[] = "zarGridCaveat";
+}  // namespace
+
+void SetGridCaveat(QObject& grid, const QString& caveat) {
+    grid.setProperty(kCaveatProperty, caveat);
+}
+
+QString GridCaveat(const QObject& grid) {
+    return grid.property(kCaveatProperty).toString();
+}
+
+// The cells of a cell store as they lie: kinds and values copied in one block each, the texts'
+// slots copied as shared strings (no text is read or measured), the styles as they are, and the
+// row source shared (it never changes once a model has it): its rows are formatted when read.
+class CGXCellStoreSnapshot final : public CGXGridSnapshot {
+  public:
+    explicit CGXCellStoreSnapshot(const CGXGridModel& model)
+        : rows_(model.rows_),
+          cols_(model.cols_),
+          room_(static_cast<std::size_t>(model.rows_) + 1),
+          texts_(model.texts_.begin(), model.texts_.end()),
+          styles_(model.styles_),
+          colStyles_(model.colStyles_),
+          rowStyles_(model.rowStyles_),
+          defaultStyle_(model.defaultStyle_),
+          spans_(model.spans_),
+          source_(model.source_),
+          sourceRows_(model.sourceRows_) {
+        const std::size_t columns = static_cast<std::size_t>(cols_) + 1;
+        kinds_ = std::make_unique_for_overwrite<CGXGridModel::Kind[]>(columns * room_);
+        values_ = std::make_unique_for_overwrite<CGXGridModel::Value[]>(columns * room_);
+        cellStyles_.resize(columns);
+        for (std::size_t c = 0; c < columns && c < model.columns_.size(); ++c) {
+            const CGXGridModel::Column& from = model.columns_[c];
+            std::memcpy(kinds_.get() + c * room_, from.kinds, room_ * sizeof(CGXGridModel::Kind));
+            std::memcpy(values_.get() + c * room_, from.values,
+                        room_ * sizeof(CGXGridModel::Value));
+            if (!from.styles.empty()) cellStyles_[c] = from.styles;
+        }
+    }
+
+    int GetRowCount() const override { return rows_; }
+    int GetColCount() const override { return cols_; }
+    bool IsEmpty(int row, int col) const override {
+        if (!inTable(row, col)) return true;
+        if (sourced(row, col)) return sourceCell(row, col).kind == CGXCellValue::Kind::Empty;
+        return kind(row, col) == CGXGridModel::Kind::Empty;
+    }
+    bool IsNumber(int row, int col) const override {
+        if (!inTable(row, col)) return false;
+        if (sourced(row, col)) return sourceCell(row, col).kind == CGXCellValue::Kind::Number;
+        return kind(row, col) == CGXGridModel::Kind::Number;
+    }
+    double GetNumber(int row, int col) const override {
+        if (!inTable(row, col)) return 0.0;
+        if (sourced(row, col)) {
+            const CGXCellValue& v = sourceCell(row, col);
+            return v.kind == CGXCellValue::Kind::Number ? v.number : 0.0;
+        }
+        return kind(row, col) == CGXGridModel::Kind::Number ? value(row, col).number : 0.0;
+    }
+    QString GetText(int row, int col) const override {
+        if (!inTable(row, col)) return QString();
+        if (sourced(row, col)) {
+            const CGXCellValue& v = sourceCell(row, col);
+            return v.kind == CGXCellValue::Kind::Text ? v.text : QString();
+        }
+        if (kind(row, col) != CGXGridModel::Kind::Text) return QString();
+        return texts_[static_cast<std::size_t>(value(row, col).text)];
+    }
+    CGXStyle GetStyleRowCol(int row, int col) const override {
+        CGXStyle s = defaultStyle_;
+        if (auto it = colStyles_.find(col); it != colStyles_.end()) s.mergeFrom(it->second);
+        if (auto it = rowStyles_.find(row); it != rowStyles_.end()) s.mergeFrom(it->second);
+        if (inTable(row, col)) {
+            const std::vector<std::uint16_t>& own = cellStyles_[static_cast<std::size_t>(col)];
+            if (!own.empty())
+                if (const std::uint16_t i = own[static_cast<std::size_t>(row)])
+                    s.mergeFrom(styles_[i]);
+        }
+        return s;
+    }
+    const std::vector<CGXGridModel::Span>& GetCoveredCells() const override { return spans_; }
+
+  private:
+    bool inTable(int row, int col) const {
+        return row >= 0 && col >= 0 && row <= rows_ && col <= cols_;
+    }
+    std::size_t at(int row, int col) const {
+        return static_cast<std::size_t>(col) * room_ + static_cast<std::size_t>(row);
+    }
+    CGXGridModel::Kind kind(int row, int col) const { return kinds_[at(row, col)]; }
+    // The source's cell, formatted once for the reads of one cell in a row (is it empty, a
+    // number, which): kept per thread, since every read may come from any thread.
+    const CGXCellValue& sourceCell(int row, int col) const {
+        struct Last {
+            std::uint64_t snapshot = 0;
+            int row = -1;
+            int col = -1;
+            CGXCellValue value;
+        };
+        thread_local Last last;
+        if (last.snapshot != id_ || last.row != row || last.col != col) {
+            last.value = source_->Cell(row, col);
+            last.snapshot = id_;
+            last.row = row;
+            last.col = col;
+        }
+        return last.value;
+    }
+    // Whether the cell takes its value from the row source (as the model decides it).
+    bool sourced(int row, int col) const {
+        return source_ && row >= 1 && row <= sourceRows_ &&
+               kind(row, col) == CGXGridModel::Kind::Empty;
+    }
+    const CGXGridModel::Value& value(int row, int col) const { return values_[at(row, col)]; }
+
+    int rows_;
+    int cols_;
+    std::size_t room_;
+    std::unique_ptr<CGXGridModel::Kind[]> kinds_;
+    std::unique_ptr<CGXGridModel::Value[]> values_;
+    std::vector<QString> texts_;
+    std::vector<std::vector<std::uint16_t>> cellStyles_;
+    std::vector<CGXStyle> styles_;
+    std::unordered_map<int, CGXStyle> colStyles_;
+    std::unordered_map<int, CGXStyle> rowStyles_;
+    CGXStyle defaultStyle_;
+    std::vector<CGXGridModel::Span> spans_;
+    std::shared_ptr<const CGXRowSource> source_;
+    int sourceRows_;
+    // Tells this snapshot's cells from those of one that lay at the same address before.
+    std::uint64_t id_ = nextId_.fetch_add(1) + 1;
+    static inline std::atomic<std::uint64_t> nextId_{0};
+};
+
+std::shared_ptr<const CGXGridSnapshot> CGXGridModel::TakeSnapshot() const {
+    return std::make_shared<const CGXCellStoreSnapshot>(*this);
+}
 
 }  // namespace zar

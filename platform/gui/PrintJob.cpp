@@ -1,11 +1,15 @@
 #include "platform/gui/PrintJob.h"
 
 #include "platform/core/MessageBox.h"
+#include "platform/core/TemporaryFiles.h"
+#include "platform/gui/WorkProgressDlg.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -14,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace zar {
 
@@ -73,42 +78,54 @@ bool IsWholePdf(const QString& path) {
 
 }  // namespace
 
-bool BeginPrinting(QPainter& painter, QPrinter& printer) {
+namespace {
+
+// The file a PDF printer is to write, claimed: a temporary file beside it that the printout goes
+// to. False, and the user is told why, when none can be made.
+bool ClaimOutput(QPrinter& printer) {
     // A PDF printer whose file is a folder (what the dialog leaves without a name) gets a name.
     if (printer.outputFormat() == QPrinter::PdfFormat &&
         QFileInfo(printer.outputFileName()).isDir())
         PrepareOutputFile(printer, printer.docName());
-    TakeTemporaryFile(printer);  // a run that was never ended
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        const QString target = printer.outputFileName();
-        const QFileInfo info(target);
-        QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                 QStringLiteral(".XXXXXX"));
-        if (!temporary.open()) {
-            // Printed over the target instead, a printout cut short would be all that is left.
-            ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\nNo file can be made in the "
-                                         "folder %2 (%3), where the printout is written before it "
-                                         "takes the file's place. Choose another folder.")
-                              .arg(target, info.absolutePath(), temporary.errorString()),
-                          MB_OK | MB_ICONEXCLAMATION);
-            return false;
-        }
-        temporary.setAutoRemove(false);
-        temporary.close();
-        PendingFiles().insert(&printer, target);
-        printer.setOutputFileName(temporary.fileName());
+    // A run that was never ended leaves nothing either.
+    if (const QString stale = TakeTemporaryFile(printer); !stale.isEmpty()) {
+        QFile::remove(stale);
+        ForgetTemporaryFile(stale);
     }
-    if (painter.begin(&printer)) return true;
-    const QString temporary = TakeTemporaryFile(printer);
-    if (!temporary.isEmpty()) QFile::remove(temporary);
-    ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\nChoose another printer or file.")
-                      .arg(PrintTarget(printer)),
-                  MB_OK | MB_ICONEXCLAMATION);
-    return false;
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return true;
+    const QString target = printer.outputFileName();
+    const QFileInfo info(target);
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) {
+        // Printed over the target instead, a printout cut short would be all that is left.
+        ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\nNo file can be made in the "
+                                     "folder %2 (%3), where the printout is written before it "
+                                     "takes the file's place. Choose another folder.")
+                          .arg(target, info.absolutePath(), temporary.errorString()),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    NoteTemporaryFile(temporary.fileName());
+    temporary.setAutoRemove(false);
+    temporary.close();
+    PendingFiles().insert(&printer, target);
+    printer.setOutputFileName(temporary.fileName());
+    return true;
 }
 
-bool EndPrinting(QPainter& painter, QPrinter& printer) {
-    const bool ended = painter.end();
+// Drops what ClaimOutput made: nothing of the printout is left.
+void DropOutput(QPrinter& printer) {
+    const QString temporary = TakeTemporaryFile(printer);
+    if (temporary.isEmpty()) return;
+    QFile::remove(temporary);
+    ForgetTemporaryFile(temporary);
+}
+
+// The printout ended (`ended`: the printer took it whole): a PDF file takes its name. False, and
+// the user is told why, when the printout could not be finished.
+bool FinishOutput(QPrinter& printer, bool ended) {
     const QString temporary = TakeTemporaryFile(printer);
     if (temporary.isEmpty()) {
         if (ended) return true;
@@ -120,20 +137,48 @@ bool EndPrinting(QPainter& painter, QPrinter& printer) {
     const QString target = printer.outputFileName();
     QString why;
     if (!ended || !IsWholePdf(temporary)) {
-        why = QStringLiteral("The file could not be written whole: the disk may be full.");
+        why = WriteFailureReason(0, QFileInfo(temporary).absolutePath());
+        why = QStringLiteral("The file could not be written whole: %1.")
+                  .arg(why.isEmpty() ? QStringLiteral("the disk may be full") : why);
     } else {
         // Readable by others as any file printed the ordinary way (a temporary file is not).
         QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (::rename(QFile::encodeName(temporary).constData(),
-                     QFile::encodeName(target).constData()) == 0)
+                     QFile::encodeName(target).constData()) == 0) {
+            ForgetTemporaryFile(temporary);
             return true;
+        }
         why = QString::fromLocal8Bit(std::strerror(errno));
     }
     QFile::remove(temporary);
+    ForgetTemporaryFile(temporary);
     ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\n%2").arg(target, why),
                   MB_OK | MB_ICONEXCLAMATION);
     return false;
+}
+
+// Drops what ClaimOutput made and tells the user that the printer (or file) could not be opened;
+// the file named is the one he chose.
+void TellCannotPrint(QPrinter& printer) {
+    const QString target = PrintTarget(printer);
+    DropOutput(printer);
+    ZarMessageBox(
+        QStringLiteral("Unable to print to \"%1\".\nChoose another printer or file.").arg(target),
+        MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+bool BeginPrinting(QPainter& painter, QPrinter& printer) {
+    if (!ClaimOutput(printer)) return false;
+    if (painter.begin(&printer)) return true;
+    TellCannotPrint(printer);
+    return false;
+}
+
+bool EndPrinting(QPainter& painter, QPrinter& printer) {
+    return FinishOutput(printer, painter.end());
 }
 
 bool PrintOnPrinter(QPrinter& printer, const PrintDrawing& draw) {
@@ -143,16 +188,59 @@ bool PrintOnPrinter(QPrinter& printer, const PrintDrawing& draw) {
     return EndPrinting(painter, printer);
 }
 
-bool RunPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,
-                    const PrintDialogOptions& options, const PrintDrawing& draw) {
+bool ShowPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,
+                     const PrintDialogOptions& options) {
     printer.setDocName(documentName);
     PrepareOutputFile(printer, documentName);
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRanges);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,
+                    const PrintDialogOptions& options, const PrintDrawing& draw) {
+    if (!ShowPrintDialog(printer, parent, documentName, options)) return false;
     return PrintOnPrinter(printer, draw);
+}
+
+bool PrintInBackground(QPrinter& printer, QWidget* parent, const BackgroundPrintDrawing& draw) {
+    if (!ClaimOutput(printer)) return false;
+    // What the worker found, read once it has ended.
+    struct Outcome {
+        bool begun = false;
+        bool drawn = false;
+        bool ended = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QPointer<CWorkProgressDlg> dialog =
+        new CWorkProgressDlg(QStringLiteral("Printing"), parent ? parent->window() : nullptr);
+    dialog->StatusText()->setText(QStringLiteral("Printing..."));
+    dialog->RunModal(
+        [&printer, draw, outcome](WorkerTask& task) {
+            QPainter painter;
+            if (!painter.begin(&printer)) return;
+            outcome->begun = true;
+            outcome->drawn = draw(painter, printer, task) && !task.Cancelled();
+            // A printer's queue gets nothing of a cancelled printout.
+            if (!outcome->drawn && printer.outputFormat() == QPrinter::NativeFormat)
+                printer.abort();
+            outcome->ended = painter.end();
+        },
+        kPrintProgressDelayMs);
+    // The window went with the program: the printout is let go, its file left to the next start.
+    if (!dialog) return false;
+    delete dialog.data();
+    if (!outcome->begun) {
+        TellCannotPrint(printer);
+        return false;
+    }
+    if (!outcome->drawn) {
+        DropOutput(printer);  // cancelled: nothing is left and nothing said
+        return false;
+    }
+    return FinishOutput(printer, outcome->ended);
 }
 
 }  // namespace zar

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace zar {
 
+class WorkerTask;
+
 struct PrintDialogOptions {
     bool pageRanges = true;  // the dialog offers a range of pages
 };
@@ -36,5 +38,22 @@ bool PrintOnPrinter(QPrinter& printer, const PrintDrawing& draw);
 // The print dialog, then the drawing; false when the user cancels or the printer fails.
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,
                     const PrintDialogOptions& options, const PrintDrawing& draw);
+// The print dialog alone (named documentName): true when the user chose to print.
+bool ShowPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,
+                     const PrintDialogOptions& options);
+
+// A drawing made on a worker: it touches no widget, asks the task between pages whether to stop
+// and tells it how far it went. False when it stopped.
+using BackgroundPrintDrawing =
+    std::function<bool(QPainter& painter, QPrinter& printer, WorkerTask& task)>;
+// A printout that runs this long shows its progress with Cancel.
+constexpr int kPrintProgressDelayMs = 300;
+// Draws on the printer on a worker, behind a modal progress window with Cancel ("Printing"),
+// while the program repaints: the window shows once the printout has taken
+// kPrintProgressDelayMs, and until it shows what the user types waits for the printout's end.
+// The printer is the worker's until then. A PDF file takes its name only when written whole, and
+// a cancelled printout leaves nothing. False when it was cancelled or failed (the user has been
+// told why, at the end, by the window).
+bool PrintInBackground(QPrinter& printer, QWidget* parent, const BackgroundPrintDrawing& draw);
 
 }  // namespace zar

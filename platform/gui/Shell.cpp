@@ -2,20 +2,22 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
+#include "platform/gui/FolderPicker.h"
 
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include <unistd.h>
 
@@ -96,9 +98,14 @@ ShellOpener SetShellOpener(ShellOpener opener) {
     return previous;
 }
 
-bool OpenWithDesktop(const QUrl& url, const QString& failureText) {
+bool OpenWithDesktop(const QUrl& url, const QString& failureText, const QString& successText) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty() || !QCoreApplication::instance()) return QDesktopServices::openUrl(url);
+    if (opener.isEmpty() || !QCoreApplication::instance()) {
+        const bool opened = QDesktopServices::openUrl(url);
+        if (opened && !successText.isEmpty())
+            ZarMessageBox(successText, MB_OK | MB_ICONINFORMATION);
+        return opened;
+    }
     // Qt's desktop services hand the target to the same opener but cannot tell when it finds no
     // program for it: the opener is run here and its exit status read.
     auto* process = new QProcess(QCoreApplication::instance());
@@ -109,25 +116,41 @@ bool OpenWithDesktop(const QUrl& url, const QString& failureText) {
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     process->setChildProcessModifier([] { ::setsid(); });
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failureText](int code, QProcess::ExitStatus status) {
-                         if (status != QProcess::NormalExit || code != 0) {
-                             LogLine(QStringLiteral("xdg-open ended with %1").arg(code));
-                             ZarMessageBox(failureText);
-                         }
-                         process->deleteLater();
-                     });
+    // Told once: at the opener's end, or when it goes on running (it waits for the program it
+    // started, which has then taken the target).
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [told](const QString& text, unsigned style) {
+        if (std::exchange(*told, true) || text.isEmpty()) return;
+        ZarMessageBox(text, style);
+    };
+    if (!successText.isEmpty())
+        QTimer::singleShot(kOpenerSettledMs, process, [process, tell, successText] {
+            if (process->state() == QProcess::Running)
+                tell(successText, MB_OK | MB_ICONINFORMATION);
+        });
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, tell, failureText, successText](int code, QProcess::ExitStatus status) {
+            if (status != QProcess::NormalExit || code != 0) {
+                LogLine(QStringLiteral("xdg-open ended with %1").arg(code));
+                tell(failureText, MB_OK | MB_ICONEXCLAMATION);
+            } else {
+                tell(successText, MB_OK | MB_ICONINFORMATION);
+            }
+            process->deleteLater();
+        });
     QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, failureText](QProcess::ProcessError error) {
+                     [process, tell, failureText](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart) return;
-                         ZarMessageBox(failureText);
+                         tell(failureText, MB_OK | MB_ICONEXCLAMATION);
                          process->deleteLater();
                      });
     process->start();
     return true;
 }
 
-bool OpenUrlWithShell(const QUrl& url, QWidget*, const QString& failureText) {
+bool OpenUrlWithShell(const QUrl& url, QWidget*, const QString& failureText,
+                      const QString& successText) {
     const QString scheme = url.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
     const bool file = url.isLocalFile() && QFileInfo::exists(url.toLocalFile());
@@ -142,8 +165,12 @@ bool OpenUrlWithShell(const QUrl& url, QWidget*, const QString& failureText) {
         std::lock_guard lock(openerMutex());
         opener = currentOpener();
     }
-    const bool handed = opener ? opener(url, text) : OpenWithDesktop(url, text);
-    if (!handed) ZarMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    // The desktop's opener tells the outcome itself once it knows it; another says it at once.
+    const bool handed = opener ? opener(url, text) : OpenWithDesktop(url, text, successText);
+    if (!handed)
+        ZarMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    else if (opener && !successText.isEmpty())
+        ZarMessageBox(successText, MB_OK | MB_ICONINFORMATION);
     return handed;
 }
 
@@ -158,12 +185,13 @@ bool OpenWebUrlWithShell(const QUrl& url, QWidget* parent, const QString& failur
     return OpenUrlWithShell(url, parent, failureText);
 }
 
-bool OpenWithShell(const QString& target, QWidget* parent, const QString& failureText) {
+bool OpenWithShell(const QString& target, QWidget* parent, const QString& failureText,
+                   const QString& successText) {
     const QString t = target.trimmed();
     if (t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
         t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        return OpenUrlWithShell(QUrl(t, QUrl::TolerantMode), parent, failureText);
-    return OpenUrlWithShell(QUrl::fromLocalFile(t), parent, failureText);
+        return OpenUrlWithShell(QUrl(t, QUrl::TolerantMode), parent, failureText, successText);
+    return OpenUrlWithShell(QUrl::fromLocalFile(t), parent, failureText, successText);
 }
 
 QString FolderPickerStart(const QString& start) {
@@ -179,15 +207,9 @@ QString FolderPickerStart(const QString& start) {
 }
 
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
-    return ChosenPath(parent, title, FolderPickerStart(start), QString(), [](QFileDialog& dialog) {
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        // The name box completes a typed path in place: a list of completions would take the
-        // next click for closing itself, so that Choose had to be pressed twice.
-        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            edit && edit->completer())
-            edit->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    });
+    CFolderPickerDlg dialog(parent, title, FolderPickerStart(start));
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.ChosenFolder();
 }
 
 QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& start,

@@ -12,12 +12,15 @@ namespace zar {
 
 // Opens a web address (http or https only) or an existing local file with the desktop's
 // handler; anything else is refused with a message. When no program can be started for it the
-// user is told so, with failureText, or by default a text naming the address or file. Returns
-// whether the target was handed over (a failure found later is told all the same).
+// user is told so, with failureText, or by default a text naming the address or file. With a
+// successText, that is told instead once a program has taken the target: the user hears one of
+// the two, never both. Returns whether the target was handed over (a failure found later is
+// told all the same).
 bool OpenWithShell(const QString& target, QWidget* parent = nullptr,
-                   const QString& failureText = QString());
+                   const QString& failureText = QString(), const QString& successText = QString());
 bool OpenUrlWithShell(const QUrl& url, QWidget* parent = nullptr,
-                      const QString& failureText = QString());
+                      const QString& failureText = QString(),
+                      const QString& successText = QString());
 
 // Opens a web address only (http or https): a look-up address taken from the settings never
 // hands a local file or another scheme to the desktop; anything else is refused with a message.
@@ -33,9 +36,11 @@ QString ShellFailureText(const QUrl& url);
 using ShellOpener = std::function<bool(const QUrl& url, const QString& failureText)>;
 ShellOpener SetShellOpener(ShellOpener opener);
 
-// The folder picker: a dialog titled `title` that starts in `start` (or, where that is no
-// folder, in the nearest folder above it that exists, else the home folder). A folder path
-// typed into it is taken by one press of its Choose button. Empty when cancelled.
+// The folder picker (FolderPicker.h): a dialog titled `title` that starts in `start` (or, where
+// that is no folder, in the nearest folder above it that exists, else the home folder). It lists
+// and completes folders alone, read on a worker: a folder of many files holds neither the window
+// nor the memory. A folder path typed into it is taken by one press of its Choose button. Empty
+// when cancelled.
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& start);
 // The folder the picker starts in for `start`.
 QString FolderPickerStart(const QString& start);
@@ -61,7 +66,11 @@ QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& s
 
 // The desktop's opener: "xdg-open", in a session of its own so that what it starts outlives the
 // program, watched until it ends (its exit status says whether anything took the target);
-// without it, Qt's desktop services.
-bool OpenWithDesktop(const QUrl& url, const QString& failureText);
+// without it, Qt's desktop services. failureText is told when nothing took the target;
+// successText (when given) when something did: at the opener's end, or once it has run
+// kOpenerSettledMs (an opener that waits for the program it started).
+bool OpenWithDesktop(const QUrl& url, const QString& failureText,
+                     const QString& successText = QString());
+constexpr int kOpenerSettledMs = 3000;
 
 }  // namespace zar

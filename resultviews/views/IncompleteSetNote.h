@@ -1,7 +1,9 @@
 #pragma once
 // The line above a result table that says the set it shows is incomplete: its load stopped at a
-// bad, vanished or unreadable file, and the table holds only the files before it. Shown for as
-// long as the table shows that set; hidden for a set read whole.
+// bad, vanished or unreadable file, and the table holds only the files before it. It names the
+// file, says why the load stopped there and how many of the files the table holds ("499 of 1011
+// files"). Shown for as long as the table shows that set; hidden for a set read whole. The
+// table's export and printout say so too: the note hands its table the caveat they print.
 
 #include <QLabel>
 
@@ -15,6 +17,10 @@ class CIncompleteSetNote : public QLabel {
     explicit CIncompleteSetNote(QWidget* parent = nullptr);
     // Follows the set the table shows now (null: none).
     void Show(const CSearchResults* set);
+
+    // What an incomplete set's export and printout say of it: "incomplete: 499 of 1011 files";
+    // empty for a set read whole.
+    static QString Caveat(const CSearchResults* set);
 };
 
 }  // namespace zar

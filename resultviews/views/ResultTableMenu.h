@@ -14,7 +14,8 @@ namespace zar {
 // Whether the event is the grid's request for the menu.
 bool IsContextMenuRequest(QEvent* event);
 
-// Shows the menu at the mouse pointer and runs what the user picks.
+// Shows the menu at the mouse pointer. What the user picks runs later, from the view's queue:
+// once the menu has gone and the event that asked for it has returned.
 void ShowResultTableMenu(QWidget* view, const std::function<void()>& displayOptions,
                          const std::function<void()>& exportExcel,
                          const std::function<void()>& exportSequence = {});

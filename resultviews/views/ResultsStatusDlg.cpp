@@ -9,27 +9,15 @@
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
-#include "platform/controls/StatusWindow.h"
-#include "platform/core/Log.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <algorithm>
-#include <chrono>
-#include <vector>
 
 namespace zar {
 namespace {
 
-// The worker's reports to its own window.
-constexpr unsigned kMsgStatusText = WM_USER + 1;  // payload QString
-constexpr unsigned kMsgProgress = WM_USER + 2;    // wParam percent
-constexpr unsigned kMsgLoadTold = WM_USER + 3;    // the set holds what the load had to tell
+// The load's messages to its own window.
+constexpr unsigned kMsgLoadTold = WM_USER + 3;  // the set holds what the load had to tell
 
 }  // namespace
 
@@ -41,75 +29,28 @@ CResultsStatusDlg::CResultsStatusDlg(CMultiConsensusResults* set, QObject* owner
     : CResultsStatusDlg(Job::Consensus, set, owner, parent) {}
 
 CResultsStatusDlg::CResultsStatusDlg(Job job, CSearchResults* set, QObject* owner, QWidget* parent)
-    : QDialog(parent),
+    : CWorkProgressDlg(QStringLiteral("TurboSORVEX Results Status"), parent),
       job_(job),
       set_(set),
-      owner_(owner),
-      worker_(std::make_shared<WorkerState>()) {
-    worker_->window = this;
-    worker_->owner = owner;
-    const StatusWindowParts parts =
-        BuildStatusWindow(*this, QStringLiteral("TurboSORVEX Results Status"));
-    status_ = parts.status;
-    progress_ = parts.progress;
-    cancel_ = parts.cancel;
-
-    // The worker reports every file it reads: the dialog shows the latest report at most every
-    // kShowIntervalMs instead of laying its text out and painting its bar once a file.
-    showTimer_ = new QTimer(this);
-    showTimer_->setSingleShot(true);
-    showTimer_->setInterval(kShowIntervalMs);
-    connect(showTimer_, &QTimer::timeout, this, [this] {
-        if (status_->text() != pendingText_) status_->setText(pendingText_);
-        progress_->setValue(pendingProgress_);
-    });
-    messages_.on(kMsgStatusText, [this](const Message& m) {
-        if (const QString* text = m.payloadAs<QString>()) pendingText_ = *text;
-        if (!showTimer_->isActive()) showTimer_->start();
-        return 0;
-    });
-    messages_.on(kMsgProgress, [this](const Message& m) {
-        pendingProgress_ = std::clamp(static_cast<int>(m.wParam), 0, 100);
-        if (!showTimer_->isActive()) showTimer_->start();
-        return 0;
-    });
+      owner_(owner) {
+    CWindowWorker* worker = &Worker();
     // What the load had to tell is shown by the window's thread, after the frame has taken the
     // load's end: the worker never waits for a box.
-    messages_.on(kMsgLoadTold, [this](const Message&) {
+    worker->Messages().on(kMsgLoadTold, [this](const Message&) {
         if (set_) ShowResultsStatusesLater(*set_);
         return 0;
     });
-    const std::shared_ptr<WorkerState> state = worker_;
-    BeginResultsLoad(set_, this, [state] { return !state->done.load(); });
+    BeginResultsLoad(set_, this, [worker] { return !worker->HasReturned(); });
 }
 
 CResultsStatusDlg::~CResultsStatusDlg() {
-    worker_->cancelled.store(true);
     if (set_) set_->Cancel();
-    const bool joined = EndWindowWorker(
-        thread_, *worker_, kStuckWorkerWaitMs,
-        [this] {
-            worker_->window = nullptr;
-            worker_->owner = nullptr;
-        },
-        QStringLiteral("A results load"));
-    // A worker left behind has callbacks that hold only the shared state: they may stay.
-    if (joined && set_) {
-        set_->SetStatusCallback({});
-        set_->SetProgressCallback({});
-    }
+    Worker().Release(kStuckWorkerWaitMs, QStringLiteral("A results load"));
     EndResultsLoad(this);
 }
 
-void CResultsStatusDlg::WorkerState::post(bool toWindow, unsigned message, WPARAM wParam,
-                                          LPARAM lParam, const QString* text) {
-    std::lock_guard<std::mutex> guard(lock);
-    QObject* target = toWindow ? window : owner;
-    if (!target) return;
-    if (text)
-        PostMessage(target, message, wParam, lParam, *text);
-    else
-        PostMessage(target, message, wParam, lParam);
+bool CResultsStatusDlg::IsJobDone() const {
+    return Worker().HasReturned();
 }
 
 CSearchResults* ReadyResultsOfKind(ResultKind kind) {
@@ -124,35 +65,25 @@ bool CResultsStatusDlg::IsLoading(const CSearchResults* set) {
 
 void CResultsStatusDlg::Create() {
     show();
-    if (thread_.joinable() || !set_) return;
-    status_->clear();
-    progress_->setValue(0);
-    // The set reports through posted messages: the worker never touches a widget.
-    const std::shared_ptr<WorkerState> state = worker_;
-    // The reader names every file it reads: a file's name is posted at most every
-    // kShowIntervalMs (the steps of the load always), since posting each cost the window more
-    // than the reading.
-    set_->SetStatusCallback([state, sinceFile = QElapsedTimer()](const QString& text) mutable {
-        if (text.endsWith(QLatin1String(".out"))) {
-            if (sinceFile.isValid() && !sinceFile.hasExpired(kShowIntervalMs)) return;
-            sinceFile.start();
-        }
-        state->post(true, kMsgStatusText, 0, 0, &text);
-    });
-    set_->SetProgressCallback(
-        [state](int percent) { state->post(true, kMsgProgress, static_cast<WPARAM>(percent)); });
+    if (Worker().IsStarted() || !set_) return;
+    StatusText()->clear();
+    ProgressBar()->setValue(0);
     // The Dta files list follows the folder of one run; the combined folders are not one.
     set_->SetNotifyTarget(job_ == Job::Consensus ? nullptr : owner_);
-    thread_ = std::thread(&CResultsStatusDlg::Run, state, job_, set_, resultsFolder_);
+    Worker().Start([job = job_, set = set_, folder = resultsFolder_,
+                    owner = owner_](WorkerTask& task) { Run(task, job, set, folder, owner); });
 }
 
-void CResultsStatusDlg::Run(const std::shared_ptr<WorkerState>& state, Job job, CSearchResults* set,
-                            const QString& folder) {
+void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder,
+                            QObject* owner) {
+    // The set reports through the task: the worker never touches a widget.
+    set->SetStatusCallback([&task](const QString& text) { task.SetStatus(text); });
+    set->SetProgressCallback([&task](int percent) { task.SetProgress(percent); });
     bool ok = set->Initialize();
     // Initialize clears the set's cancel flag: a Cancel pressed before it must still count.
-    if (state->cancelled.load()) set->Cancel();
+    if (task.Cancelled()) set->Cancel();
     unsigned success = 0;
-    if (ok && !state->cancelled.load()) {
+    if (ok && !task.Cancelled()) {
         switch (job) {
             case Job::Sorvex:
                 ok = static_cast<CSorvexResults*>(set)->ReadResults(folder);
@@ -170,22 +101,17 @@ void CResultsStatusDlg::Run(const std::shared_ptr<WorkerState>& state, Job job, 
     } else {
         ok = false;
     }
-    state->post(true, kMsgLoadTold);
-    state->done.store(true);
-    if (ok && !state->cancelled.load()) state->post(false, success);
-    state->post(false, kMsgResultsLoadEnded);
-    state->markReturned();
+    // The task goes with the worker: the set keeps no callback into it.
+    set->SetStatusCallback({});
+    set->SetProgressCallback({});
+    task.Post(kMsgLoadTold);
+    if (ok && !task.Cancelled()) task.PostTo(owner, success);
+    task.PostTo(owner, kMsgResultsLoadEnded);
 }
 
 void CResultsStatusDlg::reject() {
-    worker_->cancelled.store(true);
     if (set_) set_->Cancel();
-    QDialog::reject();  // closes the window; the owner deletes the object on 0x40A1
-}
-
-bool CResultsStatusDlg::event(QEvent* e) {
-    if (messages_.handleEvent(e)) return true;
-    return QDialog::event(e);
+    CWorkProgressDlg::reject();  // closes the window; the owner deletes the object on 0x40A1
 }
 
 }  // namespace zar

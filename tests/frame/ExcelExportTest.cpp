@@ -1,7 +1,11 @@
 #include "frame/grids/ExcelExport.h"
 
+#include "platform/core/TemporaryFiles.h"
 #include "platform/excel/ExcelWorkbook.h"
+#include "platform/grid/GridSnapshot.h"
 #include "platform/grid/GridWnd.h"
+#include "platform/gui/WorkProgressDlg.h"
+#include "resultviews/views/ResultTableMenu.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -10,10 +14,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QProgressDialog>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -22,6 +28,7 @@
 #include <thread>
 
 #include <minizip/unzip.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -44,26 +51,20 @@ QByteArray zipEntry(const QString& archive, const char* name) {
     return out;
 }
 
-// Points the temporary folder at a private one while it lives.
+// A private temporary folder while it lives; the export's copies go to the user's own folder in
+// it.
 class ScopedTempFolder {
   public:
-    ScopedTempFolder() : previous_(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", dir_.path().toLocal8Bit());
-    }
-    ~ScopedTempFolder() {
-        if (previous_.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", previous_);
-    }
-    QString path() const { return dir_.path(); }
+    // The user's own temporary folder.
+    QString path() const { return PrivateTempFolder(); }
+    // Copies of the table, in the user's folder or out in the shared one.
     QStringList exportFiles() const {
-        return QDir(dir_.path()).entryList({QStringLiteral("~ZVB*")}, QDir::Files);
+        return QDir(path()).entryList({QStringLiteral("~ZVB*")}, QDir::Files) +
+               QDir(system_.path()).entryList({QStringLiteral("~ZVB*")}, QDir::Files);
     }
 
   private:
-    QTemporaryDir dir_;
-    QByteArray previous_;
+    zartest::ScopedTempFolder system_;
 };
 
 void fillSample(CGXGridWnd& grid) {
@@ -502,12 +503,13 @@ TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
     QTimer lookForDialog;
     QObject::connect(&lookForDialog, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QProgressDialog*>(w);
+            auto* dialog = qobject_cast<CWorkProgressDlg*>(w);
             if (!dialog || !dialog->isVisible()) continue;
             EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export to Excel"));
             const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
             ASSERT_EQ(buttons.size(), 1);
-            EXPECT_EQ(buttons[0]->text(), QStringLiteral("Cancel"));
+            EXPECT_EQ(buttons[0]->text(), QStringLiteral("&Cancel"));
             buttons[0]->click();
             cancelled = true;
             lookForDialog.stop();
@@ -540,4 +542,197 @@ TEST(ExcelExport, TheTableChangingDuringAnExportDoesNotChangeTheWorkbook) {
     EXPECT_FALSE(zipEntry(out, "xl/sharedStrings.xml").contains("CHANGED"));
     EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>"))
         << "all 500 rows, as they were";
+}
+
+namespace {
+
+// The number cells of a sheet: "<c r="B5" s="3"><v>874.417</v>" → {"B5", "874.417"}.
+std::vector<std::pair<QString, QString>> NumberCells(const QByteArray& sheet) {
+    std::vector<std::pair<QString, QString>> cells;
+    const QRegularExpression cell(
+        QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"(?: s=\"[0-9]+\")?><v>([^<]*)</v></c>"));
+    for (auto it = cell.globalMatch(QString::fromUtf8(sheet)); it.hasNext();) {
+        const auto m = it.next();
+        cells.emplace_back(m.captured(1), m.captured(2));
+    }
+    return cells;
+}
+
+}  // namespace
+
+// The protein tables start with two title rows: every column's cells still go out by what they
+// hold, numbers as numbers shown with the decimals the table shows them with, their titles as
+// titles.
+TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    CGXGridWnd grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(4);
+    grid.PrintProperties().titleRows = 2;
+    const char* titles[] = {"Reference", "m/z", "Score"};
+    for (int c = 1; c <= 3; ++c) {
+        grid.SetValueRange(0, c, QString::fromLatin1(titles[c - 1]));
+        grid.SetValueRange(1, c, QStringLiteral("%1").arg(c * 10));  // a second title row
+    }
+    grid.SetStyleRange(CGXRange::rows(0, 1), CGXStyle().setValueType(GridValueType::Text));
+    grid.SetValueRange(2, 1, QStringLiteral("sp|P02769|ALBU_BOVIN"));
+    grid.SetValueRange(2, 2, 874.41712345);
+    grid.SetValueRange(2, 3, 26.25);
+    grid.SetValueRange(3, 1, QStringLiteral("sp|P00761|TRYP_PIG"));
+    grid.SetValueRange(3, 2, 1234.5);
+    grid.SetValueRange(3, 3, 3.0);
+    grid.SetStyleRange(CGXRange::cells(2, 2, 3, 2),
+                       CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
+    grid.SetStyleRange(CGXRange::cells(2, 3, 3, 3),
+                       CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
+    QString out;
+    ASSERT_EQ(
+        ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                      QStringLiteral("PeptideMapping.xlt"), QStringLiteral("PeptideMapping"), &out),
+        kExcelExportDone);
+    const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
+    const QByteArray styles = zipEntry(out, "xl/styles.xml");
+    // Rows 1-2 of the sheet are its title; the table starts on row 3.
+    EXPECT_EQ(NumberCells(sheet), (std::vector<std::pair<QString, QString>>{
+                                      {"B5", "874.41712345"},
+                                      {"C5", "26.25"},
+                                      {"B6", "1234.5"},
+                                      {"C6", "3"},
+                                  }))
+        << "the numbers, whole, and no title";
+    EXPECT_TRUE(styles.contains("formatCode=\"0.000\"")) << styles.toStdString();
+    EXPECT_TRUE(styles.contains("formatCode=\"0.0\"")) << styles.toStdString();
+    EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("<t>20</t>"))
+        << "the second title row stays text";
+}
+
+// A table of a set whose load stopped at a bad file says so in the sheet's title row; the sheet
+// and the file keep their names.
+TEST(ExcelExport, AnIncompleteTableSaysSoInTheTitleRow) {
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    CGXGridWnd grid;
+    fillSample(grid);
+    SetGridCaveat(grid, QStringLiteral("incomplete: 499 of 1011 files"));
+    const QString raw = runs.filePath(QStringLiteral("sample1.mzML"));
+    QString out;
+    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
+                            QStringLiteral("SorvexSummaryReport"), &out),
+              kExcelExportDone);
+    EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
+    EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml")
+                    .contains(QStringLiteral("SorvexSummaryReport - %1 (incomplete: 499 of 1011 "
+                                             "files)")
+                                  .arg(raw)
+                                  .toUtf8()));
+    EXPECT_TRUE(zipEntry(out, "xl/workbook.xml").contains("<sheet name=\"sample1\""));
+}
+
+// The export's copy of the table is the user's alone: in his own temporary folder, owner-only,
+// and gone once the workbook is written.
+TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
+    LargeExport x(200);
+    QStringList copies;
+    mode_t mode = 0;
+    const ExcelExportObserver previous = SetExcelExportObserver([&](int percent) {
+        if (percent <= 30 || percent >= 40 || !copies.isEmpty()) return;
+        copies = x.temp.exportFiles();
+        struct stat st {};
+        if (!copies.isEmpty() &&
+            ::stat(QFile::encodeName(x.temp.path() + QLatin1Char('/') + copies[0]).constData(),
+                   &st) == 0)
+            mode = st.st_mode & 0777;
+    });
+    QString out;
+    const int code = x.run(&out);
+    SetExcelExportObserver(previous);
+    ASSERT_EQ(code, kExcelExportDone);
+    EXPECT_EQ(copies, QStringList{QStringLiteral("~ZVB00000.txt")});
+    EXPECT_EQ(mode, 0600u);
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(x.temp.path()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_TRUE(x.temp.exportFiles().isEmpty());
+}
+
+namespace {
+
+// A view holding a table with the result tables' context menu, exporting as they do.
+struct MenuView {
+    QPointer<QWidget> view = new QWidget;
+    CGXGridWnd* grid = new CGXGridWnd(view);
+    QTemporaryDir runs;
+    int exports = 0;
+    int code = -1;
+    void ShowMenu() {
+        ShowResultTableMenu(
+            view, [] {},
+            [this] {
+                ++exports;
+                code = ExportToExcel(*grid, runs.filePath(QStringLiteral("r.mzML")),
+                                     QStringLiteral("a.xlt"), QStringLiteral("A"));
+            });
+    }
+};
+
+// Processes events until `done` holds; false after `ms`.
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Picks Export > Excel in the open context menu, as a user typing its letters does.
+void PickExportExcel(int presses = 0) {
+    QTimer::singleShot(20, [presses] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return PickExportExcel(presses);
+        // "&Export" opens its menu, where "&Excel" is picked.
+        const bool inExport = menu->title() == QStringLiteral("&Export");
+        if (presses == 0 || inExport) QTest::keyClick(menu, Qt::Key_E);
+        if (!inExport) PickExportExcel(presses + 1);
+    });
+}
+
+}  // namespace
+
+// Export > Excel from a table's context menu, and the view replaced while the export runs (as
+// File > New, or a load that ends, replaces it): the export goes on from its snapshot, and
+// nothing of the view or its menu is left on the stack when the view goes.
+TEST(ExcelExport, TheViewGoingDuringAnExportFromItsMenuIsNoCrash) {
+    ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    MenuView v;
+    fillLarge(*v.grid, 2000);
+    std::atomic<bool> viewGone{false};
+    HeldExport held([&] { return viewGone.load(); });
+    PickExportExcel();
+    // Once the export has begun: the frame replaces the view, deleting it at the next turn of
+    // the event loop.
+    QTimer gone;
+    QObject::connect(&gone, &QTimer::timeout, [&] {
+        if (v.exports == 0 || !v.view) return;
+        v.view->deleteLater();
+        gone.stop();
+    });
+    gone.start(5);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!v.view) viewGone = true;
+    });
+    watch.start(5);
+    v.ShowMenu();
+    ASSERT_TRUE(WaitUntil([&] { return v.code >= 0; }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(viewGone.load());
+    EXPECT_EQ(v.code, kExcelExportDone);
+    EXPECT_TRUE(QFileInfo::exists(v.runs.filePath(QStringLiteral("rA.xlsx"))));
 }

@@ -94,6 +94,17 @@ ScopedConfigDir::~ScopedConfigDir() {
     zar::ResetRegistryCache();
 }
 
+ScopedTempFolder::ScopedTempFolder() : previous_(qgetenv("TMPDIR")) {
+    qputenv("TMPDIR", dir_.path().toLocal8Bit());
+}
+
+ScopedTempFolder::~ScopedTempFolder() {
+    if (previous_.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previous_);
+}
+
 namespace {
 
 // Sets or clears the immutable attribute of a folder; false when the file system or the

@@ -81,6 +81,18 @@ class ScopedConfigDir {
     QByteArray previous_;
 };
 
+// Points the system's temporary folder ($TMPDIR) at a fresh empty folder while it lives.
+class ScopedTempFolder {
+  public:
+    ScopedTempFolder();
+    ~ScopedTempFolder();
+    QString path() const { return dir_.path(); }
+
+  private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+};
+
 // Makes an existing folder unwritable while it lives: its write permission is taken away, and
 // where that is not enough (a user with rights to any folder) it is marked immutable.
 // ok() is false when neither works; tests then skip.

@@ -55,7 +55,8 @@ TEST(ExcelWorkbook, ASavedWorkbookHasTheModeOfANewFile) {
 }
 
 // The disk fills while the library writes its own temporary files (a large table), or while it
-// writes the archive itself (a small one).
+// writes the archive itself (a small one): the user reads which workbook and why, in words, not
+// the library's code.
 TEST(ExcelWorkbook, AFullDiskFailsTheSaveAndLeavesNoFile) {
     const struct {
         int rows;
@@ -66,8 +67,15 @@ TEST(ExcelWorkbook, AFullDiskFailsTheSaveAndLeavesNoFile) {
         CExcelWorkbook book = SampleWorkbook(dir, c.rows);
         const QString path = dir.filePath(QStringLiteral("report.xlsx"));
         const int result = zartest::RunWithFileSizeLimit(c.limit, [&] {
-            const bool saved = book.SaveAs(path);
-            return !saved && !book.ErrorString().isEmpty() ? 0 : 1;
+            if (book.SaveAs(path)) return 1;
+            const QString error = book.ErrorString();
+            if (!error.contains(path)) return 2;
+            if (error.contains(QStringLiteral("ZIP")) || error.contains(QStringLiteral("Zip")))
+                return 3;
+            return error.contains(QStringLiteral(
+                       "the file grew larger than the system lets this program write"))
+                       ? 0
+                       : 4;
         });
         EXPECT_EQ(result, 0) << c.rows << " rows";
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),

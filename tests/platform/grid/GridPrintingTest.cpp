@@ -2,21 +2,30 @@
 // every page with the page number and count filled in, and the dialogs that set them up.
 
 #include "platform/grid/GridHeaderFooterDialog.h"
+#include "platform/grid/GridPrinter.h"
+#include "platform/grid/GridSnapshot.h"
 #include "platform/grid/GridWnd.h"
+#include "platform/gui/WorkProgressDlg.h"
 
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <set>
@@ -559,4 +568,188 @@ TEST(GridPrinting, ATextTooLongForAnyLineWrapsInsideItsRow) {
             EXPECT_EQ(printed.labelPage.at(12), pages - 1);
         }
     }
+}
+
+namespace {
+
+// A search summary as a lab prints it: the references of most rows long and much alike, the
+// peptides mostly short with a few long ones, the rest short numbers.
+void FillLabSummary(CGXGridWnd& grid, int rows) {
+    const int widths[] = {100, 70, 55, 130, 130, 70, 70, 60, 60, 60, 60, 60, 60, 60};
+    grid.SetColCount(14);
+    grid.SetRowCount(rows + 50);
+    for (int c = 1; c <= 14; ++c) {
+        grid.SetColWidth(c, widths[c - 1]);
+        grid.SetValueRange(0, c, QStringLiteral("Title %1").arg(c));
+    }
+    const QString residues = QStringLiteral("LVNELTEFAKTCVADESHAGCEKSLHTLFGDELCKVASLRETYGDMADCCEK");
+    for (int r = 1; r <= rows; ++r) {
+        grid.SetValueRange(r, 1, QStringLiteral("%1 - %2").arg(r * 3).arg(r * 3 + 2));
+        grid.SetValueRange(r, 2, 400.0 + r);
+        grid.SetValueRange(r, 3, static_cast<double>(1 + r % 3));
+        const int length = r % 10 == 0 ? 40 : 9 + r % 7;
+        grid.SetValueRange(r, 4, QStringLiteral("K.%1.S").arg(residues.left(length)));
+        grid.SetValueRange(
+            r, 5,
+            QStringLiteral("sp|P0%1|ALBU_BOVIN Serum albumin OS=Bos taurus").arg(2769 + r % 7));
+        for (int c = 6; c <= 14; ++c) grid.SetValueRange(r, c, 0.125 * (r % 11) + c);
+    }
+    grid.SetStyleRange(CGXRange::cols(6, 14), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
+}
+
+// A snapshot of a table that counts the cells read through it.
+class CountingSnapshot : public CGXGridSnapshot {
+  public:
+    explicit CountingSnapshot(std::shared_ptr<const CGXGridSnapshot> cells)
+        : cells_(std::move(cells)) {}
+    int GetRowCount() const override { return cells_->GetRowCount(); }
+    int GetColCount() const override { return cells_->GetColCount(); }
+    bool IsEmpty(int row, int col) const override { return cells_->IsEmpty(row, col); }
+    bool IsNumber(int row, int col) const override { return cells_->IsNumber(row, col); }
+    double GetNumber(int row, int col) const override {
+        ++reads;
+        return cells_->GetNumber(row, col);
+    }
+    QString GetText(int row, int col) const override {
+        ++reads;
+        return cells_->GetText(row, col);
+    }
+    CGXStyle GetStyleRowCol(int row, int col) const override {
+        return cells_->GetStyleRowCol(row, col);
+    }
+    const std::vector<CGXGridModel::Span>& GetCoveredCells() const override {
+        return cells_->GetCoveredCells();
+    }
+    mutable std::atomic<long long> reads{0};
+
+  private:
+    std::shared_ptr<const CGXGridSnapshot> cells_;
+};
+
+}  // namespace
+
+// Each column takes the width of its own texts before the type shrinks, and a column gives up
+// width where that wraps the fewest rows: with the type no smaller than its usual texts make
+// it, a table of long references and a few long peptides prints nearly all its rows on one line
+// (one common cap for every wide column wrapped most of them).
+TEST(GridPrinting, EachColumnTakesItsOwnTextsWidthSoThatFewRowsWrap) {
+    CGXGridWnd grid;
+    FillLabSummary(grid, 1000);
+    grid.SetPrintMargins(kResultTablePrintMargins);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    grid.PrepareForPrinting(printer);
+    const QSizeF page = printer.pageLayout().paintRect(QPageLayout::Point).size() * (96.0 / 72.0);
+    const GridPrintPlan plan = grid.PlanPrint(page.width(), page.height());
+    ASSERT_FALSE(plan.rowHeights.empty());
+    const double oneLine = *std::min_element(plan.rowHeights.begin(), plan.rowHeights.end());
+    int wrapped = 0;
+    for (int r = plan.titleRows; r <= plan.lastRow; ++r)
+        wrapped += plan.rowHeights[static_cast<std::size_t>(r)] > oneLine + 0.5;
+    EXPECT_LE(wrapped, 110) << "of 1000 rows; the long peptides are a tenth of them";
+    // The type: as its usual texts (nine in ten of each column) make it, no smaller.
+    EXPECT_GE(plan.layouts.front().zoom * plan.fontPoints, CGXGridWnd::kMinPrintFontPoints);
+    // No text is cut: each one fits its column or wraps within its row.
+    zartest::TextRecordingPage pages(static_cast<int>(page.width()),
+                                     static_cast<int>(page.height()));
+    RecordPages(grid, pages);
+    EXPECT_NE(pages.Find(grid.GetValueRowCol(7, 5)), nullptr) << "a reference whole on one line";
+}
+
+// The print dialog waits for no layout of the whole table: its orientation is proposed from a
+// sample of the rows, the same as the whole table would propose.
+TEST(GridPrinting, TheDialogsOrientationComesFromASampleOfTheRows) {
+    CGXGridWnd grid;
+    FillLabSummary(grid, 20000);
+    grid.SetPrintMargins(kResultTablePrintMargins);
+    GridPrintSource source = TakePrintSource(grid);
+    auto counting = std::make_shared<CountingSnapshot>(source.cells);
+    source.cells = counting;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    PrepareGridPrinter(source, printer);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_LE(counting->reads.load(), 14LL * (kSampledPlanRows + 100))
+        << "a sample of the 20,000 rows is read";
+    // The whole table, laid out, proposes the same.
+    const QSizeF upright = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                       QMarginsF(48, 48, 24, 72), QPageLayout::Point)
+                               .paintRect(QPageLayout::Point)
+                               .size() *
+                           (96.0 / 72.0);
+    const GridPrintPlan whole = PlanGridPrint(source, upright.width(), upright.height());
+    EXPECT_LT(whole.layouts.front().zoom * whole.fontPoints, CGXGridWnd::kLandscapeBelowPoints);
+}
+
+// A long printout runs on a worker behind a modal window with the page it has come to and Cancel;
+// it prints what the window thread would print, and Cancel leaves no file.
+TEST(GridPrinting, ALongPrintoutRunsBehindAProgressWindowAndCancelLeavesNothing) {
+    zartest::MessageBoxCapture boxes;
+    CGXGridWnd grid;
+    FillLabSummary(grid, 3000);
+    QTemporaryDir dir;
+    const QString here = dir.filePath(QStringLiteral("here.pdf"));
+    const QString behind = dir.filePath(QStringLiteral("behind.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        A4PdfPrinter(printer, here);
+        ASSERT_TRUE(grid.Print(&printer));
+    }
+    QString status;
+    bool modal = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CWorkProgressDlg*>(w); d && d->isVisible()) {
+                modal = d->windowModality() == Qt::ApplicationModal;
+                if (d->StatusText()->text().startsWith(QStringLiteral("Printing page")))
+                    status = d->StatusText()->text();
+            }
+    });
+    look.start(5);
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        A4PdfPrinter(printer, behind);
+        const GridPrintSource source = TakePrintSource(grid);
+        PrepareGridPrinter(source, printer);
+        ASSERT_TRUE(PrintGridInBackground(source, printer, nullptr));
+    }
+    EXPECT_EQ(zartest::PdfPageCount(behind), zartest::PdfPageCount(here));
+    EXPECT_TRUE(modal || status.isEmpty());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // Cancelled once its window shows: no file, whole or in part, and nothing said.
+    const QString cancelled = dir.filePath(QStringLiteral("cancelled.pdf"));
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CWorkProgressDlg*>(w);
+                d && d->isVisible() && d->CancelButton()->isEnabled())
+                d->CancelButton()->click();
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    A4PdfPrinter(printer, cancelled);
+    const GridPrintSource source = TakePrintSource(grid);
+    EXPECT_FALSE(PrintGridInBackground(source, printer, nullptr));
+    EXPECT_EQ(printer.outputFileName(), cancelled);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("behind.pdf"), QStringLiteral("here.pdf")}));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// A table of a set whose load stopped at a bad file says so at the head of every page.
+TEST(GridPrinting, AnIncompleteTableSaysSoOnEveryPage) {
+    CGXGridWnd grid;
+    FillSummarySizedTable(grid, 200);
+    SetGridCaveat(grid, QStringLiteral("incomplete: 499 of 1011 files"));
+    zartest::TextRecordingPage page(kA4Width, kA4Height);
+    const int pages = RecordPages(grid, page);
+    ASSERT_GE(pages, 2);
+    std::set<int> told;
+    for (const auto& t : page.Texts())
+        if (t.text == QStringLiteral("Incomplete: 499 of 1011 files")) told.insert(t.page);
+    EXPECT_EQ(static_cast<int>(told.size()), pages);
+    const auto* caveat = page.Find(QStringLiteral("Incomplete: 499 of 1011 files"));
+    const auto* title = page.Find(QStringLiteral("Title 1"));
+    ASSERT_TRUE(caveat && title);
+    EXPECT_LT(caveat->at.y(), title->at.y()) << "above the table";
 }

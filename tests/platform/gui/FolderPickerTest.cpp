@@ -1,7 +1,9 @@
 // The folder picker every Browse button opens: where it starts, a typed folder taken by one press
-// of Choose, and a folder of many files shown without reading them, as the file pickers beside it
-// show them too, set up as their callers ask.
+// of Choose, a folder of many files listed and completed by its folders alone, read on a worker;
+// and the file pickers beside it, which name files by their names without reading them, set up
+// as their callers ask.
 
+#include "platform/gui/FolderPicker.h"
 #include "platform/gui/Shell.h"
 
 #include "tests/support/TestSupport.h"
@@ -9,32 +11,54 @@
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 using namespace zar;
 
 namespace {
 
-// Runs `act` on the picker once it shows; gives up (rejecting it) after some seconds.
-void OnPicker(std::function<void(QFileDialog*)> act, int triesLeft = 250) {
+// Runs `act` on the picker (a file dialog or the folder picker) once it shows; gives up after
+// some seconds.
+template <class Picker>
+void OnPickerOf(std::function<void(Picker*)> act, int triesLeft = 250) {
     QTimer::singleShot(20, [act = std::move(act), triesLeft]() mutable {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<Picker*>(QApplication::activeModalWidget())) {
             act(dialog);
             return;
         }
-        if (triesLeft > 0) OnPicker(std::move(act), triesLeft - 1);
+        if (triesLeft > 0) OnPickerOf<Picker>(std::move(act), triesLeft - 1);
     });
+}
+void OnPicker(std::function<void(QFileDialog*)> act) {
+    OnPickerOf<QFileDialog>(std::move(act));
+}
+void OnFolderPicker(std::function<void(CFolderPickerDlg*)> act) {
+    OnPickerOf<CFolderPickerDlg>(std::move(act));
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(zartest::kWorkWaitMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(5);
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,12 +86,35 @@ TEST(FolderPickerTest, ItStartsAtTheNearestFolderThatExists) {
 TEST(FolderPickerTest, TheDialogOpensAtTheStartAndCancelGivesNothing) {
     QTemporaryDir dir;
     QString shown;
-    OnPicker([&shown](QFileDialog* dialog) {
-        shown = dialog->directory().absolutePath();
+    QString title;
+    OnFolderPicker([&](CFolderPickerDlg* dialog) {
+        shown = dialog->CurrentFolder();
+        title = dialog->windowTitle();
         dialog->reject();
     });
     EXPECT_TRUE(ChooseFolder(nullptr, QStringLiteral("Database Directory"), dir.path()).isEmpty());
     EXPECT_EQ(shown, dir.path());
+    EXPECT_EQ(title, QStringLiteral("Database Directory"));
+}
+
+// A folder picked in the list, or entered with a double click, is the one Choose takes.
+TEST(FolderPickerTest, AFolderPickedInTheListIsChosen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("runs/day1")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("results")));
+    OnFolderPicker([&](CFolderPickerDlg* dialog) {
+        ASSERT_TRUE(WaitFor([&] { return dialog->IsListed(); }));
+        EXPECT_EQ(dialog->ListedFolders(), (QStringList{"results", "runs"}));
+        QListView* list = dialog->FolderList();
+        // Into runs, then day1 picked.
+        emit list->activated(list->model()->index(1, 0));
+        ASSERT_TRUE(WaitFor([&] { return dialog->IsListed(); }));
+        EXPECT_EQ(dialog->CurrentFolder(), dir.filePath(QStringLiteral("runs")));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        dialog->ChooseButton()->click();
+    });
+    EXPECT_EQ(ChooseFolder(nullptr, QStringLiteral("Results Directory"), dir.path()),
+              dir.filePath(QStringLiteral("runs/day1")));
 }
 
 TEST(FolderPickerTest, ATypedFolderIsTakenByOnePressOfChoose) {
@@ -75,23 +122,15 @@ TEST(FolderPickerTest, ATypedFolderIsTakenByOnePressOfChoose) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("results/run7")));
     const QString typed = dir.filePath(QStringLiteral("results/run7"));
     bool stillOpen = false;
-    OnPicker([&](QFileDialog* dialog) {
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        if (!edit || !buttons) {
-            ADD_FAILURE() << "not the dialog of widgets";
-            dialog->reject();
-            return;
-        }
+    OnFolderPicker([&](CFolderPickerDlg* dialog) {
+        QLineEdit* edit = dialog->PathEdit();
         QApplication::setActiveWindow(dialog);
         edit->setFocus();
         edit->clear();
         QTest::keyClicks(edit, typed);
         QApplication::processEvents();
         // The press reaches the dialog as the window system brings it, past any open popup.
-        QAbstractButton* choose = buttons->buttons().front();
-        for (QAbstractButton* b : buttons->buttons())
-            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) choose = b;
+        QAbstractButton* choose = dialog->ChooseButton();
         const QPoint at = choose->mapTo(dialog, choose->rect().center());
         QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QApplication::processEvents();
@@ -103,9 +142,63 @@ TEST(FolderPickerTest, ATypedFolderIsTakenByOnePressOfChoose) {
     EXPECT_EQ(QDir(chosen).absolutePath(), typed);
 }
 
-// A results folder holds a .dta and a .out file per spectrum, 100,000 and more: the pickers
-// name the type of each file from its name, for reading every file to learn its type held the
-// window for half a minute. A .dta file that starts like a PDF document is no PDF document to them.
+// A results folder holds a .dta and a .out file per spectrum, 100,000 and more: the folder
+// picker keeps of it its folders alone, read on a worker, in its list and in the completions of
+// a typed path, where a list of every file held the window for a second and took 300 MB.
+TEST(FolderPickerTest, AFolderOfManyFilesIsListedAndCompletedByItsFoldersAlone) {
+    QTemporaryDir dir;
+    const QString results = dir.filePath(QStringLiteral("results"));
+    ASSERT_TRUE(QDir().mkpath(results + QStringLiteral("/run 10")));
+    ASSERT_TRUE(QDir().mkpath(results + QStringLiteral("/run 9")));
+    ASSERT_TRUE(QDir().mkpath(results + QStringLiteral("/.hidden")));
+    for (int i = 0; i < 20000; ++i)
+        QFile(results + QStringLiteral("/run.%1.%1.2.out").arg(i, 5, 10, QLatin1Char('0')))
+            .open(QIODevice::WriteOnly);
+    ASSERT_TRUE(
+        QFile::link(results + QStringLiteral("/run 9"), results + QStringLiteral("/latest")));
+    EXPECT_EQ(ListFolders(results), (QStringList{"latest", "run 9", "run 10"}))
+        << "folders and links to folders, hidden ones left out, numbers in order";
+    std::atomic<bool> cancelled{true};
+    EXPECT_TRUE(ListFolders(results, &cancelled).isEmpty());
+
+    OnFolderPicker([&](CFolderPickerDlg* dialog) {
+        ASSERT_TRUE(WaitFor([&] { return dialog->IsListed(); }));
+        EXPECT_EQ(dialog->ListedFolders(), (QStringList{"latest", "run 9", "run 10"}));
+        // Typing its path: the completer offers its folders, none of its files.
+        QLineEdit* edit = dialog->PathEdit();
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, results + QStringLiteral("/r"));
+        ASSERT_TRUE(WaitFor([&] { return !dialog->CompletionFolders().isEmpty(); }));
+        EXPECT_EQ(dialog->CompletionFolders(),
+                  (QStringList{results + "/latest", results + "/run 9", results + "/run 10"}));
+        dialog->reject();
+    });
+    EXPECT_TRUE(
+        ChooseFolder(nullptr, QStringLiteral("Select Results Directory"), results).isEmpty());
+}
+
+// What Choose finds no folder at: said, and the picker stays.
+TEST(FolderPickerTest, ATypedPathThatIsNoFolderIsRefusedByName) {
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no-such-folder"));
+    bool stayed = false;
+    OnFolderPicker([&](CFolderPickerDlg* dialog) {
+        dialog->PathEdit()->setText(missing);
+        dialog->ChooseButton()->click();
+        stayed = dialog->isVisible();
+        dialog->reject();
+    });
+    EXPECT_TRUE(ChooseFolder(nullptr, QStringLiteral("Results Directory"), dir.path()).isEmpty());
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("\"%1\" is not a folder.").arg(missing));
+}
+
+// The file pickers name the type of each file from its name, for reading every file to learn its
+// type held the window for half a minute. A .dta file that starts like a PDF document is no PDF
+// document to them.
 TEST(FolderPickerTest, FilesAreTypedByTheirNamesNotRead) {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("run.0525.0525.3.dta")));
@@ -117,10 +210,6 @@ TEST(FolderPickerTest, FilesAreTypedByTheirNamesNotRead) {
         const char* picker;
         std::function<QString()> show;
     } pickers[] = {
-        {"folder",
-         [&] {
-             return ChooseFolder(nullptr, QStringLiteral("Select Results Directory"), dir.path());
-         }},
         {"open", [&] { return ChooseFileToOpen(nullptr, QString(), dir.path(), all); }},
         {"save", [&] { return ChooseFileToSave(nullptr, QString(), dir.path(), all); }},
     };

@@ -3,6 +3,7 @@
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/gui/FolderPicker.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/ProteinTableFilter.h"
 #include "resultviews/views/ResultsPropertySheet.h"
@@ -13,9 +14,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -157,13 +158,16 @@ TEST(MassmapViewTest, ThePrintedTableKeepsItsMergesAndItsTitlesOnEveryPage) {
     // Every protein row with its reference and its hit counts whole in their merged cells, and
     // every match: the table ends at its last row.
     const int last = CProteinTableView::kFirstDataRow + p.Massmap()->RowEntryCount() - 1;
+    QString printed;
+    for (const auto& t : page.Texts()) printed += t.text;
     for (int r = CProteinTableView::kFirstDataRow; r <= last; ++r) {
         ConsensusRowEntry entry;
         ASSERT_TRUE(p.Massmap()->GetRowInfo(r, entry));
         if (entry.kind != ConsensusRowEntry::kProteinRow) continue;
         for (int c : {1, 6}) {
             const QString text = grid.GetValueRowCol(r, c);
-            EXPECT_NE(page.Find(text), nullptr) << "row " << r << ": " << text.toStdString();
+            // A long reference wraps in its column: its lines follow each other.
+            EXPECT_TRUE(printed.contains(text)) << "row " << r << ": " << text.toStdString();
         }
     }
     const QString lastPeptide = grid.GetValueRowCol(last, 4);
@@ -503,11 +507,10 @@ TEST(MassmapViewTest, CommandsOfTheMenusAndTheContextMenu) {
     // File > Open Peptide Mapping Results asks for the folder, then loads it.
     QString title;
     QTimer::singleShot(0, [&title] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<CFolderPickerDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
-        dialog->setDirectory(MappingFolder());
-        dialog->selectFile(MappingFolder());
+        dialog->PathEdit()->setText(MappingFolder());
         QMetaObject::invokeMethod(dialog, "accept");
     });
     p.frame->RunCommand(ID_OPEN_MASSMAP_RESULTS);

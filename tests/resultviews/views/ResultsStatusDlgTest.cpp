@@ -6,11 +6,13 @@
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/ResultsStatusDlg.h"
 
+#include "platform/grid/GridSnapshot.h"
 #include "platform/gui/GuiMessageBox.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -348,6 +350,51 @@ TEST(ResultsStatusDlgTest, BadFoldersEndTheLoadWithAMessage) {
             EXPECT_EQ(p.Consensus()->RowEntryCount(), 0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A load that stops at a bad file: the note above the summary says where, why, and how many of
+// the folder's files the table holds; the table's printout and export say it too.
+TEST(ResultsStatusDlgTest, AnIncompleteSetSaysWhyAndHowManyFilesItHolds) {
+    rvtest::Program p;
+    ASSERT_TRUE(rvtest::CopyFolder(zartest::DataPath("resultviews/seven"), p.Folder()));
+    const QString bad = p.Folder() + "/run.0104.0104.2.out";
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a result\n");
+    }
+    ASSERT_TRUE(p.Load());
+    ASSERT_EQ(p.Set().GetHitCount(), 3);
+    EXPECT_EQ(p.Set().FilesRead(), 3);
+    EXPECT_EQ(p.Set().FilesListed(), 7);
+    const QString note = rvtest::IncompleteNote(p.Summary());
+    EXPECT_TRUE(note.startsWith("Incomplete set: the load stopped at " + bad + " ("))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(p.Set().IncompleteReason())) << note.toStdString();
+    EXPECT_FALSE(p.Set().IncompleteReason().isEmpty());
+    EXPECT_TRUE(note.contains("3 of 7 files")) << note.toStdString();
+    EXPECT_EQ(GridCaveat(*p.Summary()->Grid()), QStringLiteral("incomplete: 3 of 7 files"));
+
+    // The printout's header says it (the export's title row takes the same caveat).
+    zartest::TextRecordingPage page(697, 1024);
+    {
+        QPainter painter(&page);
+        p.Summary()->Grid()->PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0,
+                                        [&page] { page.NextPage(); });
+    }
+    EXPECT_NE(page.Find(QStringLiteral("Incomplete: 3 of 7 files")), nullptr)
+        << page.AllTexts().join(" | ").toStdString();
+
+    // Read whole again: nothing is said.
+    QFile::remove(bad);
+    QFile::copy(zartest::DataPath("resultviews/seven/run.0104.0104.2.out"), bad);
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), QString());
+    EXPECT_EQ(GridCaveat(*p.Summary()->Grid()), QString());
 }
 
 }  // namespace

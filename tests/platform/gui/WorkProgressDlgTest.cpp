@@ -1,0 +1,188 @@
+// The window of long work run modally: quick work shows no window, long work shows its progress
+// in a window that alone takes input, Cancel stops the work (waiting for it to stop, or letting
+// it go), and the window going with its parent ends the wait.
+
+#include "platform/gui/WorkProgressDlg.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+using namespace zar;
+
+namespace {
+
+// A work held at a gate until the test opens it.
+struct Gate {
+    std::atomic<bool> open{false};
+    // False when the work was cancelled first.
+    bool Wait(const WorkerTask& task) const {
+        while (!open.load())
+            if (task.Cancelled()) return false;
+        return true;
+    }
+};
+
+// Looks at the shown work window every few milliseconds; `act` may press its buttons.
+class WindowWatch {
+  public:
+    explicit WindowWatch(std::function<void(CWorkProgressDlg&)> act = {}) : act_(std::move(act)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<CWorkProgressDlg*>(w);
+                if (!dialog || !dialog->isVisible()) continue;
+                shown = true;
+                modal = dialog->windowModality() == Qt::ApplicationModal;
+                status = dialog->StatusText()->text();
+                progress = std::max(progress, dialog->ProgressBar()->value());
+                if (act_) act_(*dialog);
+            }
+        });
+        timer_.start(5);
+    }
+    bool shown = false;
+    bool modal = false;
+    QString status;
+    int progress = 0;
+
+  private:
+    std::function<void(CWorkProgressDlg&)> act_;
+    QTimer timer_;
+};
+
+TEST(WorkProgressDlgTest, QuickWorkShowsNoWindow) {
+    WindowWatch watch;
+    QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Quick"));
+    int ran = 0;
+    EXPECT_TRUE(dialog->RunModal([&ran](WorkerTask&) { ++ran; }, zartest::kWorkWaitMs));
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(watch.shown);
+    delete dialog.data();
+}
+
+TEST(WorkProgressDlgTest, LongWorkShowsItsProgressInAModalWindow) {
+    auto gate = std::make_shared<Gate>();
+    WindowWatch watch([gate](CWorkProgressDlg& dialog) {
+        if (dialog.StatusText()->text() == QStringLiteral("Half way") &&
+            dialog.ProgressBar()->value() == 50)
+            gate->open = true;
+    });
+    QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Long"));
+    EXPECT_TRUE(dialog->RunModal(
+        [gate](WorkerTask& task) {
+            task.SetStatus(QStringLiteral("Half way"));
+            task.SetProgress(50);
+            gate->Wait(task);
+            task.SetProgress(100);
+        },
+        0));
+    EXPECT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.modal);
+    EXPECT_EQ(watch.status, QStringLiteral("Half way"));
+    EXPECT_FALSE(dialog->isVisible());
+    delete dialog.data();
+}
+
+// Cancel waits (the window still showing, taking nothing else) until the work has stopped and
+// cleaned up; or, where the caller lets it go, returns at once.
+TEST(WorkProgressDlgTest, CancelStopsTheWork) {
+    for (const auto after :
+         {CWorkProgressDlg::AfterCancel::WaitEnd, CWorkProgressDlg::AfterCancel::LetGo}) {
+        const bool waits = after == CWorkProgressDlg::AfterCancel::WaitEnd;
+        SCOPED_TRACE(waits ? "waits" : "lets go");
+        auto gate = std::make_shared<Gate>();
+        auto cleanedUp = std::make_shared<std::atomic<bool>>(false);
+        auto release = std::make_shared<Gate>();
+        QString statusWhileStopping;
+        WindowWatch watch([&](CWorkProgressDlg& dialog) {
+            if (dialog.CancelButton()->isEnabled()) {
+                if (gate->open.exchange(true)) return;
+                dialog.CancelButton()->click();
+            } else {
+                statusWhileStopping = dialog.StatusText()->text();
+                release->open = true;
+            }
+        });
+        QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Cancel"));
+        const bool done = dialog->RunModal(
+            [gate, cleanedUp, release, waits](WorkerTask& task) {
+                while (!task.Cancelled()) std::this_thread::yield();
+                // Cleaning up takes a while: until the window has shown that it is stopping.
+                if (waits)
+                    while (!release->open.load()) std::this_thread::yield();
+                cleanedUp->store(true);
+            },
+            0, after);
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(watch.shown);
+        if (waits) {
+            EXPECT_TRUE(cleanedUp->load()) << "the work had stopped when the wait ended";
+            EXPECT_EQ(statusWhileStopping, QStringLiteral("Cancelling..."));
+        }
+        delete dialog.data();  // a work let go ends on its own
+        QDeadlineTimer deadline(zartest::kWorkWaitMs);
+        while (!cleanedUp->load() && !deadline.hasExpired()) std::this_thread::yield();
+        EXPECT_TRUE(cleanedUp->load());
+    }
+}
+
+// A click on another window while the work runs does nothing, shown or not yet shown; once
+// the work has ended the program takes clicks again.
+TEST(WorkProgressDlgTest, OtherWindowsTakeNoInputWhileTheWorkRuns) {
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("New"), &window);
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    for (const int showAfterMs : {zartest::kWorkWaitMs, 0}) {
+        SCOPED_TRACE(showAfterMs == 0 ? "shown" : "before it shows");
+        auto gate = std::make_shared<Gate>();
+        QTimer::singleShot(20, [&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::keyClick(button, Qt::Key_Space);
+            gate->open = true;
+        });
+        QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Hold"));
+        EXPECT_TRUE(dialog->RunModal([gate](WorkerTask& task) { gate->Wait(task); }, showAfterMs));
+        delete dialog.data();
+        EXPECT_EQ(clicks, 0);
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+// A message that deletes the window's parent while the work runs (the program closing) ends the
+// wait: nothing of the window is touched after, and the work, cancelled, ends on its own.
+TEST(WorkProgressDlgTest, TheWindowGoingWithItsParentEndsTheWait) {
+    auto* parent = new QWidget;
+    parent->show();
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    QTimer::singleShot(50, [parent] { delete parent; });
+    QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Orphan"), parent);
+    EXPECT_FALSE(dialog->RunModal(
+        [stopped](WorkerTask& task) {
+            while (!task.Cancelled()) std::this_thread::yield();
+            stopped->store(true);
+        },
+        0));
+    EXPECT_TRUE(dialog.isNull());
+    QDeadlineTimer deadline(zartest::kWorkWaitMs);
+    while (!stopped->load() && !deadline.hasExpired()) std::this_thread::yield();
+    EXPECT_TRUE(stopped->load());
+}
+
+}  // namespace

@@ -117,7 +117,10 @@ CFolderPickerDlg::CFolderPickerDlg(QWidget* parent, const QString& title, const 
     choose_->setDefault(true);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("&Folder:"), this));
+    // The label's mnemonic shows, and takes the focus to the path box, only with its buddy.
+    auto* label = new QLabel(QStringLiteral("&Folder:"), this);
+    label->setBuddy(path_);
+    row->addWidget(label);
     row->addWidget(path_, 1);
     row->addWidget(up);
     row->addWidget(make);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -87,14 +88,20 @@ TEST(FolderPickerTest, TheDialogOpensAtTheStartAndCancelGivesNothing) {
     QTemporaryDir dir;
     QString shown;
     QString title;
+    bool labelLeadsToThePath = false;
     OnFolderPicker([&](CFolderPickerDlg* dialog) {
         shown = dialog->CurrentFolder();
         title = dialog->windowTitle();
+        // Alt+F reaches the path box: without its buddy the label showed "&Folder:" as written.
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("&Folder:"))
+                labelLeadsToThePath = qobject_cast<QLineEdit*>(label->buddy()) != nullptr;
         dialog->reject();
     });
     EXPECT_TRUE(ChooseFolder(nullptr, QStringLiteral("Database Directory"), dir.path()).isEmpty());
     EXPECT_EQ(shown, dir.path());
     EXPECT_EQ(title, QStringLiteral("Database Directory"));
+    EXPECT_TRUE(labelLeadsToThePath);
 }
 
 // A folder picked in the list, or entered with a double click, is the one Choose takes.

@@ -1,8 +1,8 @@
 #include "spectrumviews/XpressWorker.h"
 
 #include "document/OutFileFormat.h"
+#include "platform/core/FreedMemory.h"
 
-#include <malloc.h>
 #include <algorithm>
 #include <unordered_map>
 
@@ -81,9 +81,7 @@ bool CXpressWorker::Start(XpressJob job) {
         // The pass read the whole run with a reader of its own and copied every hit: what it
         // freed goes back to the system, not kept by the allocator for a next pass.
         std::vector<SearchHitRecord>().swap(job.hits);
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        GiveFreedMemoryBack();
         // Free before the message arrives, so that its handler may start the next job.
         busy_.store(false);
         if (job.target)

@@ -12,6 +12,7 @@
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/ZarmassTransform.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
@@ -36,14 +37,6 @@
 namespace zar {
 namespace {
 CZarDoc* gDocument = nullptr;
-
-// Gives the memory freed since to the system: the allocator keeps what large result sets and
-// runs gave back for reuse, and the program would go on holding it.
-void GiveFreedMemoryBack() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 // The allocator's rules, set once before the program's threads allocate. Every thread that
 // reads a run, parses result files or quantifies gets an arena of its own by default, and the

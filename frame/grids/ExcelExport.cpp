@@ -1,5 +1,6 @@
 #include "frame/grids/ExcelExport.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
@@ -346,8 +347,10 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
             params->cancel = nullptr;
             params->progress = {};
             // The snapshot is let go here, not on the window's thread: a large table's cells
-            // take a while to free.
+            // take a while to free. What the workbook and the snapshot held goes back to the
+            // system (an export of 200,000 rows left 280 MB with the allocator).
             params->cells.reset();
+            GiveFreedMemoryBack();
         },
         kExcelExportProgressDelayMs);
     // The window gone with the program: the export was cancelled and is let go.

@@ -1,5 +1,6 @@
 #include "platform/grid/GridPrinter.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/grid/GridHeaderFooterDialog.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/PrintJob.h"
@@ -861,16 +862,19 @@ void PrepareGridPrinter(const GridPrintSource& source, QPrinter& printer) {
 
 bool PrintGridInBackground(const GridPrintSource& source, QPrinter& printer, QWidget* parent,
                            const QString& title) {
-    return PrintInBackground(printer, parent,
-                             [source, title](QPainter& painter, QPrinter& p, WorkerTask& task) {
-                                 GridPrintControl control;
-                                 control.cancelled = [&task] { return task.Cancelled(); };
-                                 control.progress = [&task](int percent, const QString& status) {
-                                     task.SetProgress(percent);
-                                     if (!status.isEmpty()) task.SetStatus(status);
-                                 };
-                                 return PrintGridPages(source, painter, p, title, &control) >= 0;
-                             });
+    return PrintInBackground(
+        printer, parent, [source, title](QPainter& painter, QPrinter& p, WorkerTask& task) {
+            GridPrintControl control;
+            control.cancelled = [&task] { return task.Cancelled(); };
+            control.progress = [&task](int percent, const QString& status) {
+                task.SetProgress(percent);
+                if (!status.isEmpty()) task.SetStatus(status);
+            };
+            const bool printed = PrintGridPages(source, painter, p, title, &control) >= 0;
+            // The pages' layouts and texts of a long printout go back.
+            GiveFreedMemoryBack();
+            return printed;
+        });
 }
 
 GridPrintPlan CGXGridWnd::PlanPrint(double pageWidth, double pageHeight,

@@ -23,14 +23,17 @@ bool PepmapScanList::readScan(int scanNumber, PepmapScan* scan) {
     return true;
 }
 
-bool ShowPepmapOpenFailure(PepmapSpectrumSource::OpenResult result, PepmapProgress& progress) {
+bool ShowPepmapOpenFailure(PepmapSpectrumSource::OpenResult result, PepmapProgress& progress,
+                           const QString& why) {
     switch (result) {
         case PepmapSpectrumSource::OpenResult::kOpened:
             return false;
         case PepmapSpectrumSource::OpenResult::kOpenFailed:
-            progress.showMessage(QStringLiteral(
-                "Error - failed to open raw file.\nThe raw file may be a newer revision or "
-                "damaged."));
+            // The reader's own reason first: the fixed words guess at a cause.
+            progress.showMessage(
+                (why.isEmpty() ? QString() : why + QStringLiteral("\n\n")) +
+                QStringLiteral("Error - failed to open raw file.\nThe raw file may be a newer "
+                               "revision or damaged."));
             return true;
         case PepmapSpectrumSource::OpenResult::kNoMsData:
             break;
@@ -42,7 +45,8 @@ bool ShowPepmapOpenFailure(PepmapSpectrumSource::OpenResult result, PepmapProgre
 }
 
 bool OpenPepmapSource(PepmapSpectrumSource& source, const QString& path, PepmapProgress& progress) {
-    return !ShowPepmapOpenFailure(source.open(path), progress);
+    const PepmapSpectrumSource::OpenResult result = source.open(path);
+    return !ShowPepmapOpenFailure(result, progress, source.lastError());
 }
 
 double SumMatchedIntensity(const PepmapPeak* peaks, std::size_t count, double mass, int maxCharge,

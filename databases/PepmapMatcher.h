@@ -38,6 +38,8 @@ class PepmapSpectrumSource {
 
     virtual ~PepmapSpectrumSource() = default;
     virtual OpenResult open(const QString& path) = 0;
+    // Why the last open failed, as the reader tells it; empty when it does not say.
+    virtual QString lastError() const { return QString(); }
     // The run's scan numbers, valid after a successful open.
     virtual int firstScan() const = 0;
     virtual int lastScan() const = 0;
@@ -64,8 +66,10 @@ class PepmapScanList : public PepmapSpectrumSource {
 // Opens the run, showing "Error - failed to open raw file. ..." or "Error - this raw file does
 // not contain any MS data. ..." when it cannot be used.
 bool OpenPepmapSource(PepmapSpectrumSource& source, const QString& path, PepmapProgress& progress);
-// Shows the message of a failed open; false (nothing shown) when the run was opened.
-bool ShowPepmapOpenFailure(PepmapSpectrumSource::OpenResult result, PepmapProgress& progress);
+// Shows the message of a failed open, the reader's reason `why` first; false (nothing shown)
+// when the run was opened.
+bool ShowPepmapOpenFailure(PepmapSpectrumSource::OpenResult result, PepmapProgress& progress,
+                           const QString& why = QString());
 
 // Sum of the intensities above floor of the peaks (ascending m/z) within the tolerance of the
 // peptide's m/z (mass + z * proton) / z for z = 1 .. maxCharge. A peak lying in the windows of

@@ -18,6 +18,7 @@ class PepmapRawFileSource : public PepmapSpectrumSource {
     // A scan number the run lacks (runs may number their scans with gaps) reads as an empty
     // spectrum; a scan that is there but cannot be read fails.
     bool readScan(int scanNumber, PepmapScan* scan) override;
+    QString lastError() const override { return raw_.lastError(); }
 
   private:
     VRawfile raw_;

@@ -337,7 +337,7 @@ bool CPepmapOptionsDlg::CheckRawFile() {
     const auto result = raw ? ReadPepmapRunSummary(*raw, doc->GetRawFilePath(), &summary)
                             : PepmapSpectrumSource::OpenResult::kOpenFailed;
     PepmapKeptMessages refused;
-    if (ShowPepmapOpenFailure(result, refused)) {
+    if (ShowPepmapOpenFailure(result, refused, raw ? raw->lastError() : QString())) {
         ShowStatus(refused.first());
         return false;
     }

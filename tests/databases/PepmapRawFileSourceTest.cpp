@@ -153,3 +153,18 @@ TEST(PepmapRawFileSourceTest, MsMsScansAreNamedAndLeftOutOfTheTic) {
     ASSERT_EQ(scan.peaks.size(), 1u);
     EXPECT_DOUBLE_EQ(scan.peaks[0].intensity, 103.0);
 }
+
+// A run the reader cannot open is told with the reader's reason, naming the file, before the
+// fixed words.
+TEST(PepmapRawFileSourceTest, ARunThatCannotBeOpenedIsToldWithTheReadersReason) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing.mzML");
+    PepmapRawFileSource source;
+    RecordingProgress progress;
+    EXPECT_FALSE(OpenPepmapSource(source, missing, progress));
+    ASSERT_EQ(progress.messages.size(), 1);
+    EXPECT_TRUE(progress.messages[0].contains("missing.mzML")) << qPrintable(progress.messages[0]);
+    EXPECT_TRUE(progress.messages[0].endsWith(
+        "\n\nError - failed to open raw file.\nThe raw file may be a newer revision or damaged."))
+        << qPrintable(progress.messages[0]);
+}

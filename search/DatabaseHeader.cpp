@@ -38,13 +38,25 @@ QString DatabaseFault(const QString& path) {
         return QStringLiteral("cannot be read: %1.").arg(why.isEmpty() ? file.errorString() : why);
     }
     // The first line decides the kind; a FASTA file is read on until its first residue, which
-    // for a real database comes on its second line.
+    // for a real database comes on its second line. Lines are read in pieces: a piece that goes
+    // on a line (a header of more than a piece) is of that line's kind, and only the headers'
+    // first pieces are kept.
     QByteArray bytes = file.readLine(kValidityLineLength);
     if (bytes.startsWith('>')) {
+        bool lineStart = bytes.endsWith('\n');
+        bool header = true;
         while (!file.atEnd()) {
-            const QByteArray line = file.readLine(kValidityLineLength);
-            bytes += line;
-            if (!line.startsWith('>') && !line.trimmed().isEmpty()) break;
+            const QByteArray piece = file.readLine(kValidityLineLength);
+            if (lineStart) header = piece.startsWith('>');
+            lineStart = piece.endsWith('\n');
+            if (header) {
+                if (!bytes.endsWith('\n')) continue;
+            } else if (piece.trimmed().isEmpty()) {
+                continue;
+            }
+            if (!bytes.endsWith('\n')) bytes += '\n';
+            bytes += piece;
+            if (!header) break;
         }
     }
     if (file.error() != QFileDevice::NoError)

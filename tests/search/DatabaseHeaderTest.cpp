@@ -33,6 +33,10 @@ TEST(DatabaseFault, TellsDatabasesFromOtherFilesAndSaysWhy) {
         {zartest::DataPath("search/indexed.fasta.hdr"), ""},
         {zartest::DataPath("search/small.fasta"), ""},
         {file("blank_lines.fasta", ">p1\n\n\nMKW\n"), ""},
+        // A header longer than the reader's piece of a line is still one header.
+        {file("long_header.fasta", ">p1 " + QByteArray(3000, 'x') + "\nMKW\n"), ""},
+        {file("long_headers_only.fasta", ">p1 " + QByteArray(3000, 'x') + "\n>p2\n"),
+         "holds no protein sequences: no line of residues follows its headers."},
         {file("high_byte.fasta", "\xC3\xA9>p1\nMKW\n"), notFasta},
         {file("binary.fasta", QByteArray("\x02\x00\x10", 3)), notFasta},
         {zartest::DataPath("search/not_a_database.txt"), notFasta},

@@ -442,9 +442,6 @@ GridPrintPlan PlanGridPrint(const GridPrintSource& source, double pageWidth, dou
             const QString text = grid.GetDisplayTextRowCol(textRow, textCol);
             if (text.isEmpty()) return;
             const double width = cells.OneLine(text, cells.Bold(textRow, textCol));
-            if (text.startsWith(QLatin1String("rev_bg|BKG040")))
-                fprintf(stderr, "PLAN %s one %.1f first %zu last %zu r %d\n", qPrintable(text),
-                        width, first, last, r);
             if (!oneLine.empty())
                 oneLine[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
             if (first != last) {
@@ -724,10 +721,6 @@ int PaintGridPages(const GridPrintSource& source, QPainter& painter, const QRect
             // A line cut by the page's edge belongs to the neighbouring page.
             const double half = fonts.lineHeight / 2;
             const QRectF inside = visible.isNull() ? QRectF() : visible.adjusted(0, half, 0, -half);
-            if (text.startsWith(QLatin1String("rev_bg|BKG040")))
-                fprintf(stderr, "DRAW %s one %.1f cell %.1f from %zu to %zu bold %d\n",
-                        qPrintable(text), cells.OneLine(text, strong), cell.width(), from, to,
-                        strong);
             if (cells.OneLine(text, strong) <= cell.width()) {
                 const QRectF firstLine(area.left(), area.top(), area.width(), fonts.lineHeight);
                 if (inside.isNull() || inside.intersects(firstLine))

@@ -6,7 +6,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace zar {
 
@@ -33,10 +36,12 @@ QString OtherRunText(const CSearchResults& set, const RunTimes& times, bool time
         ++count;
     }
     if (count == 0) return QString();
+    std::vector<std::pair<QString, int>> byHits(others.begin(), others.end());
+    std::stable_sort(byHits.begin(), byHits.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     QString named;
-    int shown = 0;
-    for (auto it = others.begin(); it != others.end() && shown < 3; ++it, ++shown)
-        named += (named.isEmpty() ? QString() : QStringLiteral(", ")) + it->first;
+    for (size_t k = 0; k < byHits.size() && k < 3; ++k)
+        named += (named.isEmpty() ? QString() : QStringLiteral(", ")) + byHits[k].first;
     if (others.size() > 3) named += QStringLiteral(" …");
     const QString runs =
         others.size() == 1 ? QStringLiteral("run ") + named : QStringLiteral("runs ") + named;

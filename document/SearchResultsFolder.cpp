@@ -199,13 +199,12 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         const int code = reader(readingFolder_, file, index, searchTime);
         if (code != kOutRead) {
             // The user learns which file stopped the load (the open failure names it already).
-            QString message = OutReadMessage(code, file, peptideMapping);
-            if (code != kOutCannotOpen) message += QLatin1Char('\n') + file;
-            Tell(message);
+            const QString reason = OutReadMessage(code, file, peptideMapping);
+            Tell(code != kOutCannotOpen ? reason + QLatin1Char('\n') + file : reason);
             result.stopped = true;
             if (incompleteAt_.isEmpty()) {
                 incompleteAt_ = readingFolder_ + file;
-                incompleteReason_ = OutReadMessage(code, file, peptideMapping);
+                incompleteReason_ = reason;
             }
             break;
         }

@@ -196,7 +196,8 @@ void CProteinTableView::FillTable() {
         return;
     }
     ResultsDisplayOptions o = DocumentOptions();
-    runNote_->Show(set, OpenRunTimes(GetDocument()), o.showTimes != 0 || o.filterMode == 5);
+    runNote_->Show(set, OpenRunTimes(GetDocument()),
+                   o.showTimes != 0 || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
     const Layout layout = TableLayout(o);
     const ProteinTableSelection selection = Select(*set, o);
     ShowResultsStatuses(*set);

@@ -188,7 +188,8 @@ void CSummaryView::FillTable(bool takeAgain) {
     ResultsDisplayOptions o = doc->SummaryOptions();
     const RunTimes times = OpenRunTimes(doc);
     const bool showTimes = o.showTimes != 0;
-    runNote_->Show(set, times, showTimes || o.filterMode == 5);
+    runNote_->Show(set, times,
+                   showTimes || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
     // What the rows show of the hits is taken once for a reading of the set; a sort or new
     // options only list the hits again.
     if (takeAgain || !hits_->Of(*set)) hits_->TakeValues(*set);

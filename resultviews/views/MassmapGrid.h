@@ -2,6 +2,7 @@
 // The peptide-mapping protein table: a click on a protein or match cell opens the results window, a
 // BLAST look-up or a sort.
 
+#include "document/ViewKinds.h"
 #include "frame/grids/OwnedGrid.h"
 #include "resultviews/views/ConsensusRowEntry.h"
 

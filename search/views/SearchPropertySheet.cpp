@@ -5,6 +5,7 @@
 #include "search/views/SearchAdvancedPage.h"
 #include "search/views/SearchBasicPage.h"
 #include "search/views/SearchLauncher.h"
+#include "search/views/TerminalModificationGrid.h"
 
 #include "document/ZarMessages.h"
 #include "frame/ProgramHelp.h"

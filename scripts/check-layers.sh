@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Reads every quoted #include of the program's sources and fails on one that goes against the
-# layers (an include goes only to the same layer or a lower one), or that does not name its file
-# from the repository root:
+# Reads every #include of the program's sources and fails on one that goes against the layers (an
+# include goes only to the same layer or a lower one), or that does not name its file from the
+# repository root. An include in angle brackets that begins with one of the repository's own
+# folders is read the same way as a quoted one:
 #   0 platform/   1 document/, plot/   2 the subsystems' engines (search/, databases/,
 #   spectrumviews/, interpretation/, resultviews/ at their roots) and tools/   3 document/hub/
 #   4 frame/   5 the subsystems' windows (<subsystem>/views/)   6 app/
-# Tests and benchmarks may include anything. The same order is kept by the libraries' links
-# (cmake/ZarHelpers.cmake).
+# Tests and benchmarks may include anything of the program; the program includes nothing of
+# theirs. A source in a folder that stands on no layer is refused until the folder is placed
+# here and in cmake/ZarHelpers.cmake. The same order is kept by the libraries' links.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/sources.sh
 
-git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' >"${TMPDIR:-/tmp}/zar-sources.$$"
-trap 'rm -f "${TMPDIR:-/tmp}/zar-sources.$$"' EXIT
+list="$(mktemp)"
+trap 'rm -f "$list"' EXIT
+zar_sources '*.cpp' '*.h' >"$list"
 awk '
 function layer(path) {
+    if (path ~ /^(tests|bench)\//) return 7
     if (path ~ /^app\//) return 6
     if (path ~ /^(search|databases|spectrumviews|interpretation|resultviews)\/views\//) return 5
     if (path ~ /^frame\//) return 4
@@ -24,24 +29,44 @@ function layer(path) {
     return -1
 }
 BEGIN { names[0] = "platform"; names[1] = "document and plot"; names[2] = "engines";
-        names[3] = "the document hub"; names[4] = "frame"; names[5] = "views"; names[6] = "app" }
-NR == FNR { known[$0] = 1; next }
-FNR == 1 { file = FILENAME; mine = layer(file) }
-/^[ \t]*#[ \t]*include[ \t]*"/ {
+        names[3] = "the document hub"; names[4] = "frame"; names[5] = "views"; names[6] = "app";
+        names[7] = "tests and benchmarks" }
+NR == FNR {
+    known[$0] = 1
+    top = $0
+    if (sub(/\/.*$/, "", top)) folders[top] = 1
+    next
+}
+FNR == 1 {
+    file = FILENAME
+    mine = layer(file)
+    if (mine < 0) {
+        top = file
+        sub(/\/.*$/, "", top)
+        printf "%s: the folder %s/ stands on no layer; place it in scripts/check-layers.sh and cmake/ZarHelpers.cmake\n", file, top
+        bad = 1
+    }
+}
+/^[ \t]*#[ \t]*include[ \t]*[<"]/ {
     line = $0
-    sub(/^[^"]*"/, "", line)
-    sub(/".*$/, "", line)
+    sub(/^[ \t]*#[ \t]*include[ \t]*/, "", line)
+    quoted = substr(line, 1, 1) == "\""
+    sub(/^[<"]/, "", line)
+    sub(/[>"].*$/, "", line)
     target = line
+    top = target
+    ours = sub(/\/.*$/, "", top) && (top in folders)
+    if (!quoted && !ours) next
     if (!(target in known)) {
         printf "%s:%d: \"%s\" does not name a file from the repository root\n", file, FNR, target
         bad = 1
         next
     }
     theirs = layer(target)
-    if (mine >= 0 && theirs > mine) {
+    if (mine >= 0 && mine < 7 && theirs > mine) {
         printf "%s:%d: includes %s: %s may not include %s\n", file, FNR, target, names[mine], names[theirs]
         bad = 1
     }
 }
 END { exit bad }
-' "${TMPDIR:-/tmp}/zar-sources.$$" $(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' ':!tests/' ':!bench/')
+' "$list" $(grep -v -E '^(tests|bench)/' "$list" | grep '/')

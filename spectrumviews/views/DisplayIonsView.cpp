@@ -14,7 +14,6 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/PrintJob.h"
-#include "resultviews/views/ResultsWindow.h"
 #include "spectrumviews/views/DisplayIonsGrid.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"

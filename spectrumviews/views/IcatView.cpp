@@ -15,7 +15,6 @@
 #include "platform/core/Status.h"
 #include "platform/gui/PrintJob.h"
 #include "platform/rawfile/VRawfile.h"
-#include "resultviews/views/ResultsWindow.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
 #include "spectrumviews/views/ViewCommands.h"

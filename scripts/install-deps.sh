@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config lld clang-format git
+  build-essential cmake ninja-build ccache pkg-config lld clang-format git python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6opengl6-dev
   libgl-dev libglx-dev
   libpwiz-dev libpwiz-tools libboost-dev libboost-filesystem-dev libboost-iostreams-dev libboost-thread-dev

@@ -13,8 +13,14 @@ if real=$(bash "$here/scripts/fetch-real-data.sh" 2>/dev/null); then
 else
   echo "The real example runs could not be fetched; the tests that need them are skipped." >&2
 fi
-# The program is built several files at a time (quicker from scratch), the tests file by file.
-bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF \
-  -DZAR_UNITY_BUILD=ON
+# The configuration the run command builds (scripts/run.sh) configures and its build plan is
+# whole; every header of the program compiles in it on its own (syntax only), where its own
+# source does not prove it by including it first.
+. "$here/scripts/run-options.sh"
+cmake -S "$here" -B "$here/build-check" -G Ninja "${zar_run_options[@]}" >/dev/null
+ninja -C "$here/build-check" -n >/dev/null
+python3 "$here/scripts/check-compiles.py" --headers "$here/build-check"
+# Everything is built file by file, as the run command builds it: each source compiles on its own.
+bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF
 cd "$here/build-asan"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -1,0 +1,234 @@
+// Drives the program as a user would, from inside the program as it was built, on any platform
+// (Qt's offscreen one too): Qt loads this as a generic plugin when QT_QPA_GENERIC_PLUGINS names
+// "zarrundriver" and QT_PLUGIN_PATH holds its folder. ZAR_RUN_DRIVER lists the steps, separated
+// by ';':
+//   open=PATH       File > Open, PATH chosen in the file dialog; done when the title names the run
+//   results=FOLDER  File > Open TurboSORVEX Results, FOLDER typed in the folder picker; done when
+//                   the load has ended and the summary shows its rows
+//   menu=TEXT       the menu command of that text (with its '&'); done when the tables settle
+//   shot=PATH       the main window saved as a picture
+//   quit            File > Exit
+// Each step prints "driver: <step> done: <what>" to the standard error when it is done. A message
+// box, or a step that cannot be taken, prints "driver: <step> failed: <why>" and ends the program
+// with exit status 3. The driver never gives up for time: the test that runs it waits.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGenericPlugin>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Step {
+    QString name;
+    QString value;
+};
+
+class RunDriver : public QObject {
+  public:
+    RunDriver() {
+        for (const QString& text :
+             qEnvironmentVariable("ZAR_RUN_DRIVER").split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype equals = text.indexOf(u'=');
+            steps_.push_back({text.left(equals).trimmed(),
+                              equals < 0 ? QString() : text.mid(equals + 1).trimmed()});
+        }
+        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start(100);
+    }
+
+  private:
+    static void say(const QString& text) {
+        std::fprintf(stderr, "driver: %s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+
+    void fail(const QString& why) {
+        say(QStringLiteral("%1 failed: %2").arg(current().name, why));
+        timer_.stop();
+        std::_Exit(3);
+    }
+
+    const Step& current() const { return steps_[index_]; }
+
+    void done(const QString& what) {
+        say(QStringLiteral("%1 done: %2").arg(current().name, what));
+        ++index_;
+        phase_ = 0;
+        if (index_ >= steps_.size()) timer_.stop();
+    }
+
+    QMainWindow* mainWindow() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible()) return main;
+        return nullptr;
+    }
+
+    // Triggers the menu command with this text once the event loop is free again, so that a
+    // modal dialog it opens does not hold the driver's own turn.
+    bool trigger(const QString& text) {
+        for (QAction* action : main_->findChildren<QAction*>()) {
+            if (action->text() != text) continue;
+            if (!action->isEnabled()) fail(QStringLiteral("\"%1\" is greyed").arg(text));
+            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+            return true;
+        }
+        fail(QStringLiteral("no menu command \"%1\"").arg(text));
+        return false;
+    }
+
+    // A box the program shows: a step that meets one fails with its text.
+    bool boxShown() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return false;
+        fail(QStringLiteral("the program says \"%1\"").arg(box->text()));
+        return true;
+    }
+
+    // The tables of the main window that show rows, by name: "Name N" for each.
+    QStringList tableRows() const {
+        QStringList shown;
+        for (QAbstractItemView* view : main_->findChildren<QAbstractItemView*>())
+            if (view->isVisible() && view->model() && view->model()->rowCount() > 0 &&
+                !qobject_cast<QHeaderView*>(view))
+                shown << QStringLiteral("%1 %2")
+                             .arg(view->objectName())
+                             .arg(view->model()->rowCount());
+        shown.sort();
+        return shown;
+    }
+
+    void poll() {
+        if (index_ >= steps_.size()) return;
+        if (!main_) {
+            main_ = mainWindow();
+            if (!main_) return;
+        }
+        const Step& step = current();
+        if (step.name == QLatin1String("open")) {
+            openRun(step.value);
+        } else if (step.name == QLatin1String("results")) {
+            openResults(step.value);
+        } else if (step.name == QLatin1String("menu")) {
+            command(step.value);
+        } else if (step.name == QLatin1String("shot")) {
+            if (!main_->grab().save(step.value))
+                fail(QStringLiteral("the picture cannot be saved"));
+            done(step.value);
+        } else if (step.name == QLatin1String("quit")) {
+            say(QStringLiteral("quit: File > Exit"));
+            ++index_;
+            timer_.stop();
+            trigger(QStringLiteral("E&xit"));
+        } else {
+            fail(QStringLiteral("unknown step"));
+        }
+    }
+
+    void openRun(const QString& path) {
+        switch (phase_) {
+            case 0:
+                trigger(QStringLiteral("&Open..."));
+                phase_ = 1;
+                return;
+            case 1:
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    dialog->selectFile(path);
+                    static_cast<QDialog*>(dialog)->accept();
+                    phase_ = 2;
+                }
+                boxShown();
+                return;
+            default:
+                if (boxShown()) return;
+                if (main_->windowTitle().contains(QFileInfo(path).fileName()) &&
+                    !QApplication::activeModalWidget())
+                    done(QStringLiteral("the title reads \"%1\"").arg(main_->windowTitle()));
+        }
+    }
+
+    // Done when two looks at the tables agree and no dialog is up: rows come in as a load or a
+    // view hands them over.
+    void settle() {
+        if (boxShown() || QApplication::activeModalWidget()) return;
+        const QStringList rows = tableRows();
+        if (!rows.isEmpty() && rows == lastRows_)
+            done(QStringLiteral("tables: ") + rows.join(QStringLiteral(", ")));
+        lastRows_ = rows;
+    }
+
+    void command(const QString& text) {
+        if (phase_ == 0) {
+            trigger(text);
+            phase_ = 1;
+            return;
+        }
+        settle();
+    }
+
+    void openResults(const QString& folder) {
+        switch (phase_) {
+            case 0:
+                trigger(QStringLiteral("Open TurboSORVEX &Results..."));
+                phase_ = 1;
+                return;
+            case 1: {
+                if (boxShown()) return;
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                const auto edits = dialog->findChildren<QLineEdit*>();
+                if (edits.isEmpty()) fail(QStringLiteral("the folder picker has no path box"));
+                edits.front()->setText(folder);
+                QAbstractButton* ok = nullptr;
+                if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+                    ok = buttons->button(QDialogButtonBox::Ok);
+                if (ok)
+                    ok->click();
+                else
+                    dialog->accept();
+                phase_ = 2;
+                return;
+            }
+            default:
+                settle();
+        }
+    }
+
+    std::vector<Step> steps_;
+    size_t index_ = 0;
+    int phase_ = 0;
+    QPointer<QMainWindow> main_;
+    QStringList lastRows_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+class RunDriverPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "RunDriver.json")
+  public:
+    QObject* create(const QString& key, const QString&) override {
+        return key.compare(QLatin1String("zarrundriver"), Qt::CaseInsensitive) == 0 ? new RunDriver
+                                                                                    : nullptr;
+    }
+};
+
+#include "RunDriver.moc"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QMetaObject>
 #include <QTimer>
 
 #include "platform/messages/Messages.h"
@@ -38,7 +39,20 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    FlushPostedEvents();
     return true;
+}
+
+void FlushPostedEvents() {
+    // A marker posted now runs after everything posted before it (the queue keeps its order),
+    // and one event loop round may leave what was posted during it for the next round.
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    while (!reached) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 MessageBoxCapture::MessageBoxCapture()

@@ -26,8 +26,12 @@ namespace zartest {
 inline constexpr int kWorkWaitMs = 600000;
 
 // Runs the event loop (posted events and deferred deletes too) until the condition holds or the
-// time is up; whether it holds.
+// time is up; whether it holds. Once it holds, what was posted before is handled too (a load's
+// end posts what it has to tell before the frame takes the end): see FlushPostedEvents.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = kWorkWaitMs);
+
+// Handles every event posted so far, in the order they were posted.
+void FlushPostedEvents();
 
 // Captures the message boxes shown while it lives; answers from a queue, else the default.
 class MessageBoxCapture {

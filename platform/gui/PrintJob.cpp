@@ -140,9 +140,10 @@ bool FinishOutput(QPrinter& printer, bool ended) {
         why = QStringLiteral("The file could not be written whole: %1.")
                   .arg(why.isEmpty() ? QStringLiteral("the disk may be full") : why);
     } else {
-        // Readable by others as any file printed the ordinary way (a temporary file is not).
+        // Readable as any file the user makes (a temporary file is the user's alone), or as the
+        // file it replaces. A file system without permissions leaves it the user's alone.
         const QByteArray from = QFile::encodeName(temporary);
-        (void)::chmod(from.constData(), 0644);
+        (void)::chmod(from.constData(), FinalFileMode(target));
         if (::rename(from.constData(), QFile::encodeName(target).constData()) == 0) {
             ForgetTemporaryFile(temporary);
             return true;

@@ -11,6 +11,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/gui/GuiMessageBox.h"
+#include "platform/messages/WindowWorker.h"
 #include "resultviews/views/RegisterResultFormViews.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "search/views/RegisterConfiguration.h"
@@ -27,8 +28,10 @@ int main(int argc, char* argv[]) {
     zar::UseCNumericLocale();
     zar::InstallGuiMessageBox();
     zar::LogLine(QStringLiteral("ZarvikBrowser started"));
-    // What a killed run of the program left in the user's temporary folder or beside its files.
-    zar::RemoveLeftTemporaryFiles();
+    // What a killed run of the program left in the user's temporary folder or beside its files,
+    // removed off the window's thread: the disk may be slow.
+    zar::CWindowWorker sweep;
+    sweep.Start([](zar::WorkerTask&) { zar::RemoveLeftTemporaryFiles(); });
 
     // The spectrum and trace panes are known before the first layout is made.
     zar::RegisterSpectrumViews();

@@ -128,20 +128,14 @@ bool openTempFile(QFile& file, const QString& folder) {
     for (int n = 0; n <= kMaxExportTempFiles; ++n) {
         const QString name = JoinPath(folder, QCFormat("~ZVB%.5d.txt", n));
         if (QFileInfo::exists(name)) continue;
-        file.setFileName(name);
-        NoteTemporaryFile(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return true;
-        ForgetTemporaryFile(name);
+        if (MakeTemporaryFile(file, name)) return true;
     }
     return false;
 }
 
 void removeTempFile(QFile& file) {
     file.close();
-    QFile::remove(file.fileName());
-    ForgetTemporaryFile(file.fileName());
+    RemoveTemporaryFile(file.fileName());
 }
 
 }  // namespace

@@ -1,199 +1,675 @@
 #include "platform/core/TemporaryFiles.h"
 
+#include "platform/core/FileLock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
-#include <QSet>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
-#include <memory>
+#include <charconv>
+#include <initializer_list>
+#include <map>
 #include <mutex>
+#include <set>
+#include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zar {
 namespace {
 
-constexpr char kListPrefix[] = "process-";
-constexpr char kListSuffix[] = ".list";
-constexpr char kLockSuffix[] = ".lock";
+// ---------------------------------------------------------------------------------------------
+// The private folder
 
-QString ListPath(const QString& folder, qint64 pid) {
-    return QStringLiteral("%1/%2%3%4")
-        .arg(folder, QLatin1String(kListPrefix))
-        .arg(pid)
-        .arg(QLatin1String(kListSuffix));
+// The user's state folder, where the private folder made in the shared temporary folder is
+// recorded for the next instances.
+QString StateFolder() {
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    const QString base = state.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/state")
+                                         : QFile::decodeName(state);
+    return base + QStringLiteral("/Korvath");
 }
 
-QString LockPath(const QString& folder, qint64 pid) {
-    return QStringLiteral("%1/%2%3%4")
-        .arg(folder, QLatin1String(kListPrefix))
-        .arg(pid)
-        .arg(QLatin1String(kLockSuffix));
-}
-
-// This process's list: the files it has noted, written whole at each change, under a lock it
-// holds while the list holds any.
-struct OwnList {
-    std::mutex mutex;
-    QString folder;
-    std::unique_ptr<QLockFile> lock;
-    qint64 pid = 0;
-    QStringList files;
-
-    bool ready() {
-        const qint64 self = QCoreApplication::applicationPid();
-        if (lock && pid == self) return true;
-        // A child forked from a process with a list: the lock and the list are the parent's.
-        if (lock) {
-            (void)lock.release();
-            files.clear();
-        }
-        pid = self;
-        folder = PrivateTempFolder();
-        if (folder.isEmpty()) return false;
-        auto held = std::make_unique<QLockFile>(LockPath(folder, self));
-        // Held while the process has files noted, however long that is: only a process that is
-        // gone leaves a lock that another may take.
-        held->setStaleLockTime(0);
-        if (!held->tryLock(0)) return false;
-        lock = std::move(held);
-        return true;
-    }
-    void write() {
-        const QString path = ListPath(folder, pid);
-        if (files.isEmpty()) {
-            // Nothing left to remove: the lock goes with the list, until the next file.
-            QFile::remove(path);
-            lock.reset();
-            return;
-        }
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly)) return;
-        out.write(files.join(QLatin1Char('\n')).toUtf8() + '\n');
-        out.commit();
-    }
-};
-
-OwnList& Own() {
-    static OwnList list;
-    return list;
-}
-
-QStringList ReadList(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList files;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.isEmpty()) files.append(QString::fromUtf8(line));
-    return files;
-}
-
-// Removes a file a gone process noted, when it is still a plain file of this user: a name reused
-// since by someone else, or turned into a link, is left alone.
-bool RemoveIfOurs(const QString& path) {
+// True when the opened folder `fd` is this user's alone: a folder the user owns that no one else
+// may enter. One the user owns but opened to others since is closed again when `close` is set.
+bool IsOwnPrivateFolder(int fd, bool close) {
     struct stat st {};
-    const QByteArray name = QFile::encodeName(path);
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return false;
-    return ::unlink(name.constData()) == 0;
+    if ((st.st_mode & 0077) == 0) return true;
+    return close && ::fchmod(fd, 0700) == 0;
+}
+
+// The folder `path`, when it is this user's alone (checked on the folder opened, never followed
+// through a link).
+bool IsOwnPrivateFolder(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool own = IsOwnPrivateFolder(fd, true);
+    if (fd >= 0) ::close(fd);
+    return own;
+}
+
+// "zarvik" in $XDG_RUNTIME_DIR, when that folder is set and is the user's alone.
+QString RuntimeFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.startsWith('/')) return QString();
+    const int fd = ::open(runtime.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    bool usable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) &&
+                  st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+    if (usable) {
+        if (::mkdirat(fd, "zarvik", 0700) != 0 && errno != EEXIST) usable = false;
+        const int own =
+            usable ? ::openat(fd, "zarvik", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        usable = IsOwnPrivateFolder(own, true);
+        if (own >= 0) ::close(own);
+    }
+    if (fd >= 0) ::close(fd);
+    return usable ? QFile::decodeName(runtime) + QStringLiteral("/zarvik") : QString();
+}
+
+// The folders made so far, one for each temporary folder, as the record holds them: each path
+// followed by a NUL, so that any byte of a path reads back.
+std::vector<QByteArray> ReadRecordedFolders(int fd) {
+    QByteArray bytes;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || bytes.size() > (1 << 20)) break;
+        bytes.append(buffer, n);
+        at += n;
+    }
+    std::vector<QByteArray> folders;
+    qsizetype start = 0;
+    for (qsizetype end; (end = bytes.indexOf('\0', start)) >= 0; start = end + 1)
+        folders.push_back(bytes.mid(start, end - start));
+    return folders;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes, off_t at = -1) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n =
+            at < 0 ? ::write(fd, bytes.constData() + done, bytes.size() - done)
+                   : ::pwrite(fd, bytes.constData() + done, bytes.size() - done, at + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// A folder made for this user with a random name in the shared temporary folder `root`, which
+// no other user can have made before; empty, with the reason in *why, when none can be.
+QByteArray MakeFolderIn(const QString& root, QString* why) {
+    QByteArray pattern = QFile::encodeName(JoinPath(root, QStringLiteral("zarvik-XXXXXX")));
+    if (::mkdtemp(pattern.data())) return pattern;
+    if (why)
+        *why = QStringLiteral("no folder of this user alone can be made in %1 (%2)")
+                   .arg(root, qt_error_string(errno));
+    return QByteArray();
 }
 
 }  // namespace
 
 QString PrivateTempFolder(QString* why) {
-    const QString path =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("zarvik-%1").arg(::geteuid()));
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        if (why) *why = QStringLiteral("%1 cannot be made (%2)").arg(path, qt_error_string(errno));
-        return QString();
+    static std::mutex mutex;
+    std::lock_guard guard(mutex);
+    if (QString runtime = RuntimeFolder(); !runtime.isEmpty()) return runtime;
+
+    const QString root = QDir::cleanPath(QDir::tempPath());
+    const QString stateFolder = StateFolder();
+    const QByteArray record = QFile::encodeName(stateFolder + QStringLiteral("/temporary-folders"));
+    QDir().mkpath(stateFolder);
+    const int fd = ::open(record.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || !LockDescriptor(fd, -1)) {
+        // Nothing can be recorded: a folder for this instance alone, which the next one will not
+        // find again.
+        const QString reason = qt_error_string(errno);
+        if (fd >= 0) ::close(fd);
+        static std::map<QString, QByteArray> unrecorded;
+        QByteArray& folder = unrecorded[root];
+        if (!folder.isEmpty() && IsOwnPrivateFolder(folder)) return QFile::decodeName(folder);
+        folder = MakeFolderIn(root, why);
+        if (!folder.isEmpty())
+            LogLine(QStringLiteral("The temporary folder %1 cannot be recorded in %2 (%3): what "
+                                   "a killed instance leaves there stays")
+                        .arg(QFile::decodeName(folder), QFile::decodeName(record), reason));
+        return QFile::decodeName(folder);
     }
-    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (why) *why = QStringLiteral("%1 is not a folder").arg(path);
-        return QString();
+    std::vector<QByteArray> folders = ReadRecordedFolders(fd);
+    QByteArray found;
+    std::vector<QByteArray> kept;
+    for (const QByteArray& folder : folders) {
+        const bool here = QDir::cleanPath(QFileInfo(QFile::decodeName(folder)).path()) == root;
+        if (!here) {
+            kept.push_back(folder);
+        } else if (found.isEmpty() && IsOwnPrivateFolder(folder)) {
+            found = folder;
+            kept.push_back(folder);
+        }
     }
-    if (st.st_uid != ::geteuid()) {
-        if (why) *why = QStringLiteral("%1 belongs to another user").arg(path);
-        return QString();
+    if (found.isEmpty()) {
+        found = MakeFolderIn(root, why);
+        if (!found.isEmpty()) {
+            kept.push_back(found);
+            QByteArray bytes;
+            for (const QByteArray& folder : kept) bytes += folder + '\0';
+            if (::ftruncate(fd, 0) != 0 || !WriteAll(fd, bytes, 0))
+                LogLine(QStringLiteral("The temporary folder %1 cannot be recorded in %2 (%3)")
+                            .arg(QFile::decodeName(found), QFile::decodeName(record),
+                                 qt_error_string(errno)));
+        }
     }
-    if ((st.st_mode & 0077) != 0 && ::chmod(name.constData(), 0700) != 0) {
-        if (why) *why = QStringLiteral("%1 may be read by others").arg(path);
-        return QString();
-    }
-    return path;
+    ::close(fd);
+    return QFile::decodeName(found);
 }
 
-void NoteTemporaryFile(const QString& path) {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Lists of temporary files
+
+// An instance's list, "instance-<random>" in the private folder, is locked by the instance while
+// it holds files and begins with kHeader once locked, so that a list with a free lock is always
+// one whose maker is gone.
+constexpr char kListPrefix[] = "instance-";
+constexpr char kHeader[] = "ZarvikBrowser temporary files 1\n";
+constexpr qint64 kMaxListBytes = 16 << 20;
+
+// What tells a file from any other made since at the same name: where it is, and when it was
+// born where the file system says so (an inode number is reused once the file is gone).
+struct Identity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 bornSeconds = -1;  // -1: not known
+    quint32 bornNanoseconds = 0;
+};
+
+bool SameFile(const Identity& a, const Identity& b) {
+    if (a.device != b.device || a.inode != b.inode) return false;
+    if (a.bornSeconds < 0 || b.bornSeconds < 0) return true;
+    return a.bornSeconds == b.bornSeconds && a.bornNanoseconds == b.bornNanoseconds;
+}
+
+// The identity of `name` in the folder `dirFd` (or, with "" and AT_EMPTY_PATH, of the open file
+// dirFd), never followed through a link; false unless it is a regular file of this user.
+bool OwnRegularFile(int dirFd, const char* name, int flags, Identity& id) {
+    struct statx sx {};
+    if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_UID | STATX_INO | STATX_BTIME, &sx) == 0) {
+        if (!S_ISREG(sx.stx_mode) || sx.stx_uid != ::geteuid()) return false;
+        id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        id.inode = sx.stx_ino;
+        id.bornSeconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : -1;
+        id.bornNanoseconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_nsec : 0;
+        return true;
+    }
+    if (errno != ENOSYS) return false;
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, flags | AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    id = {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino), -1, 0};
+    return true;
+}
+
+// One record of a list: 'A' a name about to be made, 'M' the file made at it, 'F' a name
+// forgotten. The name goes with its length, so any byte of it (a newline too) reads back.
+QByteArray Record(char kind, const QByteArray& name, const Identity& id = {}) {
+    QByteArray r;
+    r += kind;
+    r += ' ' + QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' ' +
+         QByteArray::number(id.bornSeconds) + ' ' + QByteArray::number(id.bornNanoseconds) + ' ' +
+         QByteArray::number(name.size()) + ':' + name + '\n';
+    return r;
+}
+
+// A name a list holds: made (with its identity), or only about to be.
+struct Listed {
+    bool made = false;
+    Identity id;
+};
+
+// Reads the records of a list; what follows the first record that is not whole (a list cut by a
+// full disk) is not taken. False when the bytes are no list.
+bool ParseList(const QByteArray& bytes, std::map<QByteArray, Listed>& files) {
+    const QByteArray header(kHeader);
+    if (!bytes.startsWith(header)) return false;
+    const char* at = bytes.constData() + header.size();
+    const char* const end = bytes.constData() + bytes.size();
+    const auto number = [&](auto& value, char after) {
+        const auto [next, ec] = std::from_chars(at, end, value);
+        if (ec != std::errc() || next == end || *next != after) return false;
+        at = next + 1;
+        return true;
+    };
+    while (at < end) {
+        const char kind = *at;
+        if (kind != 'A' && kind != 'M' && kind != 'F') break;
+        if (++at == end || *at++ != ' ') break;
+        Identity id;
+        qint64 length = 0;
+        if (!number(id.device, ' ') || !number(id.inode, ' ') || !number(id.bornSeconds, ' ') ||
+            !number(id.bornNanoseconds, ' ') || !number(length, ':') || length <= 0 ||
+            length >= end - at || at[length] != '\n')
+            break;
+        const QByteArray name(at, length);
+        at += length + 1;
+        if (kind == 'F')
+            files.erase(name);
+        else
+            files[name] = Listed{kind == 'M', id};
+    }
+    return true;
+}
+
+QByteArray ReadDescriptor(int fd) {
+    QByteArray bytes;
+    char buffer[16384];
+    for (off_t at = 0; bytes.size() <= kMaxListBytes;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, n);
+        at += n;
+    }
+    return bytes;
+}
+
+QByteArray RandomLetters(int count) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out(count, 'x');
+    for (char& c : out) c = letters[QRandomGenerator::system()->bounded(62)];
+    return out;
+}
+
+// A name as the log shows it: a line of its own whatever bytes it holds.
+QString Shown(const QByteArray& name) {
+    QString text = QFile::decodeName(name);
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return text;
+}
+
+// The folder of an absolute name, opened, and the last part of the name in it.
+struct Place {
+    int dirFd = -1;
+    QByteArray base;
+    explicit Place(const QByteArray& name) {
+        const qsizetype slash = name.lastIndexOf('/');
+        if (!name.startsWith('/') || slash == name.size() - 1) return;
+        const QByteArray folder = slash == 0 ? QByteArray("/") : name.left(slash);
+        dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        base = name.mid(slash + 1);
+    }
+    ~Place() {
+        if (dirFd >= 0) ::close(dirFd);
+    }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    // True when the name still leads to the file `made` (not through a link).
+    bool holds(const Identity& made) const {
+        Identity now;
+        return dirFd >= 0 && OwnRegularFile(dirFd, base.constData(), 0, now) && SameFile(now, made);
+    }
+    bool remove() const { return dirFd >= 0 && ::unlinkat(dirFd, base.constData(), 0) == 0; }
+};
+
+// This instance's list: the files it made and has not yet removed or given their final name,
+// written to its list file before each is made.
+struct OwnList {
+    std::mutex mutex;
+    int dirFd = -1;  // the private folder of the list
+    int fd = -1;     // the list, locked while open
+    QByteArray name;
+    std::map<QByteArray, Listed> files;
+    bool toldUnlisted = false;
+
+    // Drops the list of the instance this process was forked from: its lock is the parent's.
+    void leave() {
+        if (fd >= 0) ::close(fd);
+        if (dirFd >= 0) ::close(dirFd);
+        fd = dirFd = -1;
+        files.clear();
+    }
+
+    bool append(const QByteArray& record) {
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+        if (WriteAll(fd, record)) return true;
+        // Cut short (a full disk): the list ends where it ended before.
+        (void)!::ftruncate(fd, st.st_size);
+        return false;
+    }
+
+    // A list is kept only while it names a file.
+    void closeIfEmpty() {
+        if (!files.empty() || fd < 0) return;
+        if (NameIsDescriptor(dirFd, name.constData(), fd)) ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
+        ::close(dirFd);
+        fd = dirFd = -1;
+    }
+
+    void forget(const QByteArray& path) {
+        if (files.erase(path) == 0) return;
+        append(Record('F', path));
+        closeIfEmpty();
+    }
+
+    // Opens a new list, locked, in the private folder.
+    bool open(QString* why) {
+        if (fd >= 0) return true;
+        const QString folder = PrivateTempFolder(why);
+        if (folder.isEmpty()) return false;
+        const int dir =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) {
+            if (why) *why = QStringLiteral("%1: %2").arg(folder, qt_error_string(errno));
+            return false;
+        }
+        // Made without a name where the file system can, so that it shows only once locked and
+        // whole; else made by its name and locked at once (a sweep that comes between finds no
+        // list in it and leaves it).
+        bool unnamed = true;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray listName = kListPrefix + RandomLetters(12);
+            int list = unnamed ? ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+            if (list < 0) {
+                unnamed = false;
+                list = ::openat(dir, listName.constData(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            }
+            if (list < 0 && errno == EEXIST) continue;
+            if (list < 0) break;
+            bool ready = LockDescriptor(list, -1) && ::fcntl(list, F_SETFL, O_APPEND) == 0 &&
+                         WriteAll(list, kHeader);
+            if (ready && unnamed) {
+                const QByteArray self = "/proc/self/fd/" + QByteArray::number(list);
+                ready = ::linkat(AT_FDCWD, self.constData(), dir, listName.constData(),
+                                 AT_SYMLINK_FOLLOW) == 0;
+                if (!ready && errno != EEXIST) unnamed = false;  // no /proc: by name, then
+                if (!ready) {
+                    ::close(list);
+                    continue;
+                }
+            }
+            if (ready) {
+                dirFd = dir;
+                fd = list;
+                name = listName;
+                return true;
+            }
+            const int error = errno;
+            if (!unnamed && NameIsDescriptor(dir, listName.constData(), list))
+                ::unlinkat(dir, listName.constData(), 0);
+            ::close(list);
+            errno = error;
+            break;
+        }
+        if (why) *why = QStringLiteral("%1: %2").arg(folder, qt_error_string(errno));
+        ::close(dir);
+        return false;
+    }
+};
+
+OwnList& Own() {
+    // Never destroyed: a worker may still make or remove a file while the program ends.
+    static OwnList* own = [] {
+        auto* list = new OwnList;
+        ::pthread_atfork([] { Own().mutex.lock(); }, [] { Own().mutex.unlock(); },
+                         [] {
+                             Own().leave();
+                             Own().mutex.unlock();
+                         });
+        return list;
+    }();
+    return *own;
+}
+
+QByteArray AbsoluteName(const QString& path) {
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath());
+}
+
+// The names in the folder `dirFd` that start with one of `prefixes`, read through an open of
+// the folder of its own (a listing moves the position it reads from).
+std::vector<QByteArray> NamesIn(int dirFd, std::initializer_list<const char*> prefixes) {
+    std::vector<QByteArray> names;
+    const int listing = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir))
+        for (const char* prefix : prefixes)
+            if (QByteArray(entry->d_name).startsWith(prefix)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+// The names that the lists of running instances hold, made or about to be.
+std::set<QByteArray> NamesHeldByRunningInstances(int dirFd, const std::set<QByteArray>& dead) {
+    std::set<QByteArray> held;
+    for (const QByteArray& name : NamesIn(dirFd, {kListPrefix})) {
+        if (dead.count(name)) continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        std::map<QByteArray, Listed> files;
+        ParseList(ReadDescriptor(fd), files);
+        ::close(fd);
+        for (const auto& [file, listed] : files) held.insert(file);
+    }
+    return held;
+}
+
+}  // namespace
+
+bool MakeTemporaryFile(QFile& file, const QString& pattern, QString* why) {
+    const QFileInfo info(pattern);
+    const QString folder = info.absolutePath();
+    const QString base = info.fileName();
+    const qsizetype letters = base.lastIndexOf(QStringLiteral("XXXXXX"));
     OwnList& own = Own();
-    std::lock_guard<std::mutex> guard(own.mutex);
-    if (!own.ready() || own.files.contains(path)) return;
-    own.files.append(path);
-    own.write();
+    std::unique_lock guard(own.mutex);
+    QString listWhy;
+    if (!own.open(&listWhy) && !own.toldUnlisted) {
+        own.toldUnlisted = true;
+        LogLine(QStringLiteral("Temporary files are not listed (%1): an instance killed while it "
+                               "holds one leaves it")
+                    .arg(listWhy));
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = base;
+        if (letters >= 0) name.replace(letters, 6, QString::fromLatin1(RandomLetters(6)));
+        const QByteArray path = QFile::encodeName(JoinPath(folder, name));
+        if (own.files.count(path)) {
+            if (letters >= 0) continue;
+            if (why) *why = qt_error_string(EEXIST);
+            return false;
+        }
+        // Noted before it is made: a sweep that sees the file sees the name in this list.
+        own.files[path] = Listed{};
+        own.append(Record('A', path));
+        const int fd =
+            ::open(path.constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        Identity id;
+        if (fd < 0 || !OwnRegularFile(fd, "", AT_EMPTY_PATH, id)) {
+            const int error = fd < 0 ? errno : EINVAL;
+            if (fd >= 0) ::close(fd);
+            own.forget(path);
+            if (error == EEXIST && letters >= 0) continue;
+            if (why) *why = qt_error_string(error);
+            return false;
+        }
+        own.files[path] = Listed{true, id};
+        own.append(Record('M', path, id));
+        guard.unlock();
+        ::close(fd);
+        // Opened again by its name (which QFile keeps), and proved to be the same file; opened
+        // for reading too, so that whatever stood there instead is not cut to nothing first.
+        file.setFileName(QFile::decodeName(path));
+        Identity opened;
+        if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) &&
+            OwnRegularFile(file.handle(), "", AT_EMPTY_PATH, opened) && SameFile(opened, id))
+            return true;
+        if (why)
+            *why =
+                file.isOpen() ? QStringLiteral("another file took its name") : file.errorString();
+        file.close();
+        RemoveTemporaryFile(file.fileName());
+        return false;
+    }
+    if (why) *why = QStringLiteral("no free name in %1").arg(folder);
+    return false;
 }
 
 void ForgetTemporaryFile(const QString& path) {
     OwnList& own = Own();
-    std::lock_guard<std::mutex> guard(own.mutex);
-    if (!own.lock || own.pid != QCoreApplication::applicationPid() || !own.files.removeOne(path))
-        return;
-    own.write();
+    std::lock_guard guard(own.mutex);
+    own.forget(AbsoluteName(path));
+}
+
+bool RemoveTemporaryFile(const QString& path) {
+    const QByteArray name = AbsoluteName(path);
+    OwnList& own = Own();
+    std::lock_guard guard(own.mutex);
+    const auto it = own.files.find(name);
+    if (it == own.files.end() || !it->second.made) return false;
+    const Place place(name);
+    if (!place.holds(it->second.id)) {
+        // Gone, or another file stands at its name: nothing of this instance is left to remove.
+        own.forget(name);
+        return false;
+    }
+    if (!place.remove()) return false;  // still this instance's to remove
+    own.forget(name);
+    return true;
 }
 
 int RemoveLeftTemporaryFiles() {
-    const QString folder = PrivateTempFolder();
-    if (folder.isEmpty()) return 0;
-    const qint64 self = QCoreApplication::applicationPid();
-    const QString prefix = QLatin1String(kListPrefix);
+    QString why;
+    const QString folder = PrivateTempFolder(&why);
+    if (folder.isEmpty()) {
+        LogLine(
+            QStringLiteral("No temporary files of ended instances are looked for: %1").arg(why));
+        return 0;
+    }
+    const int dirFd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    struct DeadList {
+        int fd;
+        QByteArray name;
+        std::map<QByteArray, Listed> files;
+    };
+    std::vector<DeadList> dead;
+    std::set<QByteArray> deadNames;
+    for (const QByteArray& name : NamesIn(dirFd, {kListPrefix})) {
+        const int fd = ::openat(dirFd, name.constData(),
+                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        Identity id;
+        DeadList list{fd, name, {}};
+        // A free lock: the instance that held it is gone. A list that another sweep removed
+        // meanwhile is left, and so is a file that holds no list (one being made is empty).
+        if (fd < 0 || !OwnRegularFile(fd, "", AT_EMPTY_PATH, id) || !LockDescriptor(fd, 0) ||
+            !NameIsDescriptor(dirFd, name.constData(), fd)) {
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+        if (const QByteArray bytes = ReadDescriptor(fd); !ParseList(bytes, list.files)) {
+            if (!bytes.isEmpty())
+                LogLine(QStringLiteral("%1 in %2 is no list of temporary files: left as it is")
+                            .arg(Shown(name), folder));
+            ::close(fd);
+            continue;
+        }
+        deadNames.insert(name);
+        dead.push_back(std::move(list));
+    }
+    // The files still as their gone makers made them; then, read after, the names running
+    // instances hold: such an instance notes a name before it makes the file, so a file seen
+    // here that one of them made is in its list by now.
+    struct Candidate {
+        const QByteArray* name;
+        Identity id;
+    };
+    std::vector<Candidate> candidates;
+    for (const DeadList& list : dead)
+        for (const auto& [name, listed] : list.files) {
+            if (!listed.made) {
+                if (QFileInfo::exists(QFile::decodeName(name)))
+                    LogLine(QStringLiteral("Left the temporary file %1: an ended instance was "
+                                           "killed while it made it, so it cannot be proved its")
+                                .arg(Shown(name)));
+                continue;
+            }
+            const Place place(name);
+            if (place.holds(listed.id))
+                candidates.push_back({&name, listed.id});
+            else if (struct stat st{};
+                     place.dirFd >= 0 &&
+                     ::fstatat(place.dirFd, place.base.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                LogLine(QStringLiteral("Left %1: it is no longer the temporary file an ended "
+                                       "instance made there")
+                            .arg(Shown(name)));
+        }
+    const std::set<QByteArray> held =
+        candidates.empty() ? std::set<QByteArray>() : NamesHeldByRunningInstances(dirFd, deadNames);
     int removed = 0;
-    QSet<QString> held;  // what running processes have noted
-    const QDir dir(folder);
-    QSet<qint64> processes;
-    for (const QString& entry :
-         dir.entryList({prefix + QLatin1String("*") + QLatin1String(kListSuffix),
-                        prefix + QLatin1String("*") + QLatin1String(kLockSuffix)},
-                       QDir::Files | QDir::Hidden | QDir::System)) {
-        bool number = false;
-        const qint64 pid =
-            entry.mid(prefix.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&number);
-        if (number) processes.insert(pid);
-    }
-    for (const qint64 pid : processes) {
-        const QString list = ListPath(folder, pid);
-        if (pid == self) {
-            for (const QString& f : ReadList(list)) held.insert(f);
-            continue;
+    for (const Candidate& c : candidates) {
+        if (held.count(*c.name)) continue;
+        const Place place(*c.name);
+        if (!place.holds(c.id)) continue;
+        if (place.remove()) {
+            ++removed;
+            LogLine(QStringLiteral("Removed the temporary file %1 that an ended instance left")
+                        .arg(Shown(*c.name)));
+        } else {
+            LogLine(QStringLiteral("Unable to remove the temporary file %1 that an ended instance "
+                                   "left: %2")
+                        .arg(Shown(*c.name), qt_error_string(errno)));
         }
-        QLockFile lock(LockPath(folder, pid));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0)) {
-            // A running process: its files are its own.
-            for (const QString& f : ReadList(list)) held.insert(f);
-            continue;
-        }
-        for (const QString& f : ReadList(list))
-            if (RemoveIfOurs(f)) ++removed;
-        QFile::remove(list);
-        lock.unlock();
     }
-    // Export copies no list names: made by a process killed between making and noting them.
-    for (const QString& entry : dir.entryList({QStringLiteral("~ZVB*.txt")}, QDir::Files)) {
-        const QString path = dir.filePath(entry);
-        if (!held.contains(path) && RemoveIfOurs(path)) ++removed;
+    for (const DeadList& list : dead) {
+        if (NameIsDescriptor(dirFd, list.name.constData(), list.fd))
+            ::unlinkat(dirFd, list.name.constData(), 0);
+        ::close(list.fd);
     }
-    if (removed > 0)
-        LogLine(QStringLiteral("Removed %1 temporary files that ended programs left").arg(removed));
+    ::close(dirFd);
     return removed;
+}
+
+mode_t FinalFileMode(const QString& target) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 0777;
+    // The mask is read where the system shows it: setting it to read it would change it for
+    // every thread meanwhile. Unknown, the file stays the user's alone.
+    mode_t mask = 0077;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) mask = static_cast<mode_t>(value);
+            }
+    return 0666 & ~mask;
 }
 
 QString WriteFailureReason(int error, const QString& folder) {

@@ -1,29 +1,52 @@
 #pragma once
 // The program's temporary files: made owner-only (0600) in the user's own temporary folder, or
-// beside a file they are about to replace, and noted in this process's list of them, so that a
-// program killed before it could remove them has them removed at the next start. The list is
-// held under a lock that only a running process holds: a start removes only the files of
-// processes that are gone, and only in places of this user.
+// beside a file they are about to replace, and noted in this instance's list, so that an instance
+// killed before it could remove them has them removed by the next one. Removing is the most
+// dangerous thing done here, so it is done on proof only: a file is removed by the instance that
+// made it, or once that instance is gone (the kernel lock it held on its list is free), and only
+// while it is still the very file made (the same device, inode and birth, a regular file of this
+// user, at the exact name made). Nothing is ever removed for its name or pattern alone.
 
 #include <QString>
 
+#include <sys/types.h>
+
+class QFile;
+
 namespace zar {
 
-// The user's own temporary folder: "zarvik-<uid>" in the system's temporary folder ($TMPDIR,
-// else /tmp), made for the user alone (mode 0700, owned by the user, no link). Empty when it
-// cannot be had, with the reason in *why.
+// The user's own temporary folder, owner-only (0700), which no other user can have made nor
+// entered: "zarvik" in $XDG_RUNTIME_DIR when that is set and the user's alone (owned by the user,
+// mode 0700); else a folder of a random name made in the system's temporary folder ($TMPDIR,
+// else /tmp), found again by the next instances through the user's state folder
+// ($XDG_STATE_HOME/Korvath, else ~/.local/state/Korvath). Empty when none can be had, with the
+// reason in *why.
 QString PrivateTempFolder(QString* why = nullptr);
 
-// Notes a temporary file this process has made (0600, anywhere the user may write), before
-// anything is written to it; forgotten once it is removed or has taken its final name.
-void NoteTemporaryFile(const QString& path);
+// Makes a new empty file for this instance, owner-only, never over an existing file nor through
+// a link: `pattern` with its last "XXXXXX" turned into random letters (a pattern without one is
+// the name itself). It is noted in the instance's list before it is made, and its identity once
+// made. On success `file` is open on it for writing (its name set); false, with the system's
+// reason in *why, otherwise.
+bool MakeTemporaryFile(QFile& file, const QString& pattern, QString* why = nullptr);
+
+// The file `path` made by MakeTemporaryFile took its final name (or is given up): nothing here
+// removes it from now on.
 void ForgetTemporaryFile(const QString& path);
 
-// Removes what processes of this user that ended without removing their temporary files have
-// left: the files their lists name (those still the user's own), and the export copies
-// ("~ZVB*.txt") in the user's temporary folder that no running process has noted. Returns the
-// number of files removed. Run at start-up.
+// Removes the file `path` made by MakeTemporaryFile while it is still the file made, and forgets
+// it. False, the file left as it is, when it is not this instance's or no longer the file made.
+bool RemoveTemporaryFile(const QString& path);
+
+// Removes what instances of this user that are gone left: the files their lists name that are
+// still the files they made and that no running instance has noted since. Each file removed, and
+// each named file left for want of proof, is written to the log. Returns the number removed.
+// Runs off the window's thread (it may wait on the disk).
 int RemoveLeftTemporaryFiles();
+
+// The permissions a file made to take the place of `target` gets: those of the regular file it
+// replaces, else what the user's file-creation mask leaves of 0666.
+mode_t FinalFileMode(const QString& target);
 
 // Why a file could not be written in `folder`, from the error the write failed with (0 when it
 // is not known): "there is no room left on the disk" where the disk is full, whatever the

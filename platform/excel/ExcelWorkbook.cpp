@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
@@ -103,19 +102,6 @@ bool CExcelWorkbook::ImportText(const QString& path) {
 
 namespace {
 
-// The mode a file made now gets: what the user's file-creation mask leaves of 0666.
-mode_t NewFileMode() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok) return 0666 & ~static_cast<mode_t>(mask);
-            }
-    return 0644;
-}
-
 // A number format of the workbook, made once for each pattern.
 class NumberFormats {
   public:
@@ -156,18 +142,16 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
     const QString folder = target.absolutePath();
     // The library writes in place: it writes an owner-only temporary file beside the target,
     // which takes the target's name once it is whole.
-    QTemporaryFile tmp(folder + QStringLiteral("/.~xlsx-XXXXXX"));
-    if (!tmp.open()) {
-        error_ = QStringLiteral("Unable to write in %1: %2").arg(folder, tmp.errorString());
+    QFile tmp;
+    QString made;
+    if (!MakeTemporaryFile(tmp, folder + QStringLiteral("/.~xlsx-XXXXXX"), &made)) {
+        error_ = QStringLiteral("Unable to write in %1: %2").arg(folder, made);
         return false;
     }
     const QString tmpPath = tmp.fileName();
-    NoteTemporaryFile(tmpPath);
-    tmp.setAutoRemove(false);
     tmp.close();
     const auto fail = [&](const QString& why) {
-        QFile::remove(tmpPath);
-        ForgetTemporaryFile(tmpPath);
+        RemoveTemporaryFile(tmpPath);
         error_ = why.isEmpty()
                      ? QStringLiteral("Unable to save the workbook %1.").arg(path)
                      : QStringLiteral("Unable to save the workbook %1: %2.").arg(path, why);
@@ -257,8 +241,8 @@ bool CExcelWorkbook::SaveAs(const QString& path) {
         if (why.isEmpty()) why = WriteFailureReason(0, QDir::tempPath());
         return fail(why.isEmpty() ? QStringLiteral("it could not be written whole") : why);
     }
-    // Readable as any file the user makes.
-    if (::chmod(file.constData(), NewFileMode()) != 0 ||
+    // Readable as any file the user makes, or as the file it replaces.
+    if (::chmod(file.constData(), FinalFileMode(path)) != 0 ||
         std::rename(file.constData(), QFile::encodeName(path).constData()) != 0)
         return fail(qt_error_string(errno));
     ForgetTemporaryFile(tmpPath);

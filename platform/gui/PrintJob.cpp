@@ -5,6 +5,7 @@
 #include "platform/gui/WorkProgressDlg.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
@@ -13,12 +14,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace zar {
 
@@ -88,27 +90,26 @@ bool ClaimOutput(QPrinter& printer) {
         QFileInfo(printer.outputFileName()).isDir())
         PrepareOutputFile(printer, printer.docName());
     // A run that was never ended leaves nothing either.
-    if (const QString stale = TakeTemporaryFile(printer); !stale.isEmpty()) {
-        QFile::remove(stale);
-        ForgetTemporaryFile(stale);
-    }
+    if (const QString stale = TakeTemporaryFile(printer); !stale.isEmpty())
+        RemoveTemporaryFile(stale);
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
         return true;
     const QString target = printer.outputFileName();
     const QFileInfo info(target);
-    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
+    QFile temporary;
+    QString why;
+    if (!MakeTemporaryFile(temporary,
+                           info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                               QStringLiteral(".XXXXXX"),
+                           &why)) {
         // Printed over the target instead, a printout cut short would be all that is left.
         ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\nNo file can be made in the "
                                      "folder %2 (%3), where the printout is written before it "
                                      "takes the file's place. Choose another folder.")
-                          .arg(target, info.absolutePath(), temporary.errorString()),
+                          .arg(target, info.absolutePath(), why),
                       MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    NoteTemporaryFile(temporary.fileName());
-    temporary.setAutoRemove(false);
     temporary.close();
     PendingFiles().insert(&printer, target);
     printer.setOutputFileName(temporary.fileName());
@@ -118,9 +119,7 @@ bool ClaimOutput(QPrinter& printer) {
 // Drops what ClaimOutput made: nothing of the printout is left.
 void DropOutput(QPrinter& printer) {
     const QString temporary = TakeTemporaryFile(printer);
-    if (temporary.isEmpty()) return;
-    QFile::remove(temporary);
-    ForgetTemporaryFile(temporary);
+    if (!temporary.isEmpty()) RemoveTemporaryFile(temporary);
 }
 
 // The printout ended (`ended`: the printer took it whole): a PDF file takes its name. False, and
@@ -141,18 +140,17 @@ bool FinishOutput(QPrinter& printer, bool ended) {
         why = QStringLiteral("The file could not be written whole: %1.")
                   .arg(why.isEmpty() ? QStringLiteral("the disk may be full") : why);
     } else {
-        // Readable by others as any file printed the ordinary way (a temporary file is not).
-        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        if (::rename(QFile::encodeName(temporary).constData(),
-                     QFile::encodeName(target).constData()) == 0) {
+        // Readable as any file the user makes (a temporary file is the user's alone), or as the
+        // file it replaces. A file system without permissions leaves it the user's alone.
+        const QByteArray from = QFile::encodeName(temporary);
+        (void)::chmod(from.constData(), FinalFileMode(target));
+        if (::rename(from.constData(), QFile::encodeName(target).constData()) == 0) {
             ForgetTemporaryFile(temporary);
             return true;
         }
         why = QString::fromLocal8Bit(std::strerror(errno));
     }
-    QFile::remove(temporary);
-    ForgetTemporaryFile(temporary);
+    RemoveTemporaryFile(temporary);
     ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\n%2").arg(target, why),
                   MB_OK | MB_ICONEXCLAMATION);
     return false;

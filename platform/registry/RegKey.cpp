@@ -1,8 +1,10 @@
 #include "platform/registry/RegKey.h"
 
+#include "platform/core/FileLock.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/TemporaryFiles.h"
 #include "platform/core/TextFile.h"
 
 #include <QDateTime>
@@ -12,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zar {
@@ -211,6 +213,22 @@ QString rootFileName(RegRoot root) {
     return QStringLiteral("HKEY_CURRENT_USER.json");
 }
 
+// Makes the folder `path` and those above it that are missing (as QDir::mkpath does), keeping
+// the system's error when one cannot be made.
+bool MakeFolders(const QString& path, int& error) {
+    QStringList missing;
+    for (QString p = QDir::cleanPath(path); !QFileInfo(p).isDir(); p = QFileInfo(p).path()) {
+        missing.prepend(p);
+        if (QFileInfo(p).path() == p) break;
+    }
+    for (const QString& p : missing)
+        if (::mkdir(QFile::encodeName(p).constData(), 0777) != 0 && errno != EEXIST) {
+            error = errno;
+            return false;
+        }
+    return true;
+}
+
 thread_local RegistryWriteCheck* currentWriteCheck = nullptr;
 
 // One root's tree, kept in memory and read again whenever its file changed on disk.
@@ -325,8 +343,9 @@ class RootStore {
     bool modify(const std::function<bool(Node&)>& change) {
         const QString dir = ConfigDirectory();
         const QString path = JoinPath(dir, rootFileName(root_));
-        if (!QDir().mkpath(dir)) {
-            return failWrite(QStringLiteral("Unable to create the settings folder %1.").arg(dir));
+        if (int error = 0; !MakeFolders(dir, error)) {
+            return failWrite(QStringLiteral("Unable to create the settings folder %1: %2.")
+                                 .arg(dir, WriteFailureReason(error, QFileInfo(dir).path())));
         }
         // A folder on a read-only mount (or without write permission) is told at once, not
         // after waiting for a lock that can never be taken.
@@ -334,19 +353,22 @@ class RootStore {
             return failWrite(QStringLiteral("The settings folder %1 cannot be written: %2")
                                  .arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
         }
-        // QLockFile reads a lock file it finds: a FIFO in its place would hold it for good.
+        // A FIFO in the lock's place is refused by name; the lock itself writes nothing, so a
+        // full disk is met by the write that follows and named there.
         const QString lockPath = path + QStringLiteral(".lock");
         if (const QString why = NotRegularFileReason(lockPath); !why.isEmpty())
             return failWrite(QStringLiteral("The settings cannot be locked: %1").arg(why));
-        QLockFile lock(lockPath);
-        lock.setStaleLockTime(10000);
-        if (!lock.tryLock(5000)) {
-            if (lock.error() != QLockFile::LockFailedError) {
+        FileLock lock;
+        switch (lock.lock(lockPath, 5000)) {
+            case FileLock::Outcome::Locked:
+                break;
+            case FileLock::Outcome::Busy:
                 return failWrite(
-                    QStringLiteral("The settings folder %1 cannot be written.").arg(dir));
-            }
-            return failWrite(
-                QStringLiteral("The settings file %1 is locked by another program.").arg(path));
+                    QStringLiteral("The settings file %1 is locked by another program.").arg(path));
+            case FileLock::Outcome::Failed:
+                return failWrite(QStringLiteral("The settings cannot be locked: %1 cannot be "
+                                                "made or opened (%2).")
+                                     .arg(lockPath, WriteFailureReason(lock.error(), dir)));
         }
         refresh();
         if (readOnly_) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace zar;
 
 namespace {
@@ -151,4 +153,37 @@ TEST(PrintJob, AFolderThatTakesNoNewFileLeavesTheOldPdfAndSaysWhy) {
                                           dir.path()))
         << boxes.texts()[0].toStdString();
     EXPECT_EQ(ReadAll(file), before);
+}
+
+// A PDF file gets the permissions the user's file-creation mask gives a new file, or keeps those
+// of the file it replaces: a user who keeps his files to himself (umask 077) finds his printout
+// his alone.
+TEST(PrintJob, APdfFileKeepsTheMasksModeOrTheModeOfTheFileItReplaces) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"));
+    const auto modeOf = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+    };
+    const mode_t previous = ::umask(077);
+    const struct {
+        mode_t mask;
+        mode_t before;  // 0: no file there before
+        mode_t after;
+    } cases[] = {
+        {077, 0, 0600}, {077, 0600, 0600}, {022, 0, 0644}, {022, 0600, 0600}, {002, 0640, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::oct << "umask " << c.mask << ", before " << c.before);
+        QFile::remove(file);
+        if (c.before != 0) {
+            ASSERT_TRUE(PrintLines(file, 1));
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before), 0);
+        }
+        ::umask(c.mask);
+        ASSERT_TRUE(PrintLines(file, 3));
+        EXPECT_EQ(modeOf(), c.after);
+    }
+    ::umask(previous);
 }

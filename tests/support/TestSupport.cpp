@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <limits>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -108,15 +109,24 @@ ScopedConfigDir::~ScopedConfigDir() {
     zar::ResetRegistryCache();
 }
 
-ScopedTempFolder::ScopedTempFolder() : previous_(qgetenv("TMPDIR")) {
+ScopedTempFolder::ScopedTempFolder()
+    : previous_(qgetenv("TMPDIR")),
+      previousRuntime_(qgetenv("XDG_RUNTIME_DIR")),
+      previousState_(qgetenv("XDG_STATE_HOME")) {
     qputenv("TMPDIR", dir_.path().toLocal8Bit());
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_STATE_HOME", (dir_.path() + QStringLiteral("/state")).toLocal8Bit());
 }
 
 ScopedTempFolder::~ScopedTempFolder() {
-    if (previous_.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", previous_);
+    for (const auto& [name, value] :
+         {std::pair{"TMPDIR", previous_}, std::pair{"XDG_RUNTIME_DIR", previousRuntime_},
+          std::pair{"XDG_STATE_HOME", previousState_}}) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
 }
 
 namespace {

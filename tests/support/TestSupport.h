@@ -85,7 +85,9 @@ class ScopedConfigDir {
     QByteArray previous_;
 };
 
-// Points the system's temporary folder ($TMPDIR) at a fresh empty folder while it lives.
+// Points the system's temporary folder ($TMPDIR) at a fresh empty folder while it lives, with
+// no $XDG_RUNTIME_DIR and a state folder ($XDG_STATE_HOME) of its own inside it, so that the
+// program's private temporary folder is made afresh in it.
 class ScopedTempFolder {
   public:
     ScopedTempFolder();
@@ -95,6 +97,8 @@ class ScopedTempFolder {
   private:
     QTemporaryDir dir_;
     QByteArray previous_;
+    QByteArray previousRuntime_;
+    QByteArray previousState_;
 };
 
 // Makes an existing folder unwritable while it lives: its write permission is taken away, and

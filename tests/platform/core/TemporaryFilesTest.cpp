@@ -1,5 +1,7 @@
-// The program's temporary files: in a folder of the user's alone, owner-only, and removed at the
-// next start when a killed program left them, unless a running program still holds them.
+// The program's temporary files are attacked here as a hostile user and a busy machine would:
+// names holding newlines, files put in the place of the ones made, look-alike names, a folder
+// taken first by another user, instances killed, instances racing, and process ids reused. A
+// file goes only when the instance that made it is gone and it is still the very file made.
 
 #include "platform/core/TemporaryFiles.h"
 
@@ -7,12 +9,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <iterator>
 
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,123 +33,446 @@ namespace {
 
 using zartest::ScopedTempFolder;
 
+constexpr uid_t kNobody = 65534;
+
 mode_t ModeOf(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return 0;
     return st.st_mode & 0777;
 }
 
-// A file made owner-only, as the program makes its temporary files.
-void MakeFile(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        << path.toStdString();
-    f.write("table");
+uid_t OwnerOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return kNobody;
+    return st.st_uid;
 }
+
+// A file of the user's, with `text` in it.
+void MakeUserFile(const QString& path, const QByteArray& text = "the user's own") {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(text);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Makes a temporary file as the program does, with a little in it; its name, or empty.
+QString MakeWritten(const QString& pattern) {
+    QFile file;
+    if (!MakeTemporaryFile(file, pattern)) return QString();
+    file.write("half a printout");
+    file.close();
+    return file.fileName();
+}
+
+bool CanMakePidNamespaces() {
+    return zartest::RunInChildProcess([] { return ::unshare(CLONE_NEWPID) == 0 ? 0 : 1; }) == 0;
+}
+
+// Another instance of the program: a child process that runs `body` (where it makes its
+// temporary files), tells how that went, and lives on until it is ended or killed. In a process
+// id namespace of its own it is process 1 there, as every other such instance is.
+class Instance {
+  public:
+    Instance(const std::function<bool()>& body, bool ownPidNamespace = false) {
+        if (::pipe(report_) != 0 || ::pipe(release_) != 0) return;
+        outer_ = ::fork();
+        if (outer_ != 0) {
+            ::close(report_[1]);
+            ::close(release_[0]);
+            report_[1] = release_[0] = -1;
+            if (outer_ > 0 && !Read(&worker_, sizeof worker_, zartest::kWorkWaitMs)) worker_ = -1;
+            return;
+        }
+        ::close(report_[0]);
+        ::close(release_[1]);
+        if (ownPidNamespace) {
+            if (::unshare(CLONE_NEWPID) != 0) _exit(1);
+            const pid_t inner = ::fork();
+            if (inner != 0) {
+                (void)!::write(report_[1], &inner, sizeof inner);
+                int status = 0;
+                ::waitpid(inner, &status, 0);
+                _exit(0);
+            }
+        } else {
+            const pid_t self = ::getpid();
+            (void)!::write(report_[1], &self, sizeof self);
+        }
+        const pid_t seen = ::getpid();
+        const char ok = body() ? 1 : 0;
+        (void)!::write(report_[1], &ok, 1);
+        (void)!::write(report_[1], &seen, sizeof seen);
+        char c = 0;
+        (void)!::read(release_[0], &c, 1);  // until released, or its parent is gone
+        _exit(0);
+    }
+    ~Instance() { Kill(); }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // The body's outcome, once it has returned; `seen`: the process id it had.
+    bool Ready(pid_t* seen = nullptr) {
+        char ok = 0;
+        pid_t pid = 0;
+        if (!Read(&ok, 1, zartest::kWorkWaitMs) || !Read(&pid, sizeof pid, zartest::kWorkWaitMs))
+            return false;
+        if (seen) *seen = pid;
+        return ok == 1;
+    }
+    // True once the body has returned (its outcome then read by Ready).
+    bool Returned() const {
+        pollfd p{report_[0], POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    }
+    // Ends as a kill ends it: nothing of its own is removed.
+    void Kill() {
+        if (worker_ > 0) ::kill(worker_, SIGKILL);
+        Reap();
+    }
+    // Ends without removing anything, as an instance does whose files are left behind.
+    void End() {
+        const char c = 1;
+        if (release_[1] >= 0) (void)!::write(release_[1], &c, 1);
+        Reap();
+    }
+
+  private:
+    bool Read(void* into, std::size_t size, int waitMs) {
+        pollfd p{report_[0], POLLIN, 0};
+        return ::poll(&p, 1, waitMs) == 1 &&
+               ::read(report_[0], into, size) == static_cast<ssize_t>(size);
+    }
+    void Reap() {
+        if (outer_ > 0) {
+            int status = 0;
+            ::waitpid(outer_, &status, 0);
+        }
+        outer_ = worker_ = -1;
+        for (int* fd : {&report_[0], &report_[1], &release_[0], &release_[1]})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+
+    int report_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t outer_ = -1;
+    pid_t worker_ = -1;
+};
 
 }  // namespace
 
-TEST(TemporaryFilesTest, TheUsersOwnFolderIsHisAlone) {
+// Another local user who makes the folder the program would use first, in the shared temporary
+// folder, takes nothing: the program's folder has a name no one can foresee, and one that was
+// recorded and has since been handed to another user, or replaced by a link, is not used.
+TEST(TemporaryFilesTest, NoOtherUserCanTakeThePrivateFolder) {
     ScopedTempFolder temp;
-    const QString expected = temp.path() + QStringLiteral("/zarvik-%1").arg(::geteuid());
-    EXPECT_EQ(PrivateTempFolder(), expected);
-    EXPECT_EQ(ModeOf(expected), 0700u);
-    // Opened to others since: closed again.
-    ::chmod(QFile::encodeName(expected).constData(), 0755);
-    EXPECT_EQ(PrivateTempFolder(), expected);
-    EXPECT_EQ(ModeOf(expected), 0700u);
-    // A link or a file in its place is refused, by name.
-    QDir(expected).removeRecursively();
-    ASSERT_TRUE(QFile::link(temp.path(), expected));
+    const QString foreseen = temp.path() + QStringLiteral("/zarvik-%1").arg(::geteuid());
+    ASSERT_TRUE(QDir().mkpath(foreseen));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreseen).constData(), kNobody, kNobody), 0);
+    }
+
     QString why;
-    EXPECT_EQ(PrivateTempFolder(&why), QString());
-    EXPECT_TRUE(why.contains(expected) && why.contains(QStringLiteral("not a folder")))
-        << why.toStdString();
-    QFile::remove(expected);
-    MakeFile(expected);
-    EXPECT_EQ(PrivateTempFolder(&why), QString());
-    EXPECT_TRUE(why.contains(QStringLiteral("not a folder"))) << why.toStdString();
+    const QString folder = PrivateTempFolder(&why);
+    ASSERT_FALSE(folder.isEmpty()) << why.toStdString();
+    EXPECT_NE(folder, foreseen);
+    EXPECT_EQ(QFileInfo(folder).path(), temp.path());
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(OwnerOf(folder), ::geteuid());
+    EXPECT_FALSE(MakeWritten(folder + QStringLiteral("/~ZVB00000.txt")).isEmpty())
+        << "an export's copy of the table can be made";
+    RemoveTemporaryFile(folder + QStringLiteral("/~ZVB00000.txt"));
+    EXPECT_EQ(PrivateTempFolder(), folder) << "the next call finds the same folder";
+    // Opened to others since: closed again.
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(PrivateTempFolder(), folder);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+
+    // A link in the recorded folder's place is not followed.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(temp.path(), folder));
+    const QString instead = PrivateTempFolder();
+    EXPECT_FALSE(instead.isEmpty());
+    EXPECT_NE(instead, folder);
+    EXPECT_TRUE(QFileInfo(instead).isDir() && !QFileInfo(instead).isSymLink());
+
+    // The recorded folder handed to another user is not used.
+    if (!root) GTEST_SKIP() << "no folder can be given to another user here";
+    ASSERT_EQ(::chown(QFile::encodeName(instead).constData(), kNobody, kNobody), 0);
+    const QString third = PrivateTempFolder();
+    EXPECT_FALSE(third.isEmpty());
+    EXPECT_NE(third, instead);
+    EXPECT_EQ(OwnerOf(third), ::geteuid());
 }
 
-// A program killed while it exported left its copy of the table and a half-written workbook
-// beside the run: the next start removes both; a file the user's running program holds stays.
-TEST(TemporaryFilesTest, WhatAKilledProgramLeftIsRemovedAtTheNextStart) {
+// $XDG_RUNTIME_DIR serves when it is the user's alone; one that others may enter, or that
+// belongs to another user, does not.
+TEST(TemporaryFilesTest, TheRuntimeFolderServesOnlyWhenItIsTheUsersAlone) {
+    ScopedTempFolder temp;
+    QTemporaryDir runtime;
+    const QByteArray name = QFile::encodeName(runtime.path());
+    ASSERT_EQ(::chmod(name.constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", name);
+    EXPECT_EQ(PrivateTempFolder(), runtime.path() + QStringLiteral("/zarvik"));
+    EXPECT_EQ(ModeOf(runtime.path() + QStringLiteral("/zarvik")), 0700u);
+
+    ASSERT_EQ(::chmod(name.constData(), 0755), 0);
+    EXPECT_EQ(QFileInfo(PrivateTempFolder()).path(), temp.path()) << "open to others";
+    ASSERT_EQ(::chmod(name.constData(), 0700), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(name.constData(), kNobody, kNobody), 0);
+        EXPECT_EQ(QFileInfo(PrivateTempFolder()).path(), temp.path()) << "another user's";
+        ASSERT_EQ(::chown(name.constData(), 0, 0), 0);
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// A run named "bashrc<newline>demo.mzML" printed from the home folder, the program killed before
+// the printout took its name: the next start removes the left-over, and nothing else.
+TEST(TemporaryFilesTest, AnyByteOfANameReadsBackAsWritten) {
+    ScopedTempFolder temp;
+    QTemporaryDir home;
+    const QString bashrc = home.filePath(QStringLiteral(".bashrc"));
+    MakeUserFile(bashrc, "export PATH");
+    MakeUserFile(home.filePath(QStringLiteral("demo.pdf")));
+    const QString odd[] = {
+        QStringLiteral("/.bashrc\ndemo.pdf.XXXXXX"),
+        QStringLiteral("/\n.XXXXXX"),
+        QStringLiteral("/ends with a newline.XXXXXX\n"),
+        QStringLiteral("/carriage\r\nreturn 12:3 (copy).XXXXXX"),
+        QStringLiteral("/Probe \u00e9chantillon \u6837\u54c1.pdf.XXXXXX"),
+    };
+    Instance killed([&] {
+        for (const QString& name : odd)
+            if (MakeWritten(home.path() + name).isEmpty()) return false;
+        return true;
+    });
+    ASSERT_TRUE(killed.Ready());
+    killed.Kill();
+    ASSERT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              2 + static_cast<int>(std::size(odd)));
+
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(home.path());  // a name read in two parts once resolved its tail here
+    EXPECT_EQ(RemoveLeftTemporaryFiles(), static_cast<int>(std::size(odd)));
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(ReadAll(bashrc), QByteArray("export PATH"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".bashrc"), QStringLiteral("demo.pdf")}));
+}
+
+// What stands at a left-over's name when the sweep comes decides: only the file made, still a
+// regular file of this user, goes. Look-alike names the user made in the private folder stay.
+TEST(TemporaryFilesTest, OnlyTheVeryFileMadeIsRemoved) {
     ScopedTempFolder temp;
     QTemporaryDir runs;
     const QString folder = PrivateTempFolder();
     ASSERT_FALSE(folder.isEmpty());
-    const QString copy = folder + QStringLiteral("/~ZVB00000.txt");
-    const QString workbook = runs.filePath(QStringLiteral(".~xlsx-AbC123"));
+    const QString precious = runs.filePath(QStringLiteral("precious.xlsx"));
+    MakeUserFile(precious, "results");
+    const QByteArray preciousName = QFile::encodeName(precious);
+    const struct Case {
+        const char* what;
+        std::function<void(const QByteArray& name)> change;
+        bool rootOnly;
+    } cases[] = {
+        {"as it was made", [](const QByteArray&) {}, false},
+        {"a link put in its place",
+         [&](const QByteArray& name) {
+             ::unlink(name.constData());
+             (void)!::symlink(preciousName.constData(), name.constData());
+         },
+         false},
+        {"another file put in its place",
+         [](const QByteArray& name) {
+             const QByteArray other = name + ".other";
+             QFile f(QFile::decodeName(other));
+             (void)f.open(QIODevice::WriteOnly);
+             f.close();
+             (void)!::rename(other.constData(), name.constData());
+         },
+         false},
+        {"a folder in its place",
+         [](const QByteArray& name) {
+             ::unlink(name.constData());
+             ::mkdir(name.constData(), 0700);
+         },
+         false},
+        {"handed to another user",
+         [](const QByteArray& name) { (void)!::chown(name.constData(), kNobody, kNobody); }, true},
+    };
+    const auto nameOf = [&](std::size_t i) {
+        return runs.filePath(QStringLiteral(".~xlsx-case%1").arg(i));
+    };
+    Instance killed([&] {
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            if (MakeWritten(nameOf(i)).isEmpty()) return false;
+        return true;
+    });
+    ASSERT_TRUE(killed.Ready());
+    killed.Kill();
+    // The user's look-alikes of an export's copy of the table, beside a killed instance's.
+    const QString notes = folder + QStringLiteral("/~ZVB-my-notes.txt");
     const QString unlisted = folder + QStringLiteral("/~ZVB00007.txt");
-    const QString ours = folder + QStringLiteral("/~ZVB00003.txt");
-    // The killed program: it ends without a word, as a kill leaves it.
-    ASSERT_EQ(zartest::RunInChildProcess([&] {
-                  NoteTemporaryFile(copy);
-                  MakeFile(copy);
-                  NoteTemporaryFile(workbook);
-                  MakeFile(workbook);
-                  MakeFile(unlisted);  // killed between making and noting it
-                  return 0;
-              }),
-              0);
-    // This program's own, and a running program's.
-    NoteTemporaryFile(ours);
-    MakeFile(ours);
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const QString running = runs.filePath(QStringLiteral(".BSA2.pdf.XyZ789"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        NoteTemporaryFile(running);
-        QFile f(running);
-        f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.close();
-        char c = 1;
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(release[0], &c, 1);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    MakeUserFile(notes, "notes");
+    MakeUserFile(unlisted, "a table");
+    const bool root = ::geteuid() == 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        if (!cases[i].rootOnly || root) cases[i].change(QFile::encodeName(nameOf(i)));
 
-    EXPECT_EQ(RemoveLeftTemporaryFiles(), 3);
-    EXPECT_FALSE(QFile::exists(copy));
-    EXPECT_FALSE(QFile::exists(workbook));
-    EXPECT_FALSE(QFile::exists(unlisted));
-    EXPECT_TRUE(QFile::exists(ours)) << "this program's own";
-    EXPECT_TRUE(QFile::exists(running)) << "a running program's";
-
-    // Once that program is gone, its file goes too.
-    (void)!::write(release[1], &c, 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(RemoveLeftTemporaryFiles(), 1);
-    EXPECT_FALSE(QFile::exists(running));
-    EXPECT_TRUE(QFile::exists(ours));
-    QFile::remove(ours);
-    ForgetTemporaryFile(ours);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QFileInfo left(nameOf(i));
+        EXPECT_EQ(left.exists() || left.isSymLink(), i != 0);
+    }
+    EXPECT_EQ(ReadAll(precious), QByteArray("results"));
+    EXPECT_EQ(ReadAll(notes), QByteArray("notes"));
+    EXPECT_EQ(ReadAll(unlisted), QByteArray("a table"));
+    EXPECT_EQ(RemoveLeftTemporaryFiles(), 0) << "a list is read once";
 }
 
-// A name the killed program listed that is no longer its file (a link put in its place) is left
-// alone.
-TEST(TemporaryFilesTest, OnlyTheProgramsOwnPlainFilesAreRemoved) {
+// An instance killed, and another given the same process id (as every instance is in a container
+// of its own): the dead one's left-overs go, the living one's file stays until it has ended.
+TEST(TemporaryFilesTest, AReusedProcessIdNeitherKeepsNorTakesFiles) {
     ScopedTempFolder temp;
     QTemporaryDir runs;
-    const QString precious = runs.filePath(QStringLiteral("precious.xlsx"));
-    MakeFile(precious);
-    const QString listed = runs.filePath(QStringLiteral(".~xlsx-Link01"));
-    ASSERT_EQ(zartest::RunInChildProcess([&] {
-                  NoteTemporaryFile(listed);
-                  return QFile::link(precious, listed) ? 0 : 1;
-              }),
-              0);
+    const bool namespaces = CanMakePidNamespaces();
+    if (!namespaces)
+        std::cout << "No process id namespace here: the instances have ids of their own\n";
+    const QString deadCopy = runs.filePath(QStringLiteral("dead.pdf.XXXXXX"));
+    const QString liveCopy = runs.filePath(QStringLiteral("live.pdf.XXXXXX"));
+    Instance dead([&] { return !MakeWritten(deadCopy).isEmpty(); }, namespaces);
+    pid_t deadId = 0;
+    ASSERT_TRUE(dead.Ready(&deadId));
+    dead.Kill();
+    Instance live([&] { return !MakeWritten(liveCopy).isEmpty(); }, namespaces);
+    pid_t liveId = 0;
+    ASSERT_TRUE(live.Ready(&liveId));
+    if (namespaces) {
+        EXPECT_EQ(deadId, liveId);
+    }
+    const auto left = [&](const char* prefix) {
+        return QDir(runs.path())
+            .entryList({QLatin1String(prefix) + QStringLiteral(".pdf.*")}, QDir::Files);
+    };
+    ASSERT_EQ(left("dead").size(), 1);
+    ASSERT_EQ(left("live").size(), 1);
+
+    EXPECT_EQ(RemoveLeftTemporaryFiles(), 1);
+    EXPECT_TRUE(left("dead").isEmpty());
+    EXPECT_EQ(left("live").size(), 1) << "a running instance's file";
+    // This instance's own file stays too, while it runs.
+    const QString own = MakeWritten(runs.filePath(QStringLiteral("own.pdf.XXXXXX")));
+    ASSERT_FALSE(own.isEmpty());
     EXPECT_EQ(RemoveLeftTemporaryFiles(), 0);
-    EXPECT_TRUE(QFile::exists(precious));
-    EXPECT_TRUE(QFileInfo(listed).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(own));
+
+    live.End();  // ended without removing its file
+    EXPECT_EQ(RemoveLeftTemporaryFiles(), 1);
+    EXPECT_TRUE(left("live").isEmpty());
+    EXPECT_TRUE(RemoveTemporaryFile(own));
+    EXPECT_FALSE(QFileInfo::exists(own));
+}
+
+// Where a list cannot be made without a name (no /proc to give it one), it is made by its name
+// and serves as well.
+TEST(TemporaryFilesTest, AListMadeByItsNameServesAsWell) {
+    ScopedTempFolder temp;
+    QTemporaryDir runs;
+    const auto hideProc = [] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") == 0;
+    };
+    if (zartest::RunInChildProcess([&] { return hideProc() ? 0 : 1; }) != 0)
+        GTEST_SKIP() << "/proc cannot be hidden here";
+    Instance killed([&] {
+        return hideProc() && !MakeWritten(runs.filePath(QStringLiteral("r.pdf.XXXXXX"))).isEmpty();
+    });
+    ASSERT_TRUE(killed.Ready());
+    killed.Kill();
+    ASSERT_EQ(QDir(runs.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(RemoveLeftTemporaryFiles(), 1);
+    EXPECT_TRUE(QDir(runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// One instance makes and removes the export's copies of a table as fast as it can while another
+// sweeps, again and again: not one of the running instance's files goes.
+TEST(TemporaryFilesTest, ASweepNeverTakesTheFilesOfARunningInstance) {
+    ScopedTempFolder temp;
+    const QString folder = PrivateTempFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    constexpr int kFiles = 600;
+    Instance busy([&] {
+        int lost = 0;
+        for (int n = 0; n < kFiles; ++n) {
+            QFile file;
+            if (!MakeTemporaryFile(file, folder + QStringLiteral("/~ZVB%1.txt").arg(n % 7))) {
+                ++lost;
+                continue;
+            }
+            file.write("a row\tof the table\n");
+            file.close();
+            if (!QFileInfo::exists(file.fileName()) || !RemoveTemporaryFile(file.fileName()))
+                ++lost;
+        }
+        return lost == 0;
+    });
+    int removed = 0;
+    int sweeps = 0;
+    while (!busy.Returned()) {
+        removed += RemoveLeftTemporaryFiles();
+        ++sweeps;
+    }
+    EXPECT_TRUE(busy.Ready()) << "files of the running instance went (" << sweeps << " sweeps)";
+    EXPECT_EQ(removed, 0);
+    busy.End();
+}
+
+// This instance removes only what it made, and only while it is still that file.
+TEST(TemporaryFilesTest, AnInstanceRemovesOnlyItsOwnFile) {
+    QTemporaryDir runs;
+    const QString user = runs.filePath(QStringLiteral("user.pdf"));
+    MakeUserFile(user);
+    EXPECT_FALSE(RemoveTemporaryFile(user)) << "not made here";
+    EXPECT_TRUE(QFileInfo::exists(user));
+
+    const QString made = MakeWritten(runs.filePath(QStringLiteral(".user.pdf.XXXXXX")));
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(ModeOf(made), 0600u);
+    ASSERT_TRUE(QFile::remove(made));
+    ASSERT_TRUE(QFile::copy(user, made));
+    EXPECT_FALSE(RemoveTemporaryFile(made)) << "another file took its name";
+    EXPECT_TRUE(QFileInfo::exists(made));
+
+    // A name that is not free is not taken.
+    QFile file;
+    QString why;
+    EXPECT_FALSE(MakeTemporaryFile(file, user, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("exists"))) << why.toStdString();
+    EXPECT_EQ(ReadAll(user), QByteArray("the user's own"));
+}
+
+TEST(TemporaryFilesTest, AFileTakingAnothersPlaceKeepsItsModeElseTheMasks) {
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.pdf"));
+    const mode_t previous = ::umask(077);
+    EXPECT_EQ(FinalFileMode(fresh), 0600u);
+    ::umask(022);
+    EXPECT_EQ(FinalFileMode(fresh), 0644u);
+    const QString existing = dir.filePath(QStringLiteral("existing.pdf"));
+    MakeUserFile(existing);
+    ::chmod(QFile::encodeName(existing).constData(), 0640);
+    EXPECT_EQ(FinalFileMode(existing), 0640u);
+    ::umask(previous);
 }
 
 TEST(TemporaryFilesTest, AWriteFailureSaysWhy) {

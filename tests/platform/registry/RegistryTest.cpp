@@ -1,5 +1,6 @@
 #include "platform/registry/RegKey.h"
 
+#include "platform/core/FileLock.h"
 #include "platform/core/Numbers.h"
 #include "tests/support/TestSupport.h"
 
@@ -9,10 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zar;
 using zartest::MessageBoxCapture;
@@ -20,7 +29,13 @@ using zartest::ScopedConfigDir;
 
 namespace {
 const QString kProgramKey = QStringLiteral("Software\\Korvath\\Veltrix\\ZarvikBrowser");
+
+// Settings stored before a test attacks their store: "kept" = "yes" under keyPath.
+void StoreKept(const QString& keyPath) {
+    ASSERT_TRUE(RegKey(RegRoot::CurrentUser, keyPath, true)
+                    .writeString(QStringLiteral("kept"), QStringLiteral("yes")));
 }
+}  // namespace
 
 TEST(Registry, ValuesReadBackWithTheirType) {
     ScopedConfigDir dir;
@@ -152,6 +167,7 @@ TEST(Registry, WriteThatCannotTakeTheLockFailsAndKeepsWhatWasStored) {
     ASSERT_TRUE(key.writeString(QStringLiteral("kept"), QStringLiteral("yes")));
     // Something that is not a lock file stands in the lock's place: no write may go ahead.
     const QString lock = RegistryFilePath(RegRoot::CurrentUser) + QStringLiteral(".lock");
+    QFile::remove(lock);
     ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/inside")));
     MessageBoxCapture boxes;
     EXPECT_FALSE(key.writeString(QStringLiteral("other"), QStringLiteral("no")));
@@ -183,6 +199,8 @@ TEST(Registry, FolderThatCannotBeCreatedFailsWithAMessage) {
     EXPECT_FALSE(key.isValid());
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("settings folder")));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))))
+        << "the reason: " << boxes.shown()[0].text.toStdString();
 }
 
 TEST(Registry, StoredFileIsNotDamagedWhenAWriteFails) {
@@ -246,12 +264,91 @@ TEST(Registry, AFolderThatCannotBeWrittenIsToldAtOnce) {
         RegKey key(RegRoot::CurrentUser, keyPath, false);
         if (key.writeString(QStringLiteral("other"), QStringLiteral("no"))) return 3;
         const QString text = boxes.texts().join(' ');
-        return text.contains(QStringLiteral("cannot be written")) && !text.contains("locked") ? 0
-                                                                                              : 1;
+        return text.contains(QStringLiteral("cannot be written")) &&
+                       text.contains(QString::fromLocal8Bit(std::strerror(EACCES))) &&
+                       !text.contains("locked")
+                   ? 0
+                   : 1;
     });
     QFile::setPermissions(dir.path(), readable | QFileDevice::WriteOwner);
     if (result == 2) GTEST_SKIP() << "cannot run as another user here";
     EXPECT_EQ(result, 0);
+}
+
+// A full disk (or a file size limit the system sets) is named as the reason a save failed, not
+// taken for a folder that cannot be written: locking the settings writes nothing.
+TEST(Registry, AFullDiskIsNamedAsTheReason) {
+    ScopedConfigDir dir;
+    const QString keyPath = QStringLiteral("Software\\Full");
+    StoreKept(keyPath);
+    const auto saveAndTell = [&](const char* reason) {
+        ResetRegistryCache();
+        MessageBoxCapture boxes;
+        RegKey key(RegRoot::CurrentUser, keyPath, true);
+        if (key.writeString(QStringLiteral("more"), QStringLiteral("no"))) return 1;
+        const QString text = boxes.texts().join(' ');
+        return text.contains(QString::fromLocal8Bit(reason)) &&
+                       !text.contains(QStringLiteral("cannot be written"))
+                   ? 0
+                   : 2;
+    };
+    EXPECT_EQ(zartest::RunWithFileSizeLimit(0, [&] { return saveAndTell(std::strerror(EFBIG)); }),
+              0);
+    // A disk with no room left, where this machine lets a test mount one.
+    const int full = zartest::RunInChildProcess([&] {
+        const QByteArray folder = QFile::encodeName(dir.path());
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+            return 125;
+        QFile filler(dir.path() + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly)) return 3;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        return saveAndTell(std::strerror(ENOSPC));
+    });
+    if (full == 125) GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_EQ(full, 0);
+}
+
+// A lock is the kernel's, held by a running program only: one that another program holds makes
+// a save wait and then fail by name; one whose holder was killed is taken at once.
+TEST(Registry, ALockIsHeldOnlyByARunningProgram) {
+    ScopedConfigDir dir;
+    const QString keyPath = QStringLiteral("Software\\Lock");
+    StoreKept(keyPath);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        FileLock lock;
+        const char c = lock.lock(RegistryFilePath(RegRoot::CurrentUser) + QStringLiteral(".lock"),
+                                 0) == FileLock::Outcome::Locked;
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 1);
+    {
+        MessageBoxCapture boxes;
+        EXPECT_FALSE(RegKey(RegRoot::CurrentUser, keyPath, false)
+                         .writeString(QStringLiteral("other"), QStringLiteral("no")));
+        EXPECT_TRUE(boxes.texts().join(' ').contains(QStringLiteral("locked by another program")))
+            << boxes.texts().join(' ').toStdString();
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    MessageBoxCapture boxes;
+    EXPECT_TRUE(RegKey(RegRoot::CurrentUser, keyPath, false)
+                    .writeString(QStringLiteral("other"), QStringLiteral("yes")));
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST(Registry, DoublesIgnoreTheUsersDecimalComma) {

@@ -22,6 +22,7 @@
 #include "platform/core/TextFile.h"
 #include "platform/gui/Shell.h"
 #include "platform/registry/RegKey.h"
+#include "resultviews/SummaryColumns.h"
 #include "resultviews/views/DisplayOutFileDlg.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/ResultsWindow.h"
@@ -374,30 +375,9 @@ SelectedResult CMainFrame::ResultsWindowRequest() const {
     const CSorvexResults* set = doc_ ? doc_->GetSorvexResults() : nullptr;
     if (set && set->GetHitCount() > 0 && CurrentViewType() == ViewType::Summary) {
         r.kind = ResultKind::Sorvex;
-        // The view of the summary column last clicked.
-        switch (summaryCell_.first) {
-            case 1:
-                r.viewType = ResultsViewType::SearchInfo;
-                break;
-            case 2:
-                r.viewType = ResultsViewType::ShowOut;
-                break;
-            case 5:
-                r.viewType = ResultsViewType::Retrieve;
-                break;
-            case 11:
-                r.viewType = ResultsViewType::DisplayIons;
-                break;
-            case 12:
-                r.viewType = ResultsViewType::Blast;
-                break;
-            case 14:
-                r.viewType = ResultsViewType::Xpress;
-                break;
-            default:
-                r.viewType = ResultsViewType::SelectIons;
-                break;
-        }
+        // The page of the summary column last clicked; a column that opens none asks for the
+        // ions to select.
+        r.viewType = SummaryColumnView(summaryColumn_).value_or(ResultsViewType::SelectIons);
         r.display = 1;
         // The stored cell names its hit; one that names no hit copies nothing.
         if (const SearchHitRecord* hit = set->FindHit(summaryCell_.second)) {
@@ -521,6 +501,10 @@ void CMainFrame::mapMessages() {
     m.on(kMsgSummaryCellSelected, [this](const Message& msg) {
         const HitNumber hit(static_cast<int>(msg.wParam));
         summaryCell_ = {static_cast<int>(msg.lParam), hit};
+        summaryColumn_ =
+            doc_ ? SummaryColumnAt(SummaryLayoutOf(doc_->SummaryOptions().singleScore != 0),
+                                   summaryCell_.first)
+                 : SummaryColumn::None;
         if (doc_) {
             doc_->SetSorvexSelection(hit, static_cast<int>(msg.lParam));
             doc_->UpdateAllViews(nullptr, kHintSummaryCellSelected);

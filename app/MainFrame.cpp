@@ -4,6 +4,7 @@
 #include "app/RunOpenDlg.h"
 #include "app/ZarApp.h"
 #include "databases/PepmapEngine.h"
+#include "document/MultiConsensusResults.h"
 #include "document/SearchResults.h"
 #include "document/SequenceFile.h"
 #include "document/Settings.h"
@@ -42,6 +43,10 @@
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QToolBar>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zar {
 namespace {
@@ -408,19 +413,37 @@ bool CMainFrame::OpenResults(ResultKind kind, const QString& folder) {
 }
 
 void CMainFrame::ResultsRemoved(ResultKind kind, const QString& folder) {
-    CSearchResults* set = doc_ ? doc_->GetResultsOfKind(kind) : nullptr;
-    if (!set || set->GetHitCount() == 0 || folder.isEmpty()) return;
-    const auto same = [](const QString& a, const QString& b) {
-        return QDir::cleanPath(PortablePath(a)) == QDir::cleanPath(PortablePath(b));
+    if (!doc_ || folder.isEmpty()) return;
+    const QString removed = QDir::cleanPath(PortablePath(folder));
+    const auto isRemoved = [&removed](const QString& f) {
+        return !f.isEmpty() && QDir::cleanPath(PortablePath(f)) == removed;
     };
-    if (!same(set->GetDirectory(), folder)) return;
+    // The sets that read the folder's files, with the layout that shows each. The multiple-file
+    // table reads the ".out" and ".dta" files of every folder it lists, whichever search
+    // removed them.
+    std::vector<std::pair<CSearchResults*, ViewType>> gone;
+    const auto take = [&](ResultKind k, ViewType view, bool readsFolder) {
+        CSearchResults* set = doc_->GetResultsOfKind(k);
+        if (set && set->GetHitCount() > 0 && readsFolder) gone.emplace_back(set, view);
+    };
+    if (kind == ResultKind::Sorvex || kind == ResultKind::Massmap) {
+        const CSearchResults* set = doc_->GetResultsOfKind(kind);
+        take(kind, kind == ResultKind::Sorvex ? ViewType::Summary : ViewType::Massmap,
+             set && isRemoved(set->GetDirectory()));
+    }
+    if (const CMultiConsensusResults* multi = doc_->GetMultiConsensusResults()) {
+        const auto& listed = multi->GetResultList();
+        take(ResultKind::MultiConsensus, ViewType::MultiConsensus,
+             std::any_of(listed.begin(), listed.end(),
+                         [&](const ResultsListEntry& e) { return isRemoved(e.resultsDirectory); }));
+    }
+    if (gone.empty()) return;
     // The tables go first, then the hits they show.
     const ViewType shown = CurrentViewType();
-    if ((kind == ResultKind::Sorvex && shown == ViewType::Summary) ||
-        (kind == ResultKind::Massmap && shown == ViewType::Massmap))
+    if (std::any_of(gone.begin(), gone.end(), [shown](const auto& g) { return g.second == shown; }))
         OnChooseView(doc_->GetRawFilePath().isEmpty() ? ViewType::Bitmap : ViewType::Plot, true);
     if (CResultsWindow* window = GetResultsWindow()) window->close();
-    set->FreeResults();
+    for (const auto& g : gone) g.first->FreeResults();
     UpdateCommandUI();
     SetStatusText(QStringLiteral("The results in %1 were removed for a new search; their tables "
                                  "are closed.")

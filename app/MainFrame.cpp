@@ -4,6 +4,7 @@
 #include "app/RunOpenDlg.h"
 #include "app/ZarApp.h"
 #include "databases/PepmapEngine.h"
+#include "document/MultiConsensusResults.h"
 #include "document/SearchResults.h"
 #include "document/SequenceFile.h"
 #include "document/Settings.h"
@@ -22,6 +23,7 @@
 #include "platform/core/TextFile.h"
 #include "platform/gui/Shell.h"
 #include "platform/registry/RegKey.h"
+#include "resultviews/SummaryColumns.h"
 #include "resultviews/views/DisplayOutFileDlg.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/ResultsWindow.h"
@@ -41,6 +43,10 @@
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QToolBar>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zar {
 namespace {
@@ -374,30 +380,9 @@ SelectedResult CMainFrame::ResultsWindowRequest() const {
     const CSorvexResults* set = doc_ ? doc_->GetSorvexResults() : nullptr;
     if (set && set->GetHitCount() > 0 && CurrentViewType() == ViewType::Summary) {
         r.kind = ResultKind::Sorvex;
-        // The view of the summary column last clicked.
-        switch (summaryCell_.first) {
-            case 1:
-                r.viewType = ResultsViewType::SearchInfo;
-                break;
-            case 2:
-                r.viewType = ResultsViewType::ShowOut;
-                break;
-            case 5:
-                r.viewType = ResultsViewType::Retrieve;
-                break;
-            case 11:
-                r.viewType = ResultsViewType::DisplayIons;
-                break;
-            case 12:
-                r.viewType = ResultsViewType::Blast;
-                break;
-            case 14:
-                r.viewType = ResultsViewType::Xpress;
-                break;
-            default:
-                r.viewType = ResultsViewType::SelectIons;
-                break;
-        }
+        // The page of the summary column last clicked; a column that opens none asks for the
+        // ions to select.
+        r.viewType = SummaryColumnView(summaryColumn_).value_or(ResultsViewType::SelectIons);
         r.display = 1;
         // The stored cell names its hit; one that names no hit copies nothing.
         if (const SearchHitRecord* hit = set->FindHit(summaryCell_.second)) {
@@ -428,19 +413,37 @@ bool CMainFrame::OpenResults(ResultKind kind, const QString& folder) {
 }
 
 void CMainFrame::ResultsRemoved(ResultKind kind, const QString& folder) {
-    CSearchResults* set = doc_ ? doc_->GetResultsOfKind(kind) : nullptr;
-    if (!set || set->GetHitCount() == 0 || folder.isEmpty()) return;
-    const auto same = [](const QString& a, const QString& b) {
-        return QDir::cleanPath(PortablePath(a)) == QDir::cleanPath(PortablePath(b));
+    if (!doc_ || folder.isEmpty()) return;
+    const QString removed = QDir::cleanPath(PortablePath(folder));
+    const auto isRemoved = [&removed](const QString& f) {
+        return !f.isEmpty() && QDir::cleanPath(PortablePath(f)) == removed;
     };
-    if (!same(set->GetDirectory(), folder)) return;
+    // The sets that read the folder's files, with the layout that shows each. The multiple-file
+    // table reads the ".out" and ".dta" files of every folder it lists, whichever search
+    // removed them.
+    std::vector<std::pair<CSearchResults*, ViewType>> gone;
+    const auto take = [&](ResultKind k, ViewType view, bool readsFolder) {
+        CSearchResults* set = doc_->GetResultsOfKind(k);
+        if (set && set->GetHitCount() > 0 && readsFolder) gone.emplace_back(set, view);
+    };
+    if (kind == ResultKind::Sorvex || kind == ResultKind::Massmap) {
+        const CSearchResults* set = doc_->GetResultsOfKind(kind);
+        take(kind, kind == ResultKind::Sorvex ? ViewType::Summary : ViewType::Massmap,
+             set && isRemoved(set->GetDirectory()));
+    }
+    if (const CMultiConsensusResults* multi = doc_->GetMultiConsensusResults()) {
+        const auto& listed = multi->GetResultList();
+        take(ResultKind::MultiConsensus, ViewType::MultiConsensus,
+             std::any_of(listed.begin(), listed.end(),
+                         [&](const ResultsListEntry& e) { return isRemoved(e.resultsDirectory); }));
+    }
+    if (gone.empty()) return;
     // The tables go first, then the hits they show.
     const ViewType shown = CurrentViewType();
-    if ((kind == ResultKind::Sorvex && shown == ViewType::Summary) ||
-        (kind == ResultKind::Massmap && shown == ViewType::Massmap))
+    if (std::any_of(gone.begin(), gone.end(), [shown](const auto& g) { return g.second == shown; }))
         OnChooseView(doc_->GetRawFilePath().isEmpty() ? ViewType::Bitmap : ViewType::Plot, true);
     if (CResultsWindow* window = GetResultsWindow()) window->close();
-    set->FreeResults();
+    for (const auto& g : gone) g.first->FreeResults();
     UpdateCommandUI();
     SetStatusText(QStringLiteral("The results in %1 were removed for a new search; their tables "
                                  "are closed.")
@@ -521,6 +524,10 @@ void CMainFrame::mapMessages() {
     m.on(kMsgSummaryCellSelected, [this](const Message& msg) {
         const HitNumber hit(static_cast<int>(msg.wParam));
         summaryCell_ = {static_cast<int>(msg.lParam), hit};
+        summaryColumn_ =
+            doc_ ? SummaryColumnAt(SummaryLayoutOf(doc_->SummaryOptions().singleScore != 0),
+                                   summaryCell_.first)
+                 : SummaryColumn::None;
         if (doc_) {
             doc_->SetSorvexSelection(hit, static_cast<int>(msg.lParam));
             doc_->UpdateAllViews(nullptr, kHintSummaryCellSelected);

@@ -11,6 +11,7 @@
 #include "frame/ZarViewWidget.h"
 #include "frame/ZarmassSheetTarget.h"
 #include "platform/messages/Messages.h"
+#include "resultviews/SummaryColumns.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -153,7 +154,9 @@ class CMainFrame : public QMainWindow, public CZarDocFrame, public CFrameService
     bool commandUpdateQueued_ = false;
     std::function<bool()> queueUsable_;
     std::pair<int, HitNumber> summaryCell_{0, HitNumber()};  // column, hit
-    std::pair<int, HitNumber> selectionB_{0, HitNumber()};   // column, hit
+    // What that column holds in the layout the summary showed when it was clicked.
+    SummaryColumn summaryColumn_ = SummaryColumn::None;
+    std::pair<int, HitNumber> selectionB_{0, HitNumber()};  // column, hit
 };
 
 }  // namespace zar

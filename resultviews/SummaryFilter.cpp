@@ -1,5 +1,7 @@
 #include "resultviews/SummaryFilter.h"
 
+#include "resultviews/SummaryColumns.h"
+
 #include "document/OutFileFormat.h"
 #include "platform/core/Numbers.h"
 
@@ -154,35 +156,7 @@ QString ScanCellText(const SearchHitRecord& hit, bool showTimes, const RunTimes&
 }
 
 int SummaryColumnToSortKey(int column, bool singleScore) {
-    const int s = singleScore ? 3 : 0;
-    switch (column) {
-        case 1:
-            return kSortFileInformation;
-        case 2:
-            return kSortHitMass;
-        case 4:
-            return kSortPeptide;
-        case 5:
-            return kSortReference;
-        case 7:
-            return kSortCorrelation;
-        case 8:
-            return kSortDeltaCorrelation + s;
-        case 9:
-            return kSortPreliminaryScore + s;
-        case 10:
-            return kSortPreliminaryRank + s;
-        case 11:
-            return kSortIonsRatio + s;
-        case 12:
-            return kSortFurtherReferences;
-        case 13:
-            return kSortProteinMass;
-        case 14:
-            return kSortQuantitationRatio;
-        default:
-            return -1;
-    }
+    return SummaryColumnSortKey(SummaryColumnAt(SummaryLayoutOf(singleScore), column));
 }
 
 }  // namespace zar

@@ -5,6 +5,7 @@
 
 #include "document/ResultsDisplayOptions.h"
 #include "document/SearchResults.h"
+#include "resultviews/SummaryColumns.h"
 
 #include <QString>
 
@@ -64,9 +65,9 @@ QString ScanCellText(const SearchHitRecord& hit, bool showTimes, const RunTimes&
 // Sort key of a title click, -1 for a column that does not sort.
 int SummaryColumnToSortKey(int column, bool singleScore);
 
-// Summary table layouts.
-constexpr int kSummaryFullColumns = 14;
-constexpr int kSummaryScoreOnlyColumns = 11;
+// Summary table layouts: their columns are named in SummaryColumns.h.
+constexpr int kSummaryFullColumns = static_cast<int>(kSummaryFullLayout.size());
+constexpr int kSummaryScoreOnlyColumns = static_cast<int>(kSummaryScoreOnlyLayout.size());
 constexpr int kMinTableRows = 50;
 
 }  // namespace zar

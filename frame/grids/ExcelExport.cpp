@@ -28,9 +28,9 @@
 namespace zar {
 
 QString GridExportValue(const CGXGridSnapshot& grid, int row, int col) {
-    // A number goes out whole; the cell's number format shows it as the table does.
-    if (grid.IsNumber(row, col))
-        return QString::fromStdString(DoubleToText(grid.GetNumber(row, col)));
+    // A number goes out as the table shows it (its format's decimals, in the "C" format): the
+    // sheet holds the value the user read, not digits the screen never showed.
+    if (grid.IsNumber(row, col)) return grid.GetDisplayTextRowCol(row, col);
     return grid.GetValueRowCol(row, col);
 }
 

@@ -56,8 +56,8 @@ constexpr int kExcelExportProgressDelayMs = 500;
 // Maximum number of temporary text files "~ZVB00000.txt" to "~ZVB01000.txt" tried.
 constexpr int kMaxExportTempFiles = 1000;
 
-// A cell as the export writes it: its value (a number whole, in the "C" format), not the text
-// the table shows.
+// A cell as the export writes it: a number as the table shows it (in the "C" format), a text as
+// its value.
 QString GridExportValue(const CGXGridSnapshot& grid, int row, int col);
 QString GridExportValue(const CGXGridWnd& grid, int row, int col);
 

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -54,15 +55,28 @@ void CSelectPeaksDlg::showEvent(QShowEvent* event) {
     }
 }
 
+QPoint SelectPeaksMoveTarget(const QRect& ownerFrame, const QRect& ownerInside, const QRect& frame,
+                             const QRect& inside, const QRect& desktop) {
+    // Until the desktop has framed the dialog its frame is not known and a move places its
+    // inside, the frame then drawn around it: the owner's frame tells what the desktop adds.
+    const bool framed = frame != inside;
+    const QMargins added = framed ? QMargins()
+                                  : QMargins(ownerInside.left() - ownerFrame.left(),
+                                             ownerInside.top() - ownerFrame.top(),
+                                             ownerFrame.right() - ownerInside.right(),
+                                             ownerFrame.bottom() - ownerInside.bottom());
+    const QSize size = frame.size().grownBy(added);
+    const int x = ownerFrame.left() + size.width() / 2;
+    const int y = std::min(desktop.bottom() + 1 - size.height(), ownerFrame.top());
+    return QPoint(x, std::max(desktop.top(), y)) + QPoint(added.left(), added.top());
+}
+
 void CSelectPeaksDlg::place() {
     auto* owner = sheet_ ? qobject_cast<QWidget*>(sheet_->OwnerWindow()) : nullptr;
     QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     if (!owner || !screen) return;
-    const QSize size = frameGeometry().size();
-    const QRect desktop = screen->availableGeometry();
-    const int x = owner->frameGeometry().left() + size.width() / 2;
-    const int y = std::min(desktop.bottom() + 1 - size.height(), owner->frameGeometry().top());
-    move(x, std::max(desktop.top(), y));
+    move(SelectPeaksMoveTarget(owner->frameGeometry(), owner->geometry(), frameGeometry(),
+                               geometry(), screen->availableGeometry()));
 }
 
 }  // namespace zar

@@ -5,13 +5,22 @@
 
 #include "platform/controls/DialogBase.h"
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 
 class QPushButton;
 
 namespace zar {
 
 class CZarmassPropertySheet;
+
+// Where a move puts the Select Peak(s) dialog so that its frame stands half its width right of
+// its owner's frame's left edge, level with the owner's top but inside the desktop. frame and
+// inside are the dialog's; a frame the desktop has not drawn yet (equal to the inside) is taken
+// to add what the owner's adds.
+QPoint SelectPeaksMoveTarget(const QRect& ownerFrame, const QRect& ownerInside, const QRect& frame,
+                             const QRect& inside, const QRect& desktop);
 
 class CSelectPeaksDlg : public CDialogBase {
     Q_OBJECT

@@ -158,12 +158,9 @@ bool CMassRangeSetting::Save() {
         !WriteInt(QString::fromLatin1(kMaxPairs), m_nMaxPairs) ||
         !WriteInt(QString::fromLatin1(kPairsOk), m_nPairsOK))
         return false;
-    if (m_Ranges.empty()) {
-        // An empty list must not bring back the ranges saved before.
-        DeleteValue(QString::fromLatin1(kArraySize));
-        DeleteValue(QString::fromLatin1(kRanges));
-        return true;
-    }
+    // An empty list writes no ranges: the key is the data system's, and ranges another of its
+    // programs stored there stay for it.
+    if (m_Ranges.empty()) return true;
     QStringList texts;
     for (const MassRangeEntry& e : m_Ranges) {
         texts << QCFormat("%g", e.low) << QCFormat("%g", e.high);

@@ -4,6 +4,7 @@
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/core/Numbers.h"
+#include "platform/grid/GridStyle.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/RunNote.h"
@@ -48,8 +49,9 @@ ProteinTableSelection CMassmapView::Select(CSearchResults& set, const ResultsDis
     return SelectMassmapRows(set, o, OpenRunTimes(GetDocument()));
 }
 
-CProteinTableView::Layout CMassmapView::TableLayout(const ResultsDisplayOptions&) const {
-    return {{{"Scan(s)", 140, false, -1},
+CProteinTableView::Layout CMassmapView::TableLayout(const ResultsDisplayOptions& o) const {
+    // A single scan or time is a number (a range is a text): times with two decimals.
+    return {{{"Scan(s)", 140, false, o.showTimes != 0 ? 2 : -1},
              {"m/z", 90, true, 3},
              {"Charge", 90, true, -1},
              {"Sequence", 250, false, -1},
@@ -77,8 +79,18 @@ void CMassmapView::WriteMatchRow(int r, const CConsensusRow& match,
         // Times of the open run only for hits of that run.
         const RunTimes times = OpenRunTimes(GetDocument());
         const bool showTimes = o.showTimes != 0 && hit && times.Covers(hit->fileInformation);
-        grid.SetValueRange(
-            r, 1, ScanRangeText(match.firstScan, match.lastScan, showTimes, times.scanToTime));
+        if (match.firstScan != match.lastScan) {
+            grid.SetValueRange(
+                r, 1, ScanRangeText(match.firstScan, match.lastScan, showTimes, times.scanToTime));
+        } else if (showTimes) {
+            grid.SetValueRange(r, 1, times.scanToTime ? times.scanToTime(match.firstScan) : 0.0);
+        } else {
+            grid.SetValueRange(r, 1, static_cast<double>(match.firstScan));
+            // A hit of another run keeps its scan under the Time(s) title, as a whole number.
+            if (o.showTimes != 0)
+                grid.SetStyleRange(CGXRange::cell(r, 1),
+                                   CGXStyle().setFormat(GridNumberFormat::General, 0));
+        }
     } else {
         grid.SetValueRange(r, 1, hit ? hit->fileInformation : QString());
     }

@@ -4,8 +4,11 @@
 #include "document/ZarMessages.h"
 #include "frame/grids/GridServices.h"
 #include "platform/messages/Messages.h"
+#include "resultviews/SummaryColumns.h"
 #include "resultviews/views/BlastLookup.h"
 #include "resultviews/views/ResultGridCells.h"
+
+#include <optional>
 
 namespace zar {
 
@@ -17,56 +20,38 @@ bool CSummaryGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     }
     const HitNumber hit = owner_->GetRowHit(row);
     if (!hit.isValid()) return false;
-    const bool full = GetColCount() == kFullLayoutColumns;
+    const SummaryLayout layout = SummaryLayoutOfColumnCount(GetColCount());
+    const SummaryColumn column = SummaryColumnAt(layout, col);
     const QString cell = GetValueRowCol(row, col);
     SelectedResult r = ResultForCell(ResultKind::Sorvex, ResultsViewType::None, hit, row, col);
     int number = 0;
-    switch (col) {
-        case 1:
-            r.viewType = ResultsViewType::SearchInfo;
-            break;
-        case 2:
-            r.viewType = ResultsViewType::ShowOut;
-            break;
-        case 4:
+    switch (column) {
+        case SummaryColumn::Sequence:
             BlastPeptide(ExtractPeptideSequence(owner_->GetHitSequence(hit)));
             return true;
-        case 5:
+        case SummaryColumn::Reference:
             if (cell.isEmpty()) return true;
-            r.viewType = ResultsViewType::Retrieve;
             r.reference = cell;
             break;
-        case 8:
-            if (full) return false;
-            r.viewType = ResultsViewType::DisplayIons;
-            r.peptide = GetValueRowCol(row, 4);
+        case SummaryColumn::Ions:
+            // The score-only layout hands the page the peptide its row shows.
+            if (layout == SummaryLayout::ScoreOnly)
+                r.peptide =
+                    GetValueRowCol(row, SummaryColumnNumber(layout, SummaryColumn::Sequence));
             break;
-        case 9:
-            if (full) return false;
-            if (!PositiveCellNumber(*this, row, 9, number)) return true;
-            r.viewType = ResultsViewType::Blast;
+        case SummaryColumn::Count:
+            if (!PositiveCellNumber(*this, row, col, number)) return true;
             r.furtherReferences = number;
             break;
-        case 11:
-            if (full) {
-                r.viewType = ResultsViewType::DisplayIons;
-            } else {
-                if (cell.isEmpty()) return true;
-                r.viewType = ResultsViewType::Xpress;
-            }
-            break;
-        case 12:
-            if (!PositiveCellNumber(*this, row, 12, number)) return true;
-            r.viewType = ResultsViewType::Blast;
-            r.furtherReferences = number;
-            break;
-        case 14:
+        case SummaryColumn::Xpress:
             if (cell.isEmpty()) return true;
-            r.viewType = ResultsViewType::Xpress;
             break;
         default:
-            return false;
+            break;
     }
+    const std::optional<ResultsViewType> view = SummaryColumnView(column);
+    if (!view) return false;
+    r.viewType = *view;
     if (r.peptide.isEmpty()) r.peptide = owner_->GetHitSequence(hit);
     RequestResultsWindow(r);
     return true;

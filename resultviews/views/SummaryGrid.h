@@ -19,7 +19,6 @@ class CSummaryGridOwner {
 class CSummaryGrid : public COwnedGrid<CSummaryGridOwner> {
   public:
     using COwnedGrid::COwnedGrid;
-    static constexpr int kFullLayoutColumns = 14;
     int PressedRow() const { return pressedRow_; }
     int PressedCol() const { return pressedCol_; }
 

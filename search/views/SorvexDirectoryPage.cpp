@@ -93,10 +93,14 @@ bool CSorvexDirectoryPage::CheckFolders() {
         const QString folder = PortablePath(folders_[i]);
         if (folder.isEmpty() || QFileInfo(folder).isDir()) continue;
         const QString name = FieldName(edits_[i]);
+        // A folder that is not there now may be one later (a share not mounted yet): No keeps
+        // it as typed.
         const int answer = ZarMessageBox(
-            QStringLiteral("%1: the folder\n\n%2\n\ndoes not exist. Do you want to create it?")
+            QStringLiteral("%1: the folder\n\n%2\n\ndoes not exist. Do you want to create it?\n\n"
+                           "No keeps it as typed; Cancel goes back to it.")
                 .arg(name, folder),
-            MB_YESNO | MB_ICONQUESTION);
+            MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDNO) continue;
         if (answer == IDYES && QDir().mkpath(folder)) continue;
         if (answer == IDYES)
             ZarMessageBox(QStringLiteral("%1: unable to create the folder\n\n%2").arg(name, folder),

@@ -34,8 +34,9 @@ class CSorvexDirectoryPage : public CPropertyPageBase {
 
     // Writes the four folders to the settings, after taking them from the edits.
     void SaveSettings();
-    // Says of each folder that does not exist, offering to make it; false (that folder's field
-    // shown and focused) when one is left missing or cannot be made.
+    // Says of each folder that does not exist, offering to make it or to keep it as typed; false
+    // (that folder's field shown and focused) when the user goes back to one or it cannot be
+    // made.
     bool CheckFolders();
 
     void OnBrowseSorvexResults() { browse(kSorvexResults); }

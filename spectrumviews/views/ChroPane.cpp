@@ -144,9 +144,18 @@ PlotRange CChroPane::ShownTimeRange(const CVXChroDisplay& d, const PlotRange& xF
     return d.xZoomed ? PlotRange{d.xStart, d.xEnd} : xFull;
 }
 
+PlotRange CChroPane::DrawnTimeRange(const PlotRange& shown) {
+    if (shown.span() > 0.0) return shown;
+    // A trace of one scan spans no time: it is shown with half a minute about it, but from no
+    // time before the run's start.
+    constexpr double kHalfMinute = 0.5;
+    const double low = shown.low - kHalfMinute;
+    return {shown.low >= 0.0 ? std::max(0.0, low) : low, shown.high + kHalfMinute};
+}
+
 void CChroPane::ApplyTraceXLimits(CChro& c, const CVXChroDisplay& d, const PlotRange& xFull) {
-    const PlotRange shown = ShownTimeRange(d, xFull);
-    c.Call(&IChro::SetXAxisLimits, shown.low, shown.high);
+    const PlotRange drawn = DrawnTimeRange(ShownTimeRange(d, xFull));
+    c.Call(&IChro::SetXAxisLimits, drawn.low, drawn.high);
 }
 
 void CChroPane::ApplyTraceYLimits(CChro& c, const CVXChro& chro, const CVXChroDisplay& d) {

@@ -45,6 +45,10 @@ class CChroPane : public CPaneBase {
     // Scaling) may run on a trace shown with this display record; false for other ids.
     static bool IsTraceZoomEnabled(int id, const CVXChroDisplay& display);
 
+    // The time range a control draws for a shown one: a range of no span (a run of one scan)
+    // gets half a minute either side, never reaching before time 0.
+    static PlotRange DrawnTimeRange(const PlotRange& shown);
+
     // The time scroll bar's steps: a line moves to the previous or next tenth, a page by the
     // shown width; the thumb dragged shows from its position, released it only stays there.
     void OnTimeScroll(ScrollStep step, int position);

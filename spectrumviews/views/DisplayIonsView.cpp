@@ -47,6 +47,10 @@ namespace {
 // The worker's result, posted to the page's own receiver.
 constexpr unsigned kMsgIonsReady = WM_USER + 0x300;
 
+// The two statics before any hit's values fill them.
+constexpr char kPrecursorLabel[] = "Precursor mass: ";
+constexpr char kMassTypeLabel[] = "Mass type: ";
+
 // The hit's spectrum file: its ".out" name with ".dta".
 QString DtaFileName(const SearchHitRecord& hit) {
     QString name = hit.path.isEmpty() ? hit.fileInformation.trimmed() : FileNameOf(hit.path);
@@ -72,8 +76,8 @@ CDisplayIonsView::CDisplayIonsView(CResultsFormHost* owner, QWidget* parent)
       CPlotPane(this, "Display ions"),
       charge_(new QComboBox(this)),
       dtaFile_(new QLabel(QStringLiteral("Dta file:"), this)),
-      precursorLabel_(new QLabel(QStringLiteral("Precursor mass: "), this)),
-      massTypeLabel_(new QLabel(QStringLiteral("Mass type: "), this)),
+      precursorLabel_(new QLabel(QString::fromLatin1(kPrecursorLabel), this)),
+      massTypeLabel_(new QLabel(QString::fromLatin1(kMassTypeLabel), this)),
       grid_(new CDisplayIonsGrid(this)),
       segments_(new CSegmentCtrl(this)),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)),
@@ -281,6 +285,14 @@ void CDisplayIonsView::takeResult(DisplayIonsResult result) {
         massTypeLabel_->setText(result.ions.massTypeText);
         precursor_ = static_cast<double>(static_cast<long long>(result.ions.precursor));
         massList_ = t.cumulative;
+    } else {
+        // Nothing of the hit shown before stays beside a file that was refused.
+        precursorLabel_->setText(QString::fromLatin1(kPrecursorLabel));
+        massTypeLabel_->setText(QString::fromLatin1(kMassTypeLabel));
+        precursor_ = 0.0;
+        massList_.clear();
+        segments_->SetSegmentCount(0);
+        segments_->update();
     }
 
     // Scans and charge from the file name: "base.first.last.charge".

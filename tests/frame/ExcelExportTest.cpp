@@ -111,7 +111,7 @@ TEST(ExcelExport, LinesHoldEveryColumnAndEveryValue) {
     EXPECT_EQ(GridExportLines(grid), (std::vector<QStringList>{
                                          {"Scan", "Peptide", "Reference", "Sequence"},
                                          {"100", "100", "ALBU BOVIN", "MKWCTFISLL"},
-                                         {"1234.5678", "50%", "", ""},
+                                         {"1234.57", "50%", "", ""},
                                          {"", "", "", ""},
                                      }))
         << "a value that repeats the one on its left is data; rich text goes out as its letters";
@@ -201,7 +201,7 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
         EXPECT_TRUE(strings.contains(text)) << text;
     EXPECT_TRUE(strings.contains("Sequence"));
     EXPECT_TRUE(strings.contains("MKWCTFISLL")) << "the residues of rich-text cells";
-    EXPECT_TRUE(sheet.contains("<v>1234.5678</v>")) << "numbers are stored whole, as numbers";
+    EXPECT_TRUE(sheet.contains("<v>1234.57</v>")) << "numbers are stored as the table shows them";
     EXPECT_TRUE(zipEntry(out, "xl/styles.xml").contains("formatCode=\"0.00\""))
         << "shown with the column's two decimals";
     EXPECT_TRUE(zipEntry(out, "xl/workbook.xml").contains("<sheet name=\"sample1\""))
@@ -229,18 +229,33 @@ TEST(ExcelExport, WithoutASpreadsheetProgramTheUserLearnsWhereTheWorkbookIs) {
     EXPECT_TRUE(boxes.texts()[0].contains(out)) << boxes.texts()[0].toStdString();
 }
 
-TEST(ExcelExport, CellsGoOutAsTheirValues) {
-    CGXGridWnd grid;
-    grid.SetColCount(3);
-    grid.SetRowCount(1);
-    grid.SetValueRange(1, 1, 874.41712345678);
-    grid.SetValueRange(1, 2, 2.0);
-    grid.SetValueRange(1, 3, QStringLiteral("10/12"));
-    grid.SetStyleRange(CGXRange::cols(1, 2), CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
-    EXPECT_EQ(grid.GetDisplayTextRowCol(1, 1), QStringLiteral("874.417"));
-    EXPECT_EQ(GridExportValue(grid, 1, 1), QStringLiteral("874.41712345678"));
-    EXPECT_EQ(GridExportValue(grid, 1, 2), QStringLiteral("2"));
-    EXPECT_EQ(GridExportValue(grid, 1, 3), QStringLiteral("10/12"));
+// A number goes out as the table shows it, in the "C" format: the sheet holds the value the user
+// read, never digits the screen did not show (nor the 16 of 17 that a workbook keeps of them).
+TEST(ExcelExport, CellsGoOutAsTheTableShowsThem) {
+    const struct Case {
+        double value;
+        CGXStyle style;
+        const char* shown;
+    } cases[] = {
+        {874.41712345678, CGXStyle().setFormat(GridNumberFormat::Fixed, 3), "874.417"},
+        {160975.26732445005, CGXStyle().setFormat(GridNumberFormat::Fixed, 3), "160975.267"},
+        {26.25, CGXStyle().setFormat(GridNumberFormat::Fixed, 1), "26.2"},
+        {2.0, CGXStyle().setFormat(GridNumberFormat::Fixed, 0), "2"},
+        {0.1 + 0.2, CGXStyle().setFormat(GridNumberFormat::General, 0), "0.3"},
+        {163.0, CGXStyle(), "163"},
+        {123456.789, CGXStyle().setFormat(GridNumberFormat::Scientific, 2), "1.23e+05"},
+    };
+    for (const Case& c : cases) {
+        CGXGridWnd grid;
+        grid.SetColCount(2);
+        grid.SetRowCount(1);
+        grid.SetValueRange(1, 1, c.value);
+        grid.SetStyleRange(CGXRange::cell(1, 1), c.style);
+        grid.SetValueRange(1, 2, QStringLiteral("10/12"));
+        EXPECT_EQ(GridExportValue(grid, 1, 1), QString::fromLatin1(c.shown)) << c.shown;
+        EXPECT_EQ(GridExportValue(grid, 1, 1), grid.GetDisplayTextRowCol(1, 1)) << c.shown;
+        EXPECT_EQ(GridExportValue(grid, 1, 2), QStringLiteral("10/12"));
+    }
 }
 
 TEST(ExcelExport, SecondExportGetsANewNameAndKeepsTheFirst) {
@@ -597,12 +612,12 @@ TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
     const QByteArray styles = zipEntry(out, "xl/styles.xml");
     // Rows 1-2 of the sheet are its title; the table starts on row 3.
     EXPECT_EQ(NumberCells(sheet), (std::vector<std::pair<QString, QString>>{
-                                      {"B5", "874.41712345"},
-                                      {"C5", "26.25"},
+                                      {"B5", "874.417"},
+                                      {"C5", "26.2"},
                                       {"B6", "1234.5"},
                                       {"C6", "3"},
                                   }))
-        << "the numbers, whole, and no title";
+        << "the numbers as the table shows them, and no title";
     EXPECT_TRUE(styles.contains("formatCode=\"0.000\"")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("formatCode=\"0.0\"")) << styles.toStdString();
     EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("<t>20</t>"))

@@ -117,7 +117,9 @@ TEST_F(RegSettingTest, MassRangeSettingDefaultsSaveAndLoad) {
                                   QStringLiteral("524.3"), QStringLiteral("524.3")}));
 }
 
-TEST_F(RegSettingTest, SavingAnEmptyListClearsTheOldRanges) {
+// An empty list writes the six scalar values only: ranges stored before (by any program of the
+// data system) stay and come back at the next load.
+TEST_F(RegSettingTest, SavingAnEmptyListKeepsTheStoredRanges) {
     CRegSetting parent(RegRoot::CurrentUser, QStringLiteral("Ranges"), true);
     {
         CMassRangeSetting w(parent, QStringLiteral("List"), true);
@@ -127,9 +129,13 @@ TEST_F(RegSettingTest, SavingAnEmptyListClearsTheOldRanges) {
         CMassRangeSetting w(parent, QStringLiteral("List"), true);
         ASSERT_EQ(w.m_Ranges.size(), 1u);
         w.m_Ranges.clear();
+        w.m_nPrecision = 5;
     }
     CMassRangeSetting r(parent, QStringLiteral("List"), false);
-    EXPECT_TRUE(r.m_Ranges.empty());
+    EXPECT_EQ(r.m_nPrecision, 5) << "the scalars are written";
+    ASSERT_EQ(r.m_Ranges.size(), 1u);
+    EXPECT_EQ(r.m_Ranges[0].low, 1);
+    EXPECT_EQ(r.m_Ranges[0].high, 2);
 }
 
 TEST_F(RegSettingTest, RangesThatDisagreeWithArraySizeLoadTheSmaller) {

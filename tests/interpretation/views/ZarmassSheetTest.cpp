@@ -9,6 +9,7 @@
 #include "frame/ViewFactory.h"
 #include "interpretation/ZarmassDeconvolution.h"
 #include "interpretation/views/RegisterZarmassViews.h"
+#include "interpretation/views/SelectPeaksDlg.h"
 #include "interpretation/views/ZarmassCalcGrid.h"
 #include "interpretation/views/ZarmassCalcPage.h"
 #include "interpretation/views/ZarmassDeconvolutionPage.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,58 @@ TEST(ZarmassPages, AnUnreadableScanIsSaidAndNothingIsCalculated) {
     EXPECT_TRUE(trap.caught().empty());
     EXPECT_FALSE(sheet.DeconvolutionPage()->IsTransformRunning());
     EXPECT_TRUE(doc.GetZarmassDeconvolution()->GetIdentifiedPeaks().empty());
+}
+
+// Where the Select Peak(s) dialog is moved to: its frame level with the owner's frame (inside
+// the desktop) and half its width right of the owner's left edge. A dialog the desktop has not
+// framed yet is moved by its inside, the frame the owner has above and left of it.
+TEST(ZarmassPages, SelectPeaksFrameStandsLevelWithItsOwner) {
+    const QRect ownerFrame(119, 140, 802, 621), ownerInside(120, 160, 800, 600);
+    const QRect desktop(0, 0, 1600, 1000);
+    const QRect framed(0, 0, 285, 87), inside(1, 20, 283, 66), unframed(0, 0, 283, 66);
+    const struct Case {
+        const char* what;
+        QRect ownerFrame, ownerInside, frame, inside;
+        QPoint moveTo;
+    } cases[] = {
+        {"framed", ownerFrame, ownerInside, framed, inside, {119 + 142, 140}},
+        {"not framed yet", ownerFrame, ownerInside, unframed, unframed, {119 + 142 + 1, 140 + 20}},
+        {"owner near the bottom",
+         ownerFrame.translated(0, 830),
+         ownerInside.translated(0, 830),
+         unframed,
+         unframed,
+         {119 + 142 + 1, 1000 - 87 + 20}},
+        {"owner above the desktop",
+         ownerFrame.translated(0, -400),
+         ownerInside.translated(0, -400),
+         framed,
+         inside,
+         {119 + 142, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectPeaksMoveTarget(c.ownerFrame, c.ownerInside, c.frame, c.inside, desktop),
+                  c.moveTo)
+            << c.what;
+}
+
+// On the screen: the dialog's frame stands level with its owner's.
+TEST(ZarmassPages, SelectPeaksOpensLevelWithItsOwner) {
+    CZarDoc doc;
+    QWidget owner;
+    owner.setGeometry(120, 160, 800, 600);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    CZarmassPropertySheet sheet(CZarmassPropertySheet::kCaptionId, &owner, 0);
+    sheet.Create();
+    CSelectPeaksDlg dialog(&sheet);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect ownerFrame = owner.frameGeometry();
+    const QRect frame = dialog.frameGeometry();
+    ASSERT_NE(ownerFrame, owner.geometry()) << "the desktop draws frames";
+    EXPECT_EQ(frame.top(), ownerFrame.top());
+    EXPECT_EQ(frame.left(), ownerFrame.left() + frame.width() / 2);
 }
 
 TEST(ZarmassSheet, ClosingReleasesItAndTheCommandMakesANewOne) {

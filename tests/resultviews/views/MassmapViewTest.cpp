@@ -3,6 +3,7 @@
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/grid/GridSnapshot.h"
 #include "platform/gui/FolderPicker.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/ProteinTableFilter.h"
@@ -24,6 +25,8 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace zar;
 using rvtest::Program;
@@ -126,11 +129,49 @@ TEST(MassmapViewTest, LoadShowsTheLayoutWithProteinAndMatchRows) {
     p.doc->MassmapOptions().showTimes = 1;
     p.Refill();
     EXPECT_EQ(grid.GetValueRowCol(1, 1), "Time(s)");
-    EXPECT_EQ(grid.GetValueRowCol(3, 1),
+    EXPECT_EQ(grid.GetDisplayTextRowCol(3, 1),
               QString::asprintf("%.2f", p.doc->ScanToRetentionTime(match.firstScan)));
     p.frame->show();
     QTest::qWait(50);
     p.frame->grab().toImage().save("/tmp/i24-massmap-layout.png");
+}
+
+// The table's export holds what the table shows: a match's single scan, or its time, as a
+// number, and every number with the digits the screen shows.
+TEST(MassmapViewTest, TheExportHoldsWhatTheTableShows) {
+    MassmapProgram p;
+    ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
+    const std::vector<rvtest::ShownProtein> table = p.Table();
+    ASSERT_FALSE(table.empty());
+    CConsensusRow& match =
+        p.MassmapSet().GetProteins()[static_cast<size_t>(table[0].protein)]->rowsByRank[0][0];
+    ASSERT_EQ(match.firstScan, match.lastScan);
+    match.hitMass = 160975.26732445005;
+    const struct Case {
+        int showTimes;
+        QString scanCell;
+        int scanDecimals;
+    } cases[] = {
+        {0, QString::number(match.firstScan), -1},
+        {1, QString::asprintf("%.2f", p.doc->ScanToRetentionTime(match.firstScan)), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.showTimes);
+        p.doc->MassmapOptions().showTimes = c.showTimes;
+        p.Refill();
+        ConsensusRowEntry entry;
+        ASSERT_TRUE(p.Massmap()->GetRowInfo(3, entry));
+        ASSERT_EQ(entry.hit, match.hitNumber);
+        const std::shared_ptr<const CGXGridSnapshot> cells = p.Grid().GetModel()->TakeSnapshot();
+        const std::vector<QStringList> lines = GridExportLines(*cells);
+        ASSERT_GT(lines.size(), 3u);
+        EXPECT_EQ(lines[3][0], c.scanCell);
+        EXPECT_EQ(lines[3][1], "160975.267");
+        const ExcelCellFormat scan = GridExportCellFormat(*cells, 3, 1, 2);
+        EXPECT_EQ(scan.kind, ExcelCellFormat::Kind::Number);
+        EXPECT_EQ(scan.decimals, c.scanDecimals);
+        EXPECT_EQ(GridExportCellFormat(*cells, 3, 2, 2).decimals, 3);
+    }
 }
 
 TEST(MassmapViewTest, ThePrintedTableKeepsItsMergesAndItsTitlesOnEveryPage) {

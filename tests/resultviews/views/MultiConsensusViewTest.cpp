@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 using namespace zar;
 using rvtest::Program;
@@ -326,6 +327,35 @@ TEST(MultiConsensusViewTest, TitleClicksChooseTheKeyOfEitherLayout) {
             << r;
     p.Multi()->SortByColumn(1, 3);  // Charge: no sort
     EXPECT_EQ(p.doc->MultiConsensusOptions().sortKey, kSortPreliminaryScore);
+}
+
+// A search that removes the files of a folder the table combines closes the table and lets its
+// hits go, whichever kind of search it was; a search into another folder leaves it.
+TEST(MultiConsensusViewTest, ASearchIntoOneOfItsFoldersClosesTheTable) {
+    const QString first = rvtest::Demo().folder + "/results";
+    const QString other = rvtest::Demo().folder + "/elsewhere";
+    const struct Case {
+        ResultKind search;
+        QString folder;
+        bool closes;
+    } cases[] = {
+        {ResultKind::Sorvex, other, false},
+        {ResultKind::Sorvex, first + "/", true},
+        {ResultKind::Massmap, first, true},
+        {ResultKind::MultiConsensus, first, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + " " + std::to_string(ToInt(c.search)));
+        MultiProgram p;
+        ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
+        ASSERT_NE(p.Multi(), nullptr);
+        const int hits = p.MultiSet().GetHitCount();
+        ASSERT_GT(hits, 0);
+        p.frame->ResultsRemoved(c.search, c.folder);
+        EXPECT_EQ(p.Multi() == nullptr, c.closes);
+        EXPECT_EQ(p.frame->CurrentViewType() == ViewType::MultiConsensus, !c.closes);
+        EXPECT_EQ(p.MultiSet().GetHitCount(), c.closes ? 0 : hits);
+    }
 }
 
 TEST(MultiConsensusViewTest, ExportAndContextMenuNeedLoadedResults) {

@@ -7,6 +7,7 @@
 #include "resultviews/views/ResultsStatusDlg.h"
 
 #include "platform/grid/GridSnapshot.h"
+#include "platform/grid/GridWnd.h"
 #include "platform/gui/GuiMessageBox.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
@@ -377,17 +379,20 @@ TEST(ResultsStatusDlgTest, AnIncompleteSetSaysWhyAndHowManyFilesItHolds) {
     EXPECT_TRUE(note.contains(p.Set().IncompleteReason())) << note.toStdString();
     EXPECT_FALSE(p.Set().IncompleteReason().isEmpty());
     EXPECT_TRUE(note.contains("3 of 7 files")) << note.toStdString();
-    EXPECT_EQ(GridCaveat(*p.Summary()->Grid()), QStringLiteral("incomplete: 3 of 7 files"));
-
-    // The printout's header says it (the export's title row takes the same caveat).
-    zartest::TextRecordingPage page(697, 1024);
-    {
-        QPainter painter(&page);
-        p.Summary()->Grid()->PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0,
-                                        [&page] { page.NextPage(); });
+    // Both tables of the set, the summary and its protein table, carry it into their
+    // printouts' headers and their exports' title rows.
+    for (CGXGridWnd* table :
+         std::initializer_list<CGXGridWnd*>{p.Summary()->Grid(), p.Consensus()->Grid()}) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        EXPECT_EQ(GridCaveat(*table), QStringLiteral("incomplete: 3 of 7 files"));
+        zartest::TextRecordingPage page(697, 1024);
+        {
+            QPainter painter(&page);
+            table->PaintPages(painter, QRectF(0, 0, 697, 1024), 96.0, [&page] { page.NextPage(); });
+        }
+        EXPECT_NE(page.Find(QStringLiteral("Incomplete: 3 of 7 files")), nullptr)
+            << page.AllTexts().join(" | ").toStdString();
     }
-    EXPECT_NE(page.Find(QStringLiteral("Incomplete: 3 of 7 files")), nullptr)
-        << page.AllTexts().join(" | ").toStdString();
 
     // Read whole again: nothing is said.
     QFile::remove(bad);
@@ -395,6 +400,7 @@ TEST(ResultsStatusDlgTest, AnIncompleteSetSaysWhyAndHowManyFilesItHolds) {
     ASSERT_TRUE(p.Load());
     EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), QString());
     EXPECT_EQ(GridCaveat(*p.Summary()->Grid()), QString());
+    EXPECT_EQ(GridCaveat(*p.Consensus()->Grid()), QString());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "resultviews/views/SelectResultsGrid.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -95,6 +96,30 @@ TEST(SelectResultsDlgTest, OkListsTheFoldersOnceInRowOrder) {
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(Listed(set), (QStringList{"/data/run1", "/data/RUN1", "/data/run3"}));
+}
+
+// Enter on a cell starts typing a folder there, and Enter ends the typing: the list's keys never
+// close the dialog on a list not yet written. OK takes the folder typed.
+TEST(SelectResultsDlgTest, EnterBeforeTypingStartsTyping) {
+    Program p;
+    CSelectResultsDlg dialog(p.frame.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    CSelectResultsGrid& grid = *dialog.Grid();
+    grid.setFocus();
+    grid.setCurrentIndex(grid.GetModel()->index(0, 0));
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    auto* editor = grid.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "the cell is being typed in";
+    QTest::keyClicks(editor, QStringLiteral("/data/run1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(rvtest::WaitFor([&] { return grid.GetValueRowCol(1, 1) == "/data/run1"; }));
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Listed(p.MultiSet()), QStringList{"/data/run1"});
 }
 
 TEST(SelectResultsDlgTest, WithoutADocumentOkKeepsTheDialogOpen) {

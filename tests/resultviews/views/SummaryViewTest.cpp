@@ -3,6 +3,7 @@
 #include "document/ZarMessages.h"
 #include "frame/grids/ExcelExport.h"
 #include "platform/rawfile/RunFileWriter.h"
+#include "resultviews/SummaryColumns.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/ResultsWindow.h"
 #include "resultviews/views/ShowOutView.h"
@@ -16,6 +17,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 
 using namespace zar;
@@ -416,6 +419,66 @@ TEST(SummaryViewTest, ClickAfterSortOpensTheRightResult) {
     EXPECT_EQ(window->StoredResult().row, before);
 }
 
+// The summary's columns mean the same to the table and to the main window, in both layouts: the
+// titles shown are the columns the map names, and after a click on any cell the Results Window
+// command opens the page that the click opened (select ions for a column that opens none).
+TEST(SummaryViewTest, TheResultsWindowCommandOpensThePageOfTheColumnClicked) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    zartest::ShellOpenCapture desktop;  // the Sequence cell's BLAST look-up
+    // Every cell of the row opens what its column opens: a ratio, and further references.
+    for (int i = 0; i < p.Set().GetHitCount(); ++i) p.Set().GetHit(i)->quantitationRatio = -1.5;
+    const std::map<SummaryColumn, QString> titles = {{SummaryColumn::Scans, "Scan(s)"},
+                                                     {SummaryColumn::MassToCharge, "m/z"},
+                                                     {SummaryColumn::Charge, "Charge"},
+                                                     {SummaryColumn::Sequence, "Sequence"},
+                                                     {SummaryColumn::Reference, "Reference"},
+                                                     {SummaryColumn::Database, "Database"},
+                                                     {SummaryColumn::XCorr, "XCorr"},
+                                                     {SummaryColumn::DeltaCn, "Delta Cn"},
+                                                     {SummaryColumn::Sp, "Sp"},
+                                                     {SummaryColumn::RSp, "RSp"},
+                                                     {SummaryColumn::Score, "Score"},
+                                                     {SummaryColumn::Ions, "Ions"},
+                                                     {SummaryColumn::Count, "Count"},
+                                                     {SummaryColumn::ProteinMass, "MW"},
+                                                     {SummaryColumn::Xpress, "XPRESS"}};
+    p.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
+    for (const bool scoreOnly : {false, true}) {
+        p.doc->SummaryOptions().singleScore = scoreOnly ? 1 : 0;
+        p.Refill();
+        const SummaryLayout layout = SummaryLayoutOf(scoreOnly);
+        CSummaryGrid& grid = *p.Summary()->Grid();
+        ASSERT_EQ(grid.GetColCount(), static_cast<int>(SummaryLayoutColumns(layout).size()));
+        const int row = 4;  // file order: the hit with two further references
+        for (int col = 1; col <= grid.GetColCount(); ++col) {
+            SCOPED_TRACE(QStringLiteral("%1 layout, column %2")
+                             .arg(scoreOnly ? "score-only" : "full")
+                             .arg(col)
+                             .toStdString());
+            const SummaryColumn column = SummaryColumnAt(layout, col);
+            EXPECT_EQ(grid.GetValueRowCol(0, col), titles.at(column));
+            const QModelIndex cell = grid.GetModel()->index(row - 1, col - 1);
+            grid.scrollTo(cell);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+            ASSERT_TRUE(rvtest::WaitFor([&] { return p.frame->SummaryCellColumn() == col; },
+                                        zartest::kWorkWaitMs));
+            const std::optional<ResultsViewType> opened = SummaryColumnView(column);
+            if (opened) {
+                ASSERT_NE(GetResultsWindow(), nullptr);
+                EXPECT_EQ(GetResultsWindow()->StoredResult().viewType, *opened);
+                EXPECT_EQ(GetResultsWindow()->StoredResult().column, col);
+            }
+            EXPECT_EQ(p.frame->ResultsWindowRequest().viewType,
+                      opened.value_or(ResultsViewType::SelectIons));
+        }
+    }
+    // The score-only table's XPRESS ratio opens the XPRESS page from the command too.
+    EXPECT_EQ(p.frame->SummaryCellColumn(), 11);
+    EXPECT_EQ(p.frame->ResultsWindowRequest().viewType, ResultsViewType::Xpress);
+}
+
 TEST(SummaryViewTest, XpressTextIsTheSameAfterFillAndRefresh) {
     Program p;
     ASSERT_TRUE(p.Load());
@@ -456,7 +519,7 @@ TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {
     EXPECT_GT(QFileInfo(summaryPath).size(), 0);
     EXPECT_GT(QFileInfo(consensusPath).size(), 0);
     EXPECT_TRUE(summaryPath.startsWith(home.path()));
-    // Both workbooks open in the desktop's spreadsheet program; the mass is there whole.
+    // Both workbooks open in the desktop's spreadsheet program; the mass is there as shown.
     ASSERT_EQ(desktop.urls().size(), 2u);
     EXPECT_EQ(desktop.urls()[0], QUrl::fromLocalFile(summaryPath));
     EXPECT_EQ(desktop.urls()[1], QUrl::fromLocalFile(consensusPath));
@@ -467,7 +530,7 @@ TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {
             row = r;
     ASSERT_GT(row, 0);
     EXPECT_EQ(grid.GetDisplayTextRowCol(row, 2), QStringLiteral("1234.568"));
-    EXPECT_EQ(GridExportValue(grid, row, 2), QStringLiteral("1234.56789"));
+    EXPECT_EQ(GridExportValue(grid, row, 2), QStringLiteral("1234.568"));
 }
 
 TEST(SummaryViewTest, ThePrintedSummaryCarriesItsHitNumbers) {

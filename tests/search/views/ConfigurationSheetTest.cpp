@@ -374,15 +374,18 @@ TEST_F(ConfigurationTest, EverySaveThatFailsIsToldAndKeepsTheSheetOpen) {
 }
 
 // A folder that does not exist is said at OK with the offer to make it: Yes makes it and the
-// folders are saved; No keeps the sheet open on that folder, nothing saved.
+// folders are saved; No saves it as typed, not made (a share mounted later); Cancel keeps the
+// sheet open on that folder, nothing saved.
 TEST_F(ConfigurationTest, OkOffersToMakeAFolderThatDoesNotExist) {
     const QString missing = folder("made/at/ok");
     struct Case {
         int answer;
         bool accepted;
-    } cases[] = {{IDNO, false}, {IDYES, true}};
+        bool made;
+    } cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
     for (const Case& c : cases) {
         boxes_.clear();
+        SetPeptideResultsDirectory(oldSorvex());
         CSettingsPropertySheet sheet(QStringLiteral("Configuration Settings"), nullptr, 0);
         QWidget* focus = nullptr;
         int tab = -1;
@@ -397,9 +400,10 @@ TEST_F(ConfigurationTest, OkOffersToMakeAFolderThatDoesNotExist) {
         });
         ASSERT_EQ(boxes_.texts().size(), 1) << c.answer;
         EXPECT_EQ(boxes_.texts()[0], "Peptide Mapping Results: the folder\n\n" + missing +
-                                         "\n\ndoes not exist. Do you want to create it?");
+                                         "\n\ndoes not exist. Do you want to create it?\n\n"
+                                         "No keeps it as typed; Cancel goes back to it.");
         EXPECT_EQ(result == QDialog::Accepted, c.accepted) << c.answer;
-        EXPECT_EQ(QFileInfo(missing).isDir(), c.accepted) << c.answer;
+        EXPECT_EQ(QFileInfo(missing).isDir(), c.made) << c.answer;
         EXPECT_EQ(GetPeptideResultsDirectory() == missing, c.accepted) << c.answer;
         if (!c.accepted) {
             EXPECT_EQ(tab, 0);

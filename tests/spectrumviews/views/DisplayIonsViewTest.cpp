@@ -190,6 +190,32 @@ TEST_F(DisplayIonsViewTest, EmptySpectrumHasNothingToScroll) {
     EXPECT_EQ(view_->DisplayOptions().xZoomed, 0);
 }
 
+// A ".dta" the ion calculation refuses leaves nothing of the hit shown before: the precursor and
+// mass type, the ions and the residue segments go, and the user is told why.
+TEST_F(DisplayIonsViewTest, ARefusedFileLeavesNothingOfTheHitBefore) {
+    open();
+    ASSERT_TRUE(view_->PrecursorText().startsWith(QStringLiteral("Precursor mass:  ")));
+    ASSERT_FALSE(view_->MassTypeText().endsWith(QStringLiteral(": ")));
+    ASSERT_GT(view_->SegmentControl()->SegmentCount(), 0);
+    // The same peaks under a precursor the calculation does not take.
+    QFile dta(dir_.path() + QStringLiteral("/run.0101.0101.2.dta"));
+    ASSERT_TRUE(dta.open(QIODevice::ReadWrite));
+    QByteArray text = dta.readAll();
+    text = "9000.0 2" + text.mid(text.indexOf('\n'));
+    ASSERT_TRUE(dta.resize(0));
+    ASSERT_EQ(dta.write(text), text.size());
+    dta.close();
+    boxes_.clear();
+    open();
+    EXPECT_EQ(view_->Peaks().size(), 6u) << "the spectrum itself is read";
+    EXPECT_EQ(view_->PrecursorText(), QStringLiteral("Precursor mass: "));
+    EXPECT_EQ(view_->MassTypeText(), QStringLiteral("Mass type: "));
+    EXPECT_TRUE(view_->Grid()->GetValueRowCol(2, 4).isEmpty());
+    EXPECT_EQ(view_->SegmentControl()->SegmentCount(), 0);
+    EXPECT_TRUE(view_->PeakInfos().empty());
+    EXPECT_FALSE(boxes_.texts().isEmpty()) << "the refusal is told";
+}
+
 // What the screen shows, not what a fresh paint would draw: the marked ions reach the screen
 // once the worker's result arrives, without any other repaint.
 TEST_F(DisplayIonsViewTest, TheScreenShowsTheLoadedSpectrum) {

@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "databases/PepmapEngine.h"
 #include "document/UpdateHints.h"
+#include "document/hub/PlotRange.h"
 #include "frame/FrameCommands.h"
 #include "frame/FrameServices.h"
 #include "frame/RangeTakers.h"
@@ -12,6 +13,7 @@
 #include "frame/ViewFactory.h"
 #include "frame/plotwrappers/PlotWrappers.h"
 #include "frame/plotwrappers/SpecToolBar.h"
+#include "spectrumviews/views/ChroPane.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "spectrumviews/views/SpecView.h"
@@ -584,4 +586,48 @@ TEST_F(PlotLayoutTest, AMenuCommandMayRemakeTheTraceControls) {
     EXPECT_TRUE(ran);
     EXPECT_FALSE(clicked) << "the clicked control was made anew";
     EXPECT_TRUE(trace_->SlotControl(0));
+}
+
+namespace {
+
+// A run of a single scan, at 0.05 minutes.
+struct OneScanRun {
+    static constexpr const char* kName = "one-scan.mzML";
+    static bool Write(const QString& path) { return viewstest::WriteSmallRun(path, 1); }
+};
+
+class OneScanTraceTest : public viewstest::PaneSuite<OneScanRun> {};
+
+}  // namespace
+
+// The trace of a run of one scan spans no time: its axis shows half a minute after the scan, and
+// no time before the run's start.
+TEST_F(OneScanTraceTest, TheTimeAxisStartsNoEarlierThanTheRun) {
+    OpenRun();
+    ShowLayout(ViewType::Plot, 900, 700, kHintPlotLayout);
+    auto* trace = Pane<CTraceView>("CTraceView");
+    ASSERT_NE(trace, nullptr);
+    zartest::TextRecordingPage page(1100, 850, 100);
+    {
+        QPainter painter(&page);
+        trace->PrintPage(painter, QRect(0, 0, 1100, 850), 100, 100, true);
+    }
+    const QStringList texts = page.AllTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("0.00 - 0.55"))) << texts.join(" | ").toStdString();
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.startsWith(QLatin1Char('-')))
+            << "a time before the run: " << text.toStdString();
+    const struct Case {
+        PlotRange shown, drawn;
+    } cases[] = {
+        {{0.05, 0.05}, {0.0, 0.55}},
+        {{3.0, 3.0}, {2.5, 3.5}},
+        {{1.0, 2.0}, {1.0, 2.0}},
+        {{-2.0, -2.0}, {-2.5, -1.5}},  // a file's own odd times are shown as they are
+    };
+    for (const Case& c : cases) {
+        const PlotRange drawn = CChroPane::DrawnTimeRange(c.shown);
+        EXPECT_DOUBLE_EQ(drawn.low, c.drawn.low) << c.shown.low;
+        EXPECT_DOUBLE_EQ(drawn.high, c.drawn.high) << c.shown.low;
+    }
 }

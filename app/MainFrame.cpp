@@ -367,7 +367,9 @@ bool CMainFrame::OpenSequenceFile(const QString& path) {
 bool CMainFrame::SaveSequenceFile(const QString& path) {
     QString error;
     if (!doc_ || !WriteTextFileAtomically(path, doc_->GetSequence(), &error)) {
-        ZarMessageBox(QStringLiteral("Unable to open the sequence file"));
+        QString text = QStringLiteral("Unable to save the sequence file\n") + path;
+        if (!error.isEmpty()) text += QStringLiteral("\n\n") + error;
+        ShowStatus(Status::Failed(text));
         return false;
     }
     return true;

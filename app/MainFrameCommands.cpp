@@ -426,9 +426,11 @@ void CMainFrame::RunCommand(int id) {
             statusBar()->setVisible(!statusBar()->isVisible());
             break;
         case ID_OPEN_SEQUENCE_FILE: {
-            const QString path =
-                ChooseFileToOpen(this, QString(), PortablePath(GetSequenceDirectory()),
-                                 QStringLiteral("Sequence Files (*.pep)"));
+            // A FASTA file's first entry is read as well as a sequence file.
+            const QString path = ChooseFileToOpen(
+                this, QString(), PortablePath(GetSequenceDirectory()),
+                QStringLiteral("Sequence and FASTA Files (*.pep *.fasta *.fa *.faa);;Sequence "
+                               "Files (*.pep);;FASTA Files (*.fasta *.fa *.faa);;All Files (*)"));
             if (!path.isEmpty()) OpenSequenceFile(path);
             break;
         }

@@ -1,6 +1,7 @@
 #include "app/RunOpenDlg.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -50,8 +51,16 @@ std::unique_ptr<VRawfile> CRunOpenDlg::Open(const QString& path, RawOpenOptions 
         ShowAfterMs(), AfterCancel::LetGo);
     delete dialog.data();
     if (!done) return nullptr;
-    std::lock_guard<std::mutex> guard(opened->lock);
-    return std::move(opened->reader);
+    std::unique_ptr<VRawfile> reader;
+    {
+        std::lock_guard<std::mutex> guard(opened->lock);
+        reader = std::move(opened->reader);
+    }
+    // What the open noted of a run it read (an index that does not match the spectra, which were
+    // read where the file holds them) is told once, here, not only in the log.
+    if (reader && reader->isOpen() && !reader->openNote().isEmpty())
+        ShowStatus(Status::Warned(reader->openNote()));
+    return reader;
 }
 
 }  // namespace zar

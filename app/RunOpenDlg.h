@@ -24,7 +24,8 @@ class CRunOpenDlg : public CWorkProgressDlg {
     // Reads the run at `path` with `options` (its cancel flag and progress are the window's)
     // and waits for it, showing the window after ShowAfterMs(). The reader holding the run, or
     // failed with its error; nullptr when the user cancelled, nothing of the run being kept (a
-    // cancelled reader stops soon and is let go, never waited for).
+    // cancelled reader stops soon and is let go, never waited for). What the reader noted of a
+    // run it read (its index was wrong) is shown to the user before it is handed over.
     static std::unique_ptr<VRawfile> Open(const QString& path, RawOpenOptions options,
                                           QWidget* parent);
     // kShowAfterMs unless a test asks for another wait (negative: kShowAfterMs again).

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,28 @@ double NumberAt(QStringView line, qsizetype start) {
     double value = 0.0;
     scanner.readDouble(value);
     return value;
+}
+
+// The text of UTF-16 bytes with their byte-order mark; none for other bytes.
+std::optional<QString> Utf16Text(const QByteArray& bytes) {
+    if (bytes.size() < 2) return std::nullopt;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    const bool little = first == 0xFF && second == 0xFE;
+    if (!little && !(first == 0xFE && second == 0xFF)) return std::nullopt;
+    QString text;
+    text.reserve((bytes.size() - 2) / 2);
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        text.append(QChar(static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b)));
+    }
+    return text;
+}
+
+bool IsNonTextCode(char16_t c, bool last) {
+    if (c == 0x1A) return !last;  // an old editor's end-of-file mark
+    return c < 0x09 || (c > 0x0D && c < 0x20);
 }
 
 }  // namespace
@@ -211,6 +234,27 @@ template int ScanSearchHitLine(QStringView, bool, bool, OutHitLine&);
 template int ScanSearchHitLine(QStringView, bool, bool, OutHitView&);
 template int ScanMassmapHitLine(QStringView, OutHitLine&);
 template int ScanMassmapHitLine(QStringView, OutHitView&);
+
+bool HoldsNonTextCodes(const QByteArray& bytes) {
+    if (const std::optional<QString> text = Utf16Text(bytes)) {
+        for (qsizetype i = 0; i < text->size(); ++i)
+            if (IsNonTextCode((*text)[i].unicode(), i + 1 == text->size())) return true;
+        return false;
+    }
+    const qsizetype size = bytes.size();
+    const char* data = bytes.constData();
+    for (qsizetype i = 0; i < size; ++i)
+        if (IsNonTextCode(static_cast<unsigned char>(data[i]), i + 1 == size)) return true;
+    return false;
+}
+
+bool HoldsHitSectionStart(const QByteArray& bytes) {
+    // Lines end in a line feed, a carriage return, or both.
+    if (const std::optional<QString> text = Utf16Text(bytes))
+        return text->startsWith(QLatin1String(" ---")) || text->contains(QLatin1String("\n ---")) ||
+               text->contains(QLatin1String("\r ---"));
+    return bytes.startsWith(" ---") || bytes.contains("\n ---") || bytes.contains("\r ---");
+}
 
 bool ParseOutFileName(QStringView fileName, int& firstScan, int& lastScan, int& charge) {
     firstScan = lastScan = charge = 0;

@@ -5,6 +5,7 @@
 
 #include "document/SearchParameters.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -76,6 +77,14 @@ int ScanSearchHitLine(QStringView line, bool revision12, bool slashesAsBlanks,
 // The peptide-mapping hit line (revision 1): "1. proteinNumber mass score m/t W1 [W2 [W3]]".
 template <typename Text>
 int ScanMassmapHitLine(QStringView line, BasicOutHitLine<Text>& hit);
+
+// Whether the bytes of a ".out" file hold codes no text holds (below a blank, but for tabs, line
+// and page ends and a final Ctrl-Z): random bytes, or the zeros of a bad sector. UTF-16 text
+// (with its byte-order mark) is looked at as text.
+bool HoldsNonTextCodes(const QByteArray& bytes);
+// Whether the text holds the line that opens the hit section (" ---"): every file the search
+// programs write has it; a file cut inside its header has not.
+bool HoldsHitSectionStart(const QByteArray& bytes);
 
 // base.first.last.charge(.out): the three numbers after the first '.'; false when they are not
 // all there (the ones read are set).

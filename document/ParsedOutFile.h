@@ -23,6 +23,8 @@ enum OutReadCode {
     kOutCannotOpen = 2,       // the path goes into the record's file information
     kOutRawFileMismatch = 3,  // line 2 does not name the raw file
     kOutWrongProgram = 4,     // line 3 is not the expected program line
+    kOutDamaged = 5,          // it holds codes no text holds
+    kOutCutShort = 6,         // it ends before its hit section
 };
 
 // A stretch of ParsedOutFile::texts.

@@ -15,13 +15,16 @@ QString CharacterText(QChar c) {
         .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
+Status NoSequence(const QString& path, const QString& why) {
+    return Status::Failed(QStringLiteral("The file\n%1\nholds no sequence: %2\nA sequence file "
+                                         "holds residue letters (A-Z), or one FASTA entry.")
+                              .arg(path, why));
+}
+
 Status NotResidue(const QString& path, QChar c, qint64 line) {
-    return Status::Failed(QStringLiteral("The file\n%1\nholds no sequence: line %2 holds %3, "
-                                         "which is no residue letter.\nA sequence file holds "
-                                         "residue letters (A-Z), or one FASTA entry.")
-                              .arg(path)
-                              .arg(line)
-                              .arg(CharacterText(c)));
+    return NoSequence(path, QStringLiteral("line %1 holds %2, which is no residue letter.")
+                                .arg(line)
+                                .arg(CharacterText(c)));
 }
 
 Status Unreadable(const char* what, const QString& path, const QString& why) {
@@ -55,6 +58,8 @@ Status ReadSequenceFile(const QString& path, QString& sequence) {
     bool lineStart = true;
     bool inHeader = false;
     bool headerRead = false;
+    // The line of the '*' that ends a protein, as FASTA entries often end: nothing may follow it.
+    qint64 endMark = 0;
     while (reader.readLine(piece)) {
         const bool starts = lineStart;
         lineStart = !reader.lastLineWasCut();
@@ -71,12 +76,21 @@ Status ReadSequenceFile(const QString& path, QString& sequence) {
         if (inHeader) continue;  // the rest of a long header
         for (const QChar c : piece) {
             if (c.isSpace()) continue;
+            if (endMark > 0) return NotResidue(path, QLatin1Char('*'), endMark);
+            if (c == QLatin1Char('*')) {
+                endMark = line;
+                continue;
+            }
             if (!IsResidueLetter(c)) return NotResidue(path, c, line);
             residues.append(c.toUpper());
         }
     }
     if (reader.hadError())
         return Unreadable("Unable to read the sequence file", path, reader.errorString());
+    // Nothing read would put an empty sequence in place of the one there is.
+    if (residues.isEmpty())
+        return NoSequence(path, line == 0 ? QStringLiteral("it is empty.")
+                                          : QStringLiteral("it holds no residue letters."));
     sequence = residues;
     return Status::Done();
 }

@@ -20,9 +20,11 @@ bool IsResidueLetter(QChar c);
 
 // Reads the sequence of a file: the residues of all its lines, in order, upper-cased as the
 // sequence editor takes them; of a FASTA file, the residues of its first entry (its header line
-// is no sequence). Blanks and line ends are no residues and are skipped. Fails, naming the file,
-// when it cannot be opened or read, or when its sequence holds a character that is no residue
-// letter (the character and its line are named); the sequence is then left as it was.
+// is no sequence). Blanks and line ends are no residues and are skipped, and so is the '*' that
+// ends a protein (nothing may follow it). Fails, naming the file, when it cannot be opened or
+// read, when its sequence holds a character that is no residue letter (the character and its
+// line are named), or when it holds no residue at all (it is empty, or a header alone); the
+// sequence is then left as it was.
 Status ReadSequenceFile(const QString& path, QString& sequence);
 
 }  // namespace zar

@@ -14,6 +14,24 @@ namespace zar {
 namespace {
 
 constexpr qint64 kValidityLineLength = 1024;
+// The byte-order marks a text editor may begin a file with.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LittleMark[] = "\xFF\xFE";
+constexpr char kUtf16BigMark[] = "\xFE\xFF";
+
+// Whether a character may stand in a line of residues: a letter, the '*' that ends a protein,
+// the '-' of a gap, or a blank.
+bool IsResidueCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' || c == '-' || c == ' ' ||
+           c == '\t' || c == '\r';
+}
+
+QString CharacterText(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x21 && byte < 0x7F) return QStringLiteral("\"%1\"").arg(QLatin1Char(c));
+    return QStringLiteral("the byte 0x%1")
+        .arg(QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+}
 
 void ReportNotOpen(const QString& path) {
     std::fprintf(stderr, " Database file %s not open.\n\n", path.toLocal8Bit().constData());
@@ -42,6 +60,7 @@ QString DatabaseFault(const QString& path) {
     // on a line (a header of more than a piece) is of that line's kind, and only the headers'
     // first pieces are kept.
     QByteArray bytes = file.readLine(kValidityLineLength);
+    if (bytes.startsWith(kUtf8Mark)) bytes.remove(0, 3);
     if (bytes.startsWith('>')) {
         bool lineStart = bytes.endsWith('\n');
         bool header = true;
@@ -64,15 +83,28 @@ QString DatabaseFault(const QString& path) {
     return DatabaseBytesFault(bytes);
 }
 
-QString DatabaseBytesFault(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return QStringLiteral("is empty.");
-    if (bytes.startsWith(kIndexedDatabaseMagic)) return QString();
+QString DatabaseBytesFault(const QByteArray& file) {
+    if (file.isEmpty()) return QStringLiteral("is empty.");
+    if (file.startsWith(kIndexedDatabaseMagic)) return QString();
+    if (file.startsWith(kUtf16LittleMark) || file.startsWith(kUtf16BigMark))
+        return QStringLiteral(
+            "is not a FASTA file: it is UTF-16 text; a FASTA file is plain text (UTF-8).");
+    // A mark of UTF-8 text (an editor's "UTF-8 with BOM") is no part of the first line.
+    const QByteArray bytes = file.startsWith(kUtf8Mark) ? file.mid(3) : file;
     // The first byte read as it is: a byte of 0x80 or above is no '>', whatever the sign of char.
-    if (static_cast<unsigned char>(bytes.front()) != '>')
+    if (bytes.isEmpty() || static_cast<unsigned char>(bytes.front()) != '>')
         return QStringLiteral("is not a FASTA file: its first line does not begin with \">\".");
     for (const QByteArray& line : bytes.split('\n')) {
         const QByteArray text = line.trimmed();
         if (text.isEmpty() || text.startsWith('>')) continue;
+        // Any text after a header is no database: its first line of residues is looked at.
+        for (const char c : text) {
+            if (IsResidueCharacter(c)) continue;
+            return QStringLiteral(
+                       "is not a FASTA file: its first line of residues holds %1, which is no "
+                       "residue letter.")
+                .arg(CharacterText(c));
+        }
         return QString();
     }
     return QStringLiteral("holds no protein sequences: no line of residues follows its headers.");

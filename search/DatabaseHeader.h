@@ -25,9 +25,11 @@ QString InvalidDatabaseText(const QString& path, const QString& why);
 
 // Why the file at path is no database a search can use, as a sentence to follow its path; empty
 // when it is one: an indexed-database header (its first line begins with the magic text) or a
-// FASTA file (its first byte is '>') that holds at least one protein's residues. The reasons:
-// it does not exist, it is not a regular file (and what it is), it cannot be read, it is not a
-// FASTA file, or it holds no protein sequences.
+// FASTA file (its first byte is '>', after the byte-order mark of UTF-8 text when it has one)
+// that holds at least one protein's residues, its first line of them letters (with '*', '-' and
+// blanks). The reasons: it does not exist, it is not a regular file (and what it is), it cannot
+// be read, it is not a FASTA file (UTF-16 text, a first line that is no header, a first line of
+// residues that holds something else, named), or it holds no protein sequences.
 QString DatabaseFault(const QString& path);
 // The same for the first bytes of a file: the first line, and as much as was read after it.
 QString DatabaseBytesFault(const QByteArray& bytes);

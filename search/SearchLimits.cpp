@@ -157,10 +157,46 @@ void CheckProteinMassFilter(const CParamFile& file, std::vector<ProgramRefusal>&
         ParseDouble(words[i], masses[i]);
     }
     // Both 0: no filter. A high mass of 0 leaves proteins unfiltered whatever the low one.
-    if (masses[1] > 0.0 && masses[0] > masses[1])
+    if (masses[1] > 0.0 && masses[0] > masses[1]) {
         refusals.push_back(Refusal(key, text.trimmed(),
                                    QStringLiteral("is no range: the low mass is above the high "
                                                   "mass")));
+        return;
+    }
+    int frame = 0;
+    if (masses[1] > 0.0 && file.GetEntryInt(QStringLiteral("nucleotide_reading_frame"), frame) &&
+        frame > 0)
+        refusals.push_back(Refusal(key, text.trimmed(),
+                                   QStringLiteral("is no filter of a nucleotide database "
+                                                  "(nucleotide_reading_frame = %1): its entries "
+                                                  "have no protein mass")
+                                       .arg(frame)));
+}
+
+// The peptides a search reports hold this text: residue letters only.
+void CheckPartialSequence(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
+    QString text;
+    if (!file.GetEntryString(QStringLiteral("partial_sequence"), text)) return;
+    text = text.trimmed();
+    for (const QChar c : text) {
+        const char16_t u = c.toUpper().unicode();
+        if (u >= u'A' && u <= u'Z') continue;
+        refusals.push_back(
+            Refusal(QStringLiteral("partial_sequence"), text,
+                    QStringLiteral("holds \"%1\", which is no residue letter").arg(c)));
+        return;
+    }
+}
+
+// A search reads one database.
+void CheckSecondDatabase(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
+    QString text;
+    if (!file.GetEntryString(QStringLiteral("second_database_name"), text) ||
+        text.trimmed().isEmpty())
+        return;
+    refusals.push_back(Refusal(QStringLiteral("second_database_name"), text.trimmed(),
+                               QStringLiteral("is not searched: a search reads one database, "
+                                              "first_database_name")));
 }
 
 void CheckEnzyme(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
@@ -185,6 +221,7 @@ bool ProgramLimit::Takes(double value) const {
 }
 
 QString ProgramLimit::RangeText() const {
+    if (low == high) return QStringLiteral("only %1").arg(Number(low));
     if (high == kUnbounded)
         return lowOpen ? QStringLiteral("above %1").arg(Number(low))
                        : QStringLiteral("%1 or more").arg(Number(low));
@@ -209,6 +246,11 @@ const std::vector<ProgramLimit>& SearchParamLimits() {
         {"remove_precursor_peak", 0.0, 1.0, false, true},
         {"ion_cutoff_percentage", 0.0, 1.0},
         {"max_num_internal_cleavage_sites", 0.0, kMaxCleavageSites, false, true},
+        {"match_peak_count", 0.0, kMaxMatchPeaks, false, true},
+        {"match_peak_allowed_error", 0.0, kMaxMatchPeaks, false, true},
+        {"match_peak_tolerance", 0.0, kMaxFragmentTolerance},
+        // The programs always write their result files.
+        {"create_output_files", 1.0, 1.0, false, true},
     };
     return limits;
 }
@@ -264,6 +306,8 @@ std::vector<ProgramRefusal> CheckSearchParams(const CParamFile& file) {
     CheckDifferential(file, refusals);
     CheckStatic(file, refusals);
     CheckProteinMassFilter(file, refusals);
+    CheckPartialSequence(file, refusals);
+    CheckSecondDatabase(file, refusals);
     CheckEnzyme(file, refusals);
     return refusals;
 }

@@ -21,11 +21,15 @@ inline constexpr double kMaxPeptideTolerance = 100.0;   // (M+H)+ units
 inline constexpr double kMaxFragmentTolerance = 10.0;
 inline constexpr double kMaxOutputLines = 500.0;  // the readers' display block
 inline constexpr double kMaxNumResults = 5000.0;
-inline constexpr double kMaxCleavageSites = 10.0;
+// The search engine's own limit: more missed cleavages are not searched.
+inline constexpr double kMaxCleavageSites = 5.0;
 inline constexpr double kMaxDifferentialPerMod = 10.0;
 inline constexpr double kMinModification = -57.0;  // Da
 inline constexpr double kMaxModification = 1500.0;
 inline constexpr double kMaxIonWeight = 1.0;
+// The strongest peaks of a spectrum a hit's fragments must match (match_peak_count), and the
+// misses allowed among them.
+inline constexpr double kMaxMatchPeaks = 5.0;
 // The extraction's options.
 inline constexpr double kMaxExtractionCharge = 6.0;
 inline constexpr double kMaxPrecursorTolerance = 25.0;

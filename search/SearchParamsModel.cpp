@@ -87,6 +87,15 @@ QString WithoutFinalSeparator(QString path) {
     return path;
 }
 
+// A number of an option or of the option summary: with `decimals` decimals, more where it needs
+// them to be read back as it is held (a tolerance of 0.004 is no 0.00).
+QString OptionNumber(double value, int decimals) {
+    for (int d = decimals;; ++d) {
+        const QString text = QCFormat("%.*f", d, value);
+        if (d >= 17 || text.toDouble() == value) return text;
+    }
+}
+
 bool HasHeaderExtension(const QString& name) {
     return name.endsWith(QLatin1String(kIndexedDatabaseExtension), Qt::CaseInsensitive);
 }
@@ -256,16 +265,43 @@ std::vector<ProgramRefusal> SearchParamsModel::FileFaults() const {
     return faults;
 }
 
+QString SearchParamsModel::MassTypePartner(const QString& key,
+                                           const std::vector<ProgramRefusal>& faults) const {
+    const QString parent = QStringLiteral("mass_type_parent");
+    const QString fragment = QStringLiteral("mass_type_fragment");
+    if (key != parent && key != fragment) return {};
+    const QString partner = key == parent ? fragment : parent;
+    for (const ProgramRefusal& fault : faults)
+        if (fault.key == partner) return {};
+    return store_.HoldsKey(partner) ? partner : QString();
+}
+
+QString SearchParamsModel::MendValueOf(const QString& key,
+                                       const std::vector<ProgramRefusal>& faults) const {
+    // A mass type mended to its default beside a sound other one would be searched as the page
+    // cannot show it (it shows one choice for both): it takes the other's value.
+    QString value;
+    const QString partner = MassTypePartner(key, faults);
+    if (!partner.isEmpty() && store_.GetEntryString(partner, value)) return value;
+    return DefaultValueOf(key);
+}
+
 QString SearchParamsModel::MendQuestion(const std::vector<ProgramRefusal>& faults) const {
     QString list;
     for (const ProgramRefusal& fault : faults) {
-        const QString value = DefaultValueOf(fault.key);
+        const QString value = MendValueOf(fault.key, faults);
+        const QString partner = MassTypePartner(fault.key, faults);
+        if (!partner.isEmpty()) {
+            list += QStringLiteral("    %1; it becomes %2, as %3 holds\n")
+                        .arg(fault.Text(), value, partner);
+            continue;
+        }
         list += QStringLiteral("    %1; its default is %2\n")
                     .arg(fault.Text(), value.isEmpty() ? QStringLiteral("empty") : value);
     }
     return QStringLiteral(
                "The parameter file\n\n%1\n\nholds values the search programs do not take:\n\n%2\n"
-               "Set only these to their defaults? The rest of the file stays as it is.\n\n"
+               "Set only these to the values given? The rest of the file stays as it is.\n\n"
                "No leaves the file as it is; the sheet opens once the file is mended.")
         .arg(QDir::toNativeSeparators(paramFilePath_), list);
 }
@@ -274,7 +310,7 @@ void SearchParamsModel::MendFaults(const std::vector<ProgramRefusal>& faults) {
     CParamFile defaults;
     defaults.LoadDefaults(FileType());
     for (const ProgramRefusal& fault : faults) {
-        const QString value = DefaultValueOf(fault.key);
+        const QString value = MendValueOf(fault.key, faults);
         const QString key = LookupKey(fault.key);
         if (store_.HoldsKey(key)) {
             store_.ReplaceValue(key, value);
@@ -627,13 +663,14 @@ QString SearchParamsModel::BuildExtractionOptions() const {
     const MassPair range = SearchMassRange();
     QString options;
     if (!sorvex && basic.proteinMassChoice == 1 && basic.suppliedMass > 0.0) {
-        options += QCFormat("-P%.2f ", basic.suppliedMass);
+        options += QStringLiteral("-P%1 ").arg(OptionNumber(basic.suppliedMass, 2));
     }
     if (scans.first != basic.scanFileLimits.first) options += QCFormat("-F%d ", scans.first);
     if (scans.last != basic.scanFileLimits.last) options += QCFormat("-L%d ", scans.last);
-    if (basic.threshold > 0.0) options += QCFormat("-E%.0f ", basic.threshold);
+    if (basic.threshold > 0.0)
+        options += QStringLiteral("-E%1 ").arg(OptionNumber(basic.threshold, 0));
     if (advanced.precursorTolerance != AdvancedPageValues::kReferencePrecursorTolerance) {
-        options += QCFormat("-M%2.2f ", advanced.precursorTolerance);
+        options += QStringLiteral("-M%1 ").arg(OptionNumber(advanced.precursorTolerance, 2));
     }
     if (sorvex && advanced.groupScan != AdvancedPageValues::kReferenceGroupScan) {
         options += QCFormat("-S%d ", advanced.groupScan);
@@ -646,8 +683,8 @@ QString SearchParamsModel::BuildExtractionOptions() const {
             options += QCFormat("-G%d ", advanced.minGroupCount);
         }
     }
-    if (range.low > 0.0) options += QCFormat("-B%2.2f ", range.low);
-    if (range.high > 0.0) options += QCFormat("-T%2.2f ", range.high);
+    if (range.low > 0.0) options += QStringLiteral("-B%1 ").arg(OptionNumber(range.low, 2));
+    if (range.high > 0.0) options += QStringLiteral("-T%1 ").arg(OptionNumber(range.high, 2));
     if (advanced.charge != 0) options += QCFormat("-C%d ", advanced.charge);
     if (!advanced.subsequence.isEmpty())
         options += QStringLiteral("-Y%1 ").arg(advanced.subsequence);
@@ -660,13 +697,14 @@ QString SearchParamsModel::OptionSummaryText() const {
     QString text = basic.sequenceType == 1 ? QStringLiteral("Database type = Nucleotide\n")
                                            : QStringLiteral("Database type = Peptide\n");
     text += QCFormat("Start_scan=%d; End_scan=%d; ", scans.first, scans.last);
-    text += QCFormat("Precursor_mass_tol =%2.2f; ", advanced.precursorTolerance);
+    text += QStringLiteral("Precursor_mass_tol =%1; ")
+                .arg(OptionNumber(advanced.precursorTolerance, 2));
     text += QCFormat("Group_scan_tol =%d; ", advanced.groupScan);
     text +=
         QCFormat("Min_group_count =%d;\n", scans.first == scans.last ? 1 : advanced.minGroupCount);
     text += QCFormat("Min_ion_count =%d; ", advanced.minIonCount);
-    text += QCFormat("Low_mass_limit =%2.2f; ", range.low);
-    text += QCFormat("High_mass_limit =%2.2f; ", range.high);
+    text += QStringLiteral("Low_mass_limit =%1; ").arg(OptionNumber(range.low, 2));
+    text += QStringLiteral("High_mass_limit =%1; ").arg(OptionNumber(range.high, 2));
     text += QCFormat("Use_charge_state =%d; ", advanced.charge);
     text += QStringLiteral("Subsequence =[%1];\n").arg(advanced.subsequence);
     return text;

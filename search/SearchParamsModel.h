@@ -200,12 +200,13 @@ class SearchParamsModel {
     // Reading the file when the sheet is made. A missing file gives the defaults, without a word.
     // A file that holds values the programs do not take (by the programs' own table), or lacks
     // entries, has them named, as written; where the user agrees only those are set to their
-    // defaults (nothing is written yet), otherwise the file is left as it is and the sheet is not
-    // to be opened. The user's file is never replaced as a whole.
+    // defaults (a mass type to the other mass type's value, so that the page's one choice is what
+    // is searched; nothing is written yet), otherwise the file is left as it is and the sheet is
+    // not to be opened. The user's file is never replaced as a whole.
     struct ReadResult {
         bool opened = false;
         std::vector<ProgramRefusal> faults;  // as the file held them
-        bool mended = false;   // the user agreed: the named values now hold their defaults
+        bool mended = false;   // the user agreed: the named values now hold what was said
         bool refused = false;  // the user did not: the sheet is not to be opened
         SearchStatus status;   // a file that is there but could not be read
     };
@@ -313,6 +314,10 @@ class SearchParamsModel {
     // The text a key is looked for by in a file, and its default value.
     static QString LookupKey(const QString& key);
     QString DefaultValueOf(const QString& key) const;
+    // What mending a fault of the file writes: its default, or for a mass type beside a sound
+    // other mass type (its partner), the partner's value.
+    QString MendValueOf(const QString& key, const std::vector<ProgramRefusal>& faults) const;
+    QString MassTypePartner(const QString& key, const std::vector<ProgramRefusal>& faults) const;
     // The default file, naming a database of the configured database folder.
     void LoadMachineDefaults();
     QString MachineDefaultDatabase() const;

@@ -576,6 +576,7 @@ class PwizSource : public RawSource {
             idFormat = MS_multiple_peak_list_nativeID_format;
             fileFormat = MS_Mascot_MGF_format;
             take();
+            requireNoZeroBytes();
             requireLastEntryClosed();
         } else if (type_ == "mzXML") {
             readMzxml();
@@ -689,6 +690,34 @@ class PwizSource : public RawSource {
                     "it is cut short: its last entry (spectrum %1) ends without END IONS.")
                     .arg(size())
                     .toStdString());
+    }
+
+    // A peak list is text: zero bytes in it (a crash, a bad sector) mean damage, over which the
+    // library would read on and join the peaks of the entries around it into one spectrum. The
+    // library reads the whole list as it is opened, so every byte has been looked through.
+    void requireNoZeroBytes() const {
+        qint64 zero = -1;
+        if (file_) {
+            zero = file_->buffer().firstZeroByte();
+        } else if (const std::size_t at = text_.find('\0'); at != std::string::npos) {
+            zero = static_cast<qint64>(at);
+        }
+        if (zero < 0) return;
+        // The entry it lies in: the last that begins before it.
+        std::size_t entry = 0;
+        for (std::size_t i = 0; i < size(); ++i) {
+            const qint64 start =
+                static_cast<qint64>(spectra_->spectrumIdentity(i).sourceFilePosition);
+            if (start < 0 || start > zero) break;
+            entry = i + 1;
+        }
+        QString where = QStringLiteral("byte %1").arg(zero);
+        if (entry > 0) where += QStringLiteral(", in entry %1").arg(entry);
+        throw std::runtime_error(
+            QStringLiteral("it is damaged: it holds zero bytes (from %1), which no peak list "
+                           "holds.")
+                .arg(where)
+                .toStdString());
     }
 
     // The file noted as the run's source, with the kind of ids its spectra carry.

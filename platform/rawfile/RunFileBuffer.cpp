@@ -45,6 +45,7 @@ RunFileBuffer::RunFileBuffer(const std::string& path, std::shared_ptr<MarkupLedg
     const qint64 got = readAt(0, head_.data(), head_.size());
     head_.resize(static_cast<std::size_t>(std::max<qint64>(got, 0)));
     wholeChecked_ = !IsRunMarkup(head_);
+    watchesZeros_ = wholeChecked_;
     names_ = RunMarkupNames(head_);
     fromStart_ = MarkupScan(0, names_);
     buffer_.resize(kReadBlock);
@@ -222,6 +223,11 @@ RunFileBuffer::int_type RunFileBuffer::underflow() {
             break;
         }
         checkRead(next, buffer_.data() + filled_, static_cast<std::size_t>(got));
+        if (watchesZeros_ && firstZero_ < 0) {
+            const char* from = buffer_.data() + filled_;
+            if (const void* zero = std::memchr(from, 0, static_cast<std::size_t>(got)))
+                firstZero_ = next + (static_cast<const char*>(zero) - from);
+        }
         filled_ += static_cast<std::size_t>(got);
     }
     setg(buffer_.data(), buffer_.data(), buffer_.data());

@@ -68,6 +68,9 @@ class RunFileBuffer : public std::streambuf {
     bool cutShort() const { return fromStart_.cutShort(); }
     // Once the whole file is checked: where its body holds its spectra (ascending offsets).
     const std::vector<qint64>& elementStarts() const { return fromStart_.elementStarts(); }
+    // A file that is no XML run (a peak list): the offset of the first zero byte the library
+    // was given, -1 while none. Text holds none; a damaged copy (a crash, a bad sector) does.
+    qint64 firstZeroByte() const { return firstZero_; }
 
     // Bytes the library is given in place of the file's own, as many from each offset: the
     // check sees the file's. Taken from the next read on.
@@ -102,7 +105,9 @@ class RunFileBuffer : public std::streambuf {
     int fd_ = -1;
     std::string head_;
     MarkupNames names_;
-    bool wholeChecked_ = true;  // nothing left to check: no XML run, or checked to its end
+    bool wholeChecked_ = true;   // nothing left to check: no XML run, or checked to its end
+    bool watchesZeros_ = false;  // no XML run: its bytes are looked through for zero bytes
+    qint64 firstZero_ = -1;
     qint64 fault_ = -1;
     MarkupScan fromStart_;
     std::vector<MarkupScan> ahead_;  // checks started where the library jumped far ahead

@@ -206,3 +206,22 @@ TEST(RunOpenDlg, ACancelledOpenLeavesTheProgramAsItWas) {
     EXPECT_EQ(doc.GetRawFile()->numSpectra(), 20000);
     EXPECT_EQ(frame.RecentFiles().value(0), second);
 }
+
+// A run whose index does not match its spectra is read by its body, and the user is told so once,
+// as the run is opened; a sound run opens without a word.
+TEST(RunOpenDlg, ARunReadByItsBodyIsToldOnce) {
+    zartest::MessageBoxCapture boxes;
+    const QString wrong = zartest::DataPath(QStringLiteral("rawfile/index_wrong.mzML"));
+    std::unique_ptr<VRawfile> reader = CRunOpenDlg::Open(wrong, RawOpenOptions(), nullptr);
+    ASSERT_TRUE(reader && reader->isOpen());
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("The index of \"%1\" does not match its spectra (its "
+                                         "index does not point at spectrum 2 of its body): they "
+                                         "were read where the file holds them.")
+                              .arg(wrong)});
+    boxes.clear();
+    reader = CRunOpenDlg::Open(zartest::DataPath(QStringLiteral("rawfile/indexed.mzML")),
+                               RawOpenOptions(), nullptr);
+    ASSERT_TRUE(reader && reader->isOpen());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+}

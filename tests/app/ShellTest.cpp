@@ -518,6 +518,37 @@ TEST_F(FrameTest, SequenceFileRoundTripTakesTheResiduesOnly) {
     EXPECT_TRUE(
         boxes.texts()[0].startsWith(QStringLiteral("Unable to open the sequence file\n") + missing))
         << "the file is named: " << boxes.texts()[0].toStdString();
+
+    // An empty file is no sequence: the one loaded stays, and the file is named.
+    const QString empty = dir.filePath(QStringLiteral("empty.pep"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    boxes.clear();
+    EXPECT_FALSE(frame->OpenSequenceFile(empty));
+    EXPECT_EQ(doc->GetSequence(), QStringLiteral("MKWVTFISLLLLFSSAYS"));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith("The file\n" + empty + "\nholds no sequence: it is empty."))
+        << boxes.texts()[0].toStdString();
+    // A FASTA entry ended by its stop is read.
+    const QString fasta = dir.filePath(QStringLiteral("myoglobin.fasta"));
+    {
+        QFile f(fasta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(">sp|P68082|MYG_HORSE Myoglobin\nMGLSDGEWQQ\nVLNVWGKVEA*\n");
+    }
+    ASSERT_TRUE(frame->OpenSequenceFile(fasta));
+    EXPECT_EQ(doc->GetSequence(), QStringLiteral("MGLSDGEWQQVLNVWGKVEA"));
+    // A save that fails names the file and why.
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/out.pep"));
+    boxes.clear();
+    EXPECT_FALSE(frame->SaveSequenceFile(nowhere));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith("Unable to save the sequence file\n" + nowhere + "\n\n"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_GT(boxes.texts()[0].size(),
+              ("Unable to save the sequence file\n" + nowhere + "\n\n").size())
+        << "and why";
 }
 
 // Open and Save Sequence File choose in the program's file pickers, which name a file's type
@@ -541,9 +572,17 @@ TEST_F(FrameTest, SequenceFilesAreChosenInTheFilePickers) {
             zartest::ChooseFileInDialog(dialog, path);
         };
     };
-    zartest::ModalDialogAnswer open("QFileDialog", true, choose(in));
+    QStringList filters;
+    zartest::ModalDialogAnswer open("QFileDialog", true, [&](QWidget* dialog) {
+        filters = static_cast<QFileDialog*>(dialog)->nameFilters();
+        choose(in)(dialog);
+    });
     frame->RunCommand(ID_OPEN_SEQUENCE_FILE);
     EXPECT_TRUE(open.seen());
+    // FASTA files are listed beside sequence files: both are read.
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.first().contains("*.pep") && filters.first().contains("*.fasta"))
+        << filters.join('|').toStdString();
     EXPECT_EQ(doc->GetSequence(), QStringLiteral("PEPTIDE"));
     zartest::ModalDialogAnswer save("QFileDialog", true,
                                     choose(dir.filePath(QStringLiteral("out"))));

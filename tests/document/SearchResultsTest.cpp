@@ -606,7 +606,8 @@ TEST(SearchResultsTest, OutFilesReadTheSameWhateverTheirLineEnds) {
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-// A file cut anywhere reads as far as it goes.
+// A file cut in its hits reads as far as it goes; one cut before them is refused as cut short,
+// not read as a file without hits.
 TEST(SearchResultsTest, ACutOutFileReadsAsFarAsItGoes) {
     const QByteArray whole = FixtureBytes("sorvex/run.0102.0103.3.out");
     const auto at = [&whole](const char* text) {
@@ -622,10 +623,10 @@ TEST(SearchResultsTest, ACutOutFileReadsAsFarAsItGoes) {
         double hitMass;
         const char* peptide;
     } cuts[] = {
-        {"nothing", 0, kOutRawFileMismatch, 0, 0, ""},
-        {"in line 2", at(" run.01"), kOutWrongProgram, 0, 0, ""},
-        {"after line 3", at("2006\n"), kOutRead, 0, 0, ""},
-        {"in the mass line", at("mass = 22"), kOutRead, 22, 22, ""},
+        {"nothing", 0, kOutCutShort, 0, 0, ""},
+        {"in line 2", at(" run.01"), kOutCutShort, 0, 0, ""},
+        {"after line 3", at("2006\n"), kOutCutShort, 0, 0, ""},
+        {"in the mass line", at("mass = 22"), kOutCutShort, 0, 0, ""},
         {"after the hit titles", at(" ---  --------"), kOutRead, 2200.1, 2200.1, ""},
         {"in the first hit", at("2200.12"), kOutRead, 2200.1, 2200.12, ""},
         {"in the last hit", at("DDDDEEE"), kOutRead, 2200.1, 2200.12, "R.GGGGSSSKAAAAPPPR.G"},

@@ -43,6 +43,18 @@ TEST(DatabaseFault, TellsDatabasesFromOtherFilesAndSaysWhy) {
         {file("headers.fasta", ">p1 only a header\n>p2 and another\n"),
          "holds no protein sequences: no line of residues follows its headers."},
         {file("empty.fasta", ""), "is empty."},
+        // Text that is no protein after a header, named by what it holds.
+        {file("note.fasta", ">note\nhello world, this is not a protein; 1234 !!\n"),
+         "is not a FASTA file: its first line of residues holds \",\", which is no residue "
+         "letter."},
+        {file("tab.fasta", ">p1\nMK\x01W\n"),
+         "is not a FASTA file: its first line of residues holds the byte 0x01, which is no "
+         "residue letter."},
+        // The end of a protein, gaps and blanks are no fault; nor the mark of UTF-8 text.
+        {file("stop.fasta", ">p1\nMKW EL-K*\r\n"), ""},
+        {file("marked.fasta", "\xEF\xBB\xBF>p1 saved with a byte-order mark\nMKW\n"), ""},
+        {file("utf16.fasta", QByteArray("\xFF\xFE>\0p\0\n\0M\0", 10)),
+         "is not a FASTA file: it is UTF-16 text; a FASTA file is plain text (UTF-8)."},
         {dir.filePath("missing.fasta"), "does not exist."},
         {QString(), "does not exist."},
     };

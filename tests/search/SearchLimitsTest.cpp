@@ -53,6 +53,17 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
         {"add_W_Tryptophan", "-57.5",
          "add_W_Tryptophan = -57.5 is out of range (from -57 to 1500)"},
         {"num_description_lines", "1e300", "num_description_lines = 1e300 is not a whole number"},
+        // The engine's own limits, and values it has no use for.
+        {"max_num_internal_cleavage_sites", "8",
+         "max_num_internal_cleavage_sites = 8 is out of range (from 0 to 5)"},
+        {"match_peak_count", "6", "match_peak_count = 6 is out of range (from 0 to 5)"},
+        {"create_output_files", "0", "create_output_files = 0 is out of range (only 1)"},
+        {"partial_sequence", "WW1W",
+         "partial_sequence = WW1W holds \"1\", which is no residue "
+         "letter"},
+        {"second_database_name", "/db/y.fasta",
+         "second_database_name = /db/y.fasta is not searched: a search reads one database, "
+         "first_database_name"},
     };
     for (const auto& c : cases) {
         const std::vector<ProgramRefusal> refused =
@@ -64,6 +75,14 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
     EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "0 0"}})).empty());
     EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "500 0"}})).empty());
     EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "500 90000"}})).empty());
+    EXPECT_TRUE(CheckSearchParams(DefaultFile({{"partial_sequence", "wwWWw"}})).empty());
+    // Proteins have masses, the entries of a nucleotide database none.
+    const std::vector<ProgramRefusal> nucleotide = CheckSearchParams(
+        DefaultFile({{"protein_mass_filter", "500 90000"}, {"nucleotide_reading_frame", "9"}}));
+    ASSERT_EQ(nucleotide.size(), 1u);
+    EXPECT_EQ(nucleotide.front().Text(),
+              "protein_mass_filter = 500 90000 is no filter of a nucleotide database "
+              "(nucleotide_reading_frame = 9): its entries have no protein mass");
 }
 
 TEST(SearchLimitsTest, ExtractionOptionsAreCheckedByTheSameTable) {

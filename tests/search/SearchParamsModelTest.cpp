@@ -292,6 +292,47 @@ TEST_F(ModelTest, AgreeingMendsOnlyTheNamedValues) {
                     .contains("; # results to store"));
 }
 
+// The page shows one mass type for both: a mass type mended beside a sound other one takes the
+// other's value, so that what the page shows is what is searched; both unsound take their
+// defaults.
+TEST_F(ModelTest, AMendedMassTypeTakesTheOtherOnesValue) {
+    const struct {
+        const char* parent;
+        const char* fragment;
+        const char* told;
+        int parentAfter;
+        int fragmentAfter;
+        int shown;
+    } cases[] = {
+        {"7", "1",
+         "mass_type_parent = 7 is out of range (from 0 to 1); it becomes 1, as "
+         "mass_type_fragment holds",
+         1, 1, 1},
+        {"0", "mono",
+         "mass_type_fragment = mono is not a number; it becomes 0, as "
+         "mass_type_parent holds",
+         0, 0, 0},
+        {"7", "9", "mass_type_parent = 7 is out of range (from 0 to 1); its default is 0", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SearchParamsModel model =
+            ModelWithFile(SearchKind::Sorvex,
+                          {{"mass_type_parent", c.parent}, {"mass_type_fragment", c.fragment}});
+        boxes.clear();
+        boxes.answerNext(IDYES);
+        ASSERT_TRUE(model.ReadParamFile(prompt).mended) << c.parent << " " << c.fragment;
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts()[0].contains(c.told)) << boxes.texts()[0].toStdString();
+        int parent = -1, fragment = -1;
+        ASSERT_TRUE(model.Store().GetEntryInt("mass_type_parent", parent));
+        ASSERT_TRUE(model.Store().GetEntryInt("mass_type_fragment", fragment));
+        EXPECT_EQ(parent, c.parentAfter) << c.parent << " " << c.fragment;
+        EXPECT_EQ(fragment, c.fragmentAfter) << c.parent << " " << c.fragment;
+        model.LoadPages();
+        EXPECT_EQ(model.basic.massType, c.shown) << c.parent << " " << c.fragment;
+    }
+}
+
 TEST_F(ModelTest, FileWithoutDatabaseEntryNamesItAndIsLeftWhenRefused) {
     WriteText(results + "/sorvex.params", "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
     SearchParamsModel model(SearchKind::Sorvex, settings);
@@ -528,7 +569,21 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "-P1500.25 -F500 -L500 "},
         OptionCase{"massmapBasePeakIgnoresMass", SearchKind::Massmap,
-                   [](SearchParamsModel& m) { m.basic.suppliedMass = 1500.25; }, ""}),
+                   [](SearchParamsModel& m) { m.basic.suppliedMass = 1500.25; }, ""},
+        // A value the fields hold is passed as it is held, whatever its decimals.
+        OptionCase{"valuesAsHeld", SearchKind::Sorvex,
+                   [](SearchParamsModel& m) {
+                       m.basic.threshold = 0.5;
+                       m.advanced.precursorTolerance = 0.004;
+                       m.basic.fastaRange.value = {600.125, 11996.0625};
+                   },
+                   "-E0.5 -M0.004 -B600.125 -T11996.0625 "},
+        OptionCase{"massmapMassAsHeld", SearchKind::Massmap,
+                   [](SearchParamsModel& m) {
+                       m.basic.proteinMassChoice = 1;
+                       m.basic.suppliedMass = 1500.125;
+                   },
+                   "-P1500.125 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModelTest, DefaultsAreRecognised) {
@@ -582,6 +637,14 @@ TEST_F(ModelTest, OptionSummaryFile) {
               "Database type = Peptide\r\nStart_scan=10; End_scan=10; Precursor_mass_tol =1.40; "
               "Group_scan_tol =1; Min_group_count =1;\r\nMin_ion_count =35; Low_mass_limit "
               "=700.00; High_mass_limit =3500.00; Use_charge_state =0; Subsequence =[PEP];\r\n");
+    // The values the extraction was run with, whatever their decimals.
+    model.advanced.precursorTolerance = 0.004;
+    model.basic.fastaRange.value = {600.125, 11996.0};
+    ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
+    EXPECT_TRUE(ReadBytes(results + "/sorvex_options.params")
+                    .contains("Precursor_mass_tol =0.004; Group_scan_tol =1; Min_group_count =1;"
+                              "\r\nMin_ion_count =35; Low_mass_limit =600.125; High_mass_limit "
+                              "=11996.00;"));
     model.advanced.printAdvancedParameters = false;
     ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
     EXPECT_EQ(ReadBytes(results + "/sorvex_options.params"), "");

@@ -256,7 +256,7 @@ TEST_F(SearchFilesTest, CometParametersTakeOurValuesAndKeepTheTemplatesComments)
     p.staticResidue['B' - 'A'] = 12.0;  // our B is N or D: not Comet's user residue
     p.ionWeights[0] = 1.0;              // a ions
     p.fragmentTolerance = 0.02;
-    const QStringList lines = CometParamsText(templateText, p).split('\n');
+    const QStringList lines = CometParamsText(templateText, p, {600.5, 2400.25, 12}).split('\n');
     EXPECT_EQ(lines[0], "# comet_version 2019.01 rev. 5");
     EXPECT_TRUE(lines.contains("peptide_mass_tolerance = 1.5000"));
     EXPECT_TRUE(lines.contains("peptide_mass_units = 0   # 0=amu, 1=mmu, 2=ppm"));

@@ -265,6 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       3,
                       "max_num_internal_cleavage_sites = two is not a number"},
+        SearchFailure{"cleavageSitesBeyondTheEngine",
+                      "sorvex27",
+                      {{"max_num_internal_cleavage_sites", "8"}},
+                      {},
+                      true,
+                      3,
+                      "max_num_internal_cleavage_sites = 8 is out of range (from 0 to 5)"},
         SearchFailure{"missingDatabase",
                       "sorvex27",
                       {{"first_database_name", "/none/db.fasta"}},
@@ -301,6 +308,9 @@ TEST_F(SearchProgramTest, ADatabaseThatIsNoneIsRefusedWithItsPathAndWhy) {
         {"headers.fasta", ">sp|P1|ONE only a header\n", "holds no protein sequences"},
         {"upper.fasta", "\xC3\xA9 not a header\nMKW\n", "is not a FASTA file"},
         {"empty.fasta", "", "is empty."},
+        {"note.fasta", ">note\nhello world, this is not a protein; 1234 !!\n",
+         "is not a FASTA file: its first line of residues holds \",\", which is no residue "
+         "letter."},
     };
     QFile dta(QDir(results()).filePath("demo.0300.0300.2.dta"));
     ASSERT_TRUE(dta.open(QIODevice::WriteOnly));

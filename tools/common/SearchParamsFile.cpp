@@ -137,6 +137,7 @@ bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& err
         ReadIonSeries(r, r.text("ion_series"), p) &&
         r.number("fragment_ion_tolerance", p.fragmentTolerance) &&
         r.number("num_output_lines", p.outputLines) && r.number("num_results", p.numResults) &&
+        r.flag("show_fragment_ions", p.showFragmentIons) &&
         r.number("num_description_lines", p.descriptionLines) &&
         r.flag("print_duplicate_references", p.printDuplicateReferences) &&
         r.number("enzyme_number", p.enzymeNumber) &&
@@ -147,6 +148,9 @@ bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& err
         r.flag("remove_precursor_peak", p.removePrecursorPeak) &&
         r.number("ion_cutoff_percentage", p.ionCutoff) &&
         r.number("max_num_internal_cleavage_sites", p.cleavageSites) &&
+        r.number("match_peak_count", p.matchPeakCount) &&
+        r.number("match_peak_allowed_error", p.matchPeakAllowedError) &&
+        r.number("match_peak_tolerance", p.matchPeakTolerance) &&
         r.number("add_Cterm_peptide", p.cTermPeptide) &&
         r.number("add_Cterm_protein", p.cTermProtein) &&
         r.number("add_Nterm_peptide", p.nTermPeptide) &&
@@ -169,6 +173,7 @@ bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& err
         ParseDouble(filter[1], p.proteinMassHigh);
     }
     p.partialSequence = r.text("partial_sequence").toUpper();
+    p.sequenceHeaderFilter = r.text("sequence_header_filter");
 
     if (p.enzymeNumber > 0) {
         for (const char* section : kEnzymeSections)

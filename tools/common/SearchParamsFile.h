@@ -27,6 +27,7 @@ struct SearchParamsFile {
     double fragmentTolerance = 0.0;  // 0: the engine's own for the data
     int outputLines = 10;
     int numResults = 500;
+    bool showFragmentIons = false;
     int descriptionLines = 3;
     bool printDuplicateReferences = false;
     int enzymeNumber = 0;
@@ -39,9 +40,15 @@ struct SearchParamsFile {
     bool removePrecursorPeak = false;
     double ionCutoff = 0.0;
     int cleavageSites = 2;
-    double proteinMassLow = 0.0;  // protein_mass_filter; both 0: unused
+    double proteinMassLow = 0.0;  // protein_mass_filter; a high mass of 0: unused
     double proteinMassHigh = 0.0;
-    QString partialSequence;
+    QString partialSequence;       // upper case; the peptides reported hold it
+    QString sequenceHeaderFilter;  // the proteins searched have it in their header line
+    // Hits whose fragments match all but matchPeakAllowedError of the spectrum's
+    // matchPeakCount strongest peaks, within matchPeakTolerance; a count of 0: unused.
+    int matchPeakCount = 0;
+    int matchPeakAllowedError = 1;
+    double matchPeakTolerance = 1.0;
     // Static additions by residue letter ('A'..'Z') and at the termini.
     std::array<double, 26> staticResidue{};
     double nTermPeptide = 0.0;

@@ -22,7 +22,7 @@ QString Mass(double value) {
     return QCFormat("%.6f", value);
 }
 
-Values OurValues(const SearchParamsFile& p) {
+Values OurValues(const SearchParamsFile& p, const CometRunShape& shape) {
     const double bin = CometFragmentBin(p);
     const bool lowResolution = bin >= 0.5;
     const bool enzyme = p.enzymeNumber > 0 && !p.enzyme.name.isEmpty();
@@ -40,8 +40,10 @@ Values OurValues(const SearchParamsFile& p) {
         {"search_enzyme_number", enzyme ? "1" : "0"},
         {"search_enzyme2_number", "0"},
         {"num_enzyme_termini", "2"},
-        {"allowed_missed_cleavage", QString::number(std::min(p.cleavageSites, 5))},
-        {"max_variable_mods_in_peptide", "5"},
+        {"allowed_missed_cleavage", QString::number(p.cleavageSites)},
+        // The file limits each modification alone, not their sum.
+        {"max_variable_mods_in_peptide",
+         QString::number(p.maxDifferentialPerMod * static_cast<int>(p.differential.size()))},
         {"require_variable_mod", "0"},
         {"fragment_bin_tol", QCFormat("%.4f", bin)},
         {"fragment_bin_offset", lowResolution ? "0.4" : "0.0"},
@@ -61,7 +63,8 @@ Values OurValues(const SearchParamsFile& p) {
         {"output_pepxmlfile", "0"},
         {"output_percolatorfile", "0"},
         {"print_expect_score", "0"},
-        {"num_output_lines", QString::number(p.outputLines)},
+        {"num_output_lines", QString::number(shape.outputLines)},
+        // Comet shows them in its own result files only: sorvex27 writes them.
         {"show_fragment_ions", "0"},
         {"sample_enzyme_number", enzyme ? "1" : "0"},
         {"scan_range", "0 0"},
@@ -69,19 +72,16 @@ Values OurValues(const SearchParamsFile& p) {
         {"override_charge", "0"},
         {"ms_level", "2"},
         {"activation_method", "ALL"},
-        {"digest_mass_range", "100.0 10000.0"},
+        {"digest_mass_range", QCFormat("%.4f %.4f", shape.lowestMH, shape.highestMH)},
         {"peptide_length_range", "1 63"},
-        // Comet scores every candidate whatever it keeps; the hits it keeps per spectrum only
-        // cost it time (500 of them took most of a short search in loading the spectra and in
-        // the analysis after the pass). One more than shown keeps its distance to the next hit.
-        {"num_results", QString::number(p.outputLines + 1)},
+        {"num_results", QString::number(p.numResults)},
         {"max_duplicate_proteins", "-1"},
         {"skip_researching", "1"},
         {"max_fragment_charge", "3"},
         {"max_precursor_charge", "9"},
         {"nucleotide_reading_frame", QString::number(p.readingFrame)},
         {"clip_nterm_methionine", "0"},
-        {"spectrum_batch_size", "0"},
+        {"spectrum_batch_size", QString::number(shape.spectrumBatch)},
         {"equal_I_and_L", "1"},
         {"output_suffix", ""},
         {"mass_offsets", ""},
@@ -97,11 +97,12 @@ Values OurValues(const SearchParamsFile& p) {
     };
     for (int i = 0; i < kCometVariableMods; ++i) {
         QString mod = QStringLiteral("0.0 X 0 3 -1 0 0 0.0");
-        if (i < static_cast<int>(p.differential.size())) {
+        // No residue may carry a modification when each may be on none.
+        if (i < static_cast<int>(p.differential.size()) && p.maxDifferentialPerMod > 0) {
             const SearchDifferentialMod& d = p.differential[static_cast<size_t>(i)];
             mod = QStringLiteral("%1 %2 0 %3 -1 0 0 0.0")
                       .arg(Mass(d.mass), d.residues)
-                      .arg(std::max(p.maxDifferentialPerMod, 1));
+                      .arg(p.maxDifferentialPerMod);
         }
         v.emplace_back(QCFormat("variable_mod%02d", i + 1), mod);
     }
@@ -132,13 +133,14 @@ double CometFragmentBin(const SearchParamsFile& params) {
     return params.fragmentTolerance > 0.0 ? params.fragmentTolerance : kCometDefaultFragmentBin;
 }
 
-QString CometParamsText(const QString& templateText, const SearchParamsFile& p) {
+QString CometParamsText(const QString& templateText, const SearchParamsFile& p,
+                        const CometRunShape& shape) {
     QStringList lines = templateText.split(QLatin1Char('\n'));
     const qsizetype section = lines.indexOf(QString::fromLatin1(kEnzymeSection));
     if (section >= 0) lines = lines.mid(0, section);
     while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
 
-    Values values = OurValues(p);
+    Values values = OurValues(p, shape);
     for (char letter : QByteArray("BJXZ")) {
         const QString key = StaticKeyFor(lines, QLatin1Char(letter));
         if (!key.isEmpty()) values.emplace_back(key, Mass(0.0));

@@ -3,6 +3,7 @@
 #include "tools/sorvex/CometParams.h"
 #include "tools/sorvex/CometResults.h"
 #include "tools/sorvex/CometRunner.h"
+#include "tools/sorvex/SettingsBeyondComet.h"
 
 #include "tools/common/DatabaseTally.h"
 #include "tools/common/OutFileText.h"
@@ -278,7 +279,11 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     if (!templateWritten) return Failure(kToolNoEngine, engineError);
     const QString cometParams = JoinPath(work, QString::fromLatin1(kCometParamsFile));
     const QString mgf = JoinPath(work, QString::fromLatin1(kSpectraFile));
-    if (!WriteTextFileUnsynced(cometParams, CometParamsText(templateText, params), &error) ||
+    const CSettingsBeyondComet own(setup);
+    QString database;
+    if (const int code = own.database(work, database, error)) return Failure(code, error);
+    if (!WriteTextFileUnsynced(cometParams, CometParamsText(templateText, params, own.runShape()),
+                               &error) ||
         !WriteFileUnsynced(mgf, mgfBytes, &error))
         return Failure(kToolFailed, QStringLiteral("Cannot write Comet's input in %1: %2")
                                         .arg(QDir::toNativeSeparators(work), error));
@@ -302,7 +307,7 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
         });
     });
     const bool searched = comet.search(
-        work, cometParams, fasta, mgf, QString::fromLatin1(kCometOutputBase),
+        work, cometParams, database, mgf, QString::fromLatin1(kCometOutputBase),
         [&progress](int p) { progress.percent(p); }, error);
     tallying.join();
     if (!searched) return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
@@ -350,7 +355,8 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
             const int i = static_cast<int>(k) + 1;
             const ListedSpectrum& listed = spectra[k];
             const CDtaSpectrum& s = listed.spectrum;
-            const std::vector<OutFileHit> hits = OutHits(comets.hits(i, s.charge()), params);
+            const std::vector<CometHit> kept = own.kept(comets.hits(i, s.charge()), s);
+            const std::vector<OutFileHit> hits = OutHits(kept, params);
             OutFileHeader h = header;
             h.fileName = QFileInfo(listed.outPath).fileName();
             h.line4 = QStringLiteral("spectrum %1 of %2: %3").arg(i).arg(files).arg(listed.name);
@@ -371,7 +377,8 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
             if (!WriteTextFileUnsynced(
                     listed.outPath,
                     SearchOutText(h, hits,
-                                  DescriptionLines(hits, headers, params.descriptionLines)),
+                                  DescriptionLines(hits, headers, params.descriptionLines) +
+                                      own.fragmentLines(kept)),
                     &why))
                 failAt(k, why);
         });
@@ -382,6 +389,7 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
                            .arg(QDir::toNativeSeparators(spectra[k].outPath), *failures[k]));
     }
     result.outFiles = files;
+    result.summary = own.unreachableNote();
     if (!result.notes.isEmpty()) {
         result.exitCode = kToolFailed;
         result.message = QStringLiteral("%1 of the listed .dta files could not be searched")

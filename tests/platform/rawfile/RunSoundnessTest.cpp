@@ -165,6 +165,43 @@ TEST_F(RunSoundness, ACutRunIsRefusedOnEveryOpen) {
     }
 }
 
+// 4 KiB of zero bytes inside a run (a crash, a bad sector), over the end of one spectrum and the
+// start of the next: refused by name, a peak list as an XML run is, never read with the peaks of
+// both joined into one spectrum and the next left out.
+TEST_F(RunSoundness, ZeroBytesInsideARunAreRefused) {
+    const QString mzml = written("run.mzML");
+    for (const QString& run : {mzml, written("run.mzXML"), written("run.mgf")}) {
+        QByteArray bytes = Bytes(run);
+        const bool peakList = run.endsWith(QLatin1String(".mgf"));
+        const QByteArray closing = peakList                                ? "END IONS"
+                                   : run.endsWith(QLatin1String(".mzXML")) ? "</scan>"
+                                                                           : "</spectrum>";
+        const qsizetype boundary = bytes.indexOf(closing, bytes.size() / 2);
+        ASSERT_GT(boundary, 0);
+        bytes.replace(boundary - 2048, 4096, QByteArray(4096, '\0'));
+        const QString path = folder.filePath(QStringLiteral("zeros-") + QFileInfo(run).fileName());
+        ASSERT_TRUE(Write(path, bytes));
+        for (const std::size_t readers : {std::size_t{1}, std::size_t{8}}) {
+            const QStringList got = Opened(path, readers);
+            ASSERT_EQ(got.size(), 1) << qPrintable(path) << ": read " << qPrintable(got.first());
+            EXPECT_TRUE(got.first().startsWith("refused: The file \"" + path + "\""))
+                << qPrintable(got.first());
+        }
+        VRawfile raw;
+        EXPECT_FALSE(raw.openBytes(bytes, QFileInfo(run).fileName())) << qPrintable(run);
+        if (!peakList) continue;
+        const QString told = Opened(path, 1).first();
+        EXPECT_TRUE(
+            told.contains(QStringLiteral("it is damaged: it holds zero bytes (from byte %1, "
+                                         "in entry 150), which no peak list holds.")
+                              .arg(boundary - 2048)))
+            << qPrintable(told);
+        EXPECT_TRUE(raw.lastError().contains(
+            QStringLiteral("it holds zero bytes (from byte %1").arg(boundary - 2048)))
+            << qPrintable(raw.lastError());
+    }
+}
+
 // An intact run reads the same on every open, by one reader and by eight.
 TEST_F(RunSoundness, AnIntactRunReadsTheSameOnEveryOpen) {
     const QString mzml = written("run.mzML");

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"scanLimits", SearchKind::Sorvex, 0, Basic::kScanLimitsId, "300-500", 1, 400},
         RangeCase{"fastaRange", SearchKind::Sorvex, 0, Basic::kFastaRangeId, "-5-1000", 0, kAny},
         RangeCase{"threshold", SearchKind::Sorvex, 0, Basic::kThresholdId, "-5", 0, 1e20},
-        RangeCase{"cleavageSites", SearchKind::Sorvex, 0, Basic::kCleavageSitesId, "11", 0, 10},
+        RangeCase{"cleavageSites", SearchKind::Sorvex, 0, Basic::kCleavageSitesId, "6", 0, 5},
         RangeCase{"precursor", SearchKind::Sorvex, 1, Advanced::kPrecursorId, "25.5", 0, 25},
         RangeCase{"groupScan", SearchKind::Sorvex, 1, Advanced::kGroupScanId, "1001", 0, 1000},
         RangeCase{"groupCount", SearchKind::Sorvex, 1, Advanced::kMinGroupCountId, "1001", 0, 1000},
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"massmapRange", SearchKind::Massmap, 0, Basic::kFastaRangeId, "-1-2500", 0, kAny},
         RangeCase{"massmapCharge", SearchKind::Massmap, 0, Basic::kChargeId, "9", 0, 6},
         RangeCase{"suppliedMass", SearchKind::Massmap, 0, Basic::kSuppliedMassId, "-1", 0, kAny},
-        RangeCase{"massmapSites", SearchKind::Massmap, 1, Advanced::kCleavageSitesId, "11", 0, 10},
+        RangeCase{"massmapSites", SearchKind::Massmap, 1, Advanced::kCleavageSitesId, "6", 0, 5},
         RangeCase{"proteinMass", SearchKind::Massmap, 1, Advanced::kPrecursorId, "26", 0, 25}),
     [](const auto& info) { return std::string(info.param.name); });
 

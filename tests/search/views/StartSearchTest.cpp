@@ -263,9 +263,9 @@ TEST_F(StartFixture, AValueTheProgramsRefuseIsToldBeforeAnythingStarts) {
         {"cleavageSites",
          [](CSorvexPropertySheet& s) {
              s.SetActivePage(1);  // the field is told on its page, whichever is shown
-             Ctl<QLineEdit>(s.GetPage(0), Basic::kCleavageSitesId)->setText("11");
+             Ctl<QLineEdit>(s.GetPage(0), Basic::kCleavageSitesId)->setText("8");
          },
-         0, Basic::kCleavageSitesId, "Please enter a number between 0 and 10."},
+         0, Basic::kCleavageSitesId, "Please enter a number between 0 and 5."},
         {"staticModification",
          [](CSorvexPropertySheet& s) {
              s.SetActivePage(2);

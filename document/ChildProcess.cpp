@@ -305,11 +305,16 @@ QString CChildProcess::Errors() const {
     return QString::fromLocal8Bit(errors_);
 }
 
-QString CChildProcess::EndText(const QString& name) const {
+QString CChildProcess::EndText(const QString& name, const QString& moreErrors) const {
     if (!startError_.isEmpty())
         return QStringLiteral("%1 could not be started: %2").arg(name, startError_);
     QStringList lines = (Output() + Errors()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.size() > kToldLines) lines = lines.mid(lines.size() - kToldLines);
+    QStringList more = moreErrors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The end of each: a flood on one never hides the other's last words.
+    const qsizetype each = more.isEmpty() || lines.isEmpty() ? kToldLines : kToldLines / 2;
+    if (lines.size() > each) lines = lines.mid(lines.size() - each);
+    if (more.size() > each) more = more.mid(more.size() - each);
+    lines += more;
     const QString how =
         crashed_ ? QStringLiteral("%1 stopped abnormally.").arg(name)
                  : QStringLiteral("%1 ended with exit code %2.").arg(name).arg(exitCode_);

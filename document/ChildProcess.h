@@ -87,8 +87,9 @@ class CChildProcess : public QObject {
     QString Output() const;
     QString Errors() const;
     // "sorvex27 ended with exit code 3." or "sorvex27 stopped abnormally.", then the child's
-    // last lines: what an owner tells when a child ended with an error.
-    QString EndText(const QString& name) const;
+    // last lines: what an owner tells when a child ended with an error. moreErrors: what the
+    // child wrote where the owner read it (a pipe of its own), told after its output.
+    QString EndText(const QString& name, const QString& moreErrors = QString()) const;
     qint64 ProcessId() const;
     // The child's process group (its process id); 0 when no child was started.
     qint64 ProcessGroup() const { return group_; }

@@ -126,6 +126,7 @@ std::vector<qsizetype> LinePieces(const QByteArray& bytes, qsizetype from, qsize
 
 bool CCometResults::read(const QString& path, QString& error) {
     hits_.clear();
+    cutScan_ = 0;
     const auto unreadable = [&] {
         error =
             QStringLiteral("Cannot read Comet's results %1").arg(QDir::toNativeSeparators(path));
@@ -136,6 +137,16 @@ bool CCometResults::read(const QString& path, QString& error) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return unreadable();
     file.close();
+    // Comet ends every line: a file that stops inside one was cut (a full disk, a folder
+    // removed under it), and the hits after the cut are missing.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        const QByteArray last = bytes.mid(bytes.lastIndexOf('\n') + 1);
+        cutScan_ = std::max(1, static_cast<int>(LeadingInt(std::string_view(
+                                   last.constData(), static_cast<size_t>(last.size())))));
+        error = QStringLiteral("Comet's results %1 end inside a line")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
 
     TextLineReader reader = TextLineReader::fromBytes(bytes);
     QString line;
@@ -188,6 +199,47 @@ bool CCometResults::read(const QString& path, QString& error) {
     for (auto& [key, list] : hits_)
         if (!std::is_sorted(list.begin(), list.end(), byRank))
             std::stable_sort(list.begin(), list.end(), byRank);
+    return true;
+}
+
+bool ReadCometSearchedSpectra(const QString& path, std::map<std::pair<int, int>, int>& searched,
+                              QString& error) {
+    searched.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Comet's list of the spectra it searched, %1, is missing")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("Cannot read Comet's list of the spectra it searched, %1")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        error = QStringLiteral("Comet's list of the spectra it searched, %1, ends inside a line")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    // "S <first scan> <last scan> <charge> ..." opens a spectrum, "M ..." is one of its peptides.
+    int* current = nullptr;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0) end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(at, end - at);
+        at = end + 1;
+        if (line.startsWith("S\t")) {
+            const QList<QByteArray> fields = line.toByteArray().split('\t');
+            bool scanOk = false;
+            bool chargeOk = false;
+            const int scan = fields.value(1).trimmed().toInt(&scanOk);
+            const int charge = fields.value(3).trimmed().toInt(&chargeOk);
+            current = scanOk && chargeOk ? &searched[{scan, charge}] : nullptr;
+        } else if (line.startsWith("M\t") && current) {
+            ++*current;
+        }
+    }
     return true;
 }
 

@@ -32,8 +32,11 @@ struct CometHit {
 
 class CCometResults {
   public:
-    // Reads the file; false with a text when it cannot be read or lacks a needed column.
+    // Reads the file; false with a text when it cannot be read, lacks a needed column, or ends
+    // inside a line (cutScan() then names the scan of that line).
     bool read(const QString& path, QString& error);
+    // The scan whose hit line the file ends inside; 0 when it ends whole.
+    int cutScan() const { return cutScan_; }
     // The hits of a scan and charge, best first; empty when Comet reported none.
     const std::vector<CometHit>& hits(int scan, int charge) const;
     int scanCount() const { return static_cast<int>(hits_.size()); }
@@ -42,6 +45,14 @@ class CCometResults {
   private:
     std::map<std::pair<int, int>, std::vector<CometHit>> hits_;
     QString version_;
+    int cutScan_ = 0;
 };
+
+// The spectra Comet searched, by scan and charge, with the number of peptides it reports for
+// each: its SQT file names every spectrum it searched, with hits or without, where the text file
+// of hits names only those with hits. Read from the SQT file at path; false with a text when it
+// cannot be read or ends inside a line.
+bool ReadCometSearchedSpectra(const QString& path, std::map<std::pair<int, int>, int>& searched,
+                              QString& error);
 
 }  // namespace zar

@@ -28,6 +28,7 @@ CSearchLauncherBase::Traits SorvexTraits() {
     t.endMessage = kMsgSorvexLauncherEnded;
     t.checkMsMs = true;
     t.precursorMassRange = true;
+    t.scratchFolder = true;
     return t;
 }
 

@@ -189,6 +189,13 @@ class LauncherFixture : public ::testing::Test {
         QCoreApplication::processEvents();
         return ended;
     }
+    // Waits for a stop to be over: the run's processes gone and its folder free.
+    static bool WaitForStop(zar::CSearchLauncherBase& launcher) {
+        const bool over = QTest::qWaitFor([&] { return !launcher.IsBusy(); }, zartest::kWorkWaitMs);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return over;
+    }
     QStringList LoggedArguments(const QString& role) const {
         return QString::fromUtf8(ReadAll(logs + "/" + role + ".args"))
             .split('\n', Qt::SkipEmptyParts);

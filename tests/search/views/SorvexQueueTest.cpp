@@ -200,8 +200,12 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     QFile::link(QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue"),
                 search + "/SorvexQueue.exe");
 
+    const QStringList summary{"3 of 5 MS/MS spectra written", "Mass Range dropped 2"};
+    qputenv("ZAR_FAKE_SUMMARY", summary.join('|').toUtf8());
     auto launcher = SorvexReady();
     ASSERT_TRUE(launcher->HasSearchDaemon());
+    // A new user's sheet runs directly.
+    EXPECT_FALSE(launcher->SorvexSheet()->IsQueueSelected());
     auto* page = launcher->Sheet()->GetPage(3);
     launcher->Sheet()->SetActivePage(3);
     dynamic_cast<QAbstractButton*>(page->GetDlgItem(CSorvexQueuePage::kThroughQueueId))->click();
@@ -209,6 +213,9 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     PressStart(*launcher);
     ASSERT_TRUE(WaitForEnd(*launcher));
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    // What the extraction wrote and dropped is told as after a direct search.
+    EXPECT_EQ(owner.statusBar()->currentMessage(),
+              summary.join("; ") + "; search handed to the SORVEX Queue (priority Low)");
     // Handed over: the launcher's list is gone and its sheet closed; nothing ran here.
     EXPECT_FALSE(QFile::exists(results + "/SorvexList"));
     EXPECT_FALSE(launcher->Child().IsRunning());
@@ -222,6 +229,16 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     ASSERT_EQ(args.size(), 3);
     EXPECT_EQ(args[0], results);
     EXPECT_TRUE(args[1].startsWith("-R" + SorvexQueueFolder()));
+    // The next sheet opens as the last search was started: through the queue, at Low.
+    auto next = SorvexReady();
+    next->Sheet()->SetActivePage(3);
+    EXPECT_TRUE(next->SorvexSheet()->IsQueueSelected());
+    EXPECT_EQ(next->SorvexSheet()->GetQueuePriority(), "Low");
+    EXPECT_TRUE(dynamic_cast<QAbstractButton*>(
+                    next->Sheet()->GetPage(3)->GetDlgItem(CSorvexQueuePage::kLowId))
+                    ->isChecked());
+    next.reset();
+    qunsetenv("ZAR_FAKE_SUMMARY");
     queue.kill();
     queue.waitForFinished(zartest::kWorkWaitMs);
 }

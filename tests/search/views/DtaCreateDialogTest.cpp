@@ -14,10 +14,8 @@
 #include "platform/core/Paths.h"
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -328,21 +326,10 @@ TEST_F(DtaDialogFixture, AFolderBeingSearchedIsRefused) {
 // nothing.
 TEST_F(DtaDialogFixture, ACancelDuringTheRemovalLeavesTheRestAndSaysSo) {
     constexpr int kOldFiles = 400;
-    for (int i = 0; i < kOldFiles; ++i)
-        sheettest::WriteBytes(results + QString("/old.%1.%1.2.dta").arg(i, 5, 10, QChar('0')), "x");
+    WriteOldDtaFiles(results, kOldFiles);
     auto dialog = Open();
     std::atomic<bool> halfway{false};
-    dialog->SetRemovalWork([&halfway](const QString& folder, const QStringList& suffixes,
-                                      const std::atomic<bool>* cancel,
-                                      const std::function<void(int, int)>& progress) {
-        return RemoveResultFiles(folder, suffixes, cancel, [&](int done, int found) {
-            progress(done, found);
-            if (done < kOldFiles / 4) return;
-            halfway = true;
-            QDeadlineTimer patience(zartest::kWorkWaitMs);
-            while (!cancel->load() && !patience.hasExpired()) QThread::msleep(5);
-        });
-    });
+    dialog->SetRemovalWork(RemovalWaitingForCancel(kOldFiles / 4, halfway));
     PressOK(*dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return halfway.load(); }, zartest::kWorkWaitMs));
     ASSERT_TRUE(dialog->ProgressDialog());

@@ -15,13 +15,10 @@
 #include "platform/ipc/NotifyServer.h"
 #include "platform/registry/RegKey.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStatusBar>
-#include <QThread>
 
 #include <atomic>
-#include <functional>
 
 #include <signal.h>
 
@@ -679,22 +676,10 @@ TEST_F(LauncherFixture, ASecondSearchIntoALockedFolderIsRefusedByName) {
 // leaves the rest of the old files and says how many, and nothing is started.
 TEST_F(LauncherFixture, ACancelDuringTheRemovalOfOldFilesLeavesTheRestAndSaysSo) {
     constexpr int kOldFiles = 2000;
-    for (int i = 0; i < kOldFiles; ++i)
-        sheettest::WriteBytes(results + QString("/old.%1.%1.2.dta").arg(i, 5, 10, QChar('0')), "x");
+    WriteOldDtaFiles(results, kOldFiles);
     auto launcher = SorvexReady();
     std::atomic<bool> halfway{false};
-    launcher->SetRemovalWork([&halfway](const QString& folder, const QStringList& suffixes,
-                                        const std::atomic<bool>* cancel,
-                                        const std::function<void(int, int)>& progress) {
-        return RemoveResultFiles(folder, suffixes, cancel, [&](int done, int found) {
-            progress(done, found);
-            if (done < kOldFiles / 4) return;
-            // The user reads the window and presses Cancel here.
-            halfway = true;
-            QDeadlineTimer patience(zartest::kWorkWaitMs);
-            while (!cancel->load() && !patience.hasExpired()) QThread::msleep(5);
-        });
-    });
+    launcher->SetRemovalWork(RemovalWaitingForCancel(kOldFiles / 4, halfway));
     PressStart(*launcher);
     ASSERT_TRUE(launcher->IsRemovingOldFiles());
     ASSERT_TRUE(QTest::qWaitFor(

@@ -126,7 +126,6 @@ std::vector<qsizetype> LinePieces(const QByteArray& bytes, qsizetype from, qsize
 
 bool CCometResults::read(const QString& path, QString& error) {
     hits_.clear();
-    cutScan_ = 0;
     const auto unreadable = [&] {
         error =
             QStringLiteral("Cannot read Comet's results %1").arg(QDir::toNativeSeparators(path));
@@ -137,17 +136,6 @@ bool CCometResults::read(const QString& path, QString& error) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return unreadable();
     file.close();
-    // Comet ends every line: a file that stops inside one was cut (a full disk, a folder
-    // removed under it), and the hits after the cut are missing.
-    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
-        const QByteArray last = bytes.mid(bytes.lastIndexOf('\n') + 1);
-        cutScan_ = std::max(1, static_cast<int>(LeadingInt(std::string_view(
-                                   last.constData(), static_cast<size_t>(last.size())))));
-        error = QStringLiteral("Comet's results %1 end inside a line")
-                    .arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-
     TextLineReader reader = TextLineReader::fromBytes(bytes);
     QString line;
     if (reader.readLine(line)) version_ = line.section(QLatin1Char('\t'), 0, 0);
@@ -200,6 +188,19 @@ bool CCometResults::read(const QString& path, QString& error) {
         if (!std::is_sorted(list.begin(), list.end(), byRank))
             std::stable_sort(list.begin(), list.end(), byRank);
     return true;
+}
+
+int CometResultsCutAt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return 0;
+    // Only the end is read: Comet ends every line it writes.
+    constexpr qint64 kTail = 4096;
+    file.seek(std::max<qint64>(0, file.size() - kTail));
+    const QByteArray tail = file.readAll();
+    if (tail.endsWith('\n') || tail.endsWith('\r')) return 0;
+    const QByteArray last = tail.mid(tail.lastIndexOf('\n') + 1);
+    return std::max(1, static_cast<int>(LeadingInt(
+                           std::string_view(last.constData(), static_cast<size_t>(last.size())))));
 }
 
 bool ReadCometSearchedSpectra(const QString& path, std::map<std::pair<int, int>, int>& searched,

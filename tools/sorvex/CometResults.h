@@ -32,11 +32,8 @@ struct CometHit {
 
 class CCometResults {
   public:
-    // Reads the file; false with a text when it cannot be read, lacks a needed column, or ends
-    // inside a line (cutScan() then names the scan of that line).
+    // Reads the file; false with a text when it cannot be read or lacks a needed column.
     bool read(const QString& path, QString& error);
-    // The scan whose hit line the file ends inside; 0 when it ends whole.
-    int cutScan() const { return cutScan_; }
     // The hits of a scan and charge, best first; empty when Comet reported none.
     const std::vector<CometHit>& hits(int scan, int charge) const;
     int scanCount() const { return static_cast<int>(hits_.size()); }
@@ -45,8 +42,11 @@ class CCometResults {
   private:
     std::map<std::pair<int, int>, std::vector<CometHit>> hits_;
     QString version_;
-    int cutScan_ = 0;
 };
+
+// Where a results file Comet wrote was cut: the scan of the line it ends inside (Comet ends every
+// line it writes); 0 when it ends whole or cannot be read.
+int CometResultsCutAt(const QString& path);
 
 // The spectra Comet searched, by scan and charge, with the number of peptides it reports for
 // each: its SQT file names every spectrum it searched, with hits or without, where the text file

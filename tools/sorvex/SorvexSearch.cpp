@@ -385,13 +385,19 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     CCometResults comets;
     const QString output =
         JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
-    if (!searchedByComet.empty() && !comets.read(output, error)) {
-        const int first =
-            comets.cutScan() > 0 ? comets.cutScan() : searchedByComet.begin()->first.first;
-        return Failure(kToolNoEngine,
-                       QStringLiteral("%1: the peptides of %2 and of the spectra after it are "
-                                      "missing; no .out file was written")
-                           .arg(error, SpectrumText(spectra, first)));
+    if (!searchedByComet.empty()) {
+        // Cut (a full disk, a folder removed under it): the hits after the cut are missing.
+        const int cut = CometResultsCutAt(output);
+        if (cut > 0)
+            error = QStringLiteral("Comet's results %1 end inside a line")
+                        .arg(QDir::toNativeSeparators(output));
+        if (cut > 0 || !comets.read(output, error)) {
+            const int first = cut > 0 ? cut : searchedByComet.begin()->first.first;
+            return Failure(kToolNoEngine,
+                           QStringLiteral("%1: the peptides of %2 and of the spectra after it are "
+                                          "missing; no .out file was written")
+                               .arg(error, SpectrumText(spectra, first)));
+        }
     }
     std::vector<bool> wasSearched;
     if (!CheckCometSearched(spectra, searchedByComet, comets, wasSearched, result.notes, error))

@@ -202,10 +202,11 @@ bool CZarDoc::OnNewDocument() {
 }
 
 void CZarDoc::ReleaseFreedMemory() {
-    GiveFreedMemoryBack();
+    // On a thread of its own: the window answers meanwhile.
+    GiveFreedMemoryBackSoon();
     // The views a layout switch replaced go when the window's loop deletes them: their tables'
     // memory is given back after that.
-    QTimer::singleShot(0, [] { GiveFreedMemoryBack(); });
+    QTimer::singleShot(0, [] { GiveFreedMemoryBackSoon(); });
 }
 
 bool CZarDoc::OnOpenDocument(const QString& path) {

@@ -7,6 +7,7 @@
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/core/FreedMemory.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/IncompleteSetNote.h"
 #include "resultviews/views/ResultTableMenu.h"
@@ -57,7 +58,18 @@ CSummaryView::CSummaryView(QWidget* parent)
     grid_->viewport()->installEventFilter(this);
 }
 
-CSummaryView::~CSummaryView() = default;
+CSummaryView::~CSummaryView() {
+    // What the table took of a large set goes on the thread that gives freed memory back: its
+    // hundreds of thousands of texts held the window's thread when they went here.
+    struct Taken {
+        std::shared_ptr<SummaryHits> hits;
+        std::shared_ptr<const CSummaryRows> rows;
+    };
+    grid_->GetModel()->SetRowSource(nullptr);
+    GiveFreedMemoryBackSoon(
+        std::make_shared<Taken>(Taken{std::shared_ptr<SummaryHits>(std::move(hits_)), rows_}));
+    rows_.reset();
+}
 
 CSorvexResults* CSummaryView::ReadySet() const {
     CZarDoc* doc = GetDocument();

@@ -277,6 +277,19 @@ void CSearchResults::SortConsensusRows(std::vector<const CConsensusRow*>& rows, 
 }
 
 bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
+    KeptRowsOf kept;
+    kept.count = [](const CProteinRecord& protein, int rank) { return protein.keptRows(rank); };
+    kept.combinedScoreSum = [](const CProteinRecord& protein) {
+        double sum = 0.0;
+        for (const auto& rows : protein.rowsByRank)
+            for (const CConsensusRow& row : rows)
+                if (row.kept) sum += row.combinedScore;
+        return sum;
+    };
+    return GroupProteins(useScores, bySummedScore, kept);
+}
+
+bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore, const KeptRowsOf& kept) {
     if (!proteinsAllocated_ || hits_.empty()) {
         Tell(QStringLiteral("Unable to access the results"), SearchResultsStatusKind::Error);
         return false;
@@ -284,7 +297,7 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
     for (auto& protein : proteins_) {
         if (!protein->valid || protein->reference.isEmpty()) continue;
         double score = 0.0;
-        for (int r = 1; r <= kConsensusRanks; ++r) score += 2.0 * (6 - r) * protein->keptRows(r);
+        for (int r = 1; r <= kConsensusRanks; ++r) score += 2.0 * (6 - r) * kept.count(*protein, r);
         protein->score = score;
     }
     if (!bySummedScore) {
@@ -297,17 +310,8 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
         }
         SortProteins(proteins_, false);
     } else {
-        for (auto& protein : proteins_) {
-            double sum = 0.0;
-            if (protein->valid) {
-                for (const auto& rows : protein->rowsByRank) {
-                    for (const CConsensusRow& row : rows) {
-                        if (row.kept) sum += row.combinedScore;
-                    }
-                }
-            }
-            protein->summedCombinedScore = sum;
-        }
+        for (auto& protein : proteins_)
+            protein->summedCombinedScore = protein->valid ? kept.combinedScoreSum(*protein) : 0.0;
         SortProteins(proteins_, true);
     }
     return true;

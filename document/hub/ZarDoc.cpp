@@ -30,6 +30,7 @@
 
 #include <malloc.h>
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -237,7 +238,10 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
         if (results && previousResults) *results = *previousResults;
         return false;
     }
-    previousReader.reset();
+    // The old run's reader (its scan table, peaks and traces) goes on the thread that gives
+    // memory back.
+    if (previousReader)
+        GiveFreedMemoryBackSoon(std::shared_ptr<VRawfile>(std::move(previousReader)));
     // A range chosen on the old run's trace would limit the next search's scans.
     SetSelectedRange(0.0, 0.0);
     if (sorvex_) sorvex_->FreeResults();

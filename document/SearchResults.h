@@ -340,6 +340,10 @@ class CSearchResults {
     int capacity_ = 0;
     int sortKey_ = 0;
     int generation_ = 0;
+    // The keys the records were last found or put in order of, and the reading of the set.
+    int orderKey_ = -1;
+    int orderTieKey_ = -1;
+    int orderOf_ = -1;
 
     // Look-ups of the protein array while reading.
     QHash<QString, CProteinRecord*> proteinByReference_;

@@ -1,5 +1,6 @@
 #include "resultviews/ConsensusFilter.h"
 
+#include "platform/core/MappedBlock.h"
 #include "platform/core/Numbers.h"
 #include "resultviews/SummaryFilter.h"
 
@@ -56,12 +57,15 @@ struct ConsensusFilterMemo::Data {
     int generation = -1;
     std::size_t proteinCount = 0;
     // Every entry, protein after protein (in the order of the first filter), rank after rank.
-    std::vector<CConsensusRow*> rows;
-    std::vector<std::int32_t> slotOfRow;
+    // The lists of a large set (700,000 entries) lie in mapped blocks, made without a page fault
+    // each.
+    std::vector<CConsensusRow*, MappedAllocator<CConsensusRow*>> rows;
+    std::vector<std::int32_t, MappedAllocator<std::int32_t>> slotOfRow;
     std::vector<const CProteinRecord*> proteins;  // by slot
     std::unordered_map<const CProteinRecord*, std::int32_t> slotOf;
     // The entries' own values of threshold kinds 1 to 5, made on first use.
-    std::array<std::vector<double>, 6> values;
+    using Values = std::vector<double, MappedAllocator<double>>;
+    std::array<Values, 6> values;
     // The marks the entries carry, when the memo knows them.
     enum class Marks { Unknown, All, Threshold };
     Marks marks = Marks::Unknown;
@@ -87,6 +91,11 @@ struct ConsensusFilterMemo::Data {
         set = &s;
         generation = s.GetGeneration();
         proteinCount = s.GetProteins().size();
+        std::size_t entries = 0;
+        for (const auto& protein : s.GetProteins())
+            entries += static_cast<std::size_t>(protein->rowCount());
+        rows.reserve(entries);
+        slotOfRow.reserve(entries);
         for (auto& protein : s.GetProteins()) {
             const auto slot = static_cast<std::int32_t>(proteins.size());
             proteins.push_back(protein.get());
@@ -103,11 +112,12 @@ struct ConsensusFilterMemo::Data {
         keptHits.resize(proteins.size());
         hitsKnown.assign(proteins.size(), 0);
     }
-    const std::vector<double>& Values(int k) {
-        std::vector<double>& v = values[static_cast<std::size_t>(k)];
+    const Values& ValuesOf(int k) {
+        Values& v = values[static_cast<std::size_t>(k)];
         if (v.size() == rows.size()) return v;
-        v.resize(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) v[i] = EntryValue(*rows[i], k);
+        v.clear();
+        v.reserve(rows.size());
+        for (const CConsensusRow* row : rows) v.push_back(EntryValue(*row, k));
         return v;
     }
     // An entry's value under a threshold of kind k: it passes when the value reaches the
@@ -212,8 +222,9 @@ void MarkEveryEntry(CSearchResults& set, const ResultsDisplayOptions& o) {
 // (or, the first time, those the entries carry), keeping the memo's counts.
 void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target) {
     using Marks = ConsensusFilterMemo::Data::Marks;
-    const std::vector<double>* now = target.all ? nullptr : &d.Values(target.kind);
-    const std::vector<double>* before = d.marks == Marks::Threshold ? &d.Values(d.kind) : nullptr;
+    const ConsensusFilterMemo::Data::Values* now = target.all ? nullptr : &d.ValuesOf(target.kind);
+    const ConsensusFilterMemo::Data::Values* before =
+        d.marks == Marks::Threshold ? &d.ValuesOf(d.kind) : nullptr;
     d.changed = 0;
     for (std::size_t i = 0; i < d.rows.size(); ++i) {
         const bool kept = !now || (*now)[i] >= target.threshold;
@@ -408,6 +419,27 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
         memo && memo->d_->Serves(set) && memo->d_->countsKnown ? memo->d_.get() : nullptr;
     ConsensusTable table;
     table.rows.reserve(selection.rows.size());
+    if (d) {
+        // The proteins whose entries were marked again take their hit numbers again first, so
+        // that the table's list is made to its size at once.
+        std::size_t kept = 0;
+        for (const int index : selection.rows) {
+            const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
+            const auto slot = static_cast<std::size_t>(d->slotOf.at(&protein));
+            auto& hits = d->keptHits[slot];
+            if (!d->hitsKnown[slot]) {
+                for (int r = 0; r < kConsensusRanks; ++r) {
+                    auto& group = hits[static_cast<size_t>(r)];
+                    group.clear();
+                    for (const CConsensusRow& entry : protein.rowsByRank[static_cast<size_t>(r)])
+                        if (entry.kept) group.push_back(entry.hitNumber.value());
+                }
+                d->hitsKnown[slot] = 1;
+            }
+            for (const auto& group : hits) kept += group.size();
+        }
+        table.kept.reserve(kept);
+    }
     for (const int index : selection.rows) {
         const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
         ConsensusTable::Row& row = table.rows.emplace_back();
@@ -417,18 +449,8 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
         row.groupSizes = GroupSizes(protein);
         if (d) {
             // The protein's kept hit numbers as the last table took them, unless its entries
-            // were marked again since.
-            const auto slot = static_cast<std::size_t>(d->slotOf.at(&protein));
-            auto& hits = d->keptHits[slot];
-            if (!d->hitsKnown[slot]) {
-                for (int r = 0; r < kConsensusRanks; ++r) {
-                    hits[static_cast<size_t>(r)].clear();
-                    for (const CConsensusRow& entry : protein.rowsByRank[static_cast<size_t>(r)])
-                        if (entry.kept)
-                            hits[static_cast<size_t>(r)].push_back(entry.hitNumber.value());
-                }
-                d->hitsKnown[slot] = 1;
-            }
+            // were marked again since (taken again above).
+            const auto& hits = d->keptHits[static_cast<std::size_t>(d->slotOf.at(&protein))];
             for (int r = 0; r < kConsensusRanks; ++r) {
                 const auto& group = hits[static_cast<size_t>(r)];
                 table.kept.insert(table.kept.end(), group.begin(), group.end());

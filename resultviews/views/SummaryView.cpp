@@ -17,7 +17,10 @@
 #include "resultviews/views/SummaryRows.h"
 
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace zar {
 namespace {
@@ -36,6 +39,9 @@ const ColumnInfo kScoreOnlyColumns[kSummaryScoreOnlyColumns] = {
     {"Reference", 130}, {"Database", 100}, {"Score", 60},  {"Ions", 60},
     {"Count", 50},      {"MW", 80},        {"XPRESS", 80}};
 
+int gSlicedFrom = CSummaryView::kHitsTakenInSlicesFrom;
+int gSliceHits = CSummaryView::kHitsASlice;
+
 constexpr int kSequenceColumn = 4;
 constexpr int kReferenceColumn = 5;
 constexpr int kTextColumnWidth = 130;
@@ -44,7 +50,10 @@ const QColor kXpressBrush(255, 255, 200);
 }  // namespace
 
 CSummaryView::CSummaryView(QWidget* parent)
-    : CZarViewWidget(parent), hits_(std::make_unique<SummaryHits>()) {
+    : CZarViewWidget(parent), hits_(std::make_unique<SummaryHits>()), slices_(new QTimer(this)) {
+    // A large set's hits are taken a slice a turn of the window's loop.
+    slices_->setInterval(0);
+    connect(slices_, &QTimer::timeout, this, [this] { TakeSlice(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     incomplete_ = new CIncompleteSetNote(this);
@@ -121,6 +130,27 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
 
 int CSummaryView::RowMapLength() const {
     return rows_ ? rows_->RowCount() : 0;
+}
+
+bool CSummaryView::IsTakingHits() const {
+    return slices_->isActive();
+}
+
+void CSummaryView::SetSlices(int from, int each) {
+    gSlicedFrom = from > 0 ? from : kHitsTakenInSlicesFrom;
+    gSliceHits = each > 0 ? each : kHitsASlice;
+}
+
+void CSummaryView::TakeSlice() {
+    CSorvexResults* set = ReadySet();
+    if (!set) {
+        slices_->stop();
+        return;
+    }
+    if (!hits_->TakeSome(*set, gSliceHits)) return;
+    slices_->stop();
+    FillTable(false);
+    grid_->Redraw();
 }
 
 HitNumber CSummaryView::GetRowHit(int row) const {
@@ -203,8 +233,22 @@ void CSummaryView::FillTable(bool takeAgain) {
     runNote_->Show(set, times,
                    showTimes || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
     // What the rows show of the hits is taken once for a reading of the set; a sort or new
-    // options only list the hits again.
-    if (takeAgain || !hits_->Of(*set)) hits_->TakeValues(*set);
+    // options only list the hits again. A large set is taken in slices, the window answering
+    // between them (taking 200,000 hits at once held it 0.2 s): the rows show after the last.
+    if (takeAgain && set->GetHitCount() >= gSlicedFrom) {
+        hits_->BeginTaking(*set);
+        ClearRows();
+        slices_->start();
+        return;
+    }
+    if (takeAgain || !hits_->Of(*set)) {
+        // Rows wanted before the slices end take the rest at once.
+        if (hits_->Taking())
+            hits_->TakeSome(*set, std::numeric_limits<int>::max());
+        else
+            hits_->TakeValues(*set);
+        slices_->stop();
+    }
     if (!showTimes)
         hits_->times.reset();
     else if (!hits_->times || hits_->timesRun != times.runBase)

@@ -271,6 +271,10 @@ class CSearchResults {
         int firstScan = 0;
         int lastScan = 0;
         int charge = 0;
+
+        // The numbers and words of a hit line; the rank, hit number and scans are left to the
+        // reader.
+        static ConsensusHit Of(const OutHitNumbers& hit, const HitWordsView& words);
     };
     void AddConsensusHit(const ConsensusHit& hit, const ReaderStyle& style);
     static std::unique_ptr<CConsensusRow> MakeConsensusRow(const ConsensusHit& hit,

@@ -248,7 +248,7 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
     if (massmap_) massmap_->FreeResults();
     if (pepmap_) pepmap_->FreePeptides();
     ReleaseFreedMemory();
-    if (CVXResults* r = GetCurrentResults()) r->viewType = 1;
+    SetViewType(ViewType::Plot);
     if (frame_) {
         frame_->ResetInfoBar();
         frame_->ShowPlotLayout();
@@ -314,10 +314,16 @@ int CZarDoc::GetCurrentResultType() const {
 
 ViewType CZarDoc::GetViewType() const {
     const CVXResults* r = GetCurrentResults();
-    return r ? static_cast<ViewType>(r->viewType) : ViewType::None;
+    // A number that names no layout is none, never taken for one.
+    return r ? ViewTypeOf(r->viewType).value_or(ViewType::None) : ViewType::None;
 }
 
 void CZarDoc::SetViewType(ViewType type) {
+    if (!ViewTypeOf(ToInt(type))) {
+        LogLine(QStringLiteral("view type %1 names no layout: the layout shown is kept")
+                    .arg(ToInt(type)));
+        return;
+    }
     if (CVXResults* r = GetCurrentResults()) r->viewType = ToInt(type);
 }
 

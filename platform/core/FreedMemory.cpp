@@ -1,5 +1,6 @@
 #include "platform/core/FreedMemory.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,6 +21,10 @@ void GiveFreedMemoryBack() {
 
 namespace {
 
+// Set when the giver ends with the program: data let go by objects that outlive it (statics
+// destroyed after it) goes at once on the caller's thread.
+std::atomic<bool> giverEnded{false};
+
 // The thread that lets data go and gives the memory back, made on first use and ended (after
 // the work handed to it) when the program ends.
 class FreedMemoryGiver {
@@ -30,7 +35,12 @@ class FreedMemoryGiver {
     }
 
     void Hand(std::shared_ptr<const void> data) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (stop_) {
+            lock.unlock();
+            data.reset();
+            return;
+        }
         if (data) letGo_.push_back(std::move(data));
         giveBack_ = true;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
@@ -43,6 +53,7 @@ class FreedMemoryGiver {
     }
 
     ~FreedMemoryGiver() {
+        giverEnded = true;
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -84,10 +95,12 @@ class FreedMemoryGiver {
 }  // namespace
 
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data) {
+    if (giverEnded) return;
     FreedMemoryGiver::Instance().Hand(std::move(data));
 }
 
 bool IsGivingFreedMemoryBack() {
+    if (giverEnded) return false;
     return FreedMemoryGiver::Instance().Busy();
 }
 

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -102,4 +104,25 @@ TEST(FreedMemory, WorkHandedOverWhileItWorksIsDoneToo) {
     ASSERT_TRUE(WaitUntilGivenBack());
     std::lock_guard hold(log.lock);
     EXPECT_EQ(log.order.size(), 10u);
+}
+
+// A static destroyed after the giver (made before it) still lets its data go at the program's
+// end, on its own thread, instead of handing it to a giver that is gone.
+struct SaysWhenLetGo {
+    ~SaysWhenLetGo() { std::fputs("let go at the end\n", stderr); }
+};
+
+struct HandsOverAtTheEnd {
+    ~HandsOverAtTheEnd() { GiveFreedMemoryBackSoon(std::make_shared<SaysWhenLetGo>()); }
+};
+
+TEST(FreedMemoryDeathTest, DataHandedOverAfterTheGiverEndedGoesAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static HandsOverAtTheEnd first;
+            GiveFreedMemoryBackSoon(std::make_shared<int>(1));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "let go at the end");
 }

@@ -848,8 +848,9 @@ TEST_F(LauncherFixture, ARangeThatLeavesOutSpectraIsToldBeforeAnythingIsRemoved)
     boxes.answerNext(IDYES);
     PressStart(*launcher);
     EXPECT_EQ(boxes.texts().size(), 1);
-    EXPECT_FALSE(QFile::exists(results + "/old.0001.0001.2.out"));
+    // The old files go behind the progress window, before the extraction starts.
     ASSERT_TRUE(WaitForEnd(*launcher));
+    EXPECT_FALSE(QFile::exists(results + "/old.0001.0001.2.out"));
     // The range the user typed is theirs: kept for the next runs.
     double low = 0.0;
     double high = 0.0;

@@ -85,7 +85,7 @@ TEST(ChildProcessTest, ArgumentsReachTheChildAsGivenAndItsFolderIsItsOwn) {
         folder);
     QString failure;
     ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));
     QFile out(QDir(folder).filePath("out.txt"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(out.readAll()), folder + "\n-D" + folder + "|x'y\"z|");
@@ -104,7 +104,7 @@ TEST(ChildProcessTest, OnlyAChildThatRunsIsEnded) {
     // Nothing is held any more: ending again touches no process.
     EXPECT_TRUE(child.Terminate());
     ASSERT_TRUE(child.Start(Program("/bin/true"), &failure));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));
     EXPECT_TRUE(child.Terminate());
 }
 
@@ -123,7 +123,7 @@ TEST(ChildProcessTest, AnEndedChildIsAskedFirstAndCleansUp) {
                                                           "'; "
                                                           "while :; do sleep 0.05; done"}),
                             &failure));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return QFile::exists(ready); }, zartest::kWorkWaitMs));
     EXPECT_TRUE(child.Terminate());
     EXPECT_TRUE(QFile::exists(marker));
 }
@@ -138,7 +138,7 @@ TEST(ChildProcessTest, AChildOfAnEndedRunFinishesItsWork) {
             child.Start(Program("/bin/sh", {"-c", "sleep 0.3; touch '" + marker + "'"}), &failure));
         child.Release();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(zartest::WaitFor([&] { return QFile::exists(marker); }, zartest::kWorkWaitMs));
 }
 
 // How a child ended is kept with the end of what it wrote, for the launcher to tell; a child
@@ -164,7 +164,7 @@ TEST(ChildProcessTest, HowAChildEndedIsKeptWithItsLastWords) {
         start.keepOutput = c.keep;
         QString failure;
         ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, zartest::kWorkWaitMs))
+        ASSERT_TRUE(zartest::WaitFor([&] { return finished == 1; }, zartest::kWorkWaitMs))
             << c.script;
         EXPECT_TRUE(child.HasEnded());
         EXPECT_TRUE(child.EndText("tool").startsWith(c.told))
@@ -223,8 +223,8 @@ TEST(ChildProcessTest, AStopEndsTheWholeGroupWithoutWaitingForIt) {
     QString failure;
     ASSERT_TRUE(child.Start(StubbornFamily(written, pids), &failure)) << qPrintable(failure);
     EXPECT_EQ(child.ProcessGroup(), child.ProcessId());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadPid(pids) > 0 && QFile::exists(written); },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0 && QFile::exists(written); },
+                                 zartest::kWorkWaitMs));
     const qint64 writer = ReadPid(pids);
     EXPECT_EQ(::getpgid(static_cast<pid_t>(writer)), static_cast<pid_t>(child.ProcessGroup()));
     EXPECT_TRUE(ProcessGroupLives(child.ProcessGroup()));
@@ -234,7 +234,7 @@ TEST(ChildProcessTest, AStopEndsTheWholeGroupWithoutWaitingForIt) {
     EXPECT_TRUE(child.IsRunning());
     EXPECT_TRUE(child.IsStopping());
     EXPECT_TRUE(Living(writer));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stops.empty(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !stops.empty(); }, zartest::kWorkWaitMs));
     EXPECT_EQ(stops, std::vector<bool>{true});
     EXPECT_FALSE(Living(writer));
     EXPECT_FALSE(Living(child.ProcessId()));
@@ -265,9 +265,9 @@ TEST(ChildProcessTest, AChildEndsWithWhatItLeftBehind) {
                                                 "echo $! > \"$0\"; exit 3",
                                                 pids}),
                             &failure));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
     left = ReadPid(pids);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !codes.empty(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !codes.empty(); }, zartest::kWorkWaitMs));
     EXPECT_EQ(codes, std::vector<int>{3});
     EXPECT_FALSE(leftAtEnd);
     EXPECT_TRUE(child.HasEnded());
@@ -284,7 +284,7 @@ TEST(ChildProcessTest, TerminateEndsTheWholeGroup) {
         CChildProcess child;
         QString failure;
         ASSERT_TRUE(child.Start(StubbornFamily(dir.filePath("written"), pids), &failure));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
+        ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
         writer = ReadPid(pids);
         group = child.ProcessGroup();
         bool bySignal = false;
@@ -303,7 +303,7 @@ TEST(ChildProcessTest, AGroupIsFoundWhateverItsProgramIsCalled) {
     CChildProcess child;
     QString failure;
     ASSERT_TRUE(child.Start(Program(odd, {"600"}), &failure)) << qPrintable(failure);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Living(child.ProcessId()); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return Living(child.ProcessId()); }, zartest::kWorkWaitMs));
     EXPECT_TRUE(ProcessGroupLives(child.ProcessGroup()));
     EXPECT_TRUE(child.Terminate());
     EXPECT_FALSE(ProcessGroupLives(child.ProcessGroup()));

@@ -157,8 +157,8 @@ class MenuCrawlTest : public ::testing::Test {
                 ++chosen;
                 answered.insert(id);
                 QTest::qWait(10);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->IsLoadingResults(); },
-                                            zartest::kWorkWaitMs))
+                EXPECT_TRUE(zartest::WaitFor([&] { return !frame->IsLoadingResults(); },
+                                             zartest::kWorkWaitMs))
                     << "results still loading after the command";
                 CloseOtherWindows(*frame);
                 QApplication::processEvents();
@@ -195,7 +195,7 @@ TEST_F(MenuCrawlTest, EveryEnabledCommandOfEveryLayoutAnswers) {
     ASSERT_TRUE(WriteDemoFolder(demo, MakeDemoRun(settings), false, error)) << qPrintable(error);
     ASSERT_TRUE(app.GetDocument()->OnOpenDocument(demo + QStringLiteral("/demo.mzML")));
     ASSERT_TRUE(OpenSorvexResults(*frame, demo + QStringLiteral("/results")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
     frame->UpdateCommandUI();
 
     std::vector<int> layouts;

@@ -77,7 +77,7 @@ TEST(FolderLockTest, AHandedDownLockIsTheSearchsOwnAndGoesWithItsLastHolder) {
     start.arguments = {"600"};
     start.keepDescriptor = held.Descriptor();
     ASSERT_TRUE(child.Start(start, &why)) << qPrintable(why);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child.IsRunning(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return child.IsRunning(); }, zartest::kWorkWaitMs));
     held.Release();
     CFolderLock next;
     EXPECT_FALSE(next.Take(other.path(), &why));

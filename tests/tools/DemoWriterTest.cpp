@@ -837,7 +837,7 @@ TEST_F(DemoFolderTest, AWriterKilledHalfwayLeavesTheEarlierSetWhole) {
     QProcess second;
     StartDemoProgram(second, {"--force", "--scans", "3000", folder}, 0);
     // Killed once it has begun: its new set is under way, or old files have gone.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return !QDir(folder).entryList({".demo-new-*"}, QDir::Dirs | QDir::Hidden).isEmpty() ||
                    QDir(folder + "/results").entryList(QDir::Files).size() != resultFiles ||

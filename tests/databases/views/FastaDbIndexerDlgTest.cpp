@@ -338,7 +338,7 @@ TEST_F(IndexerTest, TheBuilderIsFollowedToItsEnd) {
         ASSERT_EQ(dialog->started.size(), 1u) << c.name;
         EXPECT_TRUE(dialog->IsBuilding()) << c.name;
         EXPECT_FALSE(dialog->GetDlgItem(1)->isEnabled()) << "one build at a time";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsBuilding(); }, zartest::kWorkWaitMs))
+        ASSERT_TRUE(zartest::WaitFor([&] { return !dialog->IsBuilding(); }, zartest::kWorkWaitMs))
             << c.name;
         EXPECT_EQ(boxes_.texts(),
                   QStringList{QString(c.message).replace("%1", dir_.filePath("small.fasta.hdr"))})
@@ -360,8 +360,8 @@ TEST_F(IndexerTest, ClosingDuringABuildAsksToStopIt) {
     dialog->OnOK();
     ASSERT_TRUE(dialog->IsBuilding());
     // What the builder prints shows while it runs.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->StatusLabel()->text() == "ready"; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return dialog->StatusLabel()->text() == "ready"; },
+                                 zartest::kWorkWaitMs));
     boxes_.clear();
     boxes_.answerNext(IDNO);
     dialog->reject();
@@ -378,7 +378,7 @@ TEST_F(IndexerTest, ClosingDuringABuildAsksToStopIt) {
     EXPECT_EQ(dialog->StatusLabel()->text(), "Stopping the build...");
     EXPECT_FALSE(dialog->GetDlgItem(1)->isEnabled());
     dialog->reject();  // asked again while it stops: nothing more is asked
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !dialog->isVisible(); }, zartest::kWorkWaitMs));
     EXPECT_FALSE(dialog->IsBuilding());
     EXPECT_TRUE(QFile::exists(marks.filePath("stopped"))) << "asked to stop, not killed";
     EXPECT_EQ(boxes_.texts().size(), 2) << "a stopped build reports nothing more";
@@ -479,7 +479,7 @@ TEST_F(IndexerTest, TheStartedBuilderWritesTheIndexedDatabase) {
     dialog->OnOK();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
     // The dialog follows the builder and tells its end.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsBuilding(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !dialog->IsBuilding(); }, zartest::kWorkWaitMs));
     const QString header = folder + "/small.fasta.hdr";
     EXPECT_EQ(boxes_.texts(), QStringList{"The indexed database is built:\n\n" + header +
                                           "\n\n2 proteins, 8 peptides."});

@@ -4,6 +4,7 @@
 #include "search/views/DtaCreateDialog.h"
 
 #include "tests/search/views/LauncherTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "search/ExtractionQuestions.h"
 #include "search/FolderLock.h"
@@ -44,15 +45,15 @@ class DtaDialogFixture : public LauncherFixture {
     static void PressOK(Dlg& dialog) { dialog.OnOK(); }
     // Waits for the run OK started to be over.
     static bool WaitForRun(Dlg& dialog) {
-        const bool over = QTest::qWaitFor([&] { return !dialog.IsBusy(); }, zartest::kWorkWaitMs);
+        const bool over = zartest::WaitFor([&] { return !dialog.IsBusy(); }, zartest::kWorkWaitMs);
         QCoreApplication::processEvents();
         return over;
     }
     // The arguments the extraction was started with, once it has logged them.
     QStringList ExtractionArguments() {
         const QString path = logs + "/dravel_msn.args";
-        if (!QTest::qWaitFor([&] { return QFile::exists(path) && !ReadAll(path).isEmpty(); },
-                             zartest::kWorkWaitMs))
+        if (!zartest::WaitFor([&] { return QFile::exists(path) && !ReadAll(path).isEmpty(); },
+                              zartest::kWorkWaitMs))
             return {};
         QTest::qWait(100);
         return LoggedArguments("dravel_msn").mid(1);
@@ -289,7 +290,7 @@ TEST_F(DtaDialogFixture, CancelEndsTheExtractionAndSaysWhatWasWritten) {
     dialog->SetStopGrace(300);
     PressOK(*dialog);
     // Its first file is written and heard of.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return dialog->ProgressDialog() && dialog->ProgressDialog()
                                                    ->Text(CSearchProgressDlg::kDtaTextId)
@@ -331,7 +332,7 @@ TEST_F(DtaDialogFixture, ACancelDuringTheRemovalLeavesTheRestAndSaysSo) {
     std::atomic<bool> halfway{false};
     dialog->SetRemovalWork(RemovalWaitingForCancel(kOldFiles / 4, halfway));
     PressOK(*dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return halfway.load(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return halfway.load(); }, zartest::kWorkWaitMs));
     ASSERT_TRUE(dialog->ProgressDialog());
     dialog->ProgressDialog()->OnCancel();
     ASSERT_TRUE(WaitForRun(*dialog));

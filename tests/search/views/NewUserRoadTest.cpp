@@ -4,6 +4,7 @@
 // ZAR_ROAD_PICTURES names a folder for the pictures (it takes a real search's time).
 
 #include "tests/search/views/LauncherTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/MainFrame.h"
 #include "app/infobar/InfoBar.h"
@@ -88,14 +89,15 @@ TEST_F(LauncherFixture, NewUserRoadFromTheSearchCommandToTheSummary) {
     boxes.clear();
 
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() >= 300; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return launcher->DtaCount() >= 300; }, zartest::kWorkWaitMs));
     Picture(launcher->ProgressDialog(), pictures, "road-5-progress-extraction");
     Picture(frame.get(), pictures, "road-6-frame-while-extracting");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return launcher->IsSearching() && launcher->FilesSearched() > 100; },
-                        zartest::kWorkWaitMs));
+        zartest::WaitFor([&] { return launcher->IsSearching() && launcher->FilesSearched() > 100; },
+                         zartest::kWorkWaitMs));
     Picture(launcher->ProgressDialog(), pictures, "road-7-progress-search");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] { return frame->CurrentViewType() == ViewType::Summary && !frame->IsLoadingResults(); },
         zartest::kWorkWaitMs));
     std::printf("[ timing   ] from Start Search to the filled summary: %.1f s\n",

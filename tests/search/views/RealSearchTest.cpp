@@ -3,6 +3,7 @@
 // files read back by the result reader; then cancels in both phases leave no program running.
 
 #include "tests/search/views/LauncherTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "search/views/SearchAdvancedPage.h"
 #include "tests/tools/ToolTestSupport.h"
@@ -87,7 +88,7 @@ TEST_F(RealSearchFixture, Bsa2ThroughTheLauncherFindsSerumAlbumin) {
     // The whole run: its first half holds only some fifteen albumin peptides.
     PressStart(*launcher);
     ASSERT_TRUE(launcher->IsExtracting()) << qPrintable(boxes.texts().join('|'));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher->IsExtracting(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !launcher->IsExtracting(); }, zartest::kWorkWaitMs));
     const qint64 extractionMs = timer.elapsed();
     ASSERT_TRUE(WaitForEnd(*launcher));
     const qint64 totalMs = timer.elapsed();
@@ -128,7 +129,7 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoProgramRunning) {
     ASSERT_TRUE(launcher->HasRunState());
     // During the extraction.
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() > 0; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->DtaCount() > 0; }, zartest::kWorkWaitMs));
     qint64 pid = launcher->Child().ProcessId();
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
@@ -140,8 +141,8 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoProgramRunning) {
     // During the search: once Comet works on the spectra.
     PressStart(*launcher);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return launcher->IsSearching() && ProcessesNaming(comet) > 0; },
-                        zartest::kWorkWaitMs));
+        zartest::WaitFor([&] { return launcher->IsSearching() && ProcessesNaming(comet) > 0; },
+                         zartest::kWorkWaitMs));
     pid = launcher->Child().ProcessId();
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
@@ -166,15 +167,15 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoScratchBehind) {
     ASSERT_TRUE(launcher->HasRunState());
     const QString scratch = results + "/sorvex27-";
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() > 0; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->DtaCount() > 0; }, zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_FALSE(launcher->Child().IsRunning());
     PressStart(*launcher);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return launcher->IsSearching() && ProcessesNaming(scratch) > 0; },
-                        zartest::kWorkWaitMs));
+        zartest::WaitFor([&] { return launcher->IsSearching() && ProcessesNaming(scratch) > 0; },
+                         zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(WaitForStop(*launcher));
@@ -190,7 +191,7 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoScratchBehind) {
                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
     // Waited for, then each told on its own below.
-    static_cast<void>(QTest::qWaitFor(
+    static_cast<void>(zartest::WaitFor(
         [&] {
             return ProcessesNaming(scratch) == 0 && leftInResults().isEmpty() &&
                    leftInTemp().isEmpty();

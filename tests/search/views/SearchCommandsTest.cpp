@@ -5,6 +5,7 @@
 #include "search/views/SearchLaunchers.h"
 
 #include "tests/search/views/LauncherTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/MainFrame.h"
 #include "document/hub/ZarDoc.h"
@@ -133,18 +134,24 @@ TEST_F(SearchCommandsFixture, AFinishedSearchOpensItsResults) {
     ChooseDatabase(*launcher);
     PressStart(*launcher);
     // The load may start and end between two looks, so what is waited for is what it leaves.
-    ASSERT_TRUE(QTest::qWaitFor(
+    // The launcher of an ended search is let go: it is looked at through the launchers only.
+    const auto searchEnded = [&] {
+        const CSorvexLauncher* current = launchers->SorvexLauncher();
+        return !current || !current->HasRunState();
+    };
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
-            return (doc->GetSorvexResultsDirectory() == results && !launcher->HasRunState()) ||
+            return (doc->GetSorvexResultsDirectory() == results && searchEnded()) ||
                    !boxes.texts().isEmpty();
         },
         zartest::kWorkWaitMs));
     EXPECT_EQ(doc->GetSorvexResultsDirectory(), results) << qPrintable(boxes.texts().join('|'));
-    EXPECT_FALSE(launcher->HasRunState());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(searchEnded());
+    EXPECT_TRUE(zartest::WaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
     // The only word to the user is the load's: the stand-in output files are no search results.
+    // The box is shown a turn after the load ends: WaitFor lets it come.
     for (const QString& text : boxes.texts())
-        EXPECT_TRUE(text.startsWith("The analysis file doesn't match the results file\n"))
+        EXPECT_TRUE(text.startsWith("The results file is cut short: it ends before its hits\n"))
             << qPrintable(text);
 }
 
@@ -155,14 +162,14 @@ TEST_F(SearchCommandsFixture, CancelThroughTheMainWindowAndTheLauncherEnded) {
     ASSERT_TRUE(launcher);
     ChooseDatabase(*launcher);
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
     launcher->ProgressDialog()->OnCancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher->IsBusy(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !launcher->IsBusy(); }, zartest::kWorkWaitMs));
     EXPECT_FALSE(launcher->Child().IsRunning());
     EXPECT_TRUE(launcher->IsMonitorVisible());
     launcher->EndStep(true);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
+        zartest::WaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
 }
 
 // Closing the main window during a search asks first: No keeps the search and the window, Yes
@@ -176,7 +183,7 @@ TEST_F(SearchCommandsFixture, ExitDuringASearchAsks) {
     ASSERT_TRUE(launcher);
     ChooseDatabase(*launcher);
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
     boxes.clear();
     boxes.answerNext(IDNO);
     EXPECT_FALSE(frame->close());
@@ -189,7 +196,7 @@ TEST_F(SearchCommandsFixture, ExitDuringASearchAsks) {
     boxes.answerNext(IDYES);
     frame->close();
     EXPECT_FALSE(launcher->IsExtracting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !frame->isVisible(); }, zartest::kWorkWaitMs));
     EXPECT_FALSE(launcher->Child().IsRunning());
     EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
     EXPECT_EQ(boxes.texts().size(), 2) << qPrintable(boxes.texts().join('|'));

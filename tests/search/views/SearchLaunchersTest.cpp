@@ -3,6 +3,7 @@
 // no longer shown.
 
 #include "tests/search/views/LauncherTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/MainFrame.h"
 #include "app/infobar/InfoBar.h"
@@ -58,7 +59,7 @@ class FrameFixture : public LauncherFixture {
         for (const QString& name : fixtures.entryList({"*.out"}, QDir::Files))
             ASSERT_TRUE(QFile::copy(fixtures.filePath(name), QDir(folder).filePath(name)));
         ASSERT_TRUE(frame->OpenResults(ResultKind::Sorvex, folder));
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(zartest::WaitFor(
             [&] {
                 return frame->CurrentViewType() == ViewType::Summary && !frame->IsLoadingResults();
             },
@@ -81,7 +82,7 @@ TEST_F(FrameFixture, ANewStartIsSetUpOnTheFoldersConfiguredThen) {
     ASSERT_TRUE(Launchers().MassmapLauncher() && Launchers().MassmapLauncher()->HasRunState());
     Launchers().MassmapLauncher()->Sheet()->Button(CSearchPropertySheet::kCloseId)->click();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !Launchers().MassmapLauncher(); }, zartest::kWorkWaitMs))
+        zartest::WaitFor([&] { return !Launchers().MassmapLauncher(); }, zartest::kWorkWaitMs))
         << "the launcher goes with its step";
 
     const QString later = dir.filePath("later");
@@ -93,7 +94,7 @@ TEST_F(FrameFixture, ANewStartIsSetUpOnTheFoldersConfiguredThen) {
     ChooseGenerationAlone(*launcher);
     PressStart(*launcher);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !Launchers().MassmapLauncher(); }, zartest::kWorkWaitMs))
+        zartest::WaitFor([&] { return !Launchers().MassmapLauncher(); }, zartest::kWorkWaitMs))
         << qPrintable(boxes.texts().join('|'));
     EXPECT_EQ(LoggedArguments("dravel_ms").mid(1, 3), (QStringList{"-Z", "-X", "-D" + later}));
     EXPECT_EQ(FilesIn(later, "*.dta").size(), 3);
@@ -127,7 +128,7 @@ TEST_F(FrameFixture, ResultsWhoseFilesASearchRemovesAreNoLongerShown) {
     QDir().mkpath(other);
     launcher->Sheet()->Button(CSearchPropertySheet::kCloseId)->click();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !Launchers().SorvexLauncher(); }, zartest::kWorkWaitMs));
+        zartest::WaitFor([&] { return !Launchers().SorvexLauncher(); }, zartest::kWorkWaitMs));
     OpenResultsOf(other);
     frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
     launcher = Launchers().SorvexLauncher();
@@ -137,5 +138,5 @@ TEST_F(FrameFixture, ResultsWhoseFilesASearchRemovesAreNoLongerShown) {
     EXPECT_EQ(frame->CurrentViewType(), ViewType::Summary);
     EXPECT_GT(doc->GetSorvexResults()->GetHitCount(), 0);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !Launchers().SorvexLauncher(); }, zartest::kWorkWaitMs));
+        zartest::WaitFor([&] { return !Launchers().SorvexLauncher(); }, zartest::kWorkWaitMs));
 }

@@ -3,6 +3,7 @@
 // sheet and its launcher.
 
 #include "tests/search/views/LauncherTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/com/ComRegistry.h"
 #include "platform/ipc/TokenFile.h"
@@ -70,7 +71,7 @@ class QueueFixture : public LauncherFixture {
         socket.connectToServer(SorvexQueueSocketPath());
         if (!socket.waitForConnected(zartest::kWorkWaitMs)) return "no connection";
         socket.write(line);
-        if (!QTest::qWaitFor([&] { return socket.canReadLine(); }, zartest::kWorkWaitMs))
+        if (!zartest::WaitFor([&] { return socket.canReadLine(); }, zartest::kWorkWaitMs))
             return "no reply";
         return socket.readLine();
     }
@@ -108,8 +109,8 @@ class QueueFixture : public LauncherFixture {
         QByteArray reply;
         QObject::connect(&socket, &QLocalSocket::readyRead, [&] { reply += socket.readAll(); });
         socket.write(bytes);
-        if (!QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; },
-                             zartest::kWorkWaitMs))
+        if (!zartest::WaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; },
+                              zartest::kWorkWaitMs))
             return "not hung up";
         return reply + socket.readAll();
     }
@@ -136,9 +137,9 @@ TEST_F(QueueFixture, TheQueueKeepsAJobAndRunsItOnItsCopies) {
     ASSERT_TRUE(socket.waitForConnected(zartest::kWorkWaitMs));
     socket.write(Request(job.ToJson()));
     sheettest::WriteBytes(results + "/sorvex.params", "first_database_name = changed\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.canReadLine(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return socket.canReadLine(); }, zartest::kWorkWaitMs));
     EXPECT_EQ(socket.readLine(), "OK job00001\n");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return !queue.Jobs().empty() && queue.Jobs()[0].state == SorvexQueueJob::State::Done;
         },
@@ -159,7 +160,7 @@ TEST_F(QueueFixture, TheQueueKeepsAJobAndRunsItOnItsCopies) {
     }
     // What is not a job is refused.
     socket.write(Request("{\"no\":1}"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.canReadLine(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return socket.canReadLine(); }, zartest::kWorkWaitMs));
     EXPECT_TRUE(socket.readLine().startsWith("ERR "));
 }
 
@@ -183,10 +184,10 @@ TEST_F(QueueFixture, ASecondQueueShowsTheFirstAndEnds) {
     QObject::connect(&first, &CSorvexQueue::ShowRequested, [&] { ++shown; });
     QProcess second;
     second.start(QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue"), {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return second.state() == QProcess::NotRunning; },
+                                 zartest::kWorkWaitMs));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(zartest::WaitFor([&] { return shown == 1; }, zartest::kWorkWaitMs));
 }
 
 TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
@@ -194,8 +195,8 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     QProcess queue;
     queue.start(QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue"), {});
     ASSERT_TRUE(queue.waitForStarted(zartest::kWorkWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(SorvexQueueSocketPath()); },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return QFile::exists(SorvexQueueSocketPath()); },
+                                 zartest::kWorkWaitMs));
     // The sheet's own start of the queue finds one running.
     QFile::link(QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue"),
                 search + "/SorvexQueue.exe");
@@ -222,8 +223,8 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     launcher.reset();
     sheettest::WriteBytes(results + "/sorvex.params", "first_database_name = changed\n");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FilesIn(results, "*.out").size() == 3; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return FilesIn(results, "*.out").size() == 3; },
+                                 zartest::kWorkWaitMs));
     EXPECT_TRUE(ReadAll(logs + "/sorvex27.params").contains("horse.fasta"));
     const QStringList args = LoggedArguments("sorvex27");
     ASSERT_EQ(args.size(), 3);
@@ -293,7 +294,7 @@ TEST_F(QueueFixture, AJobRunsOnlyASearchProgramOnFilesOfItsFolder) {
     SorvexQueueJob job = Job({"a.0001.0001.2.dta", "a.0002.0002.2.dta"});
     job.list = "a.0001.0001.2.dta\n" + (results + "/a.0002.0002.2.dta\n").toUtf8();
     EXPECT_EQ(Ask(Request(job.ToJson())), "OK job00001\n");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return !queue.Jobs().empty() && queue.Jobs()[0].state == SorvexQueueJob::State::Done;
         },
@@ -334,10 +335,10 @@ TEST_F(QueueFixture, AnEndlessLineIsCutOff) {
     };
     for (int i = 0; i < 40 && socket.state() == QLocalSocket::ConnectedState; ++i) {
         socket.write(block);
-        ASSERT_TRUE(QTest::qWaitFor(sent, zartest::kWorkWaitMs));
+        ASSERT_TRUE(zartest::WaitFor(sent, zartest::kWorkWaitMs));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; },
+                                 zartest::kWorkWaitMs));
     reply += socket.readAll();
     EXPECT_TRUE(reply.startsWith("ERR the request is too long")) << reply.left(100).toStdString();
 }
@@ -351,8 +352,8 @@ TEST_F(QueueFixture, ARunningJobIsNotRunASecondTime) {
         ASSERT_TRUE(queue.Start());
         EXPECT_EQ(Ask(Request(Job({"a.0001.0001.2.dta"}).ToJson())), "OK job00001\n");
         const QString folder = CSorvexQueue::JobFolder("job00001");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/running.pid"); },
-                                    zartest::kWorkWaitMs));
+        ASSERT_TRUE(zartest::WaitFor([&] { return QFile::exists(folder + "/running.pid"); },
+                                     zartest::kWorkWaitMs));
         EXPECT_EQ(Permissions(folder), 0);
         for (const QString& name : QDir(folder).entryList(QDir::Files))
             EXPECT_EQ(Permissions(folder + "/" + name), 0) << name.toStdString();
@@ -383,7 +384,7 @@ TEST_F(QueueFixture, ARunningJobIsNotRunASecondTime) {
     // Once that search has gone, the job runs again, and only it.
     CSorvexQueue queue;
     ASSERT_TRUE(queue.Start());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return std::any_of(
                 queue.Jobs().begin(), queue.Jobs().end(), [](const SorvexQueueJob& j) {
@@ -402,7 +403,7 @@ TEST_F(QueueFixture, TheEndOfTheQueueEndsItsSearch) {
         QProcess queue;
         queue.start(QueueProgram(), {});
         ASSERT_TRUE(queue.waitForStarted(zartest::kWorkWaitMs));
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(zartest::WaitFor(
             [&] {
                 return !ReadTokenFile(SorvexQueueTokenPath()).isEmpty() &&
                        QFile::exists(SorvexQueueSocketPath());
@@ -412,13 +413,13 @@ TEST_F(QueueFixture, TheEndOfTheQueueEndsItsSearch) {
         ASSERT_TRUE(SendToSorvexQueue(Job({"a.0001.0001.2.dta"}), zartest::kWorkWaitMs, &id))
             << qPrintable(id);
         const QString folder = CSorvexQueue::JobFolder(id);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadAll(folder + "/running.pid").isEmpty(); },
-                                    zartest::kWorkWaitMs));
+        ASSERT_TRUE(zartest::WaitFor([&] { return !ReadAll(folder + "/running.pid").isEmpty(); },
+                                     zartest::kWorkWaitMs));
         const qint64 pid = ReadAll(folder + "/running.pid").toLongLong();
         ASSERT_TRUE(Alive(pid));
         ::kill(static_cast<pid_t>(queue.processId()), signal);
         ASSERT_TRUE(queue.waitForFinished(zartest::kWorkWaitMs));
-        const bool ended = QTest::qWaitFor([&] { return !Alive(pid); }, zartest::kWorkWaitMs);
+        const bool ended = zartest::WaitFor([&] { return !Alive(pid); }, zartest::kWorkWaitMs);
         if (!ended) ::kill(static_cast<pid_t>(pid), SIGKILL);
         EXPECT_TRUE(ended) << "no search is left behind";
 
@@ -426,7 +427,7 @@ TEST_F(QueueFixture, TheEndOfTheQueueEndsItsSearch) {
         QFile::remove(results + "/a.0001.0001.2.out");
         CSorvexQueue again;
         ASSERT_TRUE(again.Start());
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(zartest::WaitFor(
             [&] {
                 return QFile::exists(results + "/a.0001.0001.2.out") && !QFileInfo::exists(folder);
             },
@@ -477,10 +478,10 @@ TEST_F(QueueFixture, OnlySoManyConnectionsWaitForTheirToken) {
             return socket->state() == QLocalSocket::ConnectedState;
         });
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connected() <= CSorvexQueue::kMaxWaitingConnections; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor(
+        [&] { return connected() <= CSorvexQueue::kMaxWaitingConnections; }, zartest::kWorkWaitMs));
     EXPECT_EQ(Ask(Request(Job({"a.0001.0001.2.dta"}).ToJson())), "OK job00001\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return connected() == 0; }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(zartest::WaitFor([&] { return connected() == 0; }, zartest::kWorkWaitMs));
 }
 
 // The queue ends its running search as the launcher's Stop does: asked first, the search
@@ -500,7 +501,7 @@ TEST_F(QueueFixture, TheQueueStopsItsSearchAsStopDoesAndLeavesNoScratch) {
             ASSERT_TRUE(reply.startsWith("OK ")) << reply.toStdString();
             id = QString::fromLatin1(reply.mid(3).trimmed());
             const QString folder = CSorvexQueue::JobFolder(id);
-            ASSERT_TRUE(QTest::qWaitFor(
+            ASSERT_TRUE(zartest::WaitFor(
                 [&] { return !ReadAll(folder + "/running.pid").isEmpty() && !Scratch().isEmpty(); },
                 zartest::kWorkWaitMs));
             pid = ReadAll(folder + "/running.pid").toLongLong();
@@ -522,7 +523,7 @@ TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgai
     QProcess program;
     program.start(QueueProgram(), {});
     ASSERT_TRUE(program.waitForStarted(zartest::kWorkWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return !ReadTokenFile(SorvexQueueTokenPath()).isEmpty() &&
                    QFile::exists(SorvexQueueSocketPath());
@@ -530,7 +531,7 @@ TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgai
         zartest::kWorkWaitMs));
     QString id;
     ASSERT_TRUE(SendToSorvexQueue(Job({"a.0001.0001.2.dta"}), zartest::kWorkWaitMs, &id));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return !Scratch().isEmpty() &&
                    !ReadAll(CSorvexQueue::JobFolder(id) + "/running.pid").isEmpty();
@@ -540,7 +541,7 @@ TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgai
     const qint64 pid = ReadAll(CSorvexQueue::JobFolder(id) + "/running.pid").toLongLong();
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     ASSERT_TRUE(program.waitForFinished(zartest::kWorkWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Alive(pid); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !Alive(pid); }, zartest::kWorkWaitMs));
     qunsetenv("ZAR_FAKE_SEARCH_MODE");
     // Nobody removed it: the queue that made it is gone.
     EXPECT_EQ(Scratch(), made);
@@ -553,7 +554,7 @@ TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgai
     // Gone as the queue starts (the job, run again, has a scratch folder of its own).
     EXPECT_FALSE(QFileInfo::exists(results + "/" + made[0]));
     EXPECT_TRUE(QFileInfo(results + "/sorvex27-Old123").isDir());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return std::any_of(queue.Jobs().begin(), queue.Jobs().end(),
                                [&](const SorvexQueueJob& j) {
@@ -562,8 +563,8 @@ TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgai
         },
         zartest::kWorkWaitMs));
     // The job's own scratch, made again for its second run, went with it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Scratch() == QStringList{"sorvex27-Old123"}; },
-                                zartest::kWorkWaitMs));
+    EXPECT_TRUE(zartest::WaitFor([&] { return Scratch() == QStringList{"sorvex27-Old123"}; },
+                                 zartest::kWorkWaitMs));
 }
 
 // A scratch folder the queue made is left when something else has taken its name, or while a
@@ -596,7 +597,7 @@ TEST_F(QueueFixture, AFailedJobShowsTheProgramsOwnWordsAndExitStatus) {
     ASSERT_TRUE(queue.Start());
     CSorvexQueueWindow window(queue);
     EXPECT_EQ(Ask(Request(Job({"a.0001.0001.2.dta"}).ToJson())), "OK job00001\n");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return !queue.Jobs().empty() && queue.Jobs()[0].state == SorvexQueueJob::State::Failed;
         },

@@ -742,6 +742,174 @@ class GridPrintPlanner {
     double natural_ = 0;                          // the needs together
 };
 
+// Draws the pages of a plan, in grid units: the header and footer bands, the title, the title
+// rows, then the page's rows.
+class GridPagePainter {
+  public:
+    GridPagePainter(const GridPrintSource& source, const GridPrintPlan& plan, QPainter& painter,
+                    double pageWidth, double pageHeight, const QString& title)
+        : source_(source),
+          plan_(plan),
+          painter_(painter),
+          grid_(*source.cells),
+          fonts_(MakePrintFonts(source.font)),
+          cells_(source, fonts_, plan.columns, plan.lastRow),
+          oneLineRow_(cells_.OneLineRow()),
+          pageWidth_(pageWidth),
+          pageHeight_(pageHeight),
+          title_(title),
+          pages_(static_cast<int>(plan.pages.size())),
+          caveat_(source.caveat) {
+        // What the table lacks heads every page, above the user's header.
+        if (!caveat_.isEmpty()) caveat_[0] = caveat_[0].toUpper();
+    }
+
+    // The page numbered from 1.
+    void DrawPage(int number) const {
+        const GridPrintPage& p = plan_.pages[static_cast<std::size_t>(number - 1)];
+        const GridPrintLayout& layout = plan_.layouts[static_cast<std::size_t>(p.layout)];
+        const auto heightOf = [&](int row) {
+            return p.layout == 0 ? plan_.rowHeights[static_cast<std::size_t>(row)]
+                                 : cells_.RowHeight(row, layout.widths);
+        };
+        std::vector<double> left(layout.widths.size() + 1, 0.0);
+        std::partial_sum(layout.widths.begin(), layout.widths.end(), left.begin() + 1);
+        DrawBands(number);
+        painter_.save();
+        painter_.translate(0, plan_.headerBand);
+        painter_.scale(layout.zoom, layout.zoom);
+        double y = 0;
+        if (!title_.isEmpty()) {
+            painter_.setFont(fonts_.regular);
+            painter_.setPen(Qt::black);
+            painter_.drawText(QRectF(0, y, pageWidth_ / layout.zoom, oneLineRow_),
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetricsF(fonts_.regular)
+                                  .elidedText(title_, Qt::ElideRight, pageWidth_ / layout.zoom));
+            y += plan_.titleBand;
+        }
+        for (int r = 0; r < plan_.titleRows && r <= plan_.lastRow; ++r) {
+            const double height = heightOf(r);
+            DrawRow(r, y, height, left, QRectF());
+            y += height;
+        }
+        const double body = std::max(
+            oneLineRow_, (pageHeight_ - plan_.headerBand - plan_.footerBand) / layout.zoom - y);
+        const double rowHeight = p.firstRow <= p.lastRow ? heightOf(p.firstRow) : 0;
+        if (p.firstRow == p.lastRow && rowHeight > body + 0.5) {
+            DrawTallRowPart(p, y, body, rowHeight, left);
+        } else {
+            for (int r = p.firstRow; r <= p.lastRow; ++r) {
+                const double height = heightOf(r);
+                DrawRow(r, y, height, left, QRectF());
+                y += height;
+            }
+        }
+        painter_.restore();
+    }
+
+  private:
+    // The caveat and the header above the table, the footer below it.
+    void DrawBands(int number) const {
+        const GridPrintProperties& props = source_.properties;
+        if (plan_.headerBand > 0) {
+            double y = 0;
+            if (!caveat_.isEmpty()) {
+                DrawBand({caveat_, QString(), QString()}, y, number);
+                y += oneLineRow_;
+            }
+            if (HasText(props.header)) DrawBand(props.header, y, number);
+        }
+        if (plan_.footerBand > 0) DrawBand(props.footer, pageHeight_ - oneLineRow_, number);
+    }
+
+    void DrawBand(const std::array<QString, 3>& parts, double y, int number) const {
+        const QRectF band(0, y, pageWidth_, oneLineRow_);
+        const Qt::Alignment where[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        painter_.setFont(fonts_.regular);
+        painter_.setPen(Qt::black);
+        for (int i = 0; i < 3; ++i)
+            painter_.drawText(band, static_cast<int>(where[i] | Qt::AlignVCenter),
+                              ExpandPageText(parts[static_cast<std::size_t>(i)], number, pages_));
+    }
+
+    // One page of a row taller than a page: its lines from the page's offset on, whole.
+    void DrawTallRowPart(const GridPrintPage& p, double y, double body, double rowHeight,
+                         const std::vector<double>& left) const {
+        const double lines = std::max(1.0, std::floor((body - kRowPadding) / fonts_.lineHeight));
+        const double top = p.offset > 0 ? kRowPadding / 2 : 0;
+        const double bottom =
+            std::min(kRowPadding / 2 + lines * fonts_.lineHeight, rowHeight - p.offset);
+        const QRectF visible(0, y + top, left.back() + 1, bottom - top);
+        painter_.save();
+        painter_.setClipRect(visible, Qt::IntersectClip);
+        DrawRow(p.firstRow, y - p.offset, rowHeight, left, visible);
+        painter_.restore();
+    }
+
+    // visible: the part of a row taller than a page that this page shows (null: all of it).
+    void DrawRow(int row, double y, double height, const std::vector<double>& left,
+                 const QRectF& visible) const {
+        const bool titleRow = row < plan_.titleRows;
+        cells_.ForEach(row, [&](std::size_t from, std::size_t to, int textRow, int textCol) {
+            const QRectF cell(left[from], y, left[to + 1] - left[from], height);
+            const int col = plan_.columns[from];
+            const CGXStyle st = grid_.GetStyleRowCol(textRow < 0 ? row : textRow, textCol);
+            if (titleRow || col == 0)
+                painter_.fillRect(cell, kTitleColour);
+            else if (st.interior && *st.interior != QColor(Qt::white))
+                painter_.fillRect(cell, *st.interior);
+            painter_.setPen(Qt::black);
+            painter_.drawRect(cell);
+            if (textRow < 0) return;
+            const QString text = grid_.GetDisplayTextRowCol(textRow, textCol);
+            if (text.isEmpty()) return;
+            const bool strong = st.bold.value_or(false);
+            Qt::Alignment align = st.alignment.value_or(
+                titleRow || col == 0
+                    ? Qt::AlignCenter
+                    : (grid_.IsNumber(textRow, textCol) ? Qt::AlignRight | Qt::AlignVCenter
+                                                        : Qt::AlignLeft | Qt::AlignVCenter));
+            // In a row of several lines every text starts at its top.
+            if (height > oneLineRow_ + 0.5)
+                align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+            const QRectF area =
+                cell.adjusted(kCellPadding, kRowPadding / 2, -kCellPadding, -kRowPadding / 2);
+            if (area.width() <= 0) return;
+            painter_.setPen(st.textColor.value_or(QColor(Qt::black)));
+            painter_.setFont(cells_.Font(strong));
+            // A line cut by the page's edge belongs to the neighbouring page.
+            const double half = fonts_.lineHeight / 2;
+            const QRectF inside = visible.isNull() ? QRectF() : visible.adjusted(0, half, 0, -half);
+            if (cells_.OneLine(text, strong) <= cell.width()) {
+                const QRectF firstLine(area.left(), area.top(), area.width(), fonts_.lineHeight);
+                if (inside.isNull() || inside.intersects(firstLine))
+                    painter_.drawText(area, static_cast<int>(align), text);
+                return;
+            }
+            painter_.save();
+            painter_.setClipRect(cell, Qt::IntersectClip);
+            WrappedText(text, cells_.Font(strong), area.width() - kMeasureSlack, fonts_.lineHeight,
+                        align)
+                .Draw(painter_, area.topLeft(), inside);
+            painter_.restore();
+        });
+    }
+
+    const GridPrintSource& source_;
+    const GridPrintPlan& plan_;
+    QPainter& painter_;
+    const CGXGridSnapshot& grid_;
+    const PrintFonts fonts_;
+    const PrintedCells cells_;
+    const double oneLineRow_;
+    const double pageWidth_;
+    const double pageHeight_;
+    const QString title_;
+    const int pages_;
+    QString caveat_;  // as it heads the pages
+};
+
 }  // namespace
 
 GridPrintSource TakePrintSource(const CGXGridWnd& grid) {
@@ -776,76 +944,10 @@ int PaintGridPages(const GridPrintSource& source, QPainter& painter, const QRect
     painter.save();
     painter.translate(page.topLeft());
     painter.scale(scale, scale);
-    const CGXGridSnapshot& grid = *source.cells;
-    const PrintFonts fonts = MakePrintFonts(source.font);
-    const PrintedCells cells(source, fonts, plan.columns, plan.lastRow);
-    const double oneLineRow = cells.OneLineRow();
-    const GridPrintProperties& props = source.properties;
+    const GridPagePainter pagePainter(source, plan, painter, pageWidth, pageHeight, title);
     const int pages = static_cast<int>(plan.pages.size());
     const int first = std::max(1, fromPage);
     const int last = toPage > 0 ? std::min(pages, toPage) : pages;
-
-    // visible: the part of a row taller than a page that this page shows (null: all of it).
-    auto drawRow = [&](int row, double y, double height, const std::vector<double>& left,
-                       const QRectF& visible) {
-        const bool titleRow = row < plan.titleRows;
-        cells.ForEach(row, [&](std::size_t from, std::size_t to, int textRow, int textCol) {
-            const QRectF cell(left[from], y, left[to + 1] - left[from], height);
-            const int col = plan.columns[from];
-            const CGXStyle st = grid.GetStyleRowCol(textRow < 0 ? row : textRow, textCol);
-            if (titleRow || col == 0)
-                painter.fillRect(cell, kTitleColour);
-            else if (st.interior && *st.interior != QColor(Qt::white))
-                painter.fillRect(cell, *st.interior);
-            painter.setPen(Qt::black);
-            painter.drawRect(cell);
-            if (textRow < 0) return;
-            const QString text = grid.GetDisplayTextRowCol(textRow, textCol);
-            if (text.isEmpty()) return;
-            const bool strong = st.bold.value_or(false);
-            Qt::Alignment align = st.alignment.value_or(
-                titleRow || col == 0
-                    ? Qt::AlignCenter
-                    : (grid.IsNumber(textRow, textCol) ? Qt::AlignRight | Qt::AlignVCenter
-                                                       : Qt::AlignLeft | Qt::AlignVCenter));
-            // In a row of several lines every text starts at its top.
-            if (height > oneLineRow + 0.5)
-                align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-            const QRectF area =
-                cell.adjusted(kCellPadding, kRowPadding / 2, -kCellPadding, -kRowPadding / 2);
-            if (area.width() <= 0) return;
-            painter.setPen(st.textColor.value_or(QColor(Qt::black)));
-            painter.setFont(cells.Font(strong));
-            // A line cut by the page's edge belongs to the neighbouring page.
-            const double half = fonts.lineHeight / 2;
-            const QRectF inside = visible.isNull() ? QRectF() : visible.adjusted(0, half, 0, -half);
-            if (cells.OneLine(text, strong) <= cell.width()) {
-                const QRectF firstLine(area.left(), area.top(), area.width(), fonts.lineHeight);
-                if (inside.isNull() || inside.intersects(firstLine))
-                    painter.drawText(area, static_cast<int>(align), text);
-                return;
-            }
-            painter.save();
-            painter.setClipRect(cell, Qt::IntersectClip);
-            WrappedText(text, cells.Font(strong), area.width() - kMeasureSlack, fonts.lineHeight,
-                        align)
-                .Draw(painter, area.topLeft(), inside);
-            painter.restore();
-        });
-    };
-    auto drawBand = [&](const std::array<QString, 3>& parts, double y, int number) {
-        const QRectF band(0, y, pageWidth, oneLineRow);
-        const Qt::Alignment where[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-        painter.setFont(fonts.regular);
-        painter.setPen(Qt::black);
-        for (int i = 0; i < 3; ++i)
-            painter.drawText(band, static_cast<int>(where[i] | Qt::AlignVCenter),
-                             ExpandPageText(parts[static_cast<std::size_t>(i)], number, pages));
-    };
-    // What the table lacks heads every page, above the user's header.
-    QString caveat = source.caveat;
-    if (!caveat.isEmpty()) caveat[0] = caveat[0].toUpper();
-
     int drawn = 0;
     for (int number = first; number <= last; ++number) {
         if (Cancelled(control)) {
@@ -858,63 +960,7 @@ int PaintGridPages(const GridPrintSource& source, QPainter& painter, const QRect
              QStringLiteral("Printing page %1 of %2").arg(number).arg(pages));
         if (number > first && newPage) newPage();
         ++drawn;
-        const GridPrintPage& p = plan.pages[static_cast<std::size_t>(number - 1)];
-        const GridPrintLayout& layout = plan.layouts[static_cast<std::size_t>(p.layout)];
-        const auto heightOf = [&](int row) {
-            return p.layout == 0 ? plan.rowHeights[static_cast<std::size_t>(row)]
-                                 : cells.RowHeight(row, layout.widths);
-        };
-        std::vector<double> left(layout.widths.size() + 1, 0.0);
-        std::partial_sum(layout.widths.begin(), layout.widths.end(), left.begin() + 1);
-        if (plan.headerBand > 0) {
-            double y = 0;
-            if (!caveat.isEmpty()) {
-                drawBand({caveat, QString(), QString()}, y, number);
-                y += oneLineRow;
-            }
-            if (HasText(props.header)) drawBand(props.header, y, number);
-        }
-        if (plan.footerBand > 0) drawBand(props.footer, pageHeight - oneLineRow, number);
-        painter.save();
-        painter.translate(0, plan.headerBand);
-        painter.scale(layout.zoom, layout.zoom);
-        double y = 0;
-        if (!title.isEmpty()) {
-            painter.setFont(fonts.regular);
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, y, pageWidth / layout.zoom, oneLineRow),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(fonts.regular)
-                                 .elidedText(title, Qt::ElideRight, pageWidth / layout.zoom));
-            y += plan.titleBand;
-        }
-        for (int r = 0; r < plan.titleRows && r <= plan.lastRow; ++r) {
-            const double height = heightOf(r);
-            drawRow(r, y, height, left, QRectF());
-            y += height;
-        }
-        const double body = std::max(
-            oneLineRow, (pageHeight - plan.headerBand - plan.footerBand) / layout.zoom - y);
-        const double rowHeight = p.firstRow <= p.lastRow ? heightOf(p.firstRow) : 0;
-        if (p.firstRow == p.lastRow && rowHeight > body + 0.5) {
-            // One page of a row taller than a page: its lines from the offset on, whole.
-            const double lines = std::max(1.0, std::floor((body - kRowPadding) / fonts.lineHeight));
-            const double top = p.offset > 0 ? kRowPadding / 2 : 0;
-            const double bottom =
-                std::min(kRowPadding / 2 + lines * fonts.lineHeight, rowHeight - p.offset);
-            const QRectF visible(0, y + top, left.back() + 1, bottom - top);
-            painter.save();
-            painter.setClipRect(visible, Qt::IntersectClip);
-            drawRow(p.firstRow, y - p.offset, rowHeight, left, visible);
-            painter.restore();
-        } else {
-            for (int r = p.firstRow; r <= p.lastRow; ++r) {
-                const double height = heightOf(r);
-                drawRow(r, y, height, left, QRectF());
-                y += height;
-            }
-        }
-        painter.restore();
+        pagePainter.DrawPage(number);
     }
     painter.restore();
     Tell(control, 100, QString());

@@ -381,6 +381,535 @@ constexpr int kLayoutShare = 20;
 // Rows between two looks at Cancel.
 constexpr int kRowsAtOnce = 1000;
 
+// The plan's start: its type size, title rows, printed columns and last row.
+GridPrintPlan StartedPlan(const GridPrintSource& source, const PrintFonts& fonts) {
+    GridPrintPlan plan;
+    plan.fontPoints = fonts.points;
+    plan.titleRows = std::clamp(source.properties.titleRows, 1, source.cells->GetRowCount() + 1);
+    plan.columns = PrintedColumns(source, plan.titleRows, plan.lastRow);
+    return plan;
+}
+
+// A table laid out on pages of a size, step by step: its texts measured, the columns' widths
+// across the page, the rows' heights down it, then the pages. Used once.
+class GridPrintPlanner {
+  public:
+    // Every row measured, or (a quick look) the titles and about `sampleRows` rows spread over
+    // the table.
+    GridPrintPlanner(const GridPrintSource& source, double pageWidth, double pageHeight,
+                     const QString& title, int sampleRows, const GridPrintControl* control)
+        : source_(source),
+          grid_(*source.cells),
+          fonts_(MakePrintFonts(source.font)),
+          plan_(StartedPlan(source, fonts_)),
+          cells_(source, fonts_, plan_.columns, plan_.lastRow),
+          n_(plan_.columns.size()),
+          bodyRows_(plan_.lastRow - plan_.titleRows + 1),
+          stride_(sampleRows > 0 && bodyRows_ > sampleRows
+                      ? (bodyRows_ + sampleRows - 1) / sampleRows
+                      : 1),
+          pageWidth_(pageWidth),
+          pageHeight_(pageHeight),
+          title_(title),
+          control_(control),
+          smallest_(std::min(1.0, CGXGridWnd::kMinPrintFontPoints / fonts_.points)),
+          narrowest_(2 * kCellPadding + kMeasureSlack +
+                     kNarrowestWrap * QFontMetricsF(fonts_.regular).averageCharWidth()),
+          oneLineRow_(cells_.OneLineRow()) {}
+
+    // Empty when cancelled; no pages when only a sample of the rows was measured.
+    GridPrintPlan Plan() {
+        if (!MeasureTexts()) return {};
+        natural_ = std::accumulate(plan_.needs.begin(), plan_.needs.end(), 0.0);
+        SetBands();
+        plan_.layouts.push_back(TableLayout());
+        bodyWidths_ = {};
+        if (stride_ != 1) return std::move(plan_);
+        if (!MeasureRowHeights()) return {};
+        Paginate();
+        return std::move(plan_);
+    }
+
+  private:
+    struct MergedNeed {
+        std::size_t first, last;
+        double width;
+    };
+
+    // What each column needs for its texts on one line; a merged cell's text is shared out over
+    // the columns it covers. Then the columns' texts below the titles, longest first. False when
+    // cancelled.
+    bool MeasureTexts() {
+        const std::size_t n = n_;
+        plan_.needs.assign(
+            n,
+            2 * kCellPadding + QFontMetricsF(fonts_.regular).horizontalAdvance(QLatin1Char('0')));
+        titleNeeds_ = plan_.needs;
+        titleWords_.assign(n, 0.0);
+        oneLine_.assign(stride_ == 1 ? static_cast<std::size_t>(plan_.lastRow + 1) * n : 0, 0.0f);
+        bodyWidths_.assign(n, {});
+        for (int r = 0; r <= plan_.lastRow; r = r < plan_.titleRows ? r + 1 : r + stride_) {
+            if ((r - plan_.titleRows) % kRowsAtOnce == 0 && r >= plan_.titleRows) {
+                if (Cancelled(control_)) return false;
+                Tell(control_,
+                     static_cast<int>(kMeasureShare * static_cast<long long>(r) /
+                                      std::max(plan_.lastRow, 1)),
+                     QStringLiteral("Laying out the table..."));
+            }
+            cells_.ForEach(r, [&](std::size_t first, std::size_t last, int textRow, int textCol) {
+                if (textRow < 0) return;
+                const QString text = grid_.GetDisplayTextRowCol(textRow, textCol);
+                if (text.isEmpty()) return;
+                const double width = cells_.OneLine(text, cells_.Bold(textRow, textCol));
+                if (!oneLine_.empty())
+                    oneLine_[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
+                if (first != last) {
+                    merged_.push_back({first, last, width});
+                    mergedLast_[static_cast<std::size_t>(r) * n + first] = last;
+                    return;
+                }
+                plan_.needs[first] = std::max(plan_.needs[first], width);
+                if (r < plan_.titleRows) {
+                    titleNeeds_[first] = std::max(titleNeeds_[first], width);
+                    const bool bold = cells_.Bold(textRow, textCol);
+                    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        titleWords_[first] =
+                            std::max(titleWords_[first], cells_.OneLine(word, bold));
+                } else
+                    bodyWidths_[first].push_back(static_cast<float>(width));
+            });
+        }
+        for (const MergedNeed& m : merged_) {
+            const double covered = PrintedCells::Span(plan_.needs, m.first, m.last);
+            if (m.width <= covered) continue;
+            const double share = (m.width - covered) / static_cast<double>(m.last - m.first + 1);
+            for (std::size_t i = m.first; i <= m.last; ++i) plan_.needs[i] += share;
+        }
+        for (std::vector<float>& widths : bodyWidths_)
+            std::sort(widths.begin(), widths.end(), std::greater<float>());
+        return true;
+    }
+
+    // What the usual texts of each column need, besides its titles.
+    std::vector<double> UsualNeeds() const {
+        std::vector<double> usual(n_);
+        for (std::size_t i = 0; i < n_; ++i) {
+            const std::vector<float>& widths = bodyWidths_[i];
+            const double longest =
+                widths.empty() ? 0.0
+                               : widths[static_cast<std::size_t>(
+                                     (1.0 - kUsualTexts) * double(widths.size() - 1) + 0.5)];
+            usual[i] = std::min(plan_.needs[i], std::max(longest, titleNeeds_[i]));
+        }
+        return usual;
+    }
+
+    // A merged cell's text stays on one line: each column it covers keeps the share of it that
+    // its need gives it.
+    std::vector<double> MergedFloors() const {
+        std::vector<double> floors(n_, 0.0);
+        for (const MergedNeed& m : merged_) {
+            const double covered = PrintedCells::Span(plan_.needs, m.first, m.last);
+            for (std::size_t i = m.first; i <= m.last; ++i)
+                floors[i] = std::max(floors[i], plan_.needs[i] * m.width / covered);
+        }
+        return floors;
+    }
+
+    // The header's, footer's and title's heights on every page.
+    void SetBands() {
+        const GridPrintProperties& props = source_.properties;
+        const int headerLines =
+            (HasText(props.header) ? 1 : 0) + (source_.caveat.isEmpty() ? 0 : 1);
+        plan_.headerBand = headerLines > 0 ? oneLineRow_ * (headerLines + 0.5) : 0.0;
+        plan_.footerBand = HasText(props.footer) ? oneLineRow_ * 1.5 : 0.0;
+        plan_.titleBand = title_.isEmpty() ? 0.0 : oneLineRow_ * 1.5;
+    }
+
+    // The columns at their texts' widths at a zoom, the widest narrowed to fit across the page.
+    GridPrintLayout LayoutAt(double zoom) const {
+        GridPrintLayout l;
+        l.zoom = zoom;
+        l.wraps = natural_ * zoom > pageWidth_;
+        l.widths = l.wraps ? CapWidths(plan_.needs, pageWidth_ / zoom, narrowest_) : plan_.needs;
+        return l;
+    }
+
+    // Rows below the titles that wrap a text at these widths, and the title row's wrapping
+    // counted as the lines it adds, one a page.
+    double WrapCost(const std::vector<double>& widths, double zoom) const {
+        const std::size_t n = n_;
+        double rows = 0;
+        if (!oneLine_.empty()) {
+            for (int r = plan_.titleRows; r <= plan_.lastRow; ++r) {
+                const float* line = oneLine_.data() + static_cast<std::size_t>(r) * n;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto merge = mergedLast_.find(static_cast<std::size_t>(r) * n + i);
+                    const double room = merge == mergedLast_.end()
+                                            ? widths[i]
+                                            : PrintedCells::Span(widths, i, merge->second);
+                    if (line[i] > room + 1e-3) {
+                        ++rows;
+                        break;
+                    }
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                rows += double(std::count_if(bodyWidths_[i].begin(), bodyWidths_[i].end(),
+                                             [&](float w) { return w > widths[i] + 1e-3; })) *
+                        stride_;
+        }
+        bool titlesWrap = false;
+        for (std::size_t i = 0; i < n; ++i)
+            titlesWrap = titlesWrap || titleNeeds_[i] > widths[i] + 1e-3;
+        if (titlesWrap) {
+            const double page = (pageHeight_ - plan_.headerBand - plan_.footerBand) / zoom -
+                                plan_.titleBand - (plan_.titleRows + 1) * oneLineRow_;
+            const double perPage = std::max(1.0, std::floor(page / oneLineRow_));
+            rows += std::ceil(std::max(bodyRows_, 1) / perPage);
+        }
+        return rows;
+    }
+
+    // Across the page: the screen's widths when they fit, else the texts' own. A table still too
+    // wide shrinks until its usual texts fit, no smaller than kMinPrintFontPoints; then each
+    // column takes its own texts' width, the columns giving up width where that wraps fewest
+    // rows. The titles are kept on one line, or wrap where that spares more rows than the taller
+    // title row costs (a line on every page).
+    GridPrintLayout TableLayout() const {
+        std::vector<double> screen(n_);
+        for (std::size_t i = 0; i < n_; ++i) {
+            const auto col = static_cast<std::size_t>(plan_.columns[i]);
+            const double shown =
+                col < source_.columnWidths.size() ? source_.columnWidths[col] : 0.0;
+            screen[i] = std::max(plan_.needs[i], shown);
+        }
+        if (std::accumulate(screen.begin(), screen.end(), 0.0) <= pageWidth_)
+            return {1.0, screen, false};
+        if (natural_ <= pageWidth_) return {1.0, plan_.needs, false};
+        return ShrunkLayout();
+    }
+
+    // The layout of a table too wide for the page at its texts' widths.
+    GridPrintLayout ShrunkLayout() const {
+        const std::size_t n = n_;
+        const std::vector<double> usual = UsualNeeds();
+        const std::vector<double> mergedFloors = MergedFloors();
+        const double zoom = std::clamp(
+            pageWidth_ / std::accumulate(usual.begin(), usual.end(), 0.0), smallest_, 1.0);
+        // Titles whole, or broken between their words only.
+        std::vector<double> titlesWhole(n);
+        std::vector<double> titlesWrapped(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double body = bodyWidths_[i].empty() ? 0.0 : bodyWidths_[i].front();
+            titlesWhole[i] = std::max(narrowest_, titleNeeds_[i]);
+            titlesWrapped[i] = std::max(std::min(narrowest_, body), titleWords_[i]);
+        }
+        GridPrintLayout l{zoom, {}, true};
+        // Merged cells whole where the page allows.
+        for (const bool mergesWhole : {true, false}) {
+            for (std::vector<double> floors : {titlesWhole, titlesWrapped}) {
+                if (mergesWhole)
+                    for (std::size_t i = 0; i < n; ++i)
+                        floors[i] = std::max(floors[i], mergedFloors[i]);
+                std::vector<double> widths =
+                    ShareWidths(plan_.needs, floors, bodyWidths_, pageWidth_ / zoom);
+                if (!widths.empty() &&
+                    (l.widths.empty() || WrapCost(widths, zoom) < WrapCost(l.widths, zoom)))
+                    l.widths = std::move(widths);
+            }
+            if (!l.widths.empty()) break;
+        }
+        if (l.widths.empty()) l = LayoutAt(zoom);
+        return l;
+    }
+
+    // Down the page: a row is as tall as its most wrapped text. False when cancelled.
+    bool MeasureRowHeights() {
+        plan_.rowHeights.resize(static_cast<std::size_t>(plan_.lastRow + 1));
+        for (int r = 0; r <= plan_.lastRow; ++r) {
+            if (r % kRowsAtOnce == 0) {
+                if (Cancelled(control_)) return false;
+                Tell(control_,
+                     kMeasureShare +
+                         static_cast<int>((kLayoutShare - kMeasureShare) *
+                                          static_cast<long long>(r) / std::max(plan_.lastRow, 1)),
+                     QStringLiteral("Laying out the table..."));
+            }
+            plan_.rowHeights[static_cast<std::size_t>(r)] =
+                cells_.RowHeight(r, plan_.layouts.front().widths,
+                                 oneLine_.data() + static_cast<std::size_t>(r) * n_);
+        }
+        return true;
+    }
+
+    // The room for the rows below the titles on a page of the layout, and the row's height in it.
+    double Room(const GridPrintLayout& l, int row, double& height) const {
+        const double tableHeight = pageHeight_ - plan_.headerBand - plan_.footerBand;
+        double titles = 0;
+        for (int t = 0; t < plan_.titleRows; ++t) titles += cells_.RowHeight(t, l.widths);
+        height = cells_.RowHeight(row, l.widths);
+        return std::max(oneLineRow_, tableHeight / l.zoom - plan_.titleBand - titles);
+    }
+
+    // The pages: the titles on each, then as many whole rows as fit.
+    void Paginate() {
+        const double tableZoom = plan_.layouts.front().zoom;
+        const double tableHeight = pageHeight_ - plan_.headerBand - plan_.footerBand;
+        const double body = std::max(
+            oneLineRow_, tableHeight / tableZoom - plan_.titleBand -
+                             std::accumulate(plan_.rowHeights.begin(),
+                                             plan_.rowHeights.begin() + plan_.titleRows, 0.0));
+        GridPrintPage page{plan_.titleRows, plan_.titleRows - 1, 0.0, 0};
+        double used = 0;
+        for (int r = plan_.titleRows; r <= plan_.lastRow; ++r) {
+            const double height = plan_.rowHeights[static_cast<std::size_t>(r)];
+            if (height > body) {
+                if (page.firstRow <= page.lastRow) plan_.pages.push_back(page);
+                PlaceTallRow(r, tableZoom);
+                page = {r + 1, r, 0.0, 0};
+                used = 0;
+                continue;
+            }
+            if (used + height > body && page.firstRow <= page.lastRow) {
+                plan_.pages.push_back(page);
+                page = {r, r - 1, 0.0, 0};
+                used = 0;
+            }
+            page.lastRow = r;
+            used += height;
+        }
+        if (page.firstRow <= page.lastRow || plan_.pages.empty()) plan_.pages.push_back(page);
+    }
+
+    // A row taller than a page gets a page of its own, shrunk (its widest columns widening)
+    // until it holds the row; one taller still at the smallest size goes on over several pages,
+    // whole lines on each.
+    void PlaceTallRow(int r, double tableZoom) {
+        double low = smallest_;
+        double high = tableZoom;
+        double tall = 0;
+        GridPrintLayout fit = LayoutAt(low);
+        const double roomLow = Room(fit, r, tall);
+        if (tall <= roomLow) {
+            for (int step = 0; step < 12; ++step) {
+                const double middle = (low + high) / 2;
+                GridPrintLayout l = LayoutAt(middle);
+                double h = 0;
+                const double space = Room(l, r, h);
+                if (h <= space) {
+                    low = middle;
+                    fit = std::move(l);
+                } else {
+                    high = middle;
+                }
+            }
+            plan_.layouts.push_back(std::move(fit));
+            plan_.pages.push_back({r, r, 0.0, static_cast<int>(plan_.layouts.size()) - 1});
+        } else {
+            plan_.layouts.push_back(std::move(fit));
+            const int linesPerPage =
+                std::max(1, static_cast<int>((roomLow - kRowPadding) / fonts_.lineHeight));
+            const double step = linesPerPage * fonts_.lineHeight;
+            for (double offset = 0; offset < tall - kRowPadding - 0.5; offset += step)
+                plan_.pages.push_back({r, r, offset, static_cast<int>(plan_.layouts.size()) - 1});
+        }
+    }
+
+    const GridPrintSource& source_;
+    const CGXGridSnapshot& grid_;
+    const PrintFonts fonts_;
+    GridPrintPlan plan_;
+    const PrintedCells cells_;
+    const std::size_t n_;
+    const int bodyRows_;
+    const int stride_;  // 1: every row measured
+    const double pageWidth_;
+    const double pageHeight_;
+    const QString title_;
+    const GridPrintControl* const control_;
+    const double smallest_;   // the zoom of the smallest type
+    const double narrowest_;  // a column that wraps
+    const double oneLineRow_;
+    // The texts' one-line widths, as MeasureTexts finds them.
+    std::vector<double> titleNeeds_;
+    std::vector<double> titleWords_;  // the longest word of each column's titles
+    std::vector<float> oneLine_;      // by row and position, when every row is measured
+    std::vector<MergedNeed> merged_;
+    std::unordered_map<std::size_t, std::size_t> mergedLast_;  // row * n + first -> last
+    std::vector<std::vector<float>> bodyWidths_;  // of the cells below the titles, merges apart
+    double natural_ = 0;                          // the needs together
+};
+
+// Draws the pages of a plan, in grid units: the header and footer bands, the title, the title
+// rows, then the page's rows.
+class GridPagePainter {
+  public:
+    GridPagePainter(const GridPrintSource& source, const GridPrintPlan& plan, QPainter& painter,
+                    double pageWidth, double pageHeight, const QString& title)
+        : source_(source),
+          plan_(plan),
+          painter_(painter),
+          grid_(*source.cells),
+          fonts_(MakePrintFonts(source.font)),
+          cells_(source, fonts_, plan.columns, plan.lastRow),
+          oneLineRow_(cells_.OneLineRow()),
+          pageWidth_(pageWidth),
+          pageHeight_(pageHeight),
+          title_(title),
+          pages_(static_cast<int>(plan.pages.size())),
+          caveat_(source.caveat) {
+        // What the table lacks heads every page, above the user's header.
+        if (!caveat_.isEmpty()) caveat_[0] = caveat_[0].toUpper();
+    }
+
+    // The page numbered from 1.
+    void DrawPage(int number) const {
+        const GridPrintPage& p = plan_.pages[static_cast<std::size_t>(number - 1)];
+        const GridPrintLayout& layout = plan_.layouts[static_cast<std::size_t>(p.layout)];
+        const auto heightOf = [&](int row) {
+            return p.layout == 0 ? plan_.rowHeights[static_cast<std::size_t>(row)]
+                                 : cells_.RowHeight(row, layout.widths);
+        };
+        std::vector<double> left(layout.widths.size() + 1, 0.0);
+        std::partial_sum(layout.widths.begin(), layout.widths.end(), left.begin() + 1);
+        DrawBands(number);
+        painter_.save();
+        painter_.translate(0, plan_.headerBand);
+        painter_.scale(layout.zoom, layout.zoom);
+        double y = 0;
+        if (!title_.isEmpty()) {
+            painter_.setFont(fonts_.regular);
+            painter_.setPen(Qt::black);
+            painter_.drawText(QRectF(0, y, pageWidth_ / layout.zoom, oneLineRow_),
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetricsF(fonts_.regular)
+                                  .elidedText(title_, Qt::ElideRight, pageWidth_ / layout.zoom));
+            y += plan_.titleBand;
+        }
+        for (int r = 0; r < plan_.titleRows && r <= plan_.lastRow; ++r) {
+            const double height = heightOf(r);
+            DrawRow(r, y, height, left, QRectF());
+            y += height;
+        }
+        const double body = std::max(
+            oneLineRow_, (pageHeight_ - plan_.headerBand - plan_.footerBand) / layout.zoom - y);
+        const double rowHeight = p.firstRow <= p.lastRow ? heightOf(p.firstRow) : 0;
+        if (p.firstRow == p.lastRow && rowHeight > body + 0.5) {
+            DrawTallRowPart(p, y, body, rowHeight, left);
+        } else {
+            for (int r = p.firstRow; r <= p.lastRow; ++r) {
+                const double height = heightOf(r);
+                DrawRow(r, y, height, left, QRectF());
+                y += height;
+            }
+        }
+        painter_.restore();
+    }
+
+  private:
+    // The caveat and the header above the table, the footer below it.
+    void DrawBands(int number) const {
+        const GridPrintProperties& props = source_.properties;
+        if (plan_.headerBand > 0) {
+            double y = 0;
+            if (!caveat_.isEmpty()) {
+                DrawBand({caveat_, QString(), QString()}, y, number);
+                y += oneLineRow_;
+            }
+            if (HasText(props.header)) DrawBand(props.header, y, number);
+        }
+        if (plan_.footerBand > 0) DrawBand(props.footer, pageHeight_ - oneLineRow_, number);
+    }
+
+    void DrawBand(const std::array<QString, 3>& parts, double y, int number) const {
+        const QRectF band(0, y, pageWidth_, oneLineRow_);
+        const Qt::Alignment where[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        painter_.setFont(fonts_.regular);
+        painter_.setPen(Qt::black);
+        for (int i = 0; i < 3; ++i)
+            painter_.drawText(band, static_cast<int>(where[i] | Qt::AlignVCenter),
+                              ExpandPageText(parts[static_cast<std::size_t>(i)], number, pages_));
+    }
+
+    // One page of a row taller than a page: its lines from the page's offset on, whole.
+    void DrawTallRowPart(const GridPrintPage& p, double y, double body, double rowHeight,
+                         const std::vector<double>& left) const {
+        const double lines = std::max(1.0, std::floor((body - kRowPadding) / fonts_.lineHeight));
+        const double top = p.offset > 0 ? kRowPadding / 2 : 0;
+        const double bottom =
+            std::min(kRowPadding / 2 + lines * fonts_.lineHeight, rowHeight - p.offset);
+        const QRectF visible(0, y + top, left.back() + 1, bottom - top);
+        painter_.save();
+        painter_.setClipRect(visible, Qt::IntersectClip);
+        DrawRow(p.firstRow, y - p.offset, rowHeight, left, visible);
+        painter_.restore();
+    }
+
+    // visible: the part of a row taller than a page that this page shows (null: all of it).
+    void DrawRow(int row, double y, double height, const std::vector<double>& left,
+                 const QRectF& visible) const {
+        const bool titleRow = row < plan_.titleRows;
+        cells_.ForEach(row, [&](std::size_t from, std::size_t to, int textRow, int textCol) {
+            const QRectF cell(left[from], y, left[to + 1] - left[from], height);
+            const int col = plan_.columns[from];
+            const CGXStyle st = grid_.GetStyleRowCol(textRow < 0 ? row : textRow, textCol);
+            if (titleRow || col == 0)
+                painter_.fillRect(cell, kTitleColour);
+            else if (st.interior && *st.interior != QColor(Qt::white))
+                painter_.fillRect(cell, *st.interior);
+            painter_.setPen(Qt::black);
+            painter_.drawRect(cell);
+            if (textRow < 0) return;
+            const QString text = grid_.GetDisplayTextRowCol(textRow, textCol);
+            if (text.isEmpty()) return;
+            const bool strong = st.bold.value_or(false);
+            Qt::Alignment align = st.alignment.value_or(
+                titleRow || col == 0
+                    ? Qt::AlignCenter
+                    : (grid_.IsNumber(textRow, textCol) ? Qt::AlignRight | Qt::AlignVCenter
+                                                        : Qt::AlignLeft | Qt::AlignVCenter));
+            // In a row of several lines every text starts at its top.
+            if (height > oneLineRow_ + 0.5)
+                align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+            const QRectF area =
+                cell.adjusted(kCellPadding, kRowPadding / 2, -kCellPadding, -kRowPadding / 2);
+            if (area.width() <= 0) return;
+            painter_.setPen(st.textColor.value_or(QColor(Qt::black)));
+            painter_.setFont(cells_.Font(strong));
+            // A line cut by the page's edge belongs to the neighbouring page.
+            const double half = fonts_.lineHeight / 2;
+            const QRectF inside = visible.isNull() ? QRectF() : visible.adjusted(0, half, 0, -half);
+            if (cells_.OneLine(text, strong) <= cell.width()) {
+                const QRectF firstLine(area.left(), area.top(), area.width(), fonts_.lineHeight);
+                if (inside.isNull() || inside.intersects(firstLine))
+                    painter_.drawText(area, static_cast<int>(align), text);
+                return;
+            }
+            painter_.save();
+            painter_.setClipRect(cell, Qt::IntersectClip);
+            WrappedText(text, cells_.Font(strong), area.width() - kMeasureSlack, fonts_.lineHeight,
+                        align)
+                .Draw(painter_, area.topLeft(), inside);
+            painter_.restore();
+        });
+    }
+
+    const GridPrintSource& source_;
+    const GridPrintPlan& plan_;
+    QPainter& painter_;
+    const CGXGridSnapshot& grid_;
+    const PrintFonts fonts_;
+    const PrintedCells cells_;
+    const double oneLineRow_;
+    const double pageWidth_;
+    const double pageHeight_;
+    const QString title_;
+    const int pages_;
+    QString caveat_;  // as it heads the pages
+};
+
 }  // namespace
 
 GridPrintSource TakePrintSource(const CGXGridWnd& grid) {
@@ -401,270 +930,7 @@ GridPrintSource TakePrintSource(const CGXGridWnd& grid) {
 
 GridPrintPlan PlanGridPrint(const GridPrintSource& source, double pageWidth, double pageHeight,
                             const QString& title, int sampleRows, const GridPrintControl* control) {
-    const CGXGridSnapshot& grid = *source.cells;
-    const PrintFonts fonts = MakePrintFonts(source.font);
-    GridPrintPlan plan;
-    plan.fontPoints = fonts.points;
-    plan.titleRows = std::clamp(source.properties.titleRows, 1, grid.GetRowCount() + 1);
-    plan.columns = PrintedColumns(source, plan.titleRows, plan.lastRow);
-    const PrintedCells cells(source, fonts, plan.columns, plan.lastRow);
-    const std::size_t n = plan.columns.size();
-    // The rows measured: all, or (a quick look) the titles and rows spread over the table.
-    const int bodyRows = plan.lastRow - plan.titleRows + 1;
-    const int stride =
-        sampleRows > 0 && bodyRows > sampleRows ? (bodyRows + sampleRows - 1) / sampleRows : 1;
-
-    // What each column needs for its texts on one line; a merged cell's text is shared out over
-    // the columns it covers.
-    plan.needs.assign(
-        n, 2 * kCellPadding + QFontMetricsF(fonts.regular).horizontalAdvance(QLatin1Char('0')));
-    std::vector<double> titleNeeds = plan.needs;
-    std::vector<double> titleWords(n, 0.0);  // the longest word of each column's titles
-    std::vector<float> oneLine(stride == 1 ? static_cast<std::size_t>(plan.lastRow + 1) * n : 0,
-                               0.0f);
-    struct MergedNeed {
-        std::size_t first, last;
-        double width;
-    };
-    std::vector<MergedNeed> merged;
-    std::unordered_map<std::size_t, std::size_t> mergedLast;  // row * n + first -> last
-    std::vector<std::vector<float>> bodyWidths(n);  // of the cells below the titles, merges apart
-    for (int r = 0; r <= plan.lastRow; r = r < plan.titleRows ? r + 1 : r + stride) {
-        if ((r - plan.titleRows) % kRowsAtOnce == 0 && r >= plan.titleRows) {
-            if (Cancelled(control)) return {};
-            Tell(control,
-                 static_cast<int>(kMeasureShare * static_cast<long long>(r) /
-                                  std::max(plan.lastRow, 1)),
-                 QStringLiteral("Laying out the table..."));
-        }
-        cells.ForEach(r, [&](std::size_t first, std::size_t last, int textRow, int textCol) {
-            if (textRow < 0) return;
-            const QString text = grid.GetDisplayTextRowCol(textRow, textCol);
-            if (text.isEmpty()) return;
-            const double width = cells.OneLine(text, cells.Bold(textRow, textCol));
-            if (!oneLine.empty())
-                oneLine[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
-            if (first != last) {
-                merged.push_back({first, last, width});
-                mergedLast[static_cast<std::size_t>(r) * n + first] = last;
-                return;
-            }
-            plan.needs[first] = std::max(plan.needs[first], width);
-            if (r < plan.titleRows) {
-                titleNeeds[first] = std::max(titleNeeds[first], width);
-                const bool bold = cells.Bold(textRow, textCol);
-                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    titleWords[first] = std::max(titleWords[first], cells.OneLine(word, bold));
-            } else
-                bodyWidths[first].push_back(static_cast<float>(width));
-        });
-    }
-    for (const MergedNeed& m : merged) {
-        const double covered = PrintedCells::Span(plan.needs, m.first, m.last);
-        if (m.width <= covered) continue;
-        const double share = (m.width - covered) / static_cast<double>(m.last - m.first + 1);
-        for (std::size_t i = m.first; i <= m.last; ++i) plan.needs[i] += share;
-    }
-    // What the usual texts of each column need, besides its titles; the columns' texts longest
-    // first.
-    std::vector<double> usual(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::vector<float>& widths = bodyWidths[i];
-        std::sort(widths.begin(), widths.end(), std::greater<float>());
-        const double longest = widths.empty()
-                                   ? 0.0
-                                   : widths[static_cast<std::size_t>(
-                                         (1.0 - kUsualTexts) * double(widths.size() - 1) + 0.5)];
-        usual[i] = std::min(plan.needs[i], std::max(longest, titleNeeds[i]));
-    }
-    // A merged cell's text stays on one line: each column it covers keeps the share of it that
-    // its need gives it.
-    std::vector<double> mergedFloors(n, 0.0);
-    for (const MergedNeed& m : merged) {
-        const double covered = PrintedCells::Span(plan.needs, m.first, m.last);
-        for (std::size_t i = m.first; i <= m.last; ++i)
-            mergedFloors[i] = std::max(mergedFloors[i], plan.needs[i] * m.width / covered);
-    }
-
-    // Across the page: the screen's widths when they fit, else the texts' own. A table still too
-    // wide shrinks until its usual texts fit, no smaller than kMinPrintFontPoints; then each
-    // column takes its own texts' width, the columns giving up width where that wraps fewest
-    // rows. The titles are kept on one line, or wrap where that spares more rows than the taller
-    // title row costs (a line on every page).
-    const double smallest = std::min(1.0, CGXGridWnd::kMinPrintFontPoints / fonts.points);
-    const double natural = std::accumulate(plan.needs.begin(), plan.needs.end(), 0.0);
-    const double narrowest = 2 * kCellPadding + kMeasureSlack +
-                             kNarrowestWrap * QFontMetricsF(fonts.regular).averageCharWidth();
-    const auto layoutAt = [&](double zoom) {
-        GridPrintLayout l;
-        l.zoom = zoom;
-        l.wraps = natural * zoom > pageWidth;
-        l.widths = l.wraps ? CapWidths(plan.needs, pageWidth / zoom, narrowest) : plan.needs;
-        return l;
-    };
-    const double oneLineRow = cells.OneLineRow();
-    const GridPrintProperties& props = source.properties;
-    const int headerLines = (HasText(props.header) ? 1 : 0) + (source.caveat.isEmpty() ? 0 : 1);
-    plan.headerBand = headerLines > 0 ? oneLineRow * (headerLines + 0.5) : 0.0;
-    plan.footerBand = HasText(props.footer) ? oneLineRow * 1.5 : 0.0;
-    plan.titleBand = title.isEmpty() ? 0.0 : oneLineRow * 1.5;
-    // Rows below the titles that wrap a text at these widths, and the title row's wrapping
-    // counted as the lines it adds, one a page.
-    const auto wrapCost = [&](const std::vector<double>& widths, double zoom) {
-        double rows = 0;
-        if (!oneLine.empty()) {
-            for (int r = plan.titleRows; r <= plan.lastRow; ++r) {
-                const float* line = oneLine.data() + static_cast<std::size_t>(r) * n;
-                for (std::size_t i = 0; i < n; ++i) {
-                    const auto merge = mergedLast.find(static_cast<std::size_t>(r) * n + i);
-                    const double room = merge == mergedLast.end()
-                                            ? widths[i]
-                                            : PrintedCells::Span(widths, i, merge->second);
-                    if (line[i] > room + 1e-3) {
-                        ++rows;
-                        break;
-                    }
-                }
-            }
-        } else {
-            for (std::size_t i = 0; i < n; ++i)
-                rows += double(std::count_if(bodyWidths[i].begin(), bodyWidths[i].end(),
-                                             [&](float w) { return w > widths[i] + 1e-3; })) *
-                        stride;
-        }
-        bool titlesWrap = false;
-        for (std::size_t i = 0; i < n; ++i)
-            titlesWrap = titlesWrap || titleNeeds[i] > widths[i] + 1e-3;
-        if (titlesWrap) {
-            const double page = (pageHeight - plan.headerBand - plan.footerBand) / zoom -
-                                plan.titleBand - (plan.titleRows + 1) * oneLineRow;
-            const double perPage = std::max(1.0, std::floor(page / oneLineRow));
-            rows += std::ceil(std::max(bodyRows, 1) / perPage);
-        }
-        return rows;
-    };
-    std::vector<double> screen(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto col = static_cast<std::size_t>(plan.columns[i]);
-        const double shown = col < source.columnWidths.size() ? source.columnWidths[col] : 0.0;
-        screen[i] = std::max(plan.needs[i], shown);
-    }
-    if (std::accumulate(screen.begin(), screen.end(), 0.0) <= pageWidth) {
-        plan.layouts.push_back({1.0, screen, false});
-    } else if (natural <= pageWidth) {
-        plan.layouts.push_back({1.0, plan.needs, false});
-    } else {
-        const double zoom =
-            std::clamp(pageWidth / std::accumulate(usual.begin(), usual.end(), 0.0), smallest, 1.0);
-        // Titles whole, or broken between their words only.
-        std::vector<double> titlesWhole(n);
-        std::vector<double> titlesWrapped(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double body = bodyWidths[i].empty() ? 0.0 : bodyWidths[i].front();
-            titlesWhole[i] = std::max(narrowest, titleNeeds[i]);
-            titlesWrapped[i] = std::max(std::min(narrowest, body), titleWords[i]);
-        }
-        GridPrintLayout l{zoom, {}, true};
-        // Merged cells whole where the page allows.
-        for (const bool mergesWhole : {true, false}) {
-            for (std::vector<double> floors : {titlesWhole, titlesWrapped}) {
-                if (mergesWhole)
-                    for (std::size_t i = 0; i < n; ++i)
-                        floors[i] = std::max(floors[i], mergedFloors[i]);
-                std::vector<double> widths =
-                    ShareWidths(plan.needs, floors, bodyWidths, pageWidth / zoom);
-                if (!widths.empty() &&
-                    (l.widths.empty() || wrapCost(widths, zoom) < wrapCost(l.widths, zoom)))
-                    l.widths = std::move(widths);
-            }
-            if (!l.widths.empty()) break;
-        }
-        if (l.widths.empty()) l = layoutAt(zoom);
-        plan.layouts.push_back(std::move(l));
-    }
-    bodyWidths = {};
-    if (stride != 1) return plan;
-    const double tableZoom = plan.layouts.front().zoom;
-
-    // Down the page: a row is as tall as its most wrapped text.
-    plan.rowHeights.resize(static_cast<std::size_t>(plan.lastRow + 1));
-    for (int r = 0; r <= plan.lastRow; ++r) {
-        if (r % kRowsAtOnce == 0) {
-            if (Cancelled(control)) return {};
-            Tell(control,
-                 kMeasureShare +
-                     static_cast<int>((kLayoutShare - kMeasureShare) * static_cast<long long>(r) /
-                                      std::max(plan.lastRow, 1)),
-                 QStringLiteral("Laying out the table..."));
-        }
-        plan.rowHeights[static_cast<std::size_t>(r)] = cells.RowHeight(
-            r, plan.layouts.front().widths, oneLine.data() + static_cast<std::size_t>(r) * n);
-    }
-
-    // The pages: the titles on each, then as many whole rows as fit.
-    const double tableHeight = pageHeight - plan.headerBand - plan.footerBand;
-    // The room for the rows below the titles on a page of the layout, and the row's height in it.
-    const auto room = [&](const GridPrintLayout& l, int row, double& height) {
-        double titles = 0;
-        for (int t = 0; t < plan.titleRows; ++t) titles += cells.RowHeight(t, l.widths);
-        height = cells.RowHeight(row, l.widths);
-        return std::max(oneLineRow, tableHeight / l.zoom - plan.titleBand - titles);
-    };
-    const double body =
-        std::max(oneLineRow, tableHeight / tableZoom - plan.titleBand -
-                                 std::accumulate(plan.rowHeights.begin(),
-                                                 plan.rowHeights.begin() + plan.titleRows, 0.0));
-    GridPrintPage page{plan.titleRows, plan.titleRows - 1, 0.0, 0};
-    double used = 0;
-    for (int r = plan.titleRows; r <= plan.lastRow; ++r) {
-        const double height = plan.rowHeights[static_cast<std::size_t>(r)];
-        if (height > body) {
-            // A row taller than a page gets a page of its own, shrunk (its widest columns
-            // widening) until it holds the row; one taller still at the smallest size goes on
-            // over several pages, whole lines on each.
-            if (page.firstRow <= page.lastRow) plan.pages.push_back(page);
-            double low = smallest;
-            double high = tableZoom;
-            double tall = 0;
-            GridPrintLayout fit = layoutAt(low);
-            const double roomLow = room(fit, r, tall);
-            if (tall <= roomLow) {
-                for (int step = 0; step < 12; ++step) {
-                    const double middle = (low + high) / 2;
-                    GridPrintLayout l = layoutAt(middle);
-                    double h = 0;
-                    const double space = room(l, r, h);
-                    if (h <= space) {
-                        low = middle;
-                        fit = std::move(l);
-                    } else {
-                        high = middle;
-                    }
-                }
-                plan.layouts.push_back(std::move(fit));
-                plan.pages.push_back({r, r, 0.0, static_cast<int>(plan.layouts.size()) - 1});
-            } else {
-                plan.layouts.push_back(std::move(fit));
-                const int linesPerPage =
-                    std::max(1, static_cast<int>((roomLow - kRowPadding) / fonts.lineHeight));
-                const double step = linesPerPage * fonts.lineHeight;
-                for (double offset = 0; offset < tall - kRowPadding - 0.5; offset += step)
-                    plan.pages.push_back({r, r, offset, static_cast<int>(plan.layouts.size()) - 1});
-            }
-            page = {r + 1, r, 0.0, 0};
-            used = 0;
-            continue;
-        }
-        if (used + height > body && page.firstRow <= page.lastRow) {
-            plan.pages.push_back(page);
-            page = {r, r - 1, 0.0, 0};
-            used = 0;
-        }
-        page.lastRow = r;
-        used += height;
-    }
-    if (page.firstRow <= page.lastRow || plan.pages.empty()) plan.pages.push_back(page);
-    return plan;
+    return GridPrintPlanner(source, pageWidth, pageHeight, title, sampleRows, control).Plan();
 }
 
 int PaintGridPages(const GridPrintSource& source, QPainter& painter, const QRectF& page,
@@ -678,76 +944,10 @@ int PaintGridPages(const GridPrintSource& source, QPainter& painter, const QRect
     painter.save();
     painter.translate(page.topLeft());
     painter.scale(scale, scale);
-    const CGXGridSnapshot& grid = *source.cells;
-    const PrintFonts fonts = MakePrintFonts(source.font);
-    const PrintedCells cells(source, fonts, plan.columns, plan.lastRow);
-    const double oneLineRow = cells.OneLineRow();
-    const GridPrintProperties& props = source.properties;
+    const GridPagePainter pagePainter(source, plan, painter, pageWidth, pageHeight, title);
     const int pages = static_cast<int>(plan.pages.size());
     const int first = std::max(1, fromPage);
     const int last = toPage > 0 ? std::min(pages, toPage) : pages;
-
-    // visible: the part of a row taller than a page that this page shows (null: all of it).
-    auto drawRow = [&](int row, double y, double height, const std::vector<double>& left,
-                       const QRectF& visible) {
-        const bool titleRow = row < plan.titleRows;
-        cells.ForEach(row, [&](std::size_t from, std::size_t to, int textRow, int textCol) {
-            const QRectF cell(left[from], y, left[to + 1] - left[from], height);
-            const int col = plan.columns[from];
-            const CGXStyle st = grid.GetStyleRowCol(textRow < 0 ? row : textRow, textCol);
-            if (titleRow || col == 0)
-                painter.fillRect(cell, kTitleColour);
-            else if (st.interior && *st.interior != QColor(Qt::white))
-                painter.fillRect(cell, *st.interior);
-            painter.setPen(Qt::black);
-            painter.drawRect(cell);
-            if (textRow < 0) return;
-            const QString text = grid.GetDisplayTextRowCol(textRow, textCol);
-            if (text.isEmpty()) return;
-            const bool strong = st.bold.value_or(false);
-            Qt::Alignment align = st.alignment.value_or(
-                titleRow || col == 0
-                    ? Qt::AlignCenter
-                    : (grid.IsNumber(textRow, textCol) ? Qt::AlignRight | Qt::AlignVCenter
-                                                       : Qt::AlignLeft | Qt::AlignVCenter));
-            // In a row of several lines every text starts at its top.
-            if (height > oneLineRow + 0.5)
-                align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-            const QRectF area =
-                cell.adjusted(kCellPadding, kRowPadding / 2, -kCellPadding, -kRowPadding / 2);
-            if (area.width() <= 0) return;
-            painter.setPen(st.textColor.value_or(QColor(Qt::black)));
-            painter.setFont(cells.Font(strong));
-            // A line cut by the page's edge belongs to the neighbouring page.
-            const double half = fonts.lineHeight / 2;
-            const QRectF inside = visible.isNull() ? QRectF() : visible.adjusted(0, half, 0, -half);
-            if (cells.OneLine(text, strong) <= cell.width()) {
-                const QRectF firstLine(area.left(), area.top(), area.width(), fonts.lineHeight);
-                if (inside.isNull() || inside.intersects(firstLine))
-                    painter.drawText(area, static_cast<int>(align), text);
-                return;
-            }
-            painter.save();
-            painter.setClipRect(cell, Qt::IntersectClip);
-            WrappedText(text, cells.Font(strong), area.width() - kMeasureSlack, fonts.lineHeight,
-                        align)
-                .Draw(painter, area.topLeft(), inside);
-            painter.restore();
-        });
-    };
-    auto drawBand = [&](const std::array<QString, 3>& parts, double y, int number) {
-        const QRectF band(0, y, pageWidth, oneLineRow);
-        const Qt::Alignment where[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-        painter.setFont(fonts.regular);
-        painter.setPen(Qt::black);
-        for (int i = 0; i < 3; ++i)
-            painter.drawText(band, static_cast<int>(where[i] | Qt::AlignVCenter),
-                             ExpandPageText(parts[static_cast<std::size_t>(i)], number, pages));
-    };
-    // What the table lacks heads every page, above the user's header.
-    QString caveat = source.caveat;
-    if (!caveat.isEmpty()) caveat[0] = caveat[0].toUpper();
-
     int drawn = 0;
     for (int number = first; number <= last; ++number) {
         if (Cancelled(control)) {
@@ -760,63 +960,7 @@ int PaintGridPages(const GridPrintSource& source, QPainter& painter, const QRect
              QStringLiteral("Printing page %1 of %2").arg(number).arg(pages));
         if (number > first && newPage) newPage();
         ++drawn;
-        const GridPrintPage& p = plan.pages[static_cast<std::size_t>(number - 1)];
-        const GridPrintLayout& layout = plan.layouts[static_cast<std::size_t>(p.layout)];
-        const auto heightOf = [&](int row) {
-            return p.layout == 0 ? plan.rowHeights[static_cast<std::size_t>(row)]
-                                 : cells.RowHeight(row, layout.widths);
-        };
-        std::vector<double> left(layout.widths.size() + 1, 0.0);
-        std::partial_sum(layout.widths.begin(), layout.widths.end(), left.begin() + 1);
-        if (plan.headerBand > 0) {
-            double y = 0;
-            if (!caveat.isEmpty()) {
-                drawBand({caveat, QString(), QString()}, y, number);
-                y += oneLineRow;
-            }
-            if (HasText(props.header)) drawBand(props.header, y, number);
-        }
-        if (plan.footerBand > 0) drawBand(props.footer, pageHeight - oneLineRow, number);
-        painter.save();
-        painter.translate(0, plan.headerBand);
-        painter.scale(layout.zoom, layout.zoom);
-        double y = 0;
-        if (!title.isEmpty()) {
-            painter.setFont(fonts.regular);
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, y, pageWidth / layout.zoom, oneLineRow),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(fonts.regular)
-                                 .elidedText(title, Qt::ElideRight, pageWidth / layout.zoom));
-            y += plan.titleBand;
-        }
-        for (int r = 0; r < plan.titleRows && r <= plan.lastRow; ++r) {
-            const double height = heightOf(r);
-            drawRow(r, y, height, left, QRectF());
-            y += height;
-        }
-        const double body = std::max(
-            oneLineRow, (pageHeight - plan.headerBand - plan.footerBand) / layout.zoom - y);
-        const double rowHeight = p.firstRow <= p.lastRow ? heightOf(p.firstRow) : 0;
-        if (p.firstRow == p.lastRow && rowHeight > body + 0.5) {
-            // One page of a row taller than a page: its lines from the offset on, whole.
-            const double lines = std::max(1.0, std::floor((body - kRowPadding) / fonts.lineHeight));
-            const double top = p.offset > 0 ? kRowPadding / 2 : 0;
-            const double bottom =
-                std::min(kRowPadding / 2 + lines * fonts.lineHeight, rowHeight - p.offset);
-            const QRectF visible(0, y + top, left.back() + 1, bottom - top);
-            painter.save();
-            painter.setClipRect(visible, Qt::IntersectClip);
-            drawRow(p.firstRow, y - p.offset, rowHeight, left, visible);
-            painter.restore();
-        } else {
-            for (int r = p.firstRow; r <= p.lastRow; ++r) {
-                const double height = heightOf(r);
-                drawRow(r, y, height, left, QRectF());
-                y += height;
-            }
-        }
-        painter.restore();
+        pagePainter.DrawPage(number);
     }
     painter.restore();
     Tell(control, 100, QString());

@@ -275,6 +275,171 @@ QString SpectrumText(const std::vector<ListedSpectrum>& spectra, int scan) {
         .arg(spectra.size());
 }
 
+// Comet's scratch folder and its parameter template, asked for on a thread once the settings are
+// found good, while the spectra are read; Comet missing or the folder not made is said after the
+// spectra are read, as it was before they were. The scratch files stay in the results folder,
+// where the user looks, and go with the run however it ends short of SIGKILL.
+class CCometTemplate {
+  public:
+    // An empty work folder asks for a scratch folder.
+    CCometTemplate(CCometRunner& comet, QString workFolder)
+        : comet_(comet), work_(std::move(workFolder)) {}
+    ~CCometTemplate() {
+        if (asking_.joinable()) asking_.join();
+    }
+    CCometTemplate(const CCometTemplate&) = delete;
+    CCometTemplate& operator=(const CCometTemplate&) = delete;
+
+    void start(const QString& resultsFolder) {
+        if (!comet_.locate(error_)) {
+            code_ = kToolNoEngine;
+            return;
+        }
+        if (work_.isEmpty()) {
+            temporary_.emplace(JoinPath(resultsFolder, QStringLiteral("sorvex27-XXXXXX")));
+            if (!temporary_->isValid()) {
+                code_ = kToolFailed;
+                error_ =
+                    QStringLiteral("Cannot make a scratch folder in %1: %2")
+                        .arg(QDir::toNativeSeparators(resultsFolder), temporary_->errorString());
+                return;
+            }
+            work_ = temporary_->path();
+        } else if (!QDir().mkpath(work_)) {
+            code_ = kToolFailed;
+            error_ =
+                QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(work_));
+            return;
+        }
+        asking_ = std::thread([this] { written_ = comet_.templateText(work_, text_, error_); });
+    }
+    // kToolOk, or what kept the template from being asked for.
+    int startFailure(QString& error) const {
+        error = error_;
+        return code_;
+    }
+    // Waits for the template; false with why.
+    bool wait(QString& error) {
+        if (asking_.joinable()) asking_.join();
+        error = error_;
+        return written_;
+    }
+    const QString& work() const { return work_; }
+    const QString& text() const { return text_; }
+
+  private:
+    CCometRunner& comet_;
+    QString work_;
+    std::optional<QTemporaryDir> temporary_;
+    int code_ = kToolOk;
+    QString error_;
+    QString text_;
+    bool written_ = false;
+    std::thread asking_;
+};
+
+// Comet's input in its scratch folder.
+struct CometInput {
+    QString params;
+    QString spectra;
+    QString database;
+};
+
+// Writes Comet's parameters (ours over its template) and the spectra, and finds the database it
+// searches; kToolOk, or a failure's code with why.
+int WriteCometInput(const QString& work, const QString& templateText,
+                    const SearchParamsFile& params, const CSettingsBeyondComet& own,
+                    const QByteArray& mgfBytes, CometInput& input, QString& error) {
+    input.params = JoinPath(work, QString::fromLatin1(kCometParamsFile));
+    input.spectra = JoinPath(work, QString::fromLatin1(kSpectraFile));
+    if (const int code = own.database(work, input.database, error)) return code;
+    if (!WriteTextFileUnsynced(
+            input.params, WithSearchedList(CometParamsText(templateText, params, own.runShape())),
+            &error) ||
+        !WriteFileUnsynced(input.spectra, mgfBytes, &error)) {
+        error = QStringLiteral("Cannot write Comet's input in %1: %2")
+                    .arg(QDir::toNativeSeparators(work), error);
+        return kToolFailed;
+    }
+    return kToolOk;
+}
+
+// The database's size for the headers, and the description line of each reference: the
+// references named are known only after the search, so the first header of every reference is
+// kept, and the .out files look their references up there.
+struct DatabaseRead {
+    DatabaseTally tally;
+    QHash<QString, QString> headers;
+    QString error;
+    bool tallied = false;
+};
+
+// Comet's search, the database read meanwhile; false with why the search failed.
+bool SearchReadingDatabase(const CCometRunner& comet, const QString& work, const CometInput& input,
+                           const QString& fasta, FileProgress& progress, DatabaseRead& read,
+                           QString& error) {
+    std::thread tallying([&] {
+        read.tallied = TallyDatabase(fasta, read.tally, read.error, [&](const QByteArray& raw) {
+            QString header = FastaHeaderText(raw);
+            QString reference = FastaReference(header);
+            if (!read.headers.contains(reference))
+                read.headers.insert(std::move(reference), std::move(header));
+        });
+    });
+    const bool searched = comet.search(
+        work, input.params, input.database, input.spectra, QString::fromLatin1(kCometOutputBase),
+        [&progress](int p) { progress.percent(p); }, error);
+    tallying.join();
+    return searched;
+}
+
+// Comet's list of the spectra it searched (scan and charge, with the number of peptides found)
+// and its hits; kToolOk, or kToolNoEngine with why. Comet writes no results at all when it
+// searched no spectrum, and a scratch folder removed under it leaves none either: either way no
+// spectrum was searched, which is no success.
+int ReadCometOutput(const QString& work, const std::vector<ListedSpectrum>& spectra,
+                    std::map<std::pair<int, int>, int>& searchedByComet, CCometResults& comets,
+                    QString& error) {
+    const QString listed =
+        JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".sqt"));
+    if (!ReadCometSearchedSpectra(listed, searchedByComet, error)) {
+        error = QStringLiteral("%1: none of the %2 spectra was searched, from %3 on")
+                    .arg(error)
+                    .arg(static_cast<int>(spectra.size()))
+                    .arg(SpectrumText(spectra, 1));
+        return kToolNoEngine;
+    }
+    const QString output =
+        JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
+    if (!searchedByComet.empty()) {
+        // Cut (a full disk, a folder removed under it): the hits after the cut are missing.
+        const int cut = CometResultsCutAt(output);
+        if (cut > 0)
+            error = QStringLiteral("Comet's results %1 end inside a line")
+                        .arg(QDir::toNativeSeparators(output));
+        if (cut > 0 || !comets.read(output, error)) {
+            const int first = cut > 0 ? cut : searchedByComet.begin()->first.first;
+            error = QStringLiteral(
+                        "%1: the peptides of %2 and of the spectra after it are "
+                        "missing; no .out file was written")
+                        .arg(error, SpectrumText(spectra, first));
+            return kToolNoEngine;
+        }
+    }
+    return kToolOk;
+}
+
+// What every .out file of the run says alike.
+OutFileHeader SorvexOutHeader(const SearchSetup& setup, const DatabaseTally& tally,
+                              const CCometRunner& comet, const QString& date) {
+    OutFileHeader header = SearchOutHeader(setup, tally);
+    header.program = QString::fromLatin1(kProgramLine).arg(comet.version());
+    header.date = date;
+    header.fragmentTolerance = CometFragmentBin(setup.params);
+    header.modifications = SearchModificationsLine(setup.params, true);
+    return header;
+}
+
 }  // namespace
 
 SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
@@ -286,46 +451,12 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
         return Failure(kToolFailed, locked);
     SearchSetup setup;
     QString error;
-    // Comet writes its parameter template while the spectra are read, into a scratch folder
-    // made once the settings are found good; Comet missing or the folder not made is said
-    // after the spectra are read, as it was before they were.
     CCometRunner comet;
-    int engineCode = kToolOk;
-    QString engineError;
-    // Comet's scratch files stay in the results folder, where the user looks, and go with the
-    // run however it ends short of SIGKILL.
-    std::optional<QTemporaryDir> temporary;
-    QString work = o.workFolder;
-    QString templateText;
-    bool templateWritten = false;
-    std::thread asking;
-    const auto startTemplate = [&] {
-        if (!comet.locate(engineError)) {
-            engineCode = kToolNoEngine;
-            return;
-        }
-        if (work.isEmpty()) {
-            temporary.emplace(JoinPath(setup.folder, QStringLiteral("sorvex27-XXXXXX")));
-            if (!temporary->isValid()) {
-                engineCode = kToolFailed;
-                engineError =
-                    QStringLiteral("Cannot make a scratch folder in %1: %2")
-                        .arg(QDir::toNativeSeparators(setup.folder), temporary->errorString());
-                return;
-            }
-            work = temporary->path();
-        } else if (!QDir().mkpath(work)) {
-            engineCode = kToolFailed;
-            engineError =
-                QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(work));
-            return;
-        }
-        asking = std::thread(
-            [&] { templateWritten = comet.templateText(work, templateText, engineError); });
-    };
+    CCometTemplate cometTemplate(comet, o.workFolder);
     if (const int code = PrepareSearch(o.folder, o.listPath, o.paramsPath, kSorvexParamsName, setup,
-                                       error, startTemplate)) {
-        if (asking.joinable()) asking.join();
+                                       error, [&] { cometTemplate.start(setup.folder); })) {
+        QString ignored;
+        cometTemplate.wait(ignored);
         SearchRunResult failed = Failure(code, error);
         failed.notes = setup.notes;
         return failed;
@@ -335,86 +466,36 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     const std::vector<ListedSpectrum>& spectra = setup.spectra;
     SearchRunResult result;
     result.notes = setup.notes;
-    if (engineCode != kToolOk) return Failure(engineCode, engineError);
+    if (const int code = cometTemplate.startFailure(error)) return Failure(code, error);
 
     const QByteArray mgfBytes = MgfBytes(spectra);
-    asking.join();
-    if (!templateWritten) return Failure(kToolNoEngine, engineError);
-    const QString cometParams = JoinPath(work, QString::fromLatin1(kCometParamsFile));
-    const QString mgf = JoinPath(work, QString::fromLatin1(kSpectraFile));
+    if (!cometTemplate.wait(error)) return Failure(kToolNoEngine, error);
+    const QString& work = cometTemplate.work();
     const CSettingsBeyondComet own(setup);
-    QString database;
-    if (const int code = own.database(work, database, error)) return Failure(code, error);
-    if (!WriteTextFileUnsynced(
-            cometParams, WithSearchedList(CometParamsText(templateText, params, own.runShape())),
-            &error) ||
-        !WriteFileUnsynced(mgf, mgfBytes, &error))
-        return Failure(kToolFailed, QStringLiteral("Cannot write Comet's input in %1: %2")
-                                        .arg(QDir::toNativeSeparators(work), error));
+    CometInput input;
+    if (const int code =
+            WriteCometInput(work, cometTemplate.text(), params, own, mgfBytes, input, error))
+        return Failure(code, error);
 
     const int files = static_cast<int>(spectra.size());
     FileProgress progress(files, events);
     const QString date = SearchDateText();
-    // The database's size for the headers, and the description line of each reference, are
-    // read while Comet searches: the references named are known only after it, so the first
-    // header of every reference is kept, and the .out files look their references up there.
-    DatabaseTally tally;
-    QHash<QString, QString> headers;
-    QString tallyError;
-    bool tallied = false;
-    std::thread tallying([&] {
-        tallied = TallyDatabase(fasta, tally, tallyError, [&](const QByteArray& raw) {
-            QString header = FastaHeaderText(raw);
-            QString reference = FastaReference(header);
-            if (!headers.contains(reference))
-                headers.insert(std::move(reference), std::move(header));
-        });
-    });
-    const bool searched = comet.search(
-        work, cometParams, database, mgf, QString::fromLatin1(kCometOutputBase),
-        [&progress](int p) { progress.percent(p); }, error);
-    tallying.join();
-    if (!searched) return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
+    DatabaseRead database;
+    if (!SearchReadingDatabase(comet, work, input, fasta, progress, database, error))
+        return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
+    const QHash<QString, QString>& headers = database.headers;
 
-    // Comet writes no results at all when it searched no spectrum, and a scratch folder removed
-    // under it leaves none either: either way no spectrum was searched, which is no success.
     std::map<std::pair<int, int>, int> searchedByComet;
-    const QString listed =
-        JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".sqt"));
-    if (!ReadCometSearchedSpectra(listed, searchedByComet, error))
-        return Failure(kToolNoEngine, QStringLiteral("%1: none of the %2 spectra was searched, "
-                                                     "from %3 on")
-                                          .arg(error)
-                                          .arg(files)
-                                          .arg(SpectrumText(spectra, 1)));
     CCometResults comets;
-    const QString output =
-        JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
-    if (!searchedByComet.empty()) {
-        // Cut (a full disk, a folder removed under it): the hits after the cut are missing.
-        const int cut = CometResultsCutAt(output);
-        if (cut > 0)
-            error = QStringLiteral("Comet's results %1 end inside a line")
-                        .arg(QDir::toNativeSeparators(output));
-        if (cut > 0 || !comets.read(output, error)) {
-            const int first = cut > 0 ? cut : searchedByComet.begin()->first.first;
-            return Failure(kToolNoEngine,
-                           QStringLiteral("%1: the peptides of %2 and of the spectra after it are "
-                                          "missing; no .out file was written")
-                               .arg(error, SpectrumText(spectra, first)));
-        }
-    }
+    if (const int code = ReadCometOutput(work, spectra, searchedByComet, comets, error))
+        return Failure(code, error);
     std::vector<bool> wasSearched;
     if (!CheckCometSearched(spectra, searchedByComet, comets, wasSearched, result.notes, error))
         return Failure(kToolNoEngine, error);
 
-    if (!tallied) return Failure(kToolNoDatabase, tallyError);
+    if (!database.tallied) return Failure(kToolNoDatabase, database.error);
 
-    OutFileHeader header = SearchOutHeader(setup, tally);
-    header.program = QString::fromLatin1(kProgramLine).arg(comet.version());
-    header.date = date;
-    header.fragmentTolerance = CometFragmentBin(params);
-    header.modifications = SearchModificationsLine(params, true);
+    const OutFileHeader header = SorvexOutHeader(setup, database.tally, comet, date);
 
     // The .out files are made and written on several threads, handed out a block of files at a
     // time; a block is reported done as it starts, as each file was. The first file that is not

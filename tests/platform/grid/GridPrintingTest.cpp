@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <set>
 
 using namespace zar;
@@ -752,4 +753,63 @@ TEST(GridPrinting, AnIncompleteTableSaysSoOnEveryPage) {
     const auto* title = page.Find(QStringLiteral("Title 1"));
     ASSERT_TRUE(caveat && title);
     EXPECT_LT(caveat->at.y(), title->at.y()) << "above the table";
+}
+
+// The plan the pages are drawn from: every row below the titles on the pages once, in order, and
+// every page's rows within its height; every layout within the page's width.
+TEST(GridPrinting, ThePlanPutsEveryRowOnItsPagesOnceAndWithinThem) {
+    CGXGridWnd lab;
+    FillLabSummary(lab, 1000);
+    CGXGridWnd protein;
+    FillProteinTable(protein, 40);
+    protein.PrintProperties().titleRows = 2;
+    CGXGridWnd tall;
+    FillDigestTable(tall, 12, 40);
+    QString residues;
+    while (residues.size() < 20000) residues += QStringLiteral("MKWVTFISLLLLFSSAYSRGVFRRDTHKSEIA");
+    tall.SetValueRange(5, 6, residues.left(20000));
+    tall.SetValueRange(9, 6, residues.left(3000));
+    const struct {
+        const char* table;
+        const CGXGridWnd* grid;
+    } tables[] = {{"lab summary", &lab}, {"protein", &protein}, {"long texts", &tall}};
+    for (const auto& t : tables) {
+        for (const QSizeF page : {QSizeF(kA4Width, kA4Height), QSizeF(kA4Height, kA4Width)}) {
+            GridPrintSource source = TakePrintSource(*t.grid);
+            source.caveat = QStringLiteral("incomplete");
+            const GridPrintPlan plan =
+                PlanGridPrint(source, page.width(), page.height(), QStringLiteral("A title"));
+            SCOPED_TRACE(testing::Message() << t.table << " on " << page.width() << " wide");
+            ASSERT_FALSE(plan.pages.empty());
+            for (const GridPrintLayout& l : plan.layouts) {
+                const double across = std::accumulate(l.widths.begin(), l.widths.end(), 0.0);
+                EXPECT_LE(across * l.zoom, page.width() + 1e-6);
+            }
+            EXPECT_EQ(plan.pages.front().firstRow, plan.titleRows);
+            EXPECT_EQ(plan.pages.back().lastRow, plan.lastRow);
+            const double titles = std::accumulate(plan.rowHeights.begin(),
+                                                  plan.rowHeights.begin() + plan.titleRows, 0.0);
+            const double zoom = plan.layouts.front().zoom;
+            const double body = (page.height() - plan.headerBand - plan.footerBand) / zoom -
+                                plan.titleBand - titles;
+            for (std::size_t p = 0; p < plan.pages.size(); ++p) {
+                const GridPrintPage& pg = plan.pages[p];
+                ASSERT_LE(pg.firstRow, pg.lastRow) << "page " << p;
+                if (p > 0) {
+                    const GridPrintPage& before = plan.pages[p - 1];
+                    if (pg.firstRow == before.lastRow)
+                        EXPECT_GT(pg.offset, before.offset) << "a tall row goes on, page " << p;
+                    else
+                        EXPECT_EQ(pg.firstRow, before.lastRow + 1) << "page " << p;
+                }
+                if (pg.layout != 0) {
+                    EXPECT_EQ(pg.firstRow, pg.lastRow) << "a tall row's own page " << p;
+                    continue;
+                }
+                const double rows = std::accumulate(plan.rowHeights.begin() + pg.firstRow,
+                                                    plan.rowHeights.begin() + pg.lastRow + 1, 0.0);
+                EXPECT_LE(rows, body + 1e-6) << "page " << p;
+            }
+        }
+    }
 }

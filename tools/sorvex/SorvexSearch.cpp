@@ -17,6 +17,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 #include "search/FolderLock.h"
+#include "search/ProgramNotes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@ namespace zar {
 namespace {
 
 constexpr double kProton = 1.00727646688;
+constexpr const char* kProgramName = "sorvex27";
 constexpr const char* kSpectraFile = "spectra.mgf";
 constexpr const char* kCometParamsFile = "comet.params";
 constexpr const char* kCometOutputBase = "comet";
@@ -336,6 +338,9 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     SearchRunResult result;
     result.notes = setup.notes;
     if (engineCode != kToolOk) return Failure(engineCode, engineError);
+    // What Comet cannot do of the ion series is said before it searches.
+    if (const QString told = CometIonSeriesNote(params); !told.isEmpty() && events.note)
+        events.note(ProgramNoteLine(kProgramName, told));
 
     const QByteArray mgfBytes = MgfBytes(spectra);
     asking.join();

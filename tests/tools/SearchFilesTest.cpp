@@ -7,6 +7,7 @@
 #include "tools/common/OutFileText.h"
 #include "tools/common/SearchParamsFile.h"
 #include "tools/common/SpectrumFiles.h"
+#include "tools/massmap/MassmapSearch.h"
 #include "tools/sorvex/CometParams.h"
 #include "tools/sorvex/CometResults.h"
 
@@ -26,6 +27,8 @@
 
 #include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -330,6 +333,59 @@ TEST_F(SearchFilesTest, CometScoresTheIonSeriesAsWrittenAndSaysWhatItCannot) {
             EXPECT_TRUE(note.isEmpty()) << note.toStdString();
         else
             EXPECT_EQ(note, QStringLiteral("ion_series = %1: %2").arg(p.IonSeriesText(), c.note));
+    }
+}
+
+// The peptide-mapping program names each value of its settings it does not use that asks for
+// something; the sheet's own defaults ask for nothing it leaves out.
+TEST_F(SearchFilesTest, MassmapNamesTheValuesItDoesNotUse) {
+    const struct Case {
+        std::vector<std::pair<QString, QString>> entries;
+        const char* unused;
+    } cases[] = {
+        {{}, ""},
+        // What it uses: tolerance, enzyme, cleavages, mass type, statics, peptide termini,
+        // protein mass filter, output and description lines.
+        {{{"peptide_mass_tolerance", "0.02"},
+          {"enzyme_number", "1"},
+          {"max_num_internal_cleavage_sites", "3"},
+          {"mass_type_parent", "1"},
+          {"mass_type_fragment", "1"},
+          {"add_C_Cysteine", "57.021464"},
+          {"add_Nterm_peptide", "42.0"},
+          {"protein_mass_filter", "1000 90000"},
+          {"num_output_lines", "5"},
+          {"num_description_lines", "1"}},
+         ""},
+        {{{"num_results", "500"}}, "num_results = 500"},
+        {{{"fragment_ion_tolerance", "0.5"}}, "fragment_ion_tolerance = 0.5"},
+        {{{"mass_type_parent", "1"}, {"mass_type_fragment", "0"}}, "mass_type_fragment = 0"},
+        {{{"ion_series", "1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0"}},
+         "ion_series = 1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0"},
+        {{{"show_fragment_ions", "1"}, {"print_duplicate_references", "1"}},
+         "show_fragment_ions = 1, print_duplicate_references = 1"},
+        {{{"diff_search_options", "15.9949 M 79.9663 STY 0.0 C"}},
+         "diff_search_options = 15.9949 M 79.9663 STY"},
+        {{{"nucleotide_reading_frame", "2"}, {"remove_precursor_peak", "1"}},
+         "nucleotide_reading_frame = 2, remove_precursor_peak = 1"},
+        {{{"ion_cutoff_percentage", "0.25"},
+          {"partial_sequence", "WWWWW"},
+          {"sequence_header_filter", "HUMAN"},
+          {"match_peak_count", "4"}},
+         "ion_cutoff_percentage = 0.25, partial_sequence = WWWWW, sequence_header_filter = HUMAN, "
+         "match_peak_count = 4"},
+        {{{"add_Nterm_protein", "42.0106"}, {"add_Cterm_protein", "-0.98"}},
+         "add_Nterm_protein = 42.0106, add_Cterm_protein = -0.98"},
+    };
+    QDir().mkpath(dir_.filePath("massmap"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unused);
+        const QString path =
+            zartest::WriteSearchParams(dir_.filePath("massmap"), true, "/db.fasta", c.entries);
+        SearchParamsFile p;
+        QString error;
+        ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
+        EXPECT_EQ(MassmapUnusedValues(p), QString::fromLatin1(c.unused));
     }
 }
 

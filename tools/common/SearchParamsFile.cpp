@@ -159,6 +159,7 @@ bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& err
         error = r.error;
         return false;
     }
+    p.numResultsGiven = file.HoldsKey(QStringLiteral("num_results"));
     p.monoParent = monoParent;
     p.monoFragment = monoFragment;
     for (const char* letter = kStaticLetters; *letter; ++letter) {

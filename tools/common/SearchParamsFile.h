@@ -28,6 +28,7 @@ struct SearchParamsFile {
     double fragmentTolerance = 0.0;  // 0: the engine's own for the data
     int outputLines = 10;
     int numResults = 500;
+    bool numResultsGiven = false;  // the file holds num_results
     bool showFragmentIons = false;
     int descriptionLines = 3;
     bool printDuplicateReferences = false;

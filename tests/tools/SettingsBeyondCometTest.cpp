@@ -338,10 +338,11 @@ TEST(SorvexValuesTest, EverySpectrumIsSearchedWithTheValuesAsWritten) {
     keep.insert("ZAR_COMET_WORK_DIR", dir.filePath("comet"));
     zartest::ToolRun r = zartest::RunTool("sorvex27", {}, dir.path(), nullptr, keep);
     ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
-    // The spectrum Comet cannot match is told, and so is the weight Comet cannot honour.
+    // The spectrum Comet cannot match is told, and so is the weight Comet cannot honour, as
+    // notes the window shows.
     EXPECT_TRUE(
-        r.outText().contains("1 of the 3 spectra (up to 12500.00 (M+H)+) weigh more than "
-                             "any peptide Comet scores"))
+        r.outText().contains("sorvex27 note: 1 of the 3 spectra (up to 12500.00 (M+H)+) weigh "
+                             "more than any peptide Comet scores"))
         << r.outText().toStdString();
     EXPECT_TRUE(r.outText().contains(
         "sorvex27 note: ion_series = 1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0: a ions are "

@@ -485,7 +485,8 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
                            .arg(QDir::toNativeSeparators(spectra[k].outPath), *failures[k]));
     }
     result.outFiles = static_cast<int>(std::count(wasSearched.begin(), wasSearched.end(), true));
-    result.summary = own.unreachableNote();
+    if (const QString unreachable = own.unreachableNote(); !unreachable.isEmpty())
+        result.summary = ProgramNoteLine(kProgramName, unreachable);
     if (!result.notes.isEmpty()) {
         result.exitCode = kToolFailed;
         result.message = QStringLiteral("%1 of the listed .dta files could not be searched")

@@ -120,13 +120,21 @@ void SummaryHits::TakeTimes(const CSearchResults& s, const RunTimes& run) {
     timesRun = run.runBase;
 }
 
+QString SummaryRatioText(double ratio, CSummaryRows::RatioForm form) {
+    if (form == CSummaryRows::RatioForm::Refresh) return XpressRatioText(ratio);
+    if (ratio < 0.0) return QCFormat("%.2lf:1", std::fabs(ratio));
+    if (ratio > 0.0) return QCFormat("1:%.2lf", ratio);
+    return QString();
+}
+
 CSummaryRows::CSummaryRows(const SummaryHits& hits, std::vector<std::int32_t> records,
-                           bool singleScore)
+                           bool singleScore, RatioForm ratioForm)
     : values_(hits.values),
       ratios_(hits.ratios),
       times_(hits.times),
       records_(std::move(records)),
-      singleScore_(singleScore) {
+      singleScore_(singleScore),
+      ratioForm_(ratioForm) {
     for (const std::int32_t index : records_) largestHit_ = std::max(largestHit_, index + 1);
 }
 
@@ -194,7 +202,7 @@ CGXCellValue CSummaryRows::Cell(int row, int col) const {
                                      : CGXCellValue::Text(QStringLiteral("N/A"));
         case 3:
             return CGXCellValue::Text(ratios_ && index < ratios_->size()
-                                          ? XpressRatioText((*ratios_)[index])
+                                          ? SummaryRatioText((*ratios_)[index], ratioForm_)
                                           : QString());
         default:
             return CGXCellValue();

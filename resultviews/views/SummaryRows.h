@@ -75,8 +75,13 @@ struct SummaryHits {
 
 class CSummaryRows final : public CGXRowSource {
   public:
+    // How the XPRESS column writes a ratio: a fill "1:0.36" / "2.50:1", the column written again
+    // after the ratios were calculated anew "1 : 0.36" / "2.50 : 1".
+    enum class RatioForm { Fill, Refresh };
+
     // records: the record index of the hit of each row, from row 1.
-    CSummaryRows(const SummaryHits& hits, std::vector<std::int32_t> records, bool singleScore);
+    CSummaryRows(const SummaryHits& hits, std::vector<std::int32_t> records, bool singleScore,
+                 RatioForm ratioForm = RatioForm::Fill);
 
     int RowCount() const override { return static_cast<int>(records_.size()); }
     CGXCellValue Cell(int row, int col) const override;
@@ -92,7 +97,12 @@ class CSummaryRows final : public CGXRowSource {
     std::shared_ptr<const std::vector<std::array<double, 2>>> times_;
     std::vector<std::int32_t> records_;
     bool singleScore_;
+    RatioForm ratioForm_;
     int largestHit_ = 0;
 };
+
+// The XPRESS cell of a signed ratio (light/heavy, negative when the heavy form is the larger) in
+// the form given; empty for 0.
+QString SummaryRatioText(double ratio, CSummaryRows::RatioForm form);
 
 }  // namespace zar

@@ -283,8 +283,10 @@ void CSummaryView::RefreshXpressColumn() {
     CSorvexResults* set = ReadySet();
     if (!doc || !set || !rows_ || !hits_->Of(*set)) return;
     hits_->TakeRatios(*set);
+    // The column is written again in the recalculation's own form, with blanks about the colon.
     rows_ = std::make_shared<CSummaryRows>(*hits_, rows_->Records(),
-                                           doc->SummaryOptions().singleScore != 0);
+                                           doc->SummaryOptions().singleScore != 0,
+                                           CSummaryRows::RatioForm::Refresh);
     grid_->GetModel()->SetRowSource(rows_);
 }
 

@@ -6,6 +6,7 @@
 #include "document/ZarMessages.h"
 #include "platform/core/Paths.h"
 #include "search/MassmapMatches.h"
+#include "search/ProgramNotes.h"
 
 namespace zar {
 
@@ -36,6 +37,8 @@ CMassmapLauncher::CMassmapLauncher(QWidget* owner, QObject* dtaListWindow)
                           owner, dtaListWindow) {}
 
 QString CMassmapLauncher::SearchEndedWell(const QString& output, QStringList& status) {
+    // The settings the program did not use are named with what it found.
+    status << ReadProgramNotes(output, "massmap");
     int matched = 0;
     int spectra = 0;
     if (!ReadMassmapMatchLine(output, matched, spectra)) return {};

@@ -7,6 +7,7 @@
 #include "document/ZarMessages.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "search/ProgramNotes.h"
 #include "search/SorvexQueueJob.h"
 
 #include <QDir>
@@ -62,6 +63,13 @@ void CSorvexLauncher::RunBegun() {
     if (!sheet || !daemon_) return;
     SetSorvexQueueRunChoice(sheet->Model().queue.runChoice);
     SetSorvexQueuePriority(sheet->Model().queue.priority);
+}
+
+QString CSorvexLauncher::SearchEndedWell(const QString& output, QStringList& status) {
+    // What the search program said of the run (spectra no peptide can reach, settings the
+    // engine cannot honour) stays in sight with the results, after what the extraction said.
+    status << ReadProgramNotes(output, "sorvex27");
+    return {};
 }
 
 QString CSorvexLauncher::RunDirectory() const {

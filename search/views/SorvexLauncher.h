@@ -33,6 +33,7 @@ class CSorvexLauncher : public CSearchLauncherBase {
     QStringList ExtractionLeadArguments() const override;
     bool HandOver(const QString& directory, const ProgramStart& search) override;
     void RunBegun() override;
+    QString SearchEndedWell(const QString& output, QStringList& status) override;
 
   private:
     std::unique_ptr<CSorvexDaemonDriver> daemon_;

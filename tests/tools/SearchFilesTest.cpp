@@ -7,6 +7,7 @@
 #include "tools/common/OutFileText.h"
 #include "tools/common/SearchParamsFile.h"
 #include "tools/common/SpectrumFiles.h"
+#include "tools/massmap/MassmapSearch.h"
 #include "tools/sorvex/CometParams.h"
 #include "tools/sorvex/CometResults.h"
 
@@ -26,6 +27,8 @@
 
 #include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -53,7 +56,7 @@ TEST_F(SearchFilesTest, DefaultParameterFileReadsAsTheSheetsWriteIt) {
     ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
     EXPECT_EQ(p.database, "/db/horse.fasta");
     EXPECT_DOUBLE_EQ(p.peptideTolerance, 1.0);
-    EXPECT_EQ(p.neutralLoss, (std::array<int, 3>{0, 1, 1}));
+    EXPECT_EQ(p.ionBoxes, (std::array<int, 3>{0, 1, 1}));
     EXPECT_EQ(p.IonSeriesText(), "0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0");
     EXPECT_EQ(p.outputLines, 12);
     EXPECT_EQ(p.numResults, 500);
@@ -254,7 +257,7 @@ TEST_F(SearchFilesTest, CometParametersTakeOurValuesAndKeepTheTemplatesComments)
     p.differential.push_back({"STY", 79.9663, '*'});
     p.staticResidue['C' - 'A'] = 0.0;
     p.staticResidue['B' - 'A'] = 12.0;  // our B is N or D: not Comet's user residue
-    p.ionWeights[0] = 1.0;              // a ions
+    p.ionBoxes[0] = 1;                  // the a ion box
     p.fragmentTolerance = 0.02;
     const QStringList lines = CometParamsText(templateText, p, {600.5, 2400.25, 12}).split('\n');
     EXPECT_EQ(lines[0], "# comet_version 2019.01 rev. 5");
@@ -281,6 +284,109 @@ TEST_F(SearchFilesTest, CometParametersTakeOurValuesAndKeepTheTemplatesComments)
         lines.mid(section + 1, 3),
         (QStringList{"0.  No_enzyme              0      -           -", "1.  LysC  1  K  -", ""}));
     EXPECT_EQ(lines.size(), section + 4);
+}
+
+// The ion boxes (the first three numbers of ion_series) decide the a, b and y ions, the weights
+// the c, x and z ions; what Comet cannot do as written is said with the value, never dropped.
+TEST_F(SearchFilesTest, CometScoresTheIonSeriesAsWrittenAndSaysWhatItCannot) {
+    const struct Case {
+        const char* ionSeries;
+        const char* scored;  // use_A, B, C, X, Y, Z
+        const char* note;    // after "ion_series = <value>: "; empty: nothing to say
+    } cases[] = {
+        {"0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "010010", ""},
+        {"1 1 1 1.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "110010", ""},
+        // The a box ticked on the sheet, which writes the weights as they were.
+        {"1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "110010",
+         "a ions are scored at full weight, not 0 (Comet scores a series fully or not at all)"},
+        // The b box cleared: its weight stays 1 in the file.
+        {"0 0 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "000010",
+         "b ions are not scored: their box (number 2) is 0, their weight 1 is not used"},
+        {"0 1 1 0.0 1.0 1.0 0.0 0.0 0.0 1.0 1.0 1.0", "011111", ""},
+        {"0 1 0 0.0 1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0", "010000", ""},
+        {"0 0 0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0", "000000", ""},
+        {"0 1 1 0.0 0.5 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "010010",
+         "b ions are scored at full weight, not 0.5 (Comet scores a series fully or not at all)"},
+        {"0 1 1 0.0 1.0 0.0 1.0 0.0 0.75 0.25 1.0 0.0", "010110",
+         "d ions (weight 1) are not scored: Comet has no such series; w ions (weight 0.75) are "
+         "not scored: Comet has no such series; x ions are scored at full weight, not 0.25 "
+         "(Comet scores a series fully or not at all)"},
+    };
+    const char* const keys[] = {"use_A_ions", "use_B_ions", "use_C_ions",
+                                "use_X_ions", "use_Y_ions", "use_Z_ions"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ionSeries);
+        QDir().mkpath(dir_.filePath("ions"));
+        const QString path = zartest::WriteSearchParams(dir_.filePath("ions"), false, "/db.fasta",
+                                                        {{"ion_series", c.ionSeries}});
+        SearchParamsFile p;
+        QString error;
+        ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
+        const QStringList lines = CometParamsText({}, p, {600.0, 2400.0, 10}).split('\n');
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(lines.contains(QStringLiteral("%1 = %2").arg(keys[i]).arg(c.scored[i])))
+                << keys[i];
+        // No neutral-loss switch is in the file: Comet is not asked for such peaks.
+        EXPECT_TRUE(lines.contains("use_NL_ions = 0"));
+        const QString note = CometIonSeriesNote(p);
+        if (*c.note == 0)
+            EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+        else
+            EXPECT_EQ(note, QStringLiteral("ion_series = %1: %2").arg(p.IonSeriesText(), c.note));
+    }
+}
+
+// The peptide-mapping program names each value of its settings it does not use that asks for
+// something; the sheet's own defaults ask for nothing it leaves out.
+TEST_F(SearchFilesTest, MassmapNamesTheValuesItDoesNotUse) {
+    const struct Case {
+        std::vector<std::pair<QString, QString>> entries;
+        const char* unused;
+    } cases[] = {
+        {{}, ""},
+        // What it uses: tolerance, enzyme, cleavages, mass type, statics, peptide termini,
+        // protein mass filter, output and description lines.
+        {{{"peptide_mass_tolerance", "0.02"},
+          {"enzyme_number", "1"},
+          {"max_num_internal_cleavage_sites", "3"},
+          {"mass_type_parent", "1"},
+          {"mass_type_fragment", "1"},
+          {"add_C_Cysteine", "57.021464"},
+          {"add_Nterm_peptide", "42.0"},
+          {"protein_mass_filter", "1000 90000"},
+          {"num_output_lines", "5"},
+          {"num_description_lines", "1"}},
+         ""},
+        {{{"num_results", "500"}}, "num_results = 500"},
+        {{{"fragment_ion_tolerance", "0.5"}}, "fragment_ion_tolerance = 0.5"},
+        {{{"mass_type_parent", "1"}, {"mass_type_fragment", "0"}}, "mass_type_fragment = 0"},
+        {{{"ion_series", "1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0"}},
+         "ion_series = 1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0"},
+        {{{"show_fragment_ions", "1"}, {"print_duplicate_references", "1"}},
+         "show_fragment_ions = 1, print_duplicate_references = 1"},
+        {{{"diff_search_options", "15.9949 M 79.9663 STY 0.0 C"}},
+         "diff_search_options = 15.9949 M 79.9663 STY"},
+        {{{"nucleotide_reading_frame", "2"}, {"remove_precursor_peak", "1"}},
+         "nucleotide_reading_frame = 2, remove_precursor_peak = 1"},
+        {{{"ion_cutoff_percentage", "0.25"},
+          {"partial_sequence", "WWWWW"},
+          {"sequence_header_filter", "HUMAN"},
+          {"match_peak_count", "4"}},
+         "ion_cutoff_percentage = 0.25, partial_sequence = WWWWW, sequence_header_filter = HUMAN, "
+         "match_peak_count = 4"},
+        {{{"add_Nterm_protein", "42.0106"}, {"add_Cterm_protein", "-0.98"}},
+         "add_Nterm_protein = 42.0106, add_Cterm_protein = -0.98"},
+    };
+    QDir().mkpath(dir_.filePath("massmap"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unused);
+        const QString path =
+            zartest::WriteSearchParams(dir_.filePath("massmap"), true, "/db.fasta", c.entries);
+        SearchParamsFile p;
+        QString error;
+        ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
+        EXPECT_EQ(MassmapUnusedValues(p), QString::fromLatin1(c.unused));
+    }
 }
 
 TEST_F(SearchFilesTest, CometResultsAreReadByColumnName) {

@@ -555,10 +555,17 @@ TEST_F(SearchProgramTest, MassmapMapsTheDemoSpectraToTheirProteins) {
     ASSERT_GE(names.size(), 50);
     zartest::WriteSearchParams(
         results(), true, demo("demo.fasta"),
-        {{"enzyme_number", "1"}, {"mass_type_parent", "1"}, {"peptide_mass_tolerance", "0.02"}});
+        {{"enzyme_number", "1"},
+         {"mass_type_parent", "1"},
+         {"peptide_mass_tolerance", "0.02"},
+         // Not used in peptide mapping: named at the start, the mapping is the same.
+         {"partial_sequence", "WWWWW"}});
     zartest::NotifyListener listener;
     const zartest::ToolRun r = RunTool("massmap", {"-R" + list()}, results(), &listener);
     ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    EXPECT_TRUE(r.outText().startsWith(
+        "massmap note: not used: mass_type_fragment = 0, partial_sequence = WWWWW\n"))
+        << r.outText().toStdString();
     const auto records = zartest::RecordsNamed(r.records, kRegMassmapProgress);
     int done = 0;
     for (const NotifyRecord& record : records) done += record.lParam == 3 ? 1 : 0;

@@ -331,19 +331,27 @@ TEST(SorvexValuesTest, EverySpectrumIsSearchedWithTheValuesAsWritten) {
                                 {"num_results", "50"},
                                 {"num_output_lines", "5"},
                                 {"max_num_internal_cleavage_sites", "3"},
-                                {"show_fragment_ions", "1"}});
+                                {"show_fragment_ions", "1"},
+                                // The a ion box ticked, its weight left at 0.
+                                {"ion_series", "1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0"}});
     QProcessEnvironment keep;
     keep.insert("ZAR_COMET_WORK_DIR", dir.filePath("comet"));
     zartest::ToolRun r = zartest::RunTool("sorvex27", {}, dir.path(), nullptr, keep);
     ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
-    // The spectrum Comet cannot match is told.
+    // The spectrum Comet cannot match is told, and so is the weight Comet cannot honour, as
+    // notes the window shows.
     EXPECT_TRUE(
-        r.outText().contains("1 of the 3 spectra (up to 12500.00 (M+H)+) weigh more than "
-                             "any peptide Comet scores"))
+        r.outText().contains("sorvex27 note: 1 of the 3 spectra (up to 12500.00 (M+H)+) weigh "
+                             "more than any peptide Comet scores"))
+        << r.outText().toStdString();
+    EXPECT_TRUE(r.outText().contains(
+        "sorvex27 note: ion_series = 1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0: a ions are "
+        "scored at full weight, not 0"))
         << r.outText().toStdString();
     const QStringList cometParams = FileText(dir.filePath("comet/comet.params")).split('\n');
-    for (const char* line :
-         {"num_results = 50", "allowed_missed_cleavage = 3", "num_output_lines = 5"})
+    for (const char* line : {"num_results = 50", "allowed_missed_cleavage = 3",
+                             "num_output_lines = 5", "use_A_ions = 1", "use_B_ions = 1",
+                             "use_Y_ions = 1", "use_C_ions = 0", "use_NL_ions = 0"})
         EXPECT_TRUE(
             cometParams.filter(QRegularExpression(QStringLiteral("^") + line + "\\b")).size() == 1)
             << line;

@@ -70,7 +70,7 @@ bool ReadIonSeries(Reader& r, const QString& text, SearchParamsFile& p) {
     for (int i = 0; i < 3; ++i) {
         long long v = 0;
         if (!ParseInt(words[i], v)) return r.bad("ion_series", text);
-        p.neutralLoss[static_cast<size_t>(i)] = static_cast<int>(v);
+        p.ionBoxes[static_cast<size_t>(i)] = static_cast<int>(v);
     }
     for (int i = 0; i < 9; ++i) {
         if (!ParseDouble(words[i + 3], p.ionWeights[static_cast<size_t>(i)]))
@@ -94,7 +94,7 @@ bool ReadDifferential(Reader& r, const QString& text, SearchParamsFile& p) {
 }  // namespace
 
 QString SearchParamsFile::IonSeriesText() const {
-    QString text = QCFormat("%d %d %d", neutralLoss[0], neutralLoss[1], neutralLoss[2]);
+    QString text = QCFormat("%d %d %d", ionBoxes[0], ionBoxes[1], ionBoxes[2]);
     for (double w : ionWeights) text += QCFormat(" %.1f", w);
     return text;
 }
@@ -159,6 +159,7 @@ bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& err
         error = r.error;
         return false;
     }
+    p.numResultsGiven = file.HoldsKey(QStringLiteral("num_results"));
     p.monoParent = monoParent;
     p.monoFragment = monoFragment;
     for (const char* letter = kStaticLetters; *letter; ++letter) {

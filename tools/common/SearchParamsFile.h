@@ -21,12 +21,14 @@ struct SearchDifferentialMod {
 struct SearchParamsFile {
     QString database;               // first_database_name (else database_name), portable form
     double peptideTolerance = 1.0;  // (M+H)+ units
-    // ion_series: three neutral-loss switches (a, b, y) and the weights of a b c d v w x y z.
-    std::array<int, 3> neutralLoss = {0, 1, 1};
+    // ion_series: the a, b and y ion boxes of the search sheet (on when above 0), then the
+    // weights of a b c d v w x y z.
+    std::array<int, 3> ionBoxes = {0, 1, 1};
     std::array<double, 9> ionWeights = {0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0};
     double fragmentTolerance = 0.0;  // 0: the engine's own for the data
     int outputLines = 10;
     int numResults = 500;
+    bool numResultsGiven = false;  // the file holds num_results
     bool showFragmentIons = false;
     int descriptionLines = 3;
     bool printDuplicateReferences = false;

@@ -58,6 +58,7 @@ int RunSearchProgram(int argc, char* argv[], const SearchProgram& program) {
     events.fileDone = [&reporter](int file, int seconds) {
         reporter.post(MakeWParam(static_cast<unsigned>(file), static_cast<unsigned>(seconds)), 3);
     };
+    events.note = [&reporter](const QString& line) { reporter.note(line); };
     const SearchRunResult result = program.run(options, events);
     for (const QString& note : result.notes)
         std::fprintf(stderr, "%s: %s\n", name, qPrintable(note));

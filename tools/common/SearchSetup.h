@@ -29,6 +29,8 @@ struct SearchRunOptions {
 struct SearchRunEvents {
     std::function<void(int file, int percent)> searching;  // file from 1, database percent
     std::function<void(int file, int seconds)> fileDone;
+    // A line for the user, told as it comes (what the program does not use of the settings).
+    std::function<void(const QString& line)> note;
 };
 
 struct SearchRunResult {

@@ -10,15 +10,18 @@
 #include "databases/PepmapDigest.h"
 #include "databases/PepmapMatcher.h"
 #include "databases/PepmapRules.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 #include "search/FolderLock.h"
 #include "search/MassmapMatches.h"
+#include "search/ProgramNotes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -378,6 +381,36 @@ SearchRunResult Failure(int code, const QString& message, const QStringList& not
 
 }  // namespace
 
+QString MassmapUnusedValues(const SearchParamsFile& p) {
+    const SearchParamsFile defaults;
+    const auto number = [](double v) { return QString::fromStdString(DoubleToText(v)); };
+    QStringList unused;
+    const auto add = [&unused](bool asked, const char* key, const QString& value) {
+        if (asked) unused << QStringLiteral("%1 = %2").arg(QLatin1String(key), value);
+    };
+    // Spectra of one charge state are matched by their peaks: no candidates are kept, no
+    // fragment ions made or compared, no modification is varied, no reading frame translated.
+    add(p.numResultsGiven, "num_results", QString::number(p.numResults));
+    add(p.fragmentTolerance != 0.0, "fragment_ion_tolerance", number(p.fragmentTolerance));
+    add(p.monoFragment != p.monoParent, "mass_type_fragment", QString::number(p.monoFragment));
+    add(p.IonSeriesText() != defaults.IonSeriesText(), "ion_series", p.IonSeriesText());
+    add(p.showFragmentIons, "show_fragment_ions", QStringLiteral("1"));
+    add(p.printDuplicateReferences, "print_duplicate_references", QStringLiteral("1"));
+    QStringList differential;
+    for (const SearchDifferentialMod& d : p.differential)
+        differential << number(d.mass) + QLatin1Char(' ') + d.residues;
+    add(!differential.isEmpty(), "diff_search_options", differential.join(QLatin1Char(' ')));
+    add(p.readingFrame != 0, "nucleotide_reading_frame", QString::number(p.readingFrame));
+    add(p.removePrecursorPeak, "remove_precursor_peak", QStringLiteral("1"));
+    add(p.ionCutoff > 0.0, "ion_cutoff_percentage", number(p.ionCutoff));
+    add(!p.partialSequence.isEmpty(), "partial_sequence", p.partialSequence);
+    add(!p.sequenceHeaderFilter.isEmpty(), "sequence_header_filter", p.sequenceHeaderFilter);
+    add(p.matchPeakCount > 0, "match_peak_count", QString::number(p.matchPeakCount));
+    add(p.nTermProtein != 0.0, "add_Nterm_protein", number(p.nTermProtein));
+    add(p.cTermProtein != 0.0, "add_Cterm_protein", number(p.cTermProtein));
+    return unused.join(QStringLiteral(", "));
+}
+
 SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
     // One search at a time in a folder: a second one would overwrite its files.
     CFolderLock lock;
@@ -392,6 +425,8 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
     const SearchParamsFile& params = setup.params;
     SearchRunResult result;
     result.notes = setup.notes;
+    if (const QString unused = MassmapUnusedValues(params); !unused.isEmpty() && events.note)
+        events.note(ProgramNoteLine("massmap", QStringLiteral("not used: ") + unused));
 
     const int files = static_cast<int>(setup.spectra.size());
     if (events.searching) events.searching(1, 0);

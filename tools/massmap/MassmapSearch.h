@@ -17,6 +17,12 @@ namespace zar {
 SearchRunResult RunMassmapSearch(const SearchRunOptions& options,
                                  const SearchRunEvents& events = {});
 
+// The values of the settings the program does not use that ask for something (a fragment
+// tolerance, differential modifications, a reading frame, filters of proteins or hits, the
+// proteins' terminal additions, ...), each as "key = value", ", " between them; empty when it
+// uses all it is given. The program names them at its start.
+QString MassmapUnusedValues(const SearchParamsFile& params);
+
 inline constexpr const char* kMassmapParamsName = "massmap.params";
 // Peaks at or below this share of a spectrum's intensity are noise.
 constexpr double kMassmapNoiseShare = 0.005;

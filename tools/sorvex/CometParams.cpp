@@ -18,6 +18,22 @@ constexpr const char* kCometStaticLetters = "GASPVTCLINDQKEMOHFRYWU";
 
 using Values = std::vector<std::pair<QString, QString>>;
 
+// The letters of ion_series' weights, in their order.
+constexpr const char* kSeriesLetters = "abcdvwxyz";
+// The weight index of the series each ion box stands for: a, b and y.
+constexpr int kBoxedSeries[3] = {0, 1, 7};
+
+// The ion box (0, 1, 2) of a series, -1 for a series without one.
+int BoxOf(int weightIndex) {
+    for (int box = 0; box < 3; ++box)
+        if (kBoxedSeries[box] == weightIndex) return box;
+    return -1;
+}
+
+bool CometKnowsSeries(int weightIndex) {
+    return weightIndex != 3 && weightIndex != 4 && weightIndex != 5;  // d, v, w
+}
+
 QString Mass(double value) {
     return QCFormat("%.6f", value);
 }
@@ -27,7 +43,6 @@ Values OurValues(const SearchParamsFile& p, const CometRunShape& shape) {
     const bool lowResolution = bin >= 0.5;
     const bool enzyme = p.enzymeNumber > 0 && !p.enzyme.name.isEmpty();
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    const auto weight = [&p](int i) { return p.ionWeights[static_cast<size_t>(i)] > 0.0; };
     Values v = {
         {"decoy_search", "0"},
         {"num_threads", "0"},
@@ -48,15 +63,14 @@ Values OurValues(const SearchParamsFile& p, const CometRunShape& shape) {
         {"fragment_bin_tol", QCFormat("%.4f", bin)},
         {"fragment_bin_offset", lowResolution ? "0.4" : "0.0"},
         {"theoretical_fragment_ions", lowResolution ? "1" : "0"},
-        // Weights of a b c d v w x y z: Comet knows a, b, c, x, y and z.
-        {"use_A_ions", flag(weight(0))},
-        {"use_B_ions", flag(weight(1))},
-        {"use_C_ions", flag(weight(2))},
-        {"use_X_ions", flag(weight(6))},
-        {"use_Y_ions", flag(weight(7))},
-        {"use_Z_ions", flag(weight(8))},
-        {"use_NL_ions",
-         flag(p.neutralLoss[0] != 0 || p.neutralLoss[1] != 0 || p.neutralLoss[2] != 0)},
+        {"use_A_ions", flag(CometScoresSeries(p, 0))},
+        {"use_B_ions", flag(CometScoresSeries(p, 1))},
+        {"use_C_ions", flag(CometScoresSeries(p, 2))},
+        {"use_X_ions", flag(CometScoresSeries(p, 6))},
+        {"use_Y_ions", flag(CometScoresSeries(p, 7))},
+        {"use_Z_ions", flag(CometScoresSeries(p, 8))},
+        // ion_series holds no neutral-loss switch: its first three numbers are the ion boxes.
+        {"use_NL_ions", "0"},
         {"output_sqtstream", "0"},
         {"output_sqtfile", "0"},
         {"output_txtfile", "1"},
@@ -128,6 +142,51 @@ QString StaticKeyFor(const QStringList& lines, QChar letter) {
 }
 
 }  // namespace
+
+bool CometScoresSeries(const SearchParamsFile& p, int weightIndex) {
+    if (weightIndex < 0 || weightIndex >= static_cast<int>(p.ionWeights.size()) ||
+        !CometKnowsSeries(weightIndex))
+        return false;
+    const int box = BoxOf(weightIndex);
+    if (box >= 0) return p.ionBoxes[static_cast<size_t>(box)] > 0;
+    return p.ionWeights[static_cast<size_t>(weightIndex)] > 0.0;
+}
+
+QString CometIonSeriesNote(const SearchParamsFile& p) {
+    QStringList told;
+    for (int i = 0; i < static_cast<int>(p.ionWeights.size()); ++i) {
+        const double weight = p.ionWeights[static_cast<size_t>(i)];
+        const QChar letter = QLatin1Char(kSeriesLetters[i]);
+        const QString shown = QString::fromStdString(DoubleToText(weight));
+        const int box = BoxOf(i);
+        if (!CometKnowsSeries(i)) {
+            if (weight > 0.0)
+                told << QStringLiteral(
+                            "%1 ions (weight %2) are not scored: Comet has no such "
+                            "series")
+                            .arg(letter)
+                            .arg(shown);
+        } else if (!CometScoresSeries(p, i)) {
+            if (box >= 0 && weight > 0.0)
+                told << QStringLiteral(
+                            "%1 ions are not scored: their box (number %2) is %3, "
+                            "their weight %4 is not used")
+                            .arg(letter)
+                            .arg(box + 1)
+                            .arg(p.ionBoxes[static_cast<size_t>(box)])
+                            .arg(shown);
+        } else if (weight != 1.0) {
+            told << QStringLiteral(
+                        "%1 ions are scored at full weight, not %2 (Comet scores a "
+                        "series fully or not at all)")
+                        .arg(letter)
+                        .arg(shown);
+        }
+    }
+    if (told.isEmpty()) return {};
+    return QStringLiteral("ion_series = %1: %2")
+        .arg(p.IonSeriesText(), told.join(QStringLiteral("; ")));
+}
 
 double CometFragmentBin(const SearchParamsFile& params) {
     return params.fragmentTolerance > 0.0 ? params.fragmentTolerance : kCometDefaultFragmentBin;

@@ -15,6 +15,15 @@ constexpr double kCometDefaultFragmentBin = 1.0005;
 // The fragment bin width that a search's fragment tolerance gives.
 double CometFragmentBin(const SearchParamsFile& params);
 
+// Whether Comet scores the ion series of an ion_series weight (index 0..8: a b c d v w x y z):
+// a, b and y when their box (the first three numbers) is above 0, c, x and z when their weight
+// is; d, v and w never (Comet has no such series).
+bool CometScoresSeries(const SearchParamsFile& params, int weightIndex);
+
+// What Comet cannot do of ion_series as written (series it has not, weights other than 0 and 1,
+// a weight whose box is off), as one line naming the value; empty when it does it all.
+QString CometIonSeriesNote(const SearchParamsFile& params);
+
 // Differential modification slots Comet offers.
 constexpr int kCometVariableMods = 9;
 

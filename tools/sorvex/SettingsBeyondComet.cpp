@@ -119,7 +119,7 @@ bool BeginsWithUtf8Mark(const QString& path) {
 }
 
 bool Uses(const SearchParamsFile& p, const IonSeries& series) {
-    return p.ionWeights[static_cast<size_t>(series.weight)] > 0.0;
+    return CometScoresSeries(p, series.weight);
 }
 
 // Whether the hit's fragments match all but the allowed misses of the spectrum's strongest peaks.

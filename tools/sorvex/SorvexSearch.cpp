@@ -17,6 +17,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 #include "search/FolderLock.h"
+#include "search/ProgramNotes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@ namespace zar {
 namespace {
 
 constexpr double kProton = 1.00727646688;
+constexpr const char* kProgramName = "sorvex27";
 constexpr const char* kSpectraFile = "spectra.mgf";
 constexpr const char* kCometParamsFile = "comet.params";
 constexpr const char* kCometOutputBase = "comet";
@@ -467,6 +469,9 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     SearchRunResult result;
     result.notes = setup.notes;
     if (const int code = cometTemplate.startFailure(error)) return Failure(code, error);
+    // What Comet cannot do of the ion series is said before it searches.
+    if (const QString told = CometIonSeriesNote(params); !told.isEmpty() && events.note)
+        events.note(ProgramNoteLine(kProgramName, told));
 
     const QByteArray mgfBytes = MgfBytes(spectra);
     if (!cometTemplate.wait(error)) return Failure(kToolNoEngine, error);
@@ -561,7 +566,8 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
                            .arg(QDir::toNativeSeparators(spectra[k].outPath), *failures[k]));
     }
     result.outFiles = static_cast<int>(std::count(wasSearched.begin(), wasSearched.end(), true));
-    result.summary = own.unreachableNote();
+    if (const QString unreachable = own.unreachableNote(); !unreachable.isEmpty())
+        result.summary = ProgramNoteLine(kProgramName, unreachable);
     if (!result.notes.isEmpty()) {
         result.exitCode = kToolFailed;
         result.message = QStringLiteral("%1 of the listed .dta files could not be searched")

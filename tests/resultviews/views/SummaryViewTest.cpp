@@ -480,19 +480,30 @@ TEST(SummaryViewTest, TheResultsWindowCommandOpensThePageOfTheColumnClicked) {
     EXPECT_EQ(p.frame->ResultsWindowRequest().viewType, ResultsViewType::Xpress);
 }
 
-TEST(SummaryViewTest, XpressTextIsTheSameAfterFillAndRefresh) {
+// A fill writes the XPRESS ratio without blanks, the column written again after the ratios
+// were calculated anew with blanks about the colon; the export takes the text the screen shows.
+TEST(SummaryViewTest, XpressTextIsCompactAfterAFillAndSpacedAfterTheRecalculation) {
     Program p;
     ASSERT_TRUE(p.Load());
     CSummaryView* summary = p.Summary();
+    CSummaryGrid& grid = *summary->Grid();
+    // The rows' XPRESS cells on the screen and in the export.
+    const auto expectColumn = [&grid](const QStringList& texts) {
+        for (int row = 1; row <= texts.size(); ++row) {
+            EXPECT_EQ(grid.GetValueRowCol(row, 14), texts[row - 1]) << row;
+            EXPECT_EQ(GridExportValue(grid, row, 14), texts[row - 1]) << row;
+        }
+    };
     p.Set().GetHit(0)->quantitationRatio = -2.5;
     p.Set().GetHit(1)->quantitationRatio = 1.25;
     p.Refill();
-    EXPECT_EQ(summary->Grid()->GetValueRowCol(1, 14), "2.50 : 1");
-    EXPECT_EQ(summary->Grid()->GetValueRowCol(2, 14), "1 : 1.25");
+    expectColumn({"2.50:1", "1:1.25", ""});
     p.Set().GetHit(0)->quantitationRatio = -3.0;
     p.doc->UpdateAllViews(nullptr, 66);
-    EXPECT_EQ(summary->Grid()->GetValueRowCol(1, 14), "3.00 : 1");
-    EXPECT_EQ(summary->Grid()->GetValueRowCol(3, 14), "");
+    expectColumn({"3.00 : 1", "1 : 1.25", ""});
+    // The next fill writes its own form again.
+    p.Refill();
+    EXPECT_EQ(grid.GetValueRowCol(1, 14), "3.00:1");
 }
 
 TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {

@@ -755,6 +755,38 @@ TEST_F(LauncherFixture, TheExtractionsSummaryIsShownAndStaysInTheStatusBar) {
     EXPECT_EQ(FilesIn(results, "*.out").size(), 3);
 }
 
+// What the search program says of the run for the user (spectra no peptide can reach, settings
+// it does not use) is shown in the status bar at the end, after what the extraction said.
+TEST_F(LauncherFixture, TheSearchProgramsNotesStayInTheStatusBar) {
+    const QStringList summary{"3 of 5 MS/MS spectra written", "Mass Range dropped 2"};
+    const QStringList notes{
+        "1 of the 3 spectra (up to 11996.00 (M+H)+) weigh more than any peptide Comet scores "
+        "(63 residues at most, up to 11843.51): their .out files hold no hits",
+        "ion_series = 0 0 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0: b ions are not scored"};
+    qputenv("ZAR_FAKE_SUMMARY", summary.join('|').toUtf8());
+    qputenv("ZAR_FAKE_NOTES", notes.join('|').toUtf8());
+    {
+        auto launcher = SorvexReady();
+        PressStart(*launcher);
+        ASSERT_TRUE(WaitForEnd(*launcher));
+        EXPECT_EQ(owner.statusBar()->currentMessage(), (summary + notes).join("; "));
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    }
+    // Peptide mapping names what it did not use before how many spectra matched.
+    qputenv("ZAR_FAKE_NOTES", "not used: partial_sequence = WWWWW");
+    qputenv("ZAR_FAKE_SEARCH_MODE", "matched");
+    auto launcher = MassmapReady();
+    PressStart(*launcher);
+    ASSERT_TRUE(WaitForEnd(*launcher));
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    qunsetenv("ZAR_FAKE_NOTES");
+    qunsetenv("ZAR_FAKE_SUMMARY");
+    EXPECT_EQ(owner.statusBar()->currentMessage(),
+              (summary + QStringList{"not used: partial_sequence = WWWWW",
+                                     "Peptide mapping: 3 of 3 spectra matched a protein."})
+                  .join("; "));
+}
+
 // The Mass Range follows the run's own precursors until the user types one: a range the program
 // proposed is not kept as the user's, so the next run shows its own span.
 TEST_F(LauncherFixture, AProposedMassRangeIsNotKeptAsTheUsers) {

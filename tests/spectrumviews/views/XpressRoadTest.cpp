@@ -19,6 +19,7 @@
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/ResultsWindow.h"
 #include "resultviews/views/SummaryGrid.h"
+#include "resultviews/views/SummaryRows.h"
 #include "resultviews/views/SummaryView.h"
 #include "search/views/RegisterConfiguration.h"
 #include "search/views/SettingsPropertySheet.h"
@@ -114,7 +115,8 @@ class XpressRoadTest : public ::testing::Test {
         return r;
     }
 
-    // The summary rows whose XPRESS cell shows a ratio of a pair peptide.
+    // The summary rows whose XPRESS cell shows a ratio of a pair peptide, written in the form
+    // of a fill of the table or of the column written again after a recalculation.
     struct Row {
         int row;
         QString peptide;
@@ -122,7 +124,7 @@ class XpressRoadTest : public ::testing::Test {
         double shown;
         double area;  // both forms
     };
-    std::vector<Row> pairRows() {
+    std::vector<Row> pairRows(CSummaryRows::RatioForm form = CSummaryRows::RatioForm::Fill) {
         std::vector<Row> rows;
         const std::map<QString, double> recorded = recordedRatios();
         CSummaryGrid& grid = *summary_->Grid();
@@ -134,7 +136,7 @@ class XpressRoadTest : public ::testing::Test {
             if (it == recorded.end() || cell.isEmpty()) continue;
             const CSorvexResults* set = doc_->GetSorvexResults();
             const SearchHitRecord* hit = set->FindHit(summary_->GetRowHit(r));
-            EXPECT_EQ(cell, XpressRatioText(hit->quantitationRatio));
+            EXPECT_EQ(cell, SummaryRatioText(hit->quantitationRatio, form));
             rows.push_back({r, peptide, it->second, LightToHeavy(hit->quantitationRatio),
                             hit->lightArea + hit->heavyArea});
         }
@@ -289,11 +291,13 @@ TEST_F(XpressRoadTest, CalculateWithTheRangesUnchangedGivesTheStoredRatio) {
     // And on the pane: Calculate ratio with the times as shown, then the table's ratio.
     CIcatView* page = openXpressPage(rows.front().row);
     ASSERT_NE(page, nullptr);
-    const QString cell =
-        summary_->Grid()->GetValueRowCol(rows.front().row, summary_->Grid()->GetColCount());
+    const double stored = set->FindHit(summary_->GetRowHit(rows.front().row))->quantitationRatio;
     page->CalculateButton()->click();
     ASSERT_TRUE(page->WaitUntilIdle(zartest::kWorkWaitMs));
-    EXPECT_EQ(page->TableRatioText(), cell) << rows.front().peptide.toStdString();
+    // The ratio the table shows, in the page's own form (a fill of the table writes it without
+    // blanks about the colon).
+    EXPECT_EQ(page->TableRatioText(), XpressRatioText(stored))
+        << rows.front().peptide.toStdString();
     GetResultsWindow()->close();
 }
 
@@ -312,5 +316,5 @@ TEST_F(XpressRoadTest, ActionsXpressMeasuresResultsReadWithoutIt) {
     ASSERT_TRUE(pass.WaitUntilIdle(zartest::kWorkWaitMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
-    EXPECT_GE(pairRows().size(), 10u);
+    EXPECT_GE(pairRows(CSummaryRows::RatioForm::Refresh).size(), 10u);
 }

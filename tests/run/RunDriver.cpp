@@ -6,6 +6,8 @@
 //   results=FOLDER  File > Open TurboSORVEX Results, FOLDER typed in the folder picker; done when
 //                   the load has ended and the summary shows its rows
 //   menu=TEXT       the menu command of that text (with its '&'); done when the tables settle
+//   same=A=B        done when the tables named A and B show the same number of rows, not 0, and
+//                   the tables settle (a table that fills in turns is waited for, not timed)
 //   shot=PATH       the main window saved as a picture
 //   quit            File > Exit
 // Each step prints "driver: <step> done: <what>" to the standard error when it is done. A message
@@ -128,6 +130,8 @@ class RunDriver : public QObject {
             openResults(step.value);
         } else if (step.name == QLatin1String("menu")) {
             command(step.value);
+        } else if (step.name == QLatin1String("same")) {
+            same(step.value.split(u'='));
         } else if (step.name == QLatin1String("shot")) {
             if (!main_->grab().save(step.value))
                 fail(QStringLiteral("the picture cannot be saved"));
@@ -178,6 +182,24 @@ class RunDriver : public QObject {
         if (phase_ == 0) {
             trigger(text);
             phase_ = 1;
+            return;
+        }
+        settle();
+    }
+
+    // The rows of the table of that name, 0 when it shows none.
+    int rowsOf(const QString& name) const {
+        for (QAbstractItemView* view : main_->findChildren<QAbstractItemView*>(name))
+            if (view->isVisible() && view->model()) return view->model()->rowCount();
+        return 0;
+    }
+
+    void same(const QStringList& names) {
+        if (names.size() != 2) fail(QStringLiteral("same= names two tables: A=B"));
+        if (boxShown()) return;
+        const int rows = rowsOf(names[0]);
+        if (rows == 0 || rows != rowsOf(names[1])) {
+            lastRows_.clear();
             return;
         }
         settle();

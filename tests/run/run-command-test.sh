@@ -17,7 +17,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=zarrundriver
 demo="$XDG_DATA_HOME/Korvath/Veltrix/demo"
-export ZAR_RUN_DRIVER="open=$demo/demo.mzML;results=$demo/results;menu=T&urboSorvex Summary;${ZAR_RUN_SHOT:+shot=$ZAR_RUN_SHOT;}quit"
+export ZAR_RUN_DRIVER="open=$demo/demo.mzML;results=$demo/results;menu=T&urboSorvex Summary;same=SummaryGrid=DtaListGrid;${ZAR_RUN_SHOT:+shot=$ZAR_RUN_SHOT;}quit"
 
 status=0
 bash "$here/scripts/start.sh" "$build" >"$work/out.txt" 2>&1 || status=$?
@@ -30,9 +30,9 @@ files=$(find "$demo/results" -name '*.out' | wc -l)
 [ "$files" -gt 0 ] || fail "the demo has no results"
 grep -q "^driver: results done: .*DtaListGrid $files\b" "$work/out.txt" ||
   fail "the Info Bar does not list the $files results of the demo"
-grep -q "^driver: menu done: .*SummaryGrid $files\b" "$work/out.txt" ||
+grep -q "^driver: same done: .*SummaryGrid $files\b" "$work/out.txt" ||
   fail "the summary does not show the $files results of the demo"
-grep -q '^driver: menu done: .*ConsensusGrid [1-9]' "$work/out.txt" || fail "the protein table is empty"
+grep -q '^driver: same done: .*ConsensusGrid [1-9]' "$work/out.txt" || fail "the protein table is empty"
 grep -q '^driver: quit: File > Exit' "$work/out.txt" || fail "File > Exit was not reached"
 grep -q 'ZarvikBrowser ended' "$work/log/"*.log || fail "the log does not say that the program ended"
 echo "run_command: the program came up, opened the demo run and its results, and quit"

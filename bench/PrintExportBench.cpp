@@ -23,15 +23,16 @@
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/FolderPicker.h"
 #include "platform/gui/Shell.h"
+#include "tests/support/shared/TextRecordingPage.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -177,61 +178,6 @@ BENCHMARK(BM_PrintDialogShows)
 
 // ---- the printout ----
 
-// A paint device that keeps the texts drawn on it, for comparing printouts.
-class TextRecorder : public QPaintDevice {
-  public:
-    TextRecorder(int width, int height) : width_(width), height_(height), engine_(*this) {}
-    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&engine_); }
-    std::vector<QString> texts;
-
-  protected:
-    int metric(PaintDeviceMetric which) const override {
-        switch (which) {
-            case PdmWidth:
-                return width_;
-            case PdmHeight:
-                return height_;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY:
-                return 96;
-            case PdmDepth:
-                return 32;
-            case PdmDevicePixelRatio:
-                return 1;
-            case PdmDevicePixelRatioScaled:
-                return static_cast<int>(devicePixelRatioFScale());
-            default:
-                return 1000;
-        }
-    }
-
-  private:
-    class Engine : public QPaintEngine {
-      public:
-        explicit Engine(TextRecorder& device) : QPaintEngine(AllFeatures), device_(device) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override {
-            device_.texts.push_back(item.text());
-        }
-        Type type() const override { return User; }
-
-      private:
-        TextRecorder& device_;
-    };
-    int width_;
-    int height_;
-    Engine engine_;
-};
-
 // The anchor's printout: every cell's text at fixed column positions (the screen's widths
 // scaled to the page), one line a row, the titles on every page.
 int PrintPlainly(const zar::CGXGridWnd& grid, QPainter& painter, const QRectF& page,
@@ -265,7 +211,7 @@ int PrintPlainly(const zar::CGXGridWnd& grid, QPainter& painter, const QRectF& p
 }
 
 // The texts of the table's cells a printout drew: the titles and the page numbers left out.
-std::vector<QString> CellTexts(std::vector<QString> texts) {
+std::vector<QString> CellTexts(QStringList texts) {
     std::vector<QString> cells;
     for (QString& t : texts) {
         if (t.startsWith(QStringLiteral("Page ")) || t.isEmpty()) continue;
@@ -304,8 +250,8 @@ void BM_PrintTable(benchmark::State& state) {
         const zar::GridPrintSource source = zar::TakePrintSource(grid);
         zar::PrepareGridPrinter(source, printer);
         const QSize area = printer.pageLayout().paintRectPixels(96).size();
-        TextRecorder ours(area.width(), area.height());
-        TextRecorder anchor(area.width(), area.height());
+        zartest::TextRecordingPage ours(area.width(), area.height());
+        zartest::TextRecordingPage anchor(area.width(), area.height());
         {
             QPainter painter(&ours);
             pages = zar::PaintGridPages(source, painter, QRectF(QPointF(), area), 96.0, [] {});
@@ -314,7 +260,7 @@ void BM_PrintTable(benchmark::State& state) {
             QPainter painter(&anchor);
             anchorPages = PrintPlainly(grid, painter, QRectF(QPointF(), area), 96.0, [] {});
         }
-        if (CellTexts(ours.texts) != CellTexts(anchor.texts)) {
+        if (CellTexts(ours.AllTexts()) != CellTexts(anchor.AllTexts())) {
             state.SkipWithError("the printouts differ in their texts");
             return;
         }
@@ -388,6 +334,7 @@ void WriteWithLibrary(const zar::CGXGridWnd& grid, const QString& path) {
                     format_set_num_format(f, pattern.constData());
                 }
                 worksheet_write_number(ws, row, col, grid.GetModel()->GetNumber(r, c), f);
+
             } else {
                 const QString text = grid.GetValueRowCol(r, c);
                 if (!text.isEmpty())

@@ -43,7 +43,6 @@
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
-#include "frame/SplitterViews.h"
 #include "frame/grids/ExcelExport.h"
 #include "interpretation/views/RegisterDenovoViews.h"
 #include "interpretation/views/RegisterZarmassViews.h"
@@ -57,6 +56,7 @@
 #include "search/views/RegisterConfiguration.h"
 #include "search/views/SearchLaunchers.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
+#include "tests/support/shared/ResultPanes.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -149,16 +149,8 @@ class Program {
     zar::CMainFrame& frame() const { return *frame_; }
     zar::CZarDoc& doc() const { return *app_.GetDocument(); }
     zar::CSorvexResults& set() const { return *doc().GetSorvexResults(); }
-    zar::CZarViewWidget* pane(const char* name) const {
-        auto* layout = dynamic_cast<zar::CSplitterLayoutView*>(frame_->CurrentView());
-        return layout ? layout->FindPane(QString::fromLatin1(name)) : nullptr;
-    }
-    zar::CSummaryView* summary() const {
-        return dynamic_cast<zar::CSummaryView*>(pane(zar::CSummaryView::kClassName));
-    }
-    zar::CConsensusView* consensus() const {
-        return dynamic_cast<zar::CConsensusView*>(pane(zar::CConsensusView::kClassName));
-    }
+    zar::CSummaryView* summary() const { return zartest::SummaryPane(*frame_); }
+    zar::CConsensusView* consensus() const { return zartest::ConsensusPane(*frame_); }
 
   private:
     QTemporaryDir settings_;

@@ -265,6 +265,17 @@ void BM_PrintTable(benchmark::State& state) {
             return;
         }
     }
+    {
+        // The anchor prints on a page as the printer comes (not turned as ours sets it up), at
+        // the printer's resolution: its pages are laid out so too.
+        QPrinter printer(QPrinter::HighResolution);
+        PdfPrinter(printer, dir.filePath(QStringLiteral("x.pdf")));
+        const QSize area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+        zartest::TextRecordingPage anchor(area.width(), area.height(), printer.resolution());
+        QPainter painter(&anchor);
+        anchorPages =
+            PrintPlainly(grid, painter, QRectF(QPointF(), area), printer.resolution(), [] {});
+    }
     double longestStall = 0.0;
     bool printed = true;
     int printedPages = 0;
@@ -302,7 +313,11 @@ void BM_PrintTable(benchmark::State& state) {
     state.counters["anchor_pages"] = anchorPrintedPages;
     state.counters["longest_stall_ms"] = longestStall;
     if (!printed) state.SkipWithError("the printout failed");
-    if (differ) state.SkipWithError("the printouts have other pages than laid out");
+    if (differ) {
+        std::fprintf(stderr, "pages laid out %d, printed %d; the anchor's %d, printed %d\n", pages,
+                     printedPages, anchorPages, anchorPrintedPages);
+        state.SkipWithError("the printouts have other pages than laid out");
+    }
 }
 BENCHMARK(BM_PrintTable)
     ->Arg(10000)
@@ -314,7 +329,8 @@ BENCHMARK(BM_PrintTable)
 
 // ---- Export > Excel ----
 
-// The anchor: libxlsxwriter writing the table's cells, numbers as numbers with their decimals.
+// The anchor: libxlsxwriter writing the table's cells, numbers as numbers with their decimals,
+// each the value the table shows.
 void WriteWithLibrary(const zar::CGXGridWnd& grid, const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(name.constData());
@@ -333,7 +349,8 @@ void WriteWithLibrary(const zar::CGXGridWnd& grid, const QString& path) {
                         decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
                     format_set_num_format(f, pattern.constData());
                 }
-                worksheet_write_number(ws, row, col, grid.GetModel()->GetNumber(r, c), f);
+                // The number as the table shows it, as the export writes it.
+                worksheet_write_number(ws, row, col, grid.GetDisplayTextRowCol(r, c).toDouble(), f);
 
             } else {
                 const QString text = grid.GetValueRowCol(r, c);
@@ -370,9 +387,17 @@ void BM_ExportTable(benchmark::State& state) {
         return;
     }
     // The same cells: ours start below the title row and a blank one.
-    if (zarbench::WorkbookCells(last, 3) !=
-        zarbench::WorkbookCells(dir.filePath(QStringLiteral("anchor.xlsx")), 1))
+    const std::vector<QStringList> ours = zarbench::WorkbookCells(last, 3);
+    const std::vector<QStringList> anchor =
+        zarbench::WorkbookCells(dir.filePath(QStringLiteral("anchor.xlsx")), 1);
+    if (ours != anchor) {
+        const auto differ = std::mismatch(ours.begin(), ours.end(), anchor.begin(), anchor.end());
+        std::fprintf(stderr, "%zu rows against %zu; the first that differs (%td): %s | %s\n",
+                     ours.size(), anchor.size(), differ.first - ours.begin(),
+                     differ.first == ours.end() ? "-" : qPrintable(differ.first->join(' ')),
+                     differ.second == anchor.end() ? "-" : qPrintable(differ.second->join(' ')));
         state.SkipWithError("the workbooks differ in their cells");
+    }
 }
 BENCHMARK(BM_ExportTable)
     ->Arg(10000)

@@ -23,15 +23,16 @@
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/FolderPicker.h"
 #include "platform/gui/Shell.h"
+#include "tests/support/shared/TextRecordingPage.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -177,61 +178,6 @@ BENCHMARK(BM_PrintDialogShows)
 
 // ---- the printout ----
 
-// A paint device that keeps the texts drawn on it, for comparing printouts.
-class TextRecorder : public QPaintDevice {
-  public:
-    TextRecorder(int width, int height) : width_(width), height_(height), engine_(*this) {}
-    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&engine_); }
-    std::vector<QString> texts;
-
-  protected:
-    int metric(PaintDeviceMetric which) const override {
-        switch (which) {
-            case PdmWidth:
-                return width_;
-            case PdmHeight:
-                return height_;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY:
-                return 96;
-            case PdmDepth:
-                return 32;
-            case PdmDevicePixelRatio:
-                return 1;
-            case PdmDevicePixelRatioScaled:
-                return static_cast<int>(devicePixelRatioFScale());
-            default:
-                return 1000;
-        }
-    }
-
-  private:
-    class Engine : public QPaintEngine {
-      public:
-        explicit Engine(TextRecorder& device) : QPaintEngine(AllFeatures), device_(device) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override {
-            device_.texts.push_back(item.text());
-        }
-        Type type() const override { return User; }
-
-      private:
-        TextRecorder& device_;
-    };
-    int width_;
-    int height_;
-    Engine engine_;
-};
-
 // The anchor's printout: every cell's text at fixed column positions (the screen's widths
 // scaled to the page), one line a row, the titles on every page.
 int PrintPlainly(const zar::CGXGridWnd& grid, QPainter& painter, const QRectF& page,
@@ -265,7 +211,7 @@ int PrintPlainly(const zar::CGXGridWnd& grid, QPainter& painter, const QRectF& p
 }
 
 // The texts of the table's cells a printout drew: the titles and the page numbers left out.
-std::vector<QString> CellTexts(std::vector<QString> texts) {
+std::vector<QString> CellTexts(QStringList texts) {
     std::vector<QString> cells;
     for (QString& t : texts) {
         if (t.startsWith(QStringLiteral("Page ")) || t.isEmpty()) continue;
@@ -304,8 +250,8 @@ void BM_PrintTable(benchmark::State& state) {
         const zar::GridPrintSource source = zar::TakePrintSource(grid);
         zar::PrepareGridPrinter(source, printer);
         const QSize area = printer.pageLayout().paintRectPixels(96).size();
-        TextRecorder ours(area.width(), area.height());
-        TextRecorder anchor(area.width(), area.height());
+        zartest::TextRecordingPage ours(area.width(), area.height());
+        zartest::TextRecordingPage anchor(area.width(), area.height());
         {
             QPainter painter(&ours);
             pages = zar::PaintGridPages(source, painter, QRectF(QPointF(), area), 96.0, [] {});
@@ -314,10 +260,21 @@ void BM_PrintTable(benchmark::State& state) {
             QPainter painter(&anchor);
             anchorPages = PrintPlainly(grid, painter, QRectF(QPointF(), area), 96.0, [] {});
         }
-        if (CellTexts(ours.texts) != CellTexts(anchor.texts)) {
+        if (CellTexts(ours.AllTexts()) != CellTexts(anchor.AllTexts())) {
             state.SkipWithError("the printouts differ in their texts");
             return;
         }
+    }
+    {
+        // The anchor prints on a page as the printer comes (not turned as ours sets it up), at
+        // the printer's resolution: its pages are laid out so too.
+        QPrinter printer(QPrinter::HighResolution);
+        PdfPrinter(printer, dir.filePath(QStringLiteral("x.pdf")));
+        const QSize area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+        zartest::TextRecordingPage anchor(area.width(), area.height(), printer.resolution());
+        QPainter painter(&anchor);
+        anchorPages =
+            PrintPlainly(grid, painter, QRectF(QPointF(), area), printer.resolution(), [] {});
     }
     double longestStall = 0.0;
     bool printed = true;
@@ -356,7 +313,11 @@ void BM_PrintTable(benchmark::State& state) {
     state.counters["anchor_pages"] = anchorPrintedPages;
     state.counters["longest_stall_ms"] = longestStall;
     if (!printed) state.SkipWithError("the printout failed");
-    if (differ) state.SkipWithError("the printouts have other pages than laid out");
+    if (differ) {
+        std::fprintf(stderr, "pages laid out %d, printed %d; the anchor's %d, printed %d\n", pages,
+                     printedPages, anchorPages, anchorPrintedPages);
+        state.SkipWithError("the printouts have other pages than laid out");
+    }
 }
 BENCHMARK(BM_PrintTable)
     ->Arg(10000)
@@ -368,7 +329,8 @@ BENCHMARK(BM_PrintTable)
 
 // ---- Export > Excel ----
 
-// The anchor: libxlsxwriter writing the table's cells, numbers as numbers with their decimals.
+// The anchor: libxlsxwriter writing the table's cells, numbers as numbers with their decimals,
+// each the value the table shows.
 void WriteWithLibrary(const zar::CGXGridWnd& grid, const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(name.constData());
@@ -387,7 +349,9 @@ void WriteWithLibrary(const zar::CGXGridWnd& grid, const QString& path) {
                         decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
                     format_set_num_format(f, pattern.constData());
                 }
-                worksheet_write_number(ws, row, col, grid.GetModel()->GetNumber(r, c), f);
+                // The number as the table shows it, as the export writes it.
+                worksheet_write_number(ws, row, col, grid.GetDisplayTextRowCol(r, c).toDouble(), f);
+
             } else {
                 const QString text = grid.GetValueRowCol(r, c);
                 if (!text.isEmpty())
@@ -423,9 +387,17 @@ void BM_ExportTable(benchmark::State& state) {
         return;
     }
     // The same cells: ours start below the title row and a blank one.
-    if (zarbench::WorkbookCells(last, 3) !=
-        zarbench::WorkbookCells(dir.filePath(QStringLiteral("anchor.xlsx")), 1))
+    const std::vector<QStringList> ours = zarbench::WorkbookCells(last, 3);
+    const std::vector<QStringList> anchor =
+        zarbench::WorkbookCells(dir.filePath(QStringLiteral("anchor.xlsx")), 1);
+    if (ours != anchor) {
+        const auto differ = std::mismatch(ours.begin(), ours.end(), anchor.begin(), anchor.end());
+        std::fprintf(stderr, "%zu rows against %zu; the first that differs (%td): %s | %s\n",
+                     ours.size(), anchor.size(), differ.first - ours.begin(),
+                     differ.first == ours.end() ? "-" : qPrintable(differ.first->join(' ')),
+                     differ.second == anchor.end() ? "-" : qPrintable(differ.second->join(' ')));
         state.SkipWithError("the workbooks differ in their cells");
+    }
 }
 BENCHMARK(BM_ExportTable)
     ->Arg(10000)

@@ -9,14 +9,12 @@
 #include "app/MainFrame.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
-#include "frame/SplitterViews.h"
-#include "frame/ViewFactory.h"
-#include "frame/ZarViewWidget.h"
 #include "platform/core/MessageBox.h"
 #include "platform/gui/Shell.h"
 #include "resultviews/views/ConsensusView.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/SummaryView.h"
+#include "tests/support/shared/ResultPanes.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -27,15 +25,6 @@
 #include <memory>
 
 namespace zarbench {
-
-class StandInPane : public zar::CZarViewWidget {
-  public:
-    explicit StandInPane(const char* name) : name_(name) {}
-    const char* ViewClassName() const override { return name_; }
-
-  private:
-    const char* name_;
-};
 
 // Processes events until done() holds, sleeping between them (a timer wakes the loop every
 // 5 ms to ask again); false after `seconds`.
@@ -65,10 +54,7 @@ struct ResultsProgram {
         });
         // A workbook exported is not opened in a spreadsheet program.
         zar::SetShellOpener([](const QUrl&, const QString&) { return true; });
-        for (const char* pane : {"CTraceView", "CSpecView"})
-            if (!zar::IsViewClassRegistered(QString::fromLatin1(pane)))
-                zar::RegisterViewClass(QString::fromLatin1(pane),
-                                       [pane](QWidget*) { return new StandInPane(pane); });
+        zartest::StandInForPanes({"CTraceView", "CSpecView"});
         doc = std::make_unique<zar::CZarDoc>();
         frame = std::make_unique<zar::CMainFrame>(doc.get());
         zar::RegisterResultViews(*frame);
@@ -82,19 +68,8 @@ struct ResultsProgram {
     }
 
     zar::CSorvexResults& Set() const { return *doc->GetSorvexResults(); }
-    zar::CSplitterLayoutView* Layout() const {
-        return dynamic_cast<zar::CSplitterLayoutView*>(frame->CurrentView());
-    }
-    zar::CSummaryView* Summary() const {
-        auto* layout = Layout();
-        return layout ? dynamic_cast<zar::CSummaryView*>(layout->FindPane("CSummaryView"))
-                      : nullptr;
-    }
-    zar::CConsensusView* Consensus() const {
-        auto* layout = Layout();
-        return layout ? dynamic_cast<zar::CConsensusView*>(layout->FindPane("CConsensusView"))
-                      : nullptr;
-    }
+    zar::CSummaryView* Summary() const { return zartest::SummaryPane(*frame); }
+    zar::CConsensusView* Consensus() const { return zartest::ConsensusPane(*frame); }
 
     // Opens a results folder as File > Open TurboSORVEX Results does and waits until the
     // summary shows it; the hits loaded, -1 when it did not end.

@@ -43,7 +43,6 @@
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
-#include "frame/SplitterViews.h"
 #include "frame/grids/ExcelExport.h"
 #include "interpretation/views/RegisterDenovoViews.h"
 #include "interpretation/views/RegisterZarmassViews.h"
@@ -57,6 +56,7 @@
 #include "search/views/RegisterConfiguration.h"
 #include "search/views/SearchLaunchers.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
+#include "tests/support/shared/ResultPanes.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -67,19 +67,23 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,16 +153,8 @@ class Program {
     zar::CMainFrame& frame() const { return *frame_; }
     zar::CZarDoc& doc() const { return *app_.GetDocument(); }
     zar::CSorvexResults& set() const { return *doc().GetSorvexResults(); }
-    zar::CZarViewWidget* pane(const char* name) const {
-        auto* layout = dynamic_cast<zar::CSplitterLayoutView*>(frame_->CurrentView());
-        return layout ? layout->FindPane(QString::fromLatin1(name)) : nullptr;
-    }
-    zar::CSummaryView* summary() const {
-        return dynamic_cast<zar::CSummaryView*>(pane(zar::CSummaryView::kClassName));
-    }
-    zar::CConsensusView* consensus() const {
-        return dynamic_cast<zar::CConsensusView*>(pane(zar::CConsensusView::kClassName));
-    }
+    zar::CSummaryView* summary() const { return zartest::SummaryPane(*frame_); }
+    zar::CConsensusView* consensus() const { return zartest::ConsensusPane(*frame_); }
 
   private:
     QTemporaryDir settings_;
@@ -361,6 +357,33 @@ int WalkChild(int spectra, int walks) {
     }
     std::printf("hits %d\nnew_MiB %.1f\nsmall_new_MiB %.1f\nmemory_ratio %.3f\ndone %d\n", hits,
                 newMiB, smallMiB, smallMiB > 0 ? newMiB / smallMiB : 0.0, done ? 1 : 0);
+    // What the resident memory is made of: the heap's and other private pages, and the pages of
+    // mapped files; and, when asked, the allocator's own account of its arenas on stderr.
+    std::printf("new_anon_MiB %.1f\nnew_file_MiB %.1f\n",
+                zarbench::ProcessStatusKiB("RssAnon") / 1024.0,
+                zarbench::ProcessStatusKiB("RssFile") / 1024.0);
+    if (qEnvironmentVariableIsSet("ZAR_BENCH_MALLOC_STATS")) {
+        malloc_stats();
+        // The mapped files that hold the most resident pages.
+        std::map<std::string, long> residentKiB;
+        std::ifstream maps("/proc/self/smaps");
+        std::string line, file;
+        while (std::getline(maps, line)) {
+            long kib = 0;
+            if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) {
+                if (!file.empty()) residentKiB[file] += kib;
+            } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0]))) {
+                const std::size_t slash = line.find('/');
+                file = slash == std::string::npos ? std::string() : line.substr(slash);
+            }
+        }
+        std::vector<std::pair<long, std::string>> largest;
+        for (const auto& [name, kib] : residentKiB) largest.emplace_back(kib, name);
+        std::sort(largest.rbegin(), largest.rend());
+        for (std::size_t i = 0; i < largest.size() && i < 8; ++i)
+            std::fprintf(stderr, "%8.1f MiB %s\n", largest[i].first / 1024.0,
+                         largest[i].second.c_str());
+    }
     return done ? 0 : 1;
 }
 
@@ -420,8 +443,11 @@ void BM_WindowSteps(benchmark::State& state) {
         std::printf("%-15s %10.1f %10.1f %10.1f %10.1f\n", step, values[s + "_ms"],
                     values[s + "_held_ms"], values[s + "_cpu_ms"], values[s + "_idle_held_ms"]);
     }
-    std::printf("memory after New %.1f MiB, after a small run's New %.1f MiB (%.2fx)\n\n",
-                values["new_MiB"], values["small_new_MiB"], values["memory_ratio"]);
+    std::printf(
+        "memory after New %.1f MiB (%.1f private, %.1f of files), after a small run's "
+        "New %.1f MiB (%.2fx)\n\n",
+        values["new_MiB"], values["new_anon_MiB"], values["new_file_MiB"], values["small_new_MiB"],
+        values["memory_ratio"]);
 }
 BENCHMARK(BM_WindowSteps)
     ->ArgName("spectra")

@@ -2,6 +2,7 @@
 // disulfide bonds, a very large digest, the sequence editor, export and printing.
 
 #include "tests/databases/views/PepmapViewsTestSupport.h"
+#include "tests/support/shared/TextRecordingPage.h"
 
 #include "databases/PepmapEngine.h"
 #include "databases/views/DisulfideBondsDlg.h"

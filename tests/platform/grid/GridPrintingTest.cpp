@@ -8,6 +8,7 @@
 #include "platform/gui/WorkProgressDlg.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/shared/TextRecordingPage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/support/shared/TextRecordingPage.h"
 
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"

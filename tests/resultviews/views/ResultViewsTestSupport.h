@@ -8,7 +8,6 @@
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/SplitterViews.h"
-#include "frame/ViewFactory.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "resultviews/views/ConsensusView.h"
 #include "resultviews/views/MassmapView.h"
@@ -16,6 +15,7 @@
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/SummaryView.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/shared/ResultPanes.h"
 #include "tools/demo/DemoResults.h"
 #include "tools/demo/DemoWriter.h"
 
@@ -54,16 +54,6 @@ inline QString IncompleteNote(const QWidget* view) {
 
 using zartest::WaitFor;
 
-// A pane of another folder that the layouts hold (the trace and spectrum panes).
-class StandInPane : public zar::CZarViewWidget {
-  public:
-    explicit StandInPane(const char* name) : name_(name) {}
-    const char* ViewClassName() const override { return name_; }
-
-  private:
-    const char* name_;
-};
-
 // The program around the views: one document, its main frame, the views registered.
 struct Program {
     zartest::ScopedConfigDir config;
@@ -73,10 +63,7 @@ struct Program {
     std::unique_ptr<zar::CMainFrame> frame = std::make_unique<zar::CMainFrame>(doc.get());
 
     Program() {
-        for (const char* pane : {"CTraceView", "CSpecView"})
-            if (!zar::IsViewClassRegistered(QString::fromLatin1(pane)))
-                zar::RegisterViewClass(QString::fromLatin1(pane),
-                                       [pane](QWidget*) { return new StandInPane(pane); });
+        zartest::StandInForPanes({"CTraceView", "CSpecView"});
         zar::RegisterResultViews(*frame);
         frame->resize(1100, 800);
     }
@@ -95,29 +82,15 @@ struct Program {
         return WaitFor([this] { return !frame->IsLoadingResults(); });
     }
 
-    zar::CSplitterLayoutView* Layout() const {
-        return dynamic_cast<zar::CSplitterLayoutView*>(frame->CurrentView());
-    }
-    zar::CSummaryView* Summary() const {
-        auto* layout = Layout();
-        return layout ? dynamic_cast<zar::CSummaryView*>(layout->FindPane("CSummaryView"))
-                      : nullptr;
-    }
-    zar::CConsensusView* Consensus() const {
-        auto* layout = Layout();
-        return layout ? dynamic_cast<zar::CConsensusView*>(layout->FindPane("CConsensusView"))
-                      : nullptr;
-    }
+    zar::CSplitterLayoutView* Layout() const { return zartest::ResultsLayout(*frame); }
+    zar::CSummaryView* Summary() const { return zartest::SummaryPane(*frame); }
+    zar::CConsensusView* Consensus() const { return zartest::ConsensusPane(*frame); }
     zar::CSorvexResults& Set() const { return *doc->GetSorvexResults(); }
     void Refill() { doc->UpdateAllViews(nullptr, 52); }
     // What OK on the display options does: the tables keep the rows they show already.
     void ApplyOptions() { doc->UpdateAllViews(nullptr, 73); }
 
-    zar::CMassmapView* Massmap() const {
-        auto* layout = Layout();
-        return layout ? dynamic_cast<zar::CMassmapView*>(layout->FindPane("CMassmapView"))
-                      : nullptr;
-    }
+    zar::CMassmapView* Massmap() const { return zartest::ResultPane<zar::CMassmapView>(*frame); }
     // View type 11 shows the table by itself.
     zar::CMultiConsensusView* Multi() const {
         return dynamic_cast<zar::CMultiConsensusView*>(frame->CurrentView());

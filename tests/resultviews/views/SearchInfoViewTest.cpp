@@ -4,6 +4,7 @@
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 #include "tests/support/WidgetWatch.h"
+#include "tests/support/shared/TextRecordingPage.h"
 
 #include "frame/plotwrappers/PlotWrappers.h"
 #include "resultviews/views/SearchInfoView.h"

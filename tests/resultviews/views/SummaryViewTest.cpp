@@ -1,5 +1,6 @@
 #include "document/UpdateHints.h"
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/support/shared/TextRecordingPage.h"
 
 #include "document/ZarMessages.h"
 #include "frame/grids/ExcelExport.h"

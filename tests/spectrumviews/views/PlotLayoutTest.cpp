@@ -22,6 +22,7 @@
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 #include "tests/support/WidgetWatch.h"
+#include "tests/support/shared/TextRecordingPage.h"
 
 #include <QApplication>
 #include <QClipboard>

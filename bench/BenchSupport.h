@@ -5,7 +5,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +54,24 @@ inline QString BenchDataFolder() {
         folder = cache + QStringLiteral("/zar-bench");
     }
     return folder;
+}
+
+// The folder of the real runs and database (scripts/fetch-real-data.sh): $ZAR_REAL_DATA, else
+// ~/.cache/zar-real-data (or under $XDG_CACHE_HOME).
+inline QString RealDataFolder() {
+    QString folder = qEnvironmentVariable("ZAR_REAL_DATA");
+    if (folder.isEmpty()) {
+        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+        folder = cache + QStringLiteral("/zar-real-data");
+    }
+    return folder;
+}
+
+// A file of that folder; empty when it is not there.
+inline QString RealDataFile(const char* name) {
+    const QString path = RealDataFolder() + QLatin1Char('/') + QLatin1String(name);
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 inline double Seconds(std::chrono::steady_clock::duration d) {
@@ -253,10 +275,11 @@ class CpuOfBenchmark {
 
 // Runs our work and the anchor in turn in every iteration (which goes first alternates, so
 // that both see the same load and the same caches); the iteration's time is ours (use
-// UseManualTime). Ends with the counters of ReportInterleaved.
-template <typename Ours, typename Anchor>
+// UseManualTime). After both have had their turn, `compare` (outside both timings) checks that
+// they agree. Ends with the counters of ReportInterleaved.
+template <typename Ours, typename Anchor, typename Compare>
 Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours ours,
-                           Anchor anchor) {
+                           Anchor anchor, Compare compare) {
     Interleaved total;
     bool anchorFirst = false;
     for (auto _ : state) {
@@ -271,10 +294,41 @@ Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours
         anchorFirst = !anchorFirst;
         total.addOurs(oursNow);
         state.SetIterationTime(oursNow.wall);
+        compare();
     }
     ReportInterleaved(state, anchorName, total);
     return total;
 }
+
+template <typename Ours, typename Anchor>
+Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours ours,
+                           Anchor anchor) {
+    return RunInterleaved(state, anchorName, ours, anchor, [] {});
+}
+
+// The longest time the window's event loop could not run while it lives: a timer asks every
+// 5 ms, and the longest wait between two of its turns (or since the last, when asked) is the
+// longest the window was held.
+class StallWatch {
+  public:
+    StallWatch() {
+        since_.start();
+        QObject::connect(&ticks_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, since_.nsecsElapsed() / 1e6);
+            since_.restart();
+        });
+        ticks_.start(5);
+    }
+    StallWatch(const StallWatch&) = delete;
+    StallWatch& operator=(const StallWatch&) = delete;
+    // In milliseconds.
+    double Longest() const { return std::max(longest_, since_.nsecsElapsed() / 1e6); }
+
+  private:
+    QElapsedTimer since_;
+    QTimer ticks_;
+    double longest_ = 0.0;
+};
 
 // Runs work and adds its processor seconds to `sum`.
 template <typename Work>

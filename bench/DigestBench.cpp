@@ -1,10 +1,12 @@
 // Digesting a proteome with trypsin, and matching a digest against the spectra of a run.
 //
-// The digests of the proteome run in turn with their anchor in every iteration, both in this
-// process: a plain tryptic cleavage written here (after K and R, the rule the benchmark gives
-// ours, which has no proline exception; every peptide of up to as many missed cleavages as
-// ours is allowed, with its average mass), over the same proteins. Both sides must make the same
-// peptides: the same residues of the same proteins, whatever their order.
+// The proteome is real: the 9,439 proteins of proteins.fasta (scripts/fetch-real-data.sh), and
+// the long sequences are those proteins one after the other. The digests of the proteome run in
+// turn with their anchor in every iteration, both in this process: a plain tryptic cleavage written
+// here (after K and R, the rule the benchmark gives ours, which has no proline exception; every
+// peptide of up to as many missed cleavages as ours is allowed, with its average mass), over the
+// same proteins. Both sides must make the same peptides: the same residues of the same proteins,
+// whatever their order.
 
 #include "databases/FastaReader.h"
 #include "databases/PepmapDigest.h"
@@ -12,6 +14,7 @@
 #include "databases/PepmapRules.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/RealProteins.h"
 
 #include "document/AminoAcidMasses.h"
 
@@ -35,29 +38,10 @@ namespace {
 
 using namespace zar;
 
-// Residues drawn with roughly their frequencies in proteins.
-QString RandomProtein(std::mt19937& random, int length) {
-    static const char kPool[] =
-        "AAAAAAAAGGGGGGGLLLLLLLLLLVVVVVVVEEEEEEESSSSSSSIIIIIKKKKKKRRRRRDDDDDTTTTTPPPPP"
-        "NNNNQQQQFFFFYYYMMHHCCWW";
-    std::uniform_int_distribution<int> pick(0, sizeof(kPool) - 2);
-    QString s;
-    s.reserve(length);
-    s += u'M';
-    for (int k = 1; k < length; ++k) s += QChar::fromLatin1(kPool[pick(random)]);
-    return s;
-}
-
+// The real proteome of proteins.fasta (RealProteins.h); empty when it is not at hand.
 const std::vector<QString>& Proteome() {
-    static const std::vector<QString> proteins = [] {
-        std::mt19937 random(2026);
-        std::gamma_distribution<double> lengths(2.5, 180.0);  // mean about 450 residues
-        std::vector<QString> out;
-        out.reserve(20000);
-        for (int k = 0; k < 20000; ++k)
-            out.push_back(RandomProtein(random, 50 + static_cast<int>(lengths(random))));
-        return out;
-    }();
+    static const std::vector<QString> proteins =
+        zarbench::RealProteins(static_cast<int>(zarbench::RealProteinEntries().size()));
     return proteins;
 }
 
@@ -165,7 +149,12 @@ void DigestProteome(benchmark::State& state, const PepmapDigestInput& base, int 
     std::vector<PlainPeptide> plainRows;
     PeptideFingerprint ours, anchor;
     bool differ = false;
-    int turns = 0;
+    if (proteins.empty()) {
+        state.SkipWithError("no real proteins (scripts/fetch-real-data.sh)");
+        return;
+    }
+    // Each side notes what it made of each protein as it goes, the same way (a protein's rows
+    // are replaced by the next one's); the fingerprints are compared after both.
     const zarbench::Interleaved total = zarbench::RunInterleaved(
         state, "plain",
         [&] {
@@ -175,7 +164,6 @@ void DigestProteome(benchmark::State& state, const PepmapDigestInput& base, int 
                 DigestSequence(in, &rows, cancel, quiet);
                 for (const CPepmapPeptide& r : rows) ours.add(static_cast<int>(k), r.start, r.end);
             }
-            if (++turns % 2 == 0) differ = differ || !(ours == anchor);
         },
         [&] {
             anchor = {};
@@ -184,8 +172,8 @@ void DigestProteome(benchmark::State& state, const PepmapDigestInput& base, int 
                 for (const PlainPeptide& r : plainRows)
                     anchor.add(static_cast<int>(k), r.start, r.end - 1);
             }
-            if (++turns % 2 == 0) differ = differ || !(ours == anchor);
-        });
+        },
+        [&] { differ = differ || !(ours == anchor); });
     state.counters["peptides"] = static_cast<double>(ours.count);
     state.counters["plain_peptides"] = static_cast<double>(anchor.count);
     const double n = static_cast<double>(state.iterations());
@@ -221,9 +209,12 @@ BENCHMARK(BM_DigestProteomeTwoMissedCleavages)->Unit(benchmark::kMillisecond)->U
 // is the plain digest within the same bounds (no bound on missed cleavages, as ours has none
 // here); the peptide counts must agree.
 void BM_DigestLongSequenceBounded(benchmark::State& state) {
-    std::mt19937 random(5);
     PepmapDigestInput in = TrypsinInput();
-    in.sequence = RandomProtein(random, static_cast<int>(state.range(0)));
+    in.sequence = zarbench::RealSequence(static_cast<int>(state.range(0)));
+    if (in.sequence.isEmpty()) {
+        state.SkipWithError("no real proteins (scripts/fetch-real-data.sh)");
+        return;
+    }
     in.options.incompleteDigest = 1;
     in.options.limitFragments = 1;
     in.options.lengthMin = 6;
@@ -237,20 +228,15 @@ void BM_DigestLongSequenceBounded(benchmark::State& state) {
     std::vector<PlainPeptide> plainRows;
     PeptideFingerprint ours, anchor;
     bool differ = false;
-    int turns = 0;
     zarbench::RunInterleaved(
-        state, "plain",
+        state, "plain", [&] { DigestSequence(in, &rows, cancel, quiet); },
+        [&] { plain.digest(in.sequence, plainRows); },
         [&] {
-            DigestSequence(in, &rows, cancel, quiet);
             ours = {};
             for (const CPepmapPeptide& r : rows) ours.add(0, r.start, r.end);
-            if (++turns % 2 == 0) differ = differ || !(ours == anchor);
-        },
-        [&] {
-            plain.digest(in.sequence, plainRows);
             anchor = {};
             for (const PlainPeptide& r : plainRows) anchor.add(0, r.start, r.end - 1);
-            if (++turns % 2 == 0) differ = differ || !(ours == anchor);
+            differ = differ || !(ours == anchor);
         });
     state.SetComplexityN(state.range(0));
     state.counters["peptides"] = static_cast<double>(rows.size());
@@ -292,9 +278,12 @@ RowMemory MeasureRows(Make make) {
 }
 
 void BM_DigestRowMemory(benchmark::State& state) {
-    std::mt19937 random(5);
     PepmapDigestInput in = TwoMissedCleavagesInput();
-    in.sequence = RandomProtein(random, 640000);
+    in.sequence = zarbench::RealSequence(640000);
+    if (in.sequence.isEmpty()) {
+        state.SkipWithError("no real proteins (scripts/fetch-real-data.sh)");
+        return;
+    }
     Quiet quiet;
     PepmapCancelFlag cancel{false};
     PlainTrypsin plain(2);
@@ -369,6 +358,10 @@ class PlainMatch {
 
 // Matching the tryptic peptides of 50 proteins against 2000 centroided scans.
 void BM_MatchSpectra(benchmark::State& state) {
+    if (Proteome().size() < 50) {
+        state.SkipWithError("no real proteins (scripts/fetch-real-data.sh)");
+        return;
+    }
     std::mt19937 random(9);
     PepmapDigestInput in = TrypsinInput();
     Quiet quiet;
@@ -421,7 +414,7 @@ BENCHMARK(BM_MatchSpectra)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- A proteome digested from a FASTA file, against OpenMS's Digestor ----
 //
-// The 20,000 proteins above, written once as a FASTA file; trypsin without the proline rule, up
+// The real proteome above, written once as a FASTA file; trypsin without the proline rule, up
 // to two missed cleavages, no length or mass limit, so that both make the same peptides. Both
 // run as whole processes in turn: this program as a child (it reads the FASTA file, digests
 // every protein and writes each peptide as a FASTA entry named after its protein), and the
@@ -430,14 +423,15 @@ BENCHMARK(BM_MatchSpectra)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 QString ProteomeFasta() {
     const QString folder = zarbench::BenchDataFolder();
-    const QString path = folder + QStringLiteral("/digest-proteome-20000.fasta");
+    const QString path = folder + QStringLiteral("/digest-proteome-real.fasta");
     if (QFile::exists(path)) return path;
+    if (Proteome().empty()) return QString();
     QDir().mkpath(folder);
     QByteArray text;
     int n = 0;
     for (const QString& protein : Proteome()) {
         ++n;
-        text += QStringLiteral(">P%1 Protein %2 of a made-up proteome\n")
+        text += QStringLiteral(">P%1 Protein %2 of the real proteome\n")
                     .arg(n, 5, 10, QLatin1Char('0'))
                     .arg(n)
                     .toLatin1();

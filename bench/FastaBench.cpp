@@ -1,20 +1,21 @@
 // Scanning a large FASTA database: looking up a peptide, building its index and reading
-// entries through it. The database is generated at start-up ($ZAR_FASTA_BENCH_MB megabytes,
-// 200 by default) in a temporary folder: 60-residue lines, with the peptide put into some
-// entries inside a line and into others across a line break.
+// entries through it. The database is made at start-up ($ZAR_FASTA_BENCH_MB megabytes, 200 by
+// default) in a temporary folder of the real proteins of proteins.fasta written again and again
+// (scripts/fetch-real-data.sh), 60 residues a line; the peptide is one of serum albumin's.
 //
 // BM_FindPeptideVsGrep: our look-up of the peptide (the Find Sequence worker's scan) and, in
 // turn in every iteration, grep -c -F over a copy of the same database with each sequence on
 // one line, so that grep counts exactly the entries we find (a peptide across a line break is
 // one grep cannot see in the original). Both run the same way, as whole processes started
 // without a shell (ours is this program as a child). Counters: both times, their ratio (goal:
-// at most 1), the load average, and both counts, which must agree.
+// at most 1), the load average, and both counts, which must agree after every iteration.
 //
 // BM_BuildIndexVsLineScan: our index build and, in turn in every iteration, the plain read of
 // the same file in this process (std::ifstream, line by line, counting headers and residues):
 // what any reader of the file pays. Both in this process; the header counts must agree.
 
 #include "bench/BenchSupport.h"
+#include "bench/RealProteins.h"
 #include "databases/DatabaseSearch.h"
 #include "databases/FastaIndexBuilder.h"
 #include "databases/FastaIndexRecord.h"
@@ -42,7 +43,9 @@
 
 namespace {
 
-constexpr char kPeptide[] = "WHMDCYWHMK";
+// A tryptic peptide of serum albumin, of the most common residues: a scan that looks for its
+// first letter finds it in one residue of ten.
+constexpr char kPeptide[] = "LVNELTEFAK";
 constexpr int kLineLength = 60;
 
 struct Database {
@@ -54,6 +57,10 @@ struct Database {
     int withPeptide = 0;
 };
 
+// The real proteins of proteins.fasta written again and again (each copy's references made its
+// own: "sp|P02769|ALBU_BOVIN.3"), 60 residues a line, until the file has
+// $ZAR_FASTA_BENCH_MB megabytes (200 by default). The peptide lies wherever the proteins hold
+// it: inside a line or across a line break.
 Database& TheDatabase() {
     static Database db = [] {
         Database d;
@@ -64,30 +71,27 @@ Database& TheDatabase() {
         d.oneLine = d.dir.filePath("one-line.fasta");
         QFile file(d.path);
         QFile flat(d.oneLine);
-        if (!file.open(QIODevice::WriteOnly) || !flat.open(QIODevice::WriteOnly)) std::abort();
-        std::mt19937 random(12345);
-        const char residues[] = "ACDEFGHIKLMNPQRSTVWY";
-        std::uniform_int_distribution<int> length(100, 900);
-        QByteArray chunk, line;
-        while (d.size < target) {
-            ++d.entries;
-            const QByteArray header = ">sp|B" + QByteArray::number(d.entries) + "|BENCH_" +
-                                      QByteArray::number(d.entries) +
-                                      " Generated protein OS=Bench\n";
-            QByteArray sequence(length(random), 'A');
-            for (char& c : sequence) c = residues[random() % 20];
-            // Every 20,000th entry carries the peptide: alternately inside the second line and
-            // across the end of the first.
-            if (d.entries % 20000 == 0) {
-                sequence.replace(d.entries % 40000 == 0 ? 70 : 55, 10, kPeptide);
-                ++d.withPeptide;
+        const std::vector<zarbench::RealProtein>& proteins = zarbench::RealProteinEntries();
+        if (proteins.empty() || !file.open(QIODevice::WriteOnly) ||
+            !flat.open(QIODevice::WriteOnly))
+            return d;
+        QByteArray chunk;
+        for (int copy = 1; d.size < target; ++copy) {
+            for (const zarbench::RealProtein& protein : proteins) {
+                ++d.entries;
+                const qsizetype space = protein.header.indexOf(' ');
+                const QByteArray header =
+                    '>' + protein.header.left(space < 0 ? protein.header.size() : space) + '.' +
+                    QByteArray::number(copy) +
+                    (space < 0 ? QByteArray() : protein.header.mid(space)) + '\n';
+                if (protein.residues.contains(kPeptide)) ++d.withPeptide;
+                chunk = header;
+                for (qsizetype at = 0; at < protein.residues.size(); at += kLineLength)
+                    chunk += protein.residues.mid(at, kLineLength) + '\n';
+                file.write(chunk);
+                flat.write(header + protein.residues + '\n');
+                d.size += chunk.size();
             }
-            chunk = header;
-            for (qsizetype at = 0; at < sequence.size(); at += kLineLength)
-                chunk += sequence.mid(at, kLineLength) + '\n';
-            file.write(chunk);
-            flat.write(header + sequence + '\n');
-            d.size += chunk.size();
         }
         return d;
     }();
@@ -120,18 +124,27 @@ long GrepCount(const Database& db) {
 
 void BM_FindPeptideVsGrep(benchmark::State& state) {
     Database& db = TheDatabase();
+    if (db.entries == 0) {
+        state.SkipWithError("no real proteins (scripts/fetch-real-data.sh)");
+        return;
+    }
     std::size_t rows = 0;
     long grepped = 0;
+    bool differ = false;
     const zarbench::Interleaved total = zarbench::RunInterleaved(
         state, "grep", [&] { rows = static_cast<std::size_t>(FindPeptideInChild(db)); },
-        [&] { grepped = GrepCount(db); });
+        [&] { grepped = GrepCount(db); },
+        [&] {
+            differ =
+                differ || rows != static_cast<std::size_t>(grepped) || grepped != db.withPeptide;
+        });
     const double n = static_cast<double>(state.iterations());
     state.counters["rows"] = double(rows);
     state.counters["grep_count"] = double(grepped);
-    state.counters["planted"] = db.withPeptide;
+    state.counters["entries_with_peptide"] = db.withPeptide;
+    state.counters["MB"] = static_cast<double>(db.size) / 1e6;
     state.counters["ours_MB/s"] = db.size * n / total.ours / 1e6;
-    if (rows != static_cast<std::size_t>(grepped) || grepped != db.withPeptide)
-        state.SkipWithError("the counts differ");
+    if (differ) state.SkipWithError("the counts differ");
     ReportMemory(state);
 }
 BENCHMARK(BM_FindPeptideVsGrep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -157,6 +170,10 @@ LineScan ScanLines(const QString& path) {
 
 void BM_BuildIndexVsLineScan(benchmark::State& state) {
     Database& db = TheDatabase();
+    if (db.entries == 0) {
+        state.SkipWithError("no real proteins (scripts/fetch-real-data.sh)");
+        return;
+    }
     const zar::CFastaIndexBuilder builder(false, zar::SequenceMassTable::For(true));
     int entries = 0;
     LineScan scan;
@@ -219,6 +236,10 @@ class PlainEntryReader {
 // 1,000 entries picked at random, the same for ours and the anchor, read in every iteration.
 void BM_ReadIndexedEntries(benchmark::State& state) {
     Database& db = TheDatabase();
+    if (db.entries == 0) {
+        state.SkipWithError("no real proteins (scripts/fetch-real-data.sh)");
+        return;
+    }
     if (!QFile::exists(db.path + ".idx")) {
         const zar::CFastaIndexBuilder builder(false, zar::SequenceMassTable::For(true));
         builder.build(db.path, {});

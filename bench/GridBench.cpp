@@ -13,12 +13,10 @@
 #include <malloc.h>
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -29,6 +27,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/ResultsFolders.h"
 #include "bench/ResultsProgram.h"
+#include "bench/Workbooks.h"
 
 namespace {
 
@@ -74,17 +73,16 @@ class PlainTableModel : public QAbstractTableModel {
         });
         endResetModel();
     }
-    // The cells of a grid's rows 1.. and columns 1.., numbers as numbers.
-    void fillFrom(const zar::CGXGridModel& grid) {
+    // Rows 1..rows of columns 1..kColumns, each cell(row, col).
+    template <typename Cell>
+    void fill(int rows, Cell cell) {
         beginResetModel();
-        rows_ = grid.GetRowCount();
-        cells_.assign(static_cast<std::size_t>(rows_) * kColumns, QVariant());
-        for (int r = 1; r <= rows_; ++r)
-            for (int c = 1; c <= std::min(kColumns, grid.GetColCount()); ++c)
+        rows_ = rows;
+        cells_.assign(static_cast<std::size_t>(rows) * kColumns, QVariant());
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= kColumns; ++c)
                 cells_[static_cast<std::size_t>(r - 1) * kColumns +
-                       static_cast<std::size_t>(c - 1)] = grid.IsNumber(r, c)
-                                                              ? QVariant(grid.GetNumber(r, c))
-                                                              : QVariant(grid.GetValue(r, c));
+                       static_cast<std::size_t>(c - 1)] = cell(r, c);
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
@@ -214,21 +212,22 @@ BENCHMARK(BM_ScrollTableVsPlainView)->Unit(benchmark::kMillisecond)->UseManualTi
 
 // ---- The summary of a search of 100,000 spectra: sort by a title, filter, export ----
 //
-// The results folder of ResultsFolders.h (100,000 and 200,000 files) opened in the program
-// (ResultsProgram.h); the anchor
-// is a plain QTableView over the same cells (numbers as numbers) behind Qt's
-// QSortFilterProxyModel, which sorts and filters as a table of Qt alone would, by the same keys.
-// Both are shown and painted after each step. Each benchmark opens the results itself, so that
-// none starts from what another left; each side does its whole work in every iteration, and
-// the two sides' tables must agree.
+// The results folder of ResultsFolders.h (the program's search of BSA2 repeated to 100,000 and
+// 200,000 files: real scores, peptides and references) opened in the program
+// (ResultsProgram.h). The anchor is a plain QTableView over a table of Qt's own, filled from the
+// set's records once (numbers as numbers), behind Qt's QSortFilterProxyModel, which sorts and
+// filters as a table of Qt alone would, by the same keys. Both are shown and painted after each
+// step. Each benchmark opens the results itself, so that none starts from what another left;
+// each side does its whole work in every iteration, and after both (outside both timings) the
+// two sides' tables must agree.
 
 constexpr int kSummaryHits = 100000;
 constexpr int kSequenceColumn = 4;
+constexpr int kReferenceColumn = 5;
 constexpr int kXcorrColumn = 7;
-constexpr double kXcorrThreshold = 3.0;
 
 // What the program's sort by a title compares: the peptide from its third character, hits
-// without one last; XCorr descending.
+// without one last; references descending; XCorr descending.
 QString SequenceKey(const QString& peptide) {
     return peptide.mid(2);
 }
@@ -247,16 +246,53 @@ class SummaryProxy : public QSortFilterProxyModel {
         return v.toDouble() >= threshold_;
     }
     bool lessThan(const QModelIndex& a, const QModelIndex& b) const override {
-        if (a.column() != kSequenceColumn - 1) return QSortFilterProxyModel::lessThan(a, b);
-        const QString pa = a.data().toString();
-        const QString pb = b.data().toString();
-        if (pa.isEmpty() || pb.isEmpty()) return pb.isEmpty() && !pa.isEmpty();
-        return SequenceKey(pa) < SequenceKey(pb);
+        const QString ta = a.data().toString();
+        const QString tb = b.data().toString();
+        switch (a.column() + 1) {
+            case kSequenceColumn:
+                if (ta.isEmpty() || tb.isEmpty()) return tb.isEmpty() && !ta.isEmpty();
+                return SequenceKey(ta) < SequenceKey(tb);
+            case kReferenceColumn:
+                return ta < tb;
+            default:
+                return QSortFilterProxyModel::lessThan(a, b);
+        }
     }
 
   private:
     double threshold_ = -1e300;
 };
+
+// The anchor's table: the summary's columns taken from the set's records.
+void FillFromRecords(PlainTableModel& model, const zar::CSearchResults& set) {
+    model.fill(set.GetHitCount(), [&set](int r, int c) -> QVariant {
+        const zar::SearchHitRecord& hit = *set.GetHit(r - 1);
+        switch (c) {
+            case 1:
+                return hit.fileInformation;
+            case 2:
+                return hit.hitMass;
+            case 4:
+                return hit.peptide;
+            case 5:
+                return hit.reference;
+            case 6:
+                return hit.databaseFile;
+            case 7:
+                return hit.correlation;
+            case 8:
+                return hit.deltaCorrelation;
+            case 9:
+                return hit.preliminaryScore;
+            case 10:
+                return double(hit.preliminaryRank);
+            case 13:
+                return hit.proteinMass;
+            default:
+                return QVariant();
+        }
+    });
+}
 
 struct SummaryTables {
     zarbench::ResultsProgram program;
@@ -267,23 +303,23 @@ struct SummaryTables {
     QTableView view;
 
     explicit SummaryTables(int files = kSummaryHits) : wanted(files) {
-        hits = program.Open(zarbench::ResultsFolder(files));
-        zar::CSummaryView* summary = program.Summary();
-        if (!summary) return;
-        const zar::CGXGridModel& cells = *summary->Grid()->GetModel();
-        plain.fillFrom(cells);
+        const QString folder = zarbench::ResultsFolder(files);
+        if (folder.isEmpty()) return;
+        hits = program.Open(folder);
+        if (!ok()) return;
+        FillFromRecords(plain, program.Set());
         proxy.setSourceModel(&plain);
         view.setModel(&proxy);
         showTable(view);
     }
     bool ok() const { return hits >= wanted && program.Summary(); }
 
-    // The key of the column a table was sorted by, row by row: ties may stand in another order
-    // on the two sides, their keys may not.
-    std::vector<QString> OurKeys(int column, int rows) const {
+    // The key of the column a table was sorted or filtered by, row by row: ties may stand in
+    // another order on the two sides, their keys may not.
+    std::vector<QString> OurKeys(int column) const {
         const zar::CSummaryGrid& grid = *program.Summary()->Grid();
         std::vector<QString> keys;
-        for (int r = 1; r <= rows; ++r) {
+        for (int r = 1; r <= program.Summary()->RowMapLength(); ++r) {
             const QString text = grid.GetValueRowCol(r, column);
             keys.push_back(column == kSequenceColumn ? SequenceKey(text) : text);
         }
@@ -302,39 +338,32 @@ struct SummaryTables {
     }
 };
 
-// Sorting the summary by a title, Sequence and XCorr in turn on both sides: every iteration
-// sorts by another column than the one before, on both sides.
+// Sorting the summary by a title, Sequence, Reference and XCorr in turn on both sides: every
+// iteration sorts by another column than the one before, on both sides.
 void BM_SortSummaryVsProxy(benchmark::State& state) {
     SummaryTables t(static_cast<int>(state.range(0)));
     if (!t.ok()) {
-        state.SkipWithError("the results were not shown");
+        state.SkipWithError("the results were not shown (real data, comet-ms?)");
         return;
     }
+    constexpr int kColumnsInTurn[] = {kSequenceColumn, kReferenceColumn, kXcorrColumn};
     int oursTurn = 0;
     int proxyTurn = 0;
-    int oursColumn = 0;
-    int proxyColumn = 0;
+    int column = 0;
     bool differ = false;
     zarbench::RunInterleaved(
         state, "proxy",
         [&] {
-            oursColumn = oursTurn++ % 2 ? kXcorrColumn : kSequenceColumn;
-            t.program.Summary()->SortByColumn(oursColumn);
+            column = kColumnsInTurn[oursTurn++ % 3];
+            t.program.Summary()->SortByColumn(column);
             QCoreApplication::processEvents();
         },
         [&] {
-            proxyColumn = proxyTurn++ % 2 ? kXcorrColumn : kSequenceColumn;
-            t.proxy.sort(proxyColumn - 1,
-                         proxyColumn == kXcorrColumn ? Qt::DescendingOrder : Qt::AscendingOrder);
+            const int c = kColumnsInTurn[proxyTurn++ % 3];
+            t.proxy.sort(c - 1, c == kSequenceColumn ? Qt::AscendingOrder : Qt::DescendingOrder);
             QCoreApplication::processEvents();
-            // After both sides sorted by the same column: the same keys row by row.
-            if (proxyColumn == oursColumn && oursTurn == proxyTurn)
-                differ = differ || t.OurKeys(oursColumn, t.program.Summary()->RowMapLength()) !=
-                                       t.ProxyKeys(proxyColumn);
-        });
-    // Both sides end sorted by the same column.
-    differ = differ || oursColumn != proxyColumn ||
-             t.OurKeys(oursColumn, t.program.Summary()->RowMapLength()) != t.ProxyKeys(proxyColumn);
+        },
+        [&] { differ = differ || t.OurKeys(column) != t.ProxyKeys(column); });
     state.counters["rows"] = t.program.Summary()->RowMapLength();
     if (differ) state.SkipWithError("the two sides sorted differently");
 }
@@ -345,17 +374,29 @@ BENCHMARK(BM_SortSummaryVsProxy)
     ->UseManualTime()
     ->Iterations(6);
 
+// The thresholds of XCorr the filter goes through, from the set's own scores: one above every
+// score (keeps nothing), the lowest score (keeps every hit), the score a hundredth of the hits
+// stay under (keeps almost all), the median, and 3.0, the usual cut of a good match.
+std::vector<double> Thresholds(const zar::CSearchResults& set) {
+    std::vector<double> scores;
+    for (int i = 0; i < set.GetHitCount(); ++i) scores.push_back(set.GetHit(i)->correlation);
+    std::sort(scores.begin(), scores.end());
+    if (scores.empty()) return {};
+    return {3.0, scores.back() + 1.0, scores[scores.size() / 100], scores[scores.size() / 2],
+            scores.front()};
+}
+
+// Filtering by XCorr: every iteration both sides go to the next threshold (Thresholds).
 void BM_FilterSummaryVsProxy(benchmark::State& state) {
     SummaryTables t(static_cast<int>(state.range(0)));
     if (!t.ok()) {
-        state.SkipWithError("the results were not shown");
+        state.SkipWithError("the results were not shown (real data, comet-ms?)");
         return;
     }
-    // Each side filters and unfilters in turn, whichever of the two goes first in an iteration.
+    const std::vector<double> thresholds = Thresholds(t.program.Set());
     int oursTurn = 0;
     int proxyTurn = 0;
-    int kept = 0;
-    int proxyKept = 0;
+    std::vector<int> kept(thresholds.size(), -1);
     bool differ = false;
     zarbench::RunInterleaved(
         state, "proxy",
@@ -363,29 +404,30 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
             // What OK on the Display Options sheet does with the filter chosen.
             zar::CZarDoc& doc = *t.program.doc;
             zar::ResultsDisplayOptions o = doc.SummaryOptions();
-            const bool filtered = oursTurn++ % 2 == 0;
-            o.filterMode = filtered ? 2 : 0;
+            o.filterMode = 2;
             o.thresholdKind = 1;
-            o.singleThreshold = kXcorrThreshold;
+            o.singleThreshold = thresholds[static_cast<size_t>(oursTurn++) % thresholds.size()];
             t.program.Set().SortHits(o.sortKey);
             doc.SummaryOptions() = o;
             doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
             QCoreApplication::processEvents();
-            kept = t.program.Summary()->RowMapLength();
         },
         [&] {
-            const bool filtered = proxyTurn++ % 2 == 0;
-            t.proxy.setThreshold(filtered ? kXcorrThreshold : -1e300);
+            t.proxy.setThreshold(thresholds[static_cast<size_t>(proxyTurn++) % thresholds.size()]);
             QCoreApplication::processEvents();
-            proxyKept = t.proxy.rowCount();
-            if (oursTurn == proxyTurn)
-                differ = differ || kept != proxyKept ||
-                         t.OurKeys(kXcorrColumn, kept) != t.ProxyKeys(kXcorrColumn);
+        },
+        [&] {
+            const size_t at = static_cast<size_t>(oursTurn - 1) % thresholds.size();
+            kept[at] = t.program.Summary()->RowMapLength();
+            differ = differ || kept[at] != t.proxy.rowCount() ||
+                     t.OurKeys(kXcorrColumn) != t.ProxyKeys(kXcorrColumn);
         });
-    differ =
-        differ || kept != proxyKept || t.OurKeys(kXcorrColumn, kept) != t.ProxyKeys(kXcorrColumn);
-    state.counters["rows_kept"] = kept;
-    state.counters["proxy_rows_kept"] = proxyKept;
+    for (size_t i = 0; i < thresholds.size(); ++i) {
+        const std::string name = "kept_at_" + std::to_string(i + 1);
+        state.counters[name] = kept[i];
+        state.counters["threshold_" + std::to_string(i + 1)] = thresholds[i];
+    }
+    state.counters["hits"] = t.hits;
     if (differ) state.SkipWithError("the two sides kept other rows");
 }
 BENCHMARK(BM_FilterSummaryVsProxy)
@@ -393,47 +435,44 @@ BENCHMARK(BM_FilterSummaryVsProxy)
     ->Arg(2 * kSummaryHits)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(6);
+    ->Iterations(10);
 
 // Export > Excel of the whole summary, until the workbook is saved, against libxlsxwriter
 // alone writing the same cells (numbers as numbers) on this thread. "longest_stall_ms" is the
-// longest time the program's window could not repaint during the export.
+// longest time the program's window could not repaint during the export. After both, the
+// workbook's cells must be what the summary shows.
 void BM_ExportSummaryVsLibrary(benchmark::State& state) {
     SummaryTables t;
     if (!t.ok()) {
-        state.SkipWithError("the results were not shown");
+        state.SkipWithError("the results were not shown (real data, comet-ms?)");
         return;
     }
     // In the order of the scans: the workbook's size and the writer's work depend on the order.
     t.program.Summary()->SortByColumn(1);
     QCoreApplication::processEvents();
-    t.plain.fillFrom(*t.program.Summary()->Grid()->GetModel());
     QTemporaryDir folder;
     const QString run = folder.filePath(QStringLiteral("BSA2.mzML"));
     double longestStall = 0.0;
     int code = -1;
+    QString out;
+    bool differ = false;
     zarbench::RunInterleaved(
         state, "library",
         [&] {
-            // Ticks of the window's event loop while the export runs.
-            QElapsedTimer sinceTick;
-            sinceTick.start();
-            QTimer ticks;
-            QObject::connect(&ticks, &QTimer::timeout, [&] {
-                longestStall = std::max(longestStall, sinceTick.nsecsElapsed() / 1e6);
-                sinceTick.restart();
-            });
-            ticks.start(5);
-            QString out;
+            zarbench::StallWatch watch;
+            if (!out.isEmpty()) QFile::remove(out);
             code = zar::ExportToExcel(*t.program.Summary()->Grid(), run,
                                       QStringLiteral("SorvexSummary.xlt"),
                                       QStringLiteral("SorvexSummaryReport"), &out);
-            longestStall = std::max(longestStall, sinceTick.nsecsElapsed() / 1e6);
-            QFile::remove(out);
+            longestStall = std::max(longestStall, watch.Longest());
         },
-        [&] { WriteWithLibrary(t.plain, folder.filePath(QStringLiteral("anchor.xlsx"))); });
+        [&] { WriteWithLibrary(t.plain, folder.filePath(QStringLiteral("anchor.xlsx"))); },
+        [&] {
+            differ = differ || !zarbench::WorkbookShowsGrid(out, *t.program.Summary()->Grid());
+        });
     state.counters["longest_stall_ms"] = longestStall;
     if (code != zar::kExcelExportDone) state.SkipWithError("the export failed");
+    if (differ) state.SkipWithError("the workbook differs from the summary on the screen");
 }
 BENCHMARK(BM_ExportSummaryVsLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

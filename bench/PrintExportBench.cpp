@@ -3,9 +3,10 @@
 // - Ctrl+P until the print dialog shows, at 10,000, 100,000 and 200,000 rows, against Qt's print
 //   dialog shown by itself;
 // - the printout of the table to a PDF file, against QPrinter and QPainter drawing the same cell
-//   texts row by row on the window's thread; the texts both print are compared first;
+//   texts row by row on the window's thread; the texts both lay out are compared first, and
+//   after every iteration each PDF file must hold as many pages as laid out;
 // - Export > Excel until the workbook is saved, against libxlsxwriter alone writing the same cells
-//   (numbers as numbers); the two workbooks' cells are compared first;
+//   (numbers as numbers); the two workbooks' cells are compared after the iterations;
 // - the folder picker over a results folder of 275,000 files, until it lists the folder and
 //   completes its typed path, against a plain listing of the folder.
 // "longest_stall_ms" is the longest time the window's event loop could not run meanwhile (a
@@ -13,6 +14,7 @@
 // and the load.
 
 #include "bench/BenchSupport.h"
+#include "bench/Workbooks.h"
 
 #include "frame/grids/ExcelExport.h"
 #include "platform/core/MessageBox.h"
@@ -23,7 +25,6 @@
 #include "platform/gui/Shell.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -32,11 +33,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
-#include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
 #include <dirent.h>
@@ -118,25 +116,6 @@ zar::CGXGridWnd& Table(int rows) {
     return *table;
 }
 
-// The longest time the window's event loop could not run while it lives.
-class StallWatch {
-  public:
-    StallWatch() {
-        since_.start();
-        QObject::connect(&ticks_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, since_.nsecsElapsed() / 1e6);
-            since_.restart();
-        });
-        ticks_.start(5);
-    }
-    double Longest() const { return std::max(longest_, since_.nsecsElapsed() / 1e6); }
-
-  private:
-    QElapsedTimer since_;
-    QTimer ticks_;
-    double longest_ = 0.0;
-};
-
 // The program's messages printed, and nothing handed to the desktop.
 void Quiet() {
     zar::SetMessageBoxHandler([](const zar::MessageBoxRequest& r) {
@@ -176,7 +155,7 @@ void BM_PrintDialogShows(benchmark::State& state) {
     zarbench::RunInterleaved(
         state, "dialog",
         [&] {
-            StallWatch watch;
+            zarbench::StallWatch watch;
             // What the view does before the dialog: the table's snapshot, its orientation.
             const zar::GridPrintSource source = zar::TakePrintSource(grid);
             zar::PrepareGridPrinter(source, printer);
@@ -299,6 +278,18 @@ std::vector<QString> CellTexts(std::vector<QString> texts) {
     return cells;
 }
 
+// The pages of a PDF file: its page objects.
+int PdfPages(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = file.readAll();
+    int pages = 0;
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0;
+         at = pdf.indexOf("/Type /Page", at + 1))
+        if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++pages;
+    return pages;
+}
+
 void BM_PrintTable(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     zar::CGXGridWnd& grid = Table(rows);
@@ -330,10 +321,13 @@ void BM_PrintTable(benchmark::State& state) {
     }
     double longestStall = 0.0;
     bool printed = true;
+    int printedPages = 0;
+    int anchorPrintedPages = 0;
+    bool differ = false;
     zarbench::RunInterleaved(
         state, "qpainter",
         [&] {
-            StallWatch watch;
+            zarbench::StallWatch watch;
             QPrinter printer(QPrinter::HighResolution);
             PdfPrinter(printer, dir.filePath(QStringLiteral("ours.pdf")));
             const zar::GridPrintSource source = zar::TakePrintSource(grid);
@@ -350,12 +344,19 @@ void BM_PrintTable(benchmark::State& state) {
                                 printer.pageLayout().paintRectPixels(printer.resolution()).size()),
                          printer.resolution(), [&printer] { printer.newPage(); });
             painter.end();
+        },
+        [&] {
+            // What each printed on its timed path: as many pages as the texts compared above.
+            printedPages = PdfPages(dir.filePath(QStringLiteral("ours.pdf")));
+            anchorPrintedPages = PdfPages(dir.filePath(QStringLiteral("anchor.pdf")));
+            differ = differ || printedPages != pages || anchorPrintedPages != anchorPages;
         });
     state.counters["rows"] = rows;
-    state.counters["pages"] = pages;
-    state.counters["anchor_pages"] = anchorPages;
+    state.counters["pages"] = printedPages;
+    state.counters["anchor_pages"] = anchorPrintedPages;
     state.counters["longest_stall_ms"] = longestStall;
     if (!printed) state.SkipWithError("the printout failed");
+    if (differ) state.SkipWithError("the printouts have other pages than laid out");
 }
 BENCHMARK(BM_PrintTable)
     ->Arg(10000)
@@ -396,47 +397,6 @@ void WriteWithLibrary(const zar::CGXGridWnd& grid, const QString& path) {
     workbook_close(wb);
 }
 
-QByteArray ZipEntry(const QString& archive, const char* name) {
-    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
-    if (!zip) return {};
-    QByteArray out;
-    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buf[1 << 16];
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, n);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return out;
-}
-
-// A workbook's cells from its first table row on: row by row, "n:" and the number or "s:" and
-// the text.
-std::vector<QStringList> WorkbookCells(const QString& path, int firstRow) {
-    QStringList strings;
-    QXmlStreamReader shared(ZipEntry(path, "xl/sharedStrings.xml"));
-    while (!shared.atEnd())
-        if (shared.readNext() == QXmlStreamReader::StartElement && shared.name() == u"t")
-            strings.append(shared.readElementText());
-    std::vector<QStringList> rows;
-    QXmlStreamReader sheet(ZipEntry(path, "xl/worksheets/sheet1.xml"));
-    QString type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement) continue;
-        if (sheet.name() == u"row") {
-            if (sheet.attributes().value(QStringLiteral("r")).toInt() >= firstRow)
-                rows.emplace_back();
-        } else if (sheet.name() == u"c") {
-            type = sheet.attributes().value(QStringLiteral("t")).toString();
-        } else if (sheet.name() == u"v" && !rows.empty()) {
-            const QString v = sheet.readElementText();
-            rows.back().append(type == u"s" ? QStringLiteral("s:") + strings.value(v.toInt())
-                                            : QStringLiteral("n:") + v);
-        }
-    }
-    return rows;
-}
-
 void BM_ExportTable(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     zar::CGXGridWnd& grid = Table(rows);
@@ -449,7 +409,7 @@ void BM_ExportTable(benchmark::State& state) {
     zarbench::RunInterleaved(
         state, "library",
         [&] {
-            StallWatch watch;
+            zarbench::StallWatch watch;
             if (!last.isEmpty()) QFile::remove(last);
             code = zar::ExportToExcel(grid, run, QStringLiteral("SorvexSummary.xlt"),
                                       QStringLiteral("SorvexSummaryReport"), &last);
@@ -463,7 +423,8 @@ void BM_ExportTable(benchmark::State& state) {
         return;
     }
     // The same cells: ours start below the title row and a blank one.
-    if (WorkbookCells(last, 3) != WorkbookCells(dir.filePath(QStringLiteral("anchor.xlsx")), 1))
+    if (zarbench::WorkbookCells(last, 3) !=
+        zarbench::WorkbookCells(dir.filePath(QStringLiteral("anchor.xlsx")), 1))
         state.SkipWithError("the workbooks differ in their cells");
 }
 BENCHMARK(BM_ExportTable)
@@ -519,7 +480,7 @@ void BM_FolderPicker(benchmark::State& state) {
         state, "readdir",
         [&] {
             const long before = zarbench::ProcessStatusKiB("VmRSS");
-            StallWatch watch;
+            zarbench::StallWatch watch;
             // Opened on the results folder, then its path typed into the path box.
             zar::CFolderPickerDlg dialog(nullptr, QStringLiteral("Select Results Directory"),
                                          folder);

@@ -13,7 +13,9 @@
 // the anchor, the run-file library alone, reads every spectrum with its peaks. Each child times
 // its work (ours after its application, document and fonts exist), and reports its processor
 // time and its memory's high-water mark; this program times each child as a whole process too,
-// from its start to its end, with the processor time the system counted for it.
+// from its start to its end, with the processor time the system counted for it. Each child also
+// reports the peaks it read (ours as its open counted them, outside its time), and the two sides
+// of a pair must have read the same.
 //
 // Each comparison prints the ratio of the medians and the range of the ratios of the pairs run
 // in turn (_min, _max): of the work's time (time_ratio), of its processor time (cpu_ratio), of
@@ -32,6 +34,7 @@
 // BM_AnotherMassRangeTrace: a further mass-range trace on an open run, from the peaks kept in
 // memory (no disk reads).
 
+#include "bench/BenchRuns.h"
 #include "bench/BenchSupport.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/rawfile/RunFileWriter.h"
@@ -70,185 +73,13 @@
 
 namespace {
 
-constexpr int kBsa2MeanPeaks = 182;
-
-QString RealDataFolder() {
-    QString folder = qEnvironmentVariable("ZAR_REAL_DATA");
-    if (folder.isEmpty()) {
-        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-        if (cache.isEmpty()) cache = QDir::homePath() + "/.cache";
-        folder = cache + "/zar-real-data";
-    }
-    return folder;
-}
-
-QString RealRun() {
-    const QFileInfo file(RealDataFolder() + "/BSA2.mzML");
-    return file.isFile() ? file.absoluteFilePath() : QString();
-}
-
-QString RunsFolder() {
-    QString folder = qEnvironmentVariable("ZAR_BENCH_DATA");
-    if (folder.isEmpty()) {
-        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-        if (cache.isEmpty()) cache = QDir::homePath() + "/.cache";
-        folder = cache + "/zar-bench";
-    }
-    return folder + "/runs";
-}
-
-// ---- the runs ----
-
-// An indexed mzML run's parts: what comes before its spectra (the root, the header and the
-// spectrum list's start tag), each spectrum's element, and what closes the run.
-struct RunParts {
-    QByteArray head;
-    std::vector<QByteArray> spectra;
-    QByteArray tail = "\t\t</spectrumList>\n\t</run>\n</mzML>\n";
-};
-
-bool SplitRun(const QByteArray& run, RunParts& parts) {
-    const qsizetype list = run.indexOf("<spectrumList");
-    if (list < 0) return false;
-    const qsizetype listEnd = run.indexOf('\n', list);
-    parts.head = run.left(listEnd + 1);
-    for (qsizetype at = run.indexOf("<spectrum ", listEnd); at >= 0;
-         at = run.indexOf("<spectrum ", at)) {
-        const QByteArray close = "</spectrum>";
-        const qsizetype end = run.indexOf(close, at);
-        if (end < 0) return false;
-        parts.spectra.push_back(run.mid(at, end + close.size() - at));
-        at = end;
-    }
-    return !parts.spectra.empty();
-}
-
-// Replaces the value of the first `name="..."` of `text` at or after `from`.
-void SetAttribute(QByteArray& text, const QByteArray& name, const QByteArray& value,
-                  qsizetype from = 0) {
-    const qsizetype at = text.indexOf(name + "=\"", from);
-    if (at < 0) return;
-    const qsizetype start = at + name.size() + 2;
-    text.replace(start, text.indexOf('"', start) - start, value);
-}
-
-double ScanTimeSeconds(const QByteArray& spectrum, qsizetype* valueAt = nullptr) {
-    const qsizetype param = spectrum.indexOf("name=\"scan start time\"");
-    if (param < 0) return 0.0;
-    const qsizetype at = spectrum.indexOf("value=\"", param) + 7;
-    if (valueAt) *valueAt = at;
-    return spectrum.mid(at, spectrum.indexOf('"', at) - at).toDouble();
-}
-
-// BSA2's spectra repeated into a run of `count`: each copy's times follow the last copy's.
-bool WriteRepeatedRun(const QByteArray& bsa2, int count, bool indexed, const QString& path) {
-    RunParts parts;
-    if (!SplitRun(bsa2, parts)) return false;
-    double first = ScanTimeSeconds(parts.spectra.front());
-    double last = first;
-    for (const QByteArray& s : parts.spectra) {
-        first = std::min(first, ScanTimeSeconds(s));
-        last = std::max(last, ScanTimeSeconds(s));
-    }
-    const double period = (last - first) * (1.0 + 1.0 / static_cast<double>(parts.spectra.size()));
-    QByteArray head = parts.head;
-    SetAttribute(head, "count", QByteArray::number(count), head.indexOf("<spectrumList"));
-    if (!indexed) {
-        const qsizetype root = head.indexOf("<indexedmzML");
-        head.remove(root, head.indexOf('\n', root) + 1 - root);
-    }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    qint64 at = 0;
-    const auto write = [&](const QByteArray& bytes) {
-        at += bytes.size();
-        return out.write(bytes) == bytes.size();
-    };
-    bool ok = write(head);
-    std::vector<qint64> offsets;
-    offsets.reserve(static_cast<std::size_t>(count));
-    const auto copies = static_cast<int>(parts.spectra.size());
-    for (int i = 0; i < count && ok; ++i) {
-        QByteArray s = parts.spectra[static_cast<std::size_t>(i % copies)];
-        SetAttribute(s, "id", "spectrum=" + QByteArray::number(i + 1));
-        SetAttribute(s, "index", QByteArray::number(i));
-        qsizetype valueAt = 0;
-        const double time = ScanTimeSeconds(s, &valueAt) + (i / copies) * period;
-        s.replace(valueAt, s.indexOf('"', valueAt) - valueAt, QByteArray::number(time, 'g', 15));
-        ok = write("\t\t\t");
-        offsets.push_back(at);
-        ok = ok && write(s) && write("\n");
-    }
-    ok = ok && write(parts.tail);
-    if (indexed && ok) {
-        QByteArray index = "<indexList count=\"1\">\n\t<index name=\"spectrum\">\n";
-        for (std::size_t i = 0; i < offsets.size(); ++i)
-            index += "\t\t<offset idRef=\"spectrum=" + QByteArray::number(i + 1) + "\">" +
-                     QByteArray::number(offsets[i]) + "</offset>\n";
-        index += "\t</index>\n</indexList>\n";
-        const qint64 indexAt = at;
-        ok = write(index) && write("<indexListOffset>" + QByteArray::number(indexAt) +
-                                   "</indexListOffset>\n<fileChecksum>0</fileChecksum>\n"
-                                   "</indexedmzML>\n");
-    }
-    return ok && out.flush();
-}
-
-// Without BSA2: the demo run of as many spectra, written indexed and then stripped of its index
-// where none is wanted.
-bool WriteDemoRun(int count, bool indexed, const QString& path) {
-    zar::DemoSettings settings;
-    settings.scanCount = count;
-    settings.peaksPerScan = kBsa2MeanPeaks;
-    const zar::DemoRun run = zar::MakeDemoRun(settings);
-    QString error;
-    if (!zar::WriteRunFile(
-            path, count, [&run](int i) { return run.scans[static_cast<std::size_t>(i)]; }, error))
-        return false;
-    if (indexed) return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) return false;
-    const QByteArray whole = file.readAll();
-    const qsizetype start = whole.indexOf("<mzML");
-    const qsizetype end = whole.indexOf("</mzML>") + 7;
-    const QByteArray bare =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + whole.mid(start, end - start) + '\n';
-    return file.resize(0) && file.seek(0) && file.write(bare) == bare.size();
-}
-
-// The run of `count` spectra, written the first time it is asked for.
-QString BenchRun(int count, bool indexed) {
-    static std::map<std::pair<int, bool>, QString> made;
-    const auto key = std::make_pair(count, indexed);
-    if (const auto it = made.find(key); it != made.end()) return it->second;
-    const QString real = RealRun();
-    const QString path = QStringLiteral("%1/%2-%3%4.mzML")
-                             .arg(RunsFolder(), real.isEmpty() ? "demo" : "bsa2")
-                             .arg(count)
-                             .arg(indexed ? "" : "-noindex");
-    if (!QFileInfo(path).isFile()) {
-        QDir().mkpath(RunsFolder());
-        const QString part = path + ".part";
-        QByteArray bsa2;
-        if (!real.isEmpty()) {
-            QFile file(real);
-            if (file.open(QIODevice::ReadOnly)) bsa2 = file.readAll();
-        }
-        const bool written = bsa2.isEmpty() ? WriteDemoRun(count, indexed, part)
-                                            : WriteRepeatedRun(bsa2, count, indexed, part);
-        if (!written || !QFile::rename(part, path)) {
-            QFile::remove(part);
-            std::fprintf(stderr, "Cannot write the run %s\n", qPrintable(path));
-            return made[key] = QString();
-        }
-    }
-    return made[key] = path;
-}
+using zarbench::BenchRun;
+using zarbench::RealRun;
 
 // ---- the children ----
 
 // What a child reports: its work's wall and processor seconds, its memory's high-water mark and
-// what it had at the start, and a check (spectra or peaks read; -1: the work failed).
+// what it had at the start, and a check (the peaks read; -1: the work failed).
 struct Measure {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
@@ -324,6 +155,17 @@ void DrawTraces(const zar::CZarDoc& doc) {
     }
 }
 
+// The peaks of every scan of an open run, as its open counted them.
+long long PeaksRead(zar::VRawfile& run) {
+    long long peaks = 0;
+    for (const int scan : run.scanNumbers()) {
+        zar::RawScanHeader header;
+        if (!run.scanHeader(scan, header)) return -1;
+        peaks += header.peakCount;
+    }
+    return peaks;
+}
+
 // Gives the document a mass-range trace of its user's beside the run's TIC and base peak.
 void AddMassRangeTrace(zar::CZarDoc& doc) {
     zar::CVXUserTraceDefWrapper& defs = doc.GetCurrentResults()->userTraceDefs;
@@ -366,12 +208,13 @@ int RunChild(int argc, char** argv) {
         const double cpu0 = RusageSeconds();
         auto reader = std::make_unique<zar::VRawfile>();
         reader->open(path, doc.RunOpenOptions());
-        if (doc.OnOpenDocument(path, std::move(reader))) {
-            DrawTraces(doc);
-            m.check = doc.GetRawFile()->numSpectra();
-        }
+        const bool opened = doc.OnOpenDocument(path, std::move(reader));
+        if (opened) DrawTraces(doc);
         m.seconds = zarbench::Seconds(std::chrono::steady_clock::now() - t0);
         m.cpuSeconds = RusageSeconds() - cpu0;
+        // What the open read, outside its time: the peaks of every scan, which the library's
+        // read must have found too.
+        if (opened) m.check = PeaksRead(*doc.GetRawFile());
     }
     m.peakKiB = zarbench::ProcessStatusKiB("VmHWM");
     std::printf("%.6f %.6f %ld %ld %lld\n", m.seconds, m.cpuSeconds, m.peakKiB, m.startKiB,
@@ -454,11 +297,12 @@ void RatioCounters(benchmark::State& state, const std::string& name,
     state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
-void CompareChildren(benchmark::State& state, const QString& path, const Sides& sides,
-                     bool oneCore) {
+// Our median time; 0 when the comparison failed.
+double CompareChildren(benchmark::State& state, const QString& path, const Sides& sides,
+                       bool oneCore) {
     if (path.isEmpty()) {
         state.SkipWithError("the run is not at hand");
-        return;
+        return 0.0;
     }
     // Work and whole process, time and processor time, of each side, pair by pair.
     struct Side {
@@ -473,7 +317,7 @@ void CompareChildren(benchmark::State& state, const QString& path, const Sides& 
         }
     };
     Side ours, anchor;
-    long long spectra = 0;
+    long long peaks = 0;
     for (auto _ : state) {
         const bool oursFirst = ours.seconds.size() % 2 == 0;
         Measure o, a;
@@ -485,15 +329,19 @@ void CompareChildren(benchmark::State& state, const QString& path, const Sides& 
         }
         if (o.check < 0 || a.check < 0) {
             state.SkipWithError("a child failed");
-            return;
+            return 0.0;
+        }
+        if (o.check != a.check) {
+            state.SkipWithError("the two sides read other peaks");
+            return 0.0;
         }
         state.SetIterationTime(o.seconds);
         ours.add(o);
         anchor.add(a);
-        spectra = o.check;
+        peaks = o.check;
     }
     const std::string name = sides.anchorName;
-    state.counters["spectra"] = static_cast<double>(spectra);
+    state.counters["peaks"] = static_cast<double>(peaks);
     state.counters["ours_ms"] = 1e3 * Median(ours.seconds);
     state.counters[name + "_ms"] = 1e3 * Median(anchor.seconds);
     state.counters["ours_cpu_ms"] = 1e3 * Median(ours.cpu);
@@ -509,16 +357,14 @@ void CompareChildren(benchmark::State& state, const QString& path, const Sides& 
     state.counters["memory_ratio"] =
         static_cast<double>(ours.peak) / static_cast<double>(anchor.peak);
     state.counters["load"] = zarbench::LoadAverage();
-    if (!oneCore && std::strcmp(sides.ours, "open") == 0 &&
-        std::strcmp(sides.anchor, "library") == 0)
-        OurMedians()[static_cast<int>(spectra)] = Median(ours.seconds);
+    return Median(ours.seconds);
 }
 
 const Sides kOpenVsLibrary{"open", "library", "library"};
 
 void BM_OpenVsLibrary(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    CompareChildren(state, BenchRun(count, true), kOpenVsLibrary, false);
+    OurMedians()[count] = CompareChildren(state, BenchRun(count, true), kOpenVsLibrary, false);
     const auto& medians = OurMedians();
     if (count == 100000 && medians.count(10000) && medians.count(100000))
         state.counters["growth_from_10k"] = medians.at(100000) / medians.at(10000);

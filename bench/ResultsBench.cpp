@@ -2,13 +2,14 @@
 // scored, as File > Open TurboSORVEX Results does on its worker; and the same folder opened
 // in the program until its tables show it.
 //
-// The folders (ResultsFolders.h) are shaped like a real search of an Orbitrap run against a
-// bacterial proteome; 10,000, 40,000 and 100,000 such files are written once and kept.
+// The folders (ResultsFolders.h) are the program's real search of an Orbitrap run (BSA2) against
+// a bacterial proteome repeated: 10,000, 40,000 and 100,000 such files are written once and
+// kept, each with its .dta file beside it.
 //
 // BM_LoadResultsFolderVsWc runs the load and its anchor the same way, both as whole processes
 // in turn (this program as a child, and wc -l --files0-from over the folder's .out files): the
 // counters give both times, their ratio, the load average while they ran and the growth of the
-// time per file from 10,000 to 40,000 files (1 when the load grows linearly with the files).
+// time per file from 10,000 files (1 when the load grows linearly with the files).
 // BM_ResultsIntoViewsVsLoad compares the open in the program with the load alone.
 
 #include "bench/BenchSupport.h"
@@ -43,7 +44,11 @@ double perFileAt10k = 0.0;
 
 void BM_LoadResultsFolderVsWc(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
-    const QString& folder = ResultsFolder(files);
+    const QString folder = ResultsFolder(files);
+    if (folder.isEmpty()) {
+        state.SkipWithError("no results folder (real data, comet-ms?)");
+        return;
+    }
     const std::string self = zarbench::SelfPath();
     const std::string path = QFile::encodeName(folder).toStdString();
     int hits = 0;
@@ -64,13 +69,14 @@ void BM_LoadResultsFolderVsWc(benchmark::State& state) {
     state.counters["lines_per_file"] = lines > 0 ? static_cast<double>(lines) / files : 0.0;
     const double perFile = total.ours / n / files;
     if (files == 10000) perFileAt10k = perFile;
-    if (files == 40000 && perFileAt10k > 0.0)
+    if (files > 10000 && perFileAt10k > 0.0)
         state.counters["per_file_vs_10k"] = perFile / perFileAt10k;
     if (hits < files || lines <= 0) state.SkipWithError("the folder was not read whole");
 }
 BENCHMARK(BM_LoadResultsFolderVsWc)
     ->Arg(10000)
     ->Arg(40000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
@@ -80,7 +86,11 @@ BENCHMARK(BM_LoadResultsFolderVsWc)
 // made program (making it is not timed), after one open that is not timed either.
 void BM_ResultsIntoViewsVsLoad(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
-    const QString& folder = ResultsFolder(files);
+    const QString folder = ResultsFolder(files);
+    if (folder.isEmpty()) {
+        state.SkipWithError("no results folder (real data, comet-ms?)");
+        return;
+    }
     int shown = 0;
     int loaded = 0;
     // What a process does once (fonts, styles, the files into the page cache) is done before.

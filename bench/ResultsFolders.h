@@ -1,141 +1,118 @@
 #pragma once
-// Results folders shaped like a real search of an Orbitrap run against a bacterial proteome:
-// each .out file has 33 lines with 12 hits whose references come from the 9,439 entries of
-// proteins.fasta (the real database where it is present, its names made up otherwise), and the
-// database lies beside the files, so that the protein masses are computed over it as a real
-// load does. A folder is written once and kept in $ZAR_BENCH_DATA (else ~/.cache/zar-bench).
+// Results folders of a real search at any size: the .out files of the program's search of BSA2
+// against proteins.fasta (RealSearch.h) repeated, copy after copy, as the search of a run made of
+// BSA2's spectra repeated (BenchRuns.h) would have written them. Every file keeps its real
+// hits, scores, peptides and references; copy k of the file of BSA2's spectrum i (from 0) is
+// named after spectrum i + 1 + k * 1690 of the repeated run, "<run>.<scan>.<scan>.<z>.out", and
+// names itself so. Each .out file has its .dta file beside it, as a search leaves them (a link to
+// the real one: the folder is as large to list, not on the disk). The real database lies beside
+// the files, so that the protein masses are computed over it as a real load does.
+//
+// A folder is written once and kept in $ZAR_BENCH_DATA (else ~/.cache/zar-bench).
 
 #include "bench/BenchSupport.h"
-#include "tools/common/OutFileText.h"
+#include "bench/RealSearch.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
-#include <random>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace zarbench {
 
-inline constexpr int kHitsPerFile = 12;
-inline constexpr int kDescriptionsPerFile = 5;  // with 12 hits: 33 lines, as the real files have
-inline constexpr int kDatabaseEntries = 9439;
+inline constexpr int kBsa2Spectra = 1690;
+// The reader numbers BSA2's spectra from 1 (their native ids name no scans).
+inline constexpr int kBsa2FirstScan = 1;
 
-inline QString RealDatabase() {
-    QString folder = qEnvironmentVariable("ZAR_REAL_DATA");
-    if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/.cache/zar-real-data");
-    const QString path = folder + QStringLiteral("/proteins.fasta");
-    return QFile::exists(path) ? path : QString();
-}
-
-// References and descriptions of the database's entries, and its text: the real one where it
-// is present, else one of as many entries made up.
-struct Database {
-    QStringList references;
-    QHash<QString, QString> descriptions;
+// One .out file of the real search: its spectrum's index in BSA2 (from 0), the charge, its
+// name and text, and the path of its .dta file.
+struct RealOutFile {
+    int index = 0;
+    int lastIndex = 0;
+    int charge = 0;
+    QByteArray name;
     QByteArray text;
+    QString dta;
 };
 
-inline Database LoadDatabase() {
-    Database db;
-    QFile real(RealDatabase());
-    if (!real.fileName().isEmpty() && real.open(QIODevice::ReadOnly)) db.text = real.readAll();
-    if (db.text.isEmpty()) {
-        std::mt19937 random(3);
-        const char residues[] = "ACDEFGHIKLMNPQRSTVWY";
-        for (int i = 0; i < kDatabaseEntries; ++i) {
-            db.text += QStringLiteral(">sp|Q%1|PROT%2_BACT Protein %2 of a bacterium\n")
-                           .arg(i + 10000, 5, 10, QLatin1Char('0'))
-                           .arg(i)
-                           .toLatin1();
-            for (int r = 0; r < 320; ++r) db.text += residues[random() % 20];
-            db.text += '\n';
+// The real search's .out files in the order of their spectra; empty without the search.
+inline const std::vector<RealOutFile>& RealOutFiles() {
+    static const std::vector<RealOutFile> files = [] {
+        std::vector<RealOutFile> read;
+        const QString folder = RealSearchFolder();
+        if (folder.isEmpty()) return read;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.out")}, QDir::Files)) {
+            // "BSA2.first.last.charge.out"
+            const QStringList parts = name.split(QLatin1Char('.'));
+            QFile file(QDir(folder).filePath(name));
+            if (parts.size() != 5 || !file.open(QIODevice::ReadOnly)) continue;
+            RealOutFile f;
+            f.index = parts[1].toInt() - kBsa2FirstScan;
+            f.lastIndex = parts[2].toInt() - kBsa2FirstScan;
+            f.charge = parts[3].toInt();
+            f.name = name.toLatin1();
+            f.text = file.readAll();
+            f.dta = QDir(folder).filePath(name.chopped(4) + QStringLiteral(".dta"));
+            if (f.index >= 0 && f.text.contains(f.name)) read.push_back(std::move(f));
         }
-    }
-    for (const QByteArray& line : db.text.split('\n')) {
-        if (!line.startsWith('>')) continue;
-        const QString header = QString::fromLatin1(line.mid(1)).trimmed();
-        const QString reference = zar::FastaReference(header);
-        db.references << reference;
-        db.descriptions.insert(reference, header);
-    }
-    return db;
+        std::sort(read.begin(), read.end(), [](const RealOutFile& a, const RealOutFile& b) {
+            return std::pair(a.index, a.charge) < std::pair(b.index, b.charge);
+        });
+        return read;
+    }();
+    return files;
 }
 
-inline QString OneFile(const Database& db, int scan, std::mt19937& random) {
-    static const char kResidues[] = "ACDEFGHILMNPQSTVWY";
-    zar::OutFileHeader header;
-    const int charge = 2 + scan % 2;
-    header.fileName =
-        QStringLiteral("BSA2.%1.%1.%2.out").arg(scan, 5, 10, QLatin1Char('0')).arg(charge);
-    header.program = QStringLiteral("TurboSORVEX v.27 (rev. 11), scores by Comet 2019.01 rev. 5");
-    header.line4 = QStringLiteral("Korvath Instruments");
-    header.line5 = QStringLiteral("Licensed to the laboratory");
-    header.date = QStringLiteral("12/10/2026, 01:30 PM");
-    header.seconds = 1;
-    header.host = QStringLiteral("node01");
-    header.precursorMH = 800.0 + scan % 1700;
-    header.precursorTolerance = 0.05;
-    header.charge = charge;
-    header.fragmentTolerance = 1.0005;
-    header.totalIntensity = 1.0e6 + scan;
-    header.lowestSp = 10.0;
-    header.matchedPeptides = 25000 + scan % 5000;
-    header.aminoAcids = 2934123;
-    header.proteins = static_cast<int>(db.references.size());
-    header.database = QStringLiteral("proteins.fasta");
-    header.modifications = QStringLiteral("(M* +15.9949) C=160.0307");
-    std::vector<zar::OutFileHit> hits;
-    double xcorr = 4.5 - (scan % 30) * 0.1;
-    for (int h = 0; h < kHitsPerFile; ++h) {
-        zar::OutFileHit hit;
-        hit.reference = db.references[static_cast<int>(random() % db.references.size())];
-        hit.furtherReferences = h % 4 == 3 ? 1 + h % 3 : 0;
-        QString peptide = QStringLiteral("K.");
-        const int length = 7 + static_cast<int>(random() % 14);
-        for (int r = 0; r < length; ++r) peptide += QLatin1Char(kResidues[random() % 18]);
-        peptide += random() % 2 ? QStringLiteral("K.A") : QStringLiteral("R.G");
-        hit.peptide = peptide;
-        hit.mh = header.precursorMH + (static_cast<int>(random() % 100) - 50) * 0.001;
-        hit.xcorr = xcorr;
-        hit.deltaCn = h == 0 ? 0.0 : (hits.front().xcorr - xcorr) / hits.front().xcorr;
-        hit.sp = 50.0 + random() % 900;
-        hit.rank = h + 1;
-        hit.spRank = 1 + (h * 7) % kHitsPerFile;
-        hit.ionsTotal = 2 * (length + 1);
-        hit.ionsMatched = static_cast<int>(random() % hit.ionsTotal);
-        hits.push_back(hit);
-        xcorr -= 0.05 + (random() % 20) * 0.01;
-    }
-    return zar::SearchOutText(header, hits,
-                              zar::DescriptionLines(hits, db.descriptions, kDescriptionsPerFile));
+// How many .out files the search of a run of `spectra` repeated spectra has.
+inline int RealResultFilesForSpectra(int spectra) {
+    int count = 0;
+    for (int copy = 0; copy * kBsa2Spectra < spectra; ++copy)
+        for (const RealOutFile& f : RealOutFiles())
+            if (copy * kBsa2Spectra + f.lastIndex + 1 <= spectra) ++count;
+    return count;
 }
 
-// The folder of `files` results, written once.
-inline const QString& ResultsFolder(int files) {
-    static std::map<int, QString> folders;
-    auto found = folders.find(files);
-    if (found != folders.end()) return found->second;
-    const QString folder = BenchDataFolder() + QStringLiteral("/real-shaped-33-%1").arg(files);
-    const QString complete = folder + QStringLiteral("/complete");
+// The folder of `files` .out files of the run named `run` (its base name), written once; empty
+// when the real search cannot be had or the folder cannot be written.
+inline QString ResultsFolder(int files, const QString& run = QStringLiteral("BSA2")) {
+    static std::map<std::pair<QString, int>, QString> folders;
+    const auto key = std::make_pair(run, files);
+    if (const auto found = folders.find(key); found != folders.end()) return found->second;
+    const std::vector<RealOutFile>& real = RealOutFiles();
+    if (real.empty()) return folders[key] = QString();
+    const QString folder =
+        BenchDataFolder() + QStringLiteral("/real-results-%1-%2").arg(run).arg(files);
+    const QString complete = folder + QStringLiteral("/.complete");
     if (!QFile::exists(complete)) {
         std::fprintf(stderr, "Writing %d result files into %s ...\n", files, qPrintable(folder));
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        static const Database db = LoadDatabase();
-        QFile fasta(folder + QStringLiteral("/proteins.fasta"));
-        bool ok = fasta.open(QIODevice::WriteOnly) && fasta.write(db.text) == db.text.size();
-        fasta.close();
-        std::mt19937 random(11);
+        bool ok = QFile::copy(RealDataFile("proteins.fasta"), folder + "/proteins.fasta");
         QByteArray list;
-        for (int i = 0; ok && i < files; ++i) {
-            const QString text = OneFile(db, i + 1, random);
-            const QString name = text.section(QLatin1Char('\n'), 1, 1).trimmed();
-            QFile out(folder + QLatin1Char('/') + name);
-            ok = out.open(QIODevice::WriteOnly) && out.write(text.toLatin1()) > 0;
-            list += QFile::encodeName(out.fileName()) + '\0';
+        for (int n = 0; ok && n < files; ++n) {
+            const RealOutFile& f = real[static_cast<std::size_t>(n) % real.size()];
+            const int copy = n / static_cast<int>(real.size());
+            const QByteArray base = QFile::encodeName(run) + '.' +
+                                    QByteArray::number(copy * kBsa2Spectra + f.index + 1) + '.' +
+                                    QByteArray::number(copy * kBsa2Spectra + f.lastIndex + 1) +
+                                    '.' + QByteArray::number(f.charge);
+            QByteArray text = f.text;
+            text.replace(text.indexOf(f.name), f.name.size(), base + ".out");
+            const QByteArray path = QFile::encodeName(folder) + '/' + base;
+            QFile out(QFile::decodeName(path + ".out"));
+            ok = out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+            ok = ok &&
+                 ::link(QFile::encodeName(f.dta).constData(), (path + ".dta").constData()) == 0;
+            list += path + ".out" + '\0';
         }
         QFile names(folder + QStringLiteral("/.names"));
         ok = ok && names.open(QIODevice::WriteOnly) && names.write(list) == list.size();
@@ -144,8 +121,9 @@ inline const QString& ResultsFolder(int files) {
             QFile(complete).open(QIODevice::WriteOnly);
         else
             std::fprintf(stderr, "the folder could not be written\n");
+        if (!ok) return folders[key] = QString();
     }
-    return folders.emplace(files, folder).first->second;
+    return folders[key] = folder;
 }
 
 }  // namespace zarbench

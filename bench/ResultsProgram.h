@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -36,13 +37,16 @@ class StandInPane : public zar::CZarViewWidget {
     const char* name_;
 };
 
-// Processes events until done() holds; false after `seconds`.
+// Processes events until done() holds, sleeping between them (a timer wakes the loop every
+// 5 ms to ask again); false after `seconds`.
 template <typename Done>
 bool ProcessEventsUntil(Done done, double seconds = 600.0) {
     QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000.0));
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

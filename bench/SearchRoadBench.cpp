@@ -7,78 +7,96 @@
 // once beforehand). Both are whole processes; they run in turn in every iteration, and the
 // counters give both times, their ratio and the load average, since other work on the machine
 // slows the shorter run more, and our time phase by phase (the search phase holds Comet's own
-// run, so search_ms - comet_ms is about what sorvex27 adds).
+// run, so search_ms - comet_ms is about what sorvex27 adds). After both (outside both timings),
+// the best hit of every spectrum we read back must be Comet's: its peptide, charge and XCorr.
 //
 // Needs the real data (scripts/fetch-real-data.sh; ZAR_REAL_DATA names its folder) and
 // comet-ms; skipped without them.
 
 #include "bench/BenchSupport.h"
+#include "bench/RealSearch.h"
 
 #include "document/SorvexResults.h"
 #include "platform/core/MessageBox.h"
-#include "search/ParamFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace {
 
-QString RealDataFile(const char* name) {
-    QString folder = qEnvironmentVariable("ZAR_REAL_DATA");
-    if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/.cache/zar-real-data");
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    return QFile::exists(path) ? path : QString();
+using zarbench::ProgramBeside;
+using zarbench::RealDataFile;
+using zarbench::RunInFolder;
+
+// What a search found, to compare two searches of the same spectra: "charge peptide xcorr" of
+// each spectrum's best hit (the peptide's letters only, the score to two decimals), sorted.
+using BestHits = std::vector<QString>;
+
+QString BestHit(int charge, const QString& peptide, double xcorr) {
+    QString letters;
+    for (const QChar c : peptide)
+        if (c.isUpper()) letters += c;
+    return QStringLiteral("%1 %2 %3").arg(charge).arg(letters).arg(xcorr, 0, 'f', 2);
 }
 
-QString ProgramPath(const char* name) {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name));
+// Ours: the hits of the results set ("X.PEPTIDE.Y", the charge from the file's name).
+BestHits OurBestHits(const zar::CSorvexResults& set) {
+    BestHits hits;
+    for (int i = 0; i < set.GetHitCount(); ++i) {
+        const zar::SearchHitRecord& hit = *set.GetHit(i);
+        if (hit.peptide.isEmpty()) continue;
+        const QString peptide = hit.peptide.section(QLatin1Char('.'), 1, -2);
+        // "base.first.last.charge", with ".out" after it.
+        QString name = hit.fileInformation.trimmed();
+        if (name.endsWith(QLatin1String(".out"))) name.chop(4);
+        const int charge = name.section(QLatin1Char('.'), -1).toInt();
+        hits.push_back(BestHit(charge, peptide, hit.correlation));
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
 }
 
-// Runs a program to its end in a folder; false when it failed.
-bool Run(const QString& program, const QStringList& arguments, const QString& folder,
-         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1) || !process.waitForFinished(-1)) return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-double LoadAverage() {
-    std::ifstream file("/proc/loadavg");
-    double one = 0.0;
-    file >> one;
-    return one;
-}
-
-// The settings of a search of an Orbitrap tryptic digest, as the README advises.
-void WriteParams(const QString& folder, const QString& database) {
-    zar::CParamFile file;
-    file.LoadDefaults(zar::ParamFileType::Sorvex);
-    const std::pair<const char*, QString> entries[] = {
-        {"first_database_name", database},
-        {"enzyme_number", QStringLiteral("1")},
-        {"mass_type_parent", QStringLiteral("1")},
-        {"mass_type_fragment", QStringLiteral("1")},
-        {"peptide_mass_tolerance", QStringLiteral("0.05")},
-        {"diff_search_options", QStringLiteral("15.9949 M 0.0 X 0.0 X")},
-        {"add_C_Cysteine", QStringLiteral("57.021464")},
+// Comet's: the first line of rank 1 of each spectrum (equal scores share a rank) of its
+// tab-separated output, columns found by name.
+BestHits CometBestHits(const QString& path) {
+    BestHits hits;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return hits;
+    const auto fieldsOf = [](QByteArray line) {
+        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        return line.split('\t');
     };
-    for (const auto& [key, value] : entries) file.SetEntryString(QString::fromLatin1(key), value);
-    file.SaveAs(QDir(folder).filePath(QStringLiteral("sorvex.params")));
+    file.readLine();  // the version
+    const QList<QByteArray> names = fieldsOf(file.readLine());
+    const auto column = [&names](const char* name) { return names.indexOf(QByteArray(name)); };
+    const qsizetype scan = column("scan"), num = column("num"), charge = column("charge"),
+                    xcorr = column("xcorr"), peptide = column("plain_peptide");
+    if (scan < 0 || num < 0 || charge < 0 || xcorr < 0 || peptide < 0) return hits;
+    QSet<QByteArray> spectra;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = fieldsOf(file.readLine());
+        if (fields.size() < names.size() || fields[num].toInt() != 1) continue;
+        const QByteArray spectrum = fields[scan] + ' ' + fields[charge];
+        if (spectra.contains(spectrum)) continue;
+        spectra.insert(spectrum);
+        hits.push_back(BestHit(fields[charge].toInt(), QString::fromLatin1(fields[peptide]),
+                               fields[xcorr].toDouble()));
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
 }
 
 void BM_SearchRoadVsComet(benchmark::State& state) {
@@ -89,34 +107,32 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
         return;
     }
     const QString comet = QStandardPaths::findExecutable(QStringLiteral("comet-ms"));
+    // Comet's own input, as sorvex27 makes it, kept once beforehand with the real search.
+    const QString kept = zarbench::RealSearchFolder() + QStringLiteral("/comet");
     if (comet.isEmpty()) {
         state.SkipWithError("comet-ms is not installed");
         return;
     }
     QTemporaryDir work;
     const QString results = work.filePath(QStringLiteral("results"));
-    const QString kept = work.filePath(QStringLiteral("comet"));
     QDir().mkpath(results);
     qputenv("ZAR_CONFIG_DIR", work.filePath(QStringLiteral("config")).toLocal8Bit());
-    WriteParams(results, database);
-
-    // Once beforehand: Comet's own input, as sorvex27 makes it, kept for Comet alone.
-    QProcessEnvironment keep = QProcessEnvironment::systemEnvironment();
-    keep.insert(QStringLiteral("ZAR_COMET_WORK_DIR"), kept);
-    if (!Run(ProgramPath("dravel_msn"), {QStringLiteral("-D") + results, run}, results) ||
-        !Run(ProgramPath("sorvex27"), {}, results, keep)) {
+    if (kept == QStringLiteral("/comet") || !zarbench::WriteSearchParams(results, database) ||
+        !RunInFolder(ProgramBeside("dravel_msn"), {QStringLiteral("-D") + results, run}, results)) {
         state.SkipWithError("the search programs failed");
         return;
     }
     const int spectra = static_cast<int>(QDir(results).entryList({QStringLiteral("*.dta")}).size());
 
     int hits = 0;
+    std::unique_ptr<zar::CSorvexResults> set;
+    BestHits ours;
     bool failed = false;
     // Where our time goes, summed over the iterations: removing the old files, the extraction,
     // the search (Comet within it) and reading the results back.
     enum Phase { kRemove, kExtract, kSearch, kRead, kPhases };
     double phases[kPhases] = {};
-    const auto ours = [&] {
+    const auto road = [&] {
         auto mark = std::chrono::steady_clock::now();
         const auto lap = [&](Phase phase) {
             const auto now = std::chrono::steady_clock::now();
@@ -127,27 +143,47 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
              QDir(results).entryList({QStringLiteral("*.dta"), QStringLiteral("*.out")}))
             QFile::remove(QDir(results).filePath(name));
         lap(kRemove);
-        failed = failed ||
-                 !Run(ProgramPath("dravel_msn"), {QStringLiteral("-D") + results, run}, results);
+        failed = failed || !RunInFolder(ProgramBeside("dravel_msn"),
+                                        {QStringLiteral("-D") + results, run}, results);
         lap(kExtract);
-        failed = failed || !Run(ProgramPath("sorvex27"), {}, results);
+        failed = failed || !RunInFolder(ProgramBeside("sorvex27"), {}, results);
         lap(kSearch);
-        zar::CSorvexResults set;
-        set.SetRawFilePath(run);
-        set.Initialize();
-        set.ReadResults(results);
-        hits = set.GetHitCount();
+        set = std::make_unique<zar::CSorvexResults>();
+        set->SetRawFilePath(run);
+        set->Initialize();
+        set->ReadResults(results);
+        hits = set->GetHitCount();
         lap(kRead);
     };
     const auto alone = [&] {
-        failed = failed || !Run(comet,
-                                {QStringLiteral("-P") + QDir(kept).filePath("comet.params"),
-                                 QStringLiteral("-D") + database, QStringLiteral("-Nalone"),
-                                 QDir(kept).filePath("spectra.mgf")},
-                                kept);
+        failed = failed || !RunInFolder(comet,
+                                        {QStringLiteral("-P") + QDir(kept).filePath("comet.params"),
+                                         QStringLiteral("-D") + database, QStringLiteral("-Nalone"),
+                                         QDir(kept).filePath("spectra.mgf")},
+                                        kept);
     };
-    const double loadBefore = LoadAverage();
-    zarbench::RunInterleaved(state, "comet", ours, alone);
+    const double loadBefore = zarbench::LoadAverage();
+    // After both: the same best hits, spectrum by spectrum.
+    bool differ = false;
+    std::size_t cometHits = 0;
+    zarbench::RunInterleaved(state, "comet", road, alone, [&] {
+        const BestHits comets = CometBestHits(QDir(kept).filePath(QStringLiteral("alone.txt")));
+        ours = set ? OurBestHits(*set) : BestHits();
+        cometHits = comets.size();
+        if (comets.empty() || ours != comets) {
+            // The first spectra that differ, for the one who looks into it.
+            std::vector<QString> onlyOurs, onlyComet;
+            std::set_difference(ours.begin(), ours.end(), comets.begin(), comets.end(),
+                                std::back_inserter(onlyOurs));
+            std::set_difference(comets.begin(), comets.end(), ours.begin(), ours.end(),
+                                std::back_inserter(onlyComet));
+            for (std::size_t i = 0; i < 3 && i < onlyOurs.size(); ++i)
+                std::fprintf(stderr, "ours only: %s\n", qPrintable(onlyOurs[i]));
+            for (std::size_t i = 0; i < 3 && i < onlyComet.size(); ++i)
+                std::fprintf(stderr, "Comet's only: %s\n", qPrintable(onlyComet[i]));
+            differ = true;
+        }
+    });
     const double n = static_cast<double>(state.iterations());
     state.counters["remove_ms"] = 1e3 * phases[kRemove] / n;
     state.counters["extract_ms"] = 1e3 * phases[kExtract] / n;
@@ -155,8 +191,11 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
     state.counters["read_ms"] = 1e3 * phases[kRead] / n;
     state.counters["spectra"] = spectra;
     state.counters["hits"] = hits;
-    state.counters["load1"] = (loadBefore + LoadAverage()) / 2.0;
+    state.counters["load1"] = (loadBefore + zarbench::LoadAverage()) / 2.0;
+    state.counters["best_hits"] = static_cast<double>(ours.size());
+    state.counters["comet_best_hits"] = static_cast<double>(cometHits);
     if (failed) state.SkipWithError("a run failed");
+    if (differ) state.SkipWithError("our best hits differ from Comet's");
     if (hits < spectra) state.SkipWithError("the results were not read whole");
 }
 BENCHMARK(BM_SearchRoadVsComet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

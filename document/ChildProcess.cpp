@@ -1,14 +1,23 @@
 #include "document/ChildProcess.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -16,8 +25,9 @@ namespace zar {
 
 namespace {
 
-constexpr int kEndWaitMilliseconds = 10000;
 constexpr int kAccessDenied = 5;
+// How often a group whose first process has ended is looked at until its last one has gone.
+constexpr int kGroupWatchMilliseconds = 25;
 // What is kept of a child's output, and how many of its last lines a message shows.
 constexpr qsizetype kKeptOutputBytes = 16 * 1024;
 constexpr qsizetype kToldLines = 20;
@@ -39,12 +49,27 @@ void Prepare(QProcess& process, const ProgramStart& start) {
     }
     const int fd = start.standardErrorFd;
     const bool endWithParent = start.endWithParent;
-    if (fd < 0 && !endWithParent) return;
-    // Runs in the child after its channels are set.
-    process.setChildProcessModifier([fd, endWithParent] {
+    const int kept = start.keepDescriptor;
+    // Runs in the child after its channels are set: a group of its own, which every process it
+    // starts joins, so that ending the child ends them all.
+    process.setChildProcessModifier([fd, endWithParent, kept] {
+        ::setpgid(0, 0);
         if (fd >= 0) ::dup2(fd, STDERR_FILENO);
+        if (kept >= 0) ::fcntl(kept, F_SETFD, ::fcntl(kept, F_GETFD) & ~FD_CLOEXEC);
         if (endWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
+}
+
+// The process group of a /proc/<pid>/stat line, and whether the process still runs; false when
+// the line cannot be read. The command name in parentheses may hold anything, ")" included.
+bool ReadStatLine(const char* line, long long& group, bool& living) {
+    const char* close = std::strrchr(line, ')');
+    if (!close || close[1] != ' ') return false;
+    const char state = close[2];
+    long long parent = 0;
+    if (std::sscanf(close + 3, " %lld %lld", &parent, &group) != 2) return false;
+    living = state != 'Z' && state != 'X' && state != 'x';
+    return true;
 }
 
 bool CheckBeforeStart(const ProgramStart& start, QString* failure) {
@@ -66,6 +91,38 @@ QString FailedToStartText(const QProcess& process) {
 }
 
 }  // namespace
+
+bool ProcessGroupLives(qint64 group) {
+    if (group <= 0) return false;
+    // No process at all holds the group: gone.
+    if (::kill(-static_cast<pid_t>(group), 0) != 0 && errno == ESRCH) return false;
+    // Some process holds it: a zombie left for its new parent does not count.
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return true;
+    bool lives = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%lld/stat", pid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char line[1024];
+        const ssize_t n = ::read(fd, line, sizeof line - 1);
+        ::close(fd);
+        if (n <= 0) continue;
+        line[n] = '\0';
+        long long of = 0;
+        bool living = false;
+        if (ReadStatLine(line, of, living) && of == group && living) {
+            lives = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return lives;
+}
 
 QString CommandText(const QString& program, const QStringList& arguments) {
     QStringList parts{program};
@@ -90,7 +147,26 @@ QString StartFailureText(const ProgramStart& start) {
     return QString();
 }
 
-CChildProcess::CChildProcess(QObject* parent) : QObject(parent) {}
+CChildProcess::CChildProcess(QObject* parent)
+    : QObject(parent),
+      watch_(new QTimer(this)),
+      grace_(new QTimer(this)),
+      overdue_(new QTimer(this)) {
+    watch_->setInterval(kGroupWatchMilliseconds);
+    connect(watch_, &QTimer::timeout, this, &CChildProcess::WatchGroup);
+    grace_->setSingleShot(true);
+    connect(grace_, &QTimer::timeout, this, [this] {
+        if (!IsRunning()) return;
+        // Whatever of the group did not take its SIGTERM: no process of it writes any more.
+        killed_ = true;
+        SignalGroup(SIGKILL);
+        overdue_->start(kKilledWaitMilliseconds);
+    });
+    overdue_->setSingleShot(true);
+    connect(overdue_, &QTimer::timeout, this, [this] {
+        if (IsRunning()) emit StopOverdue();
+    });
+}
 
 CChildProcess::~CChildProcess() {
     Terminate();
@@ -107,6 +183,10 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     ended_ = false;
     exitCode_ = 0;
     crashed_ = false;
+    group_ = 0;
+    groupLives_ = false;
+    leaderEnded_ = false;
+    StopTimers();
     auto* process = new QProcess(this);
     Prepare(*process, start);
     if (start.keepOutput) Keep(*process);
@@ -114,21 +194,14 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
             [this, process](int code, QProcess::ExitStatus status) {
                 if (process != process_) return;
                 TakeOutput(*process);
-                if (stopping_) {
-                    // Ended on request: no work of its own ended here.
-                    stopping_ = false;
-                    emit Stopped(killed_);
-                    return;
-                }
-                ended_ = true;
-                exitCode_ = code;
-                crashed_ = status == QProcess::CrashExit;
-                emit Finished(code, crashed_);
+                OnLeaderEnded(code, status == QProcess::CrashExit);
             });
     // The start is not waited for: a child that cannot run is told as its end.
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
         if (process != process_ || e != QProcess::FailedToStart) return;
         startError_ = FailedToStartText(*process);
+        groupLives_ = false;
+        leaderEnded_ = true;
         ended_ = true;
         exitCode_ = -1;
         crashed_ = true;
@@ -136,7 +209,65 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     });
     process_ = process;
     process->start();
+    if (process->state() != QProcess::NotRunning && process->processId() > 0) {
+        group_ = process->processId();
+        groupLives_ = true;
+        // Set from both sides, so that the group is the child's before anyone signals it,
+        // whichever runs first (a child that has started its program refuses: it did it).
+        ::setpgid(static_cast<pid_t>(group_), static_cast<pid_t>(group_));
+    }
     return true;
+}
+
+void CChildProcess::OnLeaderEnded(int code, bool crashed) {
+    leaderEnded_ = true;
+    exitCode_ = code;
+    crashed_ = crashed;
+    groupLives_ = ProcessGroupLives(group_);
+    // What the child started and left behind ends with it, asked first as the child was (a
+    // failure or an end of the child's own ends its whole search).
+    if (groupLives_ && !stopping_) EndGroup(kStopGraceMilliseconds);
+    WatchGroup();
+}
+
+void CChildProcess::SignalGroup(int signal) const {
+    // Only while a process of it lives: those processes hold the number.
+    if (group_ > 0 && groupLives_) ::kill(-static_cast<pid_t>(group_), signal);
+}
+
+void CChildProcess::EndGroup(int graceMilliseconds) {
+    SignalGroup(SIGTERM);
+    // A stopped process takes its SIGTERM only once it runs again.
+    SignalGroup(SIGCONT);
+    grace_->start(std::max(graceMilliseconds, 0));
+}
+
+void CChildProcess::WatchGroup() {
+    if (!leaderEnded_) return;
+    groupLives_ = groupLives_ && ProcessGroupLives(group_);
+    if (groupLives_) {
+        if (!watch_->isActive()) watch_->start();
+        return;
+    }
+    GroupGone();
+}
+
+void CChildProcess::StopTimers() {
+    watch_->stop();
+    grace_->stop();
+    overdue_->stop();
+}
+
+void CChildProcess::GroupGone() {
+    StopTimers();
+    if (stopping_) {
+        // Ended on request: no work of its own ended here.
+        stopping_ = false;
+        emit Stopped(killed_);
+        return;
+    }
+    ended_ = true;
+    emit Finished(exitCode_, crashed_);
 }
 
 bool CChildProcess::StartDetached(const ProgramStart& start, QString* failure) {
@@ -174,11 +305,16 @@ QString CChildProcess::Errors() const {
     return QString::fromLocal8Bit(errors_);
 }
 
-QString CChildProcess::EndText(const QString& name) const {
+QString CChildProcess::EndText(const QString& name, const QString& moreErrors) const {
     if (!startError_.isEmpty())
         return QStringLiteral("%1 could not be started: %2").arg(name, startError_);
     QStringList lines = (Output() + Errors()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.size() > kToldLines) lines = lines.mid(lines.size() - kToldLines);
+    QStringList more = moreErrors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The end of each: a flood on one never hides the other's last words.
+    const qsizetype each = more.isEmpty() || lines.isEmpty() ? kToldLines : kToldLines / 2;
+    if (lines.size() > each) lines = lines.mid(lines.size() - each);
+    if (more.size() > each) more = more.mid(more.size() - each);
+    lines += more;
     const QString how =
         crashed_ ? QStringLiteral("%1 stopped abnormally.").arg(name)
                  : QStringLiteral("%1 ended with exit code %2.").arg(name).arg(exitCode_);
@@ -186,17 +322,47 @@ QString CChildProcess::EndText(const QString& name) const {
 }
 
 bool CChildProcess::IsRunning() const {
-    return process_ && process_->state() != QProcess::NotRunning;
+    if (!process_) return false;
+    return process_->state() != QProcess::NotRunning || (leaderEnded_ && groupLives_) ||
+           (!leaderEnded_ && groupLives_ && ProcessGroupLives(group_));
 }
 
 qint64 CChildProcess::ProcessId() const {
     return process_ ? process_->processId() : 0;
 }
 
+namespace {
+
+// Waits until the process and the rest of its group have gone, or the deadline has passed.
+bool WaitForGroup(QProcess& process, qint64 group, const QDeadlineTimer& deadline) {
+    constexpr int kStepMilliseconds = 20;
+    for (;;) {
+        if (process.state() != QProcess::NotRunning) {
+            const int step =
+                static_cast<int>(std::min<qint64>(deadline.remainingTime(), kStepMilliseconds));
+            process.waitForFinished(std::max(step, 1));
+        } else if (!ProcessGroupLives(group)) {
+            return true;
+        } else {
+            QThread::msleep(kStepMilliseconds);
+        }
+        if (deadline.hasExpired())
+            return process.state() == QProcess::NotRunning && !ProcessGroupLives(group);
+    }
+}
+
+}  // namespace
+
 bool CChildProcess::WaitForEnd(int milliseconds) {
     if (!IsRunning()) return true;
     if (process_->state() == QProcess::Starting) process_->waitForStarted(milliseconds);
-    return process_->waitForFinished(milliseconds) || !IsRunning();
+    WaitForGroup(*process_, group_, QDeadlineTimer(milliseconds));
+    if (process_ && process_->state() == QProcess::NotRunning && !leaderEnded_) {
+        TakeOutput(*process_);
+        OnLeaderEnded(process_->exitCode(), process_->exitStatus() == QProcess::CrashExit);
+    }
+    if (leaderEnded_) WatchGroup();
+    return !IsRunning();
 }
 
 bool CChildProcess::RequestStop(int graceMilliseconds) {
@@ -204,12 +370,8 @@ bool CChildProcess::RequestStop(int graceMilliseconds) {
     if (stopping_) return true;
     stopping_ = true;
     killed_ = false;
-    process_->terminate();
-    QTimer::singleShot(graceMilliseconds, this, [this, process = process_] {
-        if (process != process_ || !stopping_ || !IsRunning()) return;
-        killed_ = true;
-        process_->kill();
-    });
+    EndGroup(graceMilliseconds);
+    WatchGroup();
     return true;
 }
 
@@ -218,25 +380,36 @@ bool CChildProcess::Terminate(bool* bySignal) {
     if (!process_) return true;
     // A child ended on request ended no work of its own: it is not told as Finished.
     process_->disconnect(this);
-    if (process_->state() != QProcess::NotRunning) {
+    StopTimers();
+    const bool running = process_->state() != QProcess::NotRunning;
+    if (running || (groupLives_ && ProcessGroupLives(group_))) {
+        groupLives_ = true;
         // Asked first, the program ends its own children and removes its scratch files; only
-        // one that does not end within the grace time is killed.
-        process_->terminate();
-        if (!process_->waitForFinished(kStopGraceMilliseconds)) {
-            process_->kill();
-            process_->waitForFinished(kEndWaitMilliseconds);
+        // a group that does not end within the grace time is killed.
+        SignalGroup(SIGTERM);
+        SignalGroup(SIGCONT);
+        bool killed = false;
+        if (!WaitForGroup(*process_, group_, QDeadlineTimer(kStopGraceMilliseconds))) {
+            killed = true;
+            SignalGroup(SIGKILL);
+            WaitForGroup(*process_, group_, QDeadlineTimer(kKilledWaitMilliseconds));
         }
-        if (bySignal) *bySignal = process_->exitStatus() == QProcess::CrashExit;
+        if (bySignal)
+            *bySignal = killed || (running && process_->exitStatus() == QProcess::CrashExit);
     }
-    const bool ended = process_->state() == QProcess::NotRunning;
+    const bool ended = process_->state() == QProcess::NotRunning && !ProcessGroupLives(group_);
     delete process_;
     process_ = nullptr;
+    groupLives_ = !ended;
     return ended;
 }
 
 void CChildProcess::Release() {
     QProcess* process = process_;
     process_ = nullptr;
+    StopTimers();
+    stopping_ = false;
+    groupLives_ = false;
     if (!process) return;
     process->disconnect(this);
     if (process->state() == QProcess::NotRunning || !QCoreApplication::instance()) {

@@ -4,6 +4,11 @@
 // process object held for as long as the child may run, so that only a child that still runs is
 // ever ended. Nothing here waits for a child to start: a start that fails before the child runs
 // is told at once, one that fails as it runs is told as the child's end.
+//
+// A child runs in a process group of its own, and so does every process it starts (a search
+// program and its engine): the child counts as running until the last process of its group is
+// gone, ending it ends the whole group, and only a group that still has a living process is
+// ever signalled (its processes hold its number, so it cannot be another's).
 
 #include <QByteArray>
 #include <QObject>
@@ -12,6 +17,7 @@
 #include <QStringList>
 
 class QProcess;
+class QTimer;
 
 namespace zar {
 
@@ -31,7 +37,14 @@ struct ProgramStart {
     bool forwardOutput = false;
     // The child is asked to end (SIGTERM) when the program that started it ends, however.
     bool endWithParent = false;
+    // A descriptor of this program that the child keeps open under the same number (a lock the
+    // child holds with the program that started it); -1: none.
+    int keepDescriptor = -1;
 };
+
+// Whether a process of the process group `group` still lives. A zombie does not: it runs and
+// writes nothing any more, whoever is to collect it.
+bool ProcessGroupLives(qint64 group);
 
 // Program and arguments for a message: "program arg arg".
 QString CommandText(const QString& program, const QStringList& arguments);
@@ -47,6 +60,8 @@ class CChildProcess : public QObject {
   public:
     // The time a child asked to end has before it is killed.
     static constexpr int kStopGraceMilliseconds = 5000;
+    // How long a killed group may take to go before its owner is told (StopOverdue).
+    static constexpr int kKilledWaitMilliseconds = 10000;
 
     explicit CChildProcess(QObject* parent = nullptr);
     // A child still running is ended: nothing is left behind by an owner that goes.
@@ -58,8 +73,10 @@ class CChildProcess : public QObject {
     // Starts a child that nobody waits for or ends; false with the failure text.
     static bool StartDetached(const ProgramStart& start, QString* failure);
 
+    // The child, or a process of its group, still runs.
     bool IsRunning() const;
-    // The child started last has ended by itself (not ended by Terminate): how.
+    // The child started last has ended by itself (not ended by Terminate), and so has every
+    // process of its group: how the child ended.
     bool HasEnded() const { return ended_; }
     int ExitCode() const { return exitCode_; }
     bool Crashed() const { return crashed_; }
@@ -70,18 +87,23 @@ class CChildProcess : public QObject {
     QString Output() const;
     QString Errors() const;
     // "sorvex27 ended with exit code 3." or "sorvex27 stopped abnormally.", then the child's
-    // last lines: what an owner tells when a child ended with an error.
-    QString EndText(const QString& name) const;
+    // last lines: what an owner tells when a child ended with an error. moreErrors: what the
+    // child wrote where the owner read it (a pipe of its own), told after its output.
+    QString EndText(const QString& name, const QString& moreErrors = QString()) const;
     qint64 ProcessId() const;
-    // Waits at most milliseconds for the child to end (for callers that must have it done).
+    // The child's process group (its process id); 0 when no child was started.
+    qint64 ProcessGroup() const { return group_; }
+    // Waits at most milliseconds for the child and its group to end (for callers that must have
+    // it done, never a window).
     bool WaitForEnd(int milliseconds);
-    // Ends the child when it still runs (SIGTERM, SIGKILL only after a grace time) and waits for
-    // it; true when no child runs afterwards. bySignal: whether a signal ended it (it was killed,
-    // or did not take SIGTERM), so that what it would have removed as it ended is still there.
+    // Ends the child's group when it still runs (SIGTERM, SIGKILL only after a grace time) and
+    // waits for it: for an owner that goes, never for a window that stays. True when nothing of
+    // the group runs afterwards. bySignal: whether a signal ended the child (it was killed, or
+    // did not take SIGTERM), so that what it would have removed as it ended is still there.
     bool Terminate(bool* bySignal = nullptr);
-    // Asks the child to end without waiting for it: SIGTERM now, SIGKILL when it has not ended
-    // within graceMilliseconds. Stopped tells when it has ended; it is not told as Finished.
-    // False when no child runs.
+    // Asks the child's group to end without waiting for it: SIGTERM now, SIGKILL to the group
+    // when it has not ended within graceMilliseconds. Stopped tells when the last process of the
+    // group has gone; it is not told as Finished. False when nothing runs.
     bool RequestStop(int graceMilliseconds = kStopGraceMilliseconds);
     bool IsStopping() const { return stopping_; }
     // The run is over for the owner: a child still finishing its files is left to end by itself
@@ -91,16 +113,36 @@ class CChildProcess : public QObject {
   signals:
     // The child started last ended by itself (or could not run).
     void Finished(int exitCode, bool crashed);
-    // A child asked to end with RequestStop has ended; killed: it did not end in its time.
+    // A child asked to end with RequestStop has ended with its group; killed: it did not end in
+    // its time.
     void Stopped(bool killed);
+    // A group killed kKilledWaitMilliseconds ago still has a living process (one that changed
+    // its user, or hangs in the kernel): Stopped comes only once it has gone.
+    void StopOverdue();
     // The child wrote something that is kept.
     void OutputReceived();
 
   private:
     void Keep(QProcess& process);
     void TakeOutput(QProcess& process);
+    // The child itself has ended: what is left of its group is ended, then the end is told.
+    void OnLeaderEnded(int code, bool crashed);
+    // Asks the group to end (SIGTERM), and kills it after graceMilliseconds.
+    void EndGroup(int graceMilliseconds);
+    void SignalGroup(int signal) const;
+    // Looks whether the group has gone, once the child itself has.
+    void WatchGroup();
+    void GroupGone();
+    void StopTimers();
 
     QProcess* process_ = nullptr;
+    qint64 group_ = 0;
+    // Whether a process of the group may still live (the child itself, or one it started).
+    bool groupLives_ = false;
+    bool leaderEnded_ = false;
+    QTimer* watch_;
+    QTimer* grace_;
+    QTimer* overdue_;
     QByteArray output_;
     QByteArray errors_;
     QString startError_;

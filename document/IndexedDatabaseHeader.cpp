@@ -1,6 +1,7 @@
 #include "document/IndexedDatabaseHeader.h"
 
 #include "platform/core/Numbers.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextFile.h"
 
 #include <algorithm>
@@ -52,11 +53,17 @@ bool ReadIndexedDatabaseHeader(const QString& path, IndexedDatabaseHeader& heade
     // A description is a few lines; only a regular file is read (a FIFO would never answer).
     constexpr qint64 kMaxHeaderFile = qint64{64} << 20;
     QByteArray bytes;
-    if (path.isEmpty() || !ReadRegularFile(path, bytes, kMaxHeaderFile)) {
-        std::fprintf(stderr, " Database file %s not open.\n\n", path.toLocal8Bit().constData());
+    QString why;
+    if (!ReadRegularFile(path, bytes, kMaxHeaderFile, &why)) {
+        TellDatabaseNotOpen(path, why);
         return false;
     }
     return ReadIndexedDatabaseHeaderBytes(bytes, header);
+}
+
+void TellDatabaseNotOpen(const QString& path, const QString& why) {
+    std::fprintf(stderr, " Database file %s not open: %s.\n\n", path.toLocal8Bit().constData(),
+                 why.toLocal8Bit().constData());
 }
 
 bool ReadIndexedDatabaseHeaderBytes(const QByteArray& bytes, IndexedDatabaseHeader& header) {

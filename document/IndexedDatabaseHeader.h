@@ -35,10 +35,14 @@ struct IndexedDatabaseHeader {
     std::optional<double> maximumMass;
 };
 
-// Reads the lines after the first; false (and a line on the standard error stream) when the
-// file cannot be opened or read.
+// Reads the lines after the first; false (and a line on the standard error stream that says
+// why) when the file cannot be opened or read.
 bool ReadIndexedDatabaseHeader(const QString& path, IndexedDatabaseHeader& header);
 // The same from the bytes of a ".hdr" file.
 bool ReadIndexedDatabaseHeaderBytes(const QByteArray& bytes, IndexedDatabaseHeader& header);
+
+// The line the search programs and the database readers write on the standard error stream
+// when a database file cannot be opened: its path and why.
+void TellDatabaseNotOpen(const QString& path, const QString& why);
 
 }  // namespace zar

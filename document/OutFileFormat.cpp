@@ -1,11 +1,14 @@
 #include "document/OutFileFormat.h"
 
+#include "platform/core/Numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -166,37 +169,67 @@ bool LineScanner::literal(QChar c) {
     return true;
 }
 
+namespace {
+
+// One number of a hit line, in the order the line holds them: where it goes (neither member:
+// the line number, which is read and not kept) and how the search programs write it, with the
+// blanks before it (none: no writer here writes it).
+struct OutHitField {
+    int OutHitNumbers::*integer = nullptr;
+    double OutHitNumbers::*real = nullptr;
+    const char* format = "";
+    bool afterSlash = false;      // a '/' stands between it and the number before ("6/10")
+    bool revision12Only = false;  // revision 12's protein number
+};
+
+constexpr OutHitField kSearchHitFields[] = {
+    {nullptr, nullptr, "%3d."},
+    {&OutHitNumbers::correlationRank, nullptr, " %3d"},
+    {&OutHitNumbers::preliminaryRank, nullptr, " /%3d", true},
+    {&OutHitNumbers::proteinNumber, nullptr, nullptr, false, true},
+    {nullptr, &OutHitNumbers::hitMass, "  %9.4f"},
+    {nullptr, &OutHitNumbers::deltaCn, "  %6.4f"},
+    {nullptr, &OutHitNumbers::xcorr, "  %6.4f"},
+    {nullptr, &OutHitNumbers::sp, "  %6.1f"},
+    {&OutHitNumbers::ionsMatched, nullptr, "  %3d"},
+    {&OutHitNumbers::ionsTotal, nullptr, "/%3d", true},
+};
+
+constexpr OutHitField kMassmapHitFields[] = {
+    {nullptr, nullptr, "%3d."},
+    {&OutHitNumbers::proteinNumber, nullptr, " %8d"},
+    {nullptr, &OutHitNumbers::hitMass, "  %9.4f"},
+    {nullptr, &OutHitNumbers::sp, "  %8.2f"},
+    {&OutHitNumbers::ionsMatched, nullptr, "  %3d"},
+    {&OutHitNumbers::ionsTotal, nullptr, "/%3d", true},
+};
+
+std::span<const OutHitField> HitFields(OutHitLayout layout) {
+    if (layout == OutHitLayout::Massmap) return kMassmapHitFields;
+    return kSearchHitFields;
+}
+
+bool ReadHitField(LineScanner& s, const OutHitField& field, OutHitNumbers& numbers) {
+    if (field.integer) return s.readInt(numbers.*field.integer);
+    if (field.real) return s.readDouble(numbers.*field.real);
+    double lineNumber = 0.0;
+    return s.readDouble(lineNumber);
+}
+
+// Reads the fields in turn, then up to three words; stops at the first field that is not
+// there. Returns the number of fields and words read.
 template <typename Text>
-int ScanSearchHitLine(QStringView line, bool revision12, bool slashesAsBlanks,
-                      BasicOutHitLine<Text>& hit) {
+int ScanHitLine(QStringView line, OutHitLayout layout, bool revision12, bool slashesAsBlanks,
+                BasicOutHitLine<Text>& hit) {
     hit = BasicOutHitLine<Text>();
     LineScanner s(line, 0, slashesAsBlanks);
-    double lineNumber = 0.0;
     int n = 0;
-    if (!s.readDouble(lineNumber)) return n;
-    ++n;
-    if (!s.readInt(hit.correlationRank)) return n;
-    ++n;
-    if (!slashesAsBlanks && !s.literal(QLatin1Char('/'))) return n;
-    if (!s.readInt(hit.preliminaryRank)) return n;
-    ++n;
-    if (revision12) {
-        if (!s.readInt(hit.proteinNumber)) return n;
+    for (const OutHitField& field : HitFields(layout)) {
+        if (field.revision12Only && !revision12) continue;
+        if (field.afterSlash && !slashesAsBlanks && !s.literal(QLatin1Char('/'))) return n;
+        if (!ReadHitField(s, field, hit)) return n;
         ++n;
     }
-    if (!s.readDouble(hit.hitMass)) return n;
-    ++n;
-    if (!s.readDouble(hit.deltaCn)) return n;
-    ++n;
-    if (!s.readDouble(hit.xcorr)) return n;
-    ++n;
-    if (!s.readDouble(hit.sp)) return n;
-    ++n;
-    if (!s.readInt(hit.ionsMatched)) return n;
-    ++n;
-    if (!slashesAsBlanks && !s.literal(QLatin1Char('/'))) return n;
-    if (!s.readInt(hit.ionsTotal)) return n;
-    ++n;
     while (hit.wordCount < 3 && s.readWord(hit.words[hit.wordCount])) {
         ++hit.wordCount;
         ++n;
@@ -204,30 +237,31 @@ int ScanSearchHitLine(QStringView line, bool revision12, bool slashesAsBlanks,
     return n;
 }
 
+}  // namespace
+
+template <typename Text>
+int ScanSearchHitLine(QStringView line, bool revision12, bool slashesAsBlanks,
+                      BasicOutHitLine<Text>& hit) {
+    return ScanHitLine(line, OutHitLayout::Search, revision12, slashesAsBlanks, hit);
+}
+
 template <typename Text>
 int ScanMassmapHitLine(QStringView line, BasicOutHitLine<Text>& hit) {
-    hit = BasicOutHitLine<Text>();
-    LineScanner s(line);
-    double lineNumber = 0.0;
-    int n = 0;
-    if (!s.readDouble(lineNumber)) return n;
-    ++n;
-    if (!s.readInt(hit.proteinNumber)) return n;
-    ++n;
-    if (!s.readDouble(hit.hitMass)) return n;
-    ++n;
-    if (!s.readDouble(hit.sp)) return n;
-    ++n;
-    if (!s.readInt(hit.ionsMatched)) return n;
-    ++n;
-    if (!s.literal(QLatin1Char('/'))) return n;
-    if (!s.readInt(hit.ionsTotal)) return n;
-    ++n;
-    while (hit.wordCount < 3 && s.readWord(hit.words[hit.wordCount])) {
-        ++hit.wordCount;
-        ++n;
+    return ScanHitLine(line, OutHitLayout::Massmap, false, false, hit);
+}
+
+QString OutHitNumbersText(OutHitLayout layout, int lineNumber, const OutHitNumbers& numbers) {
+    QString text;
+    for (const OutHitField& field : HitFields(layout)) {
+        if (!field.format) continue;
+        if (field.integer)
+            text += QCFormat(field.format, numbers.*field.integer);
+        else if (field.real)
+            text += QCFormat(field.format, numbers.*field.real);
+        else
+            text += QCFormat(field.format, lineNumber);
     }
-    return n;
+    return text;
 }
 
 template int ScanSearchHitLine(QStringView, bool, bool, OutHitLine&);

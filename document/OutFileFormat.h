@@ -48,11 +48,8 @@ class LineScanner {
     bool slashesAsBlanks_ = false;
 };
 
-// One hit line: the numbers and up to three words. OutHitLine owns its words; the words of an
-// OutHitView point into the scanned line, which must outlive them (the loaders make strings
-// only of the words they keep).
-template <typename Text>
-struct BasicOutHitLine {
+// The numbers of a hit line.
+struct OutHitNumbers {
     int correlationRank = 0;
     int preliminaryRank = 0;
     int proteinNumber = 0;
@@ -62,21 +59,41 @@ struct BasicOutHitLine {
     double sp = 0.0;  // the score column for peptide mapping
     int ionsMatched = 0;
     int ionsTotal = 0;
+};
+
+// One hit line: the numbers and up to three words. OutHitLine owns its words; the words of an
+// OutHitView point into the scanned line, which must outlive them (the loaders make strings
+// only of the words they keep).
+template <typename Text>
+struct BasicOutHitLine : OutHitNumbers {
     Text words[3];
     int wordCount = 0;
 };
 using OutHitLine = BasicOutHitLine<QString>;
 using OutHitView = BasicOutHitLine<QStringView>;
 
-// The search-engine hit line: "1. 1 / 2 [proteinNumber] mass dCn XCorr Sp m/t W1 [W2 [W3]]",
-// the protein number only in revision 12. With slashesAsBlanks every "/" reads as a blank first
-// (the show-output form). Returns the number of fields read.
+// The two forms of a hit line. The readers and the writer walk one list of fields for each, so
+// that a line written reads back number for number.
+enum class OutHitLayout {
+    // "1. 1 / 2 [proteinNumber] mass dCn XCorr Sp m/t W1 [W2 [W3]]", the protein number only in
+    // revision 12.
+    Search,
+    // Peptide mapping (revision 1): "1. proteinNumber mass score m/t W1 [W2 [W3]]".
+    Massmap,
+};
+
+// The search-engine hit line. With slashesAsBlanks every "/" reads as a blank first (the
+// show-output form). Returns the number of fields read.
 template <typename Text>
 int ScanSearchHitLine(QStringView line, bool revision12, bool slashesAsBlanks,
                       BasicOutHitLine<Text>& hit);
-// The peptide-mapping hit line (revision 1): "1. proteinNumber mass score m/t W1 [W2 [W3]]".
+// The peptide-mapping hit line.
 template <typename Text>
 int ScanMassmapHitLine(QStringView line, BasicOutHitLine<Text>& hit);
+
+// The numbers of hit line `lineNumber` as the search programs write them, up to the blanks
+// before its words (a search line in the form before revision 12).
+QString OutHitNumbersText(OutHitLayout layout, int lineNumber, const OutHitNumbers& numbers);
 
 // Whether the bytes of a ".out" file hold codes no text holds (below a blank, but for tabs, line
 // and page ends and a final Ctrl-Z): random bytes, or the zeros of a bad sector. UTF-16 text

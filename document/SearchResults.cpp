@@ -1,8 +1,10 @@
 #include "document/SearchResults.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Paths.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -114,11 +116,26 @@ void CSearchResults::ClearProteins() {
 
 void CSearchResults::FreeResults() {
     ++generation_;
+    // The records are let go, and their memory given back, on a thread of their own: those of
+    // a large search held the window's thread for a second.
+    struct Held {
+        ProteinArray proteins;
+        QSet<ProteinPeptide> proteinPeptides;
+        QHash<QString, CProteinRecord*> byReference;
+        std::vector<SearchHitRecord> hits;
+        std::vector<SearchHitRecord> display;
+        std::vector<int> positions;
+    };
+    auto held = std::make_shared<Held>();
+    held->proteins.swap(proteins_);
+    held->proteinPeptides.swap(proteinPeptides_);
+    held->byReference.swap(proteinByReference_);
+    held->hits.swap(hits_);
+    held->display.swap(display_);
+    held->positions.swap(positionOfIndex_);
     ClearProteins();
     proteinsAllocated_ = false;
-    std::vector<SearchHitRecord>().swap(hits_);
-    std::vector<SearchHitRecord>().swap(display_);
-    positionOfIndex_.clear();
+    GiveFreedMemoryBackSoon(std::move(held));
     hitCount_ = 0;
     capacity_ = 0;
     displayCount_ = 0;

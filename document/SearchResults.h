@@ -151,6 +151,13 @@ class CSearchResults {
     // Rescores the proteins from their kept rows and sorts them; false (after a message) when
     // there is nothing to group.
     bool GroupProteins(bool useScores, bool bySummedScore);
+    // The same with what the caller knows of each protein's kept rows already: how many of a
+    // rank (1 to 5) and the sum of their combined scores (asked for with bySummedScore only).
+    struct KeptRowsOf {
+        std::function<int(const CProteinRecord&, int rank)> count;
+        std::function<double(const CProteinRecord&)> combinedScoreSum;
+    };
+    bool GroupProteins(bool useScores, bool bySummedScore, const KeptRowsOf& kept);
     static void SortProteins(ProteinArray& proteins, bool bySummedScore);
 
     // --- Consensus builder pieces shared by the readers.
@@ -264,6 +271,10 @@ class CSearchResults {
         int firstScan = 0;
         int lastScan = 0;
         int charge = 0;
+
+        // The numbers and words of a hit line; the rank, hit number and scans are left to the
+        // reader.
+        static ConsensusHit Of(const OutHitNumbers& hit, const HitWordsView& words);
     };
     void AddConsensusHit(const ConsensusHit& hit, const ReaderStyle& style);
     static std::unique_ptr<CConsensusRow> MakeConsensusRow(const ConsensusHit& hit,
@@ -333,6 +344,10 @@ class CSearchResults {
     int capacity_ = 0;
     int sortKey_ = 0;
     int generation_ = 0;
+    // The keys the records were last found or put in order of, and the reading of the set.
+    int orderKey_ = -1;
+    int orderTieKey_ = -1;
+    int orderOf_ = -1;
 
     // Look-ups of the protein array while reading.
     QHash<QString, CProteinRecord*> proteinByReference_;

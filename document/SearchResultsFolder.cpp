@@ -49,29 +49,37 @@ int CSearchResults::DefaultParseThreads() {
 }
 
 bool NumberedNameLess(const QString& a, const QString& b) {
-    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    // Read through the texts' own storage: sorting a large set by name compares its names
+    // hundreds of thousands of times.
+    const char16_t* const pa = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* const pb = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype na = a.size();
+    const qsizetype nb = b.size();
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (digit(a[i]) && digit(b[j])) {
+    while (i < na && j < nb) {
+        const char16_t ca = pa[i];
+        const char16_t cb = pb[j];
+        if (digit(ca) && digit(cb)) {
             // Whole numbers compare by value: leading zeros aside, the longer is the larger.
             qsizetype ai = i, bj = j;
-            while (ai < a.size() && a[ai] == u'0') ++ai;
-            while (bj < b.size() && b[bj] == u'0') ++bj;
+            while (ai < na && pa[ai] == u'0') ++ai;
+            while (bj < nb && pb[bj] == u'0') ++bj;
             qsizetype aEnd = ai, bEnd = bj;
-            while (aEnd < a.size() && digit(a[aEnd])) ++aEnd;
-            while (bEnd < b.size() && digit(b[bEnd])) ++bEnd;
+            while (aEnd < na && digit(pa[aEnd])) ++aEnd;
+            while (bEnd < nb && digit(pb[bEnd])) ++bEnd;
             if (aEnd - ai != bEnd - bj) return aEnd - ai < bEnd - bj;
             for (; ai < aEnd; ++ai, ++bj)
-                if (a[ai] != b[bj]) return a[ai] < b[bj];
+                if (pa[ai] != pb[bj]) return pa[ai] < pb[bj];
             i = aEnd;
             j = bEnd;
             continue;
         }
-        if (a[i] != b[j]) return a[i] < b[j];
+        if (ca != cb) return ca < cb;
         ++i;
         ++j;
     }
-    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    if (na - i != nb - j) return na - i < nb - j;
     // The same numbers written with other zeros: the plain order decides.
     return a < b;
 }

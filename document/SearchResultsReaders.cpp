@@ -337,6 +337,22 @@ int CSearchResults::ReadSearchOutBytes(const QByteArray& bytes, const QString& f
     return MergeSearchOut(parsed, recordIndex, searchTime, style);
 }
 
+CSearchResults::ConsensusHit CSearchResults::ConsensusHit::Of(const OutHitNumbers& hit,
+                                                              const HitWordsView& words) {
+    ConsensusHit c;
+    c.reference = words.reference;
+    c.peptide = words.peptide;
+    c.proteinNumber = hit.proteinNumber;
+    c.hitMass = hit.hitMass;
+    c.sp = hit.sp;
+    c.xcorr = hit.xcorr;
+    c.deltaCn = hit.deltaCn;
+    c.furtherReferences = words.furtherReferences;
+    c.ionsMatched = hit.ionsMatched;
+    c.ionsTotal = hit.ionsTotal;
+    return c;
+}
+
 void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScratch& scratch,
                                     const QByteArray& bytes, const QString& fileName,
                                     int recordIndex, ParsedOutFile& parsed) {
@@ -369,18 +385,9 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
             parsed.texts.append(words.reference);
         }
         if (!rank || !named) return;
-        ConsensusHit c;
-        c.peptide = words.peptide;
-        c.proteinNumber = hit.proteinNumber;
+        ConsensusHit c = ConsensusHit::Of(hit, words);
         c.rank = hit.correlationRank;
         c.hitNumber = HitNumber::OfRecordIndex(recordIndex);
-        c.hitMass = hit.hitMass;
-        c.sp = hit.sp;
-        c.xcorr = hit.xcorr;
-        c.deltaCn = hit.deltaCn;
-        c.furtherReferences = words.furtherReferences;
-        c.ionsMatched = hit.ionsMatched;
-        c.ionsTotal = hit.ionsTotal;
         c.firstScan = parsed.firstScan;
         c.lastScan = parsed.lastScan;
         c.charge = parsed.charge;
@@ -524,21 +531,13 @@ int CSearchResults::ReadMassmapOutBytes(const QByteArray& bytes, const QString& 
         previousScore = hit.sp;
         first = false;
         if (rank < 1 || rank > kConsensusRanks) continue;
-        ConsensusHit c;
-        c.reference = words.reference;
+        ConsensusHit c = ConsensusHit::Of(hit, words);
         if (hit.proteinNumber > 0 && !header.secondDatabase.isEmpty()) {
             lookedUp = LookUpReference(header.secondDatabase, hit.proteinNumber);
             c.reference = lookedUp;
         }
-        c.peptide = words.peptide;
-        c.proteinNumber = hit.proteinNumber;
         c.rank = rank;
         c.hitNumber = HitNumber::OfRecordIndex(recordIndex);
-        c.hitMass = hit.hitMass;
-        c.sp = hit.sp;
-        c.furtherReferences = words.furtherReferences;
-        c.ionsMatched = hit.ionsMatched;
-        c.ionsTotal = hit.ionsTotal;
         c.firstScan = header.firstScan;
         c.lastScan = header.lastScan;
         c.charge = header.charge;

@@ -226,6 +226,34 @@ void CSearchResults::SortHitRecords(int key) {
 void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     if (key < 0 || key >= kHitSortKeyCount) key = kSortFileInformation;
     const int count = std::max(hitCount_, 0);
+    // Records already in the key's order (the same sort again, as OK on the options sheet asks
+    // for) stay where they are, as a stable sort would leave them. The order a sort left is
+    // remembered for this reading of the set, by the keys nothing changes once it is read; for
+    // others a look at each neighbour costs a small part of a sort of 200,000 records.
+    const auto changes = [](int k) { return k == kSortQuantitationRatio || k == kSortProteinMass; };
+    const bool remembered = !changes(key) && !(tieKey >= 0 && changes(tieKey));
+    if (remembered && orderKey_ == key && orderTieKey_ == tieKey && orderOf_ == generation_) {
+        RebuildHitPositions();
+        return;
+    }
+    const auto rememberOrder = [&] {
+        orderKey_ = remembered ? key : -1;
+        orderTieKey_ = tieKey;
+        orderOf_ = generation_;
+    };
+    const auto before = [key, tieKey](const SearchHitRecord& a, const SearchHitRecord& b) {
+        if (HitRecordLess(a, b, key)) return true;
+        if (HitRecordLess(b, a, key)) return false;
+        return tieKey >= 0 && HitRecordLess(a, b, tieKey);
+    };
+    bool inOrder = true;
+    for (int i = 1; i < count && inOrder; ++i)
+        inOrder = !before(hits_[static_cast<size_t>(i)], hits_[static_cast<size_t>(i - 1)]);
+    if (inOrder) {
+        RebuildHitPositions();
+        rememberOrder();
+        return;
+    }
     // The order is found on the keys' images and record numbers, and the records are then moved
     // once each: a record is large, and moving it at every step of the sort costs more than the
     // comparisons.
@@ -260,6 +288,7 @@ void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
         }
     }
     RebuildHitPositions();
+    rememberOrder();
 }
 
 void CSearchResults::SortConsensusRows(std::vector<CConsensusRow>& rows, int key) {
@@ -277,6 +306,19 @@ void CSearchResults::SortConsensusRows(std::vector<const CConsensusRow*>& rows, 
 }
 
 bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
+    KeptRowsOf kept;
+    kept.count = [](const CProteinRecord& protein, int rank) { return protein.keptRows(rank); };
+    kept.combinedScoreSum = [](const CProteinRecord& protein) {
+        double sum = 0.0;
+        for (const auto& rows : protein.rowsByRank)
+            for (const CConsensusRow& row : rows)
+                if (row.kept) sum += row.combinedScore;
+        return sum;
+    };
+    return GroupProteins(useScores, bySummedScore, kept);
+}
+
+bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore, const KeptRowsOf& kept) {
     if (!proteinsAllocated_ || hits_.empty()) {
         Tell(QStringLiteral("Unable to access the results"), SearchResultsStatusKind::Error);
         return false;
@@ -284,7 +326,7 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
     for (auto& protein : proteins_) {
         if (!protein->valid || protein->reference.isEmpty()) continue;
         double score = 0.0;
-        for (int r = 1; r <= kConsensusRanks; ++r) score += 2.0 * (6 - r) * protein->keptRows(r);
+        for (int r = 1; r <= kConsensusRanks; ++r) score += 2.0 * (6 - r) * kept.count(*protein, r);
         protein->score = score;
     }
     if (!bySummedScore) {
@@ -297,17 +339,8 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
         }
         SortProteins(proteins_, false);
     } else {
-        for (auto& protein : proteins_) {
-            double sum = 0.0;
-            if (protein->valid) {
-                for (const auto& rows : protein->rowsByRank) {
-                    for (const CConsensusRow& row : rows) {
-                        if (row.kept) sum += row.combinedScore;
-                    }
-                }
-            }
-            protein->summedCombinedScore = sum;
-        }
+        for (auto& protein : proteins_)
+            protein->summedCombinedScore = protein->valid ? kept.combinedScoreSum(*protein) : 0.0;
         SortProteins(proteins_, true);
     }
     return true;

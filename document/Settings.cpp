@@ -162,6 +162,18 @@ QString GetSorvexQueueProgram() {
 int IsSorvexQueueEnabled() {
     return ReadInt("SorvexQueueEnabled", 0, WriteBack::No);
 }
+int GetSorvexQueueRunChoice() {
+    return ReadInt("SorvexQueueRunChoice", 0, WriteBack::No);
+}
+void SetSorvexQueueRunChoice(int value) {
+    WriteInt("SorvexQueueRunChoice", value);
+}
+int GetSorvexQueuePriority() {
+    return ReadInt("SorvexQueuePriority", 1, WriteBack::No);
+}
+void SetSorvexQueuePriority(int value) {
+    WriteInt("SorvexQueuePriority", value);
+}
 
 int GetDtaGroupScan() {
     return ReadInt("DtaGroupScan", 1, WriteBack::No);

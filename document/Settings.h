@@ -53,6 +53,12 @@ QString GetSorvexOptions();
 QString GetSorvexProgram();
 QString GetSorvexQueueProgram();
 int IsSorvexQueueEnabled();
+// How the last search was started: 0 directly, 1 through the SORVEX Queue, and its priority
+// there (0 high, 1 normal, 2 low): the next sheet opens with them.
+int GetSorvexQueueRunChoice();
+void SetSorvexQueueRunChoice(int value);
+int GetSorvexQueuePriority();
+void SetSorvexQueuePriority(int value);
 
 int GetDtaGroupScan();
 void SetDtaGroupScan(int value);

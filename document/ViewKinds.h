@@ -3,6 +3,8 @@
 // window's layouts, the result sets a result belongs to, and the results window's form views.
 // Their values are the numbers stored in the settings and carried by messages.
 
+#include <optional>
+
 namespace zar {
 
 // The main window's layouts; the document keeps the one shown.
@@ -19,6 +21,24 @@ enum class ViewType : int {
     MultiConsensus = 11,  // the multiple-file consensus table alone
 };
 constexpr int kMaxViewType = 11;
+
+// The layout a stored number names; none for a number that names no layout (2 to 4 are none).
+constexpr std::optional<ViewType> ViewTypeOf(int stored) {
+    switch (static_cast<ViewType>(stored)) {
+        case ViewType::None:
+        case ViewType::Bitmap:
+        case ViewType::Plot:
+        case ViewType::Summary:
+        case ViewType::Zarmass:
+        case ViewType::Denovo:
+        case ViewType::Pepmatch:
+        case ViewType::Pepmap:
+        case ViewType::Massmap:
+        case ViewType::MultiConsensus:
+            return static_cast<ViewType>(stored);
+    }
+    return std::nullopt;
+}
 
 // The result set a result belongs to.
 enum class ResultKind : int {

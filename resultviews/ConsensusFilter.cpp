@@ -1,9 +1,15 @@
 #include "resultviews/ConsensusFilter.h"
 
+#include "platform/core/MappedBlock.h"
 #include "platform/core/Numbers.h"
 #include "resultviews/SummaryFilter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace zar {
 
@@ -46,6 +52,118 @@ bool ConsensusEntryPassesMultiple(const CConsensusRow& row, const ResultsDisplay
     return met >= o.criteriaNeeded;
 }
 
+struct ConsensusFilterMemo::Data {
+    const CSearchResults* set = nullptr;
+    int generation = -1;
+    std::size_t proteinCount = 0;
+    // Every entry, protein after protein (in the order of the first filter), rank after rank.
+    // The lists of a large set (700,000 entries) lie in mapped blocks, made without a page fault
+    // each.
+    std::vector<CConsensusRow*, MappedAllocator<CConsensusRow*>> rows;
+    std::vector<std::int32_t, MappedAllocator<std::int32_t>> slotOfRow;
+    std::vector<const CProteinRecord*> proteins;  // by slot
+    std::unordered_map<const CProteinRecord*, std::int32_t> slotOf;
+    // The entries' own values of threshold kinds 1 to 5, made on first use.
+    using Values = std::vector<double, MappedAllocator<double>>;
+    std::array<Values, 6> values;
+    // The marks the entries carry, when the memo knows them.
+    enum class Marks { Unknown, All, Threshold };
+    Marks marks = Marks::Unknown;
+    int kind = 0;
+    double threshold = 0.0;
+    // Per protein: kept entries of each rank, when known; their combined scores' sum and hit
+    // numbers, each when known.
+    bool countsKnown = false;
+    std::vector<std::array<std::int32_t, kConsensusRanks>> keptCount;
+    std::vector<double> keptSum;
+    std::vector<char> sumKnown;
+    std::vector<std::array<std::vector<std::int32_t>, kConsensusRanks>> keptHits;
+    std::vector<char> hitsKnown;
+    long long changed = 0;
+
+    bool Serves(const CSearchResults& s) const {
+        return set == &s && generation == s.GetGeneration() &&
+               proteinCount == s.GetProteins().size();
+    }
+    // Starts again for a reading of a set.
+    void Take(CSearchResults& s) {
+        *this = Data();
+        set = &s;
+        generation = s.GetGeneration();
+        proteinCount = s.GetProteins().size();
+        std::size_t entries = 0;
+        for (const auto& protein : s.GetProteins())
+            entries += static_cast<std::size_t>(protein->rowCount());
+        rows.reserve(entries);
+        slotOfRow.reserve(entries);
+        for (auto& protein : s.GetProteins()) {
+            const auto slot = static_cast<std::int32_t>(proteins.size());
+            proteins.push_back(protein.get());
+            slotOf.emplace(protein.get(), slot);
+            for (auto& group : protein->rowsByRank)
+                for (CConsensusRow& row : group) {
+                    rows.push_back(&row);
+                    slotOfRow.push_back(slot);
+                }
+        }
+        keptCount.resize(proteins.size());
+        keptSum.resize(proteins.size());
+        sumKnown.assign(proteins.size(), 0);
+        keptHits.resize(proteins.size());
+        hitsKnown.assign(proteins.size(), 0);
+    }
+    const Values& ValuesOf(int k) {
+        Values& v = values[static_cast<std::size_t>(k)];
+        if (v.size() == rows.size()) return v;
+        v.clear();
+        v.reserve(rows.size());
+        for (const CConsensusRow* row : rows) v.push_back(EntryValue(*row, k));
+        return v;
+    }
+    // An entry's value under a threshold of kind k: it passes when the value reaches the
+    // threshold (NaN never does).
+    static double EntryValue(const CConsensusRow& row, int k) {
+        switch (k) {
+            case 1:
+                return row.correlation;
+            case 2:
+                return row.deltaCorrelation;
+            case 3:
+                return row.preliminaryScore;
+            case 4:
+                return static_cast<double>(row.rank);
+            default: {
+                const int percent = PercentIonsMatched(row.ionsMatched, row.ionsTotal);
+                return percent >= 0 ? static_cast<double>(percent)
+                                    : std::numeric_limits<double>::quiet_NaN();
+            }
+        }
+    }
+    void CountAll() {
+        for (auto& c : keptCount) c.fill(0);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->kept)
+                ++keptCount[static_cast<std::size_t>(slotOfRow[i])]
+                           [static_cast<std::size_t>(rows[i]->rank - 1)];
+        countsKnown = true;
+    }
+    void Forget(std::size_t slot) {
+        sumKnown[slot] = 0;
+        hitsKnown[slot] = 0;
+    }
+    void ForgetAll() {
+        std::fill(sumKnown.begin(), sumKnown.end(), 0);
+        std::fill(hitsKnown.begin(), hitsKnown.end(), 0);
+    }
+};
+
+ConsensusFilterMemo::ConsensusFilterMemo() : d_(std::make_unique<Data>()) {}
+ConsensusFilterMemo::~ConsensusFilterMemo() = default;
+
+long long ConsensusFilterMemo::EntriesChanged() const {
+    return d_->changed;
+}
+
 namespace {
 
 bool HasKeptEntry(const CProteinRecord& protein) {
@@ -55,16 +173,27 @@ bool HasKeptEntry(const CProteinRecord& protein) {
     return false;
 }
 
-}  // namespace
+// The marks a filter's options give every entry by the entry's own values: all of them (no
+// filter, or a threshold of the proteins' scores), or those reaching a threshold of kinds 1 to
+// 5; nullopt for the others (they read the hits' flags, the protein's reference or several
+// values).
+struct TargetMarks {
+    bool all = true;
+    int kind = 0;
+    double threshold = 0.0;
+};
+std::optional<TargetMarks> MarksOf(const ResultsDisplayOptions& o) {
+    if (o.filterMode == 0) return TargetMarks{};
+    if (o.filterMode != 2) return std::nullopt;
+    if (o.thresholdKind == 6 || o.thresholdKind == 7) return TargetMarks{};
+    if (o.thresholdKind >= 1 && o.thresholdKind <= 5)
+        return TargetMarks{false, o.thresholdKind, o.singleThreshold};
+    return std::nullopt;
+}
 
-ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDisplayOptions& o) {
-    ConsensusSelection selection;
-    ProteinArray& proteins = set.GetProteins();
-    if (set.GetCapacity() <= 0 || proteins.empty()) return selection;
-
-    // Every mode starts from all proteins: a protein that an earlier protein threshold hid
-    // would otherwise never come back in the modes that follow the summary filter.
-    for (auto& protein : proteins) {
+// Every entry marked by the options, every protein valid again.
+void MarkEveryEntry(CSearchResults& set, const ResultsDisplayOptions& o) {
+    for (auto& protein : set.GetProteins()) {
         protein->valid = 1;
         for (auto& group : protein->rowsByRank) {
             for (CConsensusRow& row : group) {
@@ -87,8 +216,48 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
             }
         }
     }
+}
 
-    set.GroupProteins(o.scoreMethod != 0, o.singleScore != 0);
+// Marks again only the entries whose mark the target changes, from the marks the memo knows
+// (or, the first time, those the entries carry), keeping the memo's counts.
+void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target) {
+    using Marks = ConsensusFilterMemo::Data::Marks;
+    const ConsensusFilterMemo::Data::Values* now = target.all ? nullptr : &d.ValuesOf(target.kind);
+    const ConsensusFilterMemo::Data::Values* before =
+        d.marks == Marks::Threshold ? &d.ValuesOf(d.kind) : nullptr;
+    d.changed = 0;
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+        const bool kept = !now || (*now)[i] >= target.threshold;
+        bool was = true;
+        if (d.marks == Marks::Unknown)
+            was = d.rows[i]->kept != 0;
+        else if (before)
+            was = (*before)[i] >= d.threshold;
+        if (kept == was) continue;
+        CConsensusRow& row = *d.rows[i];
+        row.kept = kept ? 1 : 0;
+        ++d.changed;
+        if (!d.countsKnown) continue;
+        const auto slot = static_cast<std::size_t>(d.slotOfRow[i]);
+        d.keptCount[slot][static_cast<std::size_t>(row.rank - 1)] += kept ? 1 : -1;
+        d.Forget(slot);
+    }
+    if (!d.countsKnown) {
+        d.CountAll();
+        d.ForgetAll();
+    }
+    d.marks = target.all ? Marks::All : Marks::Threshold;
+    d.kind = target.kind;
+    d.threshold = target.threshold;
+}
+
+// Scores and orders the proteins from their kept entries and picks those that get a row.
+ConsensusSelection SelectProteins(CSearchResults& set, const ResultsDisplayOptions& o,
+                                  const CSearchResults::KeptRowsOf& kept,
+                                  const std::function<bool(const CProteinRecord&)>& hasKept) {
+    ConsensusSelection selection;
+    ProteinArray& proteins = set.GetProteins();
+    set.GroupProteins(o.scoreMethod != 0, o.singleScore != 0, kept);
 
     if (o.filterMode == 2 && (o.thresholdKind == 6 || o.thresholdKind == 7)) {
         for (auto& protein : proteins) {
@@ -104,7 +273,7 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
         limit = o.consensusRowLimit > 0 ? std::min(o.consensusRowLimit, count) : count;
     } else {
         for (auto& protein : proteins)
-            if (protein->valid && !HasKeptEntry(*protein)) protein->valid = 0;
+            if (protein->valid && !hasKept(*protein)) protein->valid = 0;
     }
     std::vector<int>& rows = selection.rows;
     for (int i = 0; i < count && static_cast<int>(rows.size()) < limit; ++i) {
@@ -113,6 +282,66 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
     }
     selection.kept = o.filterMode == 1 ? limit : static_cast<int>(rows.size());
     return selection;
+}
+
+}  // namespace
+
+ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDisplayOptions& o,
+                                        ConsensusFilterMemo* memo) {
+    ProteinArray& proteins = set.GetProteins();
+    if (set.GetCapacity() <= 0 || proteins.empty()) return ConsensusSelection();
+
+    const std::optional<TargetMarks> target = MarksOf(o);
+    if (!memo || !target) {
+        // Every mode starts from all proteins: a protein that an earlier protein threshold hid
+        // would otherwise never come back in the modes that follow the summary filter.
+        MarkEveryEntry(set, o);
+        if (memo && memo->d_->Serves(set)) {
+            ConsensusFilterMemo::Data& d = *memo->d_;
+            d.marks = ConsensusFilterMemo::Data::Marks::Unknown;
+            d.countsKnown = false;
+            d.ForgetAll();
+            d.changed = static_cast<long long>(d.rows.size());
+        }
+        CSearchResults::KeptRowsOf kept;
+        kept.count = [](const CProteinRecord& p, int rank) { return p.keptRows(rank); };
+        kept.combinedScoreSum = [](const CProteinRecord& p) {
+            double sum = 0.0;
+            for (const auto& rows : p.rowsByRank)
+                for (const CConsensusRow& row : rows)
+                    if (row.kept) sum += row.combinedScore;
+            return sum;
+        };
+        return SelectProteins(set, o, kept, HasKeptEntry);
+    }
+
+    ConsensusFilterMemo::Data& d = *memo->d_;
+    if (!d.Serves(set)) d.Take(set);
+    for (auto& protein : proteins) protein->valid = 1;
+    MarkChangedEntries(d, *target);
+    const auto slot = [&d](const CProteinRecord& p) {
+        return static_cast<std::size_t>(d.slotOf.at(&p));
+    };
+    CSearchResults::KeptRowsOf kept;
+    kept.count = [&](const CProteinRecord& p, int rank) {
+        return d.keptCount[slot(p)][static_cast<std::size_t>(rank - 1)];
+    };
+    kept.combinedScoreSum = [&](const CProteinRecord& p) {
+        const std::size_t s = slot(p);
+        if (!d.sumKnown[s]) {
+            double sum = 0.0;
+            for (const auto& rows : p.rowsByRank)
+                for (const CConsensusRow& row : rows)
+                    if (row.kept) sum += row.combinedScore;
+            d.keptSum[s] = sum;
+            d.sumKnown[s] = 1;
+        }
+        return d.keptSum[s];
+    };
+    return SelectProteins(set, o, kept, [&](const CProteinRecord& p) {
+        const auto& counts = d.keptCount[slot(p)];
+        return std::any_of(counts.begin(), counts.end(), [](std::int32_t n) { return n > 0; });
+    });
 }
 
 namespace {
@@ -185,9 +414,32 @@ QString ConsensusEntriesText(const CProteinRecord& protein) {
 }
 
 ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSelection& selection,
-                                  bool singleScore) {
+                                  bool singleScore, ConsensusFilterMemo* memo) {
+    ConsensusFilterMemo::Data* d =
+        memo && memo->d_->Serves(set) && memo->d_->countsKnown ? memo->d_.get() : nullptr;
     ConsensusTable table;
     table.rows.reserve(selection.rows.size());
+    if (d) {
+        // The proteins whose entries were marked again take their hit numbers again first, so
+        // that the table's list is made to its size at once.
+        std::size_t kept = 0;
+        for (const int index : selection.rows) {
+            const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
+            const auto slot = static_cast<std::size_t>(d->slotOf.at(&protein));
+            auto& hits = d->keptHits[slot];
+            if (!d->hitsKnown[slot]) {
+                for (int r = 0; r < kConsensusRanks; ++r) {
+                    auto& group = hits[static_cast<size_t>(r)];
+                    group.clear();
+                    for (const CConsensusRow& entry : protein.rowsByRank[static_cast<size_t>(r)])
+                        if (entry.kept) group.push_back(entry.hitNumber.value());
+                }
+                d->hitsKnown[slot] = 1;
+            }
+            for (const auto& group : hits) kept += group.size();
+        }
+        table.kept.reserve(kept);
+    }
     for (const int index : selection.rows) {
         const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
         ConsensusTable::Row& row = table.rows.emplace_back();
@@ -195,6 +447,17 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
         row.reference = protein.reference;
         row.score = singleScore ? protein.summedCombinedScore : protein.score;
         row.groupSizes = GroupSizes(protein);
+        if (d) {
+            // The protein's kept hit numbers as the last table took them, unless its entries
+            // were marked again since (taken again above).
+            const auto& hits = d->keptHits[static_cast<std::size_t>(d->slotOf.at(&protein))];
+            for (int r = 0; r < kConsensusRanks; ++r) {
+                const auto& group = hits[static_cast<size_t>(r)];
+                table.kept.insert(table.kept.end(), group.begin(), group.end());
+                row.keptEnd[static_cast<size_t>(r)] = static_cast<std::uint32_t>(table.kept.size());
+            }
+            continue;
+        }
         for (int r = 0; r < kConsensusRanks; ++r) {
             for (const CConsensusRow& entry : protein.rowsByRank[static_cast<size_t>(r)])
                 if (entry.kept) table.kept.push_back(entry.hitNumber.value());

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zar {
@@ -19,10 +20,16 @@ struct ConsensusSelection {
     int kept = 0;           // rows the table is set up for (in mode 1 the limit itself)
 };
 
+class ConsensusFilterMemo;
+
 // Marks the entries and proteins, scores and orders the proteins, and returns the proteins that
 // get a row. Reads the hits' shown flags (the summary filter's) in the filter modes 1, 4 and 5.
-// Nothing happens for a set without hits or proteins.
-ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDisplayOptions& options);
+// Nothing happens for a set without hits or proteins. With a memo of the filter before (of this
+// reading of the set), a threshold of an entry's own value (kinds 1 to 5), or none, changes
+// only the entries it passes otherwise, and the proteins are scored from what the memo knows
+// of their kept entries: the same marks, scores and order as without.
+ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDisplayOptions& options,
+                                        ConsensusFilterMemo* memo = nullptr);
 
 // Whether an entry passes the single threshold of the options (kind 0: its protein's reference
 // holds the reference text) and the multiple thresholds.
@@ -51,9 +58,35 @@ struct ConsensusTable {
     std::vector<std::int32_t> kept;  // hit numbers, row after row, group after group
     bool operator==(const ConsensusTable&) const = default;
 };
-// The rows of a selection, with the summed combined score (singleScore) or the score.
+// The rows of a selection, with the summed combined score (singleScore) or the score. With the
+// memo of the filter that made the selection, a protein whose entries kept the same marks gives
+// the kept hit numbers it gave before.
 ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSelection& selection,
-                                  bool singleScore);
+                                  bool singleScore, ConsensusFilterMemo* memo = nullptr);
+
+// What the consensus filter knows of the entries of one reading of a set: every entry's values
+// side by side (the thresholds' own values), the marks it left, and, per protein, how many of
+// each rank it kept, their combined scores' sum and their hit numbers. Made on the first filter
+// of a reading; a new reading (or another set) starts it again. Only the filter marks the entries
+// of the set it serves.
+class ConsensusFilterMemo {
+  public:
+    ConsensusFilterMemo();
+    ~ConsensusFilterMemo();
+    ConsensusFilterMemo(const ConsensusFilterMemo&) = delete;
+    ConsensusFilterMemo& operator=(const ConsensusFilterMemo&) = delete;
+    // Entries the last filter marked again (all of them when it went through them all).
+    long long EntriesChanged() const;
+    // What it holds (the filter's own).
+    struct Data;
+
+  private:
+    friend ConsensusSelection ApplyConsensusFilter(CSearchResults&, const ResultsDisplayOptions&,
+                                                   ConsensusFilterMemo*);
+    friend ConsensusTable TakeConsensusTable(const CSearchResults&, const ConsensusSelection&, bool,
+                                             ConsensusFilterMemo*);
+    std::unique_ptr<Data> d_;
+};
 QString ConsensusHitsText(const ConsensusTable::Row& row);
 QString ConsensusEntriesText(const ConsensusTable& table, int row);
 

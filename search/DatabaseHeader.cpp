@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace zar {
 namespace {
 
@@ -33,10 +31,6 @@ QString CharacterText(char c) {
         .arg(QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0')));
 }
 
-void ReportNotOpen(const QString& path) {
-    std::fprintf(stderr, " Database file %s not open.\n\n", path.toLocal8Bit().constData());
-}
-
 bool ReadMassRange(TextLineReader& reader, double& minimum, double& maximum);
 
 }  // namespace
@@ -52,8 +46,9 @@ QString DatabaseFault(const QString& path) {
     QFile file(path);
     QString why;
     if (!OpenRegularFile(file, QIODevice::ReadOnly, &why)) {
-        ReportNotOpen(path);
-        return QStringLiteral("cannot be read: %1.").arg(why.isEmpty() ? file.errorString() : why);
+        if (why.isEmpty()) why = file.errorString();
+        TellDatabaseNotOpen(path, why);
+        return QStringLiteral("cannot be read: %1.").arg(why);
     }
     // The first line decides the kind; a FASTA file is read on until its first residue, which
     // for a real database comes on its second line. Lines are read in pieces: a piece that goes

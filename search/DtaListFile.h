@@ -38,10 +38,4 @@ QStringList ExistingDtaFiles(const QString& folder);
 // The names a list file holds.
 QStringList ReadDtaList(const QString& path);
 
-// Removes the files of a folder that match a pattern ("*.dta"), here and now. The names that
-// could not be removed are returned.
-QStringList RemoveFiles(const QString& folder, const QString& pattern);
-// What the user is told about files that could not be removed (the first ten named).
-QString RemovalFailureText(const QString& folder, const QStringList& failed);
-
 }  // namespace zar

@@ -157,11 +157,40 @@ CFastaDbIndexerDlg::CFastaDbIndexerDlg(QWidget* parent, InvalidParamsPrompt* pro
     diffGrid_->setObjectName(QStringLiteral("DiffModificationGrid"));
     staticGrid_->setObjectName(QStringLiteral("StaticModificationGrid"));
 
-    // Left: the files, the database and the digest. Right: the modification grids, which stay
-    // children of the dialog itself so that their context menus reach it.
+    // Left: the files, the database and the digest. Right: the modification grids.
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
+    left->addWidget(MakeFilesGroup());
+    left->addWidget(MakeDatabaseGroup());
+    left->addWidget(MakeDigestGroup());
+    left->addStretch();
+    columns->addLayout(left);
+    columns->addLayout(MakeModificationColumn(), 1);
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    // What the builder is doing while it runs.
+    statusLabel_->setObjectName(QStringLiteral("BuilderStatus"));
+    layout->addWidget(statusLabel_);
+    layout->addWidget(MakeButtons());
+
+    massRangeEdit_->Initialize(settings_.lowMass, settings_.highMass, 0.0, kMassLimit);
+    lengthRangeEdit_->Initialize(minLength_, maxLength_, 1.0, kLongestSequence, 0);
+    cleavageSitesEdit_->Initialize(settings_.maxCleavageSites, 0, kMaxCleavageSites);
+
+    connect(databaseTypes_, &QButtonGroup::idClicked, this, [this] { OnDatabaseType(); });
+    connect(digestModes_, &QButtonGroup::idClicked, this, [this] { OnDigestMode(); });
+    messages_.on(WM_CONTEXTMENU, [this](const Message& m) {
+        const auto packed = static_cast<quint32>(m.lParam);
+        const QPoint pos(static_cast<qint16>(packed & 0xFFFF), static_cast<qint16>(packed >> 16));
+        OnContextMenu(reinterpret_cast<CGXGridWnd*>(m.wParam), pos);
+        return 0;
+    });
+
+    ReadParamFile();
+}
+
+QWidget* CFastaDbIndexerDlg::MakeFilesGroup() {
     auto* files = new QGroupBox(QStringLiteral("Databases"), this);
     auto* fileGrid = new QGridLayout(files);
     const struct {
@@ -193,8 +222,10 @@ CFastaDbIndexerDlg::CFastaDbIndexerDlg(QWidget* parent, InvalidParamsPrompt* pro
         connect(browse, &QPushButton::clicked, this, r.browse);
         ++row;
     }
-    left->addWidget(files);
+    return files;
+}
 
+QWidget* CFastaDbIndexerDlg::MakeDatabaseGroup() {
     auto* types = new QGroupBox(QStringLiteral("Database"), this);
     auto* typeGrid = new QGridLayout(types);
     auto* databaseRow = new QHBoxLayout;
@@ -215,8 +246,10 @@ CFastaDbIndexerDlg::CFastaDbIndexerDlg(QWidget* parent, InvalidParamsPrompt* pro
     duplicatesCheck_->setParent(types);
     typeGrid->addWidget(duplicatesCheck_, 2, 0, 1, 2);
     AddControl(kDuplicatesId, duplicatesCheck_);
-    left->addWidget(types);
+    return types;
+}
 
+QWidget* CFastaDbIndexerDlg::MakeDigestGroup() {
     auto* digest = new QGroupBox(QStringLiteral("Digest"), this);
     auto* digestGrid = new QGridLayout(digest);
     auto* modeRow = new QHBoxLayout;
@@ -225,55 +258,50 @@ CFastaDbIndexerDlg::CFastaDbIndexerDlg(QWidget* parent, InvalidParamsPrompt* pro
     AddControl(kEnzymeId, AddRadio(digestModes_, 1, QStringLiteral("&Enzyme"), digest, modeRow));
     modeRow->addStretch();
     digestGrid->addLayout(modeRow, 0, 0, 1, 2);
-    auto* enzymeLabel = new QLabel(QStringLiteral("Enz&yme:"), digest);
-    auto* massLabel = new QLabel(QStringLiteral("Mass &Range:"), digest);
-    auto* sitesLabel = new QLabel(QStringLiteral("Number of &Cleavage Sites:"), digest);
-    auto* lengthLabel = new QLabel(QStringLiteral("Sequence &Length:"), digest);
-    enzymeCombo_->setParent(digest);
-    massRangeEdit_->setParent(digest);
-    cleavageSitesEdit_->setParent(digest);
-    lengthRangeEdit_->setParent(digest);
-    enzymeLabel->setBuddy(enzymeCombo_);
-    massLabel->setBuddy(massRangeEdit_);
-    sitesLabel->setBuddy(cleavageSitesEdit_);
-    lengthLabel->setBuddy(lengthRangeEdit_);
-    digestGrid->addWidget(enzymeLabel, 1, 0);
-    digestGrid->addWidget(enzymeCombo_, 1, 1);
-    digestGrid->addWidget(massLabel, 2, 0);
-    digestGrid->addWidget(massRangeEdit_, 2, 1);
-    digestGrid->addWidget(sitesLabel, 3, 0);
-    digestGrid->addWidget(cleavageSitesEdit_, 3, 1);
-    digestGrid->addWidget(lengthLabel, 4, 0);
-    digestGrid->addWidget(lengthRangeEdit_, 4, 1);
-    AddControl(kEnzymeLabelId, enzymeLabel);
-    AddControl(kEnzymeListId, enzymeCombo_);
-    AddControl(kMassRangeLabelId, massLabel);
-    AddControl(kMassRangeId, massRangeEdit_);
-    AddControl(kCleavageSitesLabelId, sitesLabel);
-    AddControl(kCleavageSitesId, cleavageSitesEdit_);
-    AddControl(kLengthLabelId, lengthLabel);
-    AddControl(kLengthRangeId, lengthRangeEdit_);
-    enzymeControls_ = {enzymeLabel,    enzymeCombo_, massLabel,
-                       massRangeEdit_, sitesLabel,   cleavageSitesEdit_};
-    lengthControls_ = {lengthLabel, lengthRangeEdit_};
-    left->addWidget(digest);
-    left->addStretch();
-    columns->addLayout(left);
+    // Each field under its label, the label naming it for the keyboard.
+    const struct {
+        const char* label;
+        QWidget* field;
+        int labelId;
+        int fieldId;
+    } fieldRows[] = {
+        {"Enz&yme:", enzymeCombo_, kEnzymeLabelId, kEnzymeListId},
+        {"Mass &Range:", massRangeEdit_, kMassRangeLabelId, kMassRangeId},
+        {"Number of &Cleavage Sites:", cleavageSitesEdit_, kCleavageSitesLabelId, kCleavageSitesId},
+        {"Sequence &Length:", lengthRangeEdit_, kLengthLabelId, kLengthRangeId},
+    };
+    std::vector<QLabel*> labels;
+    for (const auto& r : fieldRows)
+        labels.push_back(new QLabel(QString::fromLatin1(r.label), digest));
+    int row = 1;
+    for (std::size_t i = 0; i < std::size(fieldRows); ++i) {
+        fieldRows[i].field->setParent(digest);
+        labels[i]->setBuddy(fieldRows[i].field);
+        digestGrid->addWidget(labels[i], row, 0);
+        digestGrid->addWidget(fieldRows[i].field, row, 1);
+        AddControl(fieldRows[i].labelId, labels[i]);
+        AddControl(fieldRows[i].fieldId, fieldRows[i].field);
+        ++row;
+    }
+    enzymeControls_ = {labels[0],      enzymeCombo_, labels[1],
+                       massRangeEdit_, labels[2],    cleavageSitesEdit_};
+    lengthControls_ = {labels[3], lengthRangeEdit_};
+    return digest;
+}
 
+QBoxLayout* CFastaDbIndexerDlg::MakeModificationColumn() {
+    // The grids stay children of the dialog itself so that their context menus reach it.
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Differential Modifications:"), this));
     right->addWidget(diffGrid_);
     right->addWidget(new QLabel(QStringLiteral("Static Modifications:"), this));
     right->addWidget(staticGrid_, 1);
-    columns->addLayout(right, 1);
     AddControl(kDiffGridId, diffGrid_);
     AddControl(kStaticGridId, staticGrid_);
+    return right;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    // What the builder is doing while it runs.
-    statusLabel_->setObjectName(QStringLiteral("BuilderStatus"));
-    layout->addWidget(statusLabel_);
+QWidget* CFastaDbIndexerDlg::MakeButtons() {
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* build = buttons->addButton(QStringLiteral("&Build"), QDialogButtonBox::AcceptRole);
     buildButton_ = build;
@@ -281,31 +309,16 @@ CFastaDbIndexerDlg::CFastaDbIndexerDlg(QWidget* parent, InvalidParamsPrompt* pro
         buttons->addButton(QStringLiteral("Defau&lts"), QDialogButtonBox::ResetRole);
     QPushButton* close = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
     QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-    layout->addWidget(buttons);
     AddControl(1, build);
     AddControl(2, close);
     AddControl(kDefaultsId, defaults);
     AddControl(9, help);
     build->setDefault(true);
-
-    massRangeEdit_->Initialize(settings_.lowMass, settings_.highMass, 0.0, kMassLimit);
-    lengthRangeEdit_->Initialize(minLength_, maxLength_, 1.0, kLongestSequence, 0);
-    cleavageSitesEdit_->Initialize(settings_.maxCleavageSites, 0, kMaxCleavageSites);
-
     connect(build, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(defaults, &QPushButton::clicked, this, &CFastaDbIndexerDlg::OnDefaults);
     connect(help, &QPushButton::clicked, this, [this] { ShowContextHelp(this, kTemplateId); });
-    connect(databaseTypes_, &QButtonGroup::idClicked, this, [this] { OnDatabaseType(); });
-    connect(digestModes_, &QButtonGroup::idClicked, this, [this] { OnDigestMode(); });
-    messages_.on(WM_CONTEXTMENU, [this](const Message& m) {
-        const auto packed = static_cast<quint32>(m.lParam);
-        const QPoint pos(static_cast<qint16>(packed & 0xFFFF), static_cast<qint16>(packed >> 16));
-        OnContextMenu(reinterpret_cast<CGXGridWnd*>(m.wParam), pos);
-        return 0;
-    });
-
-    ReadParamFile();
+    return buttons;
 }
 
 CFastaDbIndexerDlg::~CFastaDbIndexerDlg() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -136,6 +137,12 @@ class CFastaDbIndexerDlg : public CDialogBase {
                               const QString& workingFolder, QString& error);
 
   private:
+    // The parts of the window, each with its controls registered.
+    QWidget* MakeFilesGroup();
+    QWidget* MakeDatabaseGroup();
+    QWidget* MakeDigestGroup();
+    QBoxLayout* MakeModificationColumn();
+    QWidget* MakeButtons();
     void ReadParamFile();
     // The file's names, folders and modifications into the dialog's fields.
     void TakeParamFileValues();

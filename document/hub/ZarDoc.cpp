@@ -30,6 +30,7 @@
 
 #include <malloc.h>
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -202,10 +203,11 @@ bool CZarDoc::OnNewDocument() {
 }
 
 void CZarDoc::ReleaseFreedMemory() {
-    GiveFreedMemoryBack();
+    // On a thread of its own: the window answers meanwhile.
+    GiveFreedMemoryBackSoon();
     // The views a layout switch replaced go when the window's loop deletes them: their tables'
     // memory is given back after that.
-    QTimer::singleShot(0, [] { GiveFreedMemoryBack(); });
+    QTimer::singleShot(0, [] { GiveFreedMemoryBackSoon(); });
 }
 
 bool CZarDoc::OnOpenDocument(const QString& path) {
@@ -236,14 +238,17 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
         if (results && previousResults) *results = *previousResults;
         return false;
     }
-    previousReader.reset();
+    // The old run's reader (its scan table, peaks and traces) goes on the thread that gives
+    // memory back.
+    if (previousReader)
+        GiveFreedMemoryBackSoon(std::shared_ptr<VRawfile>(std::move(previousReader)));
     // A range chosen on the old run's trace would limit the next search's scans.
     SetSelectedRange(0.0, 0.0);
     if (sorvex_) sorvex_->FreeResults();
     if (massmap_) massmap_->FreeResults();
     if (pepmap_) pepmap_->FreePeptides();
     ReleaseFreedMemory();
-    if (CVXResults* r = GetCurrentResults()) r->viewType = 1;
+    SetViewType(ViewType::Plot);
     if (frame_) {
         frame_->ResetInfoBar();
         frame_->ShowPlotLayout();
@@ -309,10 +314,16 @@ int CZarDoc::GetCurrentResultType() const {
 
 ViewType CZarDoc::GetViewType() const {
     const CVXResults* r = GetCurrentResults();
-    return r ? static_cast<ViewType>(r->viewType) : ViewType::None;
+    // A number that names no layout is none, never taken for one.
+    return r ? ViewTypeOf(r->viewType).value_or(ViewType::None) : ViewType::None;
 }
 
 void CZarDoc::SetViewType(ViewType type) {
+    if (!ViewTypeOf(ToInt(type))) {
+        LogLine(QStringLiteral("view type %1 names no layout: the layout shown is kept")
+                    .arg(ToInt(type)));
+        return;
+    }
     if (CVXResults* r = GetCurrentResults()) r->viewType = ToInt(type);
 }
 

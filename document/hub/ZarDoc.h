@@ -247,7 +247,7 @@ class CZarDoc {
 
   private:
     // Gives what the document freed back to the system, now and once the window's loop has
-    // deleted the views it replaced.
+    // deleted the views it replaced, on a thread of its own (the window does not wait).
     static void ReleaseFreedMemory();
     double hitRetentionTime(const class CSearchResults* set, HitNumber selected) const;
     // OpenRawFile; with `opened`, the reader already holds the run (or failed to open it).

@@ -396,9 +396,18 @@ bool CZarDoc::ReadChromatogramsRange(bool, bool, bool) {
         return false;
     }
     general.traces.assign(general.request.size(), CVXChro());
+    // A run of 200,000 scans gives traces of megabytes: each goes where it is wanted without a
+    // copy, unless two entries want the same one.
+    std::vector<int> wanted(read.size(), 0);
+    for (const int r : requestOf)
+        if (r >= 0 && r < static_cast<int>(read.size())) ++wanted[static_cast<std::size_t>(r)];
     for (std::size_t i = 0; i < general.request.size(); ++i) {
-        if (requestOf[i] >= 0 && requestOf[i] < static_cast<int>(read.size()))
-            general.traces[i] = read[static_cast<std::size_t>(requestOf[i])];
+        if (requestOf[i] < 0 || requestOf[i] >= static_cast<int>(read.size())) continue;
+        const auto r = static_cast<std::size_t>(requestOf[i]);
+        if (--wanted[r] == 0)
+            general.traces[i] = std::move(read[r]);
+        else
+            general.traces[i] = read[r];
     }
     return true;
 }
@@ -411,13 +420,14 @@ bool CZarDoc::ReadChromatograms(bool, bool, bool) {
         ResetContents();
         return false;
     }
-    const CVXGeneralChroResult& general = results->generalChro;
+    CVXGeneralChroResult& general = results->generalChro;
     results->userResults.clear();
     for (std::size_t i = 0; i < general.request.size(); ++i) {
         const CVXUserTraceDef& d = general.request[i];
         CVXUserResult* u = results->GetUserResultAt(static_cast<int>(i));
         u->Name(d.Title());
-        if (i < general.traces.size()) u->chro = general.traces[i];
+        // The traces read go to the user's results (a copy of megabytes each held the window).
+        if (i < general.traces.size()) u->chro = std::move(general.traces[i]);
         u->chro.detectorType = d.detectorType;
         u->chro.traceType = d.traceType;
         u->chro.delay = d.detectorType == kVXMSDevice ? 0.0 : d.delay;
@@ -427,6 +437,7 @@ bool CZarDoc::ReadChromatograms(bool, bool, bool) {
         u->chro.UpdateDataRanges();
         u->currentScanPosition = -1.0;
     }
+    general.EmptyResult();
     ApplyDisplaySettings();
     const int count = static_cast<int>(general.request.size());
     results->tracesDefined = count;

@@ -50,7 +50,12 @@ int OpenDescriptor(const QString& path, struct stat& info, bool quick, QString* 
     // given to a FIFO in between.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (why) *why = QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
+        // A socket cannot be opened at all: what it is says more than the system's words.
+        if (why && quick && ::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            *why = NotRegularText(info.st_mode);
+        else if (why)
+            *why = QString::fromLocal8Bit(std::strerror(error));
         return -1;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -155,12 +160,16 @@ bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode, QString* why) {
     return true;
 }
 
-bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes) {
+bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes, QString* why) {
     bytes.resize(0);
     struct stat info {};
-    const int fd = OpenDescriptor(path, info, true, nullptr);
+    const int fd = OpenDescriptor(path, info, true, why);
     if (fd < 0) return false;
-    bool ok = info.st_size <= maxBytes;
+    const auto tooLarge = [why, maxBytes] {
+        if (why) *why = QStringLiteral("it holds more than %1 bytes").arg(maxBytes);
+        return false;
+    };
+    bool ok = info.st_size <= maxBytes || tooLarge();
     // One byte more than the size given sees a file that grew since.
     qint64 want = ok ? static_cast<qint64>(info.st_size) + 1 : 0;
     qint64 size = 0;
@@ -175,14 +184,17 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes) {
                 ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
                 continue;
         }
-        if (got < 0) ok = false;
+        if (got < 0) {
+            if (why) *why = SystemText(errno);
+            ok = false;
+        }
         if (got <= 0) break;
         size += got;
-        if (size > maxBytes) ok = false;
+        if (size > maxBytes) ok = tooLarge();
         // A regular file reads short only at its end.
         if (got < want) break;
         want = std::min<qint64>(std::max<qint64>(size, 4096), maxBytes + 1 - size);
-        if (want <= 0) ok = false;
+        if (want <= 0) ok = tooLarge();
     }
     ::close(fd);
     bytes.resize(ok ? size : 0);

@@ -37,7 +37,8 @@ bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly
 
 // Reads a whole regular file into `bytes` with as few reads as its size allows, reusing the
 // array's storage from call to call. False (bytes empty) when the path is not a regular file,
-// cannot be read or holds more than maxBytes.
-bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes);
+// cannot be read or holds more than maxBytes, with the reason in `why` to follow the path.
+bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes,
+                     QString* why = nullptr);
 
 }  // namespace zar

@@ -53,9 +53,12 @@ QString GridCaveat(const QObject& grid) {
     return grid.property(kCaveatProperty).toString();
 }
 
-// The cells of a cell store as they lie: kinds and values copied in one block each, the texts'
-// slots copied as shared strings (no text is read or measured), the styles as they are, and the
-// row source shared (it never changes once a model has it): its rows are formatted when read.
+// The cells of a cell store as they lie: the kinds and values of a column that holds many cells
+// copied in one block each, those of a column that holds few (a table whose rows come from a
+// row source stores almost none: copying its empty cells held the window a third of a second
+// at 200,000 rows) listed by row; the texts' slots copied as shared strings (no text is read or
+// measured), the styles as they are, and the row source shared (it never changes once a model
+// has it): its rows are formatted when read.
 class CGXCellStoreSnapshot final : public CGXGridSnapshot {
   public:
     explicit CGXCellStoreSnapshot(const CGXGridModel& model)
@@ -71,14 +74,30 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
           source_(model.source_),
           sourceRows_(model.sourceRows_) {
         const std::size_t columns = static_cast<std::size_t>(cols_) + 1;
-        kinds_ = std::make_unique_for_overwrite<CGXGridModel::Kind[]>(columns * room_);
-        values_ = std::make_unique_for_overwrite<CGXGridModel::Value[]>(columns * room_);
+        columns_.resize(columns);
         cellStyles_.resize(columns);
         for (std::size_t c = 0; c < columns && c < model.columns_.size(); ++c) {
             const CGXGridModel::Column& from = model.columns_[c];
-            std::memcpy(kinds_.get() + c * room_, from.kinds, room_ * sizeof(CGXGridModel::Kind));
-            std::memcpy(values_.get() + c * room_, from.values,
-                        room_ * sizeof(CGXGridModel::Value));
+            Column& to = columns_[c];
+            const auto* kinds = from.kinds;
+            const std::size_t held = room_ - static_cast<std::size_t>(std::count(
+                                                 kinds, kinds + room_, CGXGridModel::Kind::Empty));
+            to.dense = held * kDenseShare > room_;
+            const std::size_t size = to.dense ? room_ : held;
+            to.kinds = std::make_unique_for_overwrite<CGXGridModel::Kind[]>(size);
+            to.values = std::make_unique_for_overwrite<CGXGridModel::Value[]>(size);
+            if (to.dense) {
+                std::memcpy(to.kinds.get(), kinds, room_ * sizeof(CGXGridModel::Kind));
+                std::memcpy(to.values.get(), from.values, room_ * sizeof(CGXGridModel::Value));
+            } else {
+                to.rows.reserve(held);
+                for (std::size_t r = 0; r < room_; ++r) {
+                    if (kinds[r] == CGXGridModel::Kind::Empty) continue;
+                    to.kinds[to.rows.size()] = kinds[r];
+                    to.values[to.rows.size()] = from.values[r];
+                    to.rows.push_back(static_cast<std::int32_t>(r));
+                }
+            }
             if (!from.styles.empty()) cellStyles_[c] = from.styles;
         }
     }
@@ -130,10 +149,27 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
     bool inTable(int row, int col) const {
         return row >= 0 && col >= 0 && row <= rows_ && col <= cols_;
     }
-    std::size_t at(int row, int col) const {
-        return static_cast<std::size_t>(col) * room_ + static_cast<std::size_t>(row);
+    // A column's cells: every row's when it holds many, else the rows that hold a value.
+    struct Column {
+        bool dense = false;
+        std::unique_ptr<CGXGridModel::Kind[]> kinds;
+        std::unique_ptr<CGXGridModel::Value[]> values;
+        std::vector<std::int32_t> rows;  // ascending; a column listed by row only
+    };
+    // A column is copied whole when more than one cell in this many holds a value.
+    static constexpr std::size_t kDenseShare = 16;
+    // Where the cell's kind and value lie in its column; -1 for an empty listed cell.
+    std::ptrdiff_t slot(int row, int col) const {
+        const Column& c = columns_[static_cast<std::size_t>(col)];
+        if (c.dense) return row;
+        const auto it = std::lower_bound(c.rows.begin(), c.rows.end(), row);
+        return it != c.rows.end() && *it == row ? it - c.rows.begin() : -1;
     }
-    CGXGridModel::Kind kind(int row, int col) const { return kinds_[at(row, col)]; }
+    CGXGridModel::Kind kind(int row, int col) const {
+        const std::ptrdiff_t at = slot(row, col);
+        return at < 0 ? CGXGridModel::Kind::Empty
+                      : columns_[static_cast<std::size_t>(col)].kinds[static_cast<std::size_t>(at)];
+    }
     // The source's cell, formatted once for the reads of one cell in a row (is it empty, a
     // number, which): kept per thread, since every read may come from any thread.
     const CGXCellValue& sourceCell(int row, int col) const {
@@ -157,13 +193,16 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
         return source_ && row >= 1 && row <= sourceRows_ &&
                kind(row, col) == CGXGridModel::Kind::Empty;
     }
-    const CGXGridModel::Value& value(int row, int col) const { return values_[at(row, col)]; }
+    // The value of a cell whose kind says it holds one.
+    const CGXGridModel::Value& value(int row, int col) const {
+        return columns_[static_cast<std::size_t>(col)]
+            .values[static_cast<std::size_t>(slot(row, col))];
+    }
 
     int rows_;
     int cols_;
     std::size_t room_;
-    std::unique_ptr<CGXGridModel::Kind[]> kinds_;
-    std::unique_ptr<CGXGridModel::Value[]> values_;
+    std::vector<Column> columns_;
     std::vector<QString> texts_;
     std::vector<std::vector<std::uint16_t>> cellStyles_;
     std::vector<CGXStyle> styles_;

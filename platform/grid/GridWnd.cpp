@@ -5,10 +5,12 @@
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridHeaderView.h"
 
+#include <QAbstractItemModel>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -34,6 +36,28 @@ CGXGridWnd::CGXGridWnd(QWidget* parent) : QTableView(parent), model_(new CGXGrid
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
+    // A view (the table and each header) lays every row out again whenever any header text
+    // changes, and the table repaints itself whole: a list filled row by row (the Dta files,
+    // 137,000 rows while a results folder is read) was repainted thousands of times for row
+    // headers nobody sees. Each view now takes only the changes it shows: the titles, and the
+    // row headers while they are shown.
+    const auto takesOnly = [this](QAbstractItemView* view, auto shows) {
+        QObject::disconnect(model_, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), view,
+                            SLOT(_q_headerDataChanged()));
+        connect(
+            model_, &QAbstractItemModel::headerDataChanged, view, [view, shows](Qt::Orientation o) {
+                if (shows(o))
+                    QMetaObject::invokeMethod(view, "_q_headerDataChanged", Qt::DirectConnection);
+            });
+    };
+    const auto rowsShown = [this](Qt::Orientation o) {
+        return o == Qt::Horizontal || !verticalHeader()->isHidden();
+    };
+    takesOnly(this, rowsShown);
+    takesOnly(header_, [](Qt::Orientation o) { return o == Qt::Horizontal; });
+    takesOnly(verticalHeader(), [this](Qt::Orientation o) {
+        return o == Qt::Vertical && !verticalHeader()->isHidden();
+    });
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -4,6 +4,7 @@
 #include "platform/rawfile/ScanRanges.h"
 
 #include "platform/core/Cores.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/RegularFile.h"
@@ -22,6 +23,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <unistd.h>
 
@@ -277,6 +279,9 @@ struct VRawfile::Impl {
     ScanReading readFailure;
 
     std::map<QString, CVXChro> chroCache;
+    // The traces the open was told of, made by the thread that opened the run: the first call
+    // that asks for one takes it as it is, without a copy (the cache keeps its own).
+    std::map<QString, CVXChro> madeAtOpen;
     long long diskReads = 0;
     long long chroComputed = 0;
     std::size_t readers = 0;
@@ -323,7 +328,27 @@ struct VRawfile::Impl {
     RawScanHeader headerOf(const ScanEntry& scan) const;
     bool computeTrace(const RawChroRequest& request, const CVXFilter& filter, double start,
                       double end, CVXChro& trace);
+    // Makes the traces of the open's requests over the whole run, for the first call to take.
+    void makeOpenTraces(const RawOpenOptions& options);
 };
+
+void VRawfile::Impl::makeOpenTraces(const RawOpenOptions& options) {
+    for (const RawChroRequest& request : options.traces) {
+        if (options.cancel && options.cancel->load()) return;
+        CVXFilter filter;
+        if (!filter.FilterString(request.filter)) continue;
+        const QString key = RequestKey(request, filter, 0.0, 0.0);
+        if (chroCache.count(key)) continue;
+        CVXChro trace;
+        // One that cannot be made is left to the call that asks for it, which says why.
+        if (!computeTrace(request, filter, 0.0, 0.0, trace)) {
+            error.clear();
+            continue;
+        }
+        chroCache.emplace(key, trace);
+        madeAtOpen.emplace(key, std::move(trace));
+    }
+}
 
 bool VRawfile::Impl::load(const QString& file, const RawOpenOptions& options) {
     // A trace of peaks asked for at the open is made as the peaks are decoded: no second pass
@@ -741,6 +766,7 @@ bool VRawfile::take(std::unique_ptr<rawfile::RawSource> source, const QString& p
         d_->error = loadError;
         return false;
     }
+    d.makeOpenTraces(options);
     d.error.clear();
     return true;
 }
@@ -748,9 +774,13 @@ bool VRawfile::take(std::unique_ptr<rawfile::RawSource> source, const QString& p
 void VRawfile::close() {
     const std::optional<std::size_t> limit = d_->cacheLimit;
     const int keepLevel = d_->keepLevel;
-    d_ = std::make_unique<Impl>();
+    std::unique_ptr<Impl> old = std::exchange(d_, std::make_unique<Impl>());
     d_->cacheLimit = limit;
     d_->keepLevel = keepLevel;
+    // A long run's scan table, peaks and traces take a while to free: they go on the thread
+    // that gives memory back, not on the caller's (the window's, for File > New or Open).
+    if (old->source || !old->scans.empty() || !old->chroCache.empty())
+        GiveFreedMemoryBackSoon(std::shared_ptr<const Impl>(std::move(old)));
 }
 
 bool VRawfile::isOpen() const {
@@ -1029,7 +1059,12 @@ bool VRawfile::chromatograms(const std::vector<RawChroRequest>& requests, double
         const QString key = RequestKey(request, filter, startTime, endTime);
         const auto cached = d.chroCache.find(key);
         if (cached != d.chroCache.end()) {
-            result[i] = cached->second;
+            if (const auto made = d.madeAtOpen.find(key); made != d.madeAtOpen.end()) {
+                result[i] = std::move(made->second);
+                d.madeAtOpen.erase(made);
+            } else {
+                result[i] = cached->second;
+            }
             continue;
         }
         if (!d.computeTrace(request, filter, startTime, endTime, result[i])) return false;

@@ -82,227 +82,282 @@ bool CTextLabel::FitIntoBounds(const ElementRect& b, int& left, int& right, int&
     return true;
 }
 
+// What a drawing measures once, from the font's cell.
+struct CTextLabel::Metrics {
+    int cw = 0;     // cell width
+    int ch = 0;     // cell height: one line
+    int gap = 0;    // between a box's last baseline and its bottom
+    int tick = 0;   // how far a leader reaches past its ends
+    int third = 0;  // a third of a line: where a turned line's baseline stands
+    int step = 0;   // a sideways move of the search
+    int raise = 0;  // an upward move of the search
+};
+
+// One label's box while it is placed, and how it was placed.
+struct CTextLabel::Placement {
+    int lineCount = 0;
+    int widest = 0;  // the longest line's extent
+    bool turned = false;
+    int width = 0;
+    int height = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool atPosition = false;  // a user's label at its position: the data beside it do not count
+    int dataTop = 0;          // the data's top at the anchor
+    int lowest = 0;           // the lowest bottom the search may raise the box to
+    bool raisable = false;
+    int shift = 0;  // sideways, from the box first tried
+    int mid = 0;    // the middle of the box where it was placed
+};
+
+bool CTextLabel::UsesProfile() const {
+    return useProfile_ && profile_;
+}
+
+CTextLabel::Metrics CTextLabel::Measure(PlotDC& dc) const {
+    Metrics m;
+    m.cw = font_ ? font_->measuredWidth : dc.GetTextExtent(QStringLiteral("O")).width();
+    m.ch = font_ ? font_->measuredHeight : dc.GetTextExtent(QStringLiteral("O")).height();
+    m.gap = offset_ != 0 ? static_cast<int>(m.ch * 0.25) : static_cast<int>(m.ch * 0.2);
+    m.tick = std::max(1, m.ch / 15);
+    m.third = m.ch / 3;
+    m.step = std::max(3, m.cw / 3);
+    m.raise = std::max(5, m.ch / 2);
+    return m;
+}
+
+bool CTextLabel::SizeBox(PlotDC& dc, const TextLabelNode& label, const Metrics& m,
+                         Placement& p) const {
+    for (const QString& line : label.lines)
+        p.widest = std::max(p.widest, dc.GetTextExtent(line).width());
+    p.lineCount = static_cast<int>(label.lines.size());
+    if (p.lineCount == 0 || p.widest == 0) return false;
+    p.turned = rotate_ || (font_ && label.rotated);
+    if (!p.turned) {
+        p.height = m.ch * p.lineCount;
+        p.width = static_cast<int>(2 * m.cw * spacing_) + p.widest;
+    } else {
+        p.width = m.ch * p.lineCount;
+        p.height = p.widest + 2 * m.gap;
+    }
+    return true;
+}
+
+bool CTextLabel::StartBox(const TextLabelNode& label, Placement& p) const {
+    const int x = label.x;
+    const int y = label.y;
+    // A label that may move, or always has a leader, belongs to an anchor inside the plot.
+    if (offset_ != 0 || alwaysLeader_) {
+        const bool insideColumns = UsesProfile() ? (x > profile_->First() && x < profile_->Last())
+                                                 : (x > rect_.left && x < rect_.right);
+        if (!insideColumns || y < rect_.top || y > rect_.bottom) return false;
+    }
+    p.left = label.xAnchor == 0 ? x : label.xAnchor == 1 ? x - p.width / 2 : x - p.width;
+    p.right = p.left + p.width;
+    p.top = label.yAnchor == 0 ? y : label.yAnchor == 1 ? y - p.height / 2 : y - p.height;
+    p.bottom = p.top + p.height;
+    // A user's label (a layer that keeps its labels inside) at its position stands just
+    // above the data at its anchor (the marked peak), inside the bounds; the data beside it
+    // do not push it away, or it would never be drawn there.
+    p.atPosition = keepInside_ && !label.aboveGraph;
+    if (p.atPosition && UsesProfile()) {
+        const int clearance = profile_->GetClearance(x, x);
+        if (p.bottom > clearance) {
+            p.top -= p.bottom - clearance;
+            p.bottom = clearance;
+        }
+    }
+    const bool anchorInside =
+        x >= rect_.left && x <= rect_.right && y >= rect_.top && y <= rect_.bottom;
+    return !(keepInside_ && anchorInside &&
+             !FitIntoBounds(rect_, p.left, p.right, p.top, p.bottom));
+}
+
+bool CTextLabel::SetAboveData(const TextLabelNode& label, const Metrics& m, Placement& p) const {
+    p.dataTop = p.bottom;
+    p.lowest = 0;
+    p.raisable = false;
+    if (!label.aboveGraph || !UsesProfile()) return true;
+    const int x = label.x;
+    p.dataTop = profile_->GetClearance(x, x);
+    int best = profile_->GetClearance(p.left, p.right);
+    p.lowest = best;
+    // The places the search may move the box to, either side.
+    const auto lookAt = [&](int shift) {
+        const int c = profile_->GetClearance(p.left + shift, p.right + shift);
+        best = std::max(best, c);
+        p.lowest = std::min(p.lowest, c);
+    };
+    if (offset_ != 0) {
+        for (int s = m.step;; s += m.step) {
+            lookAt(s);
+            if (s >= offset_) break;
+        }
+        for (int s = -m.step;; s -= m.step) {
+            lookAt(s);
+            if (s <= -offset_) break;
+        }
+    }
+    p.bottom = std::min(p.dataTop, best);
+    if (p.bottom <= rect_.top) return false;
+    p.top = p.bottom - p.height;
+    p.raisable = p.bottom != p.lowest;
+    return true;
+}
+
+bool CTextLabel::IsFree(const TextLabelNode& label, const Metrics& m,
+                        const COccupiedRectList& rects, const Placement& p) const {
+    const int cl = p.left + p.shift, cr = p.right + p.shift;
+    bool blocked =
+        cl < rect_.left || cr > rect_.right || p.top < rect_.top || p.bottom > rect_.bottom;
+    if (!blocked && UsesProfile() && !p.atPosition) blocked = profile_->IsBlocked(cl, cr, p.bottom);
+    if (!blocked && useRects_) blocked = rects.Overlaps(cl, cr, p.top, p.bottom);
+    if (blocked) return false;
+    const bool noLeader = !alwaysLeader_ && p.shift == 0 && (p.bottom == p.dataTop || offset_ == 0);
+    if (noLeader) return true;
+    // The leader from the anchor to the box must pass free too.
+    const int x = label.x;
+    const int ly1 = label.y - m.tick, ly2 = p.bottom - m.gap + m.tick;
+    bool leaderBlocked = false;
+    if (UsesProfile()) {
+        const int a = std::min(x, p.mid), b = std::max(x, p.mid);
+        leaderBlocked = b - a <= 1 ? profile_->IsBlocked(a, b, (ly1 + ly2) / 2)
+                                   : profile_->IsBlocked(a + 1, b - 1, (ly1 + ly2) / 2);
+    }
+    if (!leaderBlocked && useRects_)
+        leaderBlocked = rects.Overlaps(std::min(x, p.mid), std::max(x, p.mid), std::min(ly1, ly2),
+                                       std::max(ly1, ly2));
+    return !leaderBlocked;
+}
+
+bool CTextLabel::FindFreePlace(const TextLabelNode& label, const Metrics& m,
+                               const COccupiedRectList& rects, Placement& p) const {
+    // Search sideways, then upwards, for a free place.
+    p.shift = 0;
+    bool movingRight = true;
+    const bool searching = offset_ != 0;
+    for (int guard = 0; guard < 10000; ++guard) {
+        p.mid = (p.left + p.shift + p.right + p.shift) / 2;
+        if (IsFree(label, m, rects, p)) return true;
+        if (!searching) return false;
+        if (movingRight) {
+            if (p.shift < offset_) {
+                p.shift += m.step;
+                continue;
+            }
+            movingRight = false;
+            p.shift = -m.step;
+            continue;
+        }
+        if (p.shift > -offset_) {
+            p.shift -= m.step;
+            continue;
+        }
+        if (!p.raisable) return false;
+        p.bottom -= m.raise;
+        if (p.bottom <= p.lowest) {
+            p.bottom = p.lowest;
+            p.raisable = false;
+        }
+        p.top = p.bottom - p.height;
+        p.shift = 0;
+        movingRight = true;
+    }
+    return false;
+}
+
+void CTextLabel::DrawLines(PlotDC& dc, const TextLabelNode& label, const Metrics& m,
+                           const Placement& p) const {
+    const int n = p.lineCount;
+    if (!p.turned) {
+        dc.SetTextAlign(TA_BASELINE | (label.alignment == 0   ? TA_LEFT
+                                       : label.alignment == 1 ? TA_CENTER
+                                                              : TA_RIGHT));
+        const int startX = label.alignment == 0   ? p.mid - p.widest / 2
+                           : label.alignment == 1 ? p.mid
+                                                  : p.mid + p.widest / 2;
+        for (int i = 0; i < n; ++i)
+            dc.TextOut(startX, p.bottom - (n - i - 1) * m.ch - m.gap, label.lines[i]);
+        return;
+    }
+    dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    for (int i = 0; i < n; ++i) {
+        const int lx = i * m.ch - ((n - 1) * m.ch) / 2 + p.mid + m.third;
+        const int lw = dc.GetTextExtent(label.lines[i]).width();
+        int ly = p.bottom - m.gap;
+        if (label.alignment == 1)
+            ly -= (p.widest - lw) / 2;
+        else if (label.alignment == 2)
+            ly -= p.widest - lw;
+        dc.TextOut(lx, ly, label.lines[i]);
+    }
+}
+
+bool CTextLabel::DrawMarks(PlotDC& dc, const TextLabelNode& label, const Metrics& m,
+                           COccupiedRectList& rects, const Placement& p) const {
+    const int x = label.x;
+    const int y = label.y;
+    const bool leader = alwaysLeader_ || p.shift != 0 || (offset_ != 0 && p.bottom != p.dataTop);
+    if (leader) {
+        dc.Line(x, y - m.tick, p.mid, p.bottom - m.gap + m.tick);
+        if (p.shift != 0)
+            rects.Add(std::min(x, p.mid), std::max(x, p.mid),
+                      std::min(y - m.tick, p.bottom - m.gap + m.tick),
+                      std::max(y - m.tick, p.bottom - m.gap + m.tick));
+    }
+    if (label.boxed || boxAll_) {
+        const int b = offset_ != 0 ? p.bottom - m.gap + m.tick : p.bottom;
+        dc.MoveTo(p.left + 1, p.top);
+        dc.LineTo(p.right - 1, p.top);
+        dc.LineTo(p.right - 1, b);
+        dc.LineTo(p.left + 1, b);
+        dc.LineTo(p.left + 1, p.top);
+    }
+    if (label.pointer && !leader) {
+        const int pl = std::min(x, label.pointerX), pr = std::max(x, label.pointerX);
+        const int pt = std::min(y, label.pointerY), pb = std::max(y, label.pointerY);
+        const bool free = !(UsesProfile() && profile_->IsBlocked(pl, pr, pb)) &&
+                          !(useRects_ && rects.Overlaps(pl, pr, pt, pb));
+        if (free) {
+            dc.Line(x, y, label.pointerX, label.pointerY);
+            rects.Add(pl, pr, pt, pb);
+        }
+    }
+    return leader;
+}
+
 void CTextLabel::DrawImpl(PlotDC& dc) {
     placed_.clear();
     if (labels_.empty()) return;
     dc.SaveState();
     dc.SetPen(leaderColor_, dc.DevicePenWidth(), PS_DOT);
     if (font_) font_->CreateFontForDC(dc);
-    const int cw = font_ ? font_->measuredWidth : dc.GetTextExtent(QStringLiteral("O")).width();
-    const int ch = font_ ? font_->measuredHeight : dc.GetTextExtent(QStringLiteral("O")).height();
-    const int gap = offset_ != 0 ? static_cast<int>(ch * 0.25) : static_cast<int>(ch * 0.2);
-    const int tick = std::max(1, ch / 15);
-    const int third = ch / 3;
-    const int step = std::max(3, cw / 3);
-    const int raise = std::max(5, ch / 2);
-
+    const Metrics m = Measure(dc);
     COccupiedRectList ownRects;
-    COccupiedRectList* rects = rects_ ? rects_ : &ownRects;
-    const bool useProfile = useProfile_ && profile_;
-    DCFont horizontal = dc.Font();
+    COccupiedRectList& rects = rects_ ? *rects_ : ownRects;
+    const DCFont horizontal = dc.Font();
     DCFont vertical = horizontal;
     vertical.escapement += 900;
     if (rotate_) dc.SelectFont(vertical);
 
     for (const TextLabelNode& label : labels_) {
         if (label.traceId != traceFilter_) continue;
-        int maxW = 0;
-        for (const QString& line : label.lines)
-            maxW = std::max(maxW, dc.GetTextExtent(line).width());
-        const int n = static_cast<int>(label.lines.size());
-        if (n == 0 || maxW == 0) continue;
-        const bool isVertical = rotate_ || (font_ && label.rotated);
-        if (isVertical && !rotate_) dc.SelectFont(vertical);
-        int w, h;
-        if (!isVertical) {
-            h = ch * n;
-            w = static_cast<int>(2 * cw * spacing_) + maxW;
-        } else {
-            w = ch * n;
-            h = maxW + 2 * gap;
+        Placement p;
+        if (!SizeBox(dc, label, m, p)) continue;
+        // A label turned on its own is turned for its own lines only.
+        const bool turnAlone = p.turned && !rotate_;
+        if (turnAlone) dc.SelectFont(vertical);
+        const bool placed =
+            StartBox(label, p) && SetAboveData(label, m, p) && FindFreePlace(label, m, rects, p);
+        if (placed) {
+            p.left += p.shift;
+            p.right += p.shift;
+            rects.Add(p.left, p.right, p.top, p.bottom);
+            DrawLines(dc, label, m, p);
         }
-        const int x = label.x;
-        const int y = label.y;
-        auto finishLabel = [&]() {
-            if (isVertical && !rotate_) dc.SelectFont(horizontal);
-        };
-        if (offset_ != 0 || alwaysLeader_) {
-            const bool insideColumns = useProfile ? (x > profile_->First() && x < profile_->Last())
-                                                  : (x > rect_.left && x < rect_.right);
-            if (!insideColumns || y < rect_.top || y > rect_.bottom) {
-                finishLabel();
-                continue;
-            }
-        }
-        int left = label.xAnchor == 0 ? x : label.xAnchor == 1 ? x - w / 2 : x - w;
-        int right = left + w;
-        int top = label.yAnchor == 0 ? y : label.yAnchor == 1 ? y - h / 2 : y - h;
-        int bottom = top + h;
-        // A user's label (a layer that keeps its labels inside) at its position stands just
-        // above the data at its anchor (the marked peak), inside the bounds; the data beside it
-        // do not push it away, or it would never be drawn there.
-        const bool atPosition = keepInside_ && !label.aboveGraph;
-        if (atPosition && useProfile) {
-            const int clearance = profile_->GetClearance(x, x);
-            if (bottom > clearance) {
-                top -= bottom - clearance;
-                bottom = clearance;
-            }
-        }
-        const bool anchorInside =
-            x >= rect_.left && x <= rect_.right && y >= rect_.top && y <= rect_.bottom;
-        if (keepInside_ && anchorInside && !FitIntoBounds(rect_, left, right, top, bottom)) {
-            finishLabel();
-            continue;
-        }
-        int dataTop = bottom;
-        int worst = 0;
-        bool raisable = false;
-        if (label.aboveGraph && useProfile) {
-            dataTop = profile_->GetClearance(x, x);
-            int best = profile_->GetClearance(left, right);
-            worst = best;
-            if (offset_ != 0) {
-                for (int s = step;; s += step) {
-                    const int c = profile_->GetClearance(left + s, right + s);
-                    best = std::max(best, c);
-                    worst = std::min(worst, c);
-                    if (s >= offset_) break;
-                }
-                for (int s = -step;; s -= step) {
-                    const int c = profile_->GetClearance(left + s, right + s);
-                    best = std::max(best, c);
-                    worst = std::min(worst, c);
-                    if (s <= -offset_) break;
-                }
-            }
-            bottom = std::min(dataTop, best);
-            if (bottom <= rect_.top) {
-                finishLabel();
-                continue;
-            }
-            top = bottom - h;
-            raisable = bottom != worst;
-        }
-
-        // Search sideways, then upwards, for a free place.
-        int s = 0;
-        bool movingRight = true;
-        const bool searching = offset_ != 0;
-        bool accepted = false;
-        int mid = 0;
-        for (int guard = 0; guard < 10000; ++guard) {
-            const int cl = left + s, cr = right + s;
-            mid = (cl + cr) / 2;
-            bool blocked =
-                cl < rect_.left || cr > rect_.right || top < rect_.top || bottom > rect_.bottom;
-            if (!blocked && useProfile && !atPosition)
-                blocked = profile_->IsBlocked(cl, cr, bottom);
-            if (!blocked && useRects_) blocked = rects->Overlaps(cl, cr, top, bottom);
-            if (!blocked) {
-                const bool noLeader =
-                    !alwaysLeader_ && s == 0 && (bottom == dataTop || offset_ == 0);
-                if (noLeader) {
-                    accepted = true;
-                } else {
-                    const int ly1 = y - tick, ly2 = bottom - gap + tick;
-                    bool leaderBlocked = false;
-                    if (useProfile) {
-                        const int a = std::min(x, mid), b = std::max(x, mid);
-                        leaderBlocked = b - a <= 1
-                                            ? profile_->IsBlocked(a, b, (ly1 + ly2) / 2)
-                                            : profile_->IsBlocked(a + 1, b - 1, (ly1 + ly2) / 2);
-                    }
-                    if (!leaderBlocked && useRects_)
-                        leaderBlocked = rects->Overlaps(std::min(x, mid), std::max(x, mid),
-                                                        std::min(ly1, ly2), std::max(ly1, ly2));
-                    accepted = !leaderBlocked;
-                }
-            }
-            if (accepted) break;
-            if (!searching) break;
-            if (movingRight) {
-                if (s < offset_) {
-                    s += step;
-                    continue;
-                }
-                movingRight = false;
-                s = -step;
-                continue;
-            }
-            if (s > -offset_) {
-                s -= step;
-                continue;
-            }
-            if (!raisable) break;
-            bottom -= raise;
-            if (bottom <= worst) {
-                bottom = worst;
-                raisable = false;
-            }
-            top = bottom - h;
-            s = 0;
-            movingRight = true;
-        }
-        if (!accepted) {
-            finishLabel();
-            continue;
-        }
-        left += s;
-        right += s;
-        rects->Add(left, right, top, bottom);
-
-        if (!isVertical) {
-            dc.SetTextAlign(TA_BASELINE | (label.alignment == 0   ? TA_LEFT
-                                           : label.alignment == 1 ? TA_CENTER
-                                                                  : TA_RIGHT));
-            const int startX = label.alignment == 0   ? mid - maxW / 2
-                               : label.alignment == 1 ? mid
-                                                      : mid + maxW / 2;
-            for (int i = 0; i < n; ++i)
-                dc.TextOut(startX, bottom - (n - i - 1) * ch - gap, label.lines[i]);
-        } else {
-            dc.SetTextAlign(TA_BASELINE | TA_LEFT);
-            for (int i = 0; i < n; ++i) {
-                const int lx = i * ch - ((n - 1) * ch) / 2 + mid + third;
-                const int lw = dc.GetTextExtent(label.lines[i]).width();
-                int ly = bottom - gap;
-                if (label.alignment == 1)
-                    ly -= (maxW - lw) / 2;
-                else if (label.alignment == 2)
-                    ly -= maxW - lw;
-                dc.TextOut(lx, ly, label.lines[i]);
-            }
-        }
-        finishLabel();
-
-        const bool leader = alwaysLeader_ || s != 0 || (offset_ != 0 && bottom != dataTop);
-        if (leader) {
-            dc.Line(x, y - tick, mid, bottom - gap + tick);
-            if (s != 0)
-                rects->Add(std::min(x, mid), std::max(x, mid),
-                           std::min(y - tick, bottom - gap + tick),
-                           std::max(y - tick, bottom - gap + tick));
-        }
-        if (label.boxed || boxAll_) {
-            const int b = offset_ != 0 ? bottom - gap + tick : bottom;
-            dc.MoveTo(left + 1, top);
-            dc.LineTo(right - 1, top);
-            dc.LineTo(right - 1, b);
-            dc.LineTo(left + 1, b);
-            dc.LineTo(left + 1, top);
-        }
-        if (label.pointer && !leader) {
-            const int pl = std::min(x, label.pointerX), pr = std::max(x, label.pointerX);
-            const int pt = std::min(y, label.pointerY), pb = std::max(y, label.pointerY);
-            const bool free = !(useProfile && profile_->IsBlocked(pl, pr, pb)) &&
-                              !(useRects_ && rects->Overlaps(pl, pr, pt, pb));
-            if (free) {
-                dc.Line(x, y, label.pointerX, label.pointerY);
-                rects->Add(pl, pr, pt, pb);
-            }
-        }
-        placed_.push_back({{left, top, right, bottom}, label.lines, leader});
+        if (turnAlone) dc.SelectFont(horizontal);
+        if (!placed) continue;
+        const bool leader = DrawMarks(dc, label, m, rects, p);
+        placed_.push_back({{p.left, p.top, p.right, p.bottom}, label.lines, leader});
     }
     dc.RestoreState();
 }

@@ -82,6 +82,29 @@ class CTextLabel : public CGraphElement {
                               int& bottom);
 
   private:
+    struct Metrics;
+    struct Placement;
+    bool UsesProfile() const;
+    Metrics Measure(PlotDC& dc) const;
+    // The box of the label's lines; false for a label with nothing to show.
+    bool SizeBox(PlotDC& dc, const TextLabelNode& label, const Metrics& m, Placement& p) const;
+    // The box at its anchor; false for a label left out there.
+    bool StartBox(const TextLabelNode& label, Placement& p) const;
+    // A label above the graph stands on the data under its box; false when no room is left.
+    bool SetAboveData(const TextLabelNode& label, const Metrics& m, Placement& p) const;
+    // Whether the box, shifted by p.shift, and its leader touch neither the data nor a label.
+    bool IsFree(const TextLabelNode& label, const Metrics& m, const COccupiedRectList& rects,
+                const Placement& p) const;
+    // Moves the box sideways within the offset, then up, until it is free; false when it never
+    // is.
+    bool FindFreePlace(const TextLabelNode& label, const Metrics& m, const COccupiedRectList& rects,
+                       Placement& p) const;
+    void DrawLines(PlotDC& dc, const TextLabelNode& label, const Metrics& m,
+                   const Placement& p) const;
+    // The leader, the box's frame and the pointer; true when a leader was drawn.
+    bool DrawMarks(PlotDC& dc, const TextLabelNode& label, const Metrics& m,
+                   COccupiedRectList& rects, const Placement& p) const;
+
     std::list<TextLabelNode> labels_;
     bool rotate_;
     int offset_;

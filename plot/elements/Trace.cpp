@@ -176,6 +176,12 @@ MarkerScales CTrace::markerScales(double yScale, double xScale) const {
     return s;
 }
 
+void CTrace::drawMarkers(PlotDC& dc, bool behind, double yScale, double xScale) {
+    for (const CMarkerList* markers : {markers1_, markers2_})
+        if (markers)
+            markers->Draw(dc, behind, markerScales(yScale, xScale), magnification_, traceId_);
+}
+
 void CTrace::drawLabelLayers(PlotDC& dc, CLabelOccupancyMap* profile, double yScale,
                              double xScale) {
     const int cw = font_ ? font_->measuredWidth : 0;
@@ -308,10 +314,7 @@ void CTrace::DrawProfile(PlotDC& dc, COLORREF color) {
         if (metafile) py = std::clamp(py, top, bottom);
         return py;
     };
-    if (markers1_)
-        markers1_->Draw(dc, true, markerScales(yScale, xScale), magnification_, traceId_);
-    if (markers2_)
-        markers2_->Draw(dc, true, markerScales(yScale, xScale), magnification_, traceId_);
+    drawMarkers(dc, true, yScale, xScale);
 
     CPeakInfoPens infoPens(peakInfoColors_);
     infoPens.Init(peakInfo_, peakInfoCount_, kDefaultPeakInfoWindow);
@@ -398,10 +401,7 @@ void CTrace::DrawProfile(PlotDC& dc, COLORREF color) {
     }
     dc.EndLineBatch();
     dc.RestoreState();
-    if (markers1_)
-        markers1_->Draw(dc, false, markerScales(yScale, xScale), magnification_, traceId_);
-    if (markers2_)
-        markers2_->Draw(dc, false, markerScales(yScale, xScale), magnification_, traceId_);
+    drawMarkers(dc, false, yScale, xScale);
     drawLabelLayers(dc, profile, yScale, xScale);
     if (wanted) buildAndDrawPeakLabels(dc, candidates, profile);
 }
@@ -599,10 +599,7 @@ void CTrace::DrawSticks(PlotDC& dc, COLORREF normal, COLORREF flag1, COLORREF fl
     if (magnify_) magnification_->Rewind();
     const double xScale = (right - left) / (end_ - start_);
     const double yScale = (top - bottom) / (yMax - yMin);
-    if (markers1_)
-        markers1_->Draw(dc, true, markerScales(yScale, xScale), magnification_, traceId_);
-    if (markers2_)
-        markers2_->Draw(dc, true, markerScales(yScale, xScale), magnification_, traceId_);
+    drawMarkers(dc, true, yScale, xScale);
 
     CTextLabel tags(false, 0, false, 0.1, font_);
     CPeakInfoPens infoPens(peakInfoColors_);
@@ -682,10 +679,7 @@ void CTrace::DrawSticks(PlotDC& dc, COLORREF normal, COLORREF flag1, COLORREF fl
                 {hi, best->position, best->basePeakMass, best->scanNumber, px, py - 1});
     }
     dc.RestoreState();
-    if (markers1_)
-        markers1_->Draw(dc, false, markerScales(yScale, xScale), magnification_, traceId_);
-    if (markers2_)
-        markers2_->Draw(dc, false, markerScales(yScale, xScale), magnification_, traceId_);
+    drawMarkers(dc, false, yScale, xScale);
     drawLabelLayers(dc, profile, yScale, xScale);
     if (m_bFlagTags && tags.size() > 0) {
         tags.SetRect(labelRect_);

@@ -160,6 +160,8 @@ class CTrace : public CGraphElement {
     void shareSettingsWith(CTrace& dataSet) const;
     bool peakLabelsWanted() const;
     double magnified(const TracePoint& p);
+    // The two marker lists: those drawn behind the trace, or those in front.
+    void drawMarkers(PlotDC& dc, bool behind, double yScale, double xScale);
     void drawLabelLayers(PlotDC& dc, CLabelOccupancyMap* profile, double yScale, double xScale);
     void buildAndDrawPeakLabels(PlotDC& dc, std::vector<PeakLabelCandidate>& candidates,
                                 CLabelOccupancyMap* profile);

@@ -6,6 +6,7 @@
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/core/FreedMemory.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/ResultTableMenu.h"
@@ -60,6 +61,12 @@ CConsensusView::CConsensusView(QWidget* parent) : CZarViewWidget(parent) {
     layout->addWidget(grid_);
     // The columns follow the grid's visible width, which is known only once it is laid out.
     grid_->viewport()->installEventFilter(this);
+}
+
+CConsensusView::~CConsensusView() {
+    // The table's hit numbers go on the thread that gives freed memory back.
+    grid_->GetModel()->SetRowSource(nullptr);
+    GiveFreedMemoryBackSoon(std::move(table_));
 }
 
 void CConsensusView::OnInitialUpdate() {
@@ -147,7 +154,7 @@ void CConsensusView::FillTable() {
         return;
     }
     ResultsDisplayOptions o = doc->SummaryOptions();
-    const ConsensusSelection selection = ApplyConsensusFilter(*set, o);
+    const ConsensusSelection selection = ApplyConsensusFilter(*set, o, &memo_);
     ShowResultsStatuses(*set);
     const bool singleScore = o.singleScore != 0;
     if (selection.rows.empty()) {
@@ -157,8 +164,8 @@ void CConsensusView::FillTable() {
     }
     o.consensusRowLimit = selection.kept;
     doc->SummaryOptions() = o;
-    auto table =
-        std::make_shared<const ConsensusTable>(TakeConsensusTable(*set, selection, singleScore));
+    auto table = std::make_shared<const ConsensusTable>(
+        TakeConsensusTable(*set, selection, singleScore, &memo_));
     // A summary filter that leaves the proteins' rows as they were changes nothing here: the
     // table keeps its rows, and the window repaints nothing.
     if (table_ && *table_ == *table && shownRows_ == selection.kept &&

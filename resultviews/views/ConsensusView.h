@@ -19,6 +19,7 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     static constexpr const char* kClassName = "CConsensusView";
 
     explicit CConsensusView(QWidget* parent = nullptr);
+    ~CConsensusView() override;
     const char* ViewClassName() const override { return kClassName; }
     void OnInitialUpdate() override;
     void OnUpdate(CZarView* sender, int hint) override;
@@ -48,6 +49,9 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
 
     CConsensusGrid* grid_;
     std::vector<ConsensusRowEntry> entries_;
+    // What the filter knows of the set's entries, so that a new threshold marks again only the
+    // entries it changes, and the table takes again only their proteins.
+    ConsensusFilterMemo memo_;
     // What the rows show, and the layout they were set up in.
     std::shared_ptr<const ConsensusTable> table_;
     int shownRows_ = 0;

@@ -16,6 +16,31 @@ bool SummaryHits::Of(const CSearchResults& s) const {
            static_cast<int>(values->size()) == s.GetHitCount();
 }
 
+namespace {
+
+void TakeValue(const SearchHitRecord& hit, SummaryHitValues& v) {
+    v.name = hit.fileInformation;
+    v.peptide = hit.peptide;
+    v.reference = hit.reference;
+    v.database = hit.databaseFile;
+    v.hitMass = hit.hitMass;
+    v.correlation = hit.correlation;
+    v.deltaCorrelation = hit.deltaCorrelation;
+    v.preliminaryScore = hit.preliminaryScore;
+    v.combinedScore = hit.combinedScore;
+    v.proteinMass = hit.proteinMass;
+    const ScanName scans = ParseScanName(hit.fileInformation);
+    v.firstScan = scans.firstScan;
+    v.lastScan = scans.lastScan;
+    v.charge = scans.charge;
+    v.preliminaryRank = hit.preliminaryRank;
+    v.ionsMatched = hit.ionsMatched;
+    v.ionsTotal = hit.ionsTotal;
+    v.furtherReferences = hit.furtherReferences;
+}
+
+}  // namespace
+
 void SummaryHits::TakeValues(const CSearchResults& s) {
     const int n = s.GetHitCount();
     auto taken = std::make_shared<std::vector<SummaryHitValues>>(static_cast<size_t>(n));
@@ -23,26 +48,41 @@ void SummaryHits::TakeValues(const CSearchResults& s) {
         const SearchHitRecord& hit = *s.GetHit(i);
         const int index = hit.recordIndex;
         if (index < 0 || index >= n) continue;
-        SummaryHitValues& v = (*taken)[static_cast<size_t>(index)];
-        v.name = hit.fileInformation;
-        v.peptide = hit.peptide;
-        v.reference = hit.reference;
-        v.database = hit.databaseFile;
-        v.hitMass = hit.hitMass;
-        v.correlation = hit.correlation;
-        v.deltaCorrelation = hit.deltaCorrelation;
-        v.preliminaryScore = hit.preliminaryScore;
-        v.combinedScore = hit.combinedScore;
-        v.proteinMass = hit.proteinMass;
-        const ScanName scans = ParseScanName(hit.fileInformation);
-        v.firstScan = scans.firstScan;
-        v.lastScan = scans.lastScan;
-        v.charge = scans.charge;
-        v.preliminaryRank = hit.preliminaryRank;
-        v.ionsMatched = hit.ionsMatched;
-        v.ionsTotal = hit.ionsTotal;
-        v.furtherReferences = hit.furtherReferences;
+        TakeValue(hit, (*taken)[static_cast<size_t>(index)]);
     }
+    Taken(s, std::move(taken));
+}
+
+void SummaryHits::BeginTaking(const CSearchResults& s) {
+    // What was taken before is of the records as they were: it serves no more.
+    values.reset();
+    taking_ = std::make_shared<std::vector<SummaryHitValues>>(
+        static_cast<size_t>(std::max(s.GetHitCount(), 0)));
+    takingSet_ = &s;
+    takingOf_ = s.GetGeneration();
+    next_ = 0;
+}
+
+bool SummaryHits::TakeSome(const CSearchResults& s, int hits) {
+    if (!taking_ || takingSet_ != &s || takingOf_ != s.GetGeneration() ||
+        static_cast<int>(taking_->size()) != s.GetHitCount())
+        BeginTaking(s);
+    // By record index, so that a sort between two slices changes nothing.
+    const int n = static_cast<int>(taking_->size());
+    const int end = std::min(n, next_ + std::max(hits, 1));
+    for (; next_ < end; ++next_) {
+        const SearchHitRecord* hit = s.FindHit(HitNumber::OfRecordIndex(next_));
+        if (hit) TakeValue(*hit, (*taking_)[static_cast<size_t>(next_)]);
+    }
+    if (next_ < n) return false;
+    Taken(s, std::move(taking_));
+    return true;
+}
+
+void SummaryHits::Taken(const CSearchResults& s,
+                        std::shared_ptr<std::vector<SummaryHitValues>> taken) {
+    taking_.reset();
+    takingSet_ = nullptr;
     set = &s;
     generation = s.GetGeneration();
     values = std::move(taken);

@@ -56,8 +56,21 @@ struct SummaryHits {
     // Whether they are of this reading of the set.
     bool Of(const CSearchResults& s) const;
     void TakeValues(const CSearchResults& s);
+    // The same in slices, so that a large set is taken between other work of the window:
+    // BeginTaking, then TakeSome until it says every hit is taken (Of holds from then on). A
+    // slice that finds another reading of the set begins again.
+    void BeginTaking(const CSearchResults& s);
+    bool TakeSome(const CSearchResults& s, int hits);
+    bool Taking() const { return taking_ != nullptr; }
     void TakeRatios(const CSearchResults& s);
     void TakeTimes(const CSearchResults& s, const RunTimes& run);
+
+  private:
+    void Taken(const CSearchResults& s, std::shared_ptr<std::vector<SummaryHitValues>> taken);
+    std::shared_ptr<std::vector<SummaryHitValues>> taking_;
+    const CSearchResults* takingSet_ = nullptr;
+    int takingOf_ = -1;  // the generation being taken
+    int next_ = 0;       // the record index the next slice starts at
 };
 
 class CSummaryRows final : public CGXRowSource {

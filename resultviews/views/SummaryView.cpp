@@ -7,6 +7,7 @@
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/core/FreedMemory.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/IncompleteSetNote.h"
 #include "resultviews/views/ResultTableMenu.h"
@@ -16,7 +17,10 @@
 #include "resultviews/views/SummaryRows.h"
 
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace zar {
 namespace {
@@ -35,6 +39,9 @@ const ColumnInfo kScoreOnlyColumns[kSummaryScoreOnlyColumns] = {
     {"Reference", 130}, {"Database", 100}, {"Score", 60},  {"Ions", 60},
     {"Count", 50},      {"MW", 80},        {"XPRESS", 80}};
 
+int gSlicedFrom = CSummaryView::kHitsTakenInSlicesFrom;
+int gSliceHits = CSummaryView::kHitsASlice;
+
 constexpr int kSequenceColumn = 4;
 constexpr int kReferenceColumn = 5;
 constexpr int kTextColumnWidth = 130;
@@ -43,7 +50,10 @@ const QColor kXpressBrush(255, 255, 200);
 }  // namespace
 
 CSummaryView::CSummaryView(QWidget* parent)
-    : CZarViewWidget(parent), hits_(std::make_unique<SummaryHits>()) {
+    : CZarViewWidget(parent), hits_(std::make_unique<SummaryHits>()), slices_(new QTimer(this)) {
+    // A large set's hits are taken a slice a turn of the window's loop.
+    slices_->setInterval(0);
+    connect(slices_, &QTimer::timeout, this, [this] { TakeSlice(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     incomplete_ = new CIncompleteSetNote(this);
@@ -57,7 +67,18 @@ CSummaryView::CSummaryView(QWidget* parent)
     grid_->viewport()->installEventFilter(this);
 }
 
-CSummaryView::~CSummaryView() = default;
+CSummaryView::~CSummaryView() {
+    // What the table took of a large set goes on the thread that gives freed memory back: its
+    // hundreds of thousands of texts held the window's thread when they went here.
+    struct Taken {
+        std::shared_ptr<SummaryHits> hits;
+        std::shared_ptr<const CSummaryRows> rows;
+    };
+    grid_->GetModel()->SetRowSource(nullptr);
+    GiveFreedMemoryBackSoon(
+        std::make_shared<Taken>(Taken{std::shared_ptr<SummaryHits>(std::move(hits_)), rows_}));
+    rows_.reset();
+}
 
 CSorvexResults* CSummaryView::ReadySet() const {
     CZarDoc* doc = GetDocument();
@@ -109,6 +130,27 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
 
 int CSummaryView::RowMapLength() const {
     return rows_ ? rows_->RowCount() : 0;
+}
+
+bool CSummaryView::IsTakingHits() const {
+    return slices_->isActive();
+}
+
+void CSummaryView::SetSlices(int from, int each) {
+    gSlicedFrom = from > 0 ? from : kHitsTakenInSlicesFrom;
+    gSliceHits = each > 0 ? each : kHitsASlice;
+}
+
+void CSummaryView::TakeSlice() {
+    CSorvexResults* set = ReadySet();
+    if (!set) {
+        slices_->stop();
+        return;
+    }
+    if (!hits_->TakeSome(*set, gSliceHits)) return;
+    slices_->stop();
+    FillTable(false);
+    grid_->Redraw();
 }
 
 HitNumber CSummaryView::GetRowHit(int row) const {
@@ -191,8 +233,22 @@ void CSummaryView::FillTable(bool takeAgain) {
     runNote_->Show(set, times,
                    showTimes || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
     // What the rows show of the hits is taken once for a reading of the set; a sort or new
-    // options only list the hits again.
-    if (takeAgain || !hits_->Of(*set)) hits_->TakeValues(*set);
+    // options only list the hits again. A large set is taken in slices, the window answering
+    // between them (taking 200,000 hits at once held it 0.2 s): the rows show after the last.
+    if (takeAgain && set->GetHitCount() >= gSlicedFrom) {
+        hits_->BeginTaking(*set);
+        ClearRows();
+        slices_->start();
+        return;
+    }
+    if (takeAgain || !hits_->Of(*set)) {
+        // Rows wanted before the slices end take the rest at once.
+        if (hits_->Taking())
+            hits_->TakeSome(*set, std::numeric_limits<int>::max());
+        else
+            hits_->TakeValues(*set);
+        slices_->stop();
+    }
     if (!showTimes)
         hits_->times.reset();
     else if (!hits_->times || hits_->timesRun != times.runBase)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QTimer;
+
 namespace zar {
 
 class CIncompleteSetNote;
@@ -53,6 +55,14 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     CGXGridWnd* PrintableGrid() const override { return grid_; }
     QString PrintTitle() const override { return QStringLiteral("Summary"); }
     int RowMapLength() const;
+    // Whether the hits of a new reading of the set are being taken in slices (the rows show
+    // once they are all taken).
+    bool IsTakingHits() const;
+    // Sets of at least this many hits are taken in slices of kHitsASlice; tests ask for other
+    // sizes (0: the usual again).
+    static constexpr int kHitsTakenInSlicesFrom = 20000;
+    static constexpr int kHitsASlice = 20000;
+    static void SetSlices(int from, int each);
 
   protected:
     bool event(QEvent* e) override;
@@ -67,6 +77,8 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     void ClearRows();
     void FitColumns();
     CSorvexResults* ReadySet() const;
+    // Takes the next slice of hits, and shows the rows after the last.
+    void TakeSlice();
 
     CIncompleteSetNote* incomplete_ = nullptr;
     CRunNote* runNote_ = nullptr;
@@ -74,6 +86,7 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     // What the table took of the hits, and the hits of its rows.
     std::unique_ptr<SummaryHits> hits_;
     std::shared_ptr<const CSummaryRows> rows_;
+    QTimer* slices_;
     int columns_ = 14;
     int rowCount_ = 50;
     bool initialised_ = false;

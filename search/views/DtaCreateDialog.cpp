@@ -1,18 +1,21 @@
 #include "search/views/DtaCreateDialog.h"
 
 #include "search/views/RunFileReader.h"
+#include "search/views/SearchProgressDlg.h"
 
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
+#include "frame/FrameServices.h"
 #include "frame/ProgramHelp.h"
 #include "frame/RangeTakers.h"
+#include "frame/RegisteredMessages.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
-#include "platform/ipc/NotifyClient.h"
+#include "platform/ipc/NotifyServer.h"
 #include "platform/rawfile/VRawfile.h"
-#include "search/DtaListFile.h"
+#include "search/ExtractionQuestions.h"
 #include "search/OutsideProgram.h"
 #include "search/PrecursorMasses.h"
 #include "search/SearchParamsModel.h"
@@ -27,11 +30,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <any>
+#include <memory>
 #include <tuple>
+#include <utility>
 
 namespace zar {
 
@@ -70,7 +79,9 @@ CDtaCreateDialog::CDtaCreateDialog(QWidget* owner, bool webActions)
       minIonCount_(GetDtaMinIonCount()),
       minGroupCount_(GetDtaMinGroupCount()),
       precursorTolerance_(GetDtaPrecursorTolerance()),
-      resultsDirectory_(GetSorvexResultsDirectory()) {
+      resultsDirectory_(GetSorvexResultsDirectory()),
+      child_(new CChildProcess(this)),
+      remover_(new CResultFileRemover(this)) {
     setObjectName(QStringLiteral("DtaCreateDialog"));
     setModal(false);
     // The picker starts at the output folder the dialog shows.
@@ -138,9 +149,23 @@ CDtaCreateDialog::CDtaCreateDialog(QWidget* owner, bool webActions)
 
     RegisterTimeRangeTaker(this,
                            [this](double start, double end) { SetScanRangeFromTimes(start, end); });
+    connect(child_, &CChildProcess::Finished, this, [this] { OnChildEnded(); });
+    connect(child_, &CChildProcess::Stopped, this, [this] { EndRun(QString()); });
+    connect(remover_, &CResultFileRemover::Progress, this,
+            [this](const QString& text, int percent) {
+                if (progress_) progress_->ShowStep(text, percent);
+            });
+    connect(remover_, &CResultFileRemover::Ended, this,
+            [this](const ResultFileRemoval& removal) { OnRemovalEnded(removal); });
 }
 
-CDtaCreateDialog::~CDtaCreateDialog() = default;
+CDtaCreateDialog::~CDtaCreateDialog() {
+    if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(token_);
+    remover_->Cancel();
+    delete progress_.data();
+    // Going with the program: an extraction still running ends here, with all it started.
+    if (child_->IsRunning()) child_->Terminate();
+}
 
 bool CDtaCreateDialog::Create() {
     EnsureInitialized();
@@ -374,25 +399,235 @@ void CDtaCreateDialog::OnOK() {
             MB_OK);
         return;
     }
-    StartExtraction(PortablePath(directory));
+    StartRun(PortablePath(directory));
 }
 
-void CDtaCreateDialog::StartExtraction(const QString& directory) {
-    if (removeDta_) {
-        const QStringList failed = RemoveFiles(directory, QStringLiteral("*.dta"));
-        if (!failed.isEmpty()) ZarMessageBox(RemovalFailureText(directory, failed), MB_OK);
+CSearchProgressDlg* CDtaCreateDialog::ProgressDialog() const {
+    return progress_.data();
+}
+
+bool CDtaCreateDialog::ConfirmMassRange() {
+    VRawfile* reader = RunFileReader(rawFile_, ownReader_);
+    if (!reader || !reader->setCurrentController(0, 1)) return true;
+    int total = 0;
+    const int outside = PrecursorsOutsideMassRange(
+        *reader, runOptions_.firstScan, runOptions_.lastScan, runOptions_.lowMass,
+        runOptions_.highMass, runOptions_.chargeState, total);
+    if (outside <= 0) return true;
+    return ZarMessageBox(
+               MassRangeLeavesOutText(runOptions_.lowMass, runOptions_.highMass, outside, total,
+                                      QStringLiteral("Make the .dta files without them?")),
+               MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool CDtaCreateDialog::StartRun(const QString& directory) {
+    if (IsBusy()) {
+        ZarMessageBox(QStringLiteral("The .dta files of the last OK are still being made in\n%1\n\n"
+                                     "Wait for them, or Cancel them in the progress window.")
+                          .arg(QDir::toNativeSeparators(runFolder_)),
+                      MB_OK);
+        return false;
     }
+    // The folder is this run's alone: a search into it is refused, and so is this run while
+    // one searches it.
+    QString why;
+    if (!lock_.Take(directory, &why)) {
+        ZarMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    runFolder_ = directory;
+    runOptions_ = Options();
+    QStringList suffixes;
+    bool asked = ConfirmMassRange();
+    if (asked && removeDta_) {
+        suffixes << QStringLiteral(".dta");
+        const int outFiles = CountResultFiles(directory, {QStringLiteral(".out")});
+        if (outFiles > 0) {
+            const int answer = ZarMessageBox(OutFilesLeftText(directory, outFiles),
+                                             MB_YESNOCANCEL | MB_ICONQUESTION);
+            asked = answer != IDCANCEL;
+            if (answer == IDYES) suffixes << QStringLiteral(".out");
+        }
+    }
+    if (!asked) {
+        lock_.Release();
+        return false;
+    }
+    summary_.clear();
+    removed_.clear();
+    written_ = 0;
+    ShowProgressDialog();
+    if (suffixes.isEmpty()) {
+        StartExtraction();
+        return true;
+    }
+    // Results shown from the folder are going from it: their views close.
+    if (CFrameServices* frame = CFrameServices::Get()) {
+        frame->ResultsRemoved(ResultKind::Sorvex, directory);
+        frame->ResultsRemoved(ResultKind::Massmap, directory);
+    }
+    StartRemoval(suffixes);
+    return true;
+}
+
+void CDtaCreateDialog::ShowProgressDialog() {
+    delete progress_.data();
+    auto* dialog = new CSearchProgressDlg(owner_, false);
+    dialog->Create();
+    dialog->setWindowTitle(QStringLiteral("TurboSORVEX Dta Progress"));
+    dialog->ShowExtractionOnly();
+    dialog->SetCancelHandler([this] { Stop(); });
+    dialog->show();
+    progress_ = dialog;
+}
+
+void CDtaCreateDialog::StartRemoval(const QStringList& suffixes) {
+    step_ = Step::Removing;
+    remover_->Start(runFolder_, suffixes);
+}
+
+void CDtaCreateDialog::OnRemovalEnded(const ResultFileRemoval& removal) {
+    if (removal.removed > 0)
+        removed_ << QStringLiteral("%1 old files removed").arg(removal.removed);
+    if (!removal.error.isEmpty()) {
+        EndRun(QStringLiteral("Unable to remove the old result files in\n%1\n\n%2")
+                   .arg(runFolder_, removal.error));
+        return;
+    }
+    if (!removal.failed.isEmpty())
+        ZarMessageBox(RemovalFailureText(runFolder_, removal.failed), MB_OK);
+    if (removal.cancelled || step_ == Step::Stopping) {
+        const QString told = removal.cancelled ? RemovalStoppedText(QStringLiteral("Create Dta"),
+                                                                    runFolder_, removal)
+                                               : QString();
+        step_ = Step::Stopping;
+        EndRun(QString());
+        if (!told.isEmpty()) ZarMessageBox(told, MB_OK);
+        return;
+    }
+    StartExtraction();
+}
+
+void CDtaCreateDialog::StartExtraction() {
     ProgramStart start;
     start.program = ResolveOutsideProgram(ExtractionProgramFolder(), GetDravelMSnProgram());
     start.arguments = SplitOptionText(extractOptions_);
-    start.arguments << QStringLiteral("-D") + directory;
-    start.arguments += Options().Arguments();
+    start.arguments << QStringLiteral("-D") + runFolder_;
+    start.arguments += runOptions_.Arguments();
     start.arguments << rawFile_;
-    // Nothing waits for this program: it is given no way to report to the main window.
-    start.environment = QProcessEnvironment::systemEnvironment();
-    start.environment.remove(QString::fromLatin1(kNotifyVariable));
+    // The program tells this dialog, by a channel of its own, what it writes and drops.
+    if (!pipe_.Open()) {
+        EndRun(QStringLiteral("CreateProcess error %1").arg(errno));
+        return;
+    }
+    pipe_.Watch();
+    token_ = CNotifyServer::Instance().OpenRun(this);
+    start.environment = CNotifyServer::Instance().Environment(token_);
+    start.standardErrorFd = pipe_.WriteEnd();
+    start.keepOutput = true;
+    start.keepDescriptor = lock_.Descriptor();
+    endHeard_ = false;
+    step_ = Step::Extracting;
     QString failure;
-    if (!CChildProcess::StartDetached(start, &failure)) ZarMessageBox(failure, MB_OK);
+    const bool started = child_->Start(start, &failure);
+    pipe_.CloseWriteEnd();
+    if (!started) EndRun(failure);
+}
+
+bool CDtaCreateDialog::event(QEvent* e) {
+    if (e->type() != MessageEvent::eventType()) return CDialogBase::event(e);
+    auto* message = static_cast<MessageEvent*>(e);
+    const auto* origin = std::any_cast<NotifyOrigin>(&message->payload());
+    // Only what this run's program posts.
+    if (origin && !origin->token.isEmpty() && origin->token == token_ &&
+        step_ == Step::Extracting && message->message() == ProgramMessages().dravelMSnProgress)
+        OnExtractionProgress(message->wParam(), message->lParam());
+    return true;
+}
+
+void CDtaCreateDialog::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
+    if (wParam != 0) {
+        const int count = std::max(runOptions_.lastScan - runOptions_.firstScan, 1);
+        if (progress_)
+            progress_->SetDtaProgress(
+                static_cast<int>((lParam - runOptions_.firstScan) * 100 / count));
+        return;
+    }
+    if (lParam == 0) {
+        // Its end: how it exits decides what is told.
+        endHeard_ = true;
+        CNotifyServer::Instance().CloseRun(std::exchange(token_, QString()));
+        if (!child_->IsRunning()) OnChildEnded();
+        return;
+    }
+    const CExtractionPipe::ReadResult read = pipe_.Read(lParam);
+    if (read.status != CExtractionPipe::Status::Message) return;
+    QString rest;
+    switch (CExtractionPipe::KindOf(read.text, &rest)) {
+        case CExtractionPipe::Kind::DtaName: {
+            ++written_;
+            QString shown = QLatin1Char(' ') + rest;
+            if (progress_) progress_->SetDtaName(shown);
+            break;
+        }
+        case CExtractionPipe::Kind::Summary:
+            summary_ << rest;
+            if (progress_) progress_->SetExtractionSummary(summary_);
+            break;
+        case CExtractionPipe::Kind::Other:
+            break;
+    }
+}
+
+void CDtaCreateDialog::OnChildEnded() {
+    if (step_ != Step::Extracting || child_->IsRunning()) return;
+    const bool failed = child_->Crashed() || child_->ExitCode() != 0;
+    // A program that ended well reports its end before it exits: that report still comes.
+    if (!failed && !endHeard_) return;
+    pipe_.Close();
+    EndRun(failed ? child_->EndText(QStringLiteral("dravel_msn"), pipe_.OwnText()) : QString());
+}
+
+void CDtaCreateDialog::Stop() {
+    switch (step_) {
+        case Step::Removing:
+            step_ = Step::Stopping;
+            remover_->Cancel();
+            break;
+        case Step::Extracting:
+            if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(std::exchange(token_, {}));
+            step_ = Step::Stopping;
+            if (!child_->RequestStop(stopGrace_)) EndRun(QString());
+            break;
+        case Step::Idle:
+        case Step::Stopping:
+            break;
+    }
+}
+
+void CDtaCreateDialog::EndRun(const QString& failure) {
+    const bool stopped = step_ == Step::Stopping;
+    step_ = Step::Idle;
+    if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(std::exchange(token_, {}));
+    pipe_.Close();
+    lock_.Release();
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater();
+    }
+    progress_ = nullptr;
+    // What was written and dropped stays in sight, as after a search.
+    QStringList told = removed_;
+    if (stopped)
+        told << QStringLiteral("Create Dta cancelled: %1 .dta files written").arg(written_);
+    told += summary_;
+    if (!told.isEmpty()) {
+        if (auto* frame = qobject_cast<QMainWindow*>(owner_))
+            frame->statusBar()->showMessage(QStringLiteral("%1: %2").arg(
+                QDir::toNativeSeparators(runFolder_), told.join(QStringLiteral("; "))));
+    }
+    if (!failure.isEmpty()) ZarMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
+    emit RunEnded();
 }
 
 }  // namespace zar

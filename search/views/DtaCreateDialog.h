@@ -1,20 +1,31 @@
 #pragma once
 // "TurboSORVEX Dta": makes the .dta files of the current raw file without a search. The user
 // sets the extraction parameters; OK saves five of them and the folder as the defaults (the
-// dialog comes back with them, kept or made anew), removes old .dta files when asked and starts
-// the extraction program, which nobody waits for. The main window makes it once and shows it
-// again with each run and range; while Track is checked the trace view's
-// ranges reach it. The three pages of the search engine's local web program are not provided:
-// their choices stay greyed.
+// dialog comes back with them, kept or made anew), and runs the extraction as Start Search does:
+// the folder is locked (a search into it is refused, and it refuses one), the spectra its Mass
+// Range leaves out and the results its removal would leave without their .dta files are asked
+// about, the views over the folder close, old files go behind the progress window (Cancel leaves
+// the rest, and says so), and at its end the status bar tells what was written and dropped. The
+// extraction's programs end with the dialog. The main window makes it once and shows it again
+// with each run and range; while Track is checked the trace view's ranges reach it. The three
+// pages of the search engine's local web program are not provided: their choices stay greyed.
 
 #include "platform/controls/DialogBase.h"
+#include "platform/messages/Messages.h"
 
+#include "document/ChildProcess.h"
 #include "search/DtaCreateOptions.h"
+#include "search/ExtractionPipe.h"
+#include "search/FolderLock.h"
+#include "search/ResultFileRemoval.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,6 +33,7 @@ class QLineEdit;
 
 namespace zar {
 
+class CSearchProgressDlg;
 class CDoubleEditCtrl;
 class CDoubleRangeEditCtrl;
 class CIntEditCtrl;
@@ -79,16 +91,47 @@ class CDtaCreateDialog : public CDialogBase {
     // The extraction options of the values held now (after the lists set the scans and masses).
     DtaCreateOptions Options() const;
 
+    // Old files are being removed, the extraction runs, or a stop of them is under way.
+    bool IsBusy() const { return step_ != Step::Idle; }
+    // Cancel: ends what runs now without waiting for it; RunEnded tells when it is over.
+    void Stop();
+    // The time the stopped extraction has before it is killed (tests shorten it).
+    void SetStopGrace(int milliseconds) { stopGrace_ = milliseconds; }
+    // How old files are removed (RemoveResultFiles); tests stop it partway.
+    void SetRemovalWork(CResultFileRemover::Work work) { remover_->SetWork(std::move(work)); }
+    CSearchProgressDlg* ProgressDialog() const;
+    const CChildProcess& Child() const { return *child_; }
+    // What the last run's extraction said it did ("643 of 850 MS/MS spectra written", ...).
+    const QStringList& Summary() const { return summary_; }
+
+  signals:
+    // A run that OK started is over, however it ended.
+    void RunEnded();
+
   protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
     void reject() override { hide(); }
+    // The extraction's registered messages, through its own channel.
+    bool event(QEvent* e) override;
 
   private:
+    enum class Step { Idle, Removing, Extracting, Stopping };
+
     bool ReadRawFileInfo();
     void RefreshControls();
     bool CheckDirectory(const QString& directory);
-    void StartExtraction(const QString& directory);
+    // Locks the folder, asks what must be asked, and starts the run; false when it did not.
+    bool StartRun(const QString& directory);
+    bool ConfirmMassRange();
+    void StartRemoval(const QStringList& suffixes);
+    void OnRemovalEnded(const ResultFileRemoval& removal);
+    void StartExtraction();
+    void OnExtractionProgress(WPARAM wParam, LPARAM lParam);
+    void OnChildEnded();
+    // The run is over: its lock, its pipe and its window go, and what it did is told.
+    void EndRun(const QString& failure);
+    void ShowProgressDialog();
 
     CDoubleRangeEditCtrl* massRangeEdit_;
     CIntRangeEditCtrl* scanLimitsEdit_;
@@ -132,6 +175,22 @@ class CDtaCreateDialog : public CDialogBase {
     bool haveMassRange_ = false;
     double massRangeLow_ = 0.0;
     double massRangeHigh_ = 0.0;
+
+    // The run OK started.
+    Step step_ = Step::Idle;
+    QString runFolder_;
+    DtaCreateOptions runOptions_;
+    CFolderLock lock_;
+    CChildProcess* child_;
+    CExtractionPipe pipe_;
+    QString token_;
+    bool endHeard_ = false;
+    CResultFileRemover* remover_;
+    QPointer<CSearchProgressDlg> progress_;
+    QStringList summary_;
+    QStringList removed_;  // what the removal of old files did, told at the end
+    int written_ = 0;
+    int stopGrace_ = CChildProcess::kStopGraceMilliseconds;
 };
 
 }  // namespace zar

@@ -9,9 +9,11 @@
 #include "document/ZarMessages.h"
 #include "frame/FrameServices.h"
 #include "frame/RangeTakers.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/ipc/NotifyServer.h"
+#include "platform/messages/WindowWorker.h"
 #include "platform/rawfile/VRawfile.h"
 #include "search/PrecursorMasses.h"
 #include "search/SearchScratch.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 namespace zar {
@@ -48,6 +51,7 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
       owner_(owner),
       dtaListWindow_(dtaListWindow),
       child_(new CChildProcess(this)),
+      remover_(new CResultFileRemover(this)),
       resultsDirectory_(PortablePath(resultsDirectory)) {
     // The folder is checked, never made the program's own.
     if (resultsDirectory_.isEmpty() || !QFileInfo(resultsDirectory_).isDir()) {
@@ -62,6 +66,21 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
     RegisterTimeRangeTaker(this,
                            [this](double start, double end) { SetScanRangeFromTimes(start, end); });
     connect(child_, &CChildProcess::Finished, this, [this] { OnChildFinished(); });
+    connect(child_, &CChildProcess::Stopped, this, [this] { MaybeEndStop(); });
+    connect(remover_, &CResultFileRemover::Progress, this,
+            [this](const QString& text, int percent) {
+                if (progressDialog_) progressDialog_->ShowStep(text, percent);
+            });
+    connect(remover_, &CResultFileRemover::Ended, this,
+            [this](const ResultFileRemoval& removal) { OnRemovalEnded(removal); });
+    connect(child_, &CChildProcess::StopOverdue, this, [this] {
+        ZarMessageBox(QStringLiteral("Couldn't terminate Veltrix_DTA!\n\nA process of the search "
+                                     "(process group %1) was killed and has not ended. The "
+                                     "folder stays locked, and the search's scratch files stay, "
+                                     "until it has.")
+                          .arg(child_->ProcessGroup()),
+                      MB_OK | MB_ICONEXCLAMATION);
+    });
 }
 
 CSearchLauncherBase::~CSearchLauncherBase() {
@@ -70,7 +89,12 @@ CSearchLauncherBase::~CSearchLauncherBase() {
     delete sheet_.data();
     delete progressDialog_.data();
     listFile_.Discard();
-    // child_ is a child object: a program still running is ended with it.
+    // A launcher goes with its programs still running only when the program itself ends without
+    // a stop: they are ended here, with every process they started, before what they left goes.
+    if (child_->IsRunning()) child_->Terminate();
+    remover_->Cancel();
+    ClosePipe();
+    if (!child_->IsRunning()) EndRunFiles();
 }
 
 QString CSearchLauncherBase::ProgramInFolder(const QString& folder, const QString& setting) const {
@@ -267,31 +291,102 @@ int CSearchLauncherBase::SpectraOutsideMassRange(int first, int last, double low
 
 // ---- the run steps ----
 
+bool CSearchLauncherBase::BeginRun() {
+    const QString folder = RunDirectory();
+    if (folderLock_.IsHeld() && folderLock_.Folder() == folder) return true;
+    folderLock_.Release();
+    QString why;
+    if (folderLock_.Take(folder, &why)) return true;
+    ZarMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CSearchLauncherBase::HandDownLock(ProgramStart& start) const {
+    const QString variable = QString::fromLatin1(kFolderLockVariable);
+    start.environment.remove(variable);
+    if (!folderLock_.IsHeld()) return;
+    start.keepDescriptor = folderLock_.Descriptor();
+    start.environment.insert(variable, QString::number(folderLock_.Descriptor()));
+}
+
 void CSearchLauncherBase::DeleteOldResultFiles() {
     if (!sheet_) return;
+    pending_ = Pending::None;
+    if (stopping_ || removing_) {
+        ZarMessageBox(QStringLiteral("The last search is still being ended: start again once it "
+                                     "has."),
+                      MB_OK);
+        runRefused_ = true;
+        return;
+    }
+    // The folder is this run's alone from here on: a second search into it is refused by name.
+    runRefused_ = !BeginRun();
+    if (runRefused_) return;
+    RunBegun();
     // Only the folder this run searches: the one the sheet and the list of this run name.
     const QString folder = RunDirectory();
-    QStringList failed;
-    bool removing = false;
-    if (sheet_->IsDtaGenerationChecked() && sheet_->IsRemoveDtaChecked()) {
-        failed += RemoveFiles(folder, QStringLiteral("*.dta"));
-        removing = true;
-    }
-    if (sheet_->IsDtaSearchChecked() && sheet_->IsRemoveOutChecked()) {
-        failed += RemoveFiles(folder, QStringLiteral("*.out"));
-        removing = true;
-    }
-    // Results shown from that folder are gone from it: their views close, whatever the run
+    QStringList suffixes;
+    if (sheet_->IsDtaGenerationChecked() && sheet_->IsRemoveDtaChecked())
+        suffixes << QStringLiteral(".dta");
+    if (sheet_->IsDtaSearchChecked() && sheet_->IsRemoveOutChecked())
+        suffixes << QStringLiteral(".out");
+    if (suffixes.isEmpty()) return;
+    // Results shown from that folder are going from it: their views close, whatever the run
     // does next (ends, is stopped or fails).
-    if (removing) {
-        if (CFrameServices* frame = CFrameServices::Get()) {
-            frame->ResultsRemoved(ResultKind::Sorvex, folder);
-            frame->ResultsRemoved(ResultKind::Massmap, folder);
-        }
+    if (CFrameServices* frame = CFrameServices::Get()) {
+        frame->ResultsRemoved(ResultKind::Sorvex, folder);
+        frame->ResultsRemoved(ResultKind::Massmap, folder);
     }
-    if (failed.isEmpty()) return;
-    // Old files left in place would be searched and read with the new ones.
-    ZarMessageBox(RemovalFailureText(folder, failed), MB_OK);
+    // Only names are read here; the files go behind the progress window.
+    if (CountResultFiles(folder, suffixes) == 0) return;
+    removing_ = true;
+    // Its button stops the removal, as the progress window's Cancel does.
+    if (sheet_) sheet_->SetSearchRunning(true);
+    EnsureProgressDialog(false);
+    remover_->Start(folder, suffixes);
+}
+
+void CSearchLauncherBase::OnRemovalEnded(const ResultFileRemoval& removal) {
+    removing_ = false;
+    const QString folder = remover_->Folder();
+    if (!removal.error.isEmpty()) {
+        ZarMessageBox(QStringLiteral("Unable to remove the old result files in\n%1\n\n%2")
+                          .arg(folder, removal.error),
+                      MB_OK);
+        pending_ = Pending::None;
+    } else if (!removal.failed.isEmpty()) {
+        // Old files left in place would be searched and read with the new ones.
+        ZarMessageBox(RemovalFailureText(folder, removal.failed), MB_OK);
+    }
+    if (removal.cancelled) {
+        pending_ = Pending::None;
+        ZarMessageBox(RemovalStoppedText(QStringLiteral("Start Search"), folder, removal), MB_OK);
+    }
+    if (stopping_) {
+        MaybeEndStop();
+        return;
+    }
+    if (pending_ == Pending::None) {
+        // Nothing follows: the run is over before it began.
+        CloseProgressDialog();
+        if (sheet_) sheet_->SetSearchRunning(false);
+        if (!removal.error.isEmpty()) BackToIdle();
+        return;
+    }
+    RunPendingStep();
+}
+
+void CSearchLauncherBase::RunPendingStep() {
+    switch (std::exchange(pending_, Pending::None)) {
+        case Pending::Extraction:
+            StartDtaGeneration();
+            break;
+        case Pending::ListAndSearch:
+            if (const QString list = ListExistingDtaFiles(); list.size() > 1) RunSearch(list);
+            break;
+        case Pending::None:
+            break;
+    }
 }
 
 void CSearchLauncherBase::StartDatabaseTally() {
@@ -330,12 +425,80 @@ void CSearchLauncherBase::BackToIdle() {
     searching_ = false;
     afterChild_ = AfterChild::None;
     CloseChildRun();
-    pipe_.Close();
+    ClosePipe();
     RemoveListFile();
+    if (!child_->IsRunning() && !removing_) EndRunFiles();
     if (sheet_) sheet_->SetSearchRunning(false);
 }
 
+void CSearchLauncherBase::AbandonRun() {
+    BackToIdle();
+    CloseProgressDialog();
+}
+
+void CSearchLauncherBase::CloseProgressDialog() {
+    if (progressDialog_) {
+        progressDialog_->hide();
+        progressDialog_->deleteLater();
+    }
+    progressDialog_ = nullptr;
+}
+
+void CSearchLauncherBase::OpenPipe() {
+    extractionOwnText_.clear();
+    // Read as it comes: a program that writes much to its standard error never waits on it.
+    if (pipe_.Open()) pipe_.Watch();
+}
+
+void CSearchLauncherBase::ClosePipe() {
+    if (!pipe_.IsOpen()) return;
+    pipe_.Close();
+    extractionOwnText_ = pipe_.OwnText();
+}
+
+void CSearchLauncherBase::EndRunFiles() {
+    RemoveScratchLater();
+    folderLock_.Release();
+}
+
+void CSearchLauncherBase::RemoveScratchLater() {
+    if (scratch_.IsNull()) return;
+    const SearchScratch scratch = std::exchange(scratch_, SearchScratch());
+    const auto remove = [scratch] {
+        QString why;
+        if (!RemoveSearchScratch(scratch, &why))
+            LogLine(QStringLiteral("The search's scratch folder %1 was not removed: %2")
+                        .arg(scratch.path, why));
+    };
+    QObject* application = QCoreApplication::instance();
+    if (!application) {
+        remove();
+        return;
+    }
+    // Off the window's thread, and beyond the launcher: the folder may hold a run's spectra.
+    auto* worker = new CWindowWorker(application);
+    connect(worker, &CWindowWorker::ended, worker, &QObject::deleteLater);
+    worker->Start([remove](WorkerTask&) { remove(); });
+}
+
+void CSearchLauncherBase::MaybeEndStop() {
+    if (!stopping_ || child_->IsRunning() || removing_) return;
+    stopping_ = false;
+    BackToIdle();
+    if (sheet_) sheet_->Button(CSearchPropertySheet::kStartId)->setEnabled(true);
+    emit StopEnded();
+}
+
 void CSearchLauncherBase::StartDtaGeneration() {
+    if (std::exchange(runRefused_, false)) {
+        if (sheet_) sheet_->SetSearchRunning(false);
+        return;
+    }
+    // It starts once the old files have gone.
+    if (removing_) {
+        pending_ = Pending::Extraction;
+        return;
+    }
     if (ListWindowExists()) PostToOwner(kMsgDtaListClear);
     ProgramStart start;
     start.program = ProgramInFolder(ExtractionProgramFolder(), traits_.extractionProgram);
@@ -349,6 +512,10 @@ void CSearchLauncherBase::StartDtaGeneration() {
         if (sheet_) sheet_->SetSearchRunning(false);
         return;
     }
+    if (!BeginRun()) {
+        BackToIdle();
+        return;
+    }
     StartDatabaseTally();
     if (!OpenListFile()) {
         BackToIdle();
@@ -357,7 +524,8 @@ void CSearchLauncherBase::StartDtaGeneration() {
     dtaCount_ = 0;
     extractionSummary_.clear();
     searchedDirectory_ = RunDirectory();
-    if (!pipe_.Open()) {
+    OpenPipe();
+    if (!pipe_.IsOpen()) {
         ZarMessageBox(QStringLiteral("CreateProcess error %1").arg(errno), MB_OK);
         BackToIdle();
         return;
@@ -365,6 +533,7 @@ void CSearchLauncherBase::StartDtaGeneration() {
     start.standardErrorFd = pipe_.WriteEnd();
     start.keepOutput = true;
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
+    HandDownLock(start);
     QString failure;
     const bool started = child_->Start(start, &failure);
     pipe_.CloseWriteEnd();
@@ -378,12 +547,25 @@ void CSearchLauncherBase::StartDtaGeneration() {
 }
 
 QString CSearchLauncherBase::ListExistingDtaFiles() {
+    if (std::exchange(runRefused_, false)) {
+        if (sheet_) sheet_->SetSearchRunning(false);
+        return QString();
+    }
+    // They are listed once the old files have gone.
+    if (removing_) {
+        pending_ = Pending::ListAndSearch;
+        return QString();
+    }
     if (ListWindowExists()) PostToOwner(kMsgDtaListClear);
     if (rawFile_.isEmpty()) {
         ZarMessageBox(QStringLiteral("No Raw File.\n Cannot run %1 Search.\n")
                           .arg(QLatin1String(traits_.searchName)),
                       MB_OK);
         if (sheet_) sheet_->SetSearchRunning(false);
+        return QString();
+    }
+    if (!BeginRun()) {
+        BackToIdle();
         return QString();
     }
     StartDatabaseTally();
@@ -444,16 +626,16 @@ void CSearchLauncherBase::ReadPipeMessage(long long length) {
         default:
             return;
     }
-    if (read.text.startsWith(QChar(kSummaryMark))) {
+    QString name;
+    const CExtractionPipe::Kind kind = CExtractionPipe::KindOf(read.text, &name);
+    if (kind == CExtractionPipe::Kind::Summary) {
         // What the extraction did with the run's spectra: shown as it comes and at the end.
-        extractionSummary_ << read.text.mid(1);
+        extractionSummary_ << name;
         if (progressDialog_) progressDialog_->SetExtractionSummary(extractionSummary_);
         return;
     }
-    if (!read.text.startsWith(QChar(kDtaNameMark))) return;
-    QString buffer = read.text;
-    buffer[0] = QLatin1Char(' ');
-    const QString name = buffer.mid(1);
+    if (kind != CExtractionPipe::Kind::DtaName) return;
+    QString buffer = QLatin1Char(' ') + name;
     listFile_.AddName(name);
     if (progressDialog_) progressDialog_->SetDtaName(buffer);
     if (ListWindowExists()) PostToOwner(kMsgDtaFileName, 0, dtaCount_ + 1, buffer);
@@ -477,7 +659,6 @@ void CSearchLauncherBase::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
         dialog->SetFileCount(std::max(dtaCount_, 1));
     }
     const bool listWritten = listFile_.Close();
-    pipe_.Close();
     CloseChildRun();
     if (!listWritten) {
         ZarMessageBox(
@@ -504,12 +685,11 @@ void CSearchLauncherBase::OnChildFinished() {
         if (!child_->Crashed() || !(extracting_ || searching_)) return;
         afterChild_ = extracting_ ? AfterChild::Extraction : AfterChild::Search;
         CloseChildRun();
-        if (extracting_) {
-            listFile_.Close();
-            pipe_.Close();
-        }
+        if (extracting_) listFile_.Close();
     }
     const AfterChild step = std::exchange(afterChild_, AfterChild::None);
+    // Every process of the program has gone: what it wrote to the pipe is all there.
+    if (step == AfterChild::Extraction) ClosePipe();
     if (failed) {
         ChildFailed(step);
     } else if (step == AfterChild::Extraction) {
@@ -566,12 +746,9 @@ QString CSearchLauncherBase::ProgramName(AfterChild step) const {
 
 void CSearchLauncherBase::ChildFailed(AfterChild step) {
     // The run is over before it is told: no progress and no running search behind the message.
-    if (progressDialog_) {
-        progressDialog_->hide();
-        progressDialog_->deleteLater();
-    }
-    progressDialog_ = nullptr;
-    const QString told = child_->EndText(ProgramName(step));
+    CloseProgressDialog();
+    const QString told = child_->EndText(
+        ProgramName(step), step == AfterChild::Extraction ? extractionOwnText_ : QString());
     const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0;
     if (searchedSome) {
         // It searched some files before it failed: their results are there to look at.
@@ -606,22 +783,39 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
     if (sheet_ && !sheet_->SaveParamFile(false)) {
         // The sheet told why; the step ends with nothing started and nothing left running.
         BackToIdle();
-        if (progressDialog_) {
-            progressDialog_->hide();
-            progressDialog_->deleteLater();
-        }
-        progressDialog_ = nullptr;
+        CloseProgressDialog();
         EndStep(true);
         return;
     }
     if (HandOver(directory, start)) return;
+    if (!BeginRun()) {
+        BackToIdle();
+        CloseProgressDialog();
+        return;
+    }
     start.keepOutput = true;
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
+    HandDownLock(start);
+    // The engine's files go in a folder of the launcher's making, removed once the search's
+    // processes have all gone; a folder the user names for them is theirs, and stays.
+    const QString scratchVariable = QString::fromLatin1(kSearchScratchVariable);
+    if (traits_.scratchFolder && start.environment.value(scratchVariable).isEmpty()) {
+        QString why;
+        scratch_ = MakeSearchScratch(directory, &why);
+        if (scratch_.IsNull()) {
+            CloseChildRun();
+            ZarMessageBox(why, MB_OK);
+            BackToIdle();
+            CloseProgressDialog();
+            return;
+        }
+        start.environment.insert(scratchVariable, scratch_.path);
+    }
     QString failure;
-    childStarted_ = QDateTime::currentDateTime();
     if (!child_->Start(start, &failure)) {
         CloseChildRun();
         ZarMessageBox(failure, MB_OK);
+        RemoveScratchLater();
         return;
     }
     extracting_ = false;
@@ -668,6 +862,8 @@ void CSearchLauncherBase::FinishRun() {
     extracting_ = false;
     searching_ = false;
     RemoveListFile();
+    ClosePipe();
+    if (!child_->IsRunning()) EndRunFiles();
     // Gone from the screen at once, also behind a message that follows.
     for (QWidget* window :
          {static_cast<QWidget*>(sheet_.data()), static_cast<QWidget*>(progressDialog_.data())}) {
@@ -680,16 +876,28 @@ void CSearchLauncherBase::FinishRun() {
 }
 
 void CSearchLauncherBase::TerminateDtaProcess() {
-    bool bySignal = false;
-    if (!child_->Terminate(&bySignal))
-        ZarMessageBox(QStringLiteral("Couldn't terminate Veltrix_DTA!"), MB_OK);
-    // A search ended by force had no time to remove its scratch folder: it goes here, as the
-    // queue removes what its searches left.
-    if (bySignal && searching_) RemoveSearchScratch(searchedDirectory_, childStarted_);
+    // Nothing more of this run is heard, started or shown; what runs is ended behind the window.
+    pending_ = Pending::None;
+    runRefused_ = false;
+    afterChild_ = AfterChild::None;
+    extracting_ = false;
+    searching_ = false;
+    CloseChildRun();
+    CloseProgressDialog();
+    if (child_->RequestStop(stopGrace_)) stopping_ = true;
+    if (removing_) {
+        remover_->Cancel();
+        stopping_ = true;
+    }
+    if (sheet_) {
+        sheet_->SetSearchRunning(false);
+        // Started again only once the folder is free.
+        sheet_->Button(CSearchPropertySheet::kStartId)->setEnabled(!stopping_);
+    }
+    if (stopping_) return;
     BackToIdle();
     if (sheet_) sheet_->Button(CSearchPropertySheet::kStartId)->setEnabled(true);
-    if (progressDialog_) progressDialog_->deleteLater();
-    progressDialog_ = nullptr;
+    emit StopEnded();
 }
 
 void CSearchLauncherBase::EndStep(bool post) {
@@ -700,6 +908,7 @@ void CSearchLauncherBase::EndStep(bool post) {
     }
     sheet_ = nullptr;
     RemoveListFile();
+    if (!IsBusy()) EndRunFiles();
     if (post) PostToOwner(traits_.endMessage);
 }
 

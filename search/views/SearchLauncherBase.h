@@ -1,12 +1,17 @@
 #pragma once
 // What the Sorvex and the Massmap launchers share: one run of a search of the current raw
-// file. The launcher opens the parameter sheet; when the user starts the search it removes old
-// result files, starts the extraction program that writes one .dta file per spectrum and names
-// each on its standard-error pipe, collects the names into the list file, and then starts the
-// search program on the list. The programs report through registered messages that the main
-// window hands on; the launcher drives the progress dialog and tells the main window by its
-// private messages. Programs get argument lists and their folder, never a command line, and the
-// program's own current folder is never changed.
+// file. The launcher opens the parameter sheet; when the user starts the search it locks the
+// folder searched (a second search into it is refused by name), removes old result files behind
+// the progress window, starts the extraction program that writes one .dta file per spectrum and
+// names each on its standard-error pipe, collects the names into the list file, and then starts
+// the search program on the list, with a scratch folder of its making. The programs report
+// through registered messages that the main window hands on; the launcher drives the progress
+// dialog and tells the main window by its private messages. Programs get argument lists and
+// their folder, never a command line, and the program's own current folder is never changed.
+//
+// Stop, Cancel and a failure end the run's programs with every process they started, and the
+// window never waits for them: the stop goes on behind it, and what the run left (its scratch
+// folder, its lock) goes once the last of its processes has.
 
 #include "search/views/SearchLauncher.h"
 #include "search/views/SearchProgressDlg.h"
@@ -14,19 +19,23 @@
 
 #include "search/DtaListFile.h"
 #include "search/ExtractionPipe.h"
+#include "search/FolderLock.h"
 #include "search/OutsideProgram.h"
+#include "search/ResultFileRemoval.h"
 #include "search/SearchParamsModel.h"
+#include "search/SearchScratch.h"
 
+#include "document/ChildProcess.h"
 #include "document/EnzymeTable.h"
 #include "platform/messages/Messages.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace zar {
 
@@ -52,6 +61,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
         bool checkMsMs;          // Start refuses a range without MS/MS scans
         // The Mass Range is one of the (M+H)+ of the MS/MS precursors (else of the run's m/z).
         bool precursorMassRange;
+        // The search program keeps its engine's files in a scratch folder of the launcher's.
+        bool scratchFolder = false;
     };
 
     // The frame's side.
@@ -62,6 +73,9 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void SetScanRangeFromTimes(double start, double end);
     bool IsMonitorVisible() const;
     void ReshowSheet();
+    // Stop, Cancel, leaving the program: ends what the run does now (the removal of old files,
+    // the programs with every process they started) without waiting for it; StopEnded tells when
+    // it is over.
     void TerminateDtaProcess();
     // The bodies of the registered messages.
     void OnExtractionProgress(WPARAM wParam, LPARAM lParam);
@@ -88,6 +102,18 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     // State the frame and the checks read.
     bool IsExtracting() const { return extracting_; }
     bool IsSearching() const { return searching_; }
+    // Old result files are being removed before the run's first step.
+    bool IsRemovingOldFiles() const { return removing_; }
+    // A stop is under way: the run's processes are ending, or the removal is winding down.
+    bool IsStopping() const { return stopping_; }
+    // Something of a run still goes on: the launcher is not let go meanwhile.
+    bool IsBusy() const { return extracting_ || searching_ || removing_ || stopping_; }
+    // The time a stopped run's programs have before they are killed (tests shorten it).
+    void SetStopGrace(int milliseconds) { stopGrace_ = milliseconds; }
+    // The scratch folder of the search program that runs now; null when none.
+    const SearchScratch& Scratch() const { return scratch_; }
+    // How old result files are removed (RemoveResultFiles); tests stop it partway.
+    void SetRemovalWork(CResultFileRemover::Work work) { remover_->SetWork(std::move(work)); }
     bool HasRunState() const { return !sheet_.isNull(); }
     bool ResultsDirectoryExists() const { return resultsDirectoryExists_; }
     bool IsDbTallyDone() const { return dbTallyDone_; }
@@ -110,6 +136,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
   signals:
     // The search program ended, having searched: its results are in the folder.
     void SearchFinished(const QString& folder);
+    // A stop is over: no process of the run is left, and the folder is free again.
+    void StopEnded();
 
   protected:
     CSearchLauncherBase(Traits traits, const QString& resultsDirectory, QWidget* owner,
@@ -125,8 +153,13 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     virtual bool HandOver(const QString& /*directory*/, const ProgramStart& /*search*/) {
         return false;
     }
+    // The run's folder is locked for it and its first step begins: what the sheet chose for it
+    // may be kept for the next.
+    virtual void RunBegun() {}
     // The run is over: flags down, list gone, sheet and dialog deleted.
     void FinishRun();
+    // The run ends here with nothing running, the sheet kept to start again.
+    void AbandonRun();
     // Then the main window is told to let the launcher go (last, after anything told).
     void EndLauncher();
     // The search program ended well, its results opening; output: what it wrote. What it
@@ -138,6 +171,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
 
     QWidget* Owner() const { return owner_.data(); }
     QString ResultsDirectory() const { return resultsDirectory_; }
+    // The status bar at the end of a run: what the extraction said, then more.
+    void ShowEndStatus(const QStringList& more);
 
   private:
     // What waits for the child's end: a child reports its end before it exits, and how it
@@ -160,8 +195,20 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void SetRunMassRange(VRawfile& reader, double low, double high, int first, int last);
     CSearchProgressDlg* EnsureProgressDialog(bool searchPhase);
     void ReadPipeMessage(long long length);
-    // The status bar at the end of a run: what the extraction said, then more.
-    void ShowEndStatus(const QStringList& more);
+    // The run's folder is locked for it; false when it is refused (told).
+    bool BeginRun();
+    // The run's programs hold its lock too, so that it stays as long as one of them lives.
+    void HandDownLock(ProgramStart& start) const;
+    void OnRemovalEnded(const ResultFileRemoval& removal);
+    // The step that waited for the removal of old files.
+    void RunPendingStep();
+    void OpenPipe();
+    // What the extraction wrote that was no message is kept, and the pipe goes.
+    void ClosePipe();
+    void MaybeEndStop();
+    // The run's scratch folder and lock go, once nothing of the run runs.
+    void EndRunFiles();
+    void RemoveScratchLater();
     void StartDatabaseTally();
     bool OpenListFile();
     void RemoveListFile();
@@ -171,6 +218,7 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     QString OpenChildRun();
     void CloseChildRun();
     void BackToIdle();
+    void CloseProgressDialog();
     QString ProgramInFolder(const QString& folder, const QString& setting) const;
 
     Traits traits_;
@@ -180,6 +228,17 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     QPointer<QObject> dtaListWindow_;
     CChildProcess* child_;
     CExtractionPipe pipe_;
+    // What the extraction wrote to its standard error that was no message.
+    QString extractionOwnText_;
+    CFolderLock folderLock_;
+    SearchScratch scratch_;
+    enum class Pending { None, Extraction, ListAndSearch };
+    Pending pending_ = Pending::None;
+    bool removing_ = false;
+    bool stopping_ = false;
+    bool runRefused_ = false;
+    CResultFileRemover* remover_;
+    int stopGrace_ = CChildProcess::kStopGraceMilliseconds;
     CDtaListFile listFile_;
     QString rawFile_;
     bool extracting_ = false;
@@ -196,7 +255,6 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     int dtaCount_ = 0;
     QStringList extractionSummary_;
     QString childToken_;
-    QDateTime childStarted_;  // of the search program started last
     AfterChild afterChild_ = AfterChild::None;
     QString tallyToken_;
     std::unique_ptr<VRawfile> ownReader_;

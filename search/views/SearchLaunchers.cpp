@@ -43,26 +43,46 @@ CSearchLaunchers::CSearchLaunchers(CFrameServices& frame)
 }
 
 bool CSearchLaunchers::IsSearchRunning() const {
-    const auto running = [](const CSearchLauncherBase* l) {
-        return l && (l->IsExtracting() || l->IsSearching());
-    };
-    return running(sorvex_.get()) || running(massmap_.get());
+    const auto running = [](const CSearchLauncherBase* l) { return l && l->IsBusy(); };
+    return running(sorvex_.get()) || running(massmap_.get()) || (dta_ && dta_->IsBusy());
+}
+
+bool CSearchLaunchers::IsStopping() const {
+    const auto stopping = [](const CSearchLauncherBase* l) { return l && l->IsStopping(); };
+    return stopping(sorvex_.get()) || stopping(massmap_.get()) || (dta_ && dta_->IsBusy());
+}
+
+void CSearchLaunchers::CloseWhenStopped() {
+    if (!closeWhenStopped_ || IsSearchRunning()) return;
+    closeWhenStopped_ = false;
+    window_->close();
 }
 
 bool CSearchLaunchers::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_ || event->type() != QEvent::Close || !IsSearchRunning())
         return QObject::eventFilter(watched, event);
+    // Asked already: the window closes once the search has ended.
+    if (closeWhenStopped_) {
+        event->ignore();
+        return true;
+    }
     if (ZarMessageBox(QString::fromLatin1(kSearchRunningOnExitText), MB_YESNO | MB_ICONQUESTION) !=
         IDYES) {
         // The search goes on and so does the program.
         event->ignore();
         return true;
     }
-    // The outside programs are asked to end and clean up before the window goes.
+    // The outside programs are ended with every process they started, and what they leave is
+    // removed once they have all gone; the window stays, answering, until then.
     for (CSearchLauncherBase* l : {static_cast<CSearchLauncherBase*>(sorvex_.get()),
                                    static_cast<CSearchLauncherBase*>(massmap_.get())})
-        if (l && (l->IsExtracting() || l->IsSearching())) l->TerminateDtaProcess();
-    return QObject::eventFilter(watched, event);
+        if (l && l->IsBusy() && !l->IsStopping()) l->TerminateDtaProcess();
+    if (dta_ && dta_->IsBusy()) dta_->Stop();
+    if (!IsSearchRunning()) return QObject::eventFilter(watched, event);
+    closeWhenStopped_ = true;
+    frame_.SetStatusText(QStringLiteral("Ending the search before the program closes..."));
+    event->ignore();
+    return true;
 }
 
 CSearchLaunchers::~CSearchLaunchers() {
@@ -110,12 +130,15 @@ void CSearchLaunchers::StartSorvexSearch() {
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
     // A launcher whose step is over goes: a new Start is set up on the folders configured now.
-    if (sorvex_ && !sorvex_->HasRunState() && !sorvex_->IsExtracting() && !sorvex_->IsSearching())
-        sorvex_.reset();
+    if (sorvex_ && !sorvex_->HasRunState() && !sorvex_->IsBusy()) sorvex_.reset();
+    // One still ending its last run is kept until that is over.
+    if (sorvex_ && sorvex_->IsStopping()) return;
     if (!sorvex_) {
         sorvex_ = std::make_unique<CSorvexLauncher>(frame_.Window(), DtaListWindow());
         connect(sorvex_.get(), &CSearchLauncherBase::SearchFinished, this,
                 [this](const QString& folder) { frame_.OpenResults(ResultKind::Sorvex, folder); });
+        connect(sorvex_.get(), &CSearchLauncherBase::StopEnded, this,
+                &CSearchLaunchers::CloseWhenStopped, Qt::QueuedConnection);
     }
     if (CInfoBarTarget* bar = frame_.GetInfoBar()) bar->ShowPage(100);
     if (doc->GetEnzymeTable()) sorvex_->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
@@ -139,13 +162,14 @@ void CSearchLaunchers::StartPeptideMapping() {
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
     // A launcher whose step is over goes: the peptide results folder is read anew.
-    if (massmap_ && !massmap_->HasRunState() && !massmap_->IsExtracting() &&
-        !massmap_->IsSearching())
-        massmap_.reset();
+    if (massmap_ && !massmap_->HasRunState() && !massmap_->IsBusy()) massmap_.reset();
+    if (massmap_ && massmap_->IsStopping()) return;
     if (!massmap_) {
         massmap_ = std::make_unique<CMassmapLauncher>(frame_.Window(), DtaListWindow());
         connect(massmap_.get(), &CSearchLauncherBase::SearchFinished, this,
                 [this](const QString& folder) { frame_.OpenResults(ResultKind::Massmap, folder); });
+        connect(massmap_.get(), &CSearchLauncherBase::StopEnded, this,
+                &CSearchLaunchers::CloseWhenStopped, Qt::QueuedConnection);
     }
     if (CInfoBarTarget* bar = frame_.GetInfoBar()) bar->ShowPage(100);
     if (doc->GetEnzymeTable()) massmap_->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
@@ -166,6 +190,8 @@ void CSearchLaunchers::ShowSorvexDta() {
     if (!dta_) {
         dta_ = new CDtaCreateDialog(frame_.Window(), true);
         dta_->Create();
+        connect(dta_.data(), &CDtaCreateDialog::RunEnded, this, &CSearchLaunchers::CloseWhenStopped,
+                Qt::QueuedConnection);
     }
     dta_->SetRawFile(doc ? doc->GetRawFilePath() : QString(), true);
     CDtaCreateDialog* dialog = dta_.data();
@@ -179,6 +205,13 @@ void CSearchLaunchers::ShowSorvexDta() {
 void CSearchLaunchers::EndSorvexLauncher() {
     if (!sorvex_) return;
     if (sorvex_->HasRunState()) sorvex_->EndStep(false);
+    // A launcher still ending its run goes once that is over: the window never waits for it.
+    if (sorvex_->IsBusy()) {
+        connect(sorvex_.get(), &CSearchLauncherBase::StopEnded, this,
+                &CSearchLaunchers::EndSorvexLauncher,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
     sorvex_.reset();
     frame_.UpdateCommandUI();
 }
@@ -186,6 +219,12 @@ void CSearchLaunchers::EndSorvexLauncher() {
 void CSearchLaunchers::EndMassmapLauncher() {
     if (!massmap_) return;
     if (massmap_->HasRunState()) massmap_->EndStep(false);
+    if (massmap_->IsBusy()) {
+        connect(massmap_.get(), &CSearchLauncherBase::StopEnded, this,
+                &CSearchLaunchers::EndMassmapLauncher,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
     massmap_.reset();
     frame_.UpdateCommandUI();
 }

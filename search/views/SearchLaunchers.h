@@ -45,8 +45,10 @@ class CSearchLaunchers : public QObject {
     bool IsSearchBusy() const;
     // The Sorvex launcher exists and can hand searches to the queue.
     bool IsQueueUsable() const;
-    // An extraction or a search of either launcher is running.
+    // An extraction or a search of either launcher or of the Dta dialog is running, or ending.
     bool IsSearchRunning() const;
+    // What runs is being ended.
+    bool IsStopping() const;
 
   protected:
     // Asks before the main window closes during a search: Yes ends the search, No keeps both.
@@ -54,6 +56,8 @@ class CSearchLaunchers : public QObject {
 
   private:
     void MapMessages();
+    // The window closes once the search it waited for has ended, when that was asked.
+    void CloseWhenStopped();
     QObject* DtaListWindow() const;
     // The trace view's or the spectrum's time, as the starters take it.
     template <class One, class Range>
@@ -65,6 +69,7 @@ class CSearchLaunchers : public QObject {
     std::unique_ptr<CSorvexLauncher> sorvex_;
     std::unique_ptr<CMassmapLauncher> massmap_;
     QPointer<CDtaCreateDialog> dta_;
+    bool closeWhenStopped_ = false;
 };
 
 // Registers the search commands (Actions > TurboSORVEX Search, TurboSORVEX Dta, Peptide

@@ -72,7 +72,8 @@ bool CSearchProgressDlg::Create() {
                                    : QStringLiteral("TurboSORVEX Progress"));
     databaseBar_->setRange(0, databaseRange_ & 0xFFFF);
     filesBar_->setRange(0, filesRange_ & 0xFFFF);
-    SetText(kRemainingTextId, QCFormat("Time remaining: %d m %d s", 0, 0));
+    // No estimate before the first file is searched: 0 would say the search is as good as done.
+    SetText(kRemainingTextId, QString::fromLatin1(kNoEstimateText));
     adjustSize();
     // Centred on the window the user works in.
     if (const QWindow* window = QGuiApplication::focusWindow())
@@ -141,6 +142,11 @@ void CSearchProgressDlg::SetExtractionSummary(const QStringList& lines) {
     summaryText_->setText(lines.join(QLatin1Char('\n')));
     summaryText_->setVisible(!lines.isEmpty());
     adjustSize();
+}
+
+void CSearchProgressDlg::ShowStep(const QString& text, int percent) {
+    if (!text.isEmpty()) SetText(kDtaTextId, text);
+    if (percent >= 0) dtaBar_->setValue(std::min(percent * dtaRange_ / 100, dtaRange_));
 }
 
 void CSearchProgressDlg::SetFileCount(int n) {
@@ -229,7 +235,21 @@ void CSearchProgressDlg::FileDone(double seconds) {
         SetText(kRemainingTextId, MinutesSeconds("Time remaining: %d m %d s", remaining));
 }
 
+void CSearchProgressDlg::ShowExtractionOnly() {
+    for (QWidget* w : {static_cast<QWidget*>(searchText_), static_cast<QWidget*>(databaseBar_),
+                       static_cast<QWidget*>(totalText_), static_cast<QWidget*>(filesBar_),
+                       static_cast<QWidget*>(remainingText_)})
+        w->hide();
+    adjustSize();
+}
+
 void CSearchProgressDlg::OnCancel() {
+    if (cancelHandler_) {
+        const std::function<void()> handler = cancelHandler_;
+        QDialog::reject();
+        handler();
+        return;
+    }
     if (owner_)
         PostMessage(owner_, peptideMapping_ ? kMsgMassmapReshowSheet : kMsgSorvexReshowSheet, 0, 0);
     QDialog::reject();

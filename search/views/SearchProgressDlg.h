@@ -9,11 +9,15 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
 
 namespace zar {
+
+// What the time remaining says before the first estimate.
+inline constexpr const char* kNoEstimateText = "Time remaining: not known yet";
 
 class CSearchProgressDlg : public QDialog {
     Q_OBJECT
@@ -48,6 +52,14 @@ class CSearchProgressDlg : public QDialog {
     void FileDone(double seconds);
     // What the extraction did with the run's spectra, below its bar.
     void SetExtractionSummary(const QStringList& lines);
+    // A step before the extraction (the removal of old files) on the first line and bar: its
+    // text when not empty, its percent when not negative.
+    void ShowStep(const QString& text, int percent);
+    // Cancel calls this instead of asking the main window (a window that runs its own
+    // extraction).
+    void SetCancelHandler(std::function<void()> handler) { cancelHandler_ = std::move(handler); }
+    // Shows only what an extraction has: its line, its bar and its summary.
+    void ShowExtractionOnly();
     // The clock the estimate reads, in seconds; tests replay a search's reports with their own.
     void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
@@ -103,6 +115,7 @@ class CSearchProgressDlg : public QDialog {
     int filesDone_ = 0;
     double firstDoneClock_ = -1.0;
     double firstDoneSeconds_ = 0.0;
+    std::function<void()> cancelHandler_;
 };
 
 }  // namespace zar

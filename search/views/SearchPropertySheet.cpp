@@ -12,6 +12,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/messages/Messages.h"
+#include "search/ExtractionQuestions.h"
 #include "search/OutsideProgram.h"
 
 #include <QCloseEvent>
@@ -273,13 +274,8 @@ bool CSearchPropertySheet::ConfirmMassRange() {
     const int outside = launcher_->SpectraOutsideMassRange(
         scans.first, scans.last, range.low, range.high, model_.advanced.charge, total);
     if (outside <= 0) return true;
-    const QString question =
-        QStringLiteral(
-            "The Mass Range %1-%2 leaves out %3 of the %4 MS/MS spectra of this run: their "
-            "precursors' (M+H)+ lie outside it.\n\nStart the search without them?")
-            .arg(QCFormat("%.2f", range.low), QCFormat("%.2f", range.high))
-            .arg(outside)
-            .arg(total);
+    const QString question = MassRangeLeavesOutText(
+        range.low, range.high, outside, total, QStringLiteral("Start the search without them?"));
     return ZarMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -28,6 +28,7 @@ CSearchLauncherBase::Traits SorvexTraits() {
     t.endMessage = kMsgSorvexLauncherEnded;
     t.checkMsMs = true;
     t.precursorMassRange = true;
+    t.scratchFolder = true;
     return t;
 }
 
@@ -46,7 +47,21 @@ CSorvexPropertySheet* CSorvexLauncher::SorvexSheet() const {
 }
 
 CSearchPropertySheet* CSorvexLauncher::MakeSheet(InvalidParamsPrompt* prompt) {
-    return new CSorvexPropertySheet(LauncherTraits().caption, Owner(), this, prompt);
+    auto* sheet = new CSorvexPropertySheet(LauncherTraits().caption, Owner(), this, prompt);
+    // As the last search was started: through the queue again only while the queue is there.
+    QueueChoice& queue = sheet->Model().queue;
+    if (daemon_ && GetSorvexQueueRunChoice() == 1) queue.runChoice = 1;
+    if (const int priority = GetSorvexQueuePriority(); priority >= 0 && priority <= 2)
+        queue.priority = priority;
+    return sheet;
+}
+
+void CSorvexLauncher::RunBegun() {
+    CSorvexPropertySheet* sheet = SorvexSheet();
+    // Kept only where the user could choose: without the queue there was no choice.
+    if (!sheet || !daemon_) return;
+    SetSorvexQueueRunChoice(sheet->Model().queue.runChoice);
+    SetSorvexQueuePriority(sheet->Model().queue.priority);
 }
 
 QString CSorvexLauncher::RunDirectory() const {
@@ -61,8 +76,14 @@ QStringList CSorvexLauncher::ExtractionLeadArguments() const {
 bool CSorvexLauncher::HandOver(const QString& directory, const ProgramStart& search) {
     CSorvexPropertySheet* sheet = SorvexSheet();
     if (!sheet || !sheet->IsQueueSelected()) return false;
-    // The queue was asked for but cannot be reached: nothing starts here.
-    if (!daemon_) return true;
+    // The queue was asked for but cannot be reached: nothing starts here, and that is said.
+    if (!daemon_) {
+        ZarMessageBox(QStringLiteral("The SORVEX Queue cannot be reached: the search was not "
+                                     "started."),
+                      MB_OK);
+        AbandonRun();
+        return true;
+    }
     const QStringList command = QStringList{search.program} + search.arguments;
     const QStringList noList = QStringList{search.program} + LauncherTraits().searchOptions;
     QString error;
@@ -72,10 +93,13 @@ bool CSorvexLauncher::HandOver(const QString& directory, const ProgramStart& sea
     if (FAILED(hr)) {
         ZarMessageBox(
             QStringLiteral("Unable to hand the search to the SORVEX Queue:\n%1").arg(error), MB_OK);
-        sheet->SetSearchRunning(false);
+        AbandonRun();
         return true;
     }
     if (CSearchProgressDlg* dialog = ProgressDialog()) dialog->FileDone(-1);
+    // What the extraction wrote and dropped stays in sight, as after a direct search.
+    ShowEndStatus({QStringLiteral("search handed to the SORVEX Queue (priority %1)")
+                       .arg(sheet->GetQueuePriority())});
     FinishRun();
     EndLauncher();
     return true;

@@ -2,7 +2,8 @@
 // The Sorvex search launcher: the sheet "TurboSORVEX Search Parameters" for the current raw
 // file, the extraction program dravel_msn into the sheet's results folder and the search
 // program sorvex27, run directly or, when the sheet chooses the queue and the search daemon
-// is there (registry flag SorvexQueueEnabled), handed to the daemon.
+// is there (registry flag SorvexQueueEnabled), handed to the daemon. The next sheet opens with
+// the run choice and priority of the last search started.
 
 #include "search/views/SearchLauncherBase.h"
 
@@ -31,6 +32,7 @@ class CSorvexLauncher : public CSearchLauncherBase {
     QString RunDirectory() const override;
     QStringList ExtractionLeadArguments() const override;
     bool HandOver(const QString& directory, const ProgramStart& search) override;
+    void RunBegun() override;
 
   private:
     std::unique_ptr<CSorvexDaemonDriver> daemon_;

@@ -9,12 +9,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace zar;
 
@@ -175,4 +179,134 @@ TEST(ChildProcessTest, HowAChildEndedIsKeptWithItsLastWords) {
     QCoreApplication::processEvents();
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(stopped.HasEnded());
+}
+
+namespace {
+
+// Whether a process still runs: a zombie left for its new parent does not.
+bool Living(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+qint64 ReadPid(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+// A child that takes no SIGTERM and starts one that does not either and keeps writing.
+ProgramStart StubbornFamily(const QString& written, const QString& pids) {
+    return Program("/bin/sh", {"-c",
+                               "trap '' TERM; "
+                               "sh -c 'while :; do echo x >> \"$0\"; sleep 0.02; done' \"$0\" & "
+                               "echo $! > \"$1\"; while :; do sleep 0.05; done",
+                               written, pids});
+}
+
+}  // namespace
+
+// Stop ends what the child started too, and is not waited for: the group is asked, killed after
+// its grace time, and told as stopped only when its last process has gone.
+TEST(ChildProcessTest, AStopEndsTheWholeGroupWithoutWaitingForIt) {
+    QTemporaryDir dir;
+    const QString written = dir.filePath("written");
+    const QString pids = dir.filePath("pids");
+    CChildProcess child;
+    std::vector<bool> stops;
+    QObject::connect(&child, &CChildProcess::Stopped,
+                     [&](bool killed) { stops.push_back(killed); });
+    int finished = 0;
+    QObject::connect(&child, &CChildProcess::Finished, [&] { ++finished; });
+    QString failure;
+    ASSERT_TRUE(child.Start(StubbornFamily(written, pids), &failure)) << qPrintable(failure);
+    EXPECT_EQ(child.ProcessGroup(), child.ProcessId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadPid(pids) > 0 && QFile::exists(written); },
+                                zartest::kWorkWaitMs));
+    const qint64 writer = ReadPid(pids);
+    EXPECT_EQ(::getpgid(static_cast<pid_t>(writer)), static_cast<pid_t>(child.ProcessGroup()));
+    EXPECT_TRUE(ProcessGroupLives(child.ProcessGroup()));
+
+    ASSERT_TRUE(child.RequestStop(300));
+    // Nothing was waited for: the group ignores SIGTERM and is killed only later.
+    EXPECT_TRUE(child.IsRunning());
+    EXPECT_TRUE(child.IsStopping());
+    EXPECT_TRUE(Living(writer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stops.empty(); }, zartest::kWorkWaitMs));
+    EXPECT_EQ(stops, std::vector<bool>{true});
+    EXPECT_FALSE(Living(writer));
+    EXPECT_FALSE(Living(child.ProcessId()));
+    EXPECT_FALSE(ProcessGroupLives(child.ProcessGroup()));
+    EXPECT_FALSE(child.IsRunning());
+    const qint64 size = QFileInfo(written).size();
+    QTest::qWait(100);
+    EXPECT_EQ(QFileInfo(written).size(), size);
+    EXPECT_EQ(finished, 0);
+}
+
+// A child that ends and leaves a process of its group behind has not ended: what it left is
+// ended, and the end is told once it has gone.
+TEST(ChildProcessTest, AChildEndsWithWhatItLeftBehind) {
+    QTemporaryDir dir;
+    const QString pids = dir.filePath("pids");
+    CChildProcess child;
+    std::vector<int> codes;
+    bool leftAtEnd = true;
+    qint64 left = 0;
+    QObject::connect(&child, &CChildProcess::Finished, [&](int code, bool) {
+        codes.push_back(code);
+        leftAtEnd = Living(left);
+    });
+    QString failure;
+    ASSERT_TRUE(child.Start(Program("/bin/sh", {"-c",
+                                                "sh -c 'while :; do sleep 0.02; done' & "
+                                                "echo $! > \"$0\"; exit 3",
+                                                pids}),
+                            &failure));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
+    left = ReadPid(pids);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !codes.empty(); }, zartest::kWorkWaitMs));
+    EXPECT_EQ(codes, std::vector<int>{3});
+    EXPECT_FALSE(leftAtEnd);
+    EXPECT_TRUE(child.HasEnded());
+    EXPECT_FALSE(child.IsRunning());
+}
+
+// An owner that goes ends the group before it goes, however stubborn.
+TEST(ChildProcessTest, TerminateEndsTheWholeGroup) {
+    QTemporaryDir dir;
+    const QString pids = dir.filePath("pids");
+    qint64 writer = 0;
+    qint64 group = 0;
+    {
+        CChildProcess child;
+        QString failure;
+        ASSERT_TRUE(child.Start(StubbornFamily(dir.filePath("written"), pids), &failure));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
+        writer = ReadPid(pids);
+        group = child.ProcessGroup();
+        bool bySignal = false;
+        EXPECT_TRUE(child.Terminate(&bySignal));
+        EXPECT_TRUE(bySignal);
+    }
+    EXPECT_FALSE(Living(writer));
+    EXPECT_FALSE(ProcessGroupLives(group));
+}
+
+// The group is read from the process table whatever the program's name holds.
+TEST(ChildProcessTest, AGroupIsFoundWhateverItsProgramIsCalled) {
+    QTemporaryDir dir;
+    const QString odd = dir.filePath("a) Z 1 1 (b");
+    ASSERT_TRUE(QFile::link("/bin/sleep", odd));
+    CChildProcess child;
+    QString failure;
+    ASSERT_TRUE(child.Start(Program(odd, {"600"}), &failure)) << qPrintable(failure);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Living(child.ProcessId()); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(ProcessGroupLives(child.ProcessGroup()));
+    EXPECT_TRUE(child.Terminate());
+    EXPECT_FALSE(ProcessGroupLives(child.ProcessGroup()));
+    EXPECT_FALSE(ProcessGroupLives(0));
+    EXPECT_FALSE(ProcessGroupLives(-1));
 }

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <sys/stat.h>
+
 using namespace zar;
 
 namespace {
@@ -52,10 +56,32 @@ TEST(IndexedDatabaseHeader, TheRestOfAnOverlongLineIsNoKeyLine) {
     EXPECT_EQ(h.numberOfProteins, 0);
 }
 
-TEST(IndexedDatabaseHeader, AFileThatCannotBeOpenedIsAFailure) {
-    IndexedDatabaseHeader h;
-    EXPECT_FALSE(ReadIndexedDatabaseHeader("/nonexistent/x.fasta.hdr", h));
-    EXPECT_FALSE(ReadIndexedDatabaseHeader(QString(), h));
+// The line on the standard error stream names the path and what stands there instead.
+TEST(IndexedDatabaseHeader, AFileThatCannotBeOpenedIsAFailureThatSaysWhy) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.hdr");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = Write(dir, "large.hdr", QByteArray((qint64{64} << 20) + 1, 'x'));
+    const struct {
+        QString path;
+        std::string told;
+    } cases[] = {
+        {dir.path(), " Database file " + dir.path().toStdString() +
+                         " not open: it is a folder, not a file.\n\n"},
+        {fifo, " Database file " + fifo.toStdString() +
+                   " not open: it is a named pipe (FIFO), not a file.\n\n"},
+        {"/nonexistent/x.fasta.hdr",
+         " Database file /nonexistent/x.fasta.hdr not open: No such file or directory.\n\n"},
+        {large, " Database file " + large.toStdString() +
+                    " not open: it holds more than 67108864 bytes.\n\n"},
+        {QString(), " Database file  not open: no file name was given.\n\n"},
+    };
+    for (const auto& c : cases) {
+        IndexedDatabaseHeader h;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReadIndexedDatabaseHeader(c.path, h));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.told);
+    }
 }
 
 }  // namespace

@@ -102,6 +102,50 @@ TEST(OutFileFormatTest, MassmapHitLine) {
     EXPECT_EQ(w.peptide, "K.AAAA.R");
 }
 
+TEST(OutFileFormatTest, HitNumbersAreWrittenInTheProgramsLayoutAndReadBack) {
+    OutHitNumbers numbers;
+    numbers.correlationRank = 2;
+    numbers.preliminaryRank = 14;
+    numbers.proteinNumber = 3021;
+    numbers.hitMass = 1045.56789;
+    numbers.deltaCn = 0.0712;
+    numbers.xcorr = 2.25;
+    numbers.sp = 311.46;
+    numbers.ionsMatched = 8;
+    numbers.ionsTotal = 14;
+    struct Case {
+        OutHitLayout layout;
+        const char16_t* text;
+        int fields;  // the line number included
+    } cases[] = {
+        {OutHitLayout::Search, u"  7.   2 / 14  1045.5679  0.0712  2.2500   311.5    8/ 14", 9},
+        {OutHitLayout::Massmap, u"  7.     3021  1045.5679    311.46    8/ 14", 6},
+    };
+    for (const Case& c : cases) {
+        const QString text = OutHitNumbersText(c.layout, 7, numbers);
+        EXPECT_EQ(text, QString::fromUtf16(c.text));
+        const QString line = text + QStringLiteral("  REF  K.PEPTIDE.R");
+        OutHitLine read;
+        const int n = c.layout == OutHitLayout::Search ? ScanSearchHitLine(line, false, false, read)
+                                                       : ScanMassmapHitLine(line, read);
+        EXPECT_EQ(n, c.fields + 2) << text.toStdString();
+        EXPECT_EQ(read.ionsMatched, 8);
+        EXPECT_EQ(read.ionsTotal, 14);
+        EXPECT_DOUBLE_EQ(read.hitMass, 1045.5679);
+        if (c.layout == OutHitLayout::Search) {
+            EXPECT_EQ(read.correlationRank, 2);
+            EXPECT_EQ(read.preliminaryRank, 14);
+            EXPECT_EQ(read.proteinNumber, 0) << "the search layout before revision 12 has none";
+            EXPECT_DOUBLE_EQ(read.deltaCn, 0.0712);
+            EXPECT_DOUBLE_EQ(read.xcorr, 2.25);
+            EXPECT_DOUBLE_EQ(read.sp, 311.5);
+        } else {
+            EXPECT_EQ(read.proteinNumber, 3021);
+            EXPECT_DOUBLE_EQ(read.sp, 311.46);
+        }
+    }
+}
+
 TEST(OutFileFormatTest, FileNameNumbers) {
     int f = 0, l = 0, z = 0;
     EXPECT_TRUE(ParseOutFileName(u"run.0102.0103.3.out", f, l, z));

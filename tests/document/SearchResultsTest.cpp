@@ -689,3 +689,41 @@ TEST(SearchResultsTest, TheFolderListingKeepsItsOrder) {
               (QStringList{"A.OUT", "B.out", "C.Out", "a.out", "b.out", "link.out"}));
     EXPECT_TRUE(OutTextReader::ListOutFiles(dir.filePath("missing")).isEmpty());
 }
+
+// Sorting again by the key the records are in (OK on the options sheet does) leaves them; a key
+// that changes after the set is read (the XPRESS ratio, the protein mass) is looked at again,
+// and so is every key of a set read again.
+TEST(SearchResultsTest, SortingAgainFollowsKeysThatChange) {
+    HandFilled set;
+    for (int i = 0; i < 6; ++i) {
+        SearchHitRecord& r = set.Add();
+        r.correlation = 1.0 + (i * 7) % 6;
+        r.quantitationRatio = 0.5 + i;
+        r.proteinMass = 100.0 * (6 - i);
+    }
+    set.SortHits(kSortCorrelation);
+    const std::vector<int> byScore = Order(set);
+    set.SortHits(kSortCorrelation);
+    EXPECT_EQ(Order(set), byScore);
+    for (const int key : {kSortQuantitationRatio, kSortProteinMass}) {
+        set.SortHits(key);
+        // The keys change under the records: the next sort by them sorts.
+        for (int i = 0; i < set.GetHitCount(); ++i) {
+            set.GetHit(i)->quantitationRatio = -set.GetHit(i)->quantitationRatio;
+            set.GetHit(i)->proteinMass = -set.GetHit(i)->proteinMass;
+        }
+        const std::vector<int> before = Order(set);
+        set.SortHits(key);
+        std::vector<int> reversed(before.rbegin(), before.rend());
+        EXPECT_EQ(Order(set), reversed) << "key " << key;
+    }
+    // Read again (a new generation of records), the same key sorts the new records.
+    set.ResetHits(0, set.GetHitCount());
+    for (int i = 0; i < set.GetHitCount(); ++i) {
+        set.GetHit(i)->recordIndex = i;
+        set.GetHit(i)->correlation = static_cast<double>(i);
+    }
+    set.SortHits(kSortCorrelation);
+    const std::vector<int> expected = {6, 5, 4, 3, 2, 1};
+    EXPECT_EQ(Order(set), expected);
+}

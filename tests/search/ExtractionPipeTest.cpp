@@ -84,3 +84,37 @@ TEST_F(ExtractionPipeTest, LengthsThatNameNothingReadNothing) {
     EXPECT_EQ(pipe_.Read(-7).status, Status::Skipped);
     EXPECT_EQ(pipe_.Read(18).text, QStringLiteral("$keep.dta"));
 }
+
+// Text a library writes to standard error between the messages is no message: it is kept apart,
+// and the messages after it are read whole.
+TEST_F(ExtractionPipeTest, TextThatIsNoMessageIsKeptApart) {
+    const QByteArray name = Utf16(QStringLiteral("$run.0100.0100.2.dta"));
+    const QByteArray summary = Utf16(QStringLiteral("#3 of 5 MS/MS spectra written"));
+    Write("warning: odd scan\n" + name + "another warning\n" + summary);
+    EXPECT_EQ(pipe_.Read(name.size()).text, QStringLiteral("$run.0100.0100.2.dta"));
+    EXPECT_EQ(pipe_.Read(summary.size()).text, QStringLiteral("#3 of 5 MS/MS spectra written"));
+    EXPECT_EQ(pipe_.OwnText(), QStringLiteral("warning: odd scan\nanother warning\n"));
+}
+
+// A program that writes much to its standard error never waits on a full pipe: what comes is
+// taken as it comes, and the end of its text is kept to be shown.
+TEST_F(ExtractionPipeTest, AFloodIsTakenAsItComesAndItsEndKept) {
+    QByteArray line;
+    int written = 0;
+    for (int i = 0; written < 1024 * 1024;) {
+        QByteArray chunk;
+        for (int k = 0; k < 100; ++k, ++i) {
+            line = "warning: line " + QByteArray::number(i) + '\n';
+            chunk += line;
+        }
+        // The pipe holds far less than the flood: it never fills, as it is taken between writes.
+        Write(chunk);
+        written += chunk.size();
+        EXPECT_TRUE(pipe_.Drain());
+    }
+    pipe_.CloseWriteEnd();
+    EXPECT_FALSE(pipe_.Drain());
+    const QString text = pipe_.OwnText();
+    EXPECT_TRUE(text.endsWith(QString::fromLatin1(line))) << qPrintable(text.right(80));
+    EXPECT_LE(text.size(), CExtractionPipe::kKeptTextBytes);
+}

@@ -4,6 +4,7 @@
 #include "search/DtaCreateOptions.h"
 #include "search/DtaListFile.h"
 #include "search/OutsideProgram.h"
+#include "search/ResultFileRemoval.h"
 #include "search/SorvexQueueJob.h"
 
 #include "tests/support/TestSupport.h"
@@ -15,6 +16,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <utility>
+#include <vector>
 
 using namespace zar;
 
@@ -78,19 +83,72 @@ TEST(DtaListFileTest, AListThatCannotBeWrittenWholeFailsAndLeavesNothing) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST(DtaListFileTest, OldFilesGoAtOnceAndFailuresAreNamed) {
+// Old result files go from the folder named only, whatever bytes their names hold; a folder or
+// a link's target is never removed, and what could not go is named.
+TEST(ResultFileRemovalTest, OldFilesOfTheFolderGoAndFailuresAreNamed) {
     QTemporaryDir dir;
-    for (const char* name : {"a.dta", "b.DTA", "c.out", "keep.txt"})
+    QTemporaryDir elsewhere;
+    const QByteArray odd = QFile::encodeName(dir.path()) + "/line\nbreak\xff.dta";
+    for (const char* name : {"a.dta", "b.DTA", "c.out", "keep.txt", "dta"})
         WriteFile(dir.filePath(name), "x");
-    EXPECT_EQ(ExistingDtaFiles(dir.path()), (QStringList{"a.dta", "b.DTA"}));
-    EXPECT_TRUE(RemoveFiles(dir.path(), "*.dta").isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"c.out", "keep.txt"}));
+    WriteFile(QFile::decodeName(odd), "x");
+    WriteFile(elsewhere.filePath("target.dta"), "x");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("target.dta"), dir.filePath("link.dta")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.dta")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
+    WriteFile(dir.filePath("sub/inner.dta"), "x");
+    EXPECT_EQ(ExistingDtaFiles(dir.path()).size(), 4);
+
+    std::vector<std::pair<int, int>> reports;
+    const ResultFileRemoval removal =
+        RemoveResultFiles(dir.path(), {".dta"}, nullptr, [&](int done, int found) {
+            reports.push_back({done, found});
+        });
+    EXPECT_EQ(removal.found, 4);
+    EXPECT_EQ(removal.removed, 4);
+    EXPECT_FALSE(removal.cancelled);
+    EXPECT_TRUE(removal.failed.isEmpty());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), std::make_pair(4, 4));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{"c.out", "dta", "folder.dta", "keep.txt", "sub"}));
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath("target.dta")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("sub/inner.dta")));
+
     zartest::ScopedUnwritableFolder locked(dir.path());
     if (!locked.ok()) GTEST_SKIP() << "no way to make a folder unwritable here";
-    const QStringList failed = RemoveFiles(dir.path(), "*.out");
-    EXPECT_EQ(failed, QStringList{"c.out"});
-    EXPECT_EQ(RemovalFailureText(dir.path(), failed),
+    const ResultFileRemoval failed = RemoveResultFiles(dir.path(), {".out"}, nullptr);
+    EXPECT_EQ(failed.failed, QStringList{"c.out"});
+    EXPECT_EQ(failed.Left(), 1);
+    EXPECT_EQ(RemovalFailureText(dir.path(), failed.failed),
               "Unable to remove 1 old result files in\n" + dir.path() + "\n\nc.out");
+}
+
+// A Cancel stops the removal between two files: the rest stays, and the user is told how many
+// went and how many are left.
+TEST(ResultFileRemovalTest, ACancelLeavesTheRestAndSaysSo) {
+    QTemporaryDir dir;
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
+        WriteFile(dir.filePath(QString("run.%1.%1.2.%2").arg(i).arg(i % 2 ? "dta" : "out")), "x");
+    std::atomic<bool> cancel{false};
+    const ResultFileRemoval removal =
+        RemoveResultFiles(dir.path(), {".dta", ".out"}, &cancel, [&](int done, int) {
+            if (done >= 1000) cancel = true;
+        });
+    EXPECT_TRUE(removal.cancelled);
+    EXPECT_EQ(removal.found, kFiles);
+    EXPECT_GE(removal.removed, 1000);
+    EXPECT_LT(removal.removed, kFiles);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), removal.Left());
+    EXPECT_EQ(RemovalStoppedText("Start Search", dir.path(), removal),
+              QString("Start Search was cancelled while the old result files were removed: %1 of "
+                      "the 3000 old files were removed, the other %2 are still in\n%3")
+                  .arg(removal.removed)
+                  .arg(removal.Left())
+                  .arg(dir.path()));
+    // A folder that cannot be read says why.
+    EXPECT_FALSE(RemoveResultFiles(dir.filePath("none"), {".dta"}, nullptr).error.isEmpty());
 }
 
 TEST(DtaCreateOptionsTest, OptionsFollowTheirRules) {

@@ -9,6 +9,7 @@
 
 #include "document/MassmapResults.h"
 #include "document/ZarMessages.h"
+#include "search/FolderLock.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -384,6 +385,100 @@ TEST_F(SearchProgramTest, CometMissingOrFailingIsReported) {
     EXPECT_TRUE(r.errText().contains("Comet failed (exit code 1)")) << r.errText().toStdString();
     EXPECT_TRUE(r.errText().contains("Error - cannot read the spectra"));
     EXPECT_TRUE(QDir(results()).entryList({"*.out"}).isEmpty());
+}
+
+// What Comet leaves says which spectra it searched: a spectrum it did not search gets no .out
+// file and is named, and results that are missing or cut (a full disk, its scratch folder
+// removed under it) end the run naming the spectrum, with no .out file that would read as a
+// spectrum searched without a hit.
+TEST_F(SearchProgramTest, ASpectrumCometDidNotSearchIsNeverAnEmptyResult) {
+    for (const char* name : {"demo.0300.0300.2.dta", "demo.0302.0302.2.dta"}) {
+        QFile dta(QDir(results()).filePath(name));
+        ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+        dta.write("1000.5 2\n200.1 10.0\n300.2 20.0\n");
+    }
+    zartest::WriteSearchParams(results(), false, demo("demo.fasta"));
+    // The fake's own folder is the scratch folder; $base is Comet's output name.
+    const QByteArray base =
+        "for a; do case $a in -N*) base=${a#-N};; esac; done\n"
+        "header='CometVersion 2019.01 rev. 5\tx\n'\n"
+        "columns='scan\tnum\tcharge\texp_neutral_mass\tcalc_neutral_mass\txcorr\tdelta_cn\t"
+        "sp_score\tions_matched\tions_total\tplain_peptide\tprev_aa\tnext_aa\tprotein\t"
+        "protein_count\tmodifications'\n"
+        "hit='1\t1\t2\t998.5\t998.5\t2.5\t0.1\t100\t5\t10\tPEPTIDE\tK\tR\tP1\t1\t-'\n";
+    const struct {
+        const char* name;
+        QByteArray comet;
+        int exitCode;
+        QString told;
+        QStringList outFiles;
+    } cases[] = {
+        {"no results at all",
+         base + "exit 0",
+         5,
+         "none of the 2 spectra was searched, from demo.0300.0300.2.dta (spectrum 1 of 2)",
+         {}},
+        {"its folder removed under it",
+         base + "rm -rf \"$PWD\"; exit 0",
+         5,
+         "none of the 2 spectra was searched, from demo.0300.0300.2.dta (spectrum 1 of 2)",
+         {}},
+        {"results cut inside a line",
+         base + "printf 'S\t1\t1\t2\nM\t1\nS\t2\t2\t2\n' > $base.sqt; "
+                "printf \"$header$columns\\n1\t1\t2\t99\" > $base.txt",
+         5,
+         "the peptides of demo.0300.0300.2.dta (spectrum 1 of 2)",
+         {}},
+        {"results without the hits it listed",
+         base + "printf 'S\t1\t1\t2\nS\t2\t2\t2\nM\t1\n' > $base.sqt; "
+                "printf \"$header$columns\\n$hit\\n\" > $base.txt",
+         5,
+         "lack the peptides it found for demo.0302.0302.2.dta (spectrum 2 of 2)",
+         {}},
+        {"one spectrum not searched",
+         base + "printf 'S\t1\t1\t2\nM\t1\n' > $base.sqt; "
+                "printf \"$header$columns\\n$hit\\n\" > $base.txt",
+         1,
+         "demo.0302.0302.2.dta: Comet did not search it",
+         {"demo.0300.0300.2.out"}},
+    };
+    for (const auto& c : cases) {
+        for (const QString& out : QDir(results()).entryList({"*.out"}))
+            QFile::remove(QDir(results()).filePath(out));
+        const FakeComet comet(c.comet.constData());
+        const zartest::ToolRun r = RunTool("sorvex27", {}, results(), nullptr, comet.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.errText().toStdString();
+        EXPECT_TRUE(r.errText().contains(c.told)) << c.name << ": " << r.errText().toStdString();
+        EXPECT_FALSE(r.outText().contains(".out files written") && c.exitCode != 0) << c.name;
+        EXPECT_EQ(QDir(results()).entryList({"*.out"}), c.outFiles) << c.name;
+    }
+}
+
+// A folder being searched is locked for its search: a second search into it, whoever starts
+// it, is refused by the folder's name before it writes anything.
+TEST_F(SearchProgramTest, ASecondSearchIntoAFolderBeingSearchedIsRefused) {
+    QFile dta(QDir(results()).filePath("demo.0300.0300.2.dta"));
+    ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+    dta.write("1000.5 2\n200.1 10.0\n300.2 20.0\n");
+    dta.close();
+    zartest::WriteSearchParams(results(), false, demo("demo.fasta"));
+    zartest::WriteSearchParams(results(), true, demo("demo.fasta"));
+    CFolderLock first;
+    QString why;
+    ASSERT_TRUE(first.Take(results(), &why)) << qPrintable(why);
+    for (const char* program : {"sorvex27", "massmap"}) {
+        const zartest::ToolRun r = RunTool(program, {}, results());
+        EXPECT_EQ(r.exitCode, 1) << program;
+        EXPECT_TRUE(r.errText().contains(FolderBeingSearchedText(results()).simplified()))
+            << program << ": " << r.errText().toStdString();
+        EXPECT_TRUE(QDir(results()).entryList({"*.out"}).isEmpty()) << program;
+    }
+    // A second lock of this program is refused the same way; once let go, it is taken.
+    CFolderLock second;
+    EXPECT_FALSE(second.Take(results(), &why));
+    EXPECT_EQ(why, FolderBeingSearchedText(results()));
+    first.Release();
+    EXPECT_TRUE(second.Take(results(), &why)) << qPrintable(why);
 }
 
 // sorvex27 started on one spectrum with a Comet that hangs; the hanging Comet's pid, 0 when it

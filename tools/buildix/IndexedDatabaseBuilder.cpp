@@ -318,55 +318,66 @@ IndexedDatabaseFiles IndexedDatabaseFiles::ForNewBuild(const QString& indexedNam
     return HeaderNamesSet(first) ? AlternateFor(indexedName) : first;
 }
 
-IndexedDatabaseBuildResult BuildIndexedDatabase(const IndexedDatabaseBuildOptions& options,
-                                                const WorkProgress& progress) {
-    const BuildixSettings& s = options.settings;
-    const bool nucleotide = s.databaseType == 1;
-    const IndexedDatabaseFiles files = IndexedDatabaseFiles::ForNewBuild(options.indexedName);
-    const IndexedDatabaseFiles previous =
-        files.peptideTable == IndexedDatabaseFiles::For(options.indexedName).peptideTable
-            ? IndexedDatabaseFiles::AlternateFor(options.indexedName)
-            : IndexedDatabaseFiles::For(options.indexedName);
-    if (!options.useEnzyme && (options.minLength < 1 || options.maxLength < options.minLength))
-        return Failure(QStringLiteral("The sequence length range %1-%2 is not valid")
-                           .arg(options.minLength)
-                           .arg(options.maxLength));
+namespace {
 
-    // The description stores the names as blank-free words: the FASTA file by its name when it
-    // lies beside the description, else by its whole path.
-    const QFileInfo fastaInfo(options.fastaPath);
-    const QFileInfo headerInfo(files.header);
-    const QString origName = fastaInfo.absoluteDir() == headerInfo.absoluteDir()
-                                 ? fastaInfo.fileName()
-                                 : fastaInfo.absoluteFilePath();
-    const QString indexName = QFileInfo(files.proteinIndex).fileName();
-    const QString tableName = QFileInfo(files.peptideTable).fileName();
-    for (const QString& word : {origName, indexName, tableName}) {
-        if (word.contains(QLatin1Char(' ')) || word.contains(QLatin1Char('\t')))
-            return Failure(QStringLiteral("The name %1 contains a blank, which the indexed "
-                                          "database cannot record")
-                               .arg(word));
-    }
+// The names the description records, as blank-free words.
+struct RecordedNames {
+    QString fasta;  // by its name when it lies beside the description, else by its whole path
+    QString proteinIndex;
+    QString peptideTable;
+};
 
-    CFastaReader reader;
-    if (!reader.open(options.fastaPath))
-        return Failure(
-            QStringLiteral("Unable to open the fasta database %1").arg(options.fastaPath));
-    const qint64 size = reader.fileSize();
-
+// What the digest of a database gives: every protein or reading frame, the proteins'
+// references (by entry number from 1) and the peptides.
+struct DigestedDatabase {
     std::vector<SequenceSource> sources;
     std::vector<QByteArray> references;
     std::vector<PeptideRow> rows;
     int proteins = 0;
+};
+
+// Empty when every name can be recorded; else what cannot.
+QString NamesToRecord(const IndexedDatabaseBuildOptions& options, const IndexedDatabaseFiles& files,
+                      RecordedNames& names) {
+    const QFileInfo fastaInfo(options.fastaPath);
+    const QFileInfo headerInfo(files.header);
+    names.fasta = fastaInfo.absoluteDir() == headerInfo.absoluteDir()
+                      ? fastaInfo.fileName()
+                      : fastaInfo.absoluteFilePath();
+    names.proteinIndex = QFileInfo(files.proteinIndex).fileName();
+    names.peptideTable = QFileInfo(files.peptideTable).fileName();
+    for (const QString& word : {names.fasta, names.proteinIndex, names.peptideTable}) {
+        if (word.contains(QLatin1Char(' ')) || word.contains(QLatin1Char('\t')))
+            return QStringLiteral(
+                       "The name %1 contains a blank, which the indexed "
+                       "database cannot record")
+                .arg(word);
+    }
+    return QString();
+}
+
+// Digests every entry, then sorts the peptides by mass (and merges equal ones unless they are
+// kept). Empty when done; else what went wrong.
+QString DigestDatabase(const IndexedDatabaseBuildOptions& options, const WorkProgress& progress,
+                       DigestedDatabase& digested) {
+    const BuildixSettings& s = options.settings;
+    const bool nucleotide = s.databaseType == 1;
+    CFastaReader reader;
+    if (!reader.open(options.fastaPath))
+        return QStringLiteral("Unable to open the fasta database %1").arg(options.fastaPath);
+    const qint64 size = reader.fileSize();
+    std::vector<SequenceSource>& sources = digested.sources;
+    std::vector<PeptideRow>& rows = digested.rows;
+    int& proteins = digested.proteins;
     try {
         Digester digester(options, sources, rows);
         progress.status(QStringLiteral("Digesting %1").arg(options.fastaPath));
         FastaEntryStart entry;
         std::string residues;
         while (reader.nextEntry(entry)) {
-            if (progress.cancelled()) return Failure(QStringLiteral("Cancelled"));
+            if (progress.cancelled()) return QStringLiteral("Cancelled");
             ++proteins;
-            references.push_back(ReferenceOf(entry.header));
+            digested.references.push_back(ReferenceOf(entry.header));
             residues.clear();
             reader.readResidues(residues);
             if (!nucleotide) {
@@ -384,12 +395,10 @@ IndexedDatabaseBuildResult BuildIndexedDatabase(const IndexedDatabaseBuildOption
                 progress.percent(static_cast<int>(reader.position() * kPercentSpan / size / 2));
         }
         if (reader.readFailed())
-            return Failure(
-                QStringLiteral("Problem reading the database %1").arg(options.fastaPath));
+            return QStringLiteral("Problem reading the database %1").arg(options.fastaPath);
         // Nothing to index: no files are written, and a database that was there stays.
         if (proteins == 0)
-            return Failure(
-                QStringLiteral("The fasta database %1 holds no entries").arg(options.fastaPath));
+            return QStringLiteral("The fasta database %1 holds no entries").arg(options.fastaPath);
 
         progress.status(QStringLiteral("Sorting %1 peptides").arg(rows.size()));
         std::sort(rows.begin(), rows.end(), [&sources](const PeptideRow& a, const PeptideRow& b) {
@@ -408,35 +417,32 @@ IndexedDatabaseBuildResult BuildIndexedDatabase(const IndexedDatabaseBuildOption
             rows.erase(std::unique(rows.begin(), rows.end(), same), rows.end());
         }
     } catch (const std::bad_alloc&) {
-        return Failure(QStringLiteral("Not enough memory to build the indexed database"));
+        return QStringLiteral("Not enough memory to build the indexed database");
     }
-    progress.percent(static_cast<int>(kPercentSpan / 2));
+    return QString();
+}
 
-    // The peptide table and its index.
-    progress.status(QStringLiteral("Writing %1 peptides").arg(rows.size()));
-    AtomicTextWriter table(files.peptideTable);
-    AtomicTextWriter tableIndex(files.peptideIndex);
-    if (!table.open() || !tableIndex.open())
-        return Failure(QStringLiteral("Unable to write the indexed database %1").arg(files.header));
+// The peptide table and its index, in batches; false when a stop was asked for.
+bool WritePeptides(const DigestedDatabase& digested, const WorkProgress& progress,
+                   AtomicTextWriter& table, AtomicTextWriter& tableIndex) {
     QByteArray text;
     QByteArray records;
     qint64 offset = 0;
     std::int32_t number = 0;
-    for (const PeptideRow& r : rows) {
-        if (number % kProgressRows == 0 && progress.cancelled())
-            return Failure(QStringLiteral("Cancelled"));
-        const SequenceSource& src = sources[static_cast<std::size_t>(r.source)];
+    for (const PeptideRow& r : digested.rows) {
+        if (number % kProgressRows == 0 && progress.cancelled()) return false;
+        const SequenceSource& src = digested.sources[static_cast<std::size_t>(r.source)];
         const std::string header =
             CFormat("%d %d-%d %d %d/%d/%d %.5f ", src.protein, r.start + 1, r.start + r.length,
                     src.frame, r.counts[0], r.counts[1], r.counts[2], r.mass) +
-            references[static_cast<std::size_t>(src.protein - 1)].toStdString();
+            digested.references[static_cast<std::size_t>(src.protein - 1)].toStdString();
         FastaIndexRecord record;
         record.entryNumber = ++number;
         record.offset = offset + 1;
         record.headerLength = static_cast<std::int32_t>(header.size() + 1);
         record.mass = r.mass;
         AppendRecord(records, record);
-        const std::string_view letters = Letters(sources, r);
+        const std::string_view letters = Letters(digested.sources, r);
         const QByteArray lines =
             SequenceLines(QByteArray(letters.data(), static_cast<qsizetype>(letters.size())));
         text += '>';
@@ -459,21 +465,26 @@ IndexedDatabaseBuildResult BuildIndexedDatabase(const IndexedDatabaseBuildOption
     AppendRecord(records, closing);
     table.writeBytes(text);
     tableIndex.writeBytes(records);
+    return true;
+}
 
-    // The description, written last.
+QStringList DescriptionLines(const IndexedDatabaseBuildOptions& options, const RecordedNames& names,
+                             const DigestedDatabase& digested) {
+    const BuildixSettings& s = options.settings;
+    const std::vector<PeptideRow>& rows = digested.rows;
     double low = s.lowMass;
     double high = s.highMass;
     if (!options.useEnzyme) {
         low = rows.empty() ? 0.0 : std::floor(rows.front().mass);
         high = rows.empty() ? 0.0 : std::ceil(rows.back().mass);
     }
-    QStringList lines = {
+    return {
         QString::fromLatin1(kIndexedDatabaseMagic),
-        QStringLiteral("OrigDatabaseName: ") + origName,
-        QStringLiteral("IndexName: ") + indexName,
-        QStringLiteral("NumberOfProteins: %1").arg(proteins),
+        QStringLiteral("OrigDatabaseName: ") + names.fasta,
+        QStringLiteral("IndexName: ") + names.proteinIndex,
+        QStringLiteral("NumberOfProteins: %1").arg(digested.proteins),
         QStringLiteral("OrigDatabaseType: ") +
-            (nucleotide ? QStringLiteral("Nucleotide") : QStringLiteral("Protein")),
+            (s.databaseType == 1 ? QStringLiteral("Nucleotide") : QStringLiteral("Protein")),
         QStringLiteral("MinimumMass: ") + NumberText(low),
         QStringLiteral("MaximumMass: ") + NumberText(high),
         QStringLiteral("EnzymeName: ") + EnzymeNameOf(options),
@@ -482,20 +493,22 @@ IndexedDatabaseBuildResult BuildIndexedDatabase(const IndexedDatabaseBuildOption
         QStringLiteral("NumIntCleavageSites: %1").arg(options.useEnzyme ? s.maxCleavageSites : 0),
         QStringLiteral("StaticModifications: ") + StaticText(s),
         QStringLiteral("DifferentialModifications: ") + DifferentialText(s),
-        QStringLiteral("PeptideTableName: ") + tableName,
+        QStringLiteral("PeptideTableName: ") + names.peptideTable,
         QStringLiteral("NumberOfPeptides: %1").arg(rows.size()),
     };
-    AtomicTextWriter header(files.header);
-    if (!header.open())
-        return Failure(QStringLiteral("Unable to write the indexed database %1").arg(files.header));
-    for (const QString& line : lines) header.writeLine(line);
+}
 
-    // From the first file made to the description, a failure takes away what this build made:
-    // no description names it.
+// Puts the written tables in place, indexes the proteins and replaces the description, then
+// removes the set the old description named. Empty when done; else what failed, with what this
+// build made taken away: no description names it.
+QString ReplaceDatabase(const IndexedDatabaseBuildOptions& options,
+                        const IndexedDatabaseFiles& files, const IndexedDatabaseFiles& previous,
+                        const WorkProgress& progress, AtomicTextWriter& table,
+                        AtomicTextWriter& tableIndex, AtomicTextWriter& header) {
     const auto unfinished = [&files](const QString& message) {
         for (const QString& made : {files.peptideTable, files.peptideIndex, files.proteinIndex})
             QFile::remove(made);
-        return Failure(message);
+        return message;
     };
     const QString writeFailure =
         QStringLiteral("Unable to write the indexed database %1").arg(files.header);
@@ -503,7 +516,8 @@ IndexedDatabaseBuildResult BuildIndexedDatabase(const IndexedDatabaseBuildOption
     progress.status(QStringLiteral("Indexing the proteins of %1").arg(options.fastaPath));
     WorkProgress quiet;
     quiet.cancelFlag = progress.cancelFlag;
-    const CFastaIndexBuilder proteinIndexer(nucleotide, SequenceMassTable::For(s.massType == 1));
+    const CFastaIndexBuilder proteinIndexer(options.settings.databaseType == 1,
+                                            SequenceMassTable::For(options.settings.massType == 1));
     const FastaIndexBuildResult indexed =
         proteinIndexer.build(options.fastaPath, quiet, files.proteinIndex);
     if (indexed.status != FastaIndexBuildResult::Status::Done)
@@ -514,13 +528,54 @@ IndexedDatabaseBuildResult BuildIndexedDatabase(const IndexedDatabaseBuildOption
     if (!header.commit()) return unfinished(writeFailure);
     for (const QString& old : {previous.proteinIndex, previous.peptideTable, previous.peptideIndex})
         QFile::remove(old);
+    return QString();
+}
+
+}  // namespace
+
+IndexedDatabaseBuildResult BuildIndexedDatabase(const IndexedDatabaseBuildOptions& options,
+                                                const WorkProgress& progress) {
+    const IndexedDatabaseFiles files = IndexedDatabaseFiles::ForNewBuild(options.indexedName);
+    const IndexedDatabaseFiles previous =
+        files.peptideTable == IndexedDatabaseFiles::For(options.indexedName).peptideTable
+            ? IndexedDatabaseFiles::AlternateFor(options.indexedName)
+            : IndexedDatabaseFiles::For(options.indexedName);
+    if (!options.useEnzyme && (options.minLength < 1 || options.maxLength < options.minLength))
+        return Failure(QStringLiteral("The sequence length range %1-%2 is not valid")
+                           .arg(options.minLength)
+                           .arg(options.maxLength));
+    RecordedNames names;
+    if (const QString why = NamesToRecord(options, files, names); !why.isEmpty())
+        return Failure(why);
+
+    DigestedDatabase digested;
+    if (const QString why = DigestDatabase(options, progress, digested); !why.isEmpty())
+        return Failure(why);
+    progress.percent(static_cast<int>(kPercentSpan / 2));
+
+    progress.status(QStringLiteral("Writing %1 peptides").arg(digested.rows.size()));
+    const QString writeFailure =
+        QStringLiteral("Unable to write the indexed database %1").arg(files.header);
+    AtomicTextWriter table(files.peptideTable);
+    AtomicTextWriter tableIndex(files.peptideIndex);
+    if (!table.open() || !tableIndex.open()) return Failure(writeFailure);
+    if (!WritePeptides(digested, progress, table, tableIndex))
+        return Failure(QStringLiteral("Cancelled"));
+    // The description, written last.
+    AtomicTextWriter header(files.header);
+    if (!header.open()) return Failure(writeFailure);
+    for (const QString& line : DescriptionLines(options, names, digested)) header.writeLine(line);
+    if (const QString why =
+            ReplaceDatabase(options, files, previous, progress, table, tableIndex, header);
+        !why.isEmpty())
+        return Failure(why);
 
     IndexedDatabaseBuildResult result;
     result.ok = true;
-    result.proteins = proteins;
-    result.peptides = static_cast<qint64>(rows.size());
+    result.proteins = digested.proteins;
+    result.peptides = static_cast<qint64>(digested.rows.size());
     result.message = QStringLiteral("Processed %1 proteins; %2 peptides written to %3")
-                         .arg(proteins)
+                         .arg(result.proteins)
                          .arg(result.peptides)
                          .arg(files.header);
     progress.percent(static_cast<int>(kPercentSpan));

@@ -1,5 +1,6 @@
 #include "tools/common/OutFileText.h"
 
+#include "document/OutFileFormat.h"
 #include "platform/core/Numbers.h"
 
 namespace zar {
@@ -49,6 +50,21 @@ QString TailText(const QStringList& descriptions) {
     return text;
 }
 
+// The numbers of hit line `lineNumber` and the blanks before its words.
+QString HitNumbers(OutHitLayout layout, int lineNumber, const OutFileHit& hit) {
+    OutHitNumbers numbers;
+    numbers.correlationRank = hit.rank > 0 ? hit.rank : lineNumber;
+    numbers.preliminaryRank = hit.spRank;
+    numbers.proteinNumber = hit.proteinNumber;
+    numbers.hitMass = hit.mh;
+    numbers.deltaCn = hit.deltaCn;
+    numbers.xcorr = hit.xcorr;
+    numbers.sp = hit.sp;
+    numbers.ionsMatched = hit.ionsMatched;
+    numbers.ionsTotal = hit.ionsTotal;
+    return OutHitNumbersText(layout, lineNumber, numbers) + QStringLiteral("  ");
+}
+
 QString ContinuationLines(const OutFileHit& hit) {
     QString text;
     for (const QString& other : hit.otherReferences)
@@ -72,10 +88,7 @@ QString SearchOutText(const OutFileHeader& header, const std::vector<OutFileHit>
         QString reference = hit.reference;
         if (hit.furtherReferences > 0)
             reference += QStringLiteral(" +%1").arg(hit.furtherReferences);
-        text += QCFormat("%3d. %3d /%3d  %9.4f  %6.4f  %6.4f  %6.1f  %3d/%3d  ",
-                         static_cast<int>(i) + 1, hit.rank > 0 ? hit.rank : static_cast<int>(i) + 1,
-                         hit.spRank, hit.mh, hit.deltaCn, hit.xcorr, hit.sp, hit.ionsMatched,
-                         hit.ionsTotal);
+        text += HitNumbers(OutHitLayout::Search, static_cast<int>(i) + 1, hit);
         text += reference.leftJustified(24) + QLatin1Char(' ') + hit.peptide + QLatin1Char('\n');
         text += ContinuationLines(hit);
     }
@@ -94,8 +107,7 @@ QString MassmapOutText(const OutFileHeader& header, const std::vector<OutFileHit
         QString reference = hit.reference;
         if (hit.furtherReferences > 0)
             reference = QStringLiteral("+%1 ").arg(hit.furtherReferences) + reference;
-        text += QCFormat("%3d. %8d  %9.4f  %8.2f  %3d/%3d  ", static_cast<int>(i) + 1,
-                         hit.proteinNumber, hit.mh, hit.sp, hit.ionsMatched, hit.ionsTotal);
+        text += HitNumbers(OutHitLayout::Massmap, static_cast<int>(i) + 1, hit);
         text += reference.leftJustified(24) + QLatin1Char(' ') + hit.peptide + QLatin1Char('\n');
         text += ContinuationLines(hit);
     }

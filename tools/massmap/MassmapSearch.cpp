@@ -12,6 +12,7 @@
 #include "databases/PepmapRules.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
+#include "search/FolderLock.h"
 #include "search/MassmapMatches.h"
 
 #include <QDir>
@@ -378,6 +379,11 @@ SearchRunResult Failure(int code, const QString& message, const QStringList& not
 }  // namespace
 
 SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
+    // One search at a time in a folder: a second one would overwrite its files.
+    CFolderLock lock;
+    QString locked;
+    if (!lock.TakeHandedDown(o.folder.isEmpty() ? QDir::currentPath() : o.folder, &locked))
+        return Failure(kToolFailed, locked);
     SearchSetup setup;
     QString error;
     if (const int code =

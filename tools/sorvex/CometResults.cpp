@@ -136,7 +136,6 @@ bool CCometResults::read(const QString& path, QString& error) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return unreadable();
     file.close();
-
     TextLineReader reader = TextLineReader::fromBytes(bytes);
     QString line;
     if (reader.readLine(line)) version_ = line.section(QLatin1Char('\t'), 0, 0);
@@ -188,6 +187,60 @@ bool CCometResults::read(const QString& path, QString& error) {
     for (auto& [key, list] : hits_)
         if (!std::is_sorted(list.begin(), list.end(), byRank))
             std::stable_sort(list.begin(), list.end(), byRank);
+    return true;
+}
+
+int CometResultsCutAt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return 0;
+    // Only the end is read: Comet ends every line it writes.
+    constexpr qint64 kTail = 4096;
+    file.seek(std::max<qint64>(0, file.size() - kTail));
+    const QByteArray tail = file.readAll();
+    if (tail.endsWith('\n') || tail.endsWith('\r')) return 0;
+    const QByteArray last = tail.mid(tail.lastIndexOf('\n') + 1);
+    return std::max(1, static_cast<int>(LeadingInt(
+                           std::string_view(last.constData(), static_cast<size_t>(last.size())))));
+}
+
+bool ReadCometSearchedSpectra(const QString& path, std::map<std::pair<int, int>, int>& searched,
+                              QString& error) {
+    searched.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Comet's list of the spectra it searched, %1, is missing")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("Cannot read Comet's list of the spectra it searched, %1")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        error = QStringLiteral("Comet's list of the spectra it searched, %1, ends inside a line")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    // "S <first scan> <last scan> <charge> ..." opens a spectrum, "M ..." is one of its peptides.
+    int* current = nullptr;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0) end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(at, end - at);
+        at = end + 1;
+        if (line.startsWith("S\t")) {
+            const QList<QByteArray> fields = line.toByteArray().split('\t');
+            bool scanOk = false;
+            bool chargeOk = false;
+            const int scan = fields.value(1).trimmed().toInt(&scanOk);
+            const int charge = fields.value(3).trimmed().toInt(&chargeOk);
+            current = scanOk && chargeOk ? &searched[{scan, charge}] : nullptr;
+        } else if (line.startsWith("M\t") && current) {
+            ++*current;
+        }
+    }
     return true;
 }
 

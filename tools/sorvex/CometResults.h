@@ -44,4 +44,15 @@ class CCometResults {
     QString version_;
 };
 
+// Where a results file Comet wrote was cut: the scan of the line it ends inside (Comet ends every
+// line it writes); 0 when it ends whole or cannot be read.
+int CometResultsCutAt(const QString& path);
+
+// The spectra Comet searched, by scan and charge, with the number of peptides it reports for
+// each: its SQT file names every spectrum it searched, with hits or without, where the text file
+// of hits names only those with hits. Read from the SQT file at path; false with a text when it
+// cannot be read or ends inside a line.
+bool ReadCometSearchedSpectra(const QString& path, std::map<std::pair<int, int>, int>& searched,
+                              QString& error);
+
 }  // namespace zar

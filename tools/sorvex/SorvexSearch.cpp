@@ -16,19 +16,23 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
+#include "search/FolderLock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace zar {
 
@@ -218,9 +222,68 @@ std::vector<OutFileHit> OutHits(const std::vector<CometHit>& comet, const Search
     return hits;
 }
 
+// Comet's parameters with its list of the spectra it searched asked for: its SQT file names each
+// spectrum it searched, with hits or without; the text file of hits names only those with hits.
+QString WithSearchedList(QString text) {
+    static const QRegularExpression line(QStringLiteral("^output_sqtfile[ \t]*=[ \t]*\\d+"),
+                                         QRegularExpression::MultilineOption);
+    text.replace(line, QStringLiteral("output_sqtfile = 1"));
+    return text;
+}
+
+// What Comet left tells which spectra it searched and what it found for them: each of ours is
+// searched, or named as not searched; results that are missing or cut end the run. false with the
+// failure; notes gets the spectra Comet did not search.
+bool CheckCometSearched(const std::vector<ListedSpectrum>& spectra,
+                        const std::map<std::pair<int, int>, int>& searched,
+                        const CCometResults& comets, std::vector<bool>& wasSearched,
+                        QStringList& notes, QString& failure) {
+    wasSearched.assign(spectra.size(), false);
+    for (size_t k = 0; k < spectra.size(); ++k) {
+        const int scan = static_cast<int>(k) + 1;
+        const int charge = spectra[k].spectrum.charge();
+        const auto it = searched.find({scan, charge});
+        if (it == searched.end()) {
+            notes << QStringLiteral(
+                         "%1: Comet did not search it (too few peaks, or a precursor "
+                         "mass or charge outside Comet's ranges)")
+                         .arg(spectra[k].name);
+            continue;
+        }
+        if (it->second > 0 && comets.hits(scan, charge).empty()) {
+            failure = QStringLiteral(
+                          "Comet's results lack the peptides it found for %1 (spectrum "
+                          "%2 of %3): they were cut or changed; no .out file was "
+                          "written")
+                          .arg(spectra[k].name)
+                          .arg(scan)
+                          .arg(spectra.size());
+            return false;
+        }
+        wasSearched[k] = true;
+    }
+    return true;
+}
+
+// "spectrum 3 of 638, run.0042.0042.2.dta": a spectrum by its number in Comet's input.
+QString SpectrumText(const std::vector<ListedSpectrum>& spectra, int scan) {
+    if (scan < 1 || static_cast<size_t>(scan) > spectra.size())
+        return QStringLiteral("spectrum %1").arg(scan);
+    return QStringLiteral("%1 (spectrum %2 of %3)")
+        .arg(spectra[static_cast<size_t>(scan - 1)].name)
+        .arg(scan)
+        .arg(spectra.size());
+}
+
 }  // namespace
 
 SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
+    // One search at a time in a folder: a second one would overwrite its files and remove
+    // what it works on.
+    CFolderLock lock;
+    QString locked;
+    if (!lock.TakeHandedDown(o.folder.isEmpty() ? QDir::currentPath() : o.folder, &locked))
+        return Failure(kToolFailed, locked);
     SearchSetup setup;
     QString error;
     // Comet writes its parameter template while the spectra are read, into a scratch folder
@@ -282,8 +345,9 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     const CSettingsBeyondComet own(setup);
     QString database;
     if (const int code = own.database(work, database, error)) return Failure(code, error);
-    if (!WriteTextFileUnsynced(cometParams, CometParamsText(templateText, params, own.runShape()),
-                               &error) ||
+    if (!WriteTextFileUnsynced(
+            cometParams, WithSearchedList(CometParamsText(templateText, params, own.runShape())),
+            &error) ||
         !WriteFileUnsynced(mgf, mgfBytes, &error))
         return Failure(kToolFailed, QStringLiteral("Cannot write Comet's input in %1: %2")
                                         .arg(QDir::toNativeSeparators(work), error));
@@ -312,11 +376,36 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     tallying.join();
     if (!searched) return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
 
+    // Comet writes no results at all when it searched no spectrum, and a scratch folder removed
+    // under it leaves none either: either way no spectrum was searched, which is no success.
+    std::map<std::pair<int, int>, int> searchedByComet;
+    const QString listed =
+        JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".sqt"));
+    if (!ReadCometSearchedSpectra(listed, searchedByComet, error))
+        return Failure(kToolNoEngine, QStringLiteral("%1: none of the %2 spectra was searched, "
+                                                     "from %3 on")
+                                          .arg(error)
+                                          .arg(files)
+                                          .arg(SpectrumText(spectra, 1)));
     CCometResults comets;
     const QString output =
         JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
-    // Comet writes no results file when it searched no spectrum at all.
-    if (QFileInfo::exists(output) && !comets.read(output, error))
+    if (!searchedByComet.empty()) {
+        // Cut (a full disk, a folder removed under it): the hits after the cut are missing.
+        const int cut = CometResultsCutAt(output);
+        if (cut > 0)
+            error = QStringLiteral("Comet's results %1 end inside a line")
+                        .arg(QDir::toNativeSeparators(output));
+        if (cut > 0 || !comets.read(output, error)) {
+            const int first = cut > 0 ? cut : searchedByComet.begin()->first.first;
+            return Failure(kToolNoEngine,
+                           QStringLiteral("%1: the peptides of %2 and of the spectra after it are "
+                                          "missing; no .out file was written")
+                               .arg(error, SpectrumText(spectra, first)));
+        }
+    }
+    std::vector<bool> wasSearched;
+    if (!CheckCometSearched(spectra, searchedByComet, comets, wasSearched, result.notes, error))
         return Failure(kToolNoEngine, error);
 
     if (!tallied) return Failure(kToolNoDatabase, tallyError);
@@ -352,6 +441,8 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
                 failAt(k, QString());  // stopped: no reason
                 return;
             }
+            // A spectrum Comet did not search gets no .out file: it is named instead.
+            if (!wasSearched[k]) return;
             const int i = static_cast<int>(k) + 1;
             const ListedSpectrum& listed = spectra[k];
             const CDtaSpectrum& s = listed.spectrum;
@@ -388,7 +479,7 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
                        QStringLiteral("Cannot write %1: %2")
                            .arg(QDir::toNativeSeparators(spectra[k].outPath), *failures[k]));
     }
-    result.outFiles = files;
+    result.outFiles = static_cast<int>(std::count(wasSearched.begin(), wasSearched.end(), true));
     result.summary = own.unreachableNote();
     if (!result.notes.isEmpty()) {
         result.exitCode = kToolFailed;

@@ -11,13 +11,15 @@
 
 #include "tools/common/SearchSetup.h"
 
+#include "search/SearchScratch.h"
+
 namespace zar {
 
 SearchRunResult RunSorvexSearch(const SearchRunOptions& options,
                                 const SearchRunEvents& events = {});
 
 inline constexpr const char* kSorvexParamsName = "sorvex.params";
-// Names a folder where Comet's input and output are kept.
-inline constexpr const char* kCometWorkVariable = "ZAR_COMET_WORK_DIR";
+// Names a folder where Comet's input and output are kept (the launcher's scratch folder).
+inline constexpr const char* kCometWorkVariable = kSearchScratchVariable;
 
 }  // namespace zar

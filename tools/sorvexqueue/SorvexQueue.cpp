@@ -1,15 +1,18 @@
 #include "tools/sorvexqueue/SorvexQueue.h"
 
+#include "search/FolderLock.h"
 #include "search/OutsideProgram.h"
 #include "search/SearchScratch.h"
 
 #include "document/Settings.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 #include "platform/ipc/NotifyProtocol.h"
 #include "platform/ipc/NotifyServer.h"
 #include "platform/ipc/TokenFile.h"
 #include "platform/messages/Messages.h"
+#include "platform/messages/WindowWorker.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace zar {
 
@@ -30,6 +34,8 @@ constexpr const char* kListName = "SorvexList";
 constexpr const char* kParamsName = "sorvex.params";
 // The process id of a job's running search, beside its record.
 constexpr const char* kRunningName = "running.pid";
+// The scratch folder the queue made for a job's search, by its identity.
+constexpr const char* kScratchName = "scratch";
 // A request line, at most: the list of a run of 100,000 spectra with its parameters is a few
 // megabytes. A longer line is no job, and is not held in memory while it grows.
 constexpr qint64 kMaxRequestBytes = qint64(32) << 20;
@@ -75,6 +81,35 @@ bool IsSearchProgram(const QString& program) {
     return false;
 }
 
+// Whether the program is the Sorvex search program, which keeps its engine's files in a scratch
+// folder of the queue's making.
+bool IsSorvexProgram(const QString& program) {
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    return !canonical.isEmpty() &&
+           canonical == QFileInfo(ResolveOutsideProgram(SearchProgramFolder(), GetSorvexProgram()))
+                            .canonicalFilePath();
+}
+
+void RemoveScratch(const SearchScratch& scratch) {
+    QString why;
+    if (!RemoveSearchScratch(scratch, &why))
+        LogLine(QStringLiteral("The search's scratch folder %1 was not removed: %2")
+                    .arg(scratch.path, why));
+}
+
+// Removes a job's scratch folder off the window's thread, once its search has gone.
+void RemoveScratchLater(const SearchScratch& scratch, QObject* owner) {
+    if (scratch.IsNull()) return;
+    auto* worker = new CWindowWorker(owner);
+    QObject::connect(worker, &CWindowWorker::ended, worker, &QObject::deleteLater);
+    worker->Start([scratch](WorkerTask&) { RemoveScratch(scratch); });
+}
+
+SearchScratch ReadScratchRecord(const QString& jobFolder) {
+    QFile record(JoinPath(jobFolder, QString::fromLatin1(kScratchName)));
+    return OpenRegularFile(record) ? SearchScratch::FromRecord(record.readAll()) : SearchScratch();
+}
+
 // Why a job may not run; empty when it may. It runs a search program of the program folder on
 // files of its results folder, and nothing else.
 QString JobFault(const SorvexQueueJob& job) {
@@ -116,12 +151,13 @@ CSorvexQueue::CSorvexQueue(QObject* parent) : QObject(parent) {}
 
 CSorvexQueue::~CSorvexQueue() {
     if (process_) {
-        // Ended with the queue, the job runs again when the queue starts again.
-        bool bySignal = false;
-        process_->Terminate(&bySignal);
+        // Ended with the queue, with every process it started, the job runs again when the
+        // queue starts again; what it left goes once they have all gone.
+        process_->Terminate();
+        if (!process_->IsRunning()) RemoveScratch(std::exchange(scratch_, SearchScratch()));
         for (SorvexQueueJob& job : jobs_) {
             if (job.id != runningId_) continue;
-            if (bySignal) RemoveSearchScratch(job.resultsDirectory, runningSince_);
+            QFile::remove(JoinPath(JobFolder(job.id), QString::fromLatin1(kScratchName)));
             job.state = SorvexQueueJob::State::Waiting;
             Record(job);
             QFile::remove(JoinPath(JobFolder(job.id), QString::fromLatin1(kRunningName)));
@@ -325,9 +361,16 @@ void CSorvexQueue::LoadKeptJobs() {
                 jobs_.push_back(*job);
                 continue;
             }
-            // Its search was ended by force with the queue: what it left goes.
-            if (pid > 0)
-                RemoveSearchScratch(job->resultsDirectory, QFileInfo(pidFile).lastModified());
+            // Its search ended with the queue: the scratch folder the queue made for it goes,
+            // when no search holds its results folder any more and it is still that folder.
+            const QString scratchRecord =
+                JoinPath(JobFolder(id), QString::fromLatin1(kScratchName));
+            const SearchScratch scratch = ReadScratchRecord(JobFolder(id));
+            CFolderLock free;
+            if (!scratch.IsNull() && free.Take(job->resultsDirectory, nullptr)) {
+                RemoveScratch(scratch);
+                QFile::remove(scratchRecord);
+            }
         }
         // A job cut off by the end of the queue runs again.
         job->state = SorvexQueueJob::State::Waiting;
@@ -360,6 +403,28 @@ void CSorvexQueue::RunNext() {
         QStringList{QStringLiteral("-R") + JoinPath(folder, QString::fromLatin1(kListName)),
                     QStringLiteral("-P") + JoinPath(folder, QString::fromLatin1(kParamsName))};
     start.workingDirectory = next->resultsDirectory;
+    // The engine's files go in a folder of the queue's making, removed once the search's
+    // processes have all gone; a folder the user names for them is theirs, and stays.
+    SearchScratch scratch;
+    const QString scratchVariable = QString::fromLatin1(kSearchScratchVariable);
+    if (IsSorvexProgram(start.program) && qEnvironmentVariableIsEmpty(kSearchScratchVariable)) {
+        QString why;
+        scratch = MakeSearchScratch(next->resultsDirectory, &why);
+        if (scratch.IsNull() ||
+            !WriteWhole(JoinPath(folder, QString::fromLatin1(kScratchName)), scratch.ToRecord())) {
+            RemoveScratch(scratch);
+            next->state = SorvexQueueJob::State::Failed;
+            next->note = scratch.IsNull() ? why
+                                          : QStringLiteral(
+                                                "cannot keep the job's scratch folder "
+                                                "in %1")
+                                                .arg(folder);
+            Forget(*next);
+            emit JobsChanged();
+            RunNext();
+            return;
+        }
+    }
     // What the program says is kept: a job that fails shows its last lines, as a direct run does.
     start.keepOutput = true;
     // A search never outlives its queue, even one ended by force; asked to stop, it removes its
@@ -368,11 +433,12 @@ void CSorvexQueue::RunNext() {
     // The queue shows how far the search is from what the program reports.
     token_ = CNotifyServer::Instance().OpenRun(this);
     if (!token_.isEmpty()) start.environment = CNotifyServer::Instance().Environment(token_);
+    if (!scratch.IsNull()) start.environment.insert(scratchVariable, scratch.path);
+    scratch_ = scratch;
     auto* process = new CChildProcess(this);
     connect(process, &CChildProcess::Finished, this,
             [this](int code, bool crashed) { OnFinished(code, crashed); });
     runningId_ = next->id;
-    runningSince_ = QDateTime::currentDateTime();
     runningFile_ = 0;
     runningPercent_ = 0;
     next->state = SorvexQueueJob::State::Running;
@@ -383,6 +449,8 @@ void CSorvexQueue::RunNext() {
     if (!process->Start(start, &failure)) {
         process_ = nullptr;
         process->deleteLater();
+        RemoveScratch(std::exchange(scratch_, SearchScratch()));
+        QFile::remove(JoinPath(folder, QString::fromLatin1(kScratchName)));
         if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(token_);
         token_.clear();
         next->state = SorvexQueueJob::State::Failed;
@@ -411,10 +479,10 @@ void CSorvexQueue::OnFinished(int exitCode, bool crashed) {
     process->deleteLater();
     if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(token_);
     token_.clear();
+    // Every process of the search has gone: its scratch folder goes.
+    RemoveScratchLater(std::exchange(scratch_, SearchScratch()), this);
     for (SorvexQueueJob& job : jobs_) {
         if (job.id != runningId_) continue;
-        // Ended by a signal, the search may have had no time to remove its scratch folder.
-        if (crashed) RemoveSearchScratch(job.resultsDirectory, runningSince_);
         const bool ok = !crashed && exitCode == 0;
         job.state = ok ? SorvexQueueJob::State::Done : SorvexQueueJob::State::Failed;
         // The program's own words and its exit status, as a direct run tells them.

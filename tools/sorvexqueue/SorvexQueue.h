@@ -12,10 +12,13 @@
 // within its own few bytes: a connection that does not give it is dropped before anything more
 // of it is read, and only so many connections wait for theirs at once.
 //
-// A search is ended as the launcher's Stop ends one (SIGTERM, then SIGKILL after a grace time),
-// so that it removes its scratch folder itself; what one ended by force left is removed by the
-// queue.
+// A search runs in a process group of its own and is ended with it, as the launcher's Stop ends
+// one (SIGTERM, then SIGKILL after a grace time). Its engine's files go in a scratch folder the
+// queue makes in the job's results folder and removes once every process of the search has
+// gone; one left by a queue that ended is removed when the queue starts again, once no search
+// holds the results folder.
 
+#include "search/SearchScratch.h"
 #include "search/SorvexQueueJob.h"
 
 #include <QByteArray>
@@ -92,9 +95,9 @@ class CSorvexQueue : public QObject {
     std::vector<SorvexQueueJob> jobs_;
     QPointer<CChildProcess> process_;
     QString runningId_;
-    QDateTime runningSince_;
-    QString token_;       // of the notification channel, for the running search
-    QString queueToken_;  // that requests must carry
+    SearchScratch scratch_;  // of the running job's search
+    QString token_;          // of the notification channel, for the running search
+    QString queueToken_;     // that requests must carry
     int runningFile_ = 0;
     int runningPercent_ = 0;
     int nextNumber_ = 1;

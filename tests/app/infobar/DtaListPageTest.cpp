@@ -38,6 +38,14 @@ TEST(DtaListPageText, ScanTextAndOutputName) {
         {"sample", "sample", "sample.out"},
         {"sample.12.x.2.dta", "sample.12.x.2.dta", "sample.12.x.2.out"},
         {"sample.99999999999.1.2.dta", "sample.99999999999.1.2.dta", "sample.99999999999.1.2.out"},
+        // Each number read as the C library reads one: blanks, a sign, digits.
+        {"s.\t7.+8.-1.dta", "7 - 8, +-1", "s.\t7.+8.-1.out"},
+        {"s.-2147483648.-2147483648.2.dta", "-2147483648, +2", "s.-2147483648.-2147483648.2.out"},
+        {"s.-2147483649.1.2.dta", "s.-2147483649.1.2.dta", "s.-2147483649.1.2.out"},
+        {"s.2147483648.1.2.dta", "s.2147483648.1.2.dta", "s.2147483648.1.2.out"},
+        {"s.+.1.2.dta", "s.+.1.2.dta", "s.+.1.2.out"},
+        {"s.5.5", "s.5.5", "s.5.5.out"},
+        {"a b.c.dta.out", "a b.c.dta.out", "ab.c.out"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CDtaListPage::ScanText(QString::fromLatin1(c.name)), QString::fromLatin1(c.scans))

@@ -115,6 +115,31 @@ TEST(ZarDoc, OneDocumentReachableWhileItLives) {
     EXPECT_EQ(CZarDoc::GetDoc(), nullptr);
 }
 
+TEST(ZarDoc, AStoredViewTypeThatNamesNoLayoutIsRefused) {
+    CZarDoc doc;
+    ASSERT_NE(doc.GetCurrentResults(), nullptr);
+    struct Case {
+        int stored;
+        ViewType read;
+    } cases[] = {
+        {0, ViewType::Bitmap},  {1, ViewType::Plot},
+        {5, ViewType::Summary}, {11, ViewType::MultiConsensus},
+        {-1, ViewType::None},   {2, ViewType::None},
+        {4, ViewType::None},    {12, ViewType::None},
+        {-2, ViewType::None},   {1000, ViewType::None},
+    };
+    for (const Case& c : cases) {
+        doc.GetCurrentResults()->viewType = c.stored;
+        EXPECT_EQ(doc.GetViewType(), c.read) << c.stored;
+    }
+
+    doc.SetViewType(ViewType::Summary);
+    for (const int number : {3, 12, -5}) {
+        doc.SetViewType(static_cast<ViewType>(number));
+        EXPECT_EQ(doc.GetCurrentResults()->viewType, ToInt(ViewType::Summary)) << number;
+    }
+}
+
 TEST(ZarDoc, DisplayOptionsStartFromTheSettings) {
     zartest::ScopedConfigDir config;
     RegKey key(RegRoot::LocalMachine, QStringLiteral("Software\\Korvath\\Veltrix\\ZarvikBrowser"),

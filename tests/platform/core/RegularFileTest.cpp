@@ -117,7 +117,15 @@ TEST_F(RegularFileTest, TheReasonSaysWhatStandsWhereAFileBelongs) {
         QString why;
         EXPECT_EQ(OpenRegularFile(file, QIODevice::ReadOnly, &why), c.why.isEmpty());
         EXPECT_EQ(why, c.why) << qPrintable(c.path);
+        QByteArray bytes;
+        QString readWhy;
+        EXPECT_EQ(ReadRegularFile(c.path, bytes, 1 << 20, &readWhy), c.why.isEmpty());
+        EXPECT_EQ(readWhy, c.why) << qPrintable(c.path);
     }
+    QByteArray bytes;
+    QString why;
+    EXPECT_FALSE(ReadRegularFile(text, bytes, 7, &why));
+    EXPECT_EQ(why, "it holds more than 7 bytes");
 }
 
 // The line reader, and everything built on it, refuses a FIFO at once instead of waiting in

@@ -95,3 +95,44 @@ TEST(GridSnapshot, ACellOfTheSourceIsFormattedOnceForItsReadsOnAnyThread) {
     b.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+// A snapshot holds every stored cell as the model held it, whether its column holds a value in
+// every row, in a few rows only (a table of a row source stores almost none) or in none, and
+// keeps them when the model changes after.
+TEST(GridSnapshot, StoredCellsOfFullAndSparseColumnsReadAsTheModelHeldThem) {
+    constexpr int kRows = 5000;
+    CGXGridModel model;
+    model.SetColCount(4);
+    model.SetRowCount(kRows);
+    model.SetStyle(CGXRange::cells(7, 2, 7, 2), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
+    for (int r = 0; r <= kRows; ++r) {
+        model.SetValue(r, 0, QStringLiteral("row %1").arg(r));  // row headers: every row
+        model.SetNumber(r, 1, r * 0.5);                         // a full column
+        if (r % 1000 == 7) model.SetValue(r, 2, QStringLiteral("few %1").arg(r));
+        if (r == kRows) model.SetNumber(r, 3, 42.0);  // one cell, the last row
+    }
+    model.SetNumber(7, 2, 3.14159);
+    const auto snapshot = model.TakeSnapshot();
+    const auto sameAsModel = [&] {
+        for (int r = 0; r <= kRows; ++r)
+            for (int c = 0; c <= 4; ++c) {
+                if (snapshot->IsEmpty(r, c) != model.IsEmpty(r, c) ||
+                    snapshot->IsNumber(r, c) != model.IsNumber(r, c) ||
+                    snapshot->GetValueRowCol(r, c) != model.GetValue(r, c) ||
+                    snapshot->GetDisplayTextRowCol(r, c) != model.GetDisplayText(r, c))
+                    return ::testing::AssertionFailure() << "row " << r << " column " << c;
+            }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(sameAsModel());
+    EXPECT_EQ(snapshot->GetDisplayTextRowCol(7, 2), QStringLiteral("3.14"));
+    EXPECT_TRUE(snapshot->IsEmpty(8, 2));
+    EXPECT_DOUBLE_EQ(snapshot->GetNumber(kRows, 3), 42.0);
+    // The model goes on; the snapshot shows the table as it was taken.
+    model.ClearRange(0, 0, kRows, 4);
+    model.SetValue(8, 2, QStringLiteral("later"));
+    EXPECT_EQ(snapshot->GetValueRowCol(8, 2), QString());
+    EXPECT_EQ(snapshot->GetValueRowCol(1007, 2), QStringLiteral("few 1007"));
+    EXPECT_EQ(snapshot->GetValueRowCol(3, 0), QStringLiteral("row 3"));
+    EXPECT_DOUBLE_EQ(snapshot->GetNumber(4000, 1), 2000.0);
+}

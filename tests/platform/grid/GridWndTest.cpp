@@ -344,3 +344,57 @@ TEST(GridWnd, RowHeadersFitTheWidestNumberWherever) {
     QCoreApplication::processEvents();
     EXPECT_GT(grid.verticalHeader()->width(), needed);
 }
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+// A list filled row by row with its row headers hidden (the Dta files, 137,000 rows while a
+// results folder is read): row headers of rows out of sight repaint nothing; shown, the header
+// shows them.
+TEST(GridWnd, HiddenRowHeadersOutOfSightRepaintNothing) {
+    CGXGridWnd grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(100000);
+    grid.verticalHeader()->hide();
+    grid.resize(300, 400);
+    grid.show();
+    QCoreApplication::processEvents();
+    PaintCounter table;
+    PaintCounter titles;
+    grid.viewport()->installEventFilter(&table);
+    grid.horizontalHeader()->viewport()->installEventFilter(&titles);
+    for (int r = 1000; r < 1100; ++r) {
+        grid.SetValueRange(r, 0, QStringLiteral("file.%1.out").arg(r));
+        grid.SetValueRange(r, 1, QStringLiteral("%1, +2").arg(r));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(table.paints, 0);
+    EXPECT_EQ(titles.paints, 0);
+    EXPECT_EQ(grid.GetValueRowCol(1050, 0), QStringLiteral("file.1050.out"));
+    // A row in sight repaints; a title repaints the titles.
+    grid.SetValueRange(2, 1, QStringLiteral("2, +2"));
+    grid.SetValueRange(0, 1, QStringLiteral("Scans"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(table.paints, 0);
+    EXPECT_GT(titles.paints, 0);
+    // Shown again, the row header shows the texts written while it was hidden.
+    grid.SetValueRange(3, 0, QStringLiteral("file.3.out"));
+    grid.verticalHeader()->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.verticalHeader()->model()->headerData(2, Qt::Vertical).toString(),
+              QStringLiteral("file.3.out"));
+    EXPECT_GT(grid.verticalHeader()->width(), 0);
+}

@@ -462,6 +462,50 @@ TEST(VRawfileTest, TracesNamedAtTheOpenNeedNoSecondPass) {
     }
 }
 
+// The traces named at the open are made by the thread that opens the run (the window's thread
+// only takes them): asked for over the whole run, they are computed no more, the first ask
+// takes them as made and later asks get the same from the cache.
+TEST(VRawfileTest, TracesNamedAtTheOpenAreMadeByTheOpeningThread) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("run.mzML"));
+    QString error;
+    ASSERT_TRUE(WriteRunFile(path, 600, SmallSpectrum, error)) << error.toStdString();
+    const std::vector<RawChroRequest> named = {
+        {kVXTICTrace, "", {}},
+        {kVXBasePeakTrace, "", {}},
+        {kVXMassRangeTrace, "ms", {{445.0, 446.0}}},
+    };
+    RawOpenOptions options;
+    options.traces = named;
+    VRawfile atOpen;
+    ASSERT_TRUE(atOpen.open(path, options)) << atOpen.lastError().toStdString();
+    const long long computedAtOpen = atOpen.chromatogramsComputed();
+    EXPECT_EQ(computedAtOpen, static_cast<long long>(named.size()));
+    VRawfile plain;
+    ASSERT_TRUE(plain.open(path)) << plain.lastError().toStdString();
+    std::vector<CVXChro> expected;
+    ASSERT_TRUE(plain.chromatograms(named, 0.0, 0.0, expected));
+    for (int ask = 0; ask < 2; ++ask) {
+        std::vector<CVXChro> traces;
+        ASSERT_TRUE(atOpen.chromatograms(named, 0.0, 0.0, traces));
+        ASSERT_EQ(traces.size(), expected.size());
+        for (std::size_t t = 0; t < traces.size(); ++t) {
+            EXPECT_FALSE(traces[t].points.empty()) << t;
+            EXPECT_EQ(Exactly(traces[t]), Exactly(expected[t])) << "ask " << ask << " trace " << t;
+        }
+    }
+    EXPECT_EQ(atOpen.chromatogramsComputed(), computedAtOpen) << "none computed again";
+    // A part of the run is another trace, computed when asked for.
+    std::vector<CVXChro> part;
+    ASSERT_TRUE(atOpen.chromatograms({named[0]}, 0.2, 0.4, part));
+    EXPECT_EQ(atOpen.chromatogramsComputed(), computedAtOpen + 1);
+    // Closed, the reader opens again as new.
+    atOpen.close();
+    EXPECT_FALSE(atOpen.isOpen());
+    ASSERT_TRUE(atOpen.open(path)) << atOpen.lastError().toStdString();
+    EXPECT_EQ(atOpen.chromatogramsComputed(), 0);
+}
+
 // An open tells how far it has read and stops when asked to, leaving nothing open.
 TEST(VRawfileTest, AnOpenTellsItsProgressAndCanBeCancelled) {
     QTemporaryDir folder;

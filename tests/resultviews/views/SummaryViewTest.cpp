@@ -1,3 +1,4 @@
+#include "document/UpdateHints.h"
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
 
 #include "document/ZarMessages.h"
@@ -709,4 +710,51 @@ TEST(SummaryViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
     ASSERT_TRUE(p.Load());
     EXPECT_EQ(p.Set().GetHitCount(), 7);
     EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), QString());
+}
+
+namespace {
+
+// Every cell of a table, row headers and titles included.
+std::vector<QString> AllCells(const CGXGridWnd& grid) {
+    std::vector<QString> cells;
+    for (int r = 0; r <= grid.GetRowCount(); ++r)
+        for (int c = 0; c <= grid.GetColCount(); ++c)
+            cells.push_back(grid.GetDisplayTextRowCol(r, c));
+    return cells;
+}
+
+// Restores the usual slices when a test ends.
+struct Slices {
+    Slices(int from, int each) { CSummaryView::SetSlices(from, each); }
+    ~Slices() { CSummaryView::SetSlices(0, 0); }
+};
+
+}  // namespace
+
+// A large set's hits are taken in slices, the window answering between them: the table shows
+// nothing meanwhile and, after the last slice, what a fill taking them at once shows. A sort or
+// a filter asked for meanwhile takes the rest at once.
+TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
+    std::vector<QString> atOnce;
+    {
+        Program p;
+        ASSERT_TRUE(p.Load());
+        atOnce = AllCells(*p.Summary()->Grid());
+    }
+    {
+        const Slices slices(2, 2);
+        Program p;
+        ASSERT_TRUE(p.Load());
+        CSummaryView* summary = p.Summary();
+        ASSERT_NE(summary, nullptr);
+        ASSERT_TRUE(zartest::WaitFor([&] { return !summary->IsTakingHits(); }, 120000));
+        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+        // Taken again (the results read again), and sorted before the slices end.
+        p.doc->UpdateAllViews(nullptr, zar::kHintRefillResults);
+        EXPECT_TRUE(summary->IsTakingHits());
+        EXPECT_EQ(summary->RowMapLength(), 0);
+        summary->SortByColumn(1);
+        EXPECT_FALSE(summary->IsTakingHits());
+        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+    }
 }

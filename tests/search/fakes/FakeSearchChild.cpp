@@ -2,6 +2,8 @@
 // it is started under. ZAR_FAKE_MODE changes how it behaves:
 //   hang       stops after the first file and waits to be ended
 //   overlong   first sends a pipe message longer than the reader's buffer
+//   flood      first writes 1 MB of text to its standard error, as a chatty library would
+//   floodfail  as flood, then fails as fail does
 //   drain      first writes bytes it announces with a length of -1, then waits a moment
 //   nul        names its files with a NUL and rubbish behind the name
 //   fail       says why it fails on its output, reports its end and exits with 6
@@ -9,9 +11,14 @@
 // summary ("#" and the line).
 // ZAR_FAKE_SEARCH_MODE changes how the search behaves:
 //   hang       stops after the first file and waits to be ended
-//   scratch    as hang, with a scratch folder "sorvex27-XXXXXX" in its working folder that it
-//              removes when asked to stop (SIGTERM), leaving with code 7
+//   scratch    as hang, with a scratch folder: the one ZAR_COMET_WORK_DIR names (kept, as the
+//              real search keeps it), else "sorvex27-XXXXXX" in its working folder that it
+//              removes when asked to stop (SIGTERM); leaves with code 7
 //   stubborn   as scratch, but SIGTERM is ignored: only SIGKILL ends it
+//   family     as stubborn, and it leaves a process of its own (that takes no SIGTERM either)
+//              writing on into "late.out" of its working folder and into the scratch folder;
+//              "<role>.family" in the log folder gets both process ids, and that process marks
+//              "scratch-gone-while-running" there if the scratch folder goes while it lives
 //   fail       searches the first file, says why it fails, reports its end and exits with 3
 //   refuse     says why it refuses to start, reports its end and exits with 3
 //   crash      aborts after the first file, without reporting its end
@@ -34,6 +41,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,17 +75,51 @@ void OnStop(int) {
     gStopAsked = 1;
 }
 
-// Waits with a scratch folder of its own as the real search does, until asked to stop (or, when
-// stubborn, until killed).
-int HangWithScratch(bool stubborn) {
-    QTemporaryDir scratch(QDir::current().filePath(QStringLiteral("sorvex27-XXXXXX")));
+// A process of the search's own that writes on until it is killed, noting when the scratch
+// folder goes from under it.
+[[noreturn]] void WriteOn(const QByteArray& written, const QByteArray& scratch,
+                          const QByteArray& goneMark) {
+    for (;;) {
+        const int fd = ::open(written.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            (void)!::write(fd, "x\n", 2);
+            ::close(fd);
+        }
+        struct stat info {};
+        if (::stat(scratch.constData(), &info) != 0 && !goneMark.isEmpty()) {
+            const int mark = ::open(goneMark.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (mark >= 0) ::close(mark);
+        }
+        ::usleep(10000);
+    }
+}
+
+// Waits with a scratch folder as the real search does, until asked to stop (or, when stubborn,
+// until killed). The folder the launcher made and named is kept; one of its own goes.
+int HangWithScratch(const QString& role, bool stubborn, bool family) {
+    const QString given = qEnvironmentVariable("ZAR_COMET_WORK_DIR");
+    QTemporaryDir own(QDir::current().filePath(QStringLiteral("sorvex27-XXXXXX")));
+    if (!given.isEmpty()) own.remove();
+    const QString scratch = given.isEmpty() ? own.path() : given;
     if (stubborn) {
         std::signal(SIGTERM, SIG_IGN);
-        scratch.setAutoRemove(false);
+        own.setAutoRemove(false);
     } else {
         std::signal(SIGTERM, OnStop);
     }
-    QFile(scratch.filePath(QStringLiteral("spectra.mgf"))).open(QIODevice::WriteOnly);
+    QFile(QDir(scratch).filePath(QStringLiteral("spectra.mgf"))).open(QIODevice::WriteOnly);
+    if (family) {
+        const QString logs = qEnvironmentVariable("ZAR_FAKE_LOG");
+        const QByteArray mark =
+            logs.isEmpty() ? QByteArray()
+                           : QFile::encodeName(QDir(logs).filePath("scratch-gone-while-running"));
+        const pid_t child = ::fork();
+        if (child == 0)
+            WriteOn(QFile::encodeName(QDir::current().filePath(QStringLiteral("late.out"))),
+                    QFile::encodeName(scratch), mark);
+        Log(role, QStringLiteral(".family"),
+            QByteArray::number(::getpid()) + ' ' + QByteArray::number(child));
+    }
     while (!gStopAsked) QThread::msleep(10);
     return 7;
 }
@@ -93,16 +138,24 @@ int Extract(const QString& role, const QStringList& args) {
     const int last =
         Option(args, QLatin1Char('L')).isEmpty() ? 3 : Option(args, QLatin1Char('L')).toInt();
     const QString base = QFileInfo(args.last()).completeBaseName();
-    if (Mode() == QLatin1String("fail")) {
+    if (Mode().startsWith(QLatin1String("flood"))) {
+        QByteArray lines;
+        for (int i = 0; lines.size() < 1024 * 1024; ++i)
+            lines += "warning: line " + QByteArray::number(i) + '\n';
+        WriteStderr(lines);
+    }
+    if (Mode() == QLatin1String("fail") || Mode() == QLatin1String("floodfail")) {
         std::printf("%s: Cannot open the run %s\n", qPrintable(role), qPrintable(args.last()));
         std::fflush(stdout);
         zar::PostRegisteredMessage(name, 0, 0);
         return 6;
     }
     if (Mode() == QLatin1String("overlong")) {
-        const QByteArray junk(3000, 'x');
-        WriteStderr(junk);
-        zar::PostRegisteredMessage(name, 0, junk.size());
+        QByteArray text;
+        for (QChar c : QString(1500, QLatin1Char('x')))
+            text.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        WriteStderr(text);
+        zar::PostRegisteredMessage(name, 0, text.size());
     } else if (Mode() == QLatin1String("drain")) {
         WriteStderr(QByteArray(100, 'y'));
         zar::PostRegisteredMessage(name, 0, -1);
@@ -173,8 +226,10 @@ int Search(const QString& role, const QStringList& args) {
         if (out.open(QIODevice::WriteOnly)) out.write("fake\n");
         out.close();
         if (mode == QLatin1String("hang")) Hang();
-        if (mode == QLatin1String("scratch") || mode == QLatin1String("stubborn"))
-            return HangWithScratch(mode == QLatin1String("stubborn"));
+        if (mode == QLatin1String("scratch") || mode == QLatin1String("stubborn") ||
+            mode == QLatin1String("family"))
+            return HangWithScratch(role, mode != QLatin1String("scratch"),
+                                   mode == QLatin1String("family"));
         if (mode == QLatin1String("crash")) std::abort();
         zar::PostRegisteredMessage(name, zar::MakeWParam(0, 2), 3);
         if (mode == QLatin1String("fail")) {

@@ -1,15 +1,26 @@
 // The Dta dialog: filled from the run, its options, the defaults it saves, its checks, and the
-// extraction it starts and leaves alone.
+// extraction it runs as Start Search does: it asks, removes behind its window, and tells.
 
 #include "search/views/DtaCreateDialog.h"
 
 #include "tests/search/views/LauncherTestSupport.h"
+
+#include "search/ExtractionQuestions.h"
+#include "search/FolderLock.h"
+#include "search/ResultFileRemoval.h"
+#include "search/views/SearchProgressDlg.h"
 
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/Paths.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QStatusBar>
+
+#include <atomic>
+#include <functional>
+
+#include <signal.h>
 
 using namespace zar;
 using namespace launchertest;
@@ -31,7 +42,13 @@ class DtaDialogFixture : public LauncherFixture {
         return dynamic_cast<T*>(dialog.GetDlgItem(id));
     }
     static void PressOK(Dlg& dialog) { dialog.OnOK(); }
-    // The extraction was started detached: its arguments appear when it has run.
+    // Waits for the run OK started to be over.
+    static bool WaitForRun(Dlg& dialog) {
+        const bool over = QTest::qWaitFor([&] { return !dialog.IsBusy(); }, zartest::kWorkWaitMs);
+        QCoreApplication::processEvents();
+        return over;
+    }
+    // The arguments the extraction was started with, once it has logged them.
     QStringList ExtractionArguments() {
         const QString path = logs + "/dravel_msn.args";
         if (!QTest::qWaitFor([&] { return QFile::exists(path) && !ReadAll(path).isEmpty(); },
@@ -69,8 +86,9 @@ TEST_F(DtaDialogFixture, OkSavesTheDefaultsRemovesOldFilesAndStartsTheExtraction
     Item<QLineEdit>(*dialog, Dlg::kThresholdId)->setText("5000");
     Item<QLineEdit>(*dialog, Dlg::kMinIonCountId)->setText("12");
     PressOK(*dialog);
-    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(WaitForRun(*dialog));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_FALSE(QFile::exists(results + "/old.0099.0099.2.dta"));
     EXPECT_EQ(GetDtaThreshold(), 5000.0);
     EXPECT_EQ(GetDtaMinIonCount(), 12);
@@ -80,8 +98,10 @@ TEST_F(DtaDialogFixture, OkSavesTheDefaultsRemovesOldFilesAndStartsTheExtraction
     EXPECT_EQ(args.mid(3, 7),
               (QStringList{"-F1", "-L10", "-E5000", "-M1.40", "-S1", "-I12", "-G2"}));
     EXPECT_EQ(args.last(), run);
-    // Nobody waits for this program: it has no way to the main window.
-    EXPECT_TRUE(ReadAll(logs + "/dravel_msn.env").isEmpty());
+    // The dialog follows the program by a channel of its own, and the folder is free again.
+    EXPECT_FALSE(ReadAll(logs + "/dravel_msn.env").isEmpty());
+    EXPECT_EQ(FilesIn(results, "*.dta").size(), 10);
+    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
 }
 
 TEST_F(DtaDialogFixture, ATrackedRangeOfOneScanGroupsByOne) {
@@ -132,6 +152,7 @@ TEST_F(DtaDialogFixture, AMissingFolderIsMadeWhenTheUserAgrees) {
         ASSERT_EQ(boxes.texts().size(), 1);
         EXPECT_TRUE(boxes.texts()[0].startsWith("The directory name supplied"));
         EXPECT_EQ(QFileInfo(folder).isDir(), answer == IDYES);
+        ASSERT_TRUE(WaitForRun(*dialog));
     }
     EXPECT_TRUE(ExtractionArguments().contains("-D" + folder));
 }
@@ -197,4 +218,133 @@ TEST_F(DtaDialogFixture, ComesBackWithTheLastFolderAndSettings) {
         EXPECT_EQ(back->Options().threshold, 5000.0) << c.name;
         EXPECT_EQ(Item<QLineEdit>(*back, Dlg::kScanLimitsId)->text(), "1-10") << c.name;
     }
+}
+
+// OK asks as Start Search does about the spectra the Mass Range leaves out, before anything is
+// removed or started, and at the end the status bar tells what was written and dropped.
+TEST_F(DtaDialogFixture, AsksAboutTheSpectraLeftOutAndTellsWhatWasWrittenAndDropped) {
+    qputenv("ZAR_FAKE_SUMMARY", "3 of 5 MS/MS spectra written|Mass Range dropped 2");
+    sheettest::WriteBytes(results + "/old.0099.0099.2.dta", "x");
+    auto dialog = Open();
+    // The run's precursors are 1200.99 to 1216.99 (M+H)+: two of five lie below 1205.
+    Item<QLineEdit>(*dialog, Dlg::kMassRangeId)->setText("1205-1217");
+    const QString question =
+        MassRangeLeavesOutText(1205.0, 1217.0, 2, 5, "Make the .dta files without them?");
+    boxes.answerNext(IDNO);
+    PressOK(*dialog);
+    EXPECT_EQ(boxes.texts(), QStringList{question});
+    EXPECT_FALSE(dialog->IsBusy());
+    EXPECT_TRUE(QFile::exists(results + "/old.0099.0099.2.dta"));
+    EXPECT_FALSE(QFile::exists(logs + "/dravel_msn.args"));
+    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+
+    boxes.clear();
+    boxes.answerNext(IDYES);
+    PressOK(*dialog);
+    ASSERT_TRUE(WaitForRun(*dialog));
+    EXPECT_EQ(boxes.texts(), QStringList{question});
+    EXPECT_FALSE(QFile::exists(results + "/old.0099.0099.2.dta"));
+    EXPECT_EQ(
+        owner.statusBar()->currentMessage(),
+        results + ": 1 old files removed; 3 of 5 MS/MS spectra written; Mass Range dropped 2");
+    EXPECT_EQ(dialog->Summary(),
+              (QStringList{"3 of 5 MS/MS spectra written", "Mass Range dropped 2"}));
+}
+
+// Removing the .dta files would leave the search results beside them without their spectra:
+// OK asks whether they go too, keeps them, or removes and makes nothing.
+TEST_F(DtaDialogFixture, ResultsLeftWithoutTheirDtaFilesAreAskedAbout) {
+    QStringList made;
+    for (int scan = 1; scan <= 10; ++scan)
+        made << QString("run.%1.%1.2.dta").arg(scan, 4, 10, QChar('0'));
+    struct Case {
+        int answer;
+        QStringList dta;
+        QStringList out;
+    } cases[] = {
+        {IDCANCEL, {"old.0099.0099.2.dta"}, {"old.0099.0099.2.out"}},
+        {IDNO, made, {"old.0099.0099.2.out"}},
+        {IDYES, made, {}},
+    };
+    for (const Case& c : cases) {
+        for (const QString& name : FilesIn(results, "*.dta")) QFile::remove(results + "/" + name);
+        for (const char* name : {"old.0099.0099.2.dta", "old.0099.0099.2.out"})
+            sheettest::WriteBytes(results + "/" + name, "x");
+        boxes.clear();
+        boxes.answerNext(c.answer);
+        auto dialog = Open();
+        PressOK(*dialog);
+        ASSERT_TRUE(WaitForRun(*dialog));
+        EXPECT_EQ(boxes.texts(), QStringList{OutFilesLeftText(results, 1)}) << c.answer;
+        EXPECT_EQ(FilesIn(results, "*.dta"), c.dta) << c.answer;
+        EXPECT_EQ(FilesIn(results, "*.out"), c.out) << c.answer;
+    }
+}
+
+// Cancel in the progress window ends the extraction with all it started, without waiting for
+// it, and says what was written; the folder is free again afterwards.
+TEST_F(DtaDialogFixture, CancelEndsTheExtractionAndSaysWhatWasWritten) {
+    qputenv("ZAR_FAKE_MODE", "hang");
+    auto dialog = Open();
+    dialog->SetStopGrace(300);
+    PressOK(*dialog);
+    // Its first file is written and heard of.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return dialog->ProgressDialog() && dialog->ProgressDialog()
+                                                   ->Text(CSearchProgressDlg::kDtaTextId)
+                                                   .startsWith("Create dta - ");
+        },
+        zartest::kWorkWaitMs));
+    ASSERT_TRUE(dialog->Child().IsRunning());
+    const qint64 pid = dialog->Child().ProcessId();
+    dialog->ProgressDialog()->OnCancel();
+    EXPECT_TRUE(dialog->IsBusy());
+    EXPECT_FALSE(CFolderLock().Take(results, nullptr));
+    ASSERT_TRUE(WaitForRun(*dialog));
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
+    EXPECT_EQ(owner.statusBar()->currentMessage().toStdString(),
+              (results + ": Create Dta cancelled: 1 .dta files written").toStdString());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+}
+
+// A folder being searched is not the Dta dialog's to clear: OK is refused by the folder's name.
+TEST_F(DtaDialogFixture, AFolderBeingSearchedIsRefused) {
+    sheettest::WriteBytes(results + "/old.0099.0099.2.dta", "x");
+    CFolderLock search;
+    ASSERT_TRUE(search.Take(results, nullptr));
+    auto dialog = Open();
+    PressOK(*dialog);
+    EXPECT_EQ(boxes.texts(), QStringList{FolderBeingSearchedText(results)});
+    EXPECT_FALSE(dialog->IsBusy());
+    EXPECT_TRUE(QFile::exists(results + "/old.0099.0099.2.dta"));
+    EXPECT_FALSE(QFile::exists(logs + "/dravel_msn.args"));
+}
+
+// Old files go behind the progress window: a Cancel there leaves the rest, says so, and makes
+// nothing.
+TEST_F(DtaDialogFixture, ACancelDuringTheRemovalLeavesTheRestAndSaysSo) {
+    constexpr int kOldFiles = 400;
+    WriteOldDtaFiles(results, kOldFiles);
+    auto dialog = Open();
+    std::atomic<bool> halfway{false};
+    dialog->SetRemovalWork(RemovalWaitingForCancel(kOldFiles / 4, halfway));
+    PressOK(*dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return halfway.load(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(dialog->ProgressDialog());
+    dialog->ProgressDialog()->OnCancel();
+    ASSERT_TRUE(WaitForRun(*dialog));
+    const int left = static_cast<int>(FilesIn(results, "*.dta").size());
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, kOldFiles);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QString("Create Dta was cancelled while the old result files were "
+                                  "removed: %1 of the %2 old files were removed, the other %3 "
+                                  "are still in\n%4")
+                              .arg(kOldFiles - left)
+                              .arg(kOldFiles)
+                              .arg(left)
+                              .arg(results)});
+    EXPECT_FALSE(QFile::exists(logs + "/dravel_msn.args"));
 }

@@ -5,7 +5,9 @@
 
 #include "tests/search/views/LauncherTestSupport.h"
 
+#include "search/FolderLock.h"
 #include "search/PrecursorMasses.h"
+#include "search/ResultFileRemoval.h"
 #include "search/views/SearchProgressDlg.h"
 
 #include "document/Settings.h"
@@ -13,7 +15,10 @@
 #include "platform/ipc/NotifyServer.h"
 #include "platform/registry/RegKey.h"
 
+#include <QRegularExpression>
 #include <QStatusBar>
+
+#include <atomic>
 
 #include <signal.h>
 
@@ -24,6 +29,15 @@ namespace {
 
 bool ChildGone(qint64 pid) {
     return pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0;
+}
+
+// Whether a process still runs: a zombie left for its new parent does not.
+bool Living(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 QStringList Texts(const std::vector<OwnerWindow::Kept>& kept) {
@@ -220,6 +234,8 @@ TEST_F(LauncherFixture, CancelDuringExtractionEndsTheChildAndTheSheetStartsAgain
     ASSERT_TRUE(QTest::qWaitFor(cancel, zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
+    // The window did not wait: the stop ends behind it.
+    ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_TRUE(ChildGone(pid));
     EXPECT_FALSE(launcher->IsExtracting());
@@ -250,6 +266,7 @@ TEST_F(LauncherFixture, CancelDuringTheSearchEndsTheChildAndTheSheetStartsAgain)
                                 zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
+    ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_TRUE(ChildGone(pid));
     EXPECT_FALSE(launcher->IsSearching());
     EXPECT_TRUE(launcher->Sheet()->isVisible());
@@ -261,7 +278,7 @@ TEST_F(LauncherFixture, CancelDuringTheSearchEndsTheChildAndTheSheetStartsAgain)
 }
 
 TEST_F(LauncherFixture, PipeMessagesOfAnyLengthKeepTheNamesInStep) {
-    for (const char* mode : {"overlong", "drain", "nul"}) {
+    for (const char* mode : {"overlong", "drain", "nul", "flood"}) {
         qputenv("ZAR_FAKE_MODE", mode);
         owner.kept.clear();
         auto launcher = SorvexReady();
@@ -281,10 +298,12 @@ TEST_F(LauncherFixture, OldFilesAreGoneBeforeTheExtractionStarts) {
     qputenv("ZAR_FAKE_MODE", "hang");
     auto launcher = SorvexReady();
     PressStart(*launcher);
-    // Removed here and now, not by a program that may still run.
+    // Removed before the extraction starts, not by a program that may still run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->IsExtracting(); }, zartest::kWorkWaitMs));
     EXPECT_FALSE(QFile::exists(results + "/old.0099.0099.2.dta"));
     EXPECT_FALSE(QFile::exists(results + "/old.0099.0099.2.out"));
     launcher->TerminateDtaProcess();
+    ASSERT_TRUE(WaitForStop(*launcher));
 }
 
 TEST_F(LauncherFixture, OldFilesThatCannotGoAreReported) {
@@ -293,9 +312,12 @@ TEST_F(LauncherFixture, OldFilesThatCannotGoAreReported) {
     auto launcher = SorvexReady();
     ClickBasic(*launcher, CSearchBasicPage::kGenerationCheckId);
     launcher->Sheet()->CommitAll();
+    // The folder's lock file is there from an earlier search.
+    ASSERT_TRUE(CFolderLock().Take(results, nullptr));
     zartest::ScopedUnwritableFolder locked(results);
     if (!locked.ok()) GTEST_SKIP() << "no way to make a folder unwritable here";
     launcher->DeleteOldResultFiles();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
     EXPECT_EQ(boxes.texts(), QStringList{"Unable to remove 1 old result files in\n" + results +
                                          "\n\nold.0099.0099.2.out"});
 }
@@ -579,23 +601,130 @@ TEST_F(LauncherFixture, PeptideMappingSaysHowManySpectraMatched) {
     qunsetenv("ZAR_FAKE_SEARCH_MODE");
 }
 
-// A search that does not take SIGTERM is killed after its grace time, without the time to remove
-// its scratch folder: the launcher removes it, as the queue does.
-TEST_F(LauncherFixture, AStubbornSearchEndedByForceLeavesNoScratch) {
-    qputenv("ZAR_FAKE_SEARCH_MODE", "stubborn");
+// Stop ends the whole search: a search program that takes no SIGTERM and a process it started
+// that writes on are ended together, the window waits for neither, the scratch folder the
+// launcher made goes only once every process of the search has gone, and nothing is written
+// after the stop is over.
+TEST_F(LauncherFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "family");
+    auto launcher = SorvexReady();
+    launcher->SetStopGrace(300);
+    int stops = 0;
+    QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] { ++stops; });
+    PressStart(*launcher);
+    const QString familyLog = logs + "/sorvex27.family";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return launcher->IsSearching() && !ReadAll(familyLog).isEmpty(); },
+                        zartest::kWorkWaitMs));
+    const QString scratch = launcher->Scratch().path;
+    ASSERT_FALSE(scratch.isEmpty());
+    EXPECT_EQ(QFileInfo(scratch).dir().path(), results);
+    EXPECT_TRUE(QFileInfo(scratch).isDir());
+    const QList<QByteArray> pids = ReadAll(familyLog).split(' ');
+    ASSERT_EQ(pids.size(), 2);
+    const qint64 program = pids[0].toLongLong();
+    const qint64 writer = pids[1].toLongLong();
+    ASSERT_TRUE(Living(writer));
+
+    launcher->TerminateDtaProcess();
+    // The window did not wait: the whole group still runs, its scratch folder is still there,
+    // the folder is still locked, and the sheet cannot start again yet.
+    EXPECT_TRUE(launcher->IsStopping());
+    EXPECT_TRUE(Living(writer));
+    EXPECT_TRUE(QFileInfo(scratch).isDir());
+    EXPECT_FALSE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
+    CFolderLock other;
+    EXPECT_FALSE(other.Take(results, nullptr));
+
+    ASSERT_TRUE(WaitForStop(*launcher));
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(Living(program));
+    EXPECT_FALSE(Living(writer));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
+    // The writer never saw its scratch folder go while it lived.
+    EXPECT_FALSE(QFile::exists(logs + "/scratch-gone-while-running"));
+    const qint64 written = QFileInfo(results + "/late.out").size();
+    QTest::qWait(100);
+    EXPECT_EQ(QFileInfo(results + "/late.out").size(), written);
+    EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
+    EXPECT_TRUE(other.Take(results, nullptr));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+}
+
+// A folder another search holds is refused by its name before anything is removed or started.
+TEST_F(LauncherFixture, ASecondSearchIntoALockedFolderIsRefusedByName) {
+    sheettest::WriteBytes(results + "/old.0099.0099.2.dta", "x");
+    CFolderLock first;
+    ASSERT_TRUE(first.Take(results, nullptr));
     auto launcher = SorvexReady();
     PressStart(*launcher);
-    const auto scratch = [&] {
-        return QDir(results).entryList({"sorvex27-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->IsSearching() && !scratch().isEmpty(); },
+    EXPECT_EQ(boxes.texts(), QStringList{FolderBeingSearchedText(results)});
+    EXPECT_TRUE(QFile::exists(results + "/old.0099.0099.2.dta"));
+    EXPECT_FALSE(launcher->IsBusy());
+    EXPECT_FALSE(QFile::exists(logs + "/dravel_msn.args"));
+    EXPECT_EQ(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->text(), "&Start Search");
+    // Once the other search has let go, the same sheet searches.
+    first.Release();
+    boxes.clear();
+    PressStart(*launcher);
+    ASSERT_TRUE(WaitForEnd(*launcher));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_FALSE(QFile::exists(results + "/old.0099.0099.2.dta"));
+}
+
+// Old result files go behind the progress window; a Cancel stops the removal where it is,
+// leaves the rest of the old files and says how many, and nothing is started.
+TEST_F(LauncherFixture, ACancelDuringTheRemovalOfOldFilesLeavesTheRestAndSaysSo) {
+    constexpr int kOldFiles = 2000;
+    WriteOldDtaFiles(results, kOldFiles);
+    auto launcher = SorvexReady();
+    std::atomic<bool> halfway{false};
+    launcher->SetRemovalWork(RemovalWaitingForCancel(kOldFiles / 4, halfway));
+    PressStart(*launcher);
+    ASSERT_TRUE(launcher->IsRemovingOldFiles());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return halfway && launcher->ProgressDialog() &&
+                   launcher->ProgressDialog()
+                       ->Text(CSearchProgressDlg::kDtaTextId)
+                       .startsWith("Removing old result files: ");
+        },
+        zartest::kWorkWaitMs));
+    EXPECT_TRUE(launcher->Sheet()->IsSearchRunning());
+    launcher->ProgressDialog()->OnCancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
                                 zartest::kWorkWaitMs));
-    const qint64 pid = launcher->Child().ProcessId();
+    launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
-    EXPECT_TRUE(ChildGone(pid));
-    EXPECT_EQ(scratch(), QStringList());
-    EXPECT_FALSE(launcher->IsSearching());
-    EXPECT_TRUE(launcher->Sheet()->isVisible());
+    ASSERT_TRUE(WaitForStop(*launcher));
+    const int left = static_cast<int>(FilesIn(results, "*.dta").size());
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, kOldFiles);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0],
+              QString("Start Search was cancelled while the old result files were removed: %1 of "
+                      "the %2 old files were removed, the other %3 are still in\n%4")
+                  .arg(kOldFiles - left)
+                  .arg(kOldFiles)
+                  .arg(left)
+                  .arg(results));
+    EXPECT_FALSE(QFile::exists(logs + "/dravel_msn.args"));
+    EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
+    EXPECT_FALSE(launcher->Sheet()->IsSearchRunning());
+}
+
+// An extraction that writes a flood to its standard error does not hang the search: its
+// messages are still read in step, and when it fails its last words are told with its end.
+TEST_F(LauncherFixture, AFloodOnTheExtractionsStandardErrorNeitherHangsNorHidesItsEnd) {
+    qputenv("ZAR_FAKE_MODE", "floodfail");
+    auto launcher = SorvexReady();
+    PressStart(*launcher);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
+    const QString told = boxes.texts()[0];
+    EXPECT_TRUE(told.startsWith("dravel_msn ended with exit code 6.")) << qPrintable(told);
+    EXPECT_TRUE(told.contains("dravel_msn: Cannot open the run")) << qPrintable(told);
+    EXPECT_TRUE(told.contains(QRegularExpression("warning: line \\d+$"))) << qPrintable(told);
+    EXPECT_FALSE(launcher->IsBusy());
 }
 
 // The extraction's summary (its own kind of pipe message) shows in the progress window while

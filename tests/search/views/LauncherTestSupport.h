@@ -11,12 +11,18 @@
 #include "document/ZarMessages.h"
 #include "frame/RegisteredMessages.h"
 #include "platform/rawfile/RunFileWriter.h"
+#include "search/ResultFileRemoval.h"
 #include "tests/search/views/SheetTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 
 #include <unistd.h>
 
@@ -96,6 +102,29 @@ inline bool WriteSmallRun(const QString& path, int count, bool ms1Only = false) 
 inline QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Old files written into folder as count files "old.NNNNN.NNNNN.2.dta".
+inline void WriteOldDtaFiles(const QString& folder, int count) {
+    for (int i = 0; i < count; ++i)
+        sheettest::WriteBytes(folder + QString("/old.%1.%1.2.dta").arg(i, 5, 10, QChar('0')), "x");
+}
+
+// The removal of old files as the user sees it stop: it goes on until `after` files are gone,
+// marks `partway`, and waits there for the Cancel.
+inline zar::CResultFileRemover::Work RemovalWaitingForCancel(int after,
+                                                             std::atomic<bool>& partway) {
+    return [after, &partway](const QString& folder, const QStringList& suffixes,
+                             const std::atomic<bool>* cancel,
+                             const std::function<void(int, int)>& progress) {
+        return zar::RemoveResultFiles(folder, suffixes, cancel, [&](int done, int found) {
+            progress(done, found);
+            if (done < after) return;
+            partway = true;
+            QDeadlineTimer patience(zartest::kWorkWaitMs);
+            while (!cancel->load() && !patience.hasExpired()) QThread::msleep(5);
+        });
+    };
 }
 
 class LauncherFixture : public ::testing::Test {
@@ -188,6 +217,13 @@ class LauncherFixture : public ::testing::Test {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         return ended;
+    }
+    // Waits for a stop to be over: the run's processes gone and its folder free.
+    static bool WaitForStop(zar::CSearchLauncherBase& launcher) {
+        const bool over = QTest::qWaitFor([&] { return !launcher.IsBusy(); }, zartest::kWorkWaitMs);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return over;
     }
     QStringList LoggedArguments(const QString& role) const {
         return QString::fromUtf8(ReadAll(logs + "/" + role + ".args"))

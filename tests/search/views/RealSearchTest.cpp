@@ -132,6 +132,8 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoProgramRunning) {
     qint64 pid = launcher->Child().ProcessId();
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
+    // The window does not wait: the stop ends behind it.
+    ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
     EXPECT_FALSE(launcher->IsExtracting());
     EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
@@ -143,8 +145,10 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoProgramRunning) {
     pid = launcher->Child().ProcessId();
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
+    ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessesNaming(comet) == 0; }, zartest::kWorkWaitMs));
+    // Comet, the search program's own child, went with it.
+    EXPECT_EQ(ProcessesNaming(comet), 0);
     EXPECT_FALSE(launcher->IsSearching());
     EXPECT_TRUE(launcher->Sheet()->isVisible());
     EXPECT_FALSE(launcher->Sheet()->IsSearchRunning());
@@ -165,6 +169,7 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoScratchBehind) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() > 0; }, zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
+    ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_FALSE(launcher->Child().IsRunning());
     PressStart(*launcher);
     ASSERT_TRUE(
@@ -172,7 +177,8 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoScratchBehind) {
                         zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
-    // The search engine the program started ends after it: on a busy machine, a moment later.
+    ASSERT_TRUE(WaitForStop(*launcher));
+    // Every process of the search has gone by now: what it left goes behind the window.
     const auto leftInResults = [&] {
         return QDir(results).entryList({"sorvex27-*", "*.dta.*", "*.out.*"},
                                        QDir::AllEntries | QDir::Hidden);

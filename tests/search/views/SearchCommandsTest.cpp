@@ -18,6 +18,8 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <signal.h>
+
 using namespace zar;
 using namespace launchertest;
 
@@ -155,7 +157,7 @@ TEST_F(SearchCommandsFixture, CancelThroughTheMainWindowAndTheLauncherEnded) {
     PressStart(*launcher);
     ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
     launcher->ProgressDialog()->OnCancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher->IsExtracting(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher->IsBusy(); }, zartest::kWorkWaitMs));
     EXPECT_FALSE(launcher->Child().IsRunning());
     EXPECT_TRUE(launcher->IsMonitorVisible());
     launcher->EndStep(true);
@@ -164,7 +166,8 @@ TEST_F(SearchCommandsFixture, CancelThroughTheMainWindowAndTheLauncherEnded) {
 }
 
 // Closing the main window during a search asks first: No keeps the search and the window, Yes
-// ends the search and lets the window close.
+// ends the search with every process it started, and the window closes once it has ended: it
+// never waits for it, and what the search left goes before the program does.
 TEST_F(SearchCommandsFixture, ExitDuringASearchAsks) {
     qputenv("ZAR_FAKE_MODE", "hang");
     frame->show();
@@ -181,9 +184,14 @@ TEST_F(SearchCommandsFixture, ExitDuringASearchAsks) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(launcher->IsExtracting());
     EXPECT_TRUE(launcher->Child().IsRunning());
+    launcher->SetStopGrace(300);
+    const qint64 pid = launcher->Child().ProcessId();
     boxes.answerNext(IDYES);
-    EXPECT_TRUE(frame->close());
+    frame->close();
     EXPECT_FALSE(launcher->IsExtracting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, zartest::kWorkWaitMs));
     EXPECT_FALSE(launcher->Child().IsRunning());
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
+    EXPECT_EQ(boxes.texts().size(), 2) << qPrintable(boxes.texts().join('|'));
     qunsetenv("ZAR_FAKE_MODE");
 }

@@ -25,7 +25,12 @@ TEST(SearchProgressDlgTest, CaptionsAndFirstTexts) {
         EXPECT_EQ(dialog->windowTitle(),
                   mapping ? "Peptide Mapping Progress" : "TurboSORVEX Progress");
         EXPECT_EQ(dialog->Text(Dlg::kDtaTextId), "Create Dta");
-        EXPECT_EQ(dialog->Text(Dlg::kRemainingTextId), "Time remaining: 0 m 0 s");
+        // No time is told before there is an estimate (the extraction has none).
+        EXPECT_EQ(dialog->Text(Dlg::kRemainingTextId), "Time remaining: not known yet");
+        QString name = " run.0100.0100.2.dta";
+        dialog->SetDtaName(name);
+        dialog->SetDtaProgress(40);
+        EXPECT_EQ(dialog->Text(Dlg::kRemainingTextId), "Time remaining: not known yet");
         EXPECT_EQ(dialog->BarMaximum(Dlg::kDatabaseBarId), 100);
         delete dialog;
     }

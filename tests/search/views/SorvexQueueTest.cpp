@@ -6,6 +6,8 @@
 
 #include "platform/com/ComRegistry.h"
 #include "platform/ipc/TokenFile.h"
+#include "search/FolderLock.h"
+#include "search/SearchScratch.h"
 #include "search/SorvexDaemon.h"
 #include "search/SorvexQueueClient.h"
 #include "search/views/SorvexQueuePage.h"
@@ -15,6 +17,7 @@
 #include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTableWidget>
 
 #include <csignal>
@@ -27,11 +30,6 @@ using namespace zar;
 using namespace launchertest;
 
 namespace {
-
-bool SetModified(const QString& path, const QDateTime& time) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(time.toSecsSinceEpoch()), 0}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
 
 class QueueFixture : public LauncherFixture {
   protected:
@@ -202,8 +200,12 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     QFile::link(QDir(QCoreApplication::applicationDirPath()).filePath("SorvexQueue"),
                 search + "/SorvexQueue.exe");
 
+    const QStringList summary{"3 of 5 MS/MS spectra written", "Mass Range dropped 2"};
+    qputenv("ZAR_FAKE_SUMMARY", summary.join('|').toUtf8());
     auto launcher = SorvexReady();
     ASSERT_TRUE(launcher->HasSearchDaemon());
+    // A new user's sheet runs directly.
+    EXPECT_FALSE(launcher->SorvexSheet()->IsQueueSelected());
     auto* page = launcher->Sheet()->GetPage(3);
     launcher->Sheet()->SetActivePage(3);
     dynamic_cast<QAbstractButton*>(page->GetDlgItem(CSorvexQueuePage::kThroughQueueId))->click();
@@ -211,6 +213,9 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     PressStart(*launcher);
     ASSERT_TRUE(WaitForEnd(*launcher));
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    // What the extraction wrote and dropped is told as after a direct search.
+    EXPECT_EQ(owner.statusBar()->currentMessage(),
+              summary.join("; ") + "; search handed to the SORVEX Queue (priority Low)");
     // Handed over: the launcher's list is gone and its sheet closed; nothing ran here.
     EXPECT_FALSE(QFile::exists(results + "/SorvexList"));
     EXPECT_FALSE(launcher->Child().IsRunning());
@@ -224,6 +229,16 @@ TEST_F(QueueFixture, AQueuedSearchRunsAfterTheSheetIsClosed) {
     ASSERT_EQ(args.size(), 3);
     EXPECT_EQ(args[0], results);
     EXPECT_TRUE(args[1].startsWith("-R" + SorvexQueueFolder()));
+    // The next sheet opens as the last search was started: through the queue, at Low.
+    auto next = SorvexReady();
+    next->Sheet()->SetActivePage(3);
+    EXPECT_TRUE(next->SorvexSheet()->IsQueueSelected());
+    EXPECT_EQ(next->SorvexSheet()->GetQueuePriority(), "Low");
+    EXPECT_TRUE(dynamic_cast<QAbstractButton*>(
+                    next->Sheet()->GetPage(3)->GetDlgItem(CSorvexQueuePage::kLowId))
+                    ->isChecked());
+    next.reset();
+    qunsetenv("ZAR_FAKE_SUMMARY");
     queue.kill();
     queue.waitForFinished(zartest::kWorkWaitMs);
 }
@@ -498,9 +513,10 @@ TEST_F(QueueFixture, TheQueueStopsItsSearchAsStopDoesAndLeavesNoScratch) {
     qunsetenv("ZAR_FAKE_SEARCH_MODE");
 }
 
-// A queue ended by force asks its search to stop: the search removes its scratch itself. Its
-// search ended by force too, the scratch it left goes when the queue starts again; a scratch
-// folder from before the job started is none of the queue's.
+// A queue ended by force ends its search (it asks it to stop as it goes); the scratch folder it
+// made for that search, which the search keeps, goes when the queue starts again, once no search
+// holds the results folder, and only while it is still the folder the queue made: a folder of
+// that kind of name that the queue did not make stays.
 TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgain) {
     qputenv("ZAR_FAKE_SEARCH_MODE", "scratch");
     QProcess program;
@@ -514,36 +530,62 @@ TEST_F(QueueFixture, ScratchOfASearchEndedByForceIsRemovedWhenTheQueueStartsAgai
         zartest::kWorkWaitMs));
     QString id;
     ASSERT_TRUE(SendToSorvexQueue(Job({"a.0001.0001.2.dta"}), zartest::kWorkWaitMs, &id));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Scratch().isEmpty(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !Scratch().isEmpty() &&
+                   !ReadAll(CSorvexQueue::JobFolder(id) + "/running.pid").isEmpty();
+        },
+        zartest::kWorkWaitMs));
+    const QStringList made = Scratch();
     const qint64 pid = ReadAll(CSorvexQueue::JobFolder(id) + "/running.pid").toLongLong();
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     ASSERT_TRUE(program.waitForFinished(zartest::kWorkWaitMs));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !Alive(pid) && Scratch().isEmpty(); }, zartest::kWorkWaitMs))
-        << "the search removes its scratch as it ends";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Alive(pid); }, zartest::kWorkWaitMs));
     qunsetenv("ZAR_FAKE_SEARCH_MODE");
-
-    // As a search killed with its queue leaves it.
-    SorvexQueueJob job = Job({"a.0001.0001.2.dta"});
+    // Nobody removed it: the queue that made it is gone.
+    EXPECT_EQ(Scratch(), made);
+    // A folder of that kind of name that no queue made.
     ASSERT_TRUE(QDir().mkpath(results + "/sorvex27-Old123"));
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-600);
-    ASSERT_TRUE(SetModified(results + "/sorvex27-Old123", before));
-    KeepJob("job00009", job, SorvexQueueJob::State::Running);
-    ASSERT_TRUE(QDir().mkpath(results + "/sorvex27-Left12"));
-    sheettest::WriteBytes(CSorvexQueue::JobFolder("job00009") + "/running.pid", "2147483646");
-    ASSERT_TRUE(
-        SetModified(CSorvexQueue::JobFolder("job00009") + "/running.pid", before.addSecs(300)));
+
+    ASSERT_EQ(made.size(), 1);
     CSorvexQueue queue;
     ASSERT_TRUE(queue.Start());
-    EXPECT_EQ(Scratch(), QStringList{"sorvex27-Old123"});
+    // Gone as the queue starts (the job, run again, has a scratch folder of its own).
+    EXPECT_FALSE(QFileInfo::exists(results + "/" + made[0]));
+    EXPECT_TRUE(QFileInfo(results + "/sorvex27-Old123").isDir());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return std::any_of(
-                queue.Jobs().begin(), queue.Jobs().end(), [](const SorvexQueueJob& j) {
-                    return j.id == "job00009" && j.state == SorvexQueueJob::State::Done;
-                });
+            return std::any_of(queue.Jobs().begin(), queue.Jobs().end(),
+                               [&](const SorvexQueueJob& j) {
+                                   return j.id == id && j.state == SorvexQueueJob::State::Done;
+                               });
         },
         zartest::kWorkWaitMs));
+    // The job's own scratch, made again for its second run, went with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Scratch() == QStringList{"sorvex27-Old123"}; },
+                                zartest::kWorkWaitMs));
+}
+
+// A scratch folder the queue made is left when something else has taken its name, or while a
+// search holds the results folder.
+TEST_F(QueueFixture, AScratchFolderThatIsNoLongerTheQueuesIsLeft) {
+    QString why;
+    const SearchScratch scratch = MakeSearchScratch(results, &why);
+    ASSERT_FALSE(scratch.IsNull()) << qPrintable(why);
+    KeepJob("job00009", Job({"a.0001.0001.2.dta"}), SorvexQueueJob::State::Running);
+    sheettest::WriteBytes(CSorvexQueue::JobFolder("job00009") + "/running.pid", "2147483646");
+    sheettest::WriteBytes(CSorvexQueue::JobFolder("job00009") + "/scratch", scratch.ToRecord());
+    // Moved away, and another folder put under its name.
+    ASSERT_TRUE(QDir().rename(scratch.path, results + "/moved"));
+    ASSERT_TRUE(QDir().mkpath(scratch.path));
+    {
+        CFolderLock search;
+        ASSERT_TRUE(search.Take(results, nullptr));
+        CSorvexQueue queue;
+        ASSERT_TRUE(queue.Start());
+        EXPECT_TRUE(QFileInfo(scratch.path).isDir());
+        EXPECT_TRUE(QFileInfo(results + "/moved").isDir());
+    }
 }
 
 // A queued search that fails shows the program's last lines and its exit status, in the table

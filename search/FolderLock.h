@@ -1,0 +1,45 @@
+#pragma once
+// The lock of a results folder while it is searched: a kernel lock (flock) on a file of the
+// folder, held by the program that searches into it and by the processes of its search, and
+// dropped by the kernel with the last of them, however they end. A second search into the folder
+// (of this program, of another of its instances, of the queue, or run by hand) finds it taken and
+// is refused with the folder's name, before it removes or writes anything there.
+
+#include <QString>
+
+namespace zar {
+
+// The lock file, hidden in the folder; no pattern of result files takes it.
+inline constexpr const char* kFolderLockName = ".zarvik-search.lock";
+// Names the descriptor of the lock that the program starting a search hands to it.
+inline constexpr const char* kFolderLockVariable = "ZAR_FOLDER_LOCK_FD";
+
+class CFolderLock {
+  public:
+    CFolderLock() = default;
+    ~CFolderLock();  // lets go of it
+    CFolderLock(const CFolderLock&) = delete;
+    CFolderLock& operator=(const CFolderLock&) = delete;
+
+    // Takes the lock of folder; false with the reason, which names the folder.
+    bool Take(const QString& folder, QString* why);
+    // Takes the lock that the program which started this one handed down (the descriptor that
+    // kFolderLockVariable names) when it is the lock of folder; else as Take does.
+    bool TakeHandedDown(const QString& folder, QString* why);
+    // Lets go of this holder's descriptor: the lock goes once no process holds it any more.
+    void Release();
+
+    bool IsHeld() const { return fd_ >= 0; }
+    // For a child that is to hold it too (ProgramStart::keepDescriptor).
+    int Descriptor() const { return fd_; }
+    QString Folder() const { return folder_; }
+
+  private:
+    int fd_ = -1;
+    QString folder_;
+};
+
+// "The folder ... is being searched by another search ..."
+QString FolderBeingSearchedText(const QString& folder);
+
+}  // namespace zar

@@ -1,0 +1,105 @@
+// Freed memory given back on a thread of its own: what the window's thread hands over is let go
+// there, never on the caller's thread, in the order handed over, once each, whoever hands it
+// over and however much is handed over while the thread works.
+
+#include "platform/core/FreedMemory.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace zar;
+
+namespace {
+
+// Notes the thread its destructor ran on and its place among the ones let go.
+struct Noted {
+    struct Log {
+        std::mutex lock;
+        std::vector<int> order;
+        std::vector<std::thread::id> threads;
+    };
+    Noted(int number, Log& log) : number_(number), log_(log) {}
+    ~Noted() {
+        std::lock_guard hold(log_.lock);
+        log_.order.push_back(number_);
+        log_.threads.push_back(std::this_thread::get_id());
+    }
+    int number_;
+    Log& log_;
+};
+
+bool WaitUntilGivenBack() {
+    return zartest::WaitFor([] { return !IsGivingFreedMemoryBack(); }, 120000);
+}
+
+}  // namespace
+
+TEST(FreedMemory, DataHandedOverGoesOnAnotherThreadInItsOrder) {
+    Noted::Log log;
+    for (int i = 0; i < 100; ++i) GiveFreedMemoryBackSoon(std::make_shared<Noted>(i, log));
+    ASSERT_TRUE(WaitUntilGivenBack());
+    std::lock_guard hold(log.lock);
+    ASSERT_EQ(log.order.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(log.order[static_cast<size_t>(i)], i);
+    for (const std::thread::id& id : log.threads) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+TEST(FreedMemory, DataStillHeldElsewhereGoesWithItsLastHolder) {
+    Noted::Log log;
+    auto kept = std::make_shared<Noted>(7, log);
+    GiveFreedMemoryBackSoon(kept);
+    ASSERT_TRUE(WaitUntilGivenBack());
+    {
+        std::lock_guard hold(log.lock);
+        EXPECT_TRUE(log.order.empty()) << "still held here";
+    }
+    kept.reset();
+    std::lock_guard hold(log.lock);
+    ASSERT_EQ(log.order.size(), 1u);
+    EXPECT_EQ(log.threads.front(), std::this_thread::get_id());
+}
+
+TEST(FreedMemory, ManyThreadsHandingOverAtOnceLoseNothing) {
+    Noted::Log log;
+    constexpr int kThreads = 8;
+    constexpr int kEach = 500;
+    std::atomic<int> started{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ++started;
+            while (started.load() < kThreads) std::this_thread::yield();
+            for (int i = 0; i < kEach; ++i) {
+                GiveFreedMemoryBackSoon(std::make_shared<Noted>(t * kEach + i, log));
+                // A bare giving back between pieces of data, and a look at the state.
+                if (i % 50 == 0) GiveFreedMemoryBackSoon();
+                (void)IsGivingFreedMemoryBack();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    ASSERT_TRUE(WaitUntilGivenBack());
+    std::lock_guard hold(log.lock);
+    ASSERT_EQ(log.order.size(), static_cast<size_t>(kThreads * kEach));
+    std::vector<int> seen(kThreads * kEach, 0);
+    for (const int n : log.order) ++seen[static_cast<size_t>(n)];
+    for (const int times : seen) EXPECT_EQ(times, 1);
+}
+
+TEST(FreedMemory, WorkHandedOverWhileItWorksIsDoneToo) {
+    Noted::Log log;
+    // A large piece first, so that the thread is busy letting it go when the rest arrives.
+    auto big = std::make_shared<std::vector<std::vector<char>>>(20000, std::vector<char>(256, 'x'));
+    GiveFreedMemoryBackSoon(std::move(big));
+    for (int i = 0; i < 10; ++i) GiveFreedMemoryBackSoon(std::make_shared<Noted>(i, log));
+    ASSERT_TRUE(WaitUntilGivenBack());
+    std::lock_guard hold(log.lock);
+    EXPECT_EQ(log.order.size(), 10u);
+}

@@ -1,0 +1,189 @@
+// The consensus filter with its memo: a new threshold marks again only the entries whose mark it
+// changes, and the proteins' scores, order, rows and table are those of a filter that goes
+// through every entry again, step after step, whatever filter came before.
+
+#include "resultviews/ConsensusFilter.h"
+
+#include "document/SorvexResults.h"
+#include "tools/common/OutFileText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace zar;
+
+namespace {
+
+// A results folder of 400 files whose hits of ranks 1 to 5 fall on 40 proteins, most on a few
+// of them, with scores drawn as a search spreads them.
+QString WriteFolder(const QString& folder) {
+    QDir().mkpath(folder);
+    std::mt19937 random(17);
+    std::exponential_distribution<double> xcorr(0.6);
+    std::uniform_real_distribution<double> delta(0.0, 0.5);
+    std::uniform_int_distribution<int> sp(20, 900);
+    std::geometric_distribution<int> protein(0.12);
+    for (int file = 1; file <= 400; ++file) {
+        OutFileHeader header;
+        header.fileName = QStringLiteral("run.%1.%1.2.out").arg(1000 + file);
+        header.program = QStringLiteral("TurboSORVEX v.27");
+        header.precursorMH = 1000.0 + file;
+        header.charge = 2;
+        header.proteins = 40;
+        header.database = QStringLiteral("proteins.fasta");
+        std::vector<OutFileHit> hits;
+        double score = 0.3 + xcorr(random);
+        for (int rank = 1; rank <= 5; ++rank) {
+            OutFileHit hit;
+            hit.reference = QStringLiteral("sp|P%1|PROT%1_TEST").arg(std::min(protein(random), 39));
+            hit.peptide = QStringLiteral("K.PEPTIDE%1R.A").arg(QChar('A' + (file + rank) % 20));
+            hit.mh = header.precursorMH;
+            hit.xcorr = score;
+            hit.deltaCn = rank == 1 ? 0.0 : delta(random);
+            hit.sp = sp(random);
+            hit.rank = rank;
+            hit.spRank = rank;
+            hit.ionsTotal = 20;
+            hit.ionsMatched = (file * rank) % 21;
+            hits.push_back(hit);
+            score *= 0.85;
+        }
+        QFile out(QDir(folder).filePath(header.fileName));
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(SearchOutText(header, hits).toLatin1()) <= 0)
+            return QString();
+    }
+    return folder;
+}
+
+ResultsDisplayOptions Options(int mode, int kind = 0, double threshold = 0.0) {
+    ResultsDisplayOptions o;
+    o.filterMode = mode;
+    o.thresholdKind = kind;
+    o.singleThreshold = threshold;
+    return o;
+}
+
+// What a filter left: the proteins in their order with their scores, validity and each entry's
+// mark, and the table's rows.
+struct Outcome {
+    std::vector<QString> order;
+    std::vector<double> scores;
+    std::vector<int> valid;
+    std::vector<int> marks;
+    std::vector<int> rows;
+    ConsensusTable table;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Filter(CSorvexResults& set, const ResultsDisplayOptions& o, ConsensusFilterMemo* memo) {
+    Outcome out;
+    const ConsensusSelection selection = ApplyConsensusFilter(set, o, memo);
+    out.rows = selection.rows;
+    out.table = TakeConsensusTable(set, selection, o.singleScore != 0, memo);
+    for (const auto& protein : set.GetProteins()) {
+        out.order.push_back(protein->reference);
+        out.scores.push_back(o.singleScore ? protein->summedCombinedScore : protein->score);
+        out.valid.push_back(protein->valid);
+        for (const auto& group : protein->rowsByRank)
+            for (const CConsensusRow& row : group) out.marks.push_back(row.kept);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ConsensusFilterTest, TheMemoChangesOnlyWhatAFilterChangesAndLeavesWhatAWholePassLeaves) {
+    QTemporaryDir dir;
+    const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));
+    ASSERT_FALSE(folder.isEmpty());
+    CSorvexResults withMemo;
+    CSorvexResults whole;
+    for (CSorvexResults* set : {&withMemo, &whole}) {
+        set->Initialize();
+        ASSERT_TRUE(set->ReadResults(folder));
+        ASSERT_EQ(set->GetHitCount(), 400);
+    }
+    long long entries = 0;
+    for (const auto& protein : whole.GetProteins()) entries += protein->rowCount();
+    ASSERT_GT(entries, 1000);
+
+    struct Step {
+        const char* what;
+        ResultsDisplayOptions options;
+        bool fewChanged;  // a threshold after a threshold of its kind, or none after one
+    };
+    auto summed = Options(2, 1, 1.2);
+    summed.singleScore = 1;
+    auto rankings = Options(2, 1, 2.0);
+    rankings.scoreMethod = 0;
+    auto summedScore = Options(2, 7, 50.0);
+    summedScore.singleScore = 1;
+    auto shown = Options(1);
+    shown.consensusRowLimit = 5;
+    const Step steps[] = {
+        {"no filter", Options(0), false},
+        {"XCorr >= 3.0", Options(2, 1, 3.0), false},
+        {"XCorr >= 2.5", Options(2, 1, 2.5), true},
+        {"XCorr >= 100, keeps nothing", Options(2, 1, 100.0), false},
+        {"XCorr >= 0, keeps all", Options(2, 1, 0.0), false},
+        {"no filter again", Options(0), true},
+        {"delta Cn >= 0.2", Options(2, 2, 0.2), false},
+        {"Sp >= 300", Options(2, 3, 300.0), false},
+        {"rank >= 3", Options(2, 4, 3.0), false},
+        {"ions >= 40 %", Options(2, 5, 40.0), false},
+        {"ions >= 60 %", Options(2, 5, 60.0), true},
+        {"summed scores, XCorr >= 1.2", summed, false},
+        {"rankings only, XCorr >= 2.0", rankings, false},
+        {"protein score >= 20", Options(2, 6, 20.0), false},
+        {"summed combined score >= 50", summedScore, false},
+        {"several thresholds", Options(3), false},
+        {"XCorr >= 1.0 after them", Options(2, 1, 1.0), false},
+        {"reference text",
+         [] {
+             auto o = Options(2, 0);
+             o.SetReferenceText(QStringLiteral("PROT1"));
+             return o;
+         }(),
+         false},
+        {"the first proteins", shown, false},
+        {"XCorr >= 1.5 after them", Options(2, 1, 1.5), false},
+        {"XCorr >= 1.6", Options(2, 1, 1.6), true},
+    };
+    ConsensusFilterMemo memo;
+    for (const Step& step : steps) {
+        const Outcome expected = Filter(whole, step.options, nullptr);
+        const Outcome got = Filter(withMemo, step.options, &memo);
+        EXPECT_TRUE(got == expected) << step.what;
+        EXPECT_EQ(got.order, expected.order) << step.what;
+        EXPECT_EQ(got.table, expected.table) << step.what;
+        if (step.fewChanged) EXPECT_LT(memo.EntriesChanged(), entries / 2) << step.what;
+    }
+}
+
+TEST(ConsensusFilterTest, AMemoOfAnotherReadingStartsAgain) {
+    QTemporaryDir dir;
+    const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));
+    ASSERT_FALSE(folder.isEmpty());
+    CSorvexResults set;
+    CSorvexResults whole;
+    ConsensusFilterMemo memo;
+    for (CSorvexResults* s : {&set, &whole}) {
+        s->Initialize();
+        ASSERT_TRUE(s->ReadResults(folder));
+    }
+    Filter(set, Options(2, 1, 2.0), &memo);
+    // The set read again: the memo's entries are gone with the old reading.
+    set.Initialize();
+    ASSERT_TRUE(set.ReadResults(folder));
+    whole.Initialize();
+    ASSERT_TRUE(whole.ReadResults(folder));
+    for (const ResultsDisplayOptions& o : {Options(2, 1, 2.5), Options(0), Options(2, 1, 3.0)})
+        EXPECT_TRUE(Filter(set, o, &memo) == Filter(whole, o, nullptr));
+}

@@ -20,9 +20,14 @@ TestFrame::TestFrame(CZarDoc* doc) {
     resize(800, 600);
 }
 
+TestFrame::TestFrame(NoDocument) {
+    SetCurrent(this);
+    resize(800, 600);
+}
+
 TestFrame::~TestFrame() {
     if (CFrameServices::Get() == this) SetCurrent(nullptr);
-    if (doc_->GetFrame() == this) doc_->SetFrame(nullptr);
+    if (doc_ && doc_->GetFrame() == this) doc_->SetFrame(nullptr);
 }
 
 QStatusBar* TestFrame::StatusBar() {

@@ -27,8 +27,12 @@ class TestFrame : public QMainWindow, public zar::CFrameServices {
     // Over the given document, or over one of its own when none is given; the frame is the
     // document's and the program's main window while it lives.
     explicit TestFrame(zar::CZarDoc* doc = nullptr);
+    // The program's main window with no document at all, for what works without one.
+    struct NoDocument {};
+    explicit TestFrame(NoDocument);
     ~TestFrame() override;
 
+    // Its document; only when it has one.
     zar::CZarDoc& doc() { return *doc_; }
     // The results windows asked for, in order.
     std::vector<zar::SelectedResult>& resultsRequested() { return results_; }
@@ -69,7 +73,7 @@ class TestFrame : public QMainWindow, public zar::CFrameServices {
 
   private:
     std::unique_ptr<zar::CZarDoc> ownDoc_;
-    zar::CZarDoc* doc_;
+    zar::CZarDoc* doc_ = nullptr;
     zar::MessageMap messages_;
     zar::CZarmassSheetTarget* sheet_ = nullptr;
     std::vector<zar::SelectedResult> results_;

@@ -62,6 +62,12 @@ std::string ValidationCaseName(const ::testing::TestParamInfo<ValidationCase>& i
     return std::string(info.param.name);
 }
 
+TEST_P(GridValidation, EntryIsCheckedAsTheTableSays) {
+    ExpectEntryChecked(GetParam());
+}
+// The test programs whose grids take no typed entries instantiate no cases.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GridValidation);
+
 std::vector<std::pair<int, int>> AllCells() {
     std::vector<std::pair<int, int>> all;
     for (int r = 1; r <= 3; ++r)

@@ -78,6 +78,8 @@ std::unique_ptr<zar::CGXGridWnd> Make() {
 void ExpectEntryChecked(const ValidationCase& c);
 std::string ValidationCaseName(const ::testing::TestParamInfo<ValidationCase>& info);
 
+// The test of typed entries, run on the cases that a folder's tests instantiate:
+// INSTANTIATE_TEST_SUITE_P(Grids, GridValidation, ::testing::Values(...), ValidationCaseName).
 class GridValidation : public ::testing::TestWithParam<ValidationCase> {};
 
 // The cells of rows 1-3 and columns 1-3 that a grid lets the user edit.

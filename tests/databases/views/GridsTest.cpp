@@ -31,10 +31,6 @@ const char* const kZero = "Please enter a value greater than or equal to zero";
 
 // ---- validation ----
 
-TEST_P(GridValidation, EntryIsCheckedAsTheTableSays) {
-    ExpectEntryChecked(GetParam());
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Grids, GridValidation,
     ::testing::Values(

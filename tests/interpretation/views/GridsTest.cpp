@@ -25,10 +25,6 @@ const char* const kZarmassRange = "Please enter a value between 100.0 - 200000.0
 
 // ---- validation ----
 
-TEST_P(GridValidation, EntryIsCheckedAsTheTableSays) {
-    ExpectEntryChecked(GetParam());
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Grids, GridValidation,
     ::testing::Values(

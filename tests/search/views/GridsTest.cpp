@@ -23,10 +23,6 @@ const char* const kModRange = "Please enter a value between -57.0 - 1500.0!";
 
 // ---- validation ----
 
-TEST_P(GridValidation, EntryIsCheckedAsTheTableSays) {
-    ExpectEntryChecked(GetParam());
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Grids, GridValidation,
     ::testing::Values(

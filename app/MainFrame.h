@@ -4,7 +4,6 @@
 // modeless windows and grids post to the user interface.
 
 #include "document/HitNumber.h"
-#include "document/hub/ZarDocFrame.h"
 #include "frame/FrameCommands.h"
 #include "frame/FrameServices.h"
 #include "frame/InfoBarTarget.h"
@@ -26,7 +25,7 @@ namespace zar {
 class CDisplayOutFileDlg;
 class CZarDoc;
 
-class CMainFrame : public QMainWindow, public CZarDocFrame, public CFrameServices {
+class CMainFrame : public QMainWindow, public CFrameServices {
     Q_OBJECT
   public:
     static constexpr int kRecentFiles = 15;
@@ -64,7 +63,6 @@ class CMainFrame : public QMainWindow, public CZarDocFrame, public CFrameService
     void MSnListChanged() override;
     void AddToRecentFileList(const QString& path) override;
     bool ShowResultsWindow(const SelectedResult& result) override;
-    QObject* MessageTarget() override { return this; }
 
     // Commands.
     QAction* Action(int id) const { return actions_.value(id); }

@@ -37,6 +37,25 @@ function(zar_layer_of folder out)
   set(${out} ${layer} PARENT_SCOPE)
 endfunction()
 
+# The layer of what a folder's targets test or build on: a test folder tests/<folder> stands on
+# the layer of <folder> (the shared test main on the platform's); the folders of the program stand
+# on their own; other test folders (the whole program, the run command, fuzzing) on none (-1).
+function(zar_tested_layer_of folder out)
+  if(folder MATCHES "^tests/support(/|$)")
+    set(layer 0)
+  elseif(folder MATCHES "^tests/(.*)$")
+    zar_layer_of("${CMAKE_MATCH_1}" layer)
+  elseif(folder MATCHES "^(tests|bench)(/|$)")
+    set(layer -1)
+  else()
+    zar_layer_of("${folder}" layer)
+  endif()
+  if(layer LESS 0)
+    set(layer -1)
+  endif()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
 # Once the whole tree is configured (folders join in a fixed order, so a target named early may be
 # made later), every library and program of the tree is checked, whoever made it: a link name
 # that is no target (nor one of the system's own libraries) stops the configuration, as do a
@@ -143,19 +162,27 @@ function(zar_check_deps)
       list(APPEND errors "${target} is made in ${folder}/, a folder on no layer (cmake/ZarHelpers.cmake, scripts/check-layers.sh)")
     endif()
   endforeach()
-  # Links that go up the layers.
+  # Links that go up the layers. The tests of a folder (tests/<folder>) and their helpers stand on
+  # that folder's layer, so that they link only what lies at or below it, the helpers of lower
+  # test folders included: the tests stand beside what they test. A test program that drives the
+  # whole main window to test a window of a lower folder says so (its ZAR_DRIVES_MAIN_WINDOW
+  # property) and may link the program's libraries.
   foreach(target ${targets})
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-    zar_layer_of("${folder}" layer)
+    zar_tested_layer_of("${folder}" layer)
     if(layer LESS 0)
       continue()
     endif()
+    get_target_property(drives ${target} ZAR_DRIVES_MAIN_WINDOW)
     zar_linked_targets(${target} deps)
     foreach(dep ${deps})
       get_target_property(depdir ${dep} SOURCE_DIR)
       file(RELATIVE_PATH depfolder ${PROJECT_SOURCE_DIR} ${depdir})
-      zar_layer_of("${depfolder}" deplayer)
+      zar_tested_layer_of("${depfolder}" deplayer)
+      if(drives AND depfolder MATCHES "^(tests/)?app(/|$)")
+        continue()
+      endif()
       if(deplayer GREATER layer)
         list(APPEND errors "${target} (${folder}) links ${dep} (${depfolder}), a higher layer")
       endif()
@@ -214,9 +241,9 @@ function(zar_check_deps)
   endif()
 endfunction()
 
-# Every project header a program target's sources include must belong to the target itself or
-# to a library it links, directly or through its links: an include of a library that is not
-# linked would build only because every library exports the repository root.
+# Every project header a program or test target's sources include must belong to the target
+# itself or to a library it links, directly or through its links: an include of a library that is
+# not linked would build only because every library exports the repository root.
 function(zar_check_includes targets errors_var)
   set(errors ${${errors_var}})
   foreach(target ${targets})
@@ -228,7 +255,7 @@ function(zar_check_includes targets errors_var)
   endforeach()
   # A header of the program that no target lists could be included from anywhere unseen.
   foreach(top platform document plot frame app resultviews spectrumviews search databases
-              interpretation tools)
+              interpretation tools tests)
     file(GLOB_RECURSE headers RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${top}/*.h)
     foreach(header ${headers})
       if(NOT DEFINED ZAR_OWNERS_OF_${header})
@@ -237,11 +264,11 @@ function(zar_check_includes targets errors_var)
     endforeach()
   endforeach()
   foreach(target ${targets})
-    # Tests and benchmarks compile helpers of other test folders into themselves.
+    # A test program links the helpers of other test folders that it uses (their support
+    # libraries); the benchmarks compile them into themselves.
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-    zar_layer_of("${folder}" layer)
-    if(layer LESS 0)
+    if(folder MATCHES "^bench(/|$)")
       continue()
     endif()
     # What the target reaches: itself and every library below it.
@@ -329,13 +356,49 @@ function(zar_add_folder_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# zar_add_folder_gtest(name [SHARDS n] [LIBS ...]): one test executable of every *Test.cpp (and
-# helper .cpp) in the current folder.
+# zar_add_test_support(name SOURCES ... [LIBS ...]): test helpers that several test programs use,
+# compiled once into a library that they link: a static library when there is a .cpp among them,
+# else a library of headers only.
+function(zar_add_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(compiled ${ARG_SOURCES})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(compiled)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} zar_test_main GTest::gtest)
+  else()
+    add_library(${name} INTERFACE ${ARG_SOURCES})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS} zar_test_main GTest::gtest)
+  endif()
+endfunction()
+
+# zar_add_folder_gtest(name [SHARDS n] [LIBS ...] [SUBFOLDERS ...] [SUPPORT files...
+# [SUPPORT_LIBS ...]]): one test executable of every *Test.cpp (and helper .cpp) in the current
+# folder and the SUBFOLDERS named. The SUPPORT files, helpers that other folders' tests use too,
+# become the library <name>_support (linking SUPPORT_LIBS), which the program links as the others
+# do.
 function(zar_add_folder_gtest name)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;SUBFOLDERS;SUPPORT;SUPPORT_LIBS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(sub ${ARG_SUBFOLDERS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  set(libs ${ARG_LIBS})
+  if(ARG_SUPPORT)
+    set(support)
+    foreach(file ${ARG_SUPPORT})
+      get_filename_component(path ${file} ABSOLUTE)
+      list(REMOVE_ITEM sources ${path})
+      list(APPEND support ${path})
+    endforeach()
+    zar_add_test_support(${name}_support SOURCES ${support} LIBS ${ARG_SUPPORT_LIBS})
+    list(APPEND libs ${name}_support)
+  endif()
   if(NOT sources)
     return()
   endif()
-  zar_add_gtest(${name} SOURCES ${sources} LIBS ${ARG_LIBS} SHARDS ${ARG_SHARDS})
+  zar_add_gtest(${name} SOURCES ${sources} LIBS ${libs} SHARDS ${ARG_SHARDS})
 endfunction()

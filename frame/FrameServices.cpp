@@ -19,6 +19,10 @@ void CFrameServices::SetCurrent(CFrameServices* frame) {
     gFrame = frame;
 }
 
+QObject* CFrameServices::MessageTarget() {
+    return Window();
+}
+
 void CFrameServices::SetStatusText(const QString& text) {
     if (QStatusBar* bar = StatusBar()) bar->showMessage(text);
 }

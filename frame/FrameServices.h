@@ -1,11 +1,13 @@
 #pragma once
 // What a subsystem's view, dialog or command asks of the main window: the window itself (parent
 // of dialogs, target of posted messages), its status bar, the views it shows, and the panes and
-// dialogs it holds for the subsystems. The main window implements it; no subsystem names the
-// main window's class.
+// dialogs it holds for the subsystems; and, below them, what the document asks of it. The main
+// window implements it; no subsystem names the main window's class, and nothing reaches the main
+// window another way.
 
 #include "document/SelectedResult.h"
 #include "document/ViewKinds.h"
+#include "document/hub/ZarDocFrame.h"
 
 #include <QString>
 
@@ -21,7 +23,7 @@ class CZarViewWidget;
 class CZarmassSheetTarget;
 class MessageMap;
 
-class CFrameServices {
+class CFrameServices : public CZarDocFrame {
   public:
     virtual ~CFrameServices() = default;
 
@@ -32,6 +34,8 @@ class CFrameServices {
 
     // The window: parent of the subsystems' dialogs, target of their posted messages.
     virtual QWidget* Window() = 0;
+    // The document's workers post to the same window.
+    QObject* MessageTarget() override;
     // The table of the messages the window answers; a subsystem adds the handlers of its own.
     virtual MessageMap& Messages() = 0;
     virtual QStatusBar* StatusBar() = 0;
@@ -58,9 +62,8 @@ class CFrameServices {
     virtual void ReleaseZarmassSheet() = 0;
 
     // The modeless dialog of a running result load; while it lives the Open Results commands are
-    // disabled.
+    // disabled and IsLoadingResults says so.
     virtual void SetResultsStatusDialog(QWidget* dialog) = 0;
-    virtual bool IsLoadingResults() const = 0;
     // Who shows the results window (the document asks through the frame).
     virtual void SetResultsWindowHandler(std::function<bool(const SelectedResult&)> handler) = 0;
     // Loads the results of a kind from a folder as File > Open of that kind does; false when a

@@ -1,7 +1,7 @@
 #include "databases/views/PepmapGrid.h"
 
 #include "document/ZarMessages.h"
-#include "frame/grids/GridServices.h"
+#include "frame/FrameServices.h"
 #include "platform/messages/Messages.h"
 
 namespace zar {
@@ -29,7 +29,7 @@ bool CPepmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers
     const int mode = SortModeForColumn(col);
     if (mode < 0) return true;
     owner_->SortPeptides(mode);
-    PostMessage(GetGridServices().mainWindow, kMsgPepmapChanged, 0, 0);
+    PostMessage(CFrameServices::MainWindow(), kMsgPepmapChanged, 0, 0);
     return true;
 }
 

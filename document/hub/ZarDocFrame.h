@@ -1,6 +1,6 @@
 #pragma once
-// What the document asks of the windows around it. The main frame implements these; the
-// document never includes a window class.
+// What the document asks of the windows around it. The main frame implements these, as part of
+// the frame's services (frame/FrameServices.h); the document never includes a window class.
 
 #include "document/SelectedResult.h"
 
@@ -33,7 +33,8 @@ class CZarDocFrame {
     virtual bool ShowResultsWindow(const SelectedResult& result) = 0;
     // Where workers and engines post their messages.
     virtual QObject* MessageTarget() = 0;
-    // A result set is being loaded: it must not be emptied under its worker.
+    // A result set is being loaded: it must not be emptied under its worker, and no other load
+    // may start. The one place the program asks.
     virtual bool IsLoadingResults() const { return false; }
 };
 

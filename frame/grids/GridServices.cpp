@@ -1,14 +1,11 @@
 #include "frame/grids/GridServices.h"
 
+#include "document/hub/ZarDoc.h"
+
 namespace zar {
 
-GridServices& GetGridServices() {
-    static GridServices services;
-    return services;
-}
-
 void RequestResultsWindow(const SelectedResult& result) {
-    if (GetGridServices().showResultsWindow) GetGridServices().showResultsWindow(result);
+    if (CZarDoc* doc = CZarDoc::GetDoc()) doc->ShowResultsWindow(result);
 }
 
 }  // namespace zar

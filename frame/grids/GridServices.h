@@ -1,26 +1,13 @@
 #pragma once
-// What the grids of the program reach outside themselves: the results window and the main
-// window. The program connects these at start-up; tests connect recorders.
+// What the grids of the program reach outside themselves: the results window, which the document
+// shows through the main window. Their posted messages go to the main window that the frame's
+// services name (frame/FrameServices.h).
 
 #include "document/SelectedResult.h"
 
-#include <QObject>
-#include <QPointer>
-
-#include <functional>
-
 namespace zar {
 
-struct GridServices {
-    // Shows the results window for a result (the document's ShowResultsWindow).
-    std::function<void(const SelectedResult&)> showResultsWindow;
-    // The main window, target of the grids' posted messages.
-    QPointer<QObject> mainWindow;
-};
-
-GridServices& GetGridServices();
-
-// Asks for the results window; nothing happens when nobody is connected.
+// Asks the document for the results window of a result; nothing happens without a document.
 void RequestResultsWindow(const SelectedResult& result);
 
 }  // namespace zar

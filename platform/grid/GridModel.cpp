@@ -233,7 +233,12 @@ void CGXGridModel::InsertRows(int before, int count) {
     if (count <= 0) return;
     before = std::clamp(before, 1, rows_ + 1);
     const bool announce = locked_ == 0;
-    if (announce) beginInsertRows(QModelIndex(), before - 1, before - 1 + count - 1);
+    // A source's rows stay where they are: rows put among them move none of the rows a view
+    // shows below them, so the view is told the table changed, not that rows came in.
+    const bool amongSourced = before <= sourceRows_;
+    if (announce && amongSourced) beginResetModel();
+    if (announce && !amongSourced)
+        beginInsertRows(QModelIndex(), before - 1, before - 1 + count - 1);
     const auto n = static_cast<std::size_t>(count);
     const std::size_t room = static_cast<std::size_t>(rows_) + 1 + n;
     ensureRoom(room);
@@ -254,7 +259,8 @@ void CGXGridModel::InsertRows(int before, int count) {
     std::unordered_map<int, CGXStyle> moved;
     for (auto& [r, st] : rowStyles_) moved[r >= before ? r + count : r] = st;
     rowStyles_ = std::move(moved);
-    if (announce) endInsertRows();
+    if (announce && amongSourced) endResetModel();
+    if (announce && !amongSourced) endInsertRows();
 }
 
 void CGXGridModel::RemoveRows(int from, int to) {
@@ -263,7 +269,10 @@ void CGXGridModel::RemoveRows(int from, int to) {
     if (from > to) return;
     const int count = to - from + 1;
     const bool announce = locked_ == 0;
-    if (announce) beginRemoveRows(QModelIndex(), from - 1, to - 1);
+    // As for rows inserted: rows taken from among a source's rows move none of the others.
+    const bool amongSourced = from <= sourceRows_;
+    if (announce && amongSourced) beginResetModel();
+    if (announce && !amongSourced) beginRemoveRows(QModelIndex(), from - 1, to - 1);
     const auto shifted = static_cast<std::size_t>(rows_ - to);
     for (Column& c : columns_) {
         dropValues(c, from, to);
@@ -289,7 +298,8 @@ void CGXGridModel::RemoveRows(int from, int to) {
             moved[r - count] = st;
     }
     rowStyles_ = std::move(moved);
-    if (announce) endRemoveRows();
+    if (announce && amongSourced) endResetModel();
+    if (announce && !amongSourced) endRemoveRows();
 }
 
 std::int32_t CGXGridModel::addText(Column& c, const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
+#include "frame/FrameServices.h"
 #include "frame/grids/GridServices.h"
 #include "platform/messages/Messages.h"
 #include "resultviews/views/BlastLookup.h"
@@ -67,7 +68,7 @@ void CMassmapGrid::selectRow(int row, int col) {
     if (!owner_ || TableResultKind() != ResultKind::Massmap || !owner_->GetRowInfo(row, entry) ||
         entry.kind != ConsensusRowEntry::kMatchRow)
         return;
-    PostMessage(GetGridServices().mainWindow, kMsgMassmapCellSelected,
+    PostMessage(CFrameServices::MainWindow(), kMsgMassmapCellSelected,
                 static_cast<WPARAM>(entry.hit.value()), col);
 }
 

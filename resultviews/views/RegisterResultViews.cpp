@@ -10,7 +10,6 @@
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameServices.h"
 #include "frame/ViewFactory.h"
-#include "frame/grids/GridServices.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
@@ -151,12 +150,6 @@ void RegisterResultViews(CFrameServices& frame) {
     CFrameServices* target = &frame;
     frame.SetResultsWindowHandler(
         [target](const SelectedResult& result) { return ShowResultsWindowFor(*target, result); });
-
-    GridServices& services = GetGridServices();
-    services.mainWindow = frame.Window();
-    services.showResultsWindow = [](const SelectedResult& result) {
-        if (CZarDoc* doc = CZarDoc::GetDoc()) doc->ShowResultsWindow(result);
-    };
 }
 
 }  // namespace zar

@@ -2,6 +2,7 @@
 
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
+#include "frame/FrameServices.h"
 #include "frame/grids/GridServices.h"
 #include "platform/messages/Messages.h"
 #include "resultviews/SummaryColumns.h"
@@ -67,7 +68,7 @@ void CSummaryGrid::selectRow(int row, int col) {
     if (!owner_) return;
     const HitNumber hit = owner_->GetRowHit(row);
     if (hit.isValid())
-        PostMessage(GetGridServices().mainWindow, kMsgSummaryCellSelected,
+        PostMessage(CFrameServices::MainWindow(), kMsgSummaryCellSelected,
                     static_cast<WPARAM>(hit.value()), col);
 }
 

@@ -714,7 +714,7 @@ void CSearchLauncherBase::ExtractionEnded() {
 void CSearchLauncherBase::ShowEndStatus(const QStringList& more) {
     const QString text = (extractionSummary_ + more).join(QStringLiteral("; "));
     if (text.isEmpty()) return;
-    if (auto* frame = qobject_cast<QMainWindow*>(Owner())) frame->statusBar()->showMessage(text);
+    if (CFrameServices* frame = CFrameServices::Get()) frame->SetStatusText(text);
 }
 
 void CSearchLauncherBase::SearchEnded() {

@@ -5,6 +5,7 @@
 #include "document/hub/PlotRange.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
 #include "frame/LoadingResults.h"
 #include "frame/ProgramPrinter.h"
 #include "frame/plotwrappers/PlotWrappers.h"
@@ -688,7 +689,8 @@ void CIcatView::ShowTimePercent(int position, int page) {
 void CIcatView::OnUpdateTable() {
     if (!calculated_ || calculated_->quantitationRatio == 0.0 || !entry_.isValid()) return;
     CZarDoc* doc = CZarDoc::GetDoc();
-    if (!doc || !doc->GetFrame() || IsResultsLoading(doc->GetSorvexResults())) return;
+    CFrameServices* frame = CFrameServices::Get();
+    if (!doc || !frame || IsResultsLoading(doc->GetSorvexResults())) return;
     // The main window writes the hit's new XPRESS block on its own thread; it gets a copy.
     XpressJobResult record;
     record.kind = XpressJobKind::kInRanges;
@@ -696,8 +698,8 @@ void CIcatView::OnUpdateTable() {
     record.finished = true;
     record.processed = 1;
     record.hits.push_back(*calculated_);
-    PostMessage(doc->GetFrame()->MessageTarget(), kMsgXpressUpdated,
-                static_cast<WPARAM>(entry_.value()), 1, std::move(record));
+    PostMessage(frame->Window(), kMsgXpressUpdated, static_cast<WPARAM>(entry_.value()), 1,
+                std::move(record));
 }
 
 // ---- printing ----

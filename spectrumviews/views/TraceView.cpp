@@ -460,7 +460,7 @@ void CTraceView::BroadcastRange(double start, double end) {
         default:
             break;
     }
-    if (CZarDocFrame* frame = doc->GetFrame()) frame->SetMSnTimeRange(start, end);
+    if (CFrameServices* frame = CFrameServices::Get()) frame->SetMSnTimeRange(start, end);
 }
 
 void CTraceView::OnCommand(int id) {

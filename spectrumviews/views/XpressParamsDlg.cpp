@@ -12,22 +12,12 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace zar {
-
-namespace {
-
-QMainWindow* FrameOf(QWidget* widget) {
-    if (auto* frame = qobject_cast<QMainWindow*>(widget ? widget->window() : nullptr)) return frame;
-    return qobject_cast<QMainWindow*>(CFrameServices::MainWindow());
-}
-
-}  // namespace
 
 CXpressParamsDlg::CXpressParamsDlg(QWidget* parent)
     : CDialogBase(kTemplateId, parent),
@@ -88,17 +78,21 @@ void CXpressParamsDlg::OnHelp() {
 void CXpressParamsDlg::OnOK() {
     if (!UpdateData(true)) return;
     CZarDoc* doc = CZarDoc::GetDoc();
-    QMainWindow* frame = FrameOf(parentWidget());
-    if (!doc || !frame) {
-        LogLine(QStringLiteral("XPRESS Parameters: no document or main window to recalculate in"));
+    if (!doc) {
+        LogLine(QStringLiteral("XPRESS Parameters: no document to keep the values in"));
         QDialog::accept();
         return;
     }
     // Refused while a pass runs or results are read: the dialog stays open with what was typed.
     if (!CXpressRecalculation::CanStart(*doc)) return;
+    // The values hold for the rest of the session whether or not a pass can run now: results
+    // read later are measured with them.
     doc->SetXpressResidue(residue_);
     doc->SetXpressTolerance(tolerance_);
-    CXpressRecalculation::Of(*frame).Start(*doc);
+    if (CFrameServices* frame = CFrameServices::Get())
+        CXpressRecalculation::Of(*frame).Start(*doc);
+    else
+        LogLine(QStringLiteral("XPRESS Parameters: no main window to recalculate the ratios in"));
     QDialog::accept();
 }
 

@@ -3,6 +3,7 @@
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
 #include "frame/LoadingResults.h"
 #include "frame/ResultsFormView.h"
 #include "platform/core/Log.h"
@@ -13,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -44,11 +44,11 @@ void CXpressRecalculation::SetHitObserver(HitObserver observer) {
     Observer() = std::move(observer);
 }
 
-CXpressRecalculation& CXpressRecalculation::Of(QMainWindow& frame) {
-    QStatusBar* bar = frame.statusBar();
+CXpressRecalculation& CXpressRecalculation::Of(CFrameServices& frame) {
+    QStatusBar* bar = frame.StatusBar();
     if (auto* existing = bar->findChild<CXpressRecalculation*>(QLatin1String(kObjectName)))
         return *existing;
-    return *new CXpressRecalculation(frame);
+    return *new CXpressRecalculation(*bar, frame.Window());
 }
 
 bool CXpressRecalculation::IsRunning() {
@@ -72,9 +72,10 @@ bool CXpressRecalculation::CanStart(const CZarDoc& doc) {
     return true;
 }
 
-CXpressRecalculation::CXpressRecalculation(QMainWindow& frame)
-    : QWidget(frame.statusBar()),
-      frame_(frame),
+CXpressRecalculation::CXpressRecalculation(QStatusBar& bar, QWidget* window)
+    : QWidget(&bar),
+      bar_(bar),
+      window_(window),
       text_(new QLabel(QStringLiteral("Calculating Xpress ratios..."), this)),
       progress_(new QProgressBar(this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
@@ -90,7 +91,7 @@ CXpressRecalculation::CXpressRecalculation(QMainWindow& frame)
     progress_->setFixedWidth(160);
     cancel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cancel_->setToolTip(QStringLiteral("Stop recalculating the XPRESS ratios"));
-    frame.statusBar()->addPermanentWidget(this);
+    bar.addPermanentWidget(this);
     hide();
     connect(cancel_, &QPushButton::clicked, this, &CXpressRecalculation::Cancel);
     timer_->setInterval(kProgressIntervalMs);
@@ -157,10 +158,10 @@ void CXpressRecalculation::takeResult(const XpressJobResult& result) {
                     .arg(result.cancelled ? QStringLiteral(" (cancelled)") : QString()));
     }
     if (result.finished && result.opened)
-        frame_.statusBar()->showMessage(QStringLiteral("Finished!"), kFinishedMessageMs);
+        bar_.showMessage(QStringLiteral("Finished!"), kFinishedMessageMs);
     ShowStatus(result.status);
     // The summary table shows the new ratios.
-    PostMessage(&frame_, kMsgXpressUpdated, 0, 0);
+    PostMessage(window_, kMsgXpressUpdated, 0, 0);
 }
 
 bool CXpressRecalculation::WaitUntilIdle(int milliseconds) {

@@ -6,18 +6,20 @@
 
 #include "spectrumviews/XpressWorker.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
-class QMainWindow;
 class QProgressBar;
 class QPushButton;
+class QStatusBar;
 class QTimer;
 
 namespace zar {
 
+class CFrameServices;
 class CZarDoc;
 class MessageReceiver;
 
@@ -29,8 +31,8 @@ class CXpressRecalculation : public QWidget {
     // How long the status bar says that the pass ended.
     static constexpr int kFinishedMessageMs = 5000;
 
-    // The recalculation kept in the status bar of frame, made on first use.
-    static CXpressRecalculation& Of(QMainWindow& frame);
+    // The recalculation kept in the status bar of the main window, made on first use.
+    static CXpressRecalculation& Of(CFrameServices& frame);
     // Whether a recalculation runs anywhere in the program.
     static bool IsRunning();
     // Whether a pass over the document's results may start now; when not, the user is told why
@@ -56,11 +58,13 @@ class CXpressRecalculation : public QWidget {
     QPushButton* CancelButton() const { return cancel_; }
 
   private:
-    explicit CXpressRecalculation(QMainWindow& frame);
+    CXpressRecalculation(QStatusBar& bar, QWidget* window);
     void takeResult(const XpressJobResult& result);
     void showProgress();
 
-    QMainWindow& frame_;
+    QStatusBar& bar_;
+    // Told when a pass ends, so that the summary table shows the new ratios.
+    QPointer<QWidget> window_;
     QLabel* text_;
     QProgressBar* progress_;
     QPushButton* cancel_;

@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
 #include "app/ZarCommandLine.h"
+#include "databases/views/PepmapGrid.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/FrameServices.h"
@@ -10,11 +11,15 @@
 #include "frame/RegisteredMessages.h"
 #include "frame/SplitterViews.h"
 #include "frame/ViewFactory.h"
+#include "resultviews/views/ConsensusRowEntry.h"
+#include "resultviews/views/MassmapGrid.h"
+#include "resultviews/views/SummaryGrid.h"
 
 #include "document/MultiConsensusResults.h"
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "platform/rawfile/RunFileWriter.h"
+#include "tests/frame/GridTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractFileIconProvider>
@@ -413,6 +418,63 @@ TEST_F(FrameTest, DispatchTable) {
     EXPECT_EQ(doc->GetSorvexSelectedHit(), HitNumber(12));
     EXPECT_EQ(doc->GetXpressEntry(), HitNumber());
     frame->SetInfoBar(nullptr);
+}
+
+// The grids tell the main window what the user pressed or sorted, with nothing set up but the
+// window itself: the summary's hit and column, the peptide-mapping match, the Pepmap digest's
+// new order.
+TEST_F(FrameTest, TheGridsPressesAndSortsReachTheMainWindow) {
+    const auto press = [](CGXGridWnd& grid, int row, int col) {
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          gridtest::CellCenter(grid, row, col));
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                            gridtest::CellCenter(grid, row, col));
+        QCoreApplication::processEvents();
+    };
+    const auto clearHints = [this] {
+        for (CZarViewWidget* w : frame->findChildren<CZarViewWidget*>())
+            if (auto* v = dynamic_cast<HintView*>(w)) v->hints.clear();
+    };
+
+    struct SummaryOwner : CSummaryGridOwner {
+        HitNumber GetRowHit(int row) const override { return HitNumber(row * 10); }
+        QString GetHitSequence(HitNumber) const override { return QStringLiteral("K.PEPTIDE.R"); }
+        void SortByColumn(int) override {}
+    } summaryOwner;
+    auto summary = gridtest::ShownGrid<CSummaryGrid>(3, 14);
+    summary->SetGridOwner(&summaryOwner);
+    press(*summary, 2, 6);
+    EXPECT_EQ(frame->SummaryCellHit(), HitNumber(20));
+    EXPECT_EQ(frame->SummaryCellColumn(), 6);
+    EXPECT_EQ(doc->GetSorvexSelectedHit(), HitNumber(20));
+
+    struct MatchOwner : CProteinTableGridOwner {
+        bool GetRowInfo(int, ConsensusRowEntry& entry) const override {
+            entry = ConsensusRowEntry::Match(HitNumber(7));
+            return true;
+        }
+        void SortByColumn(int, int) override {}
+    } matchOwner;
+    ASSERT_TRUE(frame->OnChooseView(ViewType::Massmap, false));
+    auto massmap = gridtest::ShownGrid<CMassmapGrid>(3, 7);
+    massmap->SetGridOwner(&matchOwner);
+    clearHints();
+    press(*massmap, 3, 5);
+    EXPECT_FALSE(hintsOfLiveViews().empty()) << "the views hear of the match";
+    for (int hint : hintsOfLiveViews()) EXPECT_EQ(hint, kHintMassmapCellSelected);
+
+    struct DigestOwner : CPepmapGridOwner {
+        int PeptideCount() const override { return 3; }
+        void SortPeptides(int) override {}
+    } digestOwner;
+    ASSERT_TRUE(frame->OnChooseView(ViewType::Pepmap, false));
+    auto pepmap = gridtest::ShownGrid<CPepmapGrid>(3, 7);
+    pepmap->SetGridOwner(&digestOwner);
+    clearHints();
+    gridtest::ClickTitle(*pepmap, 4);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hintsOfLiveViews().empty()) << "the Pepmap pane shows the new order";
+    for (int hint : hintsOfLiveViews()) EXPECT_EQ(hint, kHintPepmapPeptides);
 }
 
 TEST_F(FrameTest, DenovoSelectionIsCopiedFromTheMessage) {

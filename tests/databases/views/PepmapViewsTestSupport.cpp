@@ -4,7 +4,6 @@
 #include "databases/views/PepmapStatusDlg.h"
 #include "databases/views/RegisterPepmapViews.h"
 #include "frame/FrameCommands.h"
-#include "frame/grids/GridServices.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tools/demo/DemoProteins.h"
@@ -63,8 +62,6 @@ PepmapWindow::PepmapWindow() {
     RegisterPepmapViews();
     doc_ = std::make_unique<CZarDoc>();
     frame_ = std::make_unique<CMainFrame>(doc_.get());
-    // The Pepmap table's title clicks tell the main window.
-    GetGridServices().mainWindow = frame_.get();
     frame_->resize(1200, 800);
     frame_->show();
     doc_->OnNewDocument();

@@ -9,7 +9,7 @@
 #include "tools/demo/DemoProteins.h"
 #include "tools/demo/DemoRun.h"
 
-#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/frame/PlotServerTestSupport.h"
 
 #include <QString>
 
@@ -45,7 +45,7 @@ class PepmapWindow {
     zar::CPepmapEngine& engine() { return *doc_->GetPepmapEngine(); }
 
   private:
-    viewstest::RegisteredPlotServer server_;
+    plottest::RegisteredPlotServer server_;
     std::unique_ptr<zar::CZarDoc> doc_;
     std::unique_ptr<zar::CMainFrame> frame_;
 };

@@ -10,7 +10,7 @@
 #include "frame/ViewFactory.h"
 #include "frame/plotwrappers/PlotWrappers.h"
 
-#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/frame/PlotServerTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,15 +31,15 @@ namespace {
 
 class SequenceCalcTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server_ = new viewstest::RegisteredPlotServer; }
+    static void SetUpTestSuite() { server_ = new plottest::RegisteredPlotServer; }
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
     }
-    static viewstest::RegisteredPlotServer* server_;
+    static plottest::RegisteredPlotServer* server_;
     zartest::MessageBoxCapture boxes;
 };
-viewstest::RegisteredPlotServer* SequenceCalcTest::server_ = nullptr;
+plottest::RegisteredPlotServer* SequenceCalcTest::server_ = nullptr;
 
 void Choose(CSequenceCalcDlg& dialog, const QString& sequence, bool mono, bool a, bool b, bool y) {
     dialog.SequenceEdit()->setText(sequence);
@@ -87,7 +87,7 @@ TEST_F(SequenceCalcTest, GlycylAlanineWithEverySeries) {
     std::int32_t valid = 0;
     dialog.Control()->Call(&ZAR_PLOTLib::ISpec::get_DataValid, &valid);
     EXPECT_EQ(valid, 1);
-    viewstest::Grab(dialog, "/tmp/i31-sequence-calculator.png");
+    plottest::Grab(dialog, "/tmp/i31-sequence-calculator.png");
 }
 
 TEST_F(SequenceCalcTest, EmptySequenceKeepsThePlotAndTheMassPerResidue) {

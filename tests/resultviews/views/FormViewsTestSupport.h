@@ -3,8 +3,8 @@
 // main frame, the views registered, the plotting server registered in its settings) and a loaded
 // results folder.
 
+#include "tests/frame/PlotServerTestSupport.h"
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
-#include "tests/spectrumviews/views/ViewsTestSupport.h"
 
 #include "resultviews/views/RegisterResultFormViews.h"
 #include "resultviews/views/ResultsWindow.h"
@@ -18,7 +18,7 @@ struct Program : rvtest::Program {
     Program() {
         zar::RegisterResultFormViews();
         zar::ResetRegistryCache();
-        serverRegistered = zar::RegisterServerLibrary(viewstest::PlotLibrary(), false) == zar::S_OK;
+        serverRegistered = zar::RegisterServerLibrary(plottest::PlotLibrary(), false) == zar::S_OK;
     }
     // Loads a results folder through the status dialog and waits for its end.
     bool LoadFolder(const QString& folder) {

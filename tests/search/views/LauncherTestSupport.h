@@ -12,11 +12,11 @@
 #include "frame/RegisteredMessages.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "search/ResultFileRemoval.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/search/views/SheetTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -32,10 +32,12 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 
 namespace launchertest {
 
-// The main window's stand-in: takes every message, private ones are kept, registered ones go to
-// the launcher as the main window hands them on.
-class OwnerWindow : public QMainWindow {
+// The main window's stand-in, with no document: takes every message, private ones are kept,
+// registered ones go to the launcher as the main window hands them on; its status bar is the
+// program's.
+class OwnerWindow : public frametest::TestFrame {
   public:
+    OwnerWindow() : TestFrame(NoDocument{}) {}
     struct Kept {
         unsigned message;
         zar::WPARAM wParam;
@@ -55,7 +57,7 @@ class OwnerWindow : public QMainWindow {
 
   protected:
     bool event(QEvent* e) override {
-        if (e->type() != zar::MessageEvent::eventType()) return QMainWindow::event(e);
+        if (e->type() != zar::MessageEvent::eventType()) return TestFrame::event(e);
         auto* m = static_cast<zar::MessageEvent*>(e);
         const zar::Message msg{m->message(), m->wParam(), m->lParam(), &m->payload()};
         const zar::RegisteredMessages& r = zar::ProgramMessages();

@@ -1,20 +1,18 @@
 #pragma once
 // What the pane tests share: the plotting server registered into a temporary registry for the
-// whole run, a document with a generated run open, and grabbing a widget to a PNG.
+// whole run (tests/frame/PlotServerTestSupport.h), a document with a generated run open, and
+// grabbing a widget to a PNG.
 
 #include "document/ViewKinds.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/SplitterViews.h"
-#include "platform/com/ComRegistry.h"
-#include "platform/registry/RegKey.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
+#include "tests/frame/PlotServerTestSupport.h"
 #include "tests/spectrumviews/SpectrumTestRuns.h"
 #include "tests/support/TestSupport.h"
 
-#include <QFileInfo>
 #include <QImage>
-#include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -25,28 +23,9 @@
 
 namespace viewstest {
 
-inline QString PlotLibrary() {
-    return QFileInfo(QStringLiteral(ZAR_PLOT_LIBRARY)).absoluteFilePath();
-}
-
-// Registers the server once per suite in a settings folder of its own.
-class RegisteredPlotServer {
-  public:
-    RegisteredPlotServer() {
-        config_ = std::make_unique<zartest::ScopedConfigDir>();
-        zar::ResetRegistryCache();
-        ok_ = zar::RegisterServerLibrary(PlotLibrary(), false) == zar::S_OK;
-    }
-    ~RegisteredPlotServer() {
-        config_.reset();
-        zar::ResetRegistryCache();
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    std::unique_ptr<zartest::ScopedConfigDir> config_;
-    bool ok_ = false;
-};
+using plottest::Grab;
+using plottest::PlotLibrary;
+using plottest::RegisteredPlotServer;
 
 // Full scans at odd numbers, MS/MS scans at even numbers; the base peak of full scan n lies at
 // 400 + n so each scan is recognisable by its spectrum.
@@ -117,10 +96,6 @@ class PaneSuite : public ::testing::Test {
     std::unique_ptr<zar::CZarDoc> doc_;
     std::unique_ptr<zar::CSplitterLayoutView> layout_;
 };
-
-inline bool Grab(QWidget& w, const QString& path) {
-    return w.grab().save(path);
-}
 
 // Pixels of one colour that the screen shows over a part of a window: what the user sees, not
 // what a fresh paint would draw. The screen picture goes to `path`.

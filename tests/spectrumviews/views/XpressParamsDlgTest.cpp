@@ -10,6 +10,7 @@
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "frame/FrameCommands.h"
+#include "frame/FrameServices.h"
 #include "platform/controls/NumericEditCtrl.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "spectrumviews/XpressQuant.h"
@@ -118,6 +119,25 @@ TEST_F(XpressParamsDlgTest, ItStartsFromTheDocumentAndCloseChangesNothing) {
     EXPECT_EQ(doc_->GetXpressResidue(), QStringLiteral("C"));
     EXPECT_DOUBLE_EQ(doc_->GetXpressTolerance(), 0.75);
     EXPECT_FALSE(CXpressRecalculation::IsRunning());
+}
+
+// Without a main window no pass can show its progress: the typed values are kept all the same,
+// for the results read later in the session.
+TEST_F(XpressParamsDlgTest, WithoutAMainWindowOkKeepsTheTypedValues) {
+    WriteXpressSettings(8.0, 1.5);
+    doc_ = std::make_unique<CZarDoc>();
+    ASSERT_EQ(CFrameServices::Get(), nullptr);
+    CXpressParamsDlg dialog(nullptr);
+    dialog.EnsureInitialized();
+    dialog.ResidueEdit()->setText(QStringLiteral("K"));
+    dialog.ToleranceEdit()->setText(QStringLiteral("2.5"));
+    dialog.ToleranceEdit()->setModified(true);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(doc_->GetXpressResidue(), QStringLiteral("K"));
+    EXPECT_DOUBLE_EQ(doc_->GetXpressTolerance(), 2.5);
+    EXPECT_FALSE(CXpressRecalculation::IsRunning());
+    EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
 }
 
 TEST_F(XpressParamsDlgTest, TheResidueIsOneLetter) {

@@ -4,10 +4,12 @@
 #include "frame/plotwrappers/PlotWrappers.h"
 #include "frame/plotwrappers/SpecToolBar.h"
 
-#include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/frame/PlotServerTestSupport.h"
 
 #include <QAction>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 using namespace zar;
 using namespace ZAR_PLOTLib;
@@ -57,9 +59,9 @@ TEST(PlotWrappersTest, TheFirstControlThatCannotBeMadeTellsTheUserWhyOnce) {
 
 class RegisteredWrappersTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<viewstest::RegisteredPlotServer>(); }
+    static void SetUpTestSuite() { server_ = std::make_unique<plottest::RegisteredPlotServer>(); }
     static void TearDownTestSuite() { server_.reset(); }
-    static inline std::unique_ptr<viewstest::RegisteredPlotServer> server_;
+    static inline std::unique_ptr<plottest::RegisteredPlotServer> server_;
 };
 
 TEST_F(RegisteredWrappersTest, ControlsAreCreatedAndFailingCallsRaise) {

@@ -5,17 +5,14 @@
 #include "platform/grid/GridSnapshot.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/WorkProgressDlg.h"
-#include "resultviews/views/ResultTableMenu.h"
+#include "tests/frame/ExcelExportTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,9 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include <minizip/unzip.h>
 #include <sys/stat.h>
@@ -33,6 +28,9 @@
 #include <gtest/gtest.h>
 
 using namespace zar;
+using exporttest::ExportTempFolder;
+using exporttest::FillLarge;
+using exporttest::HeldExport;
 
 namespace {
 
@@ -50,22 +48,6 @@ QByteArray zipEntry(const QString& archive, const char* name) {
     unzClose(zip);
     return out;
 }
-
-// A private temporary folder while it lives; the export's copies go to the user's own folder in
-// it.
-class ScopedTempFolder {
-  public:
-    // The user's own temporary folder.
-    QString path() const { return PrivateTempFolder(); }
-    // Copies of the table, in the user's folder or out in the shared one.
-    QStringList exportFiles() const {
-        return QDir(path()).entryList({QStringLiteral("~ZVB*")}, QDir::Files) +
-               QDir(system_.path()).entryList({QStringLiteral("~ZVB*")}, QDir::Files);
-    }
-
-  private:
-    zartest::ScopedTempFolder system_;
-};
 
 void fillSample(CGXGridWnd& grid) {
     grid.SetColCount(4);
@@ -88,7 +70,7 @@ void fillSample(CGXGridWnd& grid) {
 
 TEST(ExcelExport, AFullTemporaryFolderFailsTheExport) {
     // The table fits QFile's buffer, so only the final flush meets the full disk.
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     QTemporaryDir runs;
     ExcelExportParams params;
     params.lines.push_back({QStringLiteral("Scan"), QStringLiteral("Peptide")});
@@ -177,7 +159,7 @@ TEST(ExcelExport, SheetNamesExcelAccepts) {
 }
 
 TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
     zartest::ShellOpenCapture desktop;
     QTemporaryDir runs;
@@ -213,7 +195,7 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
 }
 
 TEST(ExcelExport, WithoutASpreadsheetProgramTheUserLearnsWhereTheWorkbookIs) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
     zartest::ShellOpenCapture desktop;
     desktop.refuse();
@@ -259,7 +241,7 @@ TEST(ExcelExport, CellsGoOutAsTheTableShowsThem) {
 }
 
 TEST(ExcelExport, SecondExportGetsANewNameAndKeepsTheFirst) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     QTemporaryDir runs;
     const QString raw = runs.filePath(QStringLiteral("r.mzML"));
     CGXGridWnd grid;
@@ -285,7 +267,7 @@ TEST(ExcelExport, SecondExportGetsANewNameAndKeepsTheFirst) {
 }
 
 TEST(ExcelExport, TakenTemporaryNameIsSkipped) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     QFile taken(temp.path() + QStringLiteral("/~ZVB00000.txt"));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.write("someone else's");
@@ -307,7 +289,7 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
     fillSample(grid);
     {
         // Every temporary name is taken.
-        ScopedTempFolder full;
+        ExportTempFolder full;
         for (int n = 0; n <= kMaxExportTempFiles; ++n)
             QFile(full.path() + QStringLiteral("/~ZVB%1.txt").arg(n, 5, 10, QLatin1Char('0')))
                 .open(QIODevice::WriteOnly);
@@ -319,7 +301,7 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
     }
     {
         // The run's folder cannot take the workbook, nor can the place chosen instead.
-        ScopedTempFolder temp;
+        ExportTempFolder temp;
         zartest::ModalDialogAnswer choose("QFileDialog", true, [](QWidget* dialog) {
             zartest::ChooseFileInDialog(dialog, QStringLiteral("/nonexistent/other/r.xlsx"));
         });
@@ -336,7 +318,7 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
 }
 
 TEST(ExcelExport, ALabelColumnStaysText) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
     zartest::ShellOpenCapture desktop;
     QTemporaryDir runs;
@@ -365,7 +347,7 @@ TEST(ExcelExport, ALabelColumnStaysText) {
 }
 
 TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
     zartest::ShellOpenCapture desktop;
     QTemporaryDir elsewhere;
@@ -404,7 +386,7 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
 }
 
 TEST(ExcelExport, AReadOnlyRunFolderAsksToo) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
     zartest::ShellOpenCapture desktop;
     QTemporaryDir runs, elsewhere;
@@ -444,49 +426,14 @@ TEST(ExcelExport, SheetNamedAfterTheRun) {
 
 namespace {
 
-// A grid of many rows, each with a number, two texts and a repeated one.
-void fillLarge(CGXGridWnd& grid, int rows) {
-    grid.SetColCount(4);
-    grid.SetRowCount(rows);
-    for (int c = 1; c <= 4; ++c) grid.SetValueRange(0, c, QStringLiteral("Column %1").arg(c));
-    for (int r = 1; r <= rows; ++r) {
-        grid.SetValueRange(r, 1, 100.0 + r);
-        grid.SetValueRange(r, 2, QStringLiteral("K.PEPTIDE%1K.A").arg(r % 97));
-        grid.SetValueRange(r, 3, QStringLiteral("%1 - %2").arg(r).arg(r + 1));
-        grid.SetValueRange(r, 4, QStringLiteral("ALBU_BOVIN"));
-    }
-}
-
-// Holds the export's worker at its first report until `until` holds or the wait runs out.
-class HeldExport {
-  public:
-    explicit HeldExport(std::function<bool()> until) : until_(std::move(until)) {
-        previous_ = SetExcelExportObserver([this](int) {
-            if (held_.exchange(true)) return;
-            QDeadlineTimer deadline(zartest::kWorkWaitMs);
-            while (!until_() && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            released_ = until_();
-        });
-    }
-    ~HeldExport() { SetExcelExportObserver(previous_); }
-    bool released() const { return released_.load(); }
-
-  private:
-    std::function<bool()> until_;
-    std::atomic<bool> held_{false};
-    std::atomic<bool> released_{false};
-    ExcelExportObserver previous_;
-};
-
 // A large table exported beside a run, with the program's messages and desktop caught.
 struct LargeExport {
-    explicit LargeExport(int rows) { fillLarge(grid, rows); }
+    explicit LargeExport(int rows) { FillLarge(grid, rows); }
     int run(QString* out) {
         return ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
                              QStringLiteral("A"), out);
     }
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
     zartest::ShellOpenCapture desktop;
     QTemporaryDir runs;
@@ -579,7 +526,7 @@ std::vector<std::pair<QString, QString>> NumberCells(const QByteArray& sheet) {
 // hold, numbers as numbers shown with the decimals the table shows them with, their titles as
 // titles.
 TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
     zartest::ShellOpenCapture desktop;
     QTemporaryDir runs;
@@ -627,7 +574,7 @@ TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
 // A table of a set whose load stopped at a bad file says so in the sheet's title row; the sheet
 // and the file keep their names.
 TEST(ExcelExport, AnIncompleteTableSaysSoInTheTitleRow) {
-    ScopedTempFolder temp;
+    ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
     zartest::ShellOpenCapture desktop;
     QTemporaryDir runs;
@@ -673,81 +620,4 @@ TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
     ASSERT_EQ(::stat(QFile::encodeName(x.temp.path()).constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_TRUE(x.temp.exportFiles().isEmpty());
-}
-
-namespace {
-
-// A view holding a table with the result tables' context menu, exporting as they do.
-struct MenuView {
-    QPointer<QWidget> view = new QWidget;
-    CGXGridWnd* grid = new CGXGridWnd(view);
-    QTemporaryDir runs;
-    int exports = 0;
-    int code = -1;
-    void ShowMenu() {
-        ShowResultTableMenu(
-            view, [] {},
-            [this] {
-                ++exports;
-                code = ExportToExcel(*grid, runs.filePath(QStringLiteral("r.mzML")),
-                                     QStringLiteral("a.xlt"), QStringLiteral("A"));
-            });
-    }
-};
-
-// Processes events until `done` holds; false after `ms`.
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Picks Export > Excel in the open context menu, as a user typing its letters does.
-void PickExportExcel(int presses = 0) {
-    QTimer::singleShot(20, [presses] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return PickExportExcel(presses);
-        // "&Export" opens its menu, where "&Excel" is picked.
-        const bool inExport = menu->title() == QStringLiteral("&Export");
-        if (presses == 0 || inExport) QTest::keyClick(menu, Qt::Key_E);
-        if (!inExport) PickExportExcel(presses + 1);
-    });
-}
-
-}  // namespace
-
-// Export > Excel from a table's context menu, and the view replaced while the export runs (as
-// File > New, or a load that ends, replaces it): the export goes on from its snapshot, and
-// nothing of the view or its menu is left on the stack when the view goes.
-TEST(ExcelExport, TheViewGoingDuringAnExportFromItsMenuIsNoCrash) {
-    ScopedTempFolder temp;
-    zartest::MessageBoxCapture boxes;
-    zartest::ShellOpenCapture desktop;
-    MenuView v;
-    fillLarge(*v.grid, 2000);
-    std::atomic<bool> viewGone{false};
-    HeldExport held([&] { return viewGone.load(); });
-    PickExportExcel();
-    // Once the export has begun: the frame replaces the view, deleting it at the next turn of
-    // the event loop.
-    QTimer gone;
-    QObject::connect(&gone, &QTimer::timeout, [&] {
-        if (v.exports == 0 || !v.view) return;
-        v.view->deleteLater();
-        gone.stop();
-    });
-    gone.start(5);
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!v.view) viewGone = true;
-    });
-    watch.start(5);
-    v.ShowMenu();
-    ASSERT_TRUE(WaitUntil([&] { return v.code >= 0; }, zartest::kWorkWaitMs));
-    EXPECT_TRUE(viewGone.load());
-    EXPECT_EQ(v.code, kExcelExportDone);
-    EXPECT_TRUE(QFileInfo::exists(v.runs.filePath(QStringLiteral("rA.xlsx"))));
 }

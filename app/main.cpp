@@ -27,6 +27,7 @@ int main(int argc, char* argv[]) {
     // Qt took the user's locale for everything; numbers in files stay in the "C" format.
     zar::UseCNumericLocale();
     zar::InstallGuiMessageBox();
+    zar::InstallSettingsStatusDisplay();
     zar::LogLine(QStringLiteral("ZarvikBrowser started"));
     // What a killed run of the program left in the user's temporary folder or beside its files,
     // removed off the window's thread: the disk may be slow.

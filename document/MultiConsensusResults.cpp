@@ -45,8 +45,7 @@ bool CMultiConsensusResults::ReadOutFiles(const QString& folder) {
 
 bool CMultiConsensusResults::CalculateConsensusScores() {
     if (resultList_.empty()) {
-        Tell(QStringLiteral("Unable to access the list of results to process"),
-             SearchResultsStatusKind::Error);
+        Tell(QStringLiteral("Unable to access the list of results to process"), StatusKind::Error);
         return false;
     }
     hitCount_ = 0;

@@ -25,12 +25,12 @@ void CSearchResults::SetProgress(int percent) const {
     if (progress_) progress_(percent);
 }
 
-void CSearchResults::Tell(const QString& text, SearchResultsStatusKind kind) {
+void CSearchResults::Tell(const QString& text, StatusKind kind) {
     std::lock_guard<std::mutex> hold(statusesLock_);
-    statuses_.push_back({text, kind});
+    statuses_.push_back({kind, text});
 }
 
-std::vector<SearchResultsStatus> CSearchResults::TakeStatuses() {
+std::vector<Status> CSearchResults::TakeStatuses() {
     std::lock_guard<std::mutex> hold(statusesLock_);
     return std::exchange(statuses_, {});
 }
@@ -68,8 +68,7 @@ bool CSearchResults::Initialize() {
     SetProgress(10);
     if (hits_.empty() || !proteinsAllocated_) {
         if (!AllocateHits()) {
-            Tell(QStringLiteral("Unable to allocate the required memory"),
-                 SearchResultsStatusKind::Error);
+            Tell(QStringLiteral("Unable to allocate the required memory"), StatusKind::Error);
             return false;
         }
     }

@@ -14,8 +14,8 @@
 #include "document/ProteinRecord.h"
 #include "document/SearchHitRecord.h"
 #include "document/SearchParameters.h"
-#include "document/SearchResultsStatus.h"
 #include "document/ViewKinds.h"
+#include "platform/core/Status.h"
 
 #include <QFile>
 #include <QHash>
@@ -97,7 +97,7 @@ class CSearchResults {
     bool IsCancelled() const { return cancel_.load(); }
     // What the set has had to tell since it was last asked (oldest first), and forgets it: the
     // window that started the work shows it. Safe from any thread.
-    std::vector<SearchResultsStatus> TakeStatuses();
+    std::vector<Status> TakeStatuses();
 
     // First step of every load: empties the set (allocating the hit block when missing).
     bool Initialize();
@@ -311,7 +311,7 @@ class CSearchResults {
     void SetStatus(const QString& text) const;
     void SetProgress(int percent) const;
     // Keeps a message for the window (see TakeStatuses).
-    void Tell(const QString& text, SearchResultsStatusKind kind = SearchResultsStatusKind::Warning);
+    void Tell(const QString& text, StatusKind kind = StatusKind::Warning);
     void RebuildHitPositions();
     // Rebuilds the reference and gi look-ups of the protein array.
     void RebuildProteinLookups();
@@ -330,7 +330,7 @@ class CSearchResults {
     QString rawFilePath_;
     std::atomic<bool> cancel_{false};
     std::mutex statusesLock_;
-    std::vector<SearchResultsStatus> statuses_;
+    std::vector<Status> statuses_;
 
     ProteinArray proteins_;
     bool proteinsAllocated_ = false;

@@ -123,8 +123,7 @@ bool CSearchResults::EnsureCapacity(int count) {
         try {
             ResizeHitBlock(static_cast<size_t>(count) + 2);
         } catch (const std::bad_alloc&) {
-            Tell(QStringLiteral("Unable to allocate the required memory"),
-                 SearchResultsStatusKind::Error);
+            Tell(QStringLiteral("Unable to allocate the required memory"), StatusKind::Error);
             return false;
         }
         return true;
@@ -132,8 +131,7 @@ bool CSearchResults::EnsureCapacity(int count) {
     try {
         ResizeHitBlock(static_cast<size_t>(capacity_) + kHitGrowth + 1);
     } catch (const std::bad_alloc&) {
-        Tell(QStringLiteral("Unable to allocate the required memory"),
-             SearchResultsStatusKind::Error);
+        Tell(QStringLiteral("Unable to allocate the required memory"), StatusKind::Error);
         return false;
     }
     ResetHits(capacity_, capacity_ + kHitGrowth + 1);
@@ -154,7 +152,7 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         QString named = readingFolder_;
         if (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
         Tell(QStringLiteral("No '.out' files were found in the results directory\n") + named,
-             SearchResultsStatusKind::Error);
+             StatusKind::Error);
         return result;
     }
     result.listed = true;

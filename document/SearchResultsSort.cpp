@@ -320,7 +320,7 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
 
 bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore, const KeptRowsOf& kept) {
     if (!proteinsAllocated_ || hits_.empty()) {
-        Tell(QStringLiteral("Unable to access the results"), SearchResultsStatusKind::Error);
+        Tell(QStringLiteral("Unable to access the results"), StatusKind::Error);
         return false;
     }
     for (auto& protein : proteins_) {

@@ -1,4 +1,5 @@
 #include "search/ParamFile.h"
+#include "platform/core/Status.h"
 
 #include "platform/core/Numbers.h"
 #include "platform/core/TextFile.h"
@@ -33,11 +34,10 @@ bool EndsWithLineEnd(const QByteArray& bytes) {
            bytes.endsWith(QByteArray("\r\0", 2));
 }
 
-SearchStatus OpenFailure(const QString& path) {
-    return SearchStatus::Warning(
-        QStringLiteral("Couldn't open the parameter file\n\n%1\n\ntherefore "
-                       "the default values will be used")
-            .arg(path));
+Status OpenFailure(const QString& path) {
+    return Status::Warned(QStringLiteral("Couldn't open the parameter file\n\n%1\n\ntherefore "
+                                         "the default values will be used")
+                              .arg(path));
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ bool CParamFile::SetEntryText(const QString& key, const QString& value, Padding 
         }
     }
     if (target < 0) {
-        status_ = SearchStatus::Warning(MissingEntryMessage(key));
+        status_ = Status::Failed(MissingEntryMessage(key));
         return false;
     }
     status_ = {};
@@ -255,17 +255,15 @@ bool CParamFile::SaveAs(const QString& path) {
     if (path.isEmpty()) return false;
     AtomicTextWriter writer(path, AtomicTextWriter::LineEnd::CRLF);
     if (!writer.open()) {
-        status_ =
-            SearchStatus::Warning(QStringLiteral("Couldn't create the parameter file:\n%1\n\n%2")
-                                      .arg(QDir::toNativeSeparators(path), writer.errorString()));
+        status_ = Status::Failed(QStringLiteral("Couldn't create the parameter file:\n%1\n\n%2")
+                                     .arg(QDir::toNativeSeparators(path), writer.errorString()));
         return false;
     }
     writer.write(Text());
     if (!writer.commit()) {
         // The old file, if any, is left as it was.
-        status_ =
-            SearchStatus::Warning(QStringLiteral("Couldn't write the parameter file:\n%1\n\n%2")
-                                      .arg(QDir::toNativeSeparators(path), writer.errorString()));
+        status_ = Status::Failed(QStringLiteral("Couldn't write the parameter file:\n%1\n\n%2")
+                                     .arg(QDir::toNativeSeparators(path), writer.errorString()));
         return false;
     }
     return true;

@@ -3,8 +3,8 @@
 // line by line. Values are read and rewritten by key; a rewritten line keeps its comment, so
 // the file stays readable for the people who edit it by hand.
 
+#include "platform/core/Status.h"
 #include "search/DefaultParamTexts.h"
-#include "search/SearchStatus.h"
 
 #include <QByteArray>
 #include <QString>
@@ -76,7 +76,7 @@ class CParamFile {
     bool SaveAs(const QString& path);
 
     // Why the last Open, SetEntry or Save failed; empty after one that succeeded.
-    const SearchStatus& LastStatus() const { return status_; }
+    const Status& LastStatus() const { return status_; }
 
     const QString& GetPath() const { return path_; }
     int GetLineCount() const { return static_cast<int>(lines_.size()); }
@@ -94,7 +94,7 @@ class CParamFile {
 
     QString path_;
     std::vector<QString> lines_;  // each with its "\n", in file order
-    SearchStatus status_;
+    Status status_;
 };
 
 // Text of the missing-entry message for a key.

@@ -2,6 +2,7 @@
 
 #include "search/ParamFile.h"
 
+#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 
@@ -42,7 +43,7 @@ RestoreResult CopyDefaultFile(CParamFile& store, const ParamFileInfo& info,
                               const QString& defaultCopy, InvalidParamsPrompt& prompt) {
     QFile source(defaultCopy);
     if (!OpenRegularFile(source)) {
-        prompt.Tell(SearchStatus::Warning(
+        prompt.Tell(Status::Failed(
             QStringLiteral("%1 file \ndoes not exist. This should have been installed \n"
                            "on your system when you installed ZarvikBrowser.\n"
                            "Unable to complete request\n")
@@ -66,9 +67,9 @@ RestoreResult CopyDefaultFile(CParamFile& store, const ParamFileInfo& info,
         }
     }
     if (!copied) {
-        prompt.Tell(SearchStatus::Warning(QStringLiteral("Couldn't open the parameter file:\n%1\n\n"
-                                                         "Unable to complete request\n")
-                                              .arg(target)));
+        prompt.Tell(Status::Failed(QStringLiteral("Couldn't open the parameter file:\n%1\n\n"
+                                                  "Unable to complete request\n")
+                                       .arg(target)));
         return RestoreResult::EndStep;
     }
     store.Open();

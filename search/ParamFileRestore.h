@@ -4,8 +4,8 @@
 // to be edited by hand. The choice is asked through a prompt so that the procedure runs
 // without windows; the Invalid Parameters dialog implements the prompt.
 
+#include "platform/core/Status.h"
 #include "search/DefaultParamTexts.h"
-#include "search/SearchStatus.h"
 
 #include <QString>
 
@@ -30,7 +30,7 @@ class InvalidParamsPrompt {
     // Asks a question with the buttons of style (MB_OKCANCEL, MB_YESNO): true for OK or Yes.
     virtual bool Confirm(const QString& question, unsigned style) = 0;
     // Tells the user something the procedure found.
-    virtual void Tell(const SearchStatus& status) = 0;
+    virtual void Tell(const Status& status) = 0;
 };
 
 // Texts of the Invalid Parameters dialog.

@@ -2,6 +2,7 @@
 
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
@@ -618,7 +619,7 @@ bool SearchParamsModel::SaveParamFile(SaveFailure* failure, bool checkProgramLim
         const QString path = JoinPath(folder, QString::fromLatin1(InfoOf(FileType()).fileName));
         if (basic.resultsDirectory.isEmpty() || !store_.SaveAs(path)) {
             saveStatus_ = basic.resultsDirectory.isEmpty()
-                              ? SearchStatus::Warning(QStringLiteral(
+                              ? Status::Failed(QStringLiteral(
                                     "No results folder is set to write sorvex.params into."))
                               : store_.LastStatus();
             why = SaveFailure::WriteFailed;
@@ -710,7 +711,7 @@ QString SearchParamsModel::OptionSummaryText() const {
     return text;
 }
 
-SearchStatus SearchParamsModel::WriteOptionSummary() const {
+Status SearchParamsModel::WriteOptionSummary() const {
     if (kind_ != SearchKind::Sorvex) return {};
     // Beside the parameter file of the search: in the folder searched.
     const QString path = basic.resultsDirectory.isEmpty()
@@ -719,14 +720,14 @@ SearchStatus SearchParamsModel::WriteOptionSummary() const {
                                         QString::fromLatin1(kOptionSummaryName));
     AtomicTextWriter writer(path, AtomicTextWriter::LineEnd::CRLF);
     if (path.isEmpty() || !writer.open()) {
-        return SearchStatus::Warning(
+        return Status::Warned(
             QStringLiteral("Couldn't open option output file:\n%1\n%2\n Will be unable "
                            "to print all options in html summary file")
                 .arg(path, writer.errorString()));
     }
     if (advanced.printAdvancedParameters) writer.write(OptionSummaryText());
     if (!writer.commit()) {
-        return SearchStatus::Warning(
+        return Status::Warned(
             QStringLiteral("Couldn't write option output file:\n%1\n%2\n Will be unable "
                            "to print all options in html summary file")
                 .arg(path, writer.errorString()));
@@ -816,10 +817,10 @@ void SearchParamsModel::SetDatabaseType(int type) {
     basic.databaseName = DatabaseFilterText();
 }
 
-SearchStatus SearchParamsModel::DatabaseStatus() const {
+Status SearchParamsModel::DatabaseStatus() const {
     if (basic.databaseName.isEmpty()) {
         // None named: where one goes.
-        return SearchStatus::Warning(
+        return Status::Failed(
             QStringLiteral("%1\n\nNo database is chosen. Put a FASTA database (a .fasta file) "
                            "into the database folder\n\n%2\n\nand choose it on the Basic "
                            "Parameters page (\"...\" beside the database field); Options > "
@@ -830,11 +831,11 @@ SearchStatus SearchParamsModel::DatabaseStatus() const {
     const QString path = PortablePath(ResolvedDatabasePath());
     const QString why = DatabaseFault(path);
     if (why.isEmpty()) return {};
-    return SearchStatus::Warning(InvalidDatabaseText(path, why));
+    return Status::Failed(InvalidDatabaseText(path, why));
 }
 
-SearchStatus SearchParamsModel::OnDatabaseChanged() {
-    SearchStatus status;
+Status SearchParamsModel::OnDatabaseChanged() {
+    Status status;
     if (!basic.databaseName.isEmpty()) status = DatabaseStatus();
     ReadIndexedDatabaseHeader();
     return status;
@@ -856,11 +857,11 @@ bool SearchParamsModel::ResultsDirectoryExists() const {
     return !folder.isEmpty() && QDir(folder).exists();
 }
 
-SearchStatus SearchParamsModel::MakeResultsDirectory() const {
+Status SearchParamsModel::MakeResultsDirectory() const {
     const QString folder = PortablePath(basic.resultsDirectory);
     if (!folder.isEmpty() && QDir().mkdir(folder)) return {};
-    return SearchStatus::Warning(QStringLiteral("Unable to create the results directory \n\n") +
-                                 basic.resultsDirectory);
+    return Status::Failed(QStringLiteral("Unable to create the results directory \n\n") +
+                          basic.resultsDirectory);
 }
 
 bool SearchParamsModel::ReadIndexedDatabaseHeader() {

@@ -4,12 +4,12 @@
 // defaults, the option text for the extraction program, the option summary and the database
 // look-ups. The Sorvex and the Massmap sheets share it; the pages bind to its plain fields.
 
+#include "platform/core/Status.h"
 #include "search/DatabaseHeader.h"
 #include "search/ModificationTables.h"
 #include "search/ParamFile.h"
 #include "search/ParamFileRestore.h"
 #include "search/SearchLimits.h"
-#include "search/SearchStatus.h"
 
 #include "document/EnzymeTable.h"
 
@@ -208,7 +208,7 @@ class SearchParamsModel {
         std::vector<ProgramRefusal> faults;  // as the file held them
         bool mended = false;   // the user agreed: the named values now hold what was said
         bool refused = false;  // the user did not: the sheet is not to be opened
-        SearchStatus status;   // a file that is there but could not be read
+        Status status;         // a file that is there but could not be read
     };
     ReadResult ReadParamFile(InvalidParamsPrompt& prompt);
     // The question that names the faults of the file.
@@ -226,7 +226,7 @@ class SearchParamsModel {
     // (Massmap: its parameter-file path). Nothing is saved on a missing entry, nor when
     // checkProgramLimits finds a value the programs refuse. True only when the file was written.
     bool SaveParamFile(SaveFailure* failure = nullptr, bool checkProgramLimits = false);
-    const SearchStatus& SaveStatus() const { return saveStatus_; }
+    const Status& SaveStatus() const { return saveStatus_; }
     // What the programs would refuse, as the last checked save found it.
     const std::vector<ProgramRefusal>& Refusals() const { return refusals_; }
     // The store part of saving: entries in order, then the enzyme rows. False on a missing
@@ -241,7 +241,7 @@ class SearchParamsModel {
     QString BuildExtractionOptions() const;
     // "sorvex_options.params": the ten option texts when "Print Advanced Parameters" is
     // checked, else an empty file. Empty when written, else why it could not be.
-    SearchStatus WriteOptionSummary() const;
+    Status WriteOptionSummary() const;
     QString OptionSummaryText() const;
 
     bool IsAtDefaults() const;
@@ -260,15 +260,15 @@ class SearchParamsModel {
     // The basic page's database checks. Why the database the search would use is no usable
     // database, with its path (empty when it is one); OnDatabaseChanged (leaving the database
     // field) also takes the header's settings of an indexed database either way.
-    SearchStatus DatabaseStatus() const;
-    bool HasValidDatabase() const { return DatabaseStatus().IsEmpty(); }
-    SearchStatus OnDatabaseChanged();
+    Status DatabaseStatus() const;
+    bool HasValidDatabase() const { return DatabaseStatus().ok(); }
+    Status OnDatabaseChanged();
     // When a search starts: records the database's size, and for an indexed database takes
     // its mass range from the header. True when the database was recorded before.
     bool PrepareSearchDatabase();
     // The results folder, and making it (one level) when it does not exist; empty when made.
     bool ResultsDirectoryExists() const;
-    SearchStatus MakeResultsDirectory() const;
+    Status MakeResultsDirectory() const;
 
     // Takes an indexed database's settings from its header (the basic page's reader): only for
     // an indexed database with a name; false when the header cannot be read.
@@ -339,7 +339,7 @@ class SearchParamsModel {
     QString ionSeriesWeights_;
     std::optional<MassPair> savedMassRange_;
     std::vector<ProgramRefusal> refusals_;
-    SearchStatus saveStatus_;
+    Status saveStatus_;
     // The held values were set back to their defaults: they are written; otherwise the file's
     // own text of a value no page shows stays as it is.
     bool heldReset_ = false;

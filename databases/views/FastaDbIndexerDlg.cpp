@@ -9,6 +9,7 @@
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/Shell.h"
 #include "search/ParamFileRestore.h"
@@ -353,7 +354,7 @@ void CFastaDbIndexerDlg::ReadParamFile() {
     // A database folder that never had a build has no file yet: that is no fault. A file that is
     // there but cannot be read is told.
     if (!QFileInfo::exists(paramPath_) || !paramFile_.Open(paramPath_)) {
-        if (QFileInfo::exists(paramPath_)) ZarMessageBox(paramFile_.LastStatus().text, MB_OK);
+        if (QFileInfo::exists(paramPath_)) ShowStatus(paramFile_.LastStatus());
         paramFile_.LoadDefaults(ParamFileType::Buildix);
         return;
     }
@@ -756,12 +757,12 @@ bool CFastaDbIndexerDlg::SaveParamFile() {
     settings_.sortDirectory = tempDirectory_;
     settings_.sortProgram = sortProgram_;
     if (!WriteBuildixSettings(paramFile_, settings_, enzymeRecords_)) {
-        ZarMessageBox(paramFile_.LastStatus().text, MB_OK);
+        ShowStatus(paramFile_.LastStatus());
         RestoreDefaultParamFile();
         return false;
     }
     if (paramFile_.SaveAs(paramPath_)) return true;
-    if (!paramFile_.LastStatus().IsEmpty()) ZarMessageBox(paramFile_.LastStatus().text, MB_OK);
+    ShowStatus(paramFile_.LastStatus());
     return false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The one way the program shows a message box. Engines and workers call ZarMessageBox; the
-// program installs a window-showing handler at start-up, tests install a capturing one.
+// The one way the program shows a message box. Code on the window's thread calls ZarMessageBox:
+// windows, dialogs and the document. Engines, workers and the settings store never do: they return
+// a Status (platform/core/Status.h) that the window shows through ShowStatus. The program installs
+// a window-showing handler at start-up, tests install a capturing one.
 
 #include <QString>
 

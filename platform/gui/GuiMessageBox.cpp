@@ -1,6 +1,8 @@
 #include "platform/gui/GuiMessageBox.h"
 
 #include "platform/core/MessageBox.h"
+#include "platform/core/Status.h"
+#include "platform/registry/RegKey.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -173,6 +175,19 @@ void InstallGuiMessageBox() {
         QMetaObject::invokeMethod(
             app, [&] { answer = showBox(r); }, Qt::BlockingQueuedConnection);
         return answer;
+    });
+}
+
+void InstallSettingsStatusDisplay() {
+    SetRegistryStatusNotifier([] {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;  // kept until a window is there to show it
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                for (const Status& status : TakeRegistryStatuses()) ShowStatus(status);
+            },
+            Qt::QueuedConnection);
     });
 }
 

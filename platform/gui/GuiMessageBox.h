@@ -7,5 +7,9 @@ namespace zar {
 // worker thread waits there for the user's answer. Each box is owned by the window the user
 // works in (the active one, else the one last active) and raised in front of it.
 void InstallGuiMessageBox();
+// Shows what the settings store has kept to tell (a settings file kept aside, a save that
+// failed) in the program's message boxes, on the user-interface thread once it has handled what
+// is already queued, whichever thread used the store.
+void InstallSettingsStatusDisplay();
 
 }  // namespace zar

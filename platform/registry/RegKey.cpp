@@ -1,7 +1,7 @@
 #include "platform/registry/RegKey.h"
 
 #include "platform/core/FileLock.h"
-#include "platform/core/MessageBox.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/TemporaryFiles.h"
@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,6 +233,43 @@ bool MakeFolders(const QString& path, int& error) {
 
 thread_local RegistryWriteCheck* currentWriteCheck = nullptr;
 
+// What the store has to tell, kept for the window: the store shows no box itself, least of all
+// with a root's mutex held, where a box's event loop that reads a setting would wait on itself.
+struct Told {
+    std::mutex mutex;
+    std::vector<Status> statuses;
+    RegistryStatusNotifier notifier;
+};
+
+Told& told() {
+    static Told t;
+    return t;
+}
+
+// Set when a status was kept while a root's mutex was held: the notifier is called once the
+// mutex is let go (see StoreLock), so that it may use the store.
+thread_local bool toldUnderLock = false;
+
+void keepStatus(Status status) {
+    Told& t = told();
+    std::lock_guard lock(t.mutex);
+    // With no window to show it (a program without one), the log keeps it.
+    if (!t.notifier) LogLine(QStringLiteral("settings: ") + status.text);
+    t.statuses.push_back(std::move(status));
+    toldUnderLock = true;
+}
+
+void notifyTold() {
+    RegistryStatusNotifier notifier;
+    {
+        Told& t = told();
+        std::lock_guard lock(t.mutex);
+        if (t.statuses.empty()) return;
+        notifier = t.notifier;
+    }
+    if (notifier) notifier();
+}
+
 // One root's tree, kept in memory and read again whenever its file changed on disk.
 class RootStore {
   public:
@@ -261,10 +300,10 @@ class RootStore {
         // Unbuffered: the file is read whole at once, a read buffer would be one copy more. A
         // FIFO or device in the file's place is refused, not waited for.
         if (!OpenRegularFile(file, QIODevice::Unbuffered, &why)) {
-            reportOnce(
+            reportOnce(Status::Warned(
                 QStringLiteral("Unable to read the settings file %1: %2. The default settings "
                                "are used; the file is left as it is.")
-                    .arg(path, why));
+                    .arg(path, why)));
             readOnly_ = true;  // what could not be read is not written over
             unreadable_ = why;
             return;
@@ -278,14 +317,14 @@ class RootStore {
             file.close();
             // Moved aside in one step: the store starts empty and the damaged text is kept.
             const bool copied = QFile::rename(path, kept);
-            reportOnce(
+            reportOnce(Status::Warned(
                 copied
                     ? QStringLiteral("The settings file %1 is damaged (%2). It was kept as %3 and "
                                      "the default settings are used.")
                           .arg(path, err.errorString(), kept)
                     : QStringLiteral("The settings file %1 is damaged (%2). The default settings "
                                      "are used; the file is left as it is.")
-                          .arg(path, err.errorString()));
+                          .arg(path, err.errorString())));
             readOnly_ = !copied;  // never overwrite a damaged file we could not keep a copy of
             unreadable_ = err.errorString();
             stamp_ = QFileInfo(path).exists() ? QFileInfo(path).lastModified() : QDateTime();
@@ -306,10 +345,10 @@ class RootStore {
                                "and no copy of it could be kept; it is not written over.")
                     .arg(path, unreadEntries_.join(QStringLiteral(", "))));
         }
-        reportOnce(
+        reportOnce(Status::Warned(
             QStringLiteral("The settings file %1 holds entries that cannot be read (%2). The file "
                            "was kept as %3 before the settings were saved without them.")
-                .arg(path, unreadEntries_.join(QStringLiteral(", ")), kept));
+                .arg(path, unreadEntries_.join(QStringLiteral(", ")), kept)));
         unreadEntries_.clear();
         return true;
     }
@@ -434,11 +473,12 @@ class RootStore {
   private:
     bool failWrite(const QString& text);
 
-    void reportOnce(const QString& text) {
-        lastError() = text;
-        if (reported_.contains(text)) return;
-        reported_.append(text);
-        ZarMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    // Keeps a text for the window to show, once per run.
+    void reportOnce(Status status) {
+        lastError() = status.text;
+        if (reported_.contains(status.text)) return;
+        reported_.append(status.text);
+        keepStatus(std::move(status));
     }
 
     RegRoot root_;
@@ -459,9 +499,24 @@ bool RootStore::failWrite(const QString& text) {
         check->Record(text);
         return false;
     }
-    reportOnce(text);
+    reportOnce(Status::Failed(text));
     return false;
 }
+
+// Holds a root's mutex; once it is let go, tells the notifier of what was kept meanwhile.
+class StoreLock {
+  public:
+    explicit StoreLock(RootStore& s) : lock_(s.mutex) {}
+    ~StoreLock() {
+        lock_.unlock();
+        if (std::exchange(toldUnderLock, false)) notifyTold();
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+  private:
+    std::unique_lock<std::mutex> lock_;
+};
 
 RootStore& store(RegRoot root) {
     static RootStore cu(RegRoot::CurrentUser), lm(RegRoot::LocalMachine), cr(RegRoot::ClassesRoot);
@@ -480,7 +535,7 @@ template <class F>
 auto withNode(RegRoot root, const QString& path, F&& f)
     -> std::optional<decltype(f(std::declval<Node&>()))> {
     RootStore& s = store(root);
-    std::lock_guard lock(s.mutex);
+    StoreLock lock(s);
     s.refresh();
     Node* n = s.find(splitPath(path));
     if (!n) return std::nullopt;
@@ -489,7 +544,7 @@ auto withNode(RegRoot root, const QString& path, F&& f)
 
 bool writeValue(RegRoot root, const QString& path, Value v) {
     RootStore& s = store(root);
-    std::lock_guard lock(s.mutex);
+    StoreLock lock(s);
     const QStringList parts = splitPath(path);
     return s.modify([&](Node&) {
         Node* n = s.make(parts);
@@ -518,7 +573,7 @@ RegKey::RegKey(RegRoot root, const QString& path, bool create)
     }
     if (!create) return;
     RootStore& s = store(root);
-    std::lock_guard lock(s.mutex);
+    StoreLock lock(s);
     const QStringList parts = splitPath(path_);
     valid_ = s.modify([&](Node&) {
         s.make(parts);
@@ -655,7 +710,7 @@ QStringList RegKey::valueNames() const {
 bool RegKey::deleteValue(const QString& name) {
     if (!valid_) return false;
     RootStore& s = store(root_);
-    std::lock_guard lock(s.mutex);
+    StoreLock lock(s);
     const QStringList parts = splitPath(path_);
     return s.modify([&](Node&) {
         Node* n = s.find(parts);
@@ -673,7 +728,7 @@ bool RegKey::deleteKey(RegRoot root, const QString& path) {
     if (parts.isEmpty()) return false;
     if (!keyExists(root, path)) return true;
     RootStore& s = store(root);
-    std::lock_guard lock(s.mutex);
+    StoreLock lock(s);
     s.modify([&](Node&) {
         Node* parent = s.find(parts.mid(0, parts.size() - 1));
         return parent && parent->children.erase(keyOf(parts.last())) > 0;
@@ -695,20 +750,38 @@ RegistryWriteCheck::~RegistryWriteCheck() {
 }
 
 QString RegistryLastError() {
-    std::lock_guard lock(store(RegRoot::CurrentUser).mutex);
+    StoreLock lock(store(RegRoot::CurrentUser));
     return RootStore::lastError();
+}
+
+std::vector<Status> TakeRegistryStatuses() {
+    Told& t = told();
+    std::lock_guard lock(t.mutex);
+    return std::exchange(t.statuses, {});
+}
+
+RegistryStatusNotifier SetRegistryStatusNotifier(RegistryStatusNotifier notifier) {
+    RegistryStatusNotifier previous;
+    {
+        Told& t = told();
+        std::lock_guard lock(t.mutex);
+        previous = std::exchange(t.notifier, std::move(notifier));
+    }
+    // What was kept before (a settings file read at start-up) is told now.
+    notifyTold();
+    return previous;
 }
 
 bool LoadRegistryBytes(RegRoot root, const QByteArray& bytes) {
     RootStore& s = store(root);
-    std::lock_guard lock(s.mutex);
+    StoreLock lock(s);
     return s.loadBytes(bytes);
 }
 
 void ResetRegistryCache() {
     for (RegRoot r : {RegRoot::CurrentUser, RegRoot::LocalMachine, RegRoot::ClassesRoot}) {
         RootStore& s = store(r);
-        std::lock_guard lock(s.mutex);
+        StoreLock lock(s);
         s.reset();
     }
 }

@@ -6,11 +6,17 @@
 // Each root is one file in the settings folder (ConfigDirectory(), moved by ZAR_CONFIG_DIR).
 // Every write goes through a temporary file and a rename under a lock file, so several processes
 // can share the store and a failure never leaves a half-written file. A damaged file is kept
-// aside, the user is told, and the store starts empty rather than losing what was there.
+// aside, the user is told, and the store starts empty rather than losing what was there. The
+// store shows no box: what it has to tell it keeps as a Status for the window to show.
+
+#include "platform/core/Status.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 namespace zar {
 
@@ -59,10 +65,10 @@ class RegKey {
     bool valid_ = false;
 };
 
-// While one lives on a thread, a failure to write the store there is not shown by the store
-// (which tells each failure text once per run): it is kept for the owner, who tells the user
-// itself, every time. For a change the user asked for and waits on, such as a settings sheet's
-// OK.
+// While one lives on a thread, a failure to write the store there is not kept by the store for
+// the window (which is told each failure text once per run): it is kept for the owner, whose
+// window shows it every time. For a change the user asked for and waits on, such as a settings
+// sheet's OK.
 class RegistryWriteCheck {
   public:
     RegistryWriteCheck();
@@ -72,6 +78,8 @@ class RegistryWriteCheck {
     bool Failed() const { return !error_.isEmpty(); }
     // The text of the first failure.
     const QString& Error() const { return error_; }
+    // The outcome of the writes for the window to show: failed with the first failure's text.
+    Status Outcome() const { return error_.isEmpty() ? Status::Done() : Status::Failed(error_); }
     void Record(const QString& text) {
         if (error_.isEmpty()) error_ = text;
     }
@@ -84,6 +92,15 @@ class RegistryWriteCheck {
 // The file that holds a root, and a text of the last failure to read or write the store.
 QString RegistryFilePath(RegRoot root);
 QString RegistryLastError();
+// What the store has had to tell since it was last asked (a settings file kept aside, a write
+// that failed), each text once per run, oldest first; forgets them. The window takes and shows
+// them. Safe from any thread.
+std::vector<Status> TakeRegistryStatuses();
+// Called on the thread that used the store, with no lock of the store held, when it has kept
+// something to tell; the window's notifier has it taken and shown on the window's thread. Setting
+// one calls it at once when something is waiting. Returns the previous notifier.
+using RegistryStatusNotifier = std::function<void()>;
+RegistryStatusNotifier SetRegistryStatusNotifier(RegistryStatusNotifier notifier);
 // Drops what the store holds in memory, so the next access reads the files again (tests that
 // change ZAR_CONFIG_DIR call it).
 void ResetRegistryCache();

@@ -9,13 +9,15 @@
 namespace zar {
 namespace {
 
-unsigned IconOf(SearchResultsStatusKind kind) {
+// A set that could not be read at all is shown with the error icon, not the warning's.
+unsigned IconOf(StatusKind kind) {
     switch (kind) {
-        case SearchResultsStatusKind::Information:
+        case StatusKind::Information:
             return MB_ICONINFORMATION;
-        case SearchResultsStatusKind::Error:
+        case StatusKind::Error:
             return MB_ICONERROR;
-        case SearchResultsStatusKind::Warning:
+        case StatusKind::Ok:
+        case StatusKind::Warning:
             break;
     }
     return MB_ICONEXCLAMATION;
@@ -23,9 +25,9 @@ unsigned IconOf(SearchResultsStatusKind kind) {
 
 }  // namespace
 
-void ShowResultsStatuses(const std::vector<SearchResultsStatus>& statuses) {
-    for (const SearchResultsStatus& status : statuses)
-        ZarMessageBox(status.text, MB_OK | IconOf(status.kind));
+void ShowResultsStatuses(const std::vector<Status>& statuses) {
+    for (const Status& status : statuses)
+        if (status.tells()) ZarMessageBox(status.text, MB_OK | IconOf(status.kind));
 }
 
 void ShowResultsStatuses(CSearchResults& set) {
@@ -33,7 +35,7 @@ void ShowResultsStatuses(CSearchResults& set) {
 }
 
 void ShowResultsStatusesLater(CSearchResults& set) {
-    std::vector<SearchResultsStatus> statuses = set.TakeStatuses();
+    std::vector<Status> statuses = set.TakeStatuses();
     if (statuses.empty()) return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

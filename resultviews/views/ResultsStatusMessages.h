@@ -2,7 +2,7 @@
 // What a result set has had to tell (a load that stopped, a database it could not open), shown on
 // the window's thread in the program's message boxes: the set itself never shows one.
 
-#include "document/SearchResultsStatus.h"
+#include "platform/core/Status.h"
 
 #include <vector>
 
@@ -15,6 +15,6 @@ void ShowResultsStatuses(CSearchResults& set);
 // Takes them now and shows them once the window's thread has handled what is already queued: a
 // window that goes as its work ends shows them through this.
 void ShowResultsStatusesLater(CSearchResults& set);
-void ShowResultsStatuses(const std::vector<SearchResultsStatus>& statuses);
+void ShowResultsStatuses(const std::vector<Status>& statuses);
 
 }  // namespace zar

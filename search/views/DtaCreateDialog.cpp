@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <any>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -253,15 +254,9 @@ bool CDtaCreateDialog::ReadRawFileInfo() {
         ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText), MB_OK);
         return false;
     }
-    double low = kFallbackLowMass;
-    double high = kFallbackHighMass;
-    int first = 1;
-    int last = 100;
-    if (reader->numSpectra() > 0) {
-        low = reader->lowMass();
-        high = reader->highMass();
-        first = reader->firstScan();
-        last = reader->lastScan();
+    const std::optional<RunSpan> span = ReadRunSpan(*reader);
+    auto [low, high, first, last] = span.value_or(RunSpan{});
+    if (span) {
         // The range is one of precursor (M+H)+, as the search sheet's: the run's precursors at
         // their charges, which keeps every spectrum, rather than the run's m/z.
         PrecursorMassSpan(*reader, first, last, low, high);

@@ -1,6 +1,7 @@
 #include "search/views/InvalidParamsDlg.h"
 
 #include "platform/core/MessageBox.h"
+#include "platform/core/Status.h"
 
 #include "frame/ProgramHelp.h"
 
@@ -88,8 +89,8 @@ bool CInvalidParamsDlgPrompt::Confirm(const QString& question, unsigned style) {
     return answer == IDOK || answer == IDYES;
 }
 
-void CInvalidParamsDlgPrompt::Tell(const SearchStatus& status) {
-    if (!status.IsEmpty()) ZarMessageBox(status.text, status.kind);
+void CInvalidParamsDlgPrompt::Tell(const Status& status) {
+    ShowStatus(status);
 }
 
 }  // namespace zar

@@ -51,7 +51,7 @@ class CInvalidParamsDlgPrompt : public InvalidParamsPrompt {
     explicit CInvalidParamsDlgPrompt(QWidget* parent) : parent_(parent) {}
     InvalidParamsOption ChooseOption(const QString& stem, const QString& label) override;
     bool Confirm(const QString& question, unsigned style) override;
-    void Tell(const SearchStatus& status) override;
+    void Tell(const Status& status) override;
 
   private:
     QWidget* parent_;

@@ -5,6 +5,7 @@
 
 #include "document/ZarMessages.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Status.h"
 
 #include <QPushButton>
 
@@ -33,9 +34,9 @@ QString CMassmapPropertySheet::NeitherMessage() const {
     return QStringLiteral("Neither the Dta Generation or Dta Search check boxes are active!");
 }
 
-void CMassmapPropertySheet::OnInvalidDatabase(const SearchStatus& why) {
+void CMassmapPropertySheet::OnInvalidDatabase(const Status& why) {
     basic_->ReadIndexedDatabaseHeader();
-    ZarMessageBox(why.text, why.kind);
+    ShowStatus(why);
 }
 
 unsigned CMassmapPropertySheet::StopMessage() const {

@@ -26,7 +26,7 @@ class CMassmapPropertySheet : public CSearchPropertySheet {
 
   protected:
     QString NeitherMessage() const override;
-    void OnInvalidDatabase(const SearchStatus& why) override;
+    void OnInvalidDatabase(const Status& why) override;
     unsigned StopMessage() const override;
     int HelpContext() const override { return kHelpContext; }
 

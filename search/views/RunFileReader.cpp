@@ -19,4 +19,9 @@ VRawfile* RunFileReader(const QString& path, std::unique_ptr<VRawfile>& own) {
     return own->open(path) ? own.get() : nullptr;
 }
 
+std::optional<RunSpan> ReadRunSpan(VRawfile& reader) {
+    if (!reader.isOpen() || reader.numSpectra() <= 0) return std::nullopt;
+    return RunSpan{reader.lowMass(), reader.highMass(), reader.firstScan(), reader.lastScan()};
+}
+
 }  // namespace zar

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace zar {
 
@@ -12,10 +13,23 @@ namespace zar {
 constexpr double kFallbackLowMass = 700.0;
 constexpr double kFallbackHighMass = 3500.0;
 constexpr int kFallbackRangeLastScan = 1000;
+constexpr int kFallbackFirstScan = 1;
+constexpr int kFallbackLastScan = 100;
 
 class VRawfile;
 
+// A run's m/z range and scans, as a sheet offers them; the fallbacks until a run gives its own.
+struct RunSpan {
+    double low = kFallbackLowMass;
+    double high = kFallbackHighMass;
+    int first = kFallbackFirstScan;
+    int last = kFallbackLastScan;
+};
+
 // The reader with path open, or null when the file cannot be opened.
 VRawfile* RunFileReader(const QString& path, std::unique_ptr<VRawfile>& own);
+// The span of the run the reader has open; none when it has none open or the run holds no
+// spectra.
+std::optional<RunSpan> ReadRunSpan(VRawfile& reader);
 
 }  // namespace zar

@@ -6,6 +6,7 @@
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 #include "platform/gui/Shell.h"
 
 #include <QApplication>
@@ -324,9 +325,9 @@ bool CSearchBasicPage::CheckResultsDirectory() {
                           QStringLiteral("\n\ndoesn't exist.  Do you want to create it?"),
                       MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    const SearchStatus made = Model().MakeResultsDirectory();
-    if (made.IsEmpty()) return true;
-    ZarMessageBox(made.text, made.kind);
+    const Status made = Model().MakeResultsDirectory();
+    if (made.ok()) return true;
+    ShowStatus(made);
     return false;
 }
 
@@ -414,8 +415,8 @@ void CSearchBasicPage::OnSearchClicked() {
 
 void CSearchBasicPage::OnDatabaseChanged() {
     Sheet()->CommitAll(true);
-    const SearchStatus status = Model().OnDatabaseChanged();
-    if (!status.IsEmpty()) ZarMessageBox(status.text, status.kind);
+    const Status status = Model().OnDatabaseChanged();
+    ShowStatus(status);
     Sheet()->RefreshAll();
 }
 

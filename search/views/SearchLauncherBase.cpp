@@ -30,14 +30,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zar {
 
 namespace {
-
-constexpr int kFallbackFirstScan = 1;
-constexpr int kFallbackLastScan = 100;
 
 void Beep() {
     QApplication::beep();
@@ -130,16 +128,6 @@ VRawfile* CSearchLauncherBase::Reader() {
     return RunFileReader(rawFile_, ownReader_);
 }
 
-bool CSearchLauncherBase::ReadRunInfo(VRawfile& reader, double& low, double& high, int& first,
-                                      int& last) const {
-    if (!reader.isOpen() || reader.numSpectra() <= 0) return false;
-    low = reader.lowMass();
-    high = reader.highMass();
-    first = reader.firstScan();
-    last = reader.lastScan();
-    return true;
-}
-
 bool CSearchLauncherBase::HasMsMsData(VRawfile& reader, int first, int last) const {
     bool result = false;
     return reader.hasMSMS(first, last, result) && result;
@@ -167,16 +155,7 @@ bool CSearchLauncherBase::Start(const QString& rawFile) {
         ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText), MB_OK);
         return false;
     }
-    double low = kFallbackLowMass;
-    double high = kFallbackHighMass;
-    int first = kFallbackFirstScan;
-    int last = kFallbackLastScan;
-    if (!ReadRunInfo(*reader, low, high, first, last)) {
-        low = kFallbackLowMass;
-        high = kFallbackHighMass;
-        first = kFallbackFirstScan;
-        last = kFallbackLastScan;
-    }
+    const auto [low, high, first, last] = ReadRunSpan(*reader).value_or(RunSpan{});
     firstScan_ = first;
     lastScan_ = last;
     if (traits_.checkMsMs && !HasMsMsData(*reader, first, last)) {
@@ -254,11 +233,9 @@ void CSearchLauncherBase::RecheckRawFile(VRawfile& reader) {
         ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText), MB_OK);
         return;
     }
-    double low = 0.0;
-    double high = 0.0;
-    int first = 0;
-    int last = 0;
-    if (!ReadRunInfo(reader, low, high, first, last)) return;
+    const std::optional<RunSpan> span = ReadRunSpan(reader);
+    if (!span) return;
+    const auto [low, high, first, last] = *span;
     // The sheet takes the scans only for a range it can search.
     if (traits_.checkMsMs && !HasMsMsData(reader, first, last)) return;
     sheet_->SetScanLimits(first, last, first, last);

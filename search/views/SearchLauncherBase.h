@@ -188,7 +188,6 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
 
     // The document's reader when it has the run open, else one of the launcher's own.
     VRawfile* Reader();
-    bool ReadRunInfo(VRawfile& reader, double& low, double& high, int& first, int& last) const;
     bool HasMsMsData(VRawfile& reader, int first, int last) const;
     void RecheckRawFile(VRawfile& reader);
     // The sheet's Mass Range for the run of m/z low..high and scans first..last.

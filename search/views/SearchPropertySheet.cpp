@@ -11,6 +11,7 @@
 #include "frame/ProgramHelp.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/Status.h"
 #include "platform/messages/Messages.h"
 #include "search/ExtractionQuestions.h"
 #include "search/OutsideProgram.h"
@@ -79,8 +80,7 @@ void CSearchPropertySheet::SetParts(CSearchBasicPage* basic, CModificationGrids*
 
 void CSearchPropertySheet::Initialize() {
     readResult_ = model_.ReadParamFile(Prompt());
-    if (!readResult_.status.IsEmpty())
-        ZarMessageBox(readResult_.status.text, readResult_.status.kind);
+    ShowStatus(readResult_.status);
     // Refused: the file is left as it is, and the launcher does not show the sheet on values
     // the programs would refuse.
 }
@@ -204,8 +204,8 @@ bool CSearchPropertySheet::SaveParamFile(bool starting) {
     if (!CommitAll(false)) return false;
     if (starting) SetSearchRunning(true);
     if (model_.SaveParamFile(&lastSaveFailure_, starting)) return true;
-    const SearchStatus& why = model_.SaveStatus();
-    if (!why.IsEmpty()) ZarMessageBox(why.text, why.kind);
+    const Status& why = model_.SaveStatus();
+    ShowStatus(why);
     return false;
 }
 
@@ -383,12 +383,12 @@ void CSearchPropertySheet::OnStartSearch() {
     }
     startedResults_ = b.resultsDirectory;
     // The database is named with its path and why it is none; without one, where one goes.
-    const SearchStatus database = model_.DatabaseStatus();
+    const Status database = model_.DatabaseStatus();
     if (b.databaseName.isEmpty()) {
-        ZarMessageBox(database.text, database.kind);
+        ShowStatus(database);
         return;
     }
-    if (!database.IsEmpty()) {
+    if (database.tells()) {
         OnInvalidDatabase(database);
         return;
     }

@@ -125,7 +125,7 @@ class CSearchPropertySheet : public QDialog {
     virtual bool CheckBeforeSave() { return true; }
     virtual QString NeitherMessage() const = 0;
     // Start Search found the database unusable: says why.
-    virtual void OnInvalidDatabase(const SearchStatus& why) = 0;
+    virtual void OnInvalidDatabase(const Status& why) = 0;
     virtual void StartQueueProgram() {}
     virtual unsigned StopMessage() const = 0;
     virtual int HelpContext() const = 0;

@@ -5,7 +5,7 @@
 #include "search/views/SorvexResultsPage.h"
 
 #include "frame/ProgramHelp.h"
-#include "platform/core/MessageBox.h"
+#include "platform/core/Status.h"
 #include "platform/registry/RegKey.h"
 
 #include <QDialogButtonBox>
@@ -67,7 +67,7 @@ void CSettingsPropertySheet::accept() {
         if (WasOpened(results_)) results_->SaveSettings();
         if (WasOpened(internet_)) internet_->SaveSettings();
         if (check.Failed()) {
-            ZarMessageBox(check.Error(), MB_OK | MB_ICONEXCLAMATION);
+            ShowStatus(check.Outcome());
             return;
         }
     }

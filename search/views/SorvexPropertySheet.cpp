@@ -10,6 +10,7 @@
 #include "document/ZarMessages.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 #include "search/SorvexQueueClient.h"
 
 #include <QFileInfo>
@@ -41,11 +42,11 @@ QString CSorvexPropertySheet::NeitherMessage() const {
     return QStringLiteral("Neither the Dta Generation or Dta Search check boxes are active");
 }
 
-void CSorvexPropertySheet::OnInvalidDatabase(const SearchStatus& why) {
+void CSorvexPropertySheet::OnInvalidDatabase(const Status& why) {
     Model().basic.databaseName.clear();
     GeneralPage()->Refresh();
     GeneralPage()->ReadIndexedDatabaseHeader();
-    ZarMessageBox(why.text, why.kind);
+    ShowStatus(why);
 }
 
 void CSorvexPropertySheet::StartQueueProgram() {
@@ -59,8 +60,8 @@ unsigned CSorvexPropertySheet::StopMessage() const {
 }
 
 void CSorvexPropertySheet::WriteOptionSummary() {
-    const SearchStatus status = Model().WriteOptionSummary();
-    if (!status.IsEmpty()) ZarMessageBox(status.text, status.kind);
+    const Status status = Model().WriteOptionSummary();
+    ShowStatus(status);
 }
 
 }  // namespace zar

@@ -34,7 +34,7 @@ class CSorvexPropertySheet : public CSearchPropertySheet {
   protected:
     bool CheckBeforeSave() override;
     QString NeitherMessage() const override;
-    void OnInvalidDatabase(const SearchStatus& why) override;
+    void OnInvalidDatabase(const Status& why) override;
     void StartQueueProgram() override;
     unsigned StopMessage() const override;
     int HelpContext() const override { return kHelpContext; }

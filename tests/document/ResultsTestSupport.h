@@ -22,7 +22,7 @@ namespace doctest {
 // What the set had to tell (the texts of its statuses), taken from it.
 inline QStringList Told(zar::CSearchResults& set) {
     QStringList texts;
-    for (const zar::SearchResultsStatus& status : set.TakeStatuses()) texts << status.text;
+    for (const zar::Status& status : set.TakeStatuses()) texts << status.text;
     return texts;
 }
 

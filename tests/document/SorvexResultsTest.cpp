@@ -502,7 +502,7 @@ TEST_F(SorvexResultsTest, XpressRunsTheInstalledEngineOverEveryHit) {
     (void)set.TakeStatuses();
     EXPECT_FALSE(set.CalculateXpressRatios(true));
     // Why the run could not be read goes to the window with the set's other statuses.
-    const std::vector<SearchResultsStatus> told = set.TakeStatuses();
+    const std::vector<Status> told = set.TakeStatuses();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].text, "cannot read other.raw");
 }

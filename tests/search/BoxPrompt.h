@@ -6,6 +6,7 @@
 #include "search/ParamFileRestore.h"
 
 #include "platform/core/MessageBox.h"
+#include "platform/core/Status.h"
 
 namespace searchtest {
 
@@ -15,9 +16,7 @@ class BoxPrompt : public zar::InvalidParamsPrompt {
         const int answer = zar::ZarMessageBox(question, style | zar::MB_ICONQUESTION);
         return answer == zar::IDOK || answer == zar::IDYES;
     }
-    void Tell(const zar::SearchStatus& status) override {
-        if (!status.IsEmpty()) zar::ZarMessageBox(status.text, status.kind);
-    }
+    void Tell(const zar::Status& status) override { zar::ShowStatus(status); }
 };
 
 }  // namespace searchtest

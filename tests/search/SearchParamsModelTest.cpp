@@ -1,6 +1,7 @@
 #include "search/SearchParamsModel.h"
 
 #include "document/Settings.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "tests/search/BoxPrompt.h"
 #include "tests/support/TestSupport.h"
@@ -74,7 +75,7 @@ TEST_F(ModelTest, MissingFileLoadsTheDefaultsWithoutChecks) {
     const auto read = model.ReadParamFile(prompt);
     EXPECT_FALSE(read.opened);
     EXPECT_TRUE(read.faults.empty());
-    EXPECT_TRUE(read.status.IsEmpty());
+    EXPECT_FALSE(read.status.tells());
     EXPECT_EQ(prompt.calls, 0);
     // A folder never searched is no fault: nothing is said.
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
@@ -106,7 +107,7 @@ TEST_F(ModelTest, AnEmptyDatabaseFolderProposesNoneAndSaysWhereOneGoes) {
         model.ReadParamFile(prompt);
         model.LoadPages();
         EXPECT_EQ(model.basic.databaseName, "");
-        const SearchStatus why = model.DatabaseStatus();
+        const Status why = model.DatabaseStatus();
         EXPECT_TRUE(
             why.text.startsWith("Can't find that database or database is invalid!\n\n"
                                 "No database is chosen. Put a FASTA database"))
@@ -151,7 +152,7 @@ TEST_F(ModelTest, TheNextSheetComesBackAsTheLastSearchLeftIt) {
     model.basic.massType = 1;
     model.advanced.printAdvancedParameters = true;
     ASSERT_TRUE(model.SaveParamFile());
-    ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
+    ASSERT_FALSE(model.WriteOptionSummary().tells());
     EXPECT_TRUE(QFile::exists(searched + "/sorvex.params"));
     EXPECT_TRUE(QFile::exists(searched + "/sorvex_options.params"));
     EXPECT_FALSE(QFile::exists(results + "/sorvex_options.params"));
@@ -632,7 +633,7 @@ TEST_F(ModelTest, OptionSummaryFile) {
     model.ApplyDefaults();
     model.SetScanLimits(1, 2000, 10, 10);
     model.advanced.subsequence = "PEP";
-    ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
+    ASSERT_FALSE(model.WriteOptionSummary().tells());
     EXPECT_EQ(ReadBytes(results + "/sorvex_options.params"),
               "Database type = Peptide\r\nStart_scan=10; End_scan=10; Precursor_mass_tol =1.40; "
               "Group_scan_tol =1; Min_group_count =1;\r\nMin_ion_count =35; Low_mass_limit "
@@ -640,13 +641,13 @@ TEST_F(ModelTest, OptionSummaryFile) {
     // The values the extraction was run with, whatever their decimals.
     model.advanced.precursorTolerance = 0.004;
     model.basic.fastaRange.value = {600.125, 11996.0};
-    ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
+    ASSERT_FALSE(model.WriteOptionSummary().tells());
     EXPECT_TRUE(ReadBytes(results + "/sorvex_options.params")
                     .contains("Precursor_mass_tol =0.004; Group_scan_tol =1; Min_group_count =1;"
                               "\r\nMin_ion_count =35; Low_mass_limit =600.125; High_mass_limit "
                               "=11996.00;"));
     model.advanced.printAdvancedParameters = false;
-    ASSERT_TRUE(model.WriteOptionSummary().IsEmpty());
+    ASSERT_FALSE(model.WriteOptionSummary().tells());
     EXPECT_EQ(ReadBytes(results + "/sorvex_options.params"), "");
     model.basic.resultsDirectory = dir.filePath("no/such/folder");
     EXPECT_TRUE(model.WriteOptionSummary().text.startsWith("Couldn't open option output file:"));
@@ -759,7 +760,7 @@ TEST_F(ModelTest, ResultsFolderIsMadeOneLevelOrTold) {
     EXPECT_TRUE(model.ResultsDirectoryExists());
     model.basic.resultsDirectory = dir.filePath("new");
     EXPECT_FALSE(model.ResultsDirectoryExists());
-    EXPECT_TRUE(model.MakeResultsDirectory().IsEmpty());
+    EXPECT_FALSE(model.MakeResultsDirectory().tells());
     EXPECT_TRUE(QDir(dir.filePath("new")).exists());
     // Two levels are missing: one level is all that is made.
     model.basic.resultsDirectory = dir.filePath("missing/new");
@@ -818,9 +819,9 @@ TEST_F(ModelTest, DatabaseChecksNameThePathAndWhy) {
     SearchParamsModel model(SearchKind::Sorvex, settings);
     model.basic.databaseName = "small.fasta";
     EXPECT_TRUE(model.HasValidDatabase());
-    EXPECT_TRUE(model.OnDatabaseChanged().IsEmpty());
+    EXPECT_FALSE(model.OnDatabaseChanged().tells());
     model.basic.databaseName = "not_a_database.txt";
-    const SearchStatus why = model.OnDatabaseChanged();
+    const Status why = model.OnDatabaseChanged();
     EXPECT_EQ(why.text,
               "Can't find that database or database is invalid!\n\n" +
                   QDir::toNativeSeparators(zartest::DataPath("search/not_a_database.txt")) +

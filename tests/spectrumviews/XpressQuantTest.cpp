@@ -720,7 +720,7 @@ TEST_F(XpressQuantTest, TheResultSetGetsTheEngineWithOneSettingsSnapshot) {
     set.SetRawFilePath(dir_->filePath("missing.mzML"));
     EXPECT_FALSE(set.CalculateXpressRatios(false));
     EXPECT_TRUE(boxes_.texts().isEmpty());
-    const std::vector<SearchResultsStatus> told = set.TakeStatuses();
+    const std::vector<Status> told = set.TakeStatuses();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].text.contains("missing.mzML")) << told[0].text.toStdString();
 }

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -28,6 +30,32 @@ using zartest::MessageBoxCapture;
 using zartest::ScopedConfigDir;
 
 namespace {
+// What the store keeps for the window to show while one lives; the store itself shows no box.
+class StoreStatuses {
+  public:
+    StoreStatuses() { (void)TakeRegistryStatuses(); }
+    ~StoreStatuses() {
+        EXPECT_TRUE(boxes_.shown().empty())
+            << "the store showed a box: " << boxes_.texts().join('\n').toStdString();
+    }
+    StoreStatuses(const StoreStatuses&) = delete;
+    StoreStatuses& operator=(const StoreStatuses&) = delete;
+
+    const std::vector<Status>& shown() {
+        for (Status& status : TakeRegistryStatuses()) statuses_.push_back(std::move(status));
+        return statuses_;
+    }
+    QStringList texts() {
+        QStringList texts;
+        for (const Status& status : shown()) texts << status.text;
+        return texts;
+    }
+
+  private:
+    MessageBoxCapture boxes_;
+    std::vector<Status> statuses_;
+};
+
 const QString kProgramKey = QStringLiteral("Software\\Korvath\\Veltrix\\ZarvikBrowser");
 
 // Settings stored before a test attacks their store: "kept" = "yes" under keyPath.
@@ -136,7 +164,7 @@ TEST(Registry, ConfigDirectoryIsMovedByTheEnvironment) {
 
 TEST(Registry, DamagedFileIsKeptAsideAndTheUserIsTold) {
     ScopedConfigDir dir;
-    MessageBoxCapture boxes;
+    StoreStatuses told;
     const QString path = RegistryFilePath(RegRoot::CurrentUser);
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
@@ -147,8 +175,8 @@ TEST(Registry, DamagedFileIsKeptAsideAndTheUserIsTold) {
     ResetRegistryCache();
     RegKey key(RegRoot::CurrentUser, QStringLiteral("Software\\X"), false);
     EXPECT_FALSE(key.isValid());
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("damaged")));
+    ASSERT_EQ(told.shown().size(), 1u);
+    EXPECT_TRUE(told.shown()[0].text.contains(QStringLiteral("damaged")));
     // The damaged content survives in a copy beside the store.
     const QStringList kept = QDir(QFileInfo(path).absolutePath())
                                  .entryList({QStringLiteral("HKEY_CURRENT_USER.json.damaged-*")});
@@ -169,9 +197,19 @@ TEST(Registry, WriteThatCannotTakeTheLockFailsAndKeepsWhatWasStored) {
     const QString lock = RegistryFilePath(RegRoot::CurrentUser) + QStringLiteral(".lock");
     QFile::remove(lock);
     ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/inside")));
-    MessageBoxCapture boxes;
+    StoreStatuses told;
+    // A write the user waits on fails to its owner, each time, and the window is not told besides.
+    for (int i = 0; i < 2; ++i) {
+        RegistryWriteCheck check;
+        EXPECT_TRUE(check.Outcome().ok());
+        EXPECT_FALSE(key.writeString(QStringLiteral("other"), QStringLiteral("no")));
+        EXPECT_EQ(check.Outcome().kind, StatusKind::Error);
+        EXPECT_TRUE(check.Outcome().text.contains(QStringLiteral("cannot be locked")))
+            << check.Outcome().text.toStdString();
+    }
+    EXPECT_TRUE(told.shown().empty()) << told.texts().join('\n').toStdString();
     EXPECT_FALSE(key.writeString(QStringLiteral("other"), QStringLiteral("no")));
-    EXPECT_FALSE(boxes.shown().empty());
+    EXPECT_FALSE(told.shown().empty());
     QDir(lock).removeRecursively();
     ResetRegistryCache();
     QString v;
@@ -194,13 +232,13 @@ TEST(Registry, FolderThatCannotBeCreatedFailsWithAMessage) {
     }
     qputenv("ZAR_CONFIG_DIR", (blocker + QStringLiteral("/settings")).toLocal8Bit());
     ResetRegistryCache();
-    MessageBoxCapture boxes;
+    StoreStatuses told;
     RegKey key(RegRoot::CurrentUser, QStringLiteral("Software\\Y"), true);
     EXPECT_FALSE(key.isValid());
-    ASSERT_FALSE(boxes.shown().empty());
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("settings folder")));
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))))
-        << "the reason: " << boxes.shown()[0].text.toStdString();
+    ASSERT_FALSE(told.shown().empty());
+    EXPECT_TRUE(told.shown()[0].text.contains(QStringLiteral("settings folder")));
+    EXPECT_TRUE(told.shown()[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))))
+        << "the reason: " << told.shown()[0].text.toStdString();
 }
 
 TEST(Registry, StoredFileIsNotDamagedWhenAWriteFails) {
@@ -214,14 +252,14 @@ TEST(Registry, StoredFileIsNotDamagedWhenAWriteFails) {
     f.close();
     // Make the folder read-only: the temporary file cannot be created, the old file stays whole.
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    MessageBoxCapture boxes;
+    StoreStatuses told;
     const bool wrote = key.writeString(QStringLiteral("other"), QStringLiteral("no"));
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (wrote) GTEST_SKIP() << "this user can write into read-only folders";
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
-    EXPECT_FALSE(boxes.shown().empty());
+    EXPECT_FALSE(told.shown().empty());
 }
 
 TEST(Registry, AFullDiskFailsTheWriteAndKeepsTheStoredSettings) {
@@ -230,20 +268,20 @@ TEST(Registry, AFullDiskFailsTheWriteAndKeepsTheStoredSettings) {
     ASSERT_TRUE(RegKey(RegRoot::CurrentUser, keyPath, true)
                     .writeString(QStringLiteral("kept"), QStringLiteral("yes")));
     const int result = zartest::RunWithFileSizeLimit(8 * 1024, [&] {
-        MessageBoxCapture boxes;
+        StoreStatuses told;
         RegKey key(RegRoot::CurrentUser, keyPath, true);
         const bool wrote = key.writeString(QStringLiteral("big"), QString(20000, QLatin1Char('x')));
-        return !wrote && boxes.texts().join(' ').contains(QStringLiteral("Unable to save")) ? 0 : 1;
+        return !wrote && told.texts().join(' ').contains(QStringLiteral("Unable to save")) ? 0 : 1;
     });
     EXPECT_EQ(result, 0) << "the write must fail with a message";
     ResetRegistryCache();
-    MessageBoxCapture boxes;
+    StoreStatuses told;
     RegKey again(RegRoot::CurrentUser, keyPath, false);
     QString v;
     EXPECT_TRUE(again.readString(QStringLiteral("kept"), v));
     EXPECT_EQ(v, QStringLiteral("yes"));
     EXPECT_EQ(again.valueType(QStringLiteral("big")), RegType::None);
-    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join('\n').toStdString();
+    EXPECT_TRUE(told.shown().empty()) << told.texts().join('\n').toStdString();
 }
 
 TEST(Registry, AFolderThatCannotBeWrittenIsToldAtOnce) {
@@ -260,10 +298,10 @@ TEST(Registry, AFolderThatCannotBeWrittenIsToldAtOnce) {
     const int result = zartest::RunInChildProcess([&] {
         if (!zartest::DropSuperUserRights()) return 2;
         ResetRegistryCache();
-        MessageBoxCapture boxes;
+        StoreStatuses told;
         RegKey key(RegRoot::CurrentUser, keyPath, false);
         if (key.writeString(QStringLiteral("other"), QStringLiteral("no"))) return 3;
-        const QString text = boxes.texts().join(' ');
+        const QString text = told.texts().join(' ');
         return text.contains(QStringLiteral("cannot be written")) &&
                        text.contains(QString::fromLocal8Bit(std::strerror(EACCES))) &&
                        !text.contains("locked")
@@ -283,10 +321,10 @@ TEST(Registry, AFullDiskIsNamedAsTheReason) {
     StoreKept(keyPath);
     const auto saveAndTell = [&](const char* reason) {
         ResetRegistryCache();
-        MessageBoxCapture boxes;
+        StoreStatuses told;
         RegKey key(RegRoot::CurrentUser, keyPath, true);
         if (key.writeString(QStringLiteral("more"), QStringLiteral("no"))) return 1;
-        const QString text = boxes.texts().join(' ');
+        const QString text = told.texts().join(' ');
         return text.contains(QString::fromLocal8Bit(reason)) &&
                        !text.contains(QStringLiteral("cannot be written"))
                    ? 0
@@ -335,20 +373,20 @@ TEST(Registry, ALockIsHeldOnlyByARunningProgram) {
     ASSERT_EQ(::read(ready[0], &locked, 1), 1);
     ASSERT_EQ(locked, 1);
     {
-        MessageBoxCapture boxes;
+        StoreStatuses told;
         EXPECT_FALSE(RegKey(RegRoot::CurrentUser, keyPath, false)
                          .writeString(QStringLiteral("other"), QStringLiteral("no")));
-        EXPECT_TRUE(boxes.texts().join(' ').contains(QStringLiteral("locked by another program")))
-            << boxes.texts().join(' ').toStdString();
+        EXPECT_TRUE(told.texts().join(' ').contains(QStringLiteral("locked by another program")))
+            << told.texts().join(' ').toStdString();
     }
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
-    MessageBoxCapture boxes;
+    StoreStatuses told;
     EXPECT_TRUE(RegKey(RegRoot::CurrentUser, keyPath, false)
                     .writeString(QStringLiteral("other"), QStringLiteral("yes")));
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(told.shown().empty());
 }
 
 TEST(Registry, DoublesIgnoreTheUsersDecimalComma) {
@@ -398,7 +436,7 @@ TEST(Registry, ASettingsFileThatIsNoFileIsRefusedNotWaitedFor) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         const int result = zartest::RunInChildProcess([&] {
             ResetRegistryCache();
-            MessageBoxCapture boxes;
+            StoreStatuses told;
             int value = 7;
             RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\F"), false)
                 .readInt(QStringLiteral("v"), value);
@@ -406,7 +444,7 @@ TEST(Registry, ASettingsFileThatIsNoFileIsRefusedNotWaitedFor) {
             if (RegKey(RegRoot::CurrentUser, QStringLiteral("Software\\F"), true)
                     .writeInt(QStringLiteral("v"), 3))
                 return 2;
-            return boxes.texts().join(' ').contains(
+            return told.texts().join(' ').contains(
                        QStringLiteral("is a named pipe (FIFO), not a file"))
                        ? 0
                        : 3;
@@ -446,12 +484,12 @@ TEST(Registry, EntriesThatCannotBeReadAreKeptAsideBeforeASaveDropsThem) {
             f.write(text);
         }
         ResetRegistryCache();
-        MessageBoxCapture boxes;
+        StoreStatuses told;
         RegKey key(RegRoot::CurrentUser, QStringLiteral("Software\\M"), false);
         int good = 0;
         ASSERT_TRUE(key.readInt(QStringLiteral("Good"), good));
         EXPECT_EQ(good, 3);
-        EXPECT_TRUE(boxes.shown().empty()) << "reading alone keeps the file as it is";
+        EXPECT_TRUE(told.shown().empty()) << "reading alone keeps the file as it is";
         ASSERT_TRUE(key.writeInt(QStringLiteral("New"), 4));
         const QStringList kept =
             QDir(QFileInfo(path).absolutePath())
@@ -460,9 +498,9 @@ TEST(Registry, EntriesThatCannotBeReadAreKeptAsideBeforeASaveDropsThem) {
         QFile copy(QFileInfo(path).absolutePath() + QLatin1Char('/') + kept[0]);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), text);
-        ASSERT_EQ(boxes.texts().size(), 1);
-        EXPECT_TRUE(boxes.texts()[0].contains(c.where)) << boxes.texts()[0].toStdString();
-        EXPECT_TRUE(boxes.texts()[0].contains(kept[0])) << boxes.texts()[0].toStdString();
+        ASSERT_EQ(told.texts().size(), 1);
+        EXPECT_TRUE(told.texts()[0].contains(c.where)) << told.texts()[0].toStdString();
+        EXPECT_TRUE(told.texts()[0].contains(kept[0])) << told.texts()[0].toStdString();
         // Saved once without the entry, the file is sound: the next save keeps no copy.
         ASSERT_TRUE(key.writeInt(QStringLiteral("New"), 5));
         EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
@@ -484,8 +522,58 @@ TEST(Registry, ASoundFileIsNotKeptAside) {
     ASSERT_TRUE(key.writeBinary(QStringLiteral("b"), QByteArray()));
     ASSERT_TRUE(key.writeBinary(QStringLiteral("b2"), QByteArray("\0\xff", 2)));
     ResetRegistryCache();
-    MessageBoxCapture boxes;
+    StoreStatuses told;
     ASSERT_TRUE(RegKey(RegRoot::CurrentUser, kProgramKey, false).writeInt(QStringLiteral("i2"), 1));
-    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join('\n').toStdString();
+    EXPECT_TRUE(told.shown().empty()) << told.texts().join('\n').toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
+}
+
+// The store shows no box: what it has to tell waits for the window, which is called once the
+// store's lock is let go (so that it may read a setting at once), or when it comes, for what
+// was kept before it was there.
+TEST(Registry, WhatTheStoreHasToTellWaitsForTheWindow) {
+    ScopedConfigDir dir;
+    const QString path = RegistryFilePath(RegRoot::CurrentUser);
+    const auto damage = [&] {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{ broken");
+        f.close();
+        ResetRegistryCache();
+    };
+    const QString keyPath = QStringLiteral("Software\\Told");
+    MessageBoxCapture boxes;
+    (void)TakeRegistryStatuses();
+    int calls = 0;
+    bool storeFree = false;
+    std::vector<Status> taken;
+    const auto notifier = [&] {
+        ++calls;
+        storeFree = !RegKey::keyExists(RegRoot::CurrentUser, keyPath);
+        for (Status& status : TakeRegistryStatuses()) taken.push_back(std::move(status));
+    };
+
+    damage();
+    EXPECT_FALSE(RegKey(RegRoot::CurrentUser, keyPath, false).isValid());
+    const RegistryStatusNotifier previous = SetRegistryStatusNotifier(notifier);
+    EXPECT_EQ(calls, 1) << "what was kept before the window came is told when it comes";
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].kind, StatusKind::Warning);
+    EXPECT_TRUE(taken[0].text.contains(QStringLiteral("damaged"))) << taken[0].text.toStdString();
+
+    // Damaged again (kept aside under another name, so another text): told as it is kept.
+    damage();
+    taken.clear();
+    EXPECT_FALSE(RegKey(RegRoot::CurrentUser, keyPath, false).isValid());
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(storeFree);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_TRUE(taken[0].text.contains(QStringLiteral("damaged"))) << taken[0].text.toStdString();
+
+    // Nothing to tell, nobody called.
+    EXPECT_TRUE(RegKey(RegRoot::CurrentUser, keyPath, true).writeInt(QStringLiteral("v"), 1));
+    EXPECT_EQ(calls, 2);
+    SetRegistryStatusNotifier(previous);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join('\n').toStdString();
 }

@@ -14,7 +14,7 @@
 #include "resultviews/views/ConsensusView.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/SummaryView.h"
-#include "tests/support/shared/ResultPanes.h"
+#include "tests/resultviews/views/panes/ResultPanes.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

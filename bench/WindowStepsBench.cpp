@@ -56,7 +56,7 @@
 #include "search/views/RegisterConfiguration.h"
 #include "search/views/SearchLaunchers.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
-#include "tests/support/shared/ResultPanes.h"
+#include "tests/resultviews/views/panes/ResultPanes.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

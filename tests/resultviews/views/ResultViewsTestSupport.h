@@ -15,7 +15,7 @@
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/SummaryView.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/shared/ResultPanes.h"
+#include "tests/resultviews/views/panes/ResultPanes.h"
 #include "tools/demo/DemoResults.h"
 #include "tools/demo/DemoWriter.h"
 

@@ -9,6 +9,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Status.h"
 #include "platform/messages/Messages.h"
+#include "platform/messages/WindowWorker.h"
 #include "spectrumviews/XpressQuant.h"
 
 #include <QHBoxLayout>
@@ -99,6 +100,10 @@ CXpressRecalculation::CXpressRecalculation(QMainWindow& frame)
         if (const auto* result = m.payloadAs<XpressJobResult>()) takeResult(*result);
         return 0;
     });
+    // The pass's end comes after its result was taken.
+    connect(&worker_.Worker(), &CWindowWorker::ended, this, [this] {
+        if (!IsWorking()) emit workEnded();
+    });
     if (!Current()) Current() = this;
 }
 
@@ -161,10 +166,6 @@ void CXpressRecalculation::takeResult(const XpressJobResult& result) {
     ShowStatus(result.status);
     // The summary table shows the new ratios.
     PostMessage(&frame_, kMsgXpressUpdated, 0, 0);
-}
-
-bool CXpressRecalculation::WaitUntilIdle(int milliseconds) {
-    return ProcessEventsWhile([this] { return busy_; }, milliseconds);
 }
 
 }  // namespace zar

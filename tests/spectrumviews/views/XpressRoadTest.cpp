@@ -28,6 +28,7 @@
 #include "tools/demo/DemoWriter.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -150,7 +151,7 @@ class XpressRoadTest : public ::testing::Test {
         CResultsWindow* window = GetResultsWindow();
         if (!window) return nullptr;
         auto* page = dynamic_cast<CIcatView*>(window->ViewOfType(CIcatView::kResultsViewType));
-        if (page && !page->WaitUntilIdle(zartest::kWorkWaitMs)) return nullptr;
+        if (page && !zartest::WaitUntilDone(page, zartest::kWorkWaitMs)) return nullptr;
         QTest::qWait(50);
         return page;
     }
@@ -249,7 +250,7 @@ TEST_F(XpressRoadTest, TurnedOnInTheConfigurationThePairsShowTheirRatios) {
         ->setText(QString::number(start + (end - start) * 0.4, 'f', 2));
     page->StartEdit(CIcatView::kHeavy)->setModified(true);
     page->CalculateButton()->click();
-    ASSERT_TRUE(page->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(page, zartest::kWorkWaitMs));
     ASSERT_FALSE(page->TableRatioText().isEmpty());
     page->UpdateButton()->click();
     QCoreApplication::processEvents();
@@ -292,7 +293,7 @@ TEST_F(XpressRoadTest, CalculateWithTheRangesUnchangedGivesTheStoredRatio) {
     const QString cell =
         summary_->Grid()->GetValueRowCol(rows.front().row, summary_->Grid()->GetColCount());
     page->CalculateButton()->click();
-    ASSERT_TRUE(page->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(page, zartest::kWorkWaitMs));
     EXPECT_EQ(page->TableRatioText(), cell) << rows.front().peptide.toStdString();
     GetResultsWindow()->close();
 }
@@ -309,7 +310,7 @@ TEST_F(XpressRoadTest, ActionsXpressMeasuresResultsReadWithoutIt) {
     ASSERT_TRUE(answer.seen());
     CXpressRecalculation& pass = CXpressRecalculation::Of(*frame_);
     frame_->grab().save(QStringLiteral("/tmp/i27_xpress_status_bar.png"));
-    ASSERT_TRUE(pass.WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&pass, zartest::kWorkWaitMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
     EXPECT_GE(pairRows().size(), 10u);

@@ -20,26 +20,16 @@ CDatabaseLookupWorker::~CDatabaseLookupWorker() {
     wait();
 }
 
-void CDatabaseLookupWorker::wait() {
-    if (thread_.joinable()) thread_.join();
-}
-
 bool CDatabaseLookupWorker::start(Kind kind, Setup setup, DatabaseLookupRequest request) {
-    if (busy_) return false;
-    wait();
-    cancel_ = false;
-    busy_ = true;
+    if (isBusy()) return false;
     // Settings are read here, on the caller's thread.
     if (setup.databaseDirectory.isNull()) setup.databaseDirectory = GetDatabaseDirectory();
-    thread_ = std::thread([this, kind, setup = std::move(setup), request = std::move(request)] {
-        run(kind, setup, request);
-        busy_ = false;
-    });
-    return true;
+    return worker_.Start([this, kind, setup = std::move(setup), request = std::move(request)](
+                             WorkerTask& task) { run(kind, setup, request, task.CancelFlag()); });
 }
 
-void CDatabaseLookupWorker::run(Kind kind, const Setup& setup,
-                                const DatabaseLookupRequest& request) {
+void CDatabaseLookupWorker::run(Kind kind, const Setup& setup, const DatabaseLookupRequest& request,
+                                const std::atomic<bool>& cancel) {
     // The targets live on the user-interface thread; the worker only posts to them, and their
     // owner joins the worker before they go away.
     QObject* const results = targets_.resultsWindow;
@@ -47,7 +37,7 @@ void CDatabaseLookupWorker::run(Kind kind, const Setup& setup,
     const WPARAM owner = targets_.owner;
 
     WorkProgress progress;
-    progress.cancelFlag = &cancel_;
+    progress.cancelFlag = &cancel;
     progress.onStatus = [status](const QString& text) {
         PostMessage(status, dbmsg::StatusTextMessage(), 0, 0, text);
     };

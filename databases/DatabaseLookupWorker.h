@@ -1,17 +1,18 @@
 #pragma once
 // Runs one database look-up on a worker thread for a result view. The worker reports only by
 // posted messages carrying owned copies (status text and progress to the status dialog, the
-// results to the results window) and stops between entries when cancelled. Destroying the
-// worker cancels and joins it.
+// results to the results window) and stops between entries when cancelled; its Worker() signals
+// each look-up's end on the window's thread. Destroying the worker cancels and joins it.
 
 #include "databases/DatabaseMessages.h"
 #include "databases/DatabaseSearch.h"
+
+#include "platform/messages/WindowWorker.h"
 
 #include <QString>
 
 #include <atomic>
 #include <optional>
-#include <thread>
 
 namespace zar {
 
@@ -44,18 +45,19 @@ class CDatabaseLookupWorker {
 
     // False when a look-up is still running.
     bool start(Kind kind, Setup setup, DatabaseLookupRequest request);
-    void cancel() { cancel_ = true; }
-    bool isBusy() const { return busy_; }
+    void cancel() { worker_.Cancel(); }
+    bool isBusy() const { return worker_.IsRunning(); }
     // Waits for the running look-up to end.
-    void wait();
+    void wait() { worker_.Wait(); }
+    // Its `ended` comes after the look-up's messages have reached their windows.
+    CWindowWorker& Worker() { return worker_; }
 
   private:
-    void run(Kind kind, const Setup& setup, const DatabaseLookupRequest& request);
+    void run(Kind kind, const Setup& setup, const DatabaseLookupRequest& request,
+             const std::atomic<bool>& cancel);
 
     Targets targets_;
-    std::atomic<bool> cancel_{false};
-    std::atomic<bool> busy_{false};
-    std::thread thread_;
+    CWindowWorker worker_;
 };
 
 // The request of a hit's look-ups (the BLAST and retrieve views).

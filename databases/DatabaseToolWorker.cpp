@@ -9,22 +9,10 @@ CDatabaseToolWorker::~CDatabaseToolWorker() {
     wait();
 }
 
-void CDatabaseToolWorker::wait() {
-    if (thread_.joinable()) thread_.join();
-}
-
-bool CDatabaseToolWorker::begin() {
-    if (busy_) return false;
-    wait();
-    cancel_ = false;
-    busy_ = true;
-    return true;
-}
-
-WorkProgress CDatabaseToolWorker::progress() {
+WorkProgress CDatabaseToolWorker::progress(const std::atomic<bool>& cancel) const {
     WorkProgress p;
     QObject* const target = target_;
-    p.cancelFlag = &cancel_;
+    p.cancelFlag = &cancel;
     p.onStatus = [target](const QString& text) {
         PostMessage(target, dbmsg::StatusTextMessage(), 0, 0, text);
     };
@@ -39,26 +27,21 @@ WorkProgress CDatabaseToolWorker::progress() {
 
 bool CDatabaseToolWorker::startIndexBuild(const QString& fastaPath, bool nucleotide,
                                           bool monoisotopic) {
-    if (!begin()) return false;
-    thread_ = std::thread([this, fastaPath, nucleotide, monoisotopic, p = progress()] {
+    return worker_.Start([this, fastaPath, nucleotide, monoisotopic](WorkerTask& task) {
+        const WorkProgress p = progress(task.CancelFlag());
         const CFastaIndexBuilder builder(nucleotide, SequenceMassTable::For(monoisotopic));
         FastaIndexBuildResult result = builder.build(fastaPath, p);
         // A failure's text replaces the status line, as the build's own texts do.
         if (result.status != FastaIndexBuildResult::Status::Done) p.status(result.statusText);
         PostMessage(target_, dbmsg::WorkDoneMessage(), 0, 0, std::move(result));
-        busy_ = false;
     });
-    return true;
 }
 
 bool CDatabaseToolWorker::startSelection(const SelectRequest& request) {
-    if (!begin()) return false;
-    thread_ = std::thread([this, request, p = progress()] {
-        const SelectResult result = SelectDatabaseEntries(request, p);
+    return worker_.Start([this, request](WorkerTask& task) {
+        const SelectResult result = SelectDatabaseEntries(request, progress(task.CancelFlag()));
         PostMessage(target_, dbmsg::WorkDoneMessage(), WPARAM(result), 0, result);
-        busy_ = false;
     });
-    return true;
 }
 
 }  // namespace zar

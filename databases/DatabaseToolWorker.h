@@ -1,14 +1,19 @@
 #pragma once
 // Runs the FASTA index build or a FASTA selection on a worker thread for its dialog. The worker
 // posts its status text, progress, message-list lines and its result (owned copies) to the
-// dialog and stops between entries when cancelled; destroying it cancels and joins it.
+// dialog and stops between entries when cancelled; its Worker() signals the end on the dialog's
+// thread. Destroying it cancels and joins it.
 
 #include "databases/DatabaseMessages.h"
 #include "databases/FastaIndexBuilder.h"
 #include "databases/FastaSelection.h"
 
+#include "platform/messages/WindowWorker.h"
+
+#include <QObject>
+#include <QString>
+
 #include <atomic>
-#include <thread>
 
 namespace zar {
 
@@ -24,18 +29,16 @@ class CDatabaseToolWorker {
     // Runs the selection; ends with a SelectResult.
     bool startSelection(const SelectRequest& request);
 
-    void cancel() { cancel_ = true; }
-    bool isBusy() const { return busy_; }
-    void wait();
+    void cancel() { worker_.Cancel(); }
+    bool isBusy() const { return worker_.IsRunning(); }
+    void wait() { worker_.Wait(); }
+    CWindowWorker& Worker() { return worker_; }
 
   private:
-    bool begin();
-    WorkProgress progress();
+    WorkProgress progress(const std::atomic<bool>& cancel) const;
 
     QObject* target_;
-    std::atomic<bool> cancel_{false};
-    std::atomic<bool> busy_{false};
-    std::thread thread_;
+    CWindowWorker worker_;
 };
 
 }  // namespace zar

@@ -40,24 +40,19 @@ CPepmapWorker::~CPepmapWorker() {
 }
 
 void CPepmapWorker::Start() {
-    if (thread_.joinable() || finished_) return;
+    if (worker_.IsStarted()) return;
     PepmapTellUserMessage();  // registered before the thread needs it
-    thread_ = std::thread([this] { run(); });
+    worker_.Start([this](WorkerTask& task) { run(task.CancelFlag()); });
 }
 
-void CPepmapWorker::Wait() {
-    if (thread_.joinable()) thread_.join();
-}
-
-void CPepmapWorker::run() {
+void CPepmapWorker::run(const PepmapCancelFlag& cancel) {
     PostingProgress progress(window_);
     if (source_) {
-        std::optional<PepmapRunResult> result = RunPepmapJob(request_, *source_, cancel_, progress);
-        if (result && !cancel_)
+        std::optional<PepmapRunResult> result = RunPepmapJob(request_, *source_, cancel, progress);
+        if (result && !cancel)
             PostMessage(window_, kMsgPepmapChanged, 0, 0,
                         std::make_shared<PepmapRunResult>(std::move(*result)));
     }
-    finished_ = true;
 }
 
 void RoutePepmapWorkerMessages(MessageMap& map, CPepmapEngine& engine, QObject* mainWindow,

@@ -11,14 +11,13 @@
 
 #include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
+#include "platform/messages/WindowWorker.h"
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace zar {
 
@@ -40,22 +39,22 @@ class CPepmapWorker {
     CPepmapWorker(const CPepmapWorker&) = delete;
     CPepmapWorker& operator=(const CPepmapWorker&) = delete;
 
+    // Once only.
     void Start();
     // The run stops at its next check and posts nothing more but what is already queued.
-    void Cancel() { cancel_ = true; }
-    void Wait();
-    bool IsFinished() const { return finished_; }
-    bool IsCancelled() const { return cancel_; }
+    void Cancel() { worker_.Cancel(); }
+    void Wait() { worker_.Wait(); }
+    bool IsFinished() const { return worker_.HasReturned(); }
+    bool IsCancelled() const { return worker_.IsCancelled(); }
+    CWindowWorker& Worker() { return worker_; }
 
   private:
-    void run();
+    void run(const PepmapCancelFlag& cancel);
 
     PepmapRunRequest request_;
     std::unique_ptr<PepmapSpectrumSource> source_;
     QObject* window_;
-    PepmapCancelFlag cancel_{false};
-    std::atomic<bool> finished_{false};
-    std::thread thread_;
+    CWindowWorker worker_;
 };
 
 struct PepmapStatusCallbacks {

@@ -44,9 +44,10 @@ OutFilePrefetcher::OutFilePrefetcher(const QString& folder, const QStringList& f
     : folder_(folder), files_(files), parsers_(std::move(parsers)) {
     const int count =
         std::clamp(threads, 1, static_cast<int>(std::max<qsizetype>(files_.size(), 1)));
-    threads_.reserve(static_cast<size_t>(count));
-    for (int t = 0; t < count; ++t)
-        threads_.emplace_back([this, parse = parsers_ ? parsers_() : Parser()] { run(parse); });
+    for (int t = 0; t < count; ++t) threadParsers_.push_back(parsers_ ? parsers_() : Parser());
+    // The loader waits for the files: at least one thread must read them.
+    threads_.emplace(
+        threadParsers_.size(), [this](std::size_t t) { run(threadParsers_[t]); }, 1);
 }
 
 OutFilePrefetcher::~OutFilePrefetcher() {
@@ -54,7 +55,7 @@ OutFilePrefetcher::~OutFilePrefetcher() {
     // Frees the threads from waiting for a slot.
     consumed_.store(INT_MAX / 2, std::memory_order_release);
     consumed_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    threads_.reset();
 }
 
 void OutFilePrefetcher::run(Parser parse) {

@@ -5,6 +5,7 @@
 // parser, the threads parse each file too, and the loader only merges what they made.
 
 #include "document/ParsedOutFile.h"
+#include "platform/core/ParallelFor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +15,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <thread>
+#include <optional>
 #include <vector>
 
 namespace zar {
@@ -87,7 +88,8 @@ class OutFilePrefetcher {
     std::atomic<int> claimed_{0};   // files given to a reading thread
     std::atomic<int> consumed_{0};  // files handed over
     std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
+    std::vector<Parser> threadParsers_;  // one for each thread
+    std::optional<ThreadTeam> threads_;  // last: starts when the rest is made
 };
 
 }  // namespace zar

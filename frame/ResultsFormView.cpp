@@ -2,11 +2,8 @@
 
 #include "platform/gui/PrintJob.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QThread>
 
 #include <map>
 
@@ -26,17 +23,6 @@ CResultsFormView::CResultsFormView(CResultsFormHost* owner, QWidget* parent)
 void CResultsFormView::SetTitle(const QString& title) {
     title_ = title;
     if (owner_) owner_->UpdateTitle();
-}
-
-bool ProcessEventsWhile(const std::function<bool()>& busy, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (busy()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 bool ChooseReportPrinter(QPrinter& printer, QWidget* parent, const QString& documentName) {

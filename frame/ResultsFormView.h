@@ -76,10 +76,6 @@ class CResultsFormView : public QWidget {
     QString title_;
 };
 
-// For checks and callers that must wait: processes events while busy() holds; false when the
-// time ran out first.
-bool ProcessEventsWhile(const std::function<bool()>& busy, int milliseconds);
-
 // Asks the user for a printer for a view's report (no page range, no selection to choose);
 // false when the user cancels.
 bool ChooseReportPrinter(QPrinter& printer, QWidget* parent, const QString& documentName);

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <atomic>
+
 #include <utility>
 
 namespace zar {
@@ -18,31 +20,29 @@ void CDenovoWorker::Start(QObject* receiver, std::vector<DenovoScan> scans,
                           long long workBudget) {
     Cancel();
     Wait();
-    cancel_.store(false);
-    running_.store(true);
     QPointer<QObject> target(receiver);
-    thread_ = std::thread([this, target, scans = std::move(scans), params,
-                           residues = std::move(residues), workBudget]() {
+    worker_.Start([target, scans = std::move(scans), params, residues = std::move(residues),
+                   workBudget](WorkerTask& task) {
+        const std::atomic<bool>& cancel = task.CancelFlag();
         DenovoResult result;
         CDenovoEngine& engine = result.engine;
         engine.InitParameters(params);
-        engine.SetCancelFlag(&cancel_);
+        engine.SetCancelFlag(&cancel);
         engine.SetWorkBudget(workBudget);
         engine.LoadSpectra(scans, params, residues);
-        if (!cancel_.load()) result.candidateCount = engine.FormatSequenceTable();
+        if (!cancel.load()) result.candidateCount = engine.FormatSequenceTable();
         engine.SetCancelFlag(nullptr);
-        if (!cancel_.load() && target)
+        if (!cancel.load() && target)
             PostMessage(target.data(), kMsgDenovoSpectraLoaded, 0, 0, std::move(result));
-        running_.store(false);
     });
 }
 
 void CDenovoWorker::Cancel() {
-    cancel_.store(true);
+    worker_.Cancel();
 }
 
 void CDenovoWorker::Wait() {
-    if (thread_.joinable()) thread_.join();
+    worker_.Wait();
 }
 
 }  // namespace zar

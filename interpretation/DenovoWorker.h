@@ -6,10 +6,10 @@
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
 
+#include "platform/messages/WindowWorker.h"
+
 #include <QObject>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace zar {
@@ -35,12 +35,11 @@ class CDenovoWorker {
     void Cancel();
     // Waits for the running load to end.
     void Wait();
-    bool IsRunning() const { return running_.load(); }
+    bool IsRunning() const { return worker_.IsRunning(); }
+    CWindowWorker& Worker() { return worker_; }
 
   private:
-    std::thread thread_;
-    std::atomic<bool> cancel_{false};
-    std::atomic<bool> running_{false};
+    CWindowWorker worker_;
 };
 
 }  // namespace zar

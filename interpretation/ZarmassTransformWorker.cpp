@@ -14,31 +14,27 @@ CZarmassTransformWorker::~CZarmassTransformWorker() {
 }
 
 bool CZarmassTransformWorker::Start(ZarmassTransformJob job) {
-    if (running_.load()) return false;
-    Wait();  // the previous thread has posted everything; join it
-    stop_.store(false);
-    running_.store(true);
-    thread_ = std::thread([this, job = std::move(job)] { Run(job); });
-    return true;
+    return worker_.Start([this, job = std::move(job)](WorkerTask& task) { Run(job, task); });
 }
 
 void CZarmassTransformWorker::Cancel() {
-    stop_.store(true);
+    worker_.Cancel();
 }
 
 void CZarmassTransformWorker::Wait() {
-    if (thread_.joinable()) thread_.join();
+    worker_.Wait();
 }
 
-void CZarmassTransformWorker::Run(const ZarmassTransformJob& job) {
+void CZarmassTransformWorker::Run(const ZarmassTransformJob& job, WorkerTask& task) {
     ZarmassTransformResult result = RunZarmassTransform(
-        job, &stop_, [this](int percent) { PostMessage(owner_, kMsgZarmassProgress, 1, percent); });
+        job, &task.CancelFlag(),
+        [this](int percent) { PostMessage(owner_, kMsgZarmassProgress, 1, percent); });
     if (!result.cancelled) PostMessage(owner_, kMsgZarmassProgress, 1, 100);
     PostMessage(owner_, kMsgZarmassProgress, 0, 0);
     const unsigned done = job.kind == ZarmassTransformKind::Selected ? kMsgZarmassSelectedDone
                                                                      : kMsgZarmassTransformDone;
     // Not running any more by the time the owner reads the result, so it may start the next.
-    running_.store(false);
+    task.Done();
     PostMessage(owner_, done, 0, 0, std::move(result));
 }
 

@@ -6,10 +6,9 @@
 
 #include "interpretation/ZarmassTransform.h"
 
-#include <QObject>
+#include "platform/messages/WindowWorker.h"
 
-#include <atomic>
-#include <thread>
+#include <QObject>
 
 namespace zar {
 
@@ -28,15 +27,14 @@ class CZarmassTransformWorker {
     void Cancel();
     // Waits until the thread has ended (all its messages are posted by then).
     void Wait();
-    bool IsRunning() const { return running_.load(); }
+    bool IsRunning() const { return worker_.IsRunning(); }
+    CWindowWorker& Worker() { return worker_; }
 
   private:
-    void Run(const ZarmassTransformJob& job);
+    void Run(const ZarmassTransformJob& job, WorkerTask& task);
 
     QObject* owner_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> running_{false};
+    CWindowWorker worker_;
 };
 
 }  // namespace zar

@@ -65,29 +65,21 @@ CXpressWorker::~CXpressWorker() {
     Wait();
 }
 
-void CXpressWorker::Wait() {
-    if (thread_.joinable()) thread_.join();
-}
-
 bool CXpressWorker::Start(XpressJob job) {
-    if (busy_.load()) return false;
-    Wait();  // the previous job has ended; collect its thread
-    cancel_.store(false);
+    if (IsBusy()) return false;
     progress_.store(0);
     readingRun_.store(false);
-    busy_.store(true);
-    thread_ = std::thread([this, job = std::move(job)]() mutable {
-        XpressJobResult result = Run(job, cancel_, progress_, &readingRun_);
+    return worker_.Start([this, job = std::move(job)](WorkerTask& task) mutable {
+        XpressJobResult result = Run(job, task.CancelFlag(), progress_, &readingRun_);
         // The pass read the whole run with a reader of its own and copied every hit: what it
         // freed goes back to the system, not kept by the allocator for a next pass.
         std::vector<SearchHitRecord>().swap(job.hits);
         GiveFreedMemoryBack();
         // Free before the message arrives, so that its handler may start the next job.
-        busy_.store(false);
+        task.Done();
         if (job.target)
             PostMessage(job.target, job.message, job.wParam, job.lParam, std::move(result));
     });
-    return true;
 }
 
 XpressJobResult CXpressWorker::Run(const XpressJob& job, const std::atomic<bool>& cancel,

@@ -9,13 +9,13 @@
 #include "document/ZarMessages.h"
 #include "platform/core/Status.h"
 #include "platform/messages/Messages.h"
+#include "platform/messages/WindowWorker.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace zar {
@@ -83,10 +83,12 @@ class CXpressWorker {
 
     // Starts a job; false while the previous one still runs (one at a time).
     bool Start(XpressJob job);
-    void Cancel() { cancel_.store(true); }
+    void Cancel() { worker_.Cancel(); }
     // Waits for the running job, if any.
-    void Wait();
-    bool IsBusy() const { return busy_.load(); }
+    void Wait() { worker_.Wait(); }
+    bool IsBusy() const { return worker_.IsRunning(); }
+    // Its `ended` comes after the job's result has reached its target.
+    CWindowWorker& Worker() { return worker_; }
     // 0..100 of the running (or last) job: of the run's reading while ReadingRun(), then of
     // the hits.
     int Progress() const { return progress_.load(); }
@@ -99,9 +101,7 @@ class CXpressWorker {
                                std::atomic<int>& progress, std::atomic<bool>* readingRun = nullptr);
 
   private:
-    std::thread thread_;
-    std::atomic<bool> cancel_{false};
-    std::atomic<bool> busy_{false};
+    CWindowWorker worker_;
     std::atomic<int> progress_{0};
     std::atomic<bool> readingRun_{false};
 };

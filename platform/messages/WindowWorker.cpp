@@ -58,11 +58,22 @@ CWindowWorker::~CWindowWorker() {
     Release(0, QStringLiteral("Work behind a window"));
 }
 
-void CWindowWorker::Start(Work work) {
-    if (started_) return;
+bool CWindowWorker::Start(Work work) {
+    if (released_ || IsRunning()) return false;
+    // A previous work has returned: its thread ends at once, and its task posts no more.
+    if (thread_.joinable()) thread_.join();
+    {
+        std::lock_guard<std::mutex> guard(task_->lock_);
+        task_->window_ = nullptr;
+    }
+    task_ = std::make_shared<WorkerTask>();
+    task_->window_ = this;
     started_ = true;
+    ended_ = false;
+    shownProgress_ = -1;
+    const WPARAM run = ++run_;
     std::shared_ptr<WorkerTask> task = task_;
-    thread_ = std::thread([task, work = std::move(work)] {
+    thread_ = std::thread([task, run, work = std::move(work)] {
         try {
             work(*task);
         } catch (const std::exception& e) {
@@ -74,15 +85,21 @@ void CWindowWorker::Start(Work work) {
         std::lock_guard<std::mutex> guard(task->lock_);
         task->returned_.store(true);
         task->ended_.notify_all();
-        if (task->window_) PostMessage(task->window_, kMsgEnded);
+        if (task->window_) PostMessage(task->window_, kMsgEnded, run);
     });
+    return true;
 }
 
 void CWindowWorker::Cancel() {
     task_->cancelled_.store(true);
 }
 
+void CWindowWorker::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
 bool CWindowWorker::Release(int waitMs, const QString& what) {
+    released_ = true;
     task_->cancelled_.store(true);
     {
         std::unique_lock<std::mutex> lock(task_->lock_);
@@ -126,6 +143,8 @@ bool CWindowWorker::event(QEvent* e) {
             deliverReports();
             return true;
         case kMsgEnded:
+            // A work that a newer one replaced was joined by Start.
+            if (static_cast<MessageEvent*>(e)->wParam() != run_) return true;
             if (thread_.joinable()) thread_.join();
             deliverReports();
             ended_ = true;

@@ -4,7 +4,10 @@
 // the window has read them, so a quick worker never floods the window's queue. The window
 // cancels the work; ending it never holds the window: a worker that has returned is joined at
 // once, one that has not is left to end on its own, posting to no one. What such a worker reads
-// must therefore be held by the work itself (shared or copied), never borrowed from the window.
+// must therefore be held by the work itself (shared or copied), never borrowed from the window;
+// an owner whose work borrows from it (or posts to windows it owns) waits for it instead
+// (Cancel, then Wait) before it goes. One worker runs one work at a time, and again once that
+// has returned.
 
 #include "platform/messages/Messages.h"
 
@@ -36,6 +39,9 @@ class WorkerTask {
                 std::any payload = {});
     // A message to the worker's own window, handled by its map (CWindowWorker::Messages).
     void Post(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0, std::any payload = {});
+    // All that is left is posting the result: from now on the window is free to start the next
+    // work (Start joins this one first), so the result's handler may start it.
+    void Done() { done_.store(true); }
 
   private:
     friend class CWindowWorker;
@@ -43,6 +49,7 @@ class WorkerTask {
 
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> returned_{false};
+    std::atomic<bool> done_{false};
     std::atomic<int> progress_{-1};
     std::atomic<bool> reportPosted_{false};
     std::mutex lock_;
@@ -63,11 +70,20 @@ class CWindowWorker : public QObject {
     // Cancels the work and lets go of it without waiting (Release(0)).
     ~CWindowWorker() override;
 
-    // Runs the work on a thread of its own; once only.
-    void Start(Work work);
+    // Runs the work on a thread of its own. False, and nothing runs, while the previous work has
+    // not returned or once the worker is released; a previous work that has returned is joined
+    // first, and its end, if not yet delivered, is not signalled (its owner has moved on).
+    bool Start(Work work);
+    // Asks the running work to stop; the next Start runs uncancelled.
     void Cancel();
+    // Holds the calling thread until the running work has returned, and joins it; `ended` still
+    // comes, from the window's queue.
+    void Wait();
+    // The latest work's state.
     bool IsCancelled() const { return task_->Cancelled(); }
     bool IsStarted() const { return started_; }
+    // Started, and neither returned nor Done.
+    bool IsRunning() const { return started_ && !task_->returned_.load() && !task_->done_.load(); }
     // The work has returned (its messages are posted; `ended` may still be on its way).
     bool HasReturned() const { return task_->returned_.load(); }
     // `ended` was emitted: the thread is joined.
@@ -87,7 +103,8 @@ class CWindowWorker : public QObject {
     // The work's latest reports.
     void progressChanged(int percent);
     void statusChanged(const QString& text);
-    // The work returned: its thread is joined, and every report it made has been delivered.
+    // The work returned: its thread is joined, and every report and message it posted to this
+    // thread before it returned has been delivered. Once for each work, on the window's thread.
     void ended();
 
   protected:
@@ -99,7 +116,10 @@ class CWindowWorker : public QObject {
     std::shared_ptr<WorkerTask> task_;
     std::thread thread_;
     bool started_ = false;
+    bool released_ = false;
     bool ended_ = false;
+    // Tells the end of the latest work from that of one it replaced.
+    WPARAM run_ = 0;
     int shownProgress_ = -1;
     MessageMap messages_;
 };

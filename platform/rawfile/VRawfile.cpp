@@ -7,6 +7,7 @@
 #include "platform/core/FreedMemory.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/ParallelFor.h"
 #include "platform/core/RegularFile.h"
 
 #include <QFileInfo>
@@ -20,8 +21,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -520,20 +519,14 @@ void VRawfile::Impl::readSpectra(const RawOpenOptions& options, std::vector<Scan
     if (parts == 1) {
         readRanges(0, *source, 0, readings[0]);
     } else {
-        std::vector<std::thread> threads;
-        for (std::size_t k = 0; k < parts; ++k) {
-            try {
-                threads.emplace_back([&, k] {
-                    QString openError;
-                    // Opened and let go on its own thread: freeing it holds nothing up.
-                    const std::unique_ptr<RawSource> reader = source->openAgain(openError);
-                    if (reader) readRanges(k, *reader, kMaxTakeOvers, readings[k]);
-                });
-            } catch (const std::system_error&) {
-                break;  // no thread to be had: this source reads the rest
-            }
-        }
-        for (std::thread& thread : threads) thread.join();
+        // With no more threads to be had, this source reads the rest.
+        ThreadTeam team(parts, [&](std::size_t k) {
+            QString openError;
+            // Opened and let go on its own thread: freeing it holds nothing up.
+            const std::unique_ptr<RawSource> reader = source->openAgain(openError);
+            if (reader) readRanges(k, *reader, kMaxTakeOvers, readings[k]);
+        });
+        team.Join();
         // What a reader that could not start or open the file again left is read by this source.
         for (std::size_t k = 0; k < parts && !cancelled(); ++k) {
             ScanReading left;

@@ -1,15 +1,15 @@
 #include "plot/elements/PartRunner.h"
 
 #include "platform/core/Cores.h"
+#include "platform/core/ParallelFor.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <optional>
 
 namespace zar::plot {
 
@@ -43,17 +43,14 @@ class KeptThreads {
                 started_ = true;
                 const std::uint32_t leadSeen = leadGeneration_.load();
                 const std::uint32_t seen = generation_.load();
-                try {
-                    while (threads_.size() + 1 < count_) {
-                        if (threads_.empty())
-                            threads_.emplace_back(
-                                [this, leadSeen] { Serve(leadGeneration_, leadSeen); });
-                        else
-                            threads_.emplace_back([this, seen] { Serve(generation_, seen); });
-                    }
-                } catch (const std::system_error&) {
-                    // Fewer threads: the callers take the parts that none takes.
-                }
+                // Fewer threads when the system has no more: the callers take the parts that
+                // none takes.
+                threads_.emplace(count_ - 1, [this, leadSeen, seen](std::size_t k) {
+                    if (k == 0)
+                        Serve(leadGeneration_, leadSeen);
+                    else
+                        Serve(generation_, seen);
+                });
             }
             job_ = std::move(job);
         }
@@ -82,7 +79,7 @@ class KeptThreads {
 
     const std::size_t count_;
     std::mutex mutex_;
-    std::vector<std::thread> threads_;
+    std::optional<ThreadTeam> threads_;
     bool started_ = false;
     std::function<void()> job_;
     std::atomic<std::uint32_t> leadGeneration_{0};  // the lead waits for it to change

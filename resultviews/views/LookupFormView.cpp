@@ -11,14 +11,12 @@
 #include "resultviews/views/ResultsStatusDlg.h"
 #include "resultviews/views/ResultsWindow.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
-#include <QThread>
 
 namespace zar {
 
@@ -112,15 +110,7 @@ void CLookupFormView::DeleteSearch() {
         pending_ = nullptr;
         next();
     }
-}
-
-bool CLookupFormView::WaitUntilIdle(int milliseconds) {
-    const bool idle = ProcessEventsWhile(
-        [this] { return !statusDialog_.isNull() || static_cast<bool>(pending_); }, milliseconds);
-    // What the look-up told is shown once its dialog is gone, from the application's queue:
-    // idle means told as well.
-    if (idle) QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-    return idle;
+    if (!IsWorking()) emit workEnded();
 }
 
 void CLookupFormView::OnNcbiBlast() {

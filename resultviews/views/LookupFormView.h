@@ -72,8 +72,12 @@ class CLookupFormView : public CResultsFormView, public CDatabaseLookupView {
     bool IsSearching() const { return searching_; }
     CDatabaseStatusDlg* StatusDialog() const { return statusDialog_; }
     bool HasPendingRequest() const { return static_cast<bool>(pending_); }
-    // For checks: waits until no look-up runs or waits (false on time-out).
-    bool WaitUntilIdle(int milliseconds);
+    // A look-up runs or waits; workEnded() tells their end.
+    bool IsWorking() const { return !statusDialog_.isNull() || static_cast<bool>(pending_); }
+
+  signals:
+    // The view's work has ended and what it found is shown; none follows (IsWorking() is false).
+    void workEnded();
 
   protected:
     // What the web look-ups and the copy send.

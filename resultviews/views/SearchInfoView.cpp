@@ -26,8 +26,8 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QThread>
 #include "platform/gui/PrintJob.h"
+#include "platform/messages/WindowWorker.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +82,10 @@ CSearchInfoView::CSearchInfoView(CResultsFormHost* owner, QWidget* parent)
             if (auto* load = std::any_cast<SearchInfoLoad>(m.payload)) takeLoad(std::move(*load));
         return 0;
     });
+    // The load's end comes after its result was taken (a waiting request has started by then).
+    connect(&loader_, &CWindowWorker::ended, this, [this] {
+        if (!IsWorking()) emit workEnded();
+    });
     auto* print = new QShortcut(QKeySequence::Print, this, [this] { OnFilePrint(); });
     print->setContext(Qt::WidgetWithChildrenShortcut);
     display_.style = CVXSpecDisplay::kStick;
@@ -89,7 +93,7 @@ CSearchInfoView::CSearchInfoView(CResultsFormHost* owner, QWidget* parent)
 
 CSearchInfoView::~CSearchInfoView() {
     // The loader's result goes with the receiver.
-    if (loader_.joinable()) loader_.join();
+    loader_.Wait();
     if (loading_) QApplication::restoreOverrideCursor();
 }
 
@@ -147,11 +151,11 @@ void CSearchInfoView::ShowSearchInfo(const SelectedResult& item) {
 }
 
 void CSearchInfoView::startLoad(const Request& request) {
-    if (loader_.joinable()) loader_.join();
+    loader_.Wait();
     loading_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     clearStatics();
-    loader_ = std::thread([request, receiver = receiver_] {
+    loader_.Start([request, receiver = receiver_](WorkerTask&) {
         CDatabaseSearch search(QString(),
                                request.folder.isEmpty() ? QStringLiteral(".") : request.folder);
         SearchInfoLoad load;
@@ -172,7 +176,7 @@ void CSearchInfoView::startLoad(const Request& request) {
 }
 
 void CSearchInfoView::takeLoad(SearchInfoLoad load) {
-    if (loader_.joinable()) loader_.join();
+    loader_.Wait();
     loading_ = false;
     QApplication::restoreOverrideCursor();
     if (pending_) {
@@ -373,10 +377,6 @@ bool CSearchInfoView::PrintPage(QPainter& painter, const QRect& paper, int dpi) 
         }
     }
     return drawn;
-}
-
-bool CSearchInfoView::WaitUntilIdle(int milliseconds) {
-    return ProcessEventsWhile([this] { return loading_ || pending_.has_value(); }, milliseconds);
 }
 
 }  // namespace zar

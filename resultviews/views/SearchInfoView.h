@@ -8,6 +8,7 @@
 #include "databases/DatabaseSearch.h"
 #include "frame/ResultsFormView.h"
 #include "platform/fileio/VXSpectrum.h"
+#include "platform/messages/WindowWorker.h"
 #include "spectrumviews/views/PlotPane.h"
 
 #include <QString>
@@ -15,7 +16,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class QLabel;
@@ -82,8 +82,8 @@ class CSearchInfoView : public CResultsFormView, public CPlotPane {
 
     bool IsLoading() const { return loading_; }
     bool HasPendingRequest() const { return pending_.has_value(); }
-    // For checks: waits until no load runs or waits (false on time-out).
-    bool WaitUntilIdle(int milliseconds);
+    // A load runs or waits; workEnded() tells its end.
+    bool IsWorking() const { return loading_ || pending_.has_value(); }
     QString StaticText(int id) const;
     QScrollBar* ScrollBar() const { return scrollBar_; }
     ScrollBox Scroll() const { return {MassScrollPosition(), MassScrollPage()}; }
@@ -103,6 +103,10 @@ class CSearchInfoView : public CResultsFormView, public CPlotPane {
     void ApplyYLimits(CSpec& control) override;
     void OnZoomChanged() override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+
+  signals:
+    // The view's work has ended and what it found is shown; none follows (IsWorking() is false).
+    void workEnded();
 
   private:
     struct Request {
@@ -132,7 +136,7 @@ class CSearchInfoView : public CResultsFormView, public CPlotPane {
     int firstScan_ = 0;
     bool loading_ = false;
     std::optional<Request> pending_;
-    std::thread loader_;
+    CWindowWorker loader_;
     bool initialised_ = false;
 };
 

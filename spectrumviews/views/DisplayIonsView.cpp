@@ -14,6 +14,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/PrintJob.h"
+#include "platform/messages/WindowWorker.h"
 #include "spectrumviews/views/DisplayIonsGrid.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
@@ -112,12 +113,16 @@ CDisplayIonsView::CDisplayIonsView(CResultsFormHost* owner, QWidget* parent)
         }
         return 0;
     });
+    // The worker's end comes after its result was taken (a waiting request has started by then).
+    connect(&worker_, &CWindowWorker::ended, this, [this] {
+        if (!IsWorking()) emit workEnded();
+    });
     display_.style = CVXSpecDisplay::kStick;
 }
 
 CDisplayIonsView::~CDisplayIonsView() {
     // The worker's result is dropped with the receiver; its wait cursor ends here.
-    if (worker_.joinable()) worker_.join();
+    worker_.Wait();
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
@@ -217,7 +222,7 @@ void CDisplayIonsView::startWorker(const Request& request) {
     CSearchResults* set = ResultSetOfKind(CZarDoc::GetDoc(), request.kind);
     const SearchHitRecord* hit = set ? set->FindHit(request.hit) : nullptr;
     if (!hit) return;
-    if (worker_.joinable()) worker_.join();
+    worker_.Wait();
     busy_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DtaIonRequest ionRequest;
@@ -228,7 +233,7 @@ void CDisplayIonsView::startWorker(const Request& request) {
     ionRequest.monoisotopic = hit->monoisotopicPrecursor != 0;
     ionRequest.modifications = set->Parameters().modificationText;
     const QString folder = set->GetDirectory();
-    worker_ = std::thread([ionRequest, folder, receiver = receiver_] {
+    worker_.Start([ionRequest, folder, receiver = receiver_](WorkerTask&) {
         DisplayIonsResult result;
         result.charge = ionRequest.charge;
         CDatabaseSearch search(QString(), folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -249,7 +254,7 @@ void CDisplayIonsView::startWorker(const Request& request) {
 }
 
 void CDisplayIonsView::takeResult(DisplayIonsResult result) {
-    if (worker_.joinable()) worker_.join();
+    worker_.Wait();
     QApplication::restoreOverrideCursor();
     busy_ = false;
     if (pending_) {
@@ -504,10 +509,6 @@ void CDisplayIonsView::PrintPage(QPainter& painter, const QRect& page, int dpiX,
         offscreen.Call(&ISpec::Draw, &dc, &dc, 1, &target, 0);
         if (doc) doc->PrintPageHeader(painter, p.header, dpiX, dpiY);
     });
-}
-
-bool CDisplayIonsView::WaitUntilIdle(int milliseconds) {
-    return ProcessEventsWhile([this] { return busy_ || pending_; }, milliseconds);
 }
 
 QString CDisplayIonsView::DtaFileText() const {

@@ -9,6 +9,7 @@
 #include "frame/ResultsFormView.h"
 #include "platform/fileio/VXSpectrum.h"
 #include "platform/messages/Messages.h"
+#include "platform/messages/WindowWorker.h"
 #include "plot/typelib/ZarPlotTypes.h"
 #include "spectrumviews/views/PlotPane.h"
 
@@ -17,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class QComboBox;
@@ -76,9 +76,9 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     // File > Print is always offered.
     bool IsCommandEnabled(int id) const override;
 
-    // For checks: waits until no worker runs and its result was taken (false on time-out).
-    bool WaitUntilIdle(int milliseconds);
     bool IsBusy() const { return busy_; }
+    // A worker runs or a request waits; workEnded() tells their end.
+    bool IsWorking() const { return busy_ || pending_.has_value(); }
     CDisplayIonsGrid* Grid() const { return grid_; }
     QComboBox* ChargeCombo() const { return charge_; }
     CSegmentCtrl* SegmentControl() const { return segments_; }
@@ -107,6 +107,10 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
     void OnMassRangeShown(double low, double high) override { UpdateSegmentControl(low, high); }
     // What the results window's zoom commands may do follows the zoom and the data.
     void OnZoomChanged() override;
+
+  signals:
+    // The view's work has ended and what it found is shown; none follows (IsWorking() is false).
+    void workEnded();
 
   private:
     struct Request {
@@ -154,7 +158,7 @@ class CDisplayIonsView : public CResultsFormView, public CPlotPane {
 
     bool busy_ = false;
     std::optional<Request> pending_;
-    std::thread worker_;
+    CWindowWorker worker_;
 };
 
 }  // namespace zar

@@ -15,6 +15,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/Status.h"
 #include "platform/gui/PrintJob.h"
+#include "platform/messages/WindowWorker.h"
 #include "platform/rawfile/VRawfile.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/PlotFeeding.h"
@@ -153,6 +154,10 @@ CIcatView::CIcatView(CResultsFormHost* owner, QWidget* parent)
     receiver_->messageMap().on(kMsgIcatReady, [this](const Message& m) -> LRESULT {
         takeResult(m);
         return 0;
+    });
+    // The worker's end comes after its result was taken (a waiting entry has started by then).
+    connect(&worker_.Worker(), &CWindowWorker::ended, this, [this] {
+        if (!IsWorking()) emit workEnded();
     });
 }
 
@@ -755,10 +760,6 @@ void CIcatView::PrintPage(QPainter& painter, const QRect& page, int dpiX, int dp
     };
     PrintThroughOffscreenControls(painter, page, dpiX, dpiY, landscape, Title(), kFormCount,
                                   QString(), load, draw);
-}
-
-bool CIcatView::WaitUntilIdle(int milliseconds) {
-    return ProcessEventsWhile([this] { return busy_ || entryPending_; }, milliseconds);
 }
 
 }  // namespace zar

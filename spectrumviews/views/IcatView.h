@@ -95,9 +95,9 @@ class CIcatView : public CResultsFormView, public CChroPane {
     void PrintPage(QPainter& painter, const QRect& page, int dpiX, int dpiY, bool landscape);
     bool PrintWithDialog();
 
-    // For checks: waits until no worker runs and its result was taken (false on time-out).
-    bool WaitUntilIdle(int milliseconds);
     bool IsBusy() const { return busy_; }
+    // A worker runs or an entry waits for it; workEnded() tells their end.
+    bool IsWorking() const { return busy_ || entryPending_; }
     HitNumber Entry() const { return entry_; }
     QString RatioText(int form) const;
     QString TableRatioText() const { return tableRatioText_; }
@@ -124,6 +124,10 @@ class CIcatView : public CResultsFormView, public CChroPane {
   protected:
     PlotRange FullTimeRange() const override { return {fullStart_, fullEnd_}; }
     void ShowTimePercent(int position, int page) override;
+
+  signals:
+    // The view's work has ended and what it found is shown; none follows (IsWorking() is false).
+    void workEnded();
 
   private:
     // What the page shows of one form.

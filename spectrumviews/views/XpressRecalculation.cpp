@@ -10,6 +10,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Status.h"
 #include "platform/messages/Messages.h"
+#include "platform/messages/WindowWorker.h"
 #include "spectrumviews/XpressQuant.h"
 
 #include <QHBoxLayout>
@@ -100,6 +101,10 @@ CXpressRecalculation::CXpressRecalculation(QStatusBar& bar, QWidget* window)
         if (const auto* result = m.payloadAs<XpressJobResult>()) takeResult(*result);
         return 0;
     });
+    // The pass's end comes after its result was taken.
+    connect(&worker_.Worker(), &CWindowWorker::ended, this, [this] {
+        if (!IsWorking()) emit workEnded();
+    });
     if (!Current()) Current() = this;
 }
 
@@ -162,10 +167,6 @@ void CXpressRecalculation::takeResult(const XpressJobResult& result) {
     ShowStatus(result.status);
     // The summary table shows the new ratios.
     PostMessage(window_, kMsgXpressUpdated, 0, 0);
-}
-
-bool CXpressRecalculation::WaitUntilIdle(int milliseconds) {
-    return ProcessEventsWhile([this] { return busy_; }, milliseconds);
 }
 
 }  // namespace zar

@@ -47,8 +47,8 @@ class CXpressRecalculation : public QWidget {
     void Cancel();
     bool IsBusy() const { return busy_; }
 
-    // For checks: waits until the pass ended and its result was taken (false on time-out).
-    bool WaitUntilIdle(int milliseconds);
+    // The pass runs; workEnded() tells its end.
+    bool IsWorking() const { return busy_; }
     // For checks: called on the worker's thread after each hit of every later pass; false
     // cancels the pass. An empty function removes it.
     using HitObserver = std::function<bool(int processed, int count)>;
@@ -56,6 +56,10 @@ class CXpressRecalculation : public QWidget {
     QLabel* Text() const { return text_; }
     QProgressBar* ProgressBar() const { return progress_; }
     QPushButton* CancelButton() const { return cancel_; }
+
+  signals:
+    // The view's work has ended and what it found is shown; none follows (IsWorking() is false).
+    void workEnded();
 
   private:
     CXpressRecalculation(QStatusBar& bar, QWidget* window);

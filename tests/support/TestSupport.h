@@ -4,12 +4,16 @@
 #include "platform/core/MessageBox.h"
 #include "platform/gui/Shell.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QPaintDevice>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -32,6 +36,35 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = kWorkWai
 
 // Handles every event posted so far, in the order they were posted.
 void FlushPostedEvents();
+
+// Runs the event loop until `sender` emits `signal` with `waiting` no longer holding (at once
+// when it does not hold now), then handles what was posted before; whether that came in time.
+// The loop sleeps until the signal (or the time-out) wakes it.
+template <typename Sender, typename Signal>
+bool WaitForSignal(const Sender* sender, Signal signal, const std::function<bool()>& waiting,
+                   int milliseconds = kWorkWaitMs) {
+    const QDeadlineTimer deadline(milliseconds);
+    QEventLoop loop;
+    QTimer timeOut;
+    timeOut.setSingleShot(true);
+    QObject::connect(sender, signal, &loop, &QEventLoop::quit);
+    QObject::connect(&timeOut, &QTimer::timeout, &loop, &QEventLoop::quit);
+    while (waiting()) {
+        if (deadline.hasExpired()) return false;
+        timeOut.start(static_cast<int>(deadline.remainingTime()));
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    FlushPostedEvents();
+    return true;
+}
+
+// Waits for a view's work (one with IsWorking() and the signal workEnded()) to end.
+template <typename View>
+bool WaitUntilDone(const View* view, int milliseconds = kWorkWaitMs) {
+    return WaitForSignal(
+        view, &View::workEnded, [view] { return view->IsWorking(); }, milliseconds);
+}
 
 // Captures the message boxes shown while it lives; answers from a queue, else the default.
 class MessageBoxCapture {

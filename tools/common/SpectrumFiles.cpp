@@ -1,8 +1,7 @@
 #include "tools/common/SpectrumFiles.h"
 
-#include "tools/common/ParallelWork.h"
-
 #include "platform/core/Numbers.h"
+#include "platform/core/ParallelFor.h"
 #include "platform/core/TextFile.h"
 
 #include "platform/core/Paths.h"
@@ -80,7 +79,7 @@ bool LoadListedSpectra(const QString& folder, const QString& listPath,
     // each spectrum into its own place, and they are taken in list order.
     std::vector<ListedSpectrum> read(static_cast<size_t>(names.size()));
     std::vector<QString> why(read.size());
-    ForEachIndex(read.size(), [&](size_t i) {
+    ParallelFor(read.size(), [&](size_t i) {
         ListedSpectrum& listed = read[i];
         const QString& name = names[static_cast<qsizetype>(i)];
         listed.name = name;

@@ -6,6 +6,7 @@
 #include "tools/common/ToolReporter.h"
 
 #include "databases/SequenceMasses.h"
+#include "platform/core/ParallelFor.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 #include "platform/rawfile/VRawfile.h"
@@ -22,7 +23,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace zar {
@@ -159,9 +159,12 @@ class DtaWriter {
         Peaks peaks;
     };
 
-    DtaWriter(QString folder, QString base) : folder_(std::move(folder)), base_(std::move(base)) {
-        for (unsigned t = 0; t < kThreads; ++t) threads_.emplace_back([this] { run(); });
-    }
+    // The files given wait for a writer: at least one must start.
+    DtaWriter(QString folder, QString base)
+        : folder_(std::move(folder)),
+          base_(std::move(base)),
+          threads_(
+              kThreads, [this](std::size_t) { run(); }, 1) {}
     ~DtaWriter() { finish(); }
     DtaWriter(const DtaWriter&) = delete;
     DtaWriter& operator=(const DtaWriter&) = delete;
@@ -181,8 +184,7 @@ class DtaWriter {
             closing_ = true;
         }
         wake_.notify_all();
-        for (std::thread& thread : threads_)
-            if (thread.joinable()) thread.join();
+        threads_.Join();
         const std::lock_guard<std::mutex> lock(mutex_);
         if (failed_ == kNone) return;
         for (std::size_t k = failed_ + 1; k < states_.size(); ++k) {
@@ -285,7 +287,7 @@ class DtaWriter {
     int count_ = 0;
     bool leftOutByStop_ = false;
     bool closing_ = false;
-    std::vector<std::thread> threads_;  // last: start when the rest is made
+    ThreadTeam threads_;  // last: starts when the rest is made
 };
 
 class Extraction {

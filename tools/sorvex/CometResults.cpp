@@ -1,8 +1,7 @@
 #include "tools/sorvex/CometResults.h"
 
-#include "tools/common/ParallelWork.h"
-
 #include "platform/core/Numbers.h"
+#include "platform/core/ParallelFor.h"
 #include "platform/core/TextFile.h"
 
 #include <QDir>
@@ -164,7 +163,7 @@ bool CCometResults::read(const QString& path, QString& error) {
         const std::vector<qsizetype> starts = LinePieces(
             bytes, from, std::clamp<qsizetype>((bytes.size() - from) / kPieceBytes, 1, 16));
         pieces.resize(starts.size() - 1);
-        ForEachIndex(pieces.size(), [&](std::size_t k) {
+        ParallelFor(pieces.size(), [&](std::size_t k) {
             TextLineReader piece =
                 TextLineReader::fromBytes(bytes.mid(starts[k], starts[k + 1] - starts[k]));
             pieces[k] = ReadHitLines(piece, at);

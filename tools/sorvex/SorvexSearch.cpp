@@ -7,13 +7,13 @@
 
 #include "tools/common/DatabaseTally.h"
 #include "tools/common/OutFileText.h"
-#include "tools/common/ParallelWork.h"
 #include "tools/common/SearchSetup.h"
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolReporter.h"
 
 #include "databases/FastaReader.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/ParallelFor.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 #include "search/FolderLock.h"
@@ -61,7 +61,7 @@ SearchRunResult Failure(int code, const QString& message) {
 QByteArray MgfBytes(const std::vector<ListedSpectrum>& spectra) {
     constexpr size_t kBlock = 64;
     std::vector<QByteArray> blocks((spectra.size() + kBlock - 1) / kBlock);
-    ForEachIndex(blocks.size(), [&](size_t b) {
+    ParallelFor(blocks.size(), [&](size_t b) {
         const size_t first = b * kBlock;
         const size_t last = std::min(spectra.size(), first + kBlock);
         size_t peaks = 0;
@@ -516,11 +516,13 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
         while (k < first && !firstFailure.compare_exchange_weak(first, k)) {
         }
     };
-    ForEachIndexInBlocks(
-        static_cast<size_t>(files), kOutBlock,
-        [&](size_t, size_t last) {
-            if (firstFailure.load() == kNone) progress.finishUpTo(static_cast<int>(last));
-        },
+    ParallelForOptions blocks;
+    blocks.block = kOutBlock;
+    blocks.opening = [&](size_t, size_t last) {
+        if (firstFailure.load() == kNone) progress.finishUpTo(static_cast<int>(last));
+    };
+    ParallelFor(
+        static_cast<size_t>(files),
         [&](size_t k) {
             if (k > firstFailure.load()) return;
             if (StopRequested()) {
@@ -558,7 +560,8 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
                                       own.fragmentLines(kept)),
                     &why))
                 failAt(k, why);
-        });
+        },
+        blocks);
     if (const size_t k = firstFailure.load(); k != kNone) {
         if (failures[k]->isEmpty()) return Failure(kToolStopped, QStringLiteral("stopped"));
         return Failure(kToolFailed,

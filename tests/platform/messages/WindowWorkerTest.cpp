@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace zar;
@@ -153,6 +155,71 @@ TEST(WindowWorkerTest, ReleasingNeverWaitsForAStuckWorkerUnlessAsked) {
     });
     EXPECT_TRUE(waited.Release(zartest::kWorkWaitMs, QStringLiteral("A test's work")));
     opener.join();
+}
+
+// A worker runs one work at a time and the next once that has returned; each work ends with
+// its own signal, and the end of one that a newer work replaced is not signalled.
+TEST(WindowWorkerTest, RunsOneWorkAtATimeAndAgainOnceItReturned) {
+    CWindowWorker worker;
+    int ended = 0;
+    QObject::connect(&worker, &CWindowWorker::ended, [&] { ++ended; });
+    auto gate = std::make_shared<Gate>();
+    std::atomic<int> ran{0};
+    ASSERT_TRUE(worker.Start([gate, &ran](WorkerTask&) {
+        gate->Wait();
+        ++ran;
+    }));
+    EXPECT_TRUE(worker.IsRunning());
+    EXPECT_FALSE(worker.Start([&ran](WorkerTask&) { ran += 10; })) << "refused while running";
+    worker.Cancel();
+    gate->open = true;
+    worker.Wait();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(ran.load(), 1);
+
+    // Its end is still queued when the next work starts: only the next one's is signalled.
+    ASSERT_TRUE(worker.Start([&ran](WorkerTask& task) { ran += task.Cancelled() ? 100 : 10; }));
+    EXPECT_FALSE(worker.IsCancelled()) << "a cancel ends with its work";
+    ASSERT_TRUE(WaitFor([&] { return worker.HasEnded(); }));
+    zartest::FlushPostedEvents();
+    EXPECT_EQ(ran.load(), 11);
+    EXPECT_EQ(ended, 1);
+
+    ASSERT_TRUE(worker.Start([&ran](WorkerTask&) { ++ran; }));
+    EXPECT_FALSE(worker.HasEnded());
+    ASSERT_TRUE(WaitFor([&] { return worker.HasEnded(); }));
+    EXPECT_EQ(ended, 2);
+
+    // Released, it runs nothing more.
+    EXPECT_TRUE(worker.Release());
+    EXPECT_FALSE(worker.Start([&ran](WorkerTask&) { ++ran; }));
+    EXPECT_EQ(ran.load(), 12);
+}
+
+// A work that has only its result left to post frees the worker: the result's handler may start
+// the next work, which waits for the first to return.
+TEST(WindowWorkerTest, AWorkDoneLeavesTheWorkerFreeForTheNext) {
+    CWindowWorker worker;
+    auto gate = std::make_shared<Gate>();
+    std::atomic<bool> done{false};
+    ASSERT_TRUE(worker.Start([gate, &done](WorkerTask& task) {
+        task.Done();
+        done = true;
+        gate->Wait();
+    }));
+    QDeadlineTimer deadline(zartest::kWorkWaitMs);
+    while (!done.load() && !deadline.hasExpired()) std::this_thread::yield();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_FALSE(worker.HasReturned());
+    std::thread opener([gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate->open = true;
+    });
+    std::atomic<int> second{0};
+    EXPECT_TRUE(worker.Start([&second](WorkerTask&) { ++second; }));
+    opener.join();
+    ASSERT_TRUE(WaitFor([&] { return worker.HasEnded(); }));
+    EXPECT_EQ(second.load(), 1);
 }
 
 TEST(WindowWorkerTest, AWindowWithoutAWorkerEndsAtOnce) {

@@ -118,7 +118,7 @@ TEST(HitLookupTest, TheTopRowAfterASortByXCorrLooksUpItsOwnHit) {
     if (!count) window->OnViewCommand(9316);
     auto* blast = p.ViewOf<CBlastView>();
     ASSERT_NE(blast, nullptr);
-    ASSERT_TRUE(blast->WaitUntilIdle(kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(blast, kWait));
     EXPECT_EQ(blast->GetShownHit(), top);
     EXPECT_EQ(blast->Sequence(), letters);
     EXPECT_EQ(blast->DatabaseText(), "Database: " + hit.databaseFile);
@@ -132,13 +132,13 @@ TEST(HitLookupTest, TheTopRowAfterASortByXCorrLooksUpItsOwnHit) {
     ClickCell(*blast->Grid(), own, 1);
     EXPECT_EQ(window->ShownType(), ResultsViewType::Retrieve);
     auto* retrieve = p.ViewOf<CRetrieveView>();
-    ASSERT_TRUE(retrieve->WaitUntilIdle(kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
     EXPECT_EQ(retrieve->Peptide(), letters);
     ExpectRetrieved(*retrieve, hit.reference, letters);
 
     // And the Retrieve tab for the summary's row.
     window->OnViewCommand(9317);
-    ASSERT_TRUE(retrieve->WaitUntilIdle(kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
     ExpectRetrieved(*retrieve, hit.reference, letters);
     EXPECT_TRUE(p.boxes.texts().isEmpty()) << p.boxes.texts().join('|').toStdString();
 }
@@ -181,18 +181,18 @@ TEST(HitLookupTest, HitsOfSeveralSearchesLookUpTheirOwnSearchsDatabase) {
         ASSERT_NE(window, nullptr);
 
         auto* blast = p.ViewOf<CBlastView>();
-        ASSERT_TRUE(blast->WaitUntilIdle(kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(blast, kWait));
         ASSERT_GE(blast->HitRows(), 1);
         EXPECT_GT(RowOfProtein(*blast, letters, hit->reference), 0);
 
         window->OnViewCommand(9317);
         auto* retrieve = p.ViewOf<CRetrieveView>();
-        ASSERT_TRUE(retrieve->WaitUntilIdle(kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
         ExpectRetrieved(*retrieve, hit->reference, letters);
 
         window->OnViewCommand(9321);
         auto* coverage = p.ViewOf<CProteinView>();
-        ASSERT_TRUE(coverage->WaitUntilIdle(kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(coverage, kWait));
         EXPECT_EQ(coverage->Reference(), hit->reference);
         EXPECT_GE(coverage->Total(2), static_cast<double>(letters.size())) << "covered residues";
         EXPECT_GT(coverage->Total(3), 0.0);
@@ -215,7 +215,7 @@ TEST(HitLookupTest, AHitWhoseDatabaseIsNowhereSaysSo) {
     result.peptide = hit->peptide;
     p.Show(result);
     auto* blast = p.ViewOf<CBlastView>();
-    const bool idle = blast->WaitUntilIdle(kWait);
+    const bool idle = zartest::WaitUntilDone(blast, kWait);
     QFile::rename(moved, rvtest::Demo().folder + "/demo.fasta");
     ASSERT_TRUE(idle);
     EXPECT_EQ(blast->HitRows(), 0);
@@ -258,11 +258,11 @@ TEST(HitLookupTest, TheBlastTabOfAProteinRowSearchesThatProteinsPeptide) {
     CResultsWindow* window = GetResultsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ShownType(), ResultsViewType::Coverage);
-    ASSERT_TRUE(p.ViewOf<CProteinView>()->WaitUntilIdle(kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(p.ViewOf<CProteinView>(), kWait));
 
     window->OnViewCommand(9316);
     auto* blast = p.ViewOf<CBlastView>();
-    ASSERT_TRUE(blast->WaitUntilIdle(kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(blast, kWait));
     EXPECT_NE(blast->Sequence(), firstHit);
     EXPECT_TRUE(chosen.peptides.contains(blast->Sequence())) << blast->Sequence().toStdString();
     EXPECT_EQ(blast->Reference(), chosen.reference);
@@ -271,7 +271,7 @@ TEST(HitLookupTest, TheBlastTabOfAProteinRowSearchesThatProteinsPeptide) {
 
     window->OnViewCommand(9317);
     auto* retrieve = p.ViewOf<CRetrieveView>();
-    ASSERT_TRUE(retrieve->WaitUntilIdle(kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
     ExpectRetrieved(*retrieve, chosen.reference, blast->Sequence());
     EXPECT_TRUE(p.boxes.texts().isEmpty()) << p.boxes.texts().join('|').toStdString();
 }

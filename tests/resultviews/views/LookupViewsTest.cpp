@@ -3,6 +3,7 @@
 // requests that come while a look-up runs, the reading frame of nucleotide databases, printing.
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "databases/NucleotideTranslation.h"
 #include "databases/SequenceMasses.h"
@@ -60,7 +61,7 @@ class LookupViewsTest : public ::testing::Test {
         View* view = p.ViewOf<View>();
         EXPECT_NE(view, nullptr);
         if (view) {
-            EXPECT_TRUE(view->WaitUntilIdle(kLookupWait));
+            EXPECT_TRUE(zartest::WaitUntilDone(view, kLookupWait));
         }
         return view;
     }
@@ -108,7 +109,7 @@ TEST_F(LookupViewsTest, WebLookUpsAreEncodedAndOnlyForTheWeb) {
     p.Show(odd);
     view = p.ViewOf<CBlastView>();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->WaitUntilIdle(kLookupWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(view, kLookupWait));
     view->OnNcbiBlast();
     view->OnSwissProtAccession();
     view->OnSwissProtDescription();
@@ -206,7 +207,7 @@ TEST_F(LookupViewsTest, ARequestWhileALookUpRunsRunsAfterIt) {
     SelectedResult again = HitResult(p.Set(), peptideHit, ResultsViewType::Blast);
     again.peptide = "K.AAAAGGGGW.-";
     p.Show(again);  // the newest request wins
-    ASSERT_TRUE(view->WaitUntilIdle(kLookupWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(view, kLookupWait));
     EXPECT_EQ(view->Sequence(), "AAAAGGGGW");
     ASSERT_EQ(view->HitRows(), 1);
     EXPECT_EQ(view->Grid()->GetValueRowCol(1, 4), "12 - 20");
@@ -311,7 +312,7 @@ TEST_F(LookupViewsTest, CoverageViewFollowsTheHitsProteinAndMatchesAHandCount) {
     entry.viewType = ResultsViewType::Coverage;
     entry.entryIndex = view->GetEntryIndex() == 0 ? 1 : 0;
     p.Show(entry);
-    ASSERT_TRUE(view->WaitUntilIdle(kLookupWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(view, kLookupWait));
     EXPECT_EQ(view->Reference(), p.Set().GetProteins()[std::size_t(entry.entryIndex)]->reference);
 }
 
@@ -378,7 +379,7 @@ TEST_F(LookupViewsTest, ReadingFrameOfANucleotideDatabase) {
     EXPECT_EQ(view->HitRows(), expected[1]);
     for (int frame = 1; frame <= 6; ++frame) {
         window->OnReadingFrameChanged(frame - 1);
-        ASSERT_TRUE(view->WaitUntilIdle(kLookupWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(view, kLookupWait));
         EXPECT_EQ(view->HitRows(), expected[std::size_t(frame)]) << "frame " << frame;
     }
 }
@@ -408,7 +409,7 @@ TEST_F(LookupViewsTest, ClickingABlastRowRetrievesThatProtein) {
     p.Show(result);
     auto* blast = p.ViewOf<CBlastView>();
     ASSERT_NE(blast, nullptr);
-    ASSERT_TRUE(blast->WaitUntilIdle(kLookupWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(blast, kLookupWait));
     ASSERT_EQ(blast->HitRows(), 2);
     CResultsWindow* window = GetResultsWindow();
     window->show();
@@ -419,7 +420,7 @@ TEST_F(LookupViewsTest, ClickingABlastRowRetrievesThatProtein) {
                       grid.visualRect(grid.GetModel()->index(1, 0)).center());
     EXPECT_EQ(window->ShownType(), ResultsViewType::Retrieve);
     auto* retrieve = p.ViewOf<CRetrieveView>();
-    ASSERT_TRUE(retrieve->WaitUntilIdle(kLookupWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kLookupWait));
     EXPECT_EQ(retrieve->Reference(), grid.GetValueRowCol(2, 1));
     EXPECT_EQ(retrieve->ReferenceEdit()->text(), grid.GetValueRowCol(2, 1));
     EXPECT_EQ(retrieve->Peptide(), "PEPTIDEK") << "the hit's own peptide";

@@ -3,6 +3,7 @@
 // the scroll bar over the m/z axis, requests while a file loads, a spectrum of one peak, printing.
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WidgetWatch.h"
 #include "tests/support/shared/TextRecordingPage.h"
 
@@ -57,7 +58,7 @@ class SearchInfoViewTest : public ::testing::Test {
         auto* view = p.ViewOf<CSearchInfoView>();
         EXPECT_NE(view, nullptr);
         if (view) {
-            EXPECT_TRUE(view->WaitUntilIdle(kWait));
+            EXPECT_TRUE(zartest::WaitUntilDone(view, kWait));
         }
         return view;
     }
@@ -164,7 +165,7 @@ TEST_F(SearchInfoViewTest, RequestsWhileLoadingRunTheNewestAfterwards) {
     p.Show(HitResult(p.Set(), single, ResultsViewType::SearchInfo));
     p.Show(HitResult(p.Set(), second, ResultsViewType::SearchInfo));
     EXPECT_TRUE(view->HasPendingRequest());
-    ASSERT_TRUE(view->WaitUntilIdle(kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(view, kWait));
     EXPECT_FALSE(view->IsLoading());
     EXPECT_EQ(view->StaticText(8944), "Charge:  2");
     EXPECT_DOUBLE_EQ(view->FullLow(), 200.0);

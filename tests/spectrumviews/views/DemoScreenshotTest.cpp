@@ -10,6 +10,7 @@
 #include "spectrumviews/views/TraceView.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ TEST(DemoScreenshotTest, PlotLayoutAndAnnotatedHit) {
     item.viewType = ResultsViewType::DisplayIons;
     item.hit = hit->hitNumber();
     ions.SetDtaFile(item);
-    ASSERT_TRUE(ions.WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&ions, zartest::kWorkWaitMs));
     viewstest::Grab(ions, QStringLiteral("/tmp/specviews_demo_ions.png"));
     std::printf("[ demo     ] hit %s %s, scan %d; messages: %s\n", qPrintable(hit->peptide),
                 qPrintable(hit->fileInformation.trimmed()), scan,

@@ -15,6 +15,7 @@
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 #include "tests/spectrumviews/views/XpressTestRun.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WidgetWatch.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ class IcatViewTest : public XpressRunTest {
         SearchHitRecord* hit = hitOf(peptide);
         ASSERT_NE(hit, nullptr) << peptide;
         view_->SetXpressEntry(hit->hitNumber(), 1);
-        ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+        ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     }
 
     // Types a time into an edit as a user would: the text changes and counts as typed.
@@ -168,7 +169,7 @@ TEST_F(IcatViewTest, ACalculationOfUnchangedRangesReproducesTheStoredRatio) {
         show(peptide);
         const SearchHitRecord& hit = *hitOf(peptide);
         view_->OnCalculateRatio();
-        ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+        ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
         EXPECT_EQ(view_->TableRatioText(), XpressRatioText(hit.quantitationRatio)) << peptide;
         EXPECT_TRUE(view_->UpdateButton()->isEnabled());
     }
@@ -185,7 +186,7 @@ TEST_F(IcatViewTest, EditedRangesChangeTheRatioAsThePeakSumsSay) {
     type(view_->StartEdit(CIcatView::kLight), timeOf(41));
     type(view_->EndEdit(CIcatView::kLight), timeOf(41 + kHalfWidth));
     view_->OnCalculateRatio();
-    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
 
     // By hand: the sum of the light trace over the typed scans against the whole heavy peak.
@@ -207,7 +208,7 @@ TEST_F(IcatViewTest, EditedRangesChangeTheRatioAsThePeakSumsSay) {
     type(view_->StartEdit(CIcatView::kLight), timeOf(121 - 20));
     type(view_->EndEdit(CIcatView::kLight), timeOf(121 + 20));
     view_->OnCalculateRatio();
-    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     EXPECT_EQ(view_->RatioText(CIcatView::kLight), QString());
     EXPECT_EQ(view_->TableRatioText(), QString());
 }
@@ -220,7 +221,7 @@ TEST_F(IcatViewTest, UpdateTableWritesTheRatioIntoTheHitAndItsSummaryCell) {
     type(view_->StartEdit(CIcatView::kLight), timeOf(41));
     type(view_->EndEdit(CIcatView::kLight), timeOf(41 + kHalfWidth));
     view_->OnCalculateRatio();
-    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     EXPECT_DOUBLE_EQ(hitOf("K.PEPCTIDEK.R")->quantitationRatio, 0.5);
     // The main window takes the posted copy on its own thread.
     QTest::mouseClick(view_->UpdateButton(), Qt::LeftButton);
@@ -281,7 +282,7 @@ TEST_F(IcatViewTest, ACalculationThatFindsNoRatioLeavesTheStoredOne) {
     type(view_->StartEdit(CIcatView::kLight), timeOf(121 - 20));
     type(view_->EndEdit(CIcatView::kLight), timeOf(121 + 20));
     view_->OnCalculateRatio();
-    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     EXPECT_TRUE(view_->TableRatioText().isEmpty());
     ASSERT_EQ(boxes_.texts().size(), 1);
     EXPECT_TRUE(boxes_.texts()[0].startsWith(QStringLiteral("No ratio could be calculated")))
@@ -343,7 +344,7 @@ TEST_F(IcatViewTest, ANewHitWhileTheWorkerRunsIsShownWhenItEnds) {
     ASSERT_TRUE(view_->IsBusy());
     view_->OnCalculateRatio();  // refused while busy
     view_->SetXpressEntry(second.hitNumber(), 2);
-    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     EXPECT_EQ(view_->Title(), QStringLiteral("XPRESS - pairs.0182.0182.2.out"));
     // The heavy form of the second hit is three times the light one.
     EXPECT_DOUBLE_EQ(view_->Trace(CIcatView::kHeavy).dataIntensityHigh, 3.0 * kApexHeight);
@@ -354,7 +355,7 @@ TEST_F(IcatViewTest, ANewHitWhileTheWorkerRunsIsShownWhenItEnds) {
     // A hit without a ratio while busy: the running result is not shown for it.
     view_->SetXpressEntry(first.hitNumber(), 1);
     view_->SetXpressEntry(hitOf("K.PEPTIDEWR.A")->hitNumber(), 4);
-    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     EXPECT_TRUE(view_->Trace(CIcatView::kLight).points.empty());
     EXPECT_EQ(view_->Title(), QStringLiteral("XPRESS - pairs.0262.0262.2.out"));
 }
@@ -382,7 +383,7 @@ TEST_F(IcatViewTest, EveryQuantitationUsesTheDocumentsResidueAndTheConfiguredDif
     show("R.SAMPLEK.A");
     EXPECT_DOUBLE_EQ(view_->Trace(CIcatView::kHeavy).dataIntensityHigh, 2.0 * kApexHeight);
     view_->OnCalculateRatio();
-    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     EXPECT_EQ(view_->TableRatioText(), QStringLiteral("0.50 : 1"));
     EXPECT_DOUBLE_EQ(view_->Mass(CIcatView::kHeavy), 1106.0);
 }
@@ -499,7 +500,7 @@ TEST_F(IcatViewTest, ARunWhoseScansShareOneTimeHasNothingToScroll) {
 
     makeView();
     view_->SetXpressEntry(set->GetHit(0)->hitNumber(), 1);
-    ASSERT_TRUE(view_->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(view_.get(), zartest::kWorkWaitMs));
     EXPECT_DOUBLE_EQ(view_->FullStart(), view_->FullEnd());
     EXPECT_FALSE(view_->ScrollBar()->isEnabled());
     for (ScrollStep step : {ScrollStep::LineBack, ScrollStep::LineForward, ScrollStep::PageBack,

@@ -4,13 +4,11 @@
 
 #include "databases/DtaSpectrum.h"
 #include "document/hub/PlotRange.h"
-#include "frame/ResultsFormView.h"
 #include "spectrumviews/views/PaneSupport.h"
 #include "spectrumviews/views/SpectrumPanes.h"
 
-#include <QCoreApplication>
+#include <QObject>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,18 +50,6 @@ TEST(PaneSupportTest, ScrollBarStepsReachThePaneWhichPlacesTheThumb) {
     ASSERT_EQ(steps.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(steps[i].first, expected[i]) << i;
     EXPECT_EQ(steps[0].second, 20);
-}
-
-// A pane's worker reports by posted events: waiting lets them in until the pane says it is idle,
-// and gives up after the time allowed when it never is.
-TEST(PaneSupportTest, WaitingLetsTheWorkersEventsIn) {
-    bool busy = true;
-    QObject context;
-    QTimer::singleShot(20, &context, [&busy] { busy = false; });
-    EXPECT_TRUE(ProcessEventsWhile([&busy] { return busy; }, 5000));
-    EXPECT_FALSE(busy);
-    EXPECT_TRUE(ProcessEventsWhile([] { return false; }, 0));
-    EXPECT_FALSE(ProcessEventsWhile([] { return true; }, 30));
 }
 
 TEST(PaneSupportTest, ADtaSpectrumCarriesItsPeaksSpanAndExtremes) {

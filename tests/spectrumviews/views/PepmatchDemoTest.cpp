@@ -16,6 +16,7 @@
 #include "tools/demo/DemoWriter.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <map>
 #include <set>
@@ -80,7 +81,7 @@ TEST(PepmatchDemoTest, MarksTheIonsTheDisplayIonsPageMarks) {
     item.viewType = ResultsViewType::DisplayIons;
     item.hit = hit->hitNumber();
     ions.SetDtaFile(item);
-    ASSERT_TRUE(ions.WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&ions, zartest::kWorkWaitMs));
     std::set<QString> marked, markedOnAPeak;
     std::map<QString, double> markedAt;
     for (const auto& info : ions.PeakInfos()) {

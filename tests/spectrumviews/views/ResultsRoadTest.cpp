@@ -16,6 +16,7 @@
 #include "spectrumviews/views/ViewCommands.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -90,7 +91,7 @@ TEST(ResultsRoadTest, IonsCellOfASortedTableShowsTheHitsSpectrum) {
     ASSERT_NE(window, nullptr);
     auto* page = dynamic_cast<CDisplayIonsView*>(window->ViewOfType(ResultsViewType::DisplayIons));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(page->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(page, zartest::kWorkWaitMs));
     QTest::qWait(50);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("DisplayIons - GGGGK"));

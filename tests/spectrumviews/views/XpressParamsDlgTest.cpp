@@ -17,6 +17,7 @@
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 #include "tests/spectrumviews/views/XpressTestRun.h"
+#include "tests/support/TestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -181,7 +182,7 @@ TEST_F(XpressParamsDlgTest, OkMeasuresEveryHitAgainWithTheNewResidueAndTolerance
     ASSERT_TRUE(CXpressRecalculation::IsRunning());
     EXPECT_FALSE(recalculation().isHidden());
     EXPECT_EQ(recalculation().Text()->text(), QStringLiteral("Calculating Xpress ratios..."));
-    ASSERT_TRUE(recalculation().WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&recalculation(), zartest::kWorkWaitMs));
     EXPECT_TRUE(recalculation().isHidden());
     EXPECT_EQ(frame_->statusBar()->currentMessage(), QStringLiteral("Finished!"));
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
@@ -208,7 +209,7 @@ TEST_F(XpressParamsDlgTest, OkWithUnchangedValuesMatchesTheLoadTimePass) {
     CXpressParamsDlg dialog(frame_.get());
     dialog.EnsureInitialized();
     dialog.OnOK();
-    ASSERT_TRUE(recalculation().WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&recalculation(), zartest::kWorkWaitMs));
     EXPECT_DOUBLE_EQ(doc_->GetXpressTolerance(), 1.25);
     EXPECT_EQ(ratios(), atLoad);
 }
@@ -221,7 +222,7 @@ TEST_F(XpressParamsDlgTest, CancelInTheStatusBarKeepsTheRatiosNotYetMeasured) {
     ASSERT_TRUE(recalculation().CancelButton()->isEnabled());
     QTest::mouseClick(recalculation().CancelButton(), Qt::LeftButton);
     held.released = true;
-    ASSERT_TRUE(recalculation().WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&recalculation(), zartest::kWorkWaitMs));
     EXPECT_NE(frame_->statusBar()->currentMessage(), QStringLiteral("Finished!"));
     // The first hit has its ratio; every other hit keeps its old value.
     int measured = 0;
@@ -250,12 +251,12 @@ TEST_F(XpressParamsDlgTest, ASecondRecalculationIsRefusedWhileOneRuns) {
     EXPECT_EQ(doc_->GetXpressResidue(), QStringLiteral("C"));
     EXPECT_FALSE(recalculation().Start(*doc_));
     held.released = true;
-    ASSERT_TRUE(recalculation().WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&recalculation(), zartest::kWorkWaitMs));
     EXPECT_FALSE(CXpressRecalculation::IsRunning());
     // Free again.
     CXpressRecalculation::SetHitObserver({});
     EXPECT_TRUE(recalculation().Start(*doc_));
-    ASSERT_TRUE(recalculation().WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&recalculation(), zartest::kWorkWaitMs));
 }
 
 TEST_F(XpressParamsDlgTest, ClosingTheMainWindowDuringAPassStopsIt) {
@@ -304,7 +305,7 @@ TEST_F(XpressParamsDlgTest, ResultsOpenedLaterInTheSessionUseTheDialogsValues) {
     dialog.EnsureInitialized();
     dialog.ResidueEdit()->setText(QStringLiteral("K"));
     dialog.OnOK();
-    ASSERT_TRUE(recalculation().WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&recalculation(), zartest::kWorkWaitMs));
     setEveryRatio(0.123);
 
     // File > Open TurboSORVEX Results with XPRESS on: the pass of the load labels K too.

@@ -29,6 +29,7 @@
 #include "tools/demo/DemoWriter.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -152,7 +153,7 @@ class XpressRoadTest : public ::testing::Test {
         CResultsWindow* window = GetResultsWindow();
         if (!window) return nullptr;
         auto* page = dynamic_cast<CIcatView*>(window->ViewOfType(CIcatView::kResultsViewType));
-        if (page && !page->WaitUntilIdle(zartest::kWorkWaitMs)) return nullptr;
+        if (page && !zartest::WaitUntilDone(page, zartest::kWorkWaitMs)) return nullptr;
         QTest::qWait(50);
         return page;
     }
@@ -251,7 +252,7 @@ TEST_F(XpressRoadTest, TurnedOnInTheConfigurationThePairsShowTheirRatios) {
         ->setText(QString::number(start + (end - start) * 0.4, 'f', 2));
     page->StartEdit(CIcatView::kHeavy)->setModified(true);
     page->CalculateButton()->click();
-    ASSERT_TRUE(page->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(page, zartest::kWorkWaitMs));
     ASSERT_FALSE(page->TableRatioText().isEmpty());
     page->UpdateButton()->click();
     QCoreApplication::processEvents();
@@ -293,7 +294,7 @@ TEST_F(XpressRoadTest, CalculateWithTheRangesUnchangedGivesTheStoredRatio) {
     ASSERT_NE(page, nullptr);
     const double stored = set->FindHit(summary_->GetRowHit(rows.front().row))->quantitationRatio;
     page->CalculateButton()->click();
-    ASSERT_TRUE(page->WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(page, zartest::kWorkWaitMs));
     // The ratio the table shows, in the page's own form (a fill of the table writes it without
     // blanks about the colon).
     EXPECT_EQ(page->TableRatioText(), XpressRatioText(stored))
@@ -313,7 +314,7 @@ TEST_F(XpressRoadTest, ActionsXpressMeasuresResultsReadWithoutIt) {
     ASSERT_TRUE(answer.seen());
     CXpressRecalculation& pass = CXpressRecalculation::Of(*frame_);
     frame_->grab().save(QStringLiteral("/tmp/i27_xpress_status_bar.png"));
-    ASSERT_TRUE(pass.WaitUntilIdle(zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitUntilDone(&pass, zartest::kWorkWaitMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
     EXPECT_GE(pairRows(CSummaryRows::RatioForm::Refresh).size(), 10u);

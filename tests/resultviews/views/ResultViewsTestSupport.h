@@ -14,8 +14,8 @@
 #include "resultviews/views/MultiConsensusView.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/SummaryView.h"
-#include "tests/support/TestSupport.h"
 #include "tests/resultviews/views/panes/ResultPanes.h"
+#include "tests/support/TestSupport.h"
 #include "tools/demo/DemoResults.h"
 #include "tools/demo/DemoWriter.h"
 

@@ -253,9 +253,14 @@ function(zar_check_includes targets errors_var)
       list(APPEND ZAR_OWNERS_OF_${source} ${target})
     endforeach()
   endforeach()
-  # A header of the program that no target lists could be included from anywhere unseen.
-  foreach(top platform document plot frame app resultviews spectrumviews search databases
-              interpretation tools tests)
+  # A header of the program that no target lists could be included from anywhere unseen (the
+  # tests' own headers only when the tests are built).
+  set(tops platform document plot frame app resultviews spectrumviews search databases
+           interpretation tools)
+  if(ZAR_BUILD_TESTS)
+    list(APPEND tops tests)
+  endif()
+  foreach(top ${tops})
     file(GLOB_RECURSE headers RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${top}/*.h)
     foreach(header ${headers})
       if(NOT DEFINED ZAR_OWNERS_OF_${header})

@@ -30,10 +30,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -617,8 +615,8 @@ void CDtaCreateDialog::EndRun(const QString& failure) {
         told << QStringLiteral("Create Dta cancelled: %1 .dta files written").arg(written_);
     told += summary_;
     if (!told.isEmpty()) {
-        if (auto* frame = qobject_cast<QMainWindow*>(owner_))
-            frame->statusBar()->showMessage(QStringLiteral("%1: %2").arg(
+        if (CFrameServices* frame = CFrameServices::Get())
+            frame->SetStatusText(QStringLiteral("%1: %2").arg(
                 QDir::toNativeSeparators(runFolder_), told.join(QStringLiteral("; "))));
     }
     if (!failure.isEmpty()) ZarMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);

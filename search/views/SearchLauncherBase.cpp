@@ -23,9 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QPushButton>
-#include <QStatusBar>
 
 #include <algorithm>
 #include <cerrno>

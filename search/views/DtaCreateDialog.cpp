@@ -616,8 +616,8 @@ void CDtaCreateDialog::EndRun(const QString& failure) {
     told += summary_;
     if (!told.isEmpty()) {
         if (CFrameServices* frame = CFrameServices::Get())
-            frame->SetStatusText(QStringLiteral("%1: %2").arg(
-                QDir::toNativeSeparators(runFolder_), told.join(QStringLiteral("; "))));
+            frame->SetStatusText(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(runFolder_),
+                                                              told.join(QStringLiteral("; "))));
     }
     if (!failure.isEmpty()) ZarMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
     emit RunEnded();

@@ -4,6 +4,7 @@
 // program's folder, search another folder than it listed, or break on blanks in folders.
 
 #include "tests/search/views/LauncherTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "search/FolderLock.h"
 #include "search/PrecursorMasses.h"
@@ -202,7 +203,7 @@ TEST_F(LauncherFixture, OnlyTheRunsOwnChildIsHeard) {
     qputenv("ZAR_FAKE_MODE", "hang");
     auto launcher = SorvexReady();
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
     const int progressBefore = launcher->ProgressDialog()->BarValue(CSearchProgressDlg::kDtaBarId);
     // Another program that knows where the program listens, but not the run's token.
     const QByteArray address =
@@ -225,13 +226,13 @@ TEST_F(LauncherFixture, CancelDuringExtractionEndsTheChildAndTheSheetStartsAgain
     qputenv("ZAR_FAKE_MODE", "hang");
     auto launcher = SorvexReady();
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
     const qint64 pid = launcher->Child().ProcessId();
     ASSERT_TRUE(launcher->Child().IsRunning());
     // Cancel in the progress dialog: the main window re-shows the sheet and stops the child.
     launcher->ProgressDialog()->OnCancel();
     const auto cancel = [&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; };
-    ASSERT_TRUE(QTest::qWaitFor(cancel, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor(cancel, zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
     // The window did not wait: the stop ends behind it.
@@ -242,7 +243,8 @@ TEST_F(LauncherFixture, CancelDuringExtractionEndsTheChildAndTheSheetStartsAgain
     EXPECT_TRUE(launcher->Sheet()->isVisible());
     EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
     EXPECT_EQ(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->text(), "&Start Search");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher->ProgressDialog(); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(
+        zartest::WaitFor([&] { return !launcher->ProgressDialog(); }, zartest::kWorkWaitMs));
     qunsetenv("ZAR_FAKE_MODE");
     PressStart(*launcher);
     ASSERT_TRUE(WaitForEnd(*launcher));
@@ -253,7 +255,7 @@ TEST_F(LauncherFixture, CancelDuringTheSearchEndsTheChildAndTheSheetStartsAgain)
     qputenv("ZAR_FAKE_SEARCH_MODE", "hang");
     auto launcher = SorvexReady();
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return launcher->IsSearching() && launcher->FilesSearched() == 0 &&
                    QFile::exists(results + "/run.0001.0001.2.out");
@@ -262,8 +264,8 @@ TEST_F(LauncherFixture, CancelDuringTheSearchEndsTheChildAndTheSheetStartsAgain)
     const qint64 pid = launcher->Child().ProcessId();
     ASSERT_TRUE(launcher->Child().IsRunning());
     launcher->Sheet()->OnStopSearch();  // the sheet's Stop Search
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
+                                 zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(WaitForStop(*launcher));
@@ -299,7 +301,7 @@ TEST_F(LauncherFixture, OldFilesAreGoneBeforeTheExtractionStarts) {
     auto launcher = SorvexReady();
     PressStart(*launcher);
     // Removed before the extraction starts, not by a program that may still run.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->IsExtracting(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->IsExtracting(); }, zartest::kWorkWaitMs));
     EXPECT_FALSE(QFile::exists(results + "/old.0099.0099.2.dta"));
     EXPECT_FALSE(QFile::exists(results + "/old.0099.0099.2.out"));
     launcher->TerminateDtaProcess();
@@ -317,7 +319,7 @@ TEST_F(LauncherFixture, OldFilesThatCannotGoAreReported) {
     zartest::ScopedUnwritableFolder locked(results);
     if (!locked.ok()) GTEST_SKIP() << "no way to make a folder unwritable here";
     launcher->DeleteOldResultFiles();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
     EXPECT_EQ(boxes.texts(), QStringList{"Unable to remove 1 old result files in\n" + results +
                                          "\n\nold.0099.0099.2.out"});
 }
@@ -348,8 +350,8 @@ TEST_F(LauncherFixture, NothingToSearchIsSaidAndTheSheetIsShownAgain) {
     EXPECT_EQ(list, results + "/SorvexList");
     launcher->RunSearch(list);
     EXPECT_EQ(boxes.texts(), QStringList{"No dta files were generated."});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
+                                 zartest::kWorkWaitMs));
     EXPECT_FALSE(launcher->Child().IsRunning());
 }
 
@@ -375,7 +377,7 @@ TEST_F(LauncherFixture, AListPathOfOneCharacterIsNotGiven) {
     ClickBasic(*launcher, CSearchBasicPage::kGenerationCheckId);
     launcher->ListExistingDtaFiles();
     launcher->RunSearch("x");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] { return !launcher->Child().IsRunning() && QFile::exists(logs + "/sorvex27.args"); },
         zartest::kWorkWaitMs));
     EXPECT_EQ(LoggedArguments("sorvex27"), QStringList{results});
@@ -386,8 +388,8 @@ TEST_F(LauncherFixture, ARecordedDatabaseIsCountedAgainAndTheSheetTold) {
     auto launcher = SorvexReady();
     PressStart(*launcher);
     EXPECT_FALSE(launcher->IsDbTallyDone() == false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(logs + "/dbtally.args"); },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return QFile::exists(logs + "/dbtally.args"); },
+                                 zartest::kWorkWaitMs));
     EXPECT_EQ(LoggedArguments("dbtally").mid(1), QStringList{databases + "horse.fasta"});
     ASSERT_TRUE(WaitForEnd(*launcher));
 }
@@ -413,8 +415,8 @@ TEST_F(LauncherFixture, MassmapWithNothingToSearchAsksForItsOwnSheet) {
     ClickBasic(*launcher, CSearchBasicPage::kGenerationCheckId);
     launcher->RunSearch(launcher->ListExistingDtaFiles());
     EXPECT_EQ(boxes.texts(), QStringList{"No dta files were generated."});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgMassmapReshowSheet).size() == 1; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return owner.Of(kMsgMassmapReshowSheet).size() == 1; },
+                                 zartest::kWorkWaitMs));
 }
 
 TEST_F(LauncherFixture, EndStepTellsTheOwnerAndRemovesTheList) {
@@ -425,8 +427,8 @@ TEST_F(LauncherFixture, EndStepTellsTheOwnerAndRemovesTheList) {
     launcher->EndStep(true);
     EXPECT_FALSE(QFile::exists(list));
     EXPECT_FALSE(launcher->HasRunState());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexLauncherEnded).size() == 1; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return owner.Of(kMsgSorvexLauncherEnded).size() == 1; },
+                                 zartest::kWorkWaitMs));
 }
 
 // The Mass Range of a search is one of precursor (M+H)+, not of the run's m/z: it starts as the
@@ -533,7 +535,8 @@ TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
         QObject::connect(launcher.get(), &CSearchLauncherBase::SearchFinished,
                          [&](const QString&) { ++finished; });
         PressStart(*launcher);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs))
+        ASSERT_TRUE(
+            zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs))
             << c.name;
         QTest::qWait(50);
         ASSERT_EQ(boxes.texts().size(), 1) << c.name << ": " << qPrintable(boxes.texts().join('|'));
@@ -614,8 +617,8 @@ TEST_F(LauncherFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) 
     PressStart(*launcher);
     const QString familyLog = logs + "/sorvex27.family";
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return launcher->IsSearching() && !ReadAll(familyLog).isEmpty(); },
-                        zartest::kWorkWaitMs));
+        zartest::WaitFor([&] { return launcher->IsSearching() && !ReadAll(familyLog).isEmpty(); },
+                         zartest::kWorkWaitMs));
     const QString scratch = launcher->Scratch().path;
     ASSERT_FALSE(scratch.isEmpty());
     EXPECT_EQ(QFileInfo(scratch).dir().path(), results);
@@ -640,7 +643,8 @@ TEST_F(LauncherFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) 
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(Living(program));
     EXPECT_FALSE(Living(writer));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(
+        zartest::WaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
     // The writer never saw its scratch folder go while it lived.
     EXPECT_FALSE(QFile::exists(logs + "/scratch-gone-while-running"));
     const qint64 written = QFileInfo(results + "/late.out").size();
@@ -682,7 +686,7 @@ TEST_F(LauncherFixture, ACancelDuringTheRemovalOfOldFilesLeavesTheRestAndSaysSo)
     launcher->SetRemovalWork(RemovalWaitingForCancel(kOldFiles / 4, halfway));
     PressStart(*launcher);
     ASSERT_TRUE(launcher->IsRemovingOldFiles());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zartest::WaitFor(
         [&] {
             return halfway && launcher->ProgressDialog() &&
                    launcher->ProgressDialog()
@@ -692,8 +696,8 @@ TEST_F(LauncherFixture, ACancelDuringTheRemovalOfOldFilesLeavesTheRestAndSaysSo)
         zartest::kWorkWaitMs));
     EXPECT_TRUE(launcher->Sheet()->IsSearchRunning());
     launcher->ProgressDialog()->OnCancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
-                                zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return owner.Of(kMsgSorvexReshowSheet).size() == 1; },
+                                 zartest::kWorkWaitMs));
     launcher->ReshowSheet();
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(WaitForStop(*launcher));
@@ -719,7 +723,7 @@ TEST_F(LauncherFixture, AFloodOnTheExtractionsStandardErrorNeitherHangsNorHidesI
     qputenv("ZAR_FAKE_MODE", "floodfail");
     auto launcher = SorvexReady();
     PressStart(*launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
     const QString told = boxes.texts()[0];
     EXPECT_TRUE(told.startsWith("dravel_msn ended with exit code 6.")) << qPrintable(told);
     EXPECT_TRUE(told.contains("dravel_msn: Cannot open the run")) << qPrintable(told);
@@ -738,8 +742,8 @@ TEST_F(LauncherFixture, TheExtractionsSummaryIsShownAndStaysInTheStatusBar) {
         auto launcher = SorvexReady();
         PressStart(*launcher);
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return launcher->IsSearching() && launcher->ProgressDialog(); },
-                            zartest::kWorkWaitMs));
+            zartest::WaitFor([&] { return launcher->IsSearching() && launcher->ProgressDialog(); },
+                             zartest::kWorkWaitMs));
         EXPECT_EQ(launcher->ExtractionSummary(), summary);
         EXPECT_EQ(launcher->ProgressDialog()->Text(CSearchProgressDlg::kSummaryTextId),
                   summary.join('\n'));

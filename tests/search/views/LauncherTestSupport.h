@@ -14,6 +14,7 @@
 #include "search/ResultFileRemoval.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/search/views/SheetTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -209,7 +210,7 @@ class LauncherFixture : public ::testing::Test {
     }
     // Waits for the run to end (the sheet goes when it does).
     static bool WaitForEnd(zar::CSearchLauncherBase& launcher) {
-        const bool ended = QTest::qWaitFor(
+        const bool ended = zartest::WaitFor(
             [&] {
                 return !launcher.IsExtracting() && !launcher.IsSearching() &&
                        !launcher.HasRunState();
@@ -222,7 +223,8 @@ class LauncherFixture : public ::testing::Test {
     }
     // Waits for a stop to be over: the run's processes gone and its folder free.
     static bool WaitForStop(zar::CSearchLauncherBase& launcher) {
-        const bool over = QTest::qWaitFor([&] { return !launcher.IsBusy(); }, zartest::kWorkWaitMs);
+        const bool over =
+            zartest::WaitFor([&] { return !launcher.IsBusy(); }, zartest::kWorkWaitMs);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         return over;

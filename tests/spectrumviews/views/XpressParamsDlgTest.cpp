@@ -49,7 +49,7 @@ struct HeldPass {
         };
     }
     bool waitForFirstHit() {
-        return QTest::qWaitFor([this] { return reached.load(); }, zartest::kWorkWaitMs);
+        return zartest::WaitFor([this] { return reached.load(); }, zartest::kWorkWaitMs);
     }
 };
 
@@ -312,7 +312,7 @@ TEST_F(XpressParamsDlgTest, ResultsOpenedLaterInTheSessionUseTheDialogsValues) {
     SetXpressAutoCalculate(1);
     ASSERT_TRUE(OpenSorvexResults(*frame_, folder_));
     ASSERT_TRUE(
-        QTest::qWaitFor([this] { return !frame_->IsLoadingResults(); }, zartest::kWorkWaitMs));
+        zartest::WaitFor([this] { return !frame_->IsLoadingResults(); }, zartest::kWorkWaitMs));
     ASSERT_FALSE(frame_->IsLoadingResults());
     EXPECT_EQ(GetXpressResidue(), QStringLiteral("C"));  // the settings keep theirs
     EXPECT_DOUBLE_EQ(ratios()[QStringLiteral("R.SAMPLEK.A")], -0.5);

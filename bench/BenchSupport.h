@@ -4,8 +4,11 @@
 // compare our work with its anchor.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QObject>
 #include <QString>
@@ -118,6 +121,20 @@ inline pid_t SpawnProgram(const std::vector<std::string>& args,
     return posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
 
+// Processes events until done() holds, sleeping between them (a timer wakes the loop every
+// 5 ms to ask again); false after `seconds`.
+template <typename Done>
+bool ProcessEventsUntil(Done done, double seconds = 600.0) {
+    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000.0));
+    QTimer wake;
+    wake.start(5);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 // Waits for a started program; its exit status, or -1 when it did not end normally.
 inline int WaitForProgram(pid_t pid) {
     int status = 0;
@@ -126,11 +143,9 @@ inline int WaitForProgram(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs a program (no shell between) and reads the number at the start of its output; -1 when
-// it cannot be run or fails. Ours and its anchor both go through here when a ratio compares
-// whole processes, so that both pay the same for starting.
-// With lastLine, the number at the start of its last line (wc's total over many files).
-inline long SpawnNumber(const std::vector<std::string>& args, bool lastLine = false) {
+// Runs a program (no shell between) and reads its whole output into text; its exit status, or
+// -1 when it cannot be run or did not end normally.
+inline int SpawnOutput(const std::vector<std::string>& args, std::string& text) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -139,7 +154,6 @@ inline long SpawnNumber(const std::vector<std::string>& args, bool lastLine = fa
     const pid_t pid = SpawnProgram(args, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    std::string text;
     char buffer[4096];
     for (ssize_t n; pid > 0 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
@@ -149,8 +163,16 @@ inline long SpawnNumber(const std::vector<std::string>& args, bool lastLine = fa
         text.append(buffer, static_cast<size_t>(n));
     }
     close(out[0]);
-    if (pid <= 0) return -1;
-    const int status = WaitForProgram(pid);
+    return pid > 0 ? WaitForProgram(pid) : -1;
+}
+
+// Runs a program (no shell between) and reads the number at the start of its output; -1 when
+// it cannot be run or fails. Ours and its anchor both go through here when a ratio compares
+// whole processes, so that both pay the same for starting.
+// With lastLine, the number at the start of its last line (wc's total over many files).
+inline long SpawnNumber(const std::vector<std::string>& args, bool lastLine = false) {
+    std::string text;
+    const int status = SpawnOutput(args, text);
     if (status < 0 || status > 1) return -1;  // grep -c says 1 for none
     if (lastLine) {
         while (!text.empty() && text.back() == '\n') text.pop_back();

@@ -26,20 +26,6 @@
 
 namespace zarbench {
 
-// Processes events until done() holds, sleeping between them (a timer wakes the loop every
-// 5 ms to ask again); false after `seconds`.
-template <typename Done>
-bool ProcessEventsUntil(Done done, double seconds = 600.0) {
-    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000.0));
-    QTimer wake;
-    wake.start(5);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 struct ResultsProgram {
     QTemporaryDir settings;
     std::unique_ptr<zar::CZarDoc> doc;

@@ -88,6 +88,8 @@
 
 namespace {
 
+using zarbench::ProcessEventsUntil;
+
 // ---- the program ----
 
 // The window thread's processor seconds.
@@ -95,20 +97,6 @@ double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Processes events until done() holds, sleeping between them (a timer wakes the loop every
-// 5 ms to ask again); false after `seconds`.
-template <typename Done>
-bool ProcessEventsUntil(Done done, double seconds = 600.0) {
-    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000.0));
-    QTimer wake;
-    wake.start(5);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 // Processes events for a while.
@@ -390,26 +378,11 @@ int WalkChild(int spectra, int walks) {
 // Runs this program as a child walking one size; its "name value" lines.
 std::map<std::string, double> WalkInChild(int spectra) {
     std::map<std::string, double> values;
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return values;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const pid_t pid = zarbench::SpawnProgram(
-        {zarbench::SelfPath(), zarbench::kChildFlag, "walk", std::to_string(spectra)}, actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
     std::string text;
-    char buffer[4096];
-    for (ssize_t n; pid > 0 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    if (pid <= 0 || zarbench::WaitForProgram(pid) != 0) return {};
+    if (zarbench::SpawnOutput(
+            {zarbench::SelfPath(), zarbench::kChildFlag, "walk", std::to_string(spectra)}, text) !=
+        0)
+        return {};
     char name[128];
     double value = 0.0;
     for (const char* line = text.c_str(); *line;) {

@@ -12,7 +12,9 @@
 //   quit            File > Exit
 // Each step prints "driver: <step> done: <what>" to the standard error when it is done. A message
 // box, or a step that cannot be taken, prints "driver: <step> failed: <why>" and ends the program
-// with exit status 3. The driver never gives up for time: the test that runs it waits.
+// with exit status 3. The driver never gives up for time: the test that runs it waits. While a
+// step waits, the driver says every minute what it sees (dialog, title, tables), so that a test
+// that gave up shows where the program stood.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGenericPlugin>
@@ -54,6 +57,7 @@ class RunDriver : public QObject {
         }
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
         timer_.start(100);
+        waiting_.start();
     }
 
   private:
@@ -74,6 +78,7 @@ class RunDriver : public QObject {
         say(QStringLiteral("%1 done: %2").arg(current().name, what));
         ++index_;
         phase_ = 0;
+        waiting_.restart();
         if (index_ >= steps_.size()) timer_.stop();
     }
 
@@ -117,8 +122,24 @@ class RunDriver : public QObject {
         return shown;
     }
 
+    // What the program shows, said once a minute while a step waits.
+    void sayWhatIsShown() {
+        if (waiting_.elapsed() < 60'000) return;
+        waiting_.restart();
+        const QWidget* modal = QApplication::activeModalWidget();
+        say(QStringLiteral("%1 waiting (phase %2): dialog %3 \"%4\", title \"%5\", tables: %6")
+                .arg(current().name)
+                .arg(phase_)
+                .arg(modal ? QString::fromLatin1(modal->metaObject()->className())
+                           : QStringLiteral("none"),
+                     modal ? modal->windowTitle() : QString(),
+                     main_ ? main_->windowTitle() : QStringLiteral("no main window"),
+                     main_ ? tableRows().join(QStringLiteral(", ")) : QString()));
+    }
+
     void poll() {
         if (index_ >= steps_.size()) return;
+        sayWhatIsShown();
         if (!main_) {
             main_ = mainWindow();
             if (!main_) return;
@@ -154,14 +175,21 @@ class RunDriver : public QObject {
                 return;
             case 1:
                 if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    // QFileDialog::selectFile leaves the name box alone while it has the focus,
+                    // which it has or not depending on when a busy machine shows the dialog.
+                    if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
                     dialog->selectFile(path);
-                    static_cast<QDialog*>(dialog)->accept();
+                    // Accepted in the event loop's own turn: a box it may show ("File not
+                    // found") is then met by the next look, not held inside this one.
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                     phase_ = 2;
                 }
                 boxShown();
                 return;
             default:
                 if (boxShown()) return;
+                if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                    fail(QStringLiteral("the file dialog did not take %1").arg(path));
                 if (main_->windowTitle().contains(QFileInfo(path).fileName()) &&
                     !QApplication::activeModalWidget())
                     done(QStringLiteral("the title reads \"%1\"").arg(main_->windowTitle()));
@@ -222,9 +250,9 @@ class RunDriver : public QObject {
                 if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
                     ok = buttons->button(QDialogButtonBox::Ok);
                 if (ok)
-                    ok->click();
+                    QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
                 else
-                    dialog->accept();
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 phase_ = 2;
                 return;
             }
@@ -239,6 +267,7 @@ class RunDriver : public QObject {
     QPointer<QMainWindow> main_;
     QStringList lastRows_;
     QTimer timer_;
+    QElapsedTimer waiting_;
 };
 
 }  // namespace

@@ -19,10 +19,14 @@ export QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGIN
 demo="$XDG_DATA_HOME/Korvath/Veltrix/demo"
 export ZAR_RUN_DRIVER="open=$demo/demo.mzML;results=$demo/results;menu=T&urboSorvex Summary;same=SummaryGrid=DtaListGrid;${ZAR_RUN_SHOT:+shot=$ZAR_RUN_SHOT;}quit"
 
-status=0
-bash "$here/scripts/start.sh" "$build" >"$work/out.txt" 2>&1 || status=$?
-cat "$work/out.txt"
+# What the program and the driver say is shown as it comes, so that it is there even when the
+# test is stopped. The driver waits as long as the program takes; a program still up after 15
+# minutes (it takes well under one on a busy machine) is stopped, and the test says so.
 fail() { echo "run_command: $*" >&2; exit 1; }
+status=0
+timeout -k 30 900 bash "$here/scripts/start.sh" "$build" 2>&1 | tee "$work/out.txt" ||
+  status=${PIPESTATUS[0]}
+[ "$status" -ne 124 ] || fail "the program was still up after 15 minutes"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 grep -q '^driver: open done: ' "$work/out.txt" || fail "the demo run was not opened"
 # One row a result file, in the Info Bar's list once loaded and in the summary once shown.

@@ -352,23 +352,25 @@ int WalkChild(int spectra, int walks) {
                 zarbench::ProcessStatusKiB("RssFile") / 1024.0);
     if (qEnvironmentVariableIsSet("ZAR_BENCH_MALLOC_STATS")) {
         malloc_stats();
-        // The mapped files that hold the most resident pages.
+        // The mappings that hold the most resident pages: files by name, the heap, and each
+        // anonymous mapping (an arena's heap, a large block) by its address range.
         std::map<std::string, long> residentKiB;
         std::ifstream maps("/proc/self/smaps");
-        std::string line, file;
+        std::string line, mapping;
         while (std::getline(maps, line)) {
             long kib = 0;
             if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) {
-                if (!file.empty()) residentKiB[file] += kib;
+                residentKiB[mapping] += kib;
             } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0]))) {
-                const std::size_t slash = line.find('/');
-                file = slash == std::string::npos ? std::string() : line.substr(slash);
+                const std::size_t name = line.find_first_of("/[");
+                mapping = name == std::string::npos ? "anonymous " + line.substr(0, line.find(' '))
+                                                    : line.substr(name);
             }
         }
         std::vector<std::pair<long, std::string>> largest;
         for (const auto& [name, kib] : residentKiB) largest.emplace_back(kib, name);
         std::sort(largest.rbegin(), largest.rend());
-        for (std::size_t i = 0; i < largest.size() && i < 8; ++i)
+        for (std::size_t i = 0; i < largest.size() && i < 12; ++i)
             std::fprintf(stderr, "%8.1f MiB %s\n", largest[i].first / 1024.0,
                          largest[i].second.c_str());
     }

@@ -3,18 +3,20 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/core/TextFile.h"
+#include "platform/excel/XmlRootEnd.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -35,9 +37,9 @@ QString MakeExcelSheetName(const QString& text) {
 namespace {
 
 // True when every part of the workbook at `path` reads back whole: the archive opens, each part
-// passes its checksum and each XML part is well-formed to its end. The library does not notice
-// writes that fail on a full disk (neither of its own temporary files nor of the archive), so
-// the result is read back before it replaces anything.
+// passes its checksum and each XML part reaches the end of its root element. The library does
+// not notice writes that fail on a full disk (neither of its own temporary files nor of the
+// archive), so the result is read back before it replaces anything.
 bool IsWholeWorkbook(const QString& path) {
     {
         QFile file(path);
@@ -57,26 +59,12 @@ bool IsWholeWorkbook(const QString& path) {
         }
         const QByteArray entry(name);
         const bool xml = entry.endsWith(".xml") || entry.endsWith(".rels");
-        QXmlStreamReader reader;
-        int depth = 0;
-        bool rootClosed = false;
+        XmlRootEnd root;
         int got = 0;
         while ((got = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()))) >
-               0) {
-            if (!xml) continue;
-            reader.addData(QByteArray(block.data(), got));
-            while (!reader.atEnd()) {
-                const auto token = reader.readNext();
-                if (token == QXmlStreamReader::StartElement) ++depth;
-                if (token == QXmlStreamReader::EndElement && --depth == 0) rootClosed = true;
-            }
-        }
-        // Fed piece by piece, the reader always waits for more: the root element's end is what
-        // shows the part is whole.
-        if (xml &&
-            (!rootClosed || (reader.hasError() &&
-                             reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)))
-            whole = false;
+               0)
+            if (xml) root.Feed(block.data(), static_cast<std::size_t>(got));
+        if (xml && !root.RootEnded()) whole = false;
         if (unzCloseCurrentFile(zip) != UNZ_OK || got < 0) whole = false;
     }
     unzClose(zip);
@@ -102,29 +90,36 @@ bool CExcelWorkbook::ImportText(const QString& path) {
 
 namespace {
 
-// A number format of the workbook, made once for each pattern.
+// A number format of the workbook, made once for each pattern and found again by its decimals
+// (every number cell asks).
 class NumberFormats {
   public:
     explicit NumberFormats(lxw_workbook* wb) : wb_(wb) {}
     lxw_format* Fixed(int decimals) {
         if (decimals < 0) return nullptr;
-        return Get(decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0'));
+        return Get(fixed_, decimals, [decimals] {
+            return decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
+        });
     }
     lxw_format* Scientific(int decimals) {
-        return Get((decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0")) + "E+00");
+        return Get(scientific_, std::max(decimals, 0), [decimals] {
+            return (decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0")) + "E+00";
+        });
     }
 
   private:
-    lxw_format* Get(const QByteArray& pattern) {
-        for (const auto& [p, f] : made_)
-            if (p == pattern) return f;
-        lxw_format* f = workbook_add_format(wb_);
-        format_set_num_format(f, pattern.constData());
-        made_.emplace_back(pattern, f);
+    template <typename Pattern>
+    lxw_format* Get(std::map<int, lxw_format*>& made, int decimals, Pattern pattern) {
+        lxw_format*& f = made[decimals];
+        if (!f) {
+            f = workbook_add_format(wb_);
+            format_set_num_format(f, pattern().constData());
+        }
         return f;
     }
     lxw_workbook* wb_;
-    std::vector<std::pair<QByteArray, lxw_format*>> made_;
+    std::map<int, lxw_format*> fixed_;
+    std::map<int, lxw_format*> scientific_;
 };
 
 // The decimals a number's text shows ("77.50": 2); -1 for a text in scientific notation or

@@ -5,8 +5,9 @@ set -euo pipefail
 build="$1"
 shift
 program="$build/bin/ZarvikBrowser"
-# The demo data set lives in the program's data folder; the settings point at it, so that
-# File > Open and File > Open TurboSORVEX Results start there.
+# The demo data set lives in the program's data folder, where File > Open starts; the settings
+# point the results, database and sequence folders at it, so that File > Open TurboSORVEX
+# Results starts in its results.
 demo="${XDG_DATA_HOME:-$HOME/.local/share}/Korvath/Veltrix/demo"
 "$build/bin/zar-make-demo" --set-folders "$demo"
 

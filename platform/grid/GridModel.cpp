@@ -22,6 +22,8 @@ constexpr std::int32_t kInternProbe = 256;
 // The most characters of a cell's text the view is given (wider than any screen).
 constexpr qsizetype kMostShownCharacters = 2000;
 constexpr std::size_t kValueAlignment = 64;
+// A text pool smaller than this is never made again (the walk over the cells would cost more).
+constexpr std::size_t kTextPoolCompactFloor = 4096;
 
 std::size_t roundUp(std::size_t n, std::size_t unit) {
     return (n + unit - 1) / unit * unit;
@@ -158,6 +160,40 @@ void CGXGridModel::releaseText(std::int32_t id) {
     freeTexts_.push_back(id);
 }
 
+void CGXGridModel::compactTextsIfMostlyFree() {
+    const std::size_t inUse = texts_.size() - freeTexts_.size();
+    if (texts_.size() < kTextPoolCompactFloor || 4 * inUse > texts_.size()) return;
+    // Each text in use keeps its place in the cells under a new index, in the order met.
+    std::vector<std::int32_t> renumbered(texts_.size(), -1);
+    decltype(texts_) texts;
+    decltype(textUses_) uses;
+    decltype(textInterned_) interned;
+    texts.reserve(inUse);
+    uses.reserve(inUse);
+    interned.reserve(inUse);
+    for (Column& c : columns_) {
+        for (std::size_t r = 0; r <= static_cast<std::size_t>(rows_); ++r) {
+            if (c.kinds[r] != Kind::Text) continue;
+            std::int32_t& id = c.values[r].text;
+            std::int32_t& moved = renumbered[static_cast<std::size_t>(id)];
+            if (moved < 0) {
+                moved = static_cast<std::int32_t>(texts.size());
+                texts.push_back(std::move(texts_[static_cast<std::size_t>(id)]));
+                uses.push_back(textUses_[static_cast<std::size_t>(id)]);
+                interned.push_back(textInterned_[static_cast<std::size_t>(id)]);
+            }
+            id = moved;
+        }
+        c.recentTexts.fill(-1);
+    }
+    for (auto it = textIndex_.begin(); it != textIndex_.end(); ++it)
+        *it = renumbered[static_cast<std::size_t>(*it)];
+    texts_ = std::move(texts);
+    textUses_ = std::move(uses);
+    textInterned_ = std::move(interned);
+    freeTexts_ = std::vector<std::int32_t>();
+}
+
 void CGXGridModel::dropValue(Column& c, int row) {
     Kind& kind = c.kinds[static_cast<std::size_t>(row)];
     if (kind == Kind::Text) releaseText(c.values[static_cast<std::size_t>(row)].text);
@@ -190,6 +226,7 @@ void CGXGridModel::SetRowCount(int rows) {
     if (!growing) emptyRows(rows + 1, rows_);
     rows_ = rows;
     fitSourceRows();
+    if (!growing) compactTextsIfMostlyFree();
     if (!growing) {
         if (std::erase_if(spans_, [&](const Span& s) { return s.bottom > rows_; }) > 0)
             spanIndexValid_ = false;
@@ -220,6 +257,7 @@ void CGXGridModel::SetColCount(int cols) {
     else
         pointColumns();
     cols_ = cols;
+    compactTextsIfMostlyFree();
     if (std::erase_if(spans_, [&](const Span& s) { return s.right > cols_; }) > 0)
         spanIndexValid_ = false;
     std::erase_if(colStyles_, [&](const auto& p) { return p.first > cols_; });
@@ -283,6 +321,7 @@ void CGXGridModel::RemoveRows(int from, int to) {
     emptyRows(rows_ - count + 1, rows_);
     rows_ -= count;
     fitSourceRows();
+    compactTextsIfMostlyFree();
     if (std::erase_if(spans_, [&](const Span& s) { return s.bottom >= from && s.top <= to; }) > 0)
         spanIndexValid_ = false;
     for (Span& s : spans_) {
@@ -403,6 +442,7 @@ void CGXGridModel::ClearRange(int top, int left, int bottom, int right) {
         std::memset(c.kinds + top, static_cast<int>(Kind::Empty),
                     static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
     }
+    compactTextsIfMostlyFree();
     if (locked_ > 0) return;
     if (top == 0) {
         emit titlesChanged();
@@ -458,6 +498,7 @@ void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
                 moved[k + 1] = it->second;
         rowStyles_ = std::move(moved);
     }
+    compactTextsIfMostlyFree();
     if (locked_ > 0 || rows_ <= 0) return;
     emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
     if (cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));

@@ -116,6 +116,8 @@ class CGXGridModel : public QAbstractTableModel {
 
     // For checks: how many texts have been written into cells.
     long long TextsWritten() const { return textsWritten_; }
+    // For checks: the slots of the text pool, in use or given back.
+    std::size_t TextSlots() const { return texts_.size(); }
 
     // While locked, changes are not announced; unlocking announces them with one reset.
     void LockUpdate(bool lock);
@@ -239,6 +241,9 @@ class CGXGridModel : public QAbstractTableModel {
     std::int32_t addText(Column& c, const QString& text);
     void rememberText(Column& c, std::int32_t id);
     void releaseText(std::int32_t id);
+    // After cells were emptied in bulk: a pool whose slots are mostly given back is made again
+    // from the texts in use, and the memory of the rest goes back.
+    void compactTextsIfMostlyFree();
 
     int rows_ = 0;
     int cols_ = 0;

@@ -165,6 +165,67 @@ TEST(GridModel, RepeatedTextsStayRightAsTheirCellsChange) {
     EXPECT_EQ(model.GetValue(5, 3), names[0]);
 }
 
+// A table emptied in bulk gives its text pool back: the pool is made again from the texts still
+// in use, which read as before and are found again for new cells, whichever way the cells went.
+TEST(GridModel, ATextPoolMostlyGivenBackIsMadeAgainFromTheTextsInUse) {
+    const QString names[] = {QStringLiteral("ALBU_BOVIN"), QStringLiteral("MYG_HORSE"),
+                             QStringLiteral("CYC_HORSE")};
+    const int rows = 10000;
+    const int kept = 500;  // rows 1..kept hold their texts through each way
+    struct Way {
+        const char* name;
+        std::function<void(CGXGridModel&)> empty;
+    };
+    const Way ways[] = {
+        {"cells cleared", [](CGXGridModel& m) { m.ClearRange(kept + 1, 0, rows, 3); }},
+        {"rows removed", [](CGXGridModel& m) { m.RemoveRows(kept + 1, rows); }},
+        {"row count cut", [](CGXGridModel& m) { m.SetRowCount(kept); }},
+        {"rows rearranged",
+         [](CGXGridModel& m) {
+             std::vector<int> first(kept);
+             std::iota(first.begin(), first.end(), 1);
+             m.RearrangeRows(first);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        CGXGridModel model;
+        model.SetColCount(3);
+        model.SetRowCount(rows);
+        model.SetValue(0, 1, QStringLiteral("Scans"));
+        model.SetValue(0, 2, QStringLiteral("Protein"));
+        for (int r = 1; r <= rows; ++r) {
+            model.SetValue(r, 1, QStringLiteral("scan %1").arg(r));  // never repeats
+            model.SetValue(r, 2, names[r % 3]);                      // repeats
+            model.SetNumber(r, 3, r);
+        }
+        ASSERT_GT(model.TextSlots(), static_cast<std::size_t>(rows));
+        way.empty(model);
+        EXPECT_LT(model.TextSlots(), static_cast<std::size_t>(2 * kept))
+            << "the pool keeps the slots of texts no cell holds";
+        EXPECT_EQ(model.GetValue(0, 1), QStringLiteral("Scans"));
+        EXPECT_EQ(model.GetValue(0, 2), QStringLiteral("Protein"));
+        for (int r = 1; r <= kept; ++r) {
+            ASSERT_EQ(model.GetValue(r, 1), QStringLiteral("scan %1").arg(r)) << r;
+            ASSERT_EQ(model.GetValue(r, 2), names[r % 3]) << r;
+            ASSERT_EQ(model.GetValue(r, 3), QString::number(r)) << r;
+        }
+        for (int r = kept + 1; r <= model.GetRowCount(); ++r)
+            for (int c = 1; c <= 3; ++c) ASSERT_TRUE(model.IsEmpty(r, c)) << r << " " << c;
+        // The repeated texts are still found in the pool, and new texts take slots of their own.
+        const std::size_t slotsBefore = model.TextSlots();
+        model.SetRowCount(rows);
+        for (int r = kept + 1; r <= kept + 100; ++r) model.SetValue(r, 2, names[r % 3]);
+        EXPECT_EQ(model.TextSlots(), slotsBefore) << "a text in use is found again, not added";
+        model.SetValue(kept + 1, 1, QStringLiteral("scan new"));
+        model.SetValue(1, 1, QStringLiteral("scan 1b"));
+        EXPECT_EQ(model.GetValue(kept + 1, 1), QStringLiteral("scan new"));
+        EXPECT_EQ(model.GetValue(1, 1), QStringLiteral("scan 1b"));
+        EXPECT_EQ(model.GetValue(2, 1), QStringLiteral("scan 2"));
+        EXPECT_EQ(model.GetValue(kept + 2, 2), names[(kept + 2) % 3]);
+    }
+}
+
 // A string the caller keeps and hands over for many rows is found again by its characters'
 // place; a text given back and a slot reused for another text are never taken for it.
 TEST(GridModel, AStringHandedOverForManyRowsStaysRightAsItsCellsChange) {

@@ -21,6 +21,26 @@ void GiveFreedMemoryBack() {
 
 namespace {
 
+// The allocator keeps small freed blocks in quick lists without joining them to their
+// neighbours. A block left so at the end of a thread's heap is joined to the heap's free top
+// only when the memory is given back, and the top of a thread's heap then stays resident: a
+// large session kept tens of megabytes after File > New. So the quick lists are emptied first,
+// and while `letGo` runs the blocks it frees are joined at once, each heap's top given back as
+// it grows; the quick lists are used again after it.
+template <typename LetGo>
+void LetGoJoiningFreedBlocks(LetGo letGo) {
+#ifdef __GLIBC__
+    constexpr int kQuickListLargest = 64 * sizeof(std::size_t) / 4;  // the allocator's default
+    malloc_trim(0);
+    mallopt(M_MXFAST, 0);
+    letGo();
+    malloc_trim(0);
+    mallopt(M_MXFAST, kQuickListLargest);
+#else
+    letGo();
+#endif
+}
+
 // Set when the giver ends with the program: data let go by objects that outlive it (statics
 // destroyed after it) goes at once on the caller's thread.
 std::atomic<bool> giverEnded{false};
@@ -76,8 +96,9 @@ class FreedMemoryGiver {
             working_ = true;
             lock.unlock();
             // In the order handed over: what one piece of data refers to may go with another.
-            while (!letGo.empty()) letGo.pop_front();
-            GiveFreedMemoryBack();
+            LetGoJoiningFreedBlocks([&letGo] {
+                while (!letGo.empty()) letGo.pop_front();
+            });
             lock.lock();
             working_ = false;
         }

@@ -56,8 +56,11 @@ void SummaryHits::TakeValues(const CSearchResults& s) {
 void SummaryHits::BeginTaking(const CSearchResults& s) {
     // What was taken before is of the records as they were: it serves no more.
     values.reset();
-    taking_ = std::make_shared<std::vector<SummaryHitValues>>(
-        static_cast<size_t>(std::max(s.GetHitCount(), 0)));
+    // Room only: each slice makes the values it takes, so that the first slice does not write
+    // the whole table's memory (200,000 hits: 30 MB) at once.
+    takingCount_ = std::max(s.GetHitCount(), 0);
+    taking_ = std::make_shared<std::vector<SummaryHitValues>>();
+    taking_->reserve(static_cast<size_t>(takingCount_));
     takingSet_ = &s;
     takingOf_ = s.GetGeneration();
     next_ = 0;
@@ -65,14 +68,15 @@ void SummaryHits::BeginTaking(const CSearchResults& s) {
 
 bool SummaryHits::TakeSome(const CSearchResults& s, int hits) {
     if (!taking_ || takingSet_ != &s || takingOf_ != s.GetGeneration() ||
-        static_cast<int>(taking_->size()) != s.GetHitCount())
+        takingCount_ != s.GetHitCount())
         BeginTaking(s);
     // By record index, so that a sort between two slices changes nothing.
-    const int n = static_cast<int>(taking_->size());
-    const int end = std::min(n, next_ + std::max(hits, 1));
+    const int n = takingCount_;
+    const int end = next_ + std::min(n - next_, std::max(hits, 1));
     for (; next_ < end; ++next_) {
-        const SearchHitRecord* hit = s.FindHit(HitNumber::OfRecordIndex(next_));
-        if (hit) TakeValue(*hit, (*taking_)[static_cast<size_t>(next_)]);
+        SummaryHitValues& taken = taking_->emplace_back();
+        if (const SearchHitRecord* hit = s.FindHit(HitNumber::OfRecordIndex(next_)))
+            TakeValue(*hit, taken);
     }
     if (next_ < n) return false;
     Taken(s, std::move(taking_));

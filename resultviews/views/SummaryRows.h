@@ -69,8 +69,9 @@ struct SummaryHits {
     void Taken(const CSearchResults& s, std::shared_ptr<std::vector<SummaryHitValues>> taken);
     std::shared_ptr<std::vector<SummaryHitValues>> taking_;
     const CSearchResults* takingSet_ = nullptr;
-    int takingOf_ = -1;  // the generation being taken
-    int next_ = 0;       // the record index the next slice starts at
+    int takingOf_ = -1;    // the generation being taken
+    int takingCount_ = 0;  // its hits
+    int next_ = 0;         // the record index the next slice starts at
 };
 
 class CSummaryRows final : public CGXRowSource {

@@ -768,5 +768,15 @@ TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
         summary->SortByColumn(1);
         EXPECT_FALSE(summary->IsTakingHits());
         EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+        // Taken again and sorted after the first slice: the rest is taken at once, after the
+        // hits the slice took.
+        p.doc->UpdateAllViews(nullptr, zar::kHintRefillResults);
+        ASSERT_TRUE(summary->IsTakingHits());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(summary->IsTakingHits()) << "the set is taken in more than one slice";
+        summary->SortByColumn(1);
+        EXPECT_FALSE(summary->IsTakingHits());
+        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
     }
 }

@@ -331,12 +331,18 @@ Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours
 // The longest time the window's event loop could not run while it lives: a timer asks every
 // 5 ms, and the longest wait between two of its turns (or since the last, when asked) is the
 // longest the window was held.
+//
+// With $ZAR_BENCH_STALL_TIMES set, each hold of 100 ms or more is printed on stderr as
+// "stall START END" in seconds of the monotonic clock, the clock `perf record -k CLOCK_MONOTONIC`
+// stamps its samples with: `perf script --time START,END` then shows what the window did.
 class StallWatch {
   public:
     StallWatch() {
         since_.start();
         QObject::connect(&ticks_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, since_.nsecsElapsed() / 1e6);
+            const double gap = since_.nsecsElapsed() / 1e6;
+            if (gap >= kStallShownMs && showStalls_) ShowStall(gap);
+            longest_ = std::max(longest_, gap);
             since_.restart();
         });
         ticks_.start(5);
@@ -347,9 +353,18 @@ class StallWatch {
     double Longest() const { return std::max(longest_, since_.nsecsElapsed() / 1e6); }
 
   private:
+    static constexpr double kStallShownMs = 100.0;
+    static void ShowStall(double gapMs) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double end =
+            static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+        std::fprintf(stderr, "stall %.6f %.6f\n", end - gapMs / 1e3, end);
+    }
     QElapsedTimer since_;
     QTimer ticks_;
     double longest_ = 0.0;
+    bool showStalls_ = qEnvironmentVariableIsSet("ZAR_BENCH_STALL_TIMES");
 };
 
 // Runs work and adds its processor seconds to `sum`.

@@ -264,7 +264,10 @@ Walk WalkOnce(Program& p, const QString& run, const QString& results, int hits) 
                 QFile::remove(out);
             },
             [] { return true; });
-        if (exported != zar::kExcelExportDone) walk["export"].done = false;
+        if (exported != zar::kExcelExportDone) {
+            std::fprintf(stderr, "the export ended with status %d\n", exported);
+            walk["export"].done = false;
+        }
     }
     if (Walked("print")) {
         // Ctrl+P with the summary active: the dialog, once shown, is dismissed.
@@ -306,6 +309,33 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// The allocator's own account of its arenas and the mappings that hold the most resident pages:
+// files by name, the heap, and each anonymous mapping (an arena's heap, a large block) by its
+// address range; on stderr.
+void PrintMemoryAccount(const char* when) {
+    std::fprintf(stderr, "Memory after %s:\n", when);
+    malloc_stats();
+    std::map<std::string, long> residentKiB;
+    std::ifstream maps("/proc/self/smaps");
+    std::string line, mapping;
+    while (std::getline(maps, line)) {
+        long kib = 0;
+        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) {
+            residentKiB[mapping] += kib;
+        } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0]))) {
+            const std::size_t name = line.find_first_of("/[");
+            mapping = name == std::string::npos ? "anonymous " + line.substr(0, line.find(' '))
+                                                : line.substr(name);
+        }
+    }
+    std::vector<std::pair<long, std::string>> largest;
+    for (const auto& [name, kib] : residentKiB) largest.emplace_back(kib, name);
+    std::sort(largest.rbegin(), largest.rend());
+    for (std::size_t i = 0; i < largest.size() && i < 12; ++i)
+        std::fprintf(stderr, "%8.1f MiB %s\n", largest[i].first / 1024.0,
+                     largest[i].second.c_str());
+}
+
 // The child's walk at one size; prints "name value" lines.
 int WalkChild(int spectra, int walks) {
     Program p;
@@ -321,6 +351,8 @@ int WalkChild(int spectra, int walks) {
     const Walk warm = WalkOnce(p, smallRun, smallResults,
                                zarbench::RealResultFilesForSpectra(zarbench::kBsa2Spectra));
     const double smallMiB = ResidentMiBAfterNew();
+    if (qEnvironmentVariableIsSet("ZAR_BENCH_MALLOC_STATS"))
+        PrintMemoryAccount("a small run's New");
     std::map<std::string, std::vector<double>> ms, cpu;
     std::map<std::string, double> held, idle;
     bool done = std::all_of(warm.begin(), warm.end(), [](const auto& s) { return s.second.done; });
@@ -350,30 +382,7 @@ int WalkChild(int spectra, int walks) {
     std::printf("new_anon_MiB %.1f\nnew_file_MiB %.1f\n",
                 zarbench::ProcessStatusKiB("RssAnon") / 1024.0,
                 zarbench::ProcessStatusKiB("RssFile") / 1024.0);
-    if (qEnvironmentVariableIsSet("ZAR_BENCH_MALLOC_STATS")) {
-        malloc_stats();
-        // The mappings that hold the most resident pages: files by name, the heap, and each
-        // anonymous mapping (an arena's heap, a large block) by its address range.
-        std::map<std::string, long> residentKiB;
-        std::ifstream maps("/proc/self/smaps");
-        std::string line, mapping;
-        while (std::getline(maps, line)) {
-            long kib = 0;
-            if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) {
-                residentKiB[mapping] += kib;
-            } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0]))) {
-                const std::size_t name = line.find_first_of("/[");
-                mapping = name == std::string::npos ? "anonymous " + line.substr(0, line.find(' '))
-                                                    : line.substr(name);
-            }
-        }
-        std::vector<std::pair<long, std::string>> largest;
-        for (const auto& [name, kib] : residentKiB) largest.emplace_back(kib, name);
-        std::sort(largest.rbegin(), largest.rend());
-        for (std::size_t i = 0; i < largest.size() && i < 12; ++i)
-            std::fprintf(stderr, "%8.1f MiB %s\n", largest[i].first / 1024.0,
-                         largest[i].second.c_str());
-    }
+    if (qEnvironmentVariableIsSet("ZAR_BENCH_MALLOC_STATS")) PrintMemoryAccount("the walks' New");
     return done ? 0 : 1;
 }
 

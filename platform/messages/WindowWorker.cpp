@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <utility>
 
 namespace zar {
@@ -14,7 +16,24 @@ namespace {
 constexpr unsigned kMsgReport = WM_USER + 0x3F0;
 constexpr unsigned kMsgEnded = WM_USER + 0x3F1;
 
+std::mutex gBeforeReturnLock;
+CWindowWorker::BeforeReturn gBeforeReturn;
+
+void RunBeforeReturn(const WorkerTask& task) {
+    CWindowWorker::BeforeReturn hook;
+    {
+        std::lock_guard<std::mutex> guard(gBeforeReturnLock);
+        hook = gBeforeReturn;
+    }
+    if (hook) hook(task);
+}
+
 }  // namespace
+
+void CWindowWorker::SetBeforeReturnForTests(BeforeReturn hook) {
+    std::lock_guard<std::mutex> guard(gBeforeReturnLock);
+    gBeforeReturn = std::move(hook);
+}
 
 void WorkerTask::requestReport() {
     // One report is on its way until the window has read the values: later ones ride with it.
@@ -82,6 +101,7 @@ bool CWindowWorker::Start(Work work) {
         } catch (...) {
             LogLine(QStringLiteral("Work behind a window failed"));
         }
+        RunBeforeReturn(*task);
         std::lock_guard<std::mutex> guard(task->lock_);
         task->returned_.store(true);
         task->ended_.notify_all();

@@ -99,6 +99,12 @@ class CWindowWorker : public QObject {
     // Handlers of the messages the work posts with WorkerTask::Post.
     MessageMap& Messages() { return messages_; }
 
+    // For tests: runs on each work's thread after the work has returned and before it counts as
+    // returned, so that a test can hold a worker's return back behind the messages it posted (a
+    // window must decide from those messages, never from the worker's state). Empty: none.
+    using BeforeReturn = std::function<void(const WorkerTask& task)>;
+    static void SetBeforeReturnForTests(BeforeReturn hook);
+
   signals:
     // The work's latest reports.
     void progressChanged(int percent);

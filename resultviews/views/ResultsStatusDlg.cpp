@@ -9,6 +9,7 @@
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/messages/Messages.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -16,8 +17,9 @@
 namespace zar {
 namespace {
 
-// The load's messages to its own window.
-constexpr unsigned kMsgLoadTold = WM_USER + 3;  // the set holds what the load had to tell
+// The load's one message to its own window, its last act: the set is the load's to read from
+// now on. wParam: the owner's success message, 0 for a load that failed or was cancelled.
+constexpr unsigned kMsgLoadOver = WM_USER + 3;
 
 }  // namespace
 
@@ -33,24 +35,41 @@ CResultsStatusDlg::CResultsStatusDlg(Job job, CSearchResults* set, QObject* owne
       job_(job),
       set_(set),
       owner_(owner) {
-    CWindowWorker* worker = &Worker();
-    // What the load had to tell is shown by the window's thread, after the frame has taken the
-    // load's end: the worker never waits for a box.
-    worker->Messages().on(kMsgLoadTold, [this](const Message&) {
-        if (set_) ShowResultsStatusesLater(*set_);
+    Worker().Messages().on(kMsgLoadOver, [this](const Message& m) {
+        TakeLoadEnd(static_cast<unsigned>(m.wParam));
         return 0;
     });
-    BeginResultsLoad(set_, this, [worker] { return !worker->HasReturned(); });
+    // The set is the load's from the dialog's start until the window's thread has taken the
+    // load's last message: never by the worker's own state, which its messages may overtake.
+    BeginResultsLoad(set_, this, [this] { return !loadOver_; });
 }
 
 CResultsStatusDlg::~CResultsStatusDlg() {
     if (set_) set_->Cancel();
-    Worker().Release(kStuckWorkerWaitMs, QStringLiteral("A results load"));
+    const bool joined = Worker().Release(kStuckWorkerWaitMs, QStringLiteral("A results load"));
     EndResultsLoad(this);
+    // A load whose last message went with its window still ends for the owner; one left behind
+    // reports to no one.
+    if (!loadOver_ && joined && Worker().IsStarted()) {
+        loadOver_ = true;
+        PostMessage(owner_, kMsgResultsLoadEnded);
+    }
 }
 
-bool CResultsStatusDlg::IsJobDone() const {
-    return Worker().HasReturned();
+void CResultsStatusDlg::TakeLoadEnd(unsigned success) {
+    if (loadOver_) return;
+    loadOver_ = true;
+    // What the load had to tell is shown after the frame has taken the load's end: the worker
+    // never waits for a box.
+    if (set_) ShowResultsStatusesLater(*set_);
+    // The owner hears of the load only now, so that whatever it does on these messages finds the
+    // set the load made, and no longer a load in progress.
+    if (success != 0 && !IsCancelled()) PostMessage(owner_, success);
+    PostMessage(owner_, kMsgResultsLoadEnded);
+}
+
+bool CResultsStatusDlg::IsLoadOver() const {
+    return loadOver_;
 }
 
 CSearchResults* ReadyResultsOfKind(ResultKind kind) {
@@ -70,12 +89,12 @@ void CResultsStatusDlg::Create() {
     ProgressBar()->setValue(0);
     // The Dta files list follows the folder of one run; the combined folders are not one.
     set_->SetNotifyTarget(job_ == Job::Consensus ? nullptr : owner_);
-    Worker().Start([job = job_, set = set_, folder = resultsFolder_,
-                    owner = owner_](WorkerTask& task) { Run(task, job, set, folder, owner); });
+    Worker().Start([job = job_, set = set_, folder = resultsFolder_](WorkerTask& task) {
+        Run(task, job, set, folder);
+    });
 }
 
-void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder,
-                            QObject* owner) {
+void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder) {
     // The set reports through the task: the worker never touches a widget.
     set->SetStatusCallback([&task](const QString& text) { task.SetStatus(text); });
     set->SetProgressCallback([&task](int percent) { task.SetProgress(percent); });
@@ -104,9 +123,7 @@ void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, cons
     // The task goes with the worker: the set keeps no callback into it.
     set->SetStatusCallback({});
     set->SetProgressCallback({});
-    task.Post(kMsgLoadTold);
-    if (ok && !task.Cancelled()) task.PostTo(owner, success);
-    task.PostTo(owner, kMsgResultsLoadEnded);
+    task.Post(kMsgLoadOver, ok && !task.Cancelled() ? success : 0);
 }
 
 void CResultsStatusDlg::reject() {

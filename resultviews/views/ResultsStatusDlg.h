@@ -1,8 +1,8 @@
 #pragma once
 // The modeless "TurboSORVEX Results Status" dialog: loads one result set on a worker thread,
-// shows the worker's status text and progress, and offers Cancel. The worker posts the success
-// message (0x4097, 0x4098 or 0x40B8) and then, always last, 0x40A1 to the owner, which deletes
-// the dialog.
+// shows the worker's status text and progress, and offers Cancel. When the window's thread has
+// taken the worker's last message, the dialog posts the success message (0x4097, 0x4098 or
+// 0x40B8) and then, always last, 0x40A1 to the owner, which deletes the dialog.
 
 #include "platform/gui/WorkProgressDlg.h"
 
@@ -37,8 +37,9 @@ class CResultsStatusDlg : public CWorkProgressDlg {
 
     // Shows the window and starts the worker (once).
     void Create();
-    // The job has returned (its success message, if any, is posted).
-    bool IsJobDone() const;
+    // The window's thread has taken the load's end: the set is no longer the load's, and the
+    // owner's messages are posted.
+    bool IsLoadOver() const;
 
     // Whether a live dialog is still loading the set: views leave such a set alone.
     static bool IsLoading(const CSearchResults* set);
@@ -50,15 +51,16 @@ class CResultsStatusDlg : public CWorkProgressDlg {
     enum class Job { Sorvex, Massmap, Consensus };
     CResultsStatusDlg(Job job, CSearchResults* set, QObject* owner, QWidget* parent);
 
-    static void Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder,
-                    QObject* owner);
+    static void Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder);
+    // The load's last message: the set is free, the owner is told.
+    void TakeLoadEnd(unsigned success);
 
     Job job_;
     CSearchResults* set_;
-    // The owner outlives the dialog (the frame deletes the dialog before it goes), so the worker
-    // may post to it while the dialog is there.
+    // The owner outlives the dialog (the frame deletes the dialog before it goes).
     QObject* owner_;
     QString resultsFolder_;
+    bool loadOver_ = false;
 };
 
 // The document's set of a result-set kind, unless a live dialog is still loading it; null

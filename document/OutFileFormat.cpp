@@ -290,6 +290,27 @@ bool HoldsHitSectionStart(const QByteArray& bytes) {
     return bytes.startsWith(" ---") || bytes.contains("\n ---") || bytes.contains("\r ---");
 }
 
+bool EndsWithLineEnd(const QByteArray& bytes) {
+    const auto isEnd = [](char16_t c) { return c == u'\n' || c == u'\r'; };
+    if (const std::optional<QString> text = Utf16Text(bytes)) {
+        QStringView t(*text);
+        if (t.endsWith(QChar(0x1A))) t.chop(1);
+        return !t.isEmpty() && isEnd(t.back().unicode());
+    }
+    qsizetype size = bytes.size();
+    if (size > 0 && bytes[size - 1] == '\x1A') --size;
+    return size > 0 && isEnd(static_cast<unsigned char>(bytes[size - 1]));
+}
+
+int MatchedPeptidesFromLine(QStringView line) {
+    static const QLatin1StringView kAnchor("# matched peptides =");
+    const qsizetype at = line.indexOf(kAnchor);
+    if (at < 0) return -1;
+    LineScanner s(line, at + kAnchor.size());
+    int count = 0;
+    return s.readInt(count) ? count : -1;
+}
+
 bool ParseOutFileName(QStringView fileName, int& firstScan, int& lastScan, int& charge) {
     firstScan = lastScan = charge = 0;
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'));

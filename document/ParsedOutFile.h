@@ -25,6 +25,8 @@ enum OutReadCode {
     kOutWrongProgram = 4,     // line 3 is not the expected program line
     kOutDamaged = 5,          // it holds codes no text holds
     kOutCutShort = 6,         // it ends before its hit section
+    kOutLastLineCut = 7,      // its last line has no line end: it was cut inside that line
+    kOutHitsCut = 8,          // it ends at its hit titles while its header counts matches
 };
 
 // A stretch of ParsedOutFile::texts.

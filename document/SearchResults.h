@@ -284,8 +284,15 @@ class CSearchResults {
     void AddConsensusRow(std::unique_ptr<CConsensusRow> row, QStringView reference,
                          QString& sequence, const ReaderStyle& style);
 
-    // The ".out" files of a folder, sorted by name.
+    // The ".out" names of a folder, sorted by name: every name, whatever stands there.
     static QStringList ListOutFiles(const QString& folder);
+    struct OutFileListing {
+        QStringList names;
+        // The names that stand for no regular file (a named pipe, a device, a folder, a link to
+        // nothing), each with the sentence that says what stands there.
+        QHash<QString, QString> notFiles;
+    };
+    static OutFileListing ListOutFileNames(const QString& folder);
 
     // The file loop of one folder: reads its files into records from firstRecord on, posting
     // the Dta-list messages and progress. Stops at a reader error (after its message), at a

@@ -5,6 +5,7 @@
 #include "document/ZarMessages.h"
 #include "platform/core/Cores.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/messages/Messages.h"
 
 #include <QFile>
@@ -85,11 +86,16 @@ bool NumberedNameLess(const QString& a, const QString& b) {
 }
 
 QStringList CSearchResults::ListOutFiles(const QString& folder) {
-    QStringList files;
+    return ListOutFileNames(folder).names;
+}
+
+CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& folder) {
+    OutFileListing listing;
+    QStringList& files = listing.names;
     QString path = PortablePath(folder);
     if (path.isEmpty()) path = QStringLiteral(".");
     DIR* dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir) return files;
+    if (!dir) return listing;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const size_t length = std::strlen(entry->d_name);
@@ -98,21 +104,28 @@ QStringList CSearchResults::ListOutFiles(const QString& folder) {
         if (length < 4 || entry->d_name[0] == '.' ||
             qstrnicmp(entry->d_name + length - 4, ".out", 4) != 0)
             continue;
-        // Files only (links to files too); the entry's type spares a look at the file itself.
+        const QString name = QFile::decodeName(entry->d_name);
+        files.append(name);
+        // A name that stands for no file (a named pipe, a folder, a link to nothing) is one of
+        // the folder's results all the same: the load stops there and says what it is. The
+        // entry's type spares a look at the file itself.
         bool file = entry->d_type == DT_REG;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat info {};
             file = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
-        if (!file) continue;
-        files.append(QFile::decodeName(entry->d_name));
+        if (!file) {
+            QString why = UnreadableFileReason(JoinPath(path, name));
+            if (why.isEmpty()) why = QStringLiteral("It is no file.");
+            listing.notFiles.insert(name, why);
+        }
     }
     ::closedir(dir);
     // Name order, the same on every machine, with the scan numbers in names read as numbers:
     // a run of more than 9,999 scans names its files "run.9999…" and "run.10000…", which a
     // plain order would list 10000 before 1630.
     std::sort(files.begin(), files.end(), NumberedNameLess);
-    return files;
+    return listing;
 }
 
 bool CSearchResults::EnsureCapacity(int count) {
@@ -146,7 +159,8 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     readingFolder_ = PortablePath(folder);
     if (!readingFolder_.isEmpty() && !readingFolder_.endsWith(QLatin1Char('/')))
         readingFolder_.append(QLatin1Char('/'));
-    const QStringList files = ListOutFiles(readingFolder_);
+    const OutFileListing listing = ListOutFileNames(readingFolder_);
+    const QStringList& files = listing.names;
     if (files.isEmpty()) {
         // The folder is named: one of several combined folders may be the empty one.
         QString named = readingFolder_;
@@ -172,6 +186,15 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     }
     if (IsCancelled()) return result;
     if (notifyTarget_) PostMessage(notifyTarget_, kMsgDtaCount, static_cast<WPARAM>(total), 0);
+    // The files are read ahead up to the first name that stands for no file, where the load
+    // stops: what stands there is never opened (opening a device may do something).
+    QStringList readable = files;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (listing.notFiles.contains(files[i])) {
+            readable = files.mid(0, i);
+            break;
+        }
+    }
     if (parseStyle && parseThreads_ > 0) {
         // Each file is parsed on a reading thread into a record of its own; the loop below
         // merges them into the set in the folder's order.
@@ -180,14 +203,14 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
                             parseStyle->rowsCarryHitMass);
         const int first = std::max(firstRecord, 0);
         prefetcher_ = std::make_unique<OutFilePrefetcher>(
-            readingFolder_, files, parseThreads_, [context, files, first] {
+            readingFolder_, readable, parseThreads_, [context, files = readable, first] {
                 return [context, files, first, scratch = std::make_shared<OutParseScratch>()](
                            int i, bool read, const QByteArray& bytes, ParsedOutFile& parsed) {
                     if (read) ParseSearchOut(context, *scratch, bytes, files[i], first + i, parsed);
                 };
             });
     } else {
-        prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, files);
+        prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, readable);
     }
     int lastPercent = -1;
     for (const QString& file : files) {
@@ -202,10 +225,25 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
             break;
         }
         int searchTime = 0;
-        const int code = reader(readingFolder_, file, index, searchTime);
+        const auto notFile = listing.notFiles.constFind(file);
+        int code = kOutCannotOpen;
+        if (notFile == listing.notFiles.cend()) {
+            code = reader(readingFolder_, file, index, searchTime);
+        } else {
+            SearchHitRecord& record = hits_[static_cast<size_t>(index)];
+            record.setFileInformation(folderPaths_.filePath(readingFolder_, file));
+        }
         if (code != kOutRead) {
-            // The user learns which file stopped the load (the open failure names it already).
-            const QString reason = OutReadMessage(code, file, peptideMapping);
+            // The user learns which file stopped the load (the open failure names it already,
+            // and says what stands there when it is no file it can read).
+            QString reason = OutReadMessage(code, file, peptideMapping);
+            if (code == kOutCannotOpen) {
+                const QString why =
+                    notFile != listing.notFiles.cend()
+                        ? *notFile
+                        : UnreadableFileReason(folderPaths_.filePath(readingFolder_, file));
+                if (!why.isEmpty()) reason += QStringLiteral(": ") + why;
+            }
             Tell(code != kOutCannotOpen ? reason + QLatin1Char('\n') + file : reason);
             result.stopped = true;
             if (incompleteAt_.isEmpty()) {

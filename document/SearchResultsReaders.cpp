@@ -85,6 +85,12 @@ QString OutReadMessage(int code, const QString& fileName, bool peptideMapping) {
             return QStringLiteral("The results file is damaged: it holds bytes that are no text");
         case kOutCutShort:
             return QStringLiteral("The results file is cut short: it ends before its hits");
+        case kOutLastLineCut:
+            return QStringLiteral("The results file is cut short: its last line has no line end");
+        case kOutHitsCut:
+            return QStringLiteral(
+                "The results file is cut short: it ends at the titles of its hits, while its "
+                "header counts matched peptides");
         default:
             return QStringLiteral("Problem reading the results file");
     }
@@ -213,6 +219,11 @@ void CSearchResults::ParseOutHeader(const OutParseContext& context, OutParseScra
         parsed.code = kOutCutShort;
         return;
     }
+    // A file is whole or cut: a hit line the writer never ended is no hit line to read.
+    if (!EndsWithLineEnd(bytes)) {
+        parsed.code = kOutLastLineCut;
+        return;
+    }
     parsed.revision = RevisionFromProgramLine(line);
 
     QString* lines = scratch.lines;  // lines 4 to 12, as far as the file has them
@@ -246,6 +257,13 @@ void CSearchResults::ParseOutHeader(const OutParseContext& context, OutParseScra
     record.recordIndex = recordIndex;
     parsed.hasHits = inHits && NextLine(reader, parsed.firstHitLine) &&
                      parsed.firstHitLine.size() > kHitSectionEndLength;
+    // A spectrum that matched peptides and whose file holds nothing after the titles of its hits
+    // was cut right there: it is no spectrum without hits.
+    if (inHits && !parsed.hasHits && count > 4 && MatchedPeptidesFromLine(lines[4]) > 0) {
+        bool blank = parsed.firstHitLine.trimmed().isEmpty();
+        while (blank && NextLine(reader, line)) blank = line.trimmed().isEmpty();
+        if (blank) parsed.code = kOutHitsCut;
+    }
 }
 
 int CSearchResults::MergeOutHeader(ParsedOutFile& parsed, int recordIndex, int& searchTime) {

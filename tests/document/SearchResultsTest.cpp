@@ -510,7 +510,9 @@ namespace {
 // bytes, and shows what the record and the proteins got.
 class OutTextReader : public CSorvexResults {
   public:
+    using CSearchResults::ListOutFileNames;
     using CSearchResults::ListOutFiles;
+    using CSearchResults::OutFileListing;
 
     struct Outcome {
         int code = -1;
@@ -594,8 +596,8 @@ TEST(SearchResultsTest, OutFilesReadTheSameWhateverTheirLineEnds) {
         {"LF", lf},
         {"CRLF", crlf},
         {"CR alone", cr},
-        {"no line end after the last hit", lf.chopped(2)},
-        {"CRLF, none after the last hit", crlf.chopped(4)},
+        {"the last line ended, no empty line after", lf.chopped(1)},
+        {"CRLF, the last line ended", crlf.chopped(2)},
         {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + lf},
     };
     for (const auto& form : forms) {
@@ -603,12 +605,17 @@ TEST(SearchResultsTest, OutFilesReadTheSameWhateverTheirLineEnds) {
             EXPECT_EQ(reader.Read(form.text, fromFile), expected)
                 << form.what << (fromFile ? " from the file" : " from memory");
     }
+    // Whatever the line ends, a last hit line without one was cut there.
+    for (const QByteArray& cut : {lf.chopped(2), crlf.chopped(4), cr.chopped(2)})
+        for (const bool fromFile : {true, false})
+            EXPECT_EQ(reader.Read(cut, fromFile).code, kOutLastLineCut) << cut.right(8).data();
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-// A file cut in its hits reads as far as it goes; one cut before them is refused as cut short,
-// not read as a file without hits.
-TEST(SearchResultsTest, ACutOutFileReadsAsFarAsItGoes) {
+// A cut file is refused as cut wherever it was cut: before its hits as cut short, not read as a
+// file without hits; inside a line (its last line has no line end) or right after the titles of
+// its hits as cut there, not read as far as it goes.
+TEST(SearchResultsTest, ACutOutFileIsRefusedAsCut) {
     const QByteArray whole = FixtureBytes("sorvex/run.0102.0103.3.out");
     const auto at = [&whole](const char* text) {
         const qsizetype i = whole.indexOf(text);
@@ -627,9 +634,12 @@ TEST(SearchResultsTest, ACutOutFileReadsAsFarAsItGoes) {
         {"in line 2", at(" run.01"), kOutCutShort, 0, 0, ""},
         {"after line 3", at("2006\n"), kOutCutShort, 0, 0, ""},
         {"in the mass line", at("mass = 22"), kOutCutShort, 0, 0, ""},
-        {"after the hit titles", at(" ---  --------"), kOutRead, 2200.1, 2200.1, ""},
-        {"in the first hit", at("2200.12"), kOutRead, 2200.1, 2200.12, ""},
-        {"in the last hit", at("DDDDEEE"), kOutRead, 2200.1, 2200.12, "R.GGGGSSSKAAAAPPPR.G"},
+        {"in the hit titles", at(" ---  --------"), kOutLastLineCut, 0, 0, ""},
+        {"after the hit titles", at("-------\n"), kOutHitsCut, 0, 0, ""},
+        {"in the first hit", at("2200.12"), kOutLastLineCut, 0, 0, ""},
+        {"in the last hit", at("DDDDEEE"), kOutLastLineCut, 0, 0, ""},
+        {"after the last hit", at("DDDDEEEK.L\n"), kOutRead, 2200.1, 2200.12,
+         "R.GGGGSSSKAAAAPPPR.G"},
     };
     zartest::ScopedConfigDir config;
     zartest::MessageBoxCapture boxes;
@@ -674,8 +684,8 @@ TEST(SearchResultsTest, ScanNumbersInFileNamesAreOrderedByValue) {
             << c.a << " < " << c.b;
 }
 
-// The folder's ".out" files in any case of the extension, in the order of their names (capitals
-// first); hidden files, folders and other files are left out, links to files are taken.
+// The folder's ".out" names in any case of the extension, in the order of their names (capitals
+// first); hidden files and other names are left out.
 TEST(SearchResultsTest, TheFolderListingKeepsItsOrder) {
     QTemporaryDir dir;
     for (const char* name : {"b.out", "A.OUT", "a.out", "C.Out", "B.out", "notes.txt",
@@ -685,8 +695,20 @@ TEST(SearchResultsTest, TheFolderListingKeepsItsOrder) {
     ASSERT_TRUE(QFile::link(dir.filePath("a.out"), dir.filePath("link.out")));
     ASSERT_TRUE(QFile::link(dir.filePath("d.out"), dir.filePath("folderlink.out")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.out")).constData(), 0600), 0);
-    EXPECT_EQ(OutTextReader::ListOutFiles(dir.path()),
-              (QStringList{"A.OUT", "B.out", "C.Out", "a.out", "b.out", "link.out"}));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("dangling.out")));
+    // What stands for no file is listed too, and says what it is: the load stops there by name.
+    const OutTextReader::OutFileListing listing = OutTextReader::ListOutFileNames(dir.path());
+    EXPECT_EQ(listing.names,
+              (QStringList{"A.OUT", "B.out", "C.Out", "a.out", "b.out", "d.out", "dangling.out",
+                           "folderlink.out", "link.out", "pipe.out"}));
+    EXPECT_EQ(OutTextReader::ListOutFiles(dir.path()), listing.names);
+    EXPECT_EQ(QStringList(listing.notFiles.keyBegin(), listing.notFiles.keyEnd()).size(), 4);
+    EXPECT_TRUE(listing.notFiles.value("pipe.out").contains("named pipe"))
+        << listing.notFiles.value("pipe.out").toStdString();
+    EXPECT_TRUE(listing.notFiles.value("d.out").contains("folder"));
+    EXPECT_TRUE(listing.notFiles.value("folderlink.out").contains("folder"));
+    EXPECT_FALSE(listing.notFiles.value("dangling.out").isEmpty());
+    EXPECT_FALSE(listing.notFiles.contains("link.out"));
     EXPECT_TRUE(OutTextReader::ListOutFiles(dir.filePath("missing")).isEmpty());
 }
 

@@ -65,6 +65,7 @@ bool CSearchResults::Initialize() {
     incompleteAt_.clear();
     incompleteReason_.clear();
     filesRead_ = filesListed_ = 0;
+    filesByFolder_.clear();
     SetProgress(10);
     if (hits_.empty() || !proteinsAllocated_) {
         if (!AllocateHits()) {
@@ -141,6 +142,7 @@ void CSearchResults::FreeResults() {
     incompleteAt_.clear();
     incompleteReason_.clear();
     filesRead_ = filesListed_ = 0;
+    filesByFolder_.clear();
 }
 
 SearchHitRecord* CSearchResults::GetHit(int position) {

@@ -119,6 +119,16 @@ class CSearchResults {
     // The files the last load read and the files its folders listed, over every folder it read.
     int FilesRead() const { return filesRead_; }
     int FilesListed() const { return filesListed_; }
+    // The same for each folder the last load read, in its order (several for multiple results).
+    struct FolderFiles {
+        QString folder;  // as the load named it, without a final '/'
+        int read = 0;
+        int listed = 0;
+        // The file at which the load of this folder stopped, and why; empty for one read whole.
+        QString stoppedAt;
+        QString reason;
+    };
+    const std::vector<FolderFiles>& FilesByFolder() const { return filesByFolder_; }
     SearchHitRecord* GetHit(int position);
     const SearchHitRecord* GetHit(int position) const;
     // The record of a hit, wherever a sort has moved it; null when there is none.
@@ -308,6 +318,9 @@ class CSearchResults {
     // then parsed ahead on the parse threads.
     FolderRead ReadFolder(const QString& folder, int firstRecord, bool peptideMapping,
                           const FileReader& reader, const ReaderStyle* parseStyle = nullptr);
+    // The load of the folder being read stopped at the file `path`: the set is incomplete there
+    // (the first such file of a load is the set's IncompleteAt).
+    void StoppedAt(const QString& path, const QString& reason);
     // Makes room for one more record after position count - 1; false (after the message)
     // when memory runs out, the block then unchanged.
     bool EnsureCapacity(int count);
@@ -383,6 +396,7 @@ class CSearchResults {
     QString incompleteReason_;
     int filesRead_ = 0;
     int filesListed_ = 0;
+    std::vector<FolderFiles> filesByFolder_;
     QFile indexFile_;
     const uchar* indexView_ = nullptr;
     qint64 indexSize_ = 0;

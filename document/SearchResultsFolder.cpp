@@ -128,6 +128,16 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
     return listing;
 }
 
+void CSearchResults::StoppedAt(const QString& path, const QString& reason) {
+    if (!filesByFolder_.empty()) {
+        filesByFolder_.back().stoppedAt = path;
+        filesByFolder_.back().reason = reason;
+    }
+    if (!incompleteAt_.isEmpty()) return;
+    incompleteAt_ = path;
+    incompleteReason_ = reason;
+}
+
 bool CSearchResults::EnsureCapacity(int count) {
     if (count < 0) return false;
     if (count < capacity_) {
@@ -161,10 +171,11 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         readingFolder_.append(QLatin1Char('/'));
     const OutFileListing listing = ListOutFileNames(readingFolder_);
     const QStringList& files = listing.names;
+    // The folder is named: one of several combined folders may be the empty one.
+    QString named = readingFolder_;
+    if (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
+    filesByFolder_.push_back({named, 0, static_cast<int>(files.size()), QString(), QString()});
     if (files.isEmpty()) {
-        // The folder is named: one of several combined folders may be the empty one.
-        QString named = readingFolder_;
-        if (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
         Tell(QStringLiteral("No '.out' files were found in the results directory\n") + named,
              StatusKind::Error);
         return result;
@@ -218,10 +229,8 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         const int index = firstRecord + result.filesRead;
         if (!EnsureCapacity(index)) {
             result.stopped = true;
-            if (incompleteAt_.isEmpty()) {
-                incompleteAt_ = readingFolder_ + file;
-                incompleteReason_ = QStringLiteral("Unable to allocate the required memory");
-            }
+            StoppedAt(readingFolder_ + file,
+                      QStringLiteral("Unable to allocate the required memory"));
             break;
         }
         int searchTime = 0;
@@ -246,14 +255,12 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
             }
             Tell(code != kOutCannotOpen ? reason + QLatin1Char('\n') + file : reason);
             result.stopped = true;
-            if (incompleteAt_.isEmpty()) {
-                incompleteAt_ = readingFolder_ + file;
-                incompleteReason_ = reason;
-            }
+            StoppedAt(readingFolder_ + file, reason);
             break;
         }
         ++result.filesRead;
         ++filesRead_;
+        ++filesByFolder_.back().read;
         if (notifyTarget_) {
             PostMessage(notifyTarget_, kMsgDtaFileName, 0, result.filesRead, file);
             PostMessage(notifyTarget_, kMsgDtaSearchTime, static_cast<WPARAM>(searchTime),

@@ -7,6 +7,7 @@
 #include "platform/grid/GridWnd.h"
 
 #include <QDir>
+#include <QStringList>
 
 #include <vector>
 
@@ -66,14 +67,37 @@ void CIncompleteSetNote::Show(const CSearchResults* set) {
         hide();
         return;
     }
-    QString reason = set->IncompleteReason().simplified();
-    if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
-    setText(QStringLiteral("Incomplete set: the load stopped at %1%2. The table holds %3; the "
-                           "files after it are not shown.")
-                .arg(QDir::toNativeSeparators(set->IncompleteAt()),
-                     reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason),
-                     FilesHeld(*set)));
+    setText(Text(*set));
     show();
+}
+
+QString CIncompleteSetNote::Text(const CSearchResults& set) {
+    const auto because = [](const QString& why) {
+        QString reason = why.simplified();
+        if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+        return reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
+    };
+    const std::vector<CSearchResults::FolderFiles>& folders = set.FilesByFolder();
+    if (folders.size() < 2)
+        return QStringLiteral(
+                   "Incomplete set: the load stopped at %1%2. The table holds %3; the "
+                   "files after it are not shown.")
+            .arg(QDir::toNativeSeparators(set.IncompleteAt()), because(set.IncompleteReason()),
+                 FilesHeld(set));
+    // Several folders: which of them stopped, and what the table holds of each.
+    QStringList stopped;
+    QStringList held;
+    for (const CSearchResults::FolderFiles& f : folders) {
+        const QString folder = QDir::toNativeSeparators(f.folder);
+        if (!f.stoppedAt.isEmpty())
+            stopped << QStringLiteral(
+                           "the load of %1 stopped at %2%3, and its files after it are "
+                           "not shown")
+                           .arg(folder, QDir::toNativeSeparators(f.stoppedAt), because(f.reason));
+        held << QStringLiteral("%1 of %2 files of %3").arg(f.read).arg(f.listed).arg(folder);
+    }
+    return QStringLiteral("Incomplete set: %1. The table holds %2: %3.")
+        .arg(stopped.join(QStringLiteral("; ")), FilesHeld(set), held.join(QStringLiteral(", ")));
 }
 
 }  // namespace zar

@@ -373,7 +373,8 @@ TEST(MultiConsensusViewTest, ExportAndContextMenuNeedLoadedResults) {
 
 }  // namespace
 
-// The combined table of folders, one of which stopped at a bad file, says which file.
+// The combined table of folders, one of which stopped at a bad file, says which folder stopped
+// where, and what it holds of each folder.
 TEST(MultiConsensusViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
     Program p;
     const QString whole = p.dir.path() + "/whole";
@@ -386,9 +387,35 @@ TEST(MultiConsensusViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
     garbage.close();
     ASSERT_TRUE(p.LoadMultiple({cut, whole}));
     EXPECT_EQ(p.MultiSet().GetHitCount(), 9);
+    const QString reason = p.MultiSet().IncompleteReason();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(rvtest::IncompleteNote(p.Multi()),
+              "Incomplete set: the load of " + cut + " stopped at " + cut +
+                  "/run.0102.0103.3.out (" + reason +
+                  "), and its files after it are not shown. The table holds 9 of 14 files: 2 of 7 "
+                  "files of " +
+                  cut + ", 7 of 7 files of " + whole + ".");
+    // Both folders stopped: each says where.
+    QFile::remove(whole + "/run.0102.0103.3.out");
+    ASSERT_TRUE(QFile::copy(cut + "/run.0102.0103.3.out", whole + "/run.0102.0103.3.out"));
+    ASSERT_TRUE(p.LoadMultiple({cut, whole}));
+    EXPECT_EQ(rvtest::IncompleteNote(p.Multi()),
+              "Incomplete set: the load of " + cut + " stopped at " + cut +
+                  "/run.0102.0103.3.out (" + reason +
+                  "), and its files after it are not shown; the load of " + whole + " stopped at " +
+                  whole + "/run.0102.0103.3.out (" + reason +
+                  "), and its files after it are not shown. The table holds 4 of 14 files: 2 of "
+                  "7 files of " +
+                  cut + ", 2 of 7 files of " + whole + ".");
+    // One folder: the note of one folder.
+    ASSERT_TRUE(p.LoadMultiple({cut}));
     EXPECT_TRUE(rvtest::IncompleteNote(p.Multi()).startsWith(
-        "Incomplete set: the load stopped at " + cut + "/run.0102.0103.3.out"))
+        "Incomplete set: the load stopped at " + cut + "/run.0102.0103.3.out (" + reason +
+        "). The table holds 2 of 7"))
         << rvtest::IncompleteNote(p.Multi()).toStdString();
+    QFile::remove(whole + "/run.0102.0103.3.out");
+    QFile::copy(zartest::DataPath("resultviews/seven/run.0102.0103.3.out"),
+                whole + "/run.0102.0103.3.out");
     ASSERT_TRUE(p.LoadMultiple({whole}));
     EXPECT_EQ(rvtest::IncompleteNote(p.Multi()), QString());
 }

@@ -3,6 +3,8 @@
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
+#include "frame/SplitterViews.h"
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
 #include "frame/grids/ExcelExport.h"
@@ -13,6 +15,7 @@
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/ResultsStatusDlg.h"
 #include "resultviews/views/ResultsStatusMessages.h"
+#include "resultviews/views/SummaryView.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -149,6 +152,7 @@ void CConsensusView::FillTable() {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
     if (set && CResultsStatusDlg::IsLoading(set)) return;
+    shownOf_ = set ? set->GetGeneration() : -1;
     if (!doc || !set || set->GetCapacity() <= 0 || set->GetProteins().empty()) {
         ClearTable();
         return;
@@ -186,7 +190,40 @@ void CConsensusView::OnDisplayOptions() {
     RunSummaryOptionsSheet(this, false);
 }
 
+bool CConsensusView::SetIsLoading() const {
+    CZarDoc* doc = GetDocument();
+    const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
+    return set && CResultsStatusDlg::IsLoading(set);
+}
+
+bool CConsensusView::TakeEveryRow() {
+    if (SetIsLoading()) return false;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* layout = qobject_cast<CSplitterLayoutView*>(w)) {
+            if (auto* summary = qobject_cast<CSummaryView*>(
+                    layout->FindPane(QString::fromLatin1(CSummaryView::kClassName))))
+                summary->TakeEveryRow();
+            break;
+        }
+    }
+    CZarDoc* doc = GetDocument();
+    const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
+    if (set && shownOf_ != set->GetGeneration()) FillTable();
+    return true;
+}
+
+bool CConsensusView::IsViewCommandEnabled(int id) const {
+    if (id == ID_FILE_PRINT && SetIsLoading()) return false;
+    return CZarViewWidget::IsViewCommandEnabled(id);
+}
+
+void CConsensusView::OnViewCommand(int id) {
+    if (id == ID_FILE_PRINT && !TakeEveryRow()) return;
+    CZarViewWidget::OnViewCommand(id);
+}
+
 int CConsensusView::OnExportExcel(QString* outputPath) {
+    if (!TakeEveryRow()) return RefuseExportWhileLoading();
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);
     return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),

@@ -30,6 +30,13 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     void FillTable();
     void OnDisplayOptions();
     int OnExportExcel(QString* outputPath = nullptr);
+    // An export or a printout takes every row of the set: the summary of the layout takes the
+    // rows it still has to (its filter marks the entries kept here), and a reading of the set not
+    // shown yet is shown first. False (nothing taken) while the set is being read.
+    bool TakeEveryRow();
+    // Printing waits for the set's load; it takes every row first.
+    bool IsViewCommandEnabled(int id) const override;
+    void OnViewCommand(int id) override;
 
     CConsensusGrid* Grid() const { return grid_; }
     // File > Print, Page Setup and Page Header and Footer print the table.
@@ -43,6 +50,7 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    bool SetIsLoading() const;
     void SetupRows(int kept, bool singleScore);
     void ClearTable();
     void FitColumns();
@@ -56,6 +64,8 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     std::shared_ptr<const ConsensusTable> table_;
     int shownRows_ = 0;
     bool shownSingleScore_ = false;
+    // The reading of the set the rows are of (-1: none).
+    int shownOf_ = -1;
     int rows_ = 50;
     bool initialised_ = false;
 };

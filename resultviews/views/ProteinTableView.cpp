@@ -5,6 +5,7 @@
 
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
 #include "frame/grids/ExcelExport.h"
@@ -190,6 +191,7 @@ void CProteinTableView::ClearTable() {
 
 void CProteinTableView::FillTable() {
     CSearchResults* set = ReadySet();
+    if (!SetIsLoading()) shownOf_ = set ? set->GetGeneration() : -1;
     incomplete_->Show(set);
     if (!set) {
         runNote_->Show(nullptr, RunTimes(), false);
@@ -253,7 +255,30 @@ void CProteinTableView::WidenScoreColumn(const ProteinTableSelection& selection,
     FitColumns();
 }
 
+bool CProteinTableView::SetIsLoading() const {
+    const CSearchResults* set = DocumentSet();
+    return set && CResultsStatusDlg::IsLoading(set);
+}
+
+bool CProteinTableView::TakeEveryRow() {
+    if (SetIsLoading()) return false;
+    const CSearchResults* set = ReadySet();
+    if (set && shownOf_ != set->GetGeneration()) FillTable();
+    return true;
+}
+
+bool CProteinTableView::IsViewCommandEnabled(int id) const {
+    if (id == ID_FILE_PRINT && SetIsLoading()) return false;
+    return CZarViewWidget::IsViewCommandEnabled(id);
+}
+
+void CProteinTableView::OnViewCommand(int id) {
+    if (id == ID_FILE_PRINT && !TakeEveryRow()) return;
+    CZarViewWidget::OnViewCommand(id);
+}
+
 int CProteinTableView::OnExportExcel(QString* outputPath) {
+    if (!TakeEveryRow()) return RefuseExportWhileLoading();
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);
     return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(), ExportTemplate(),

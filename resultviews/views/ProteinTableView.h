@@ -40,6 +40,12 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     // Commands of the context menu; the export returns the exporter's code.
     virtual void OnDisplayOptions() = 0;
     int OnExportExcel(QString* outputPath = nullptr);
+    // An export or a printout takes every row of the set: a reading of the set the table does
+    // not show yet is shown first. False (nothing taken) while the set is being read.
+    bool TakeEveryRow();
+    // Printing waits for the set's load; it takes every row first.
+    bool IsViewCommandEnabled(int id) const override;
+    void OnViewCommand(int id) override;
 
     CMassmapGrid* Grid() const { return grid_; }
     CGXGridWnd* PrintableGrid() const override { return grid_; }
@@ -89,6 +95,7 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    bool SetIsLoading() const;
     void SetupTable(int count, const Layout& layout);
     void WriteTitles(const Layout& layout);
     void AddRows(int n);
@@ -110,6 +117,8 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     Layout layout_;
     int rows_ = 50;
     bool initialised_ = false;
+    // The reading of the set the rows are of (-1: none).
+    int shownOf_ = -1;
 };
 
 }  // namespace zar

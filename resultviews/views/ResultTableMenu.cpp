@@ -1,5 +1,7 @@
 #include "resultviews/views/ResultTableMenu.h"
 
+#include "frame/grids/ExcelExport.h"
+#include "platform/core/MessageBox.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/messages/Messages.h"
 
@@ -37,6 +39,13 @@ void ShowResultTableMenu(QWidget* view, const std::function<void()>& displayOpti
     // action waits in an event loop of its own, where the view (and a menu it owned) may be
     // deleted; nothing of either is then on the stack. A view gone by then runs nothing.
     if (picked) QMetaObject::invokeMethod(view, std::move(picked), Qt::QueuedConnection);
+}
+
+int RefuseExportWhileLoading() {
+    ZarMessageBox(QStringLiteral("The results are still being read. Export the table once they "
+                                 "are read."),
+                  MB_OK | MB_ICONINFORMATION);
+    return kExcelExportCancelled;
 }
 
 }  // namespace zar

@@ -20,4 +20,8 @@ void ShowResultTableMenu(QWidget* view, const std::function<void()>& displayOpti
                          const std::function<void()>& exportExcel,
                          const std::function<void()>& exportSequence = {});
 
+// An export asked for while the table's set is still being read: the user is told to export
+// once it is read. Returns the exporter's code for an export that did not run.
+int RefuseExportWhileLoading();
+
 }  // namespace zar

@@ -4,6 +4,7 @@
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
 #include "frame/grids/ExcelExport.h"
@@ -89,6 +90,12 @@ CSorvexResults* CSummaryView::ReadySet() const {
     return set;
 }
 
+bool CSummaryView::SetIsLoading() const {
+    CZarDoc* doc = GetDocument();
+    const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
+    return set && CResultsStatusDlg::IsLoading(set);
+}
+
 void CSummaryView::OnInitialUpdate() {
     if (!initialised_) {
         grid_->SetGridOwner(this);
@@ -151,6 +158,30 @@ void CSummaryView::TakeSlice() {
     slices_->stop();
     FillTable(false);
     grid_->Redraw();
+    // The protein table reads the marks this fill left in the filter modes of the summary's own
+    // (first N, selected dta files, display range): it filled before them, and follows now.
+    const int mode = GetDocument()->SummaryOptions().filterMode;
+    if (mode == 1 || mode == 4 || mode == ResultsDisplayOptions::kFilterDisplayRange)
+        GetDocument()->UpdateAllViews(this, kHintSummaryFiltered);
+}
+
+bool CSummaryView::TakeEveryRow() {
+    if (SetIsLoading()) return false;
+    CZarDoc* doc = GetDocument();
+    const CSorvexResults* set = ReadySet();
+    if (doc && set && (IsTakingHits() || !hits_->Of(*set)))
+        doc->UpdateAllViews(nullptr, kHintSummaryFiltered);
+    return true;
+}
+
+bool CSummaryView::IsViewCommandEnabled(int id) const {
+    if (id == ID_FILE_PRINT && SetIsLoading()) return false;
+    return CZarViewWidget::IsViewCommandEnabled(id);
+}
+
+void CSummaryView::OnViewCommand(int id) {
+    if (id == ID_FILE_PRINT && !TakeEveryRow()) return;
+    CZarViewWidget::OnViewCommand(id);
 }
 
 HitNumber CSummaryView::GetRowHit(int row) const {
@@ -295,6 +326,7 @@ void CSummaryView::OnDisplayOptions() {
 }
 
 int CSummaryView::OnExportExcel(QString* outputPath) {
+    if (!TakeEveryRow()) return RefuseExportWhileLoading();
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);
     return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),

@@ -49,6 +49,13 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     void OnDisplayOptions();
     int OnExportExcel(QString* outputPath = nullptr);
     void OnExportSequence();
+    // An export or a printout takes every row of the set: rows still taken in slices, or a
+    // reading of the set the tables do not show yet, are taken first, in both tables, as a
+    // title click takes them. False (nothing taken) while the set is being read.
+    bool TakeEveryRow();
+    // Printing waits for the set's load; it takes every row first.
+    bool IsViewCommandEnabled(int id) const override;
+    void OnViewCommand(int id) override;
 
     CSummaryGrid* Grid() const { return grid_; }
     // File > Print, Page Setup and Page Header and Footer print the table.
@@ -77,6 +84,8 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     void ClearRows();
     void FitColumns();
     CSorvexResults* ReadySet() const;
+    // The document's set is being read.
+    bool SetIsLoading() const;
     // Takes the next slice of hits, and shows the rows after the last.
     void TakeSlice();
 

@@ -1,0 +1,166 @@
+// What leaves the program takes every row: an export or a printout started while the summary
+// still takes a set's hits in slices takes the rest first; while a set is read, neither runs.
+#include "tests/resultviews/views/ResultViewsTestSupport.h"
+
+#include "bench/Workbooks.h"
+#include "document/UpdateHints.h"
+#include "frame/FrameCommands.h"
+#include "frame/ProgramPrinter.h"
+#include "frame/grids/ExcelExport.h"
+#include "resultviews/views/ResultsStatusDlg.h"
+
+#include <QPrinter>
+
+using namespace zar;
+using rvtest::Program;
+
+namespace {
+
+struct Slices {
+    Slices(int from, int each) { CSummaryView::SetSlices(from, each); }
+    ~Slices() { CSummaryView::SetSlices(0, 0); }
+};
+
+// The demo's results, loaded; the summary takes them in slices of a few hits.
+struct SlicedProgram : Program {
+    Slices slices{2, 25};
+    bool Open() {
+        if (rvtest::Demo().folder.isEmpty()) return false;
+        if (!OpenSorvexResults(*frame, rvtest::Demo().folder + "/results")) return false;
+        return rvtest::WaitFor([this] { return !frame->IsLoadingResults(); },
+                               zartest::kWorkWaitMs) &&
+               rvtest::WaitFor([this] { return Summary() && !Summary()->IsTakingHits(); },
+                               zartest::kWorkWaitMs);
+    }
+    // The results read again: the summary starts taking them in slices.
+    bool ReadAgain() {
+        doc->UpdateAllViews(nullptr, kHintRefillResults);
+        return Summary()->IsTakingHits() && Summary()->RowMapLength() == 0;
+    }
+};
+
+// The workbook's data rows (after its title row, a blank one and the column titles).
+int WorkbookRows(const QString& path) {
+    return static_cast<int>(zarbench::WorkbookCells(path, 4).size());
+}
+
+// Exports the view's table with `home` as the user's home; the workbook's path.
+template <class View>
+QString Export(View& view, const QTemporaryDir& home, int* code) {
+    zartest::ShellOpenCapture desktop;
+    QDir().mkpath(home.filePath("Documents"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QString path;
+    *code = view.OnExportExcel(&path);
+    qputenv("HOME", oldHome);
+    return path;
+}
+
+// Prints the view to a PDF file through File > Print; the rows its table held when the print
+// dialog showed, and the printout's pages.
+std::pair<int, int> Print(CZarViewWidget& view, const std::function<int()>& rows) {
+    QTemporaryDir dir;
+    ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ProgramPrinter().setOutputFileName(dir.path() + QStringLiteral("/"));
+    int held = -1;
+    {
+        zartest::ModalDialogAnswer accept("QPrintDialog", true, [&](QWidget*) { held = rows(); });
+        view.OnViewCommand(ID_FILE_PRINT);
+        EXPECT_TRUE(accept.seen());
+    }
+    const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")});
+    return {held, pdfs.size() == 1 ? zartest::PdfPageCount(dir.filePath(pdfs[0])) : -1};
+}
+
+TEST(EveryRowOutTest, AnExportDuringAFillTakesEveryRow) {
+    SlicedProgram p;
+    ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
+    const int rows = p.Summary()->RowMapLength();
+    const int proteins = p.Consensus()->RowEntryCount();
+    ASSERT_GT(rows, 100);
+    ASSERT_GT(proteins, 0);
+    QTemporaryDir home;
+    int code = -1;
+    const QString whole = Export(*p.Summary(), home, &code);
+    ASSERT_EQ(code, kExcelExportDone);
+    EXPECT_EQ(WorkbookRows(whole), rows);
+
+    ASSERT_TRUE(p.ReadAgain());
+    const QString summary = Export(*p.Summary(), home, &code);
+    ASSERT_EQ(code, kExcelExportDone);
+    EXPECT_EQ(WorkbookRows(summary), rows) << "the rest was taken first";
+    EXPECT_FALSE(p.Summary()->IsTakingHits());
+
+    ASSERT_TRUE(p.ReadAgain());
+    const QString consensus = Export(*p.Consensus(), home, &code);
+    ASSERT_EQ(code, kExcelExportDone);
+    EXPECT_EQ(WorkbookRows(consensus), proteins);
+    EXPECT_FALSE(p.Summary()->IsTakingHits()) << "the protein table's export took the summary's";
+}
+
+TEST(EveryRowOutTest, APrintoutDuringAFillTakesEveryRow) {
+    SlicedProgram p;
+    ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
+    CSummaryView& summary = *p.Summary();
+    const auto shown = [&] { return summary.RowMapLength(); };
+    const auto [rows, pages] = Print(summary, shown);
+    ASSERT_GT(rows, 100);
+    ASSERT_GT(pages, 1);
+    ASSERT_TRUE(p.ReadAgain());
+    EXPECT_EQ(Print(summary, shown), std::make_pair(rows, pages));
+    ASSERT_TRUE(p.ReadAgain());
+    Print(*p.Consensus(), [&] { return p.Consensus()->RowEntryCount(); });
+    EXPECT_EQ(summary.RowMapLength(), rows) << "the protein table's printout took the summary's";
+}
+
+// The protein table keeps the entries the summary's filter kept: in the filter mode of the first
+// N entries, what it shows once the summary's slices are taken is what it shows of the set
+// filled at once.
+TEST(EveryRowOutTest, TheProteinTableFollowsAFilterTakenInSlices) {
+    const auto proteins = [](bool sliced) {
+        SlicedProgram p;
+        if (!sliced) CSummaryView::SetSlices(1000000, 0);
+        p.doc->SummaryOptions().filterMode = 1;
+        p.doc->SummaryOptions().summaryRowLimit = 40;
+        QStringList texts;
+        if (!p.Open()) return texts;
+        for (int r = 1; r <= p.Consensus()->RowEntryCount(); ++r)
+            for (int c = 1; c <= p.Consensus()->Grid()->GetColCount(); ++c)
+                texts << p.Consensus()->Grid()->GetValueRowCol(r, c);
+        return texts;
+    };
+    const QStringList atOnce = proteins(false);
+    ASSERT_FALSE(atOnce.isEmpty());
+    EXPECT_EQ(proteins(true), atOnce);
+}
+
+// While a set is read, its tables print nothing and export nothing: the user is told to wait.
+TEST(EveryRowOutTest, NothingLeavesWhileTheSetIsRead) {
+    Program p;
+    const auto refused = [&p](const char* what, CZarViewWidget* view, auto& set,
+                              const std::function<int()>& exportTable) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(view->IsViewCommandEnabled(ID_FILE_PRINT));
+        {
+            CResultsStatusDlg loading(&set, nullptr);
+            EXPECT_FALSE(view->IsViewCommandEnabled(ID_FILE_PRINT));
+            const qsizetype before = p.boxes.texts().size();
+            EXPECT_EQ(exportTable(), kExcelExportCancelled);
+            ASSERT_EQ(p.boxes.texts().size(), before + 1);
+            EXPECT_EQ(p.boxes.texts().back(),
+                      "The results are still being read. Export the table once they are read.");
+        }
+        EXPECT_TRUE(view->IsViewCommandEnabled(ID_FILE_PRINT));
+    };
+    ASSERT_TRUE(p.Load());
+    refused("summary", p.Summary(), p.Set(), [&] { return p.Summary()->OnExportExcel(); });
+    refused("protein table", p.Consensus(), p.Set(),
+            [&] { return p.Consensus()->OnExportExcel(); });
+    ASSERT_TRUE(p.LoadMassmap(rvtest::Demo().folder + "/peptide-mapping"));
+    ASSERT_NE(p.Massmap(), nullptr);
+    refused("peptide mapping", p.Massmap(), p.MassmapSet(),
+            [&] { return p.Massmap()->OnExportExcel(); });
+}
+
+}  // namespace

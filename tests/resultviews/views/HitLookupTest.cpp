@@ -83,9 +83,11 @@ TEST(HitLookupTest, TheTopRowAfterASortByXCorrLooksUpItsOwnHit) {
     ASSERT_FALSE(outs.isEmpty());
     QFile first(folder + "/" + outs.first());
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    // Its header up to the column titles, and no hit line.
+    // Its header up to the column titles, and no hit line: a search that matched no peptide.
     QByteArray empty;
-    for (const QByteArray& line : first.readAll().split('\n')) {
+    for (QByteArray line : first.readAll().split('\n')) {
+        if (const qsizetype at = line.indexOf("# matched peptides = "); at >= 0)
+            line = line.left(at) + "# matched peptides = 0";
         empty += line + '\n';
         if (line.startsWith(" ---")) break;
     }

@@ -34,6 +34,14 @@ using exporttest::HeldExport;
 
 namespace {
 
+// An export the user cancelled, or one that failed and said why.
+bool IsCancelled(const Status& status) {
+    return !status.ok() && status.text.isEmpty();
+}
+bool IsFailure(const Status& status) {
+    return !status.ok() && !status.text.isEmpty();
+}
+
 // One file of a zip archive (an .xlsx is one), empty when missing.
 QByteArray zipEntry(const QString& archive, const char* name) {
     unzFile zip = unzOpen(QFile::encodeName(archive).constData());
@@ -79,9 +87,11 @@ TEST(ExcelExport, AFullTemporaryFolderFailsTheExport) {
     params.rawFilePath = runs.filePath(QStringLiteral("r.mzML"));
     params.templateName = QStringLiteral("a.xlt");
     params.reportName = QStringLiteral("A");
-    const int code =
-        zartest::RunWithFileSizeLimit(1024, [&] { return ExcelExportThreadProc(&params); });
-    EXPECT_EQ(code, kExcelExportNoTemplateOrTempFile);
+    const int code = zartest::RunWithFileSizeLimit(1024, [&] {
+        const Status status = ExcelExportThreadProc(&params);
+        return status.ok() ? 1 : status.text.contains(QStringLiteral("temporary file")) ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
     EXPECT_FALSE(QFileInfo::exists(runs.filePath(QStringLiteral("rA.xlsx"))));
 }
 
@@ -167,9 +177,9 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
     CGXGridWnd grid;
     fillSample(grid);
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
-                            QStringLiteral("SorvexSummaryReport"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
+                               QStringLiteral("SorvexSummaryReport"), &out))
+                    .ok());
     EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
     // The user is told where it went.
     ASSERT_EQ(boxes.texts().size(), 1);
@@ -203,9 +213,9 @@ TEST(ExcelExport, WithoutASpreadsheetProgramTheUserLearnsWhereTheWorkbookIs) {
     CGXGridWnd grid;
     fillSample(grid);
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
-                            QStringLiteral("Summary"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                               QStringLiteral("a.xlt"), QStringLiteral("Summary"), &out))
+                    .ok());
     EXPECT_TRUE(QFileInfo::exists(out));
     ASSERT_EQ(boxes.texts().size(), 1) << "told once";
     EXPECT_TRUE(boxes.texts()[0].contains(out)) << boxes.texts()[0].toStdString();
@@ -247,18 +257,18 @@ TEST(ExcelExport, SecondExportGetsANewNameAndKeepsTheFirst) {
     CGXGridWnd grid;
     fillSample(grid);
     QString first, second;
-    ASSERT_EQ(
-        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &first),
-        kExcelExportDone);
+    ASSERT_TRUE(
+        (ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &first))
+            .ok());
     const QByteArray firstBytes = [&] {
         QFile f(first);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
     grid.SetValueRange(1, 1, QStringLiteral("changed"));
-    ASSERT_EQ(
-        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &second),
-        kExcelExportDone);
+    ASSERT_TRUE(
+        (ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &second))
+            .ok());
     EXPECT_NE(first, second);
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -275,9 +285,9 @@ TEST(ExcelExport, TakenTemporaryNameIsSkipped) {
     QTemporaryDir runs;
     CGXGridWnd grid;
     fillSample(grid);
-    EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
-                            QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
-              kExcelExportDone);
+    EXPECT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                               QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")))
+                    .ok());
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("someone else's"));
     EXPECT_EQ(temp.exportFiles(), QStringList{QStringLiteral("~ZVB00000.txt")});
@@ -294,9 +304,8 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
             QFile(full.path() + QStringLiteral("/~ZVB%1.txt").arg(n, 5, 10, QLatin1Char('0')))
                 .open(QIODevice::WriteOnly);
         QTemporaryDir runs;
-        EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
-                                QStringLiteral("a.xlt"), QStringLiteral("A")),
-                  kExcelExportNoTemplateOrTempFile);
+        EXPECT_TRUE(IsFailure(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                                            QStringLiteral("a.xlt"), QStringLiteral("A"))));
         EXPECT_FALSE(QFileInfo::exists(runs.filePath(QStringLiteral("rA.xlsx"))));
     }
     {
@@ -305,16 +314,15 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
         zartest::ModalDialogAnswer choose("QFileDialog", true, [](QWidget* dialog) {
             zartest::ChooseFileInDialog(dialog, QStringLiteral("/nonexistent/other/r.xlsx"));
         });
-        EXPECT_EQ(ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"),
-                                QStringLiteral("a.xlt"), QStringLiteral("A")),
-                  kExcelExportSaveFailed);
+        EXPECT_TRUE(IsFailure(ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"),
+                                            QStringLiteral("a.xlt"), QStringLiteral("A"))));
         EXPECT_TRUE(choose.seen());
         EXPECT_TRUE(temp.exportFiles().isEmpty()) << "the temporary file is deleted on failure too";
     }
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("temporary file")));
     EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("Unable to export the table")));
-    EXPECT_EQ(ExcelExportThreadProc(nullptr), kExcelExportNoParameters);
+    EXPECT_FALSE(ExcelExportThreadProc(nullptr).ok());
 }
 
 TEST(ExcelExport, ALabelColumnStaysText) {
@@ -333,9 +341,9 @@ TEST(ExcelExport, ALabelColumnStaysText) {
     grid.SetValueRange(2, 1, QStringLiteral("7"));
     grid.SetValueRange(2, 2, QStringLiteral("77.50"));  // text of a column that is no label
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
-                            QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                               QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out))
+                    .ok());
     const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
     const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(strings.contains("<t>50.60</t>")) << strings.toStdString();
@@ -364,9 +372,9 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
         zartest::ChooseFileInDialog(files, chosen);
     });
     QString out;
-    ASSERT_EQ(
-        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out),
-        kExcelExportDone);
+    ASSERT_TRUE(
+        (ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out))
+            .ok());
     EXPECT_TRUE(choose.seen());
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/BSA2Pepmap.xlsx"))) << proposed.toStdString();
     EXPECT_EQ(out, chosen + QStringLiteral(".xlsx"));
@@ -376,8 +384,8 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
 
     // Cancelled: nothing is written and nothing is reported as failed.
     zartest::ModalDialogAnswer cancel("QFileDialog", false);
-    EXPECT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
-              kExcelExportCancelled);
+    EXPECT_TRUE(IsCancelled(
+        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"))));
     EXPECT_TRUE(cancel.seen());
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
@@ -400,9 +408,9 @@ TEST(ExcelExport, AReadOnlyRunFolderAsksToo) {
         zartest::ChooseFileInDialog(dialog, elsewhere.filePath(QStringLiteral("r.xlsx")));
     });
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
-                            QStringLiteral("A"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                               QStringLiteral("a.xlt"), QStringLiteral("A"), &out))
+                    .ok());
     EXPECT_EQ(out, elsewhere.filePath(QStringLiteral("r.xlsx")));
     EXPECT_TRUE(QDir(runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -429,7 +437,7 @@ namespace {
 // A large table exported beside a run, with the program's messages and desktop caught.
 struct LargeExport {
     explicit LargeExport(int rows) { FillLarge(grid, rows); }
-    int run(QString* out) {
+    Status run(QString* out) {
         return ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
                              QStringLiteral("A"), out);
     }
@@ -449,7 +457,7 @@ TEST(ExcelExport, TheWindowAnswersWhileTheWorkbookIsWritten) {
     HeldExport held([&] { return windowAnswered.load(); });
     QTimer::singleShot(0, [&] { windowAnswered = true; });
     QString out;
-    ASSERT_EQ(x.run(&out), kExcelExportDone);
+    ASSERT_TRUE((x.run(&out)).ok());
     EXPECT_TRUE(held.released());
     EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("K.PEPTIDE96K.A"));
     EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>3100</v>"))
@@ -480,7 +488,7 @@ TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
     lookForDialog.start(20);
     HeldExport held([&] { return cancelled.load(); });
     QString out;
-    EXPECT_EQ(x.run(&out), kExcelExportCancelled);
+    EXPECT_TRUE(IsCancelled(x.run(&out)));
     EXPECT_TRUE(held.released());
     EXPECT_TRUE(out.isEmpty());
     EXPECT_TRUE(x.boxes.shown().empty()) << "a cancelled export says nothing";
@@ -500,7 +508,7 @@ TEST(ExcelExport, TheTableChangingDuringAnExportDoesNotChangeTheWorkbook) {
         changed = true;
     });
     QString out;
-    ASSERT_EQ(x.run(&out), kExcelExportDone);
+    ASSERT_TRUE((x.run(&out)).ok());
     EXPECT_FALSE(zipEntry(out, "xl/sharedStrings.xml").contains("CHANGED"));
     EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>"))
         << "all 500 rows, as they were";
@@ -551,10 +559,10 @@ TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
     grid.SetStyleRange(CGXRange::cells(2, 3, 3, 3),
                        CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
     QString out;
-    ASSERT_EQ(
-        ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
-                      QStringLiteral("PeptideMapping.xlt"), QStringLiteral("PeptideMapping"), &out),
-        kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                               QStringLiteral("PeptideMapping.xlt"),
+                               QStringLiteral("PeptideMapping"), &out))
+                    .ok());
     const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
     const QByteArray styles = zipEntry(out, "xl/styles.xml");
     // Rows 1-2 of the sheet are its title; the table starts on row 3.
@@ -583,9 +591,9 @@ TEST(ExcelExport, AnIncompleteTableSaysSoInTheTitleRow) {
     SetGridCaveat(grid, QStringLiteral("incomplete: 499 of 1011 files"));
     const QString raw = runs.filePath(QStringLiteral("sample1.mzML"));
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
-                            QStringLiteral("SorvexSummaryReport"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
+                               QStringLiteral("SorvexSummaryReport"), &out))
+                    .ok());
     EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
     EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml")
                     .contains(QStringLiteral("SorvexSummaryReport - %1 (incomplete: 499 of 1011 "
@@ -602,7 +610,7 @@ TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
     QStringList copies;
     mode_t mode = 0;
     const ExcelExportObserver previous = SetExcelExportObserver([&](int percent) {
-        if (percent <= 30 || percent >= 40 || !copies.isEmpty()) return;
+        if (percent < 40 || percent >= 80 || !copies.isEmpty()) return;
         copies = x.temp.exportFiles();
         struct stat st {};
         if (!copies.isEmpty() &&
@@ -611,9 +619,9 @@ TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
             mode = st.st_mode & 0777;
     });
     QString out;
-    const int code = x.run(&out);
+    const Status code = x.run(&out);
     SetExcelExportObserver(previous);
-    ASSERT_EQ(code, kExcelExportDone);
+    ASSERT_TRUE((code).ok());
     EXPECT_EQ(copies, QStringList{QStringLiteral("~ZVB00000.txt")});
     EXPECT_EQ(mode, 0600u);
     struct stat folder {};

@@ -6,6 +6,7 @@
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/WorkProgressDlg.h"
 #include "tests/frame/ExcelExportTestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -13,14 +14,20 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include <minizip/unzip.h>
 #include <sys/stat.h>
@@ -628,4 +635,204 @@ TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
     ASSERT_EQ(::stat(QFile::encodeName(x.temp.path()).constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_TRUE(x.temp.exportFiles().isEmpty());
+}
+
+namespace {
+
+// The cells of a workbook's first sheet by their names ("B7"): a number's value, a text's text.
+std::map<QString, QString> SheetCells(const QString& path) {
+    QStringList strings;
+    QXmlStreamReader shared(zipEntry(path, "xl/sharedStrings.xml"));
+    while (!shared.atEnd())
+        if (shared.readNext() == QXmlStreamReader::StartElement && shared.name() == u"t")
+            strings.append(shared.readElementText());
+    std::map<QString, QString> cells;
+    QXmlStreamReader sheet(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    QString name, type;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement) continue;
+        if (sheet.name() == u"c") {
+            name = sheet.attributes().value(QStringLiteral("r")).toString();
+            type = sheet.attributes().value(QStringLiteral("t")).toString();
+        } else if (sheet.name() == u"v") {
+            const QString v = sheet.readElementText();
+            cells[name] = type == u"s" ? strings.value(v.toInt()) : v;
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
+// The protein table of a lab's large search: a protein with thousands of entries shows more in
+// its Entries cell than a workbook's cell holds. Read back cell by cell, every cell is in the
+// workbook as the table shows it, the long ones cut with the mark at their end, and the end of
+// the export says how many were cut and where the first is.
+TEST(ExcelExport, EveryCellOfALabSizeProteinTableReachesTheWorkbook) {
+    ExportTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    constexpr int kProteins = 90;
+    CGXGridWnd grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(kProteins);
+    const char* titles[] = {"Reference", "Entries", "Score", "Hits"};
+    for (int c = 1; c <= 4; ++c) grid.SetValueRange(0, c, QString::fromLatin1(titles[c - 1]));
+    grid.SetStyleRange(CGXRange::cols(3, 3), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
+    std::vector<int> longRows;
+    for (int r = 1; r <= kProteins; ++r) {
+        // Every fourth protein has from 5,000 to 60,000 entries ("12 17 : : 33 : : ...").
+        const int entries = r % 4 == 1 ? 5000 + r * 600 : 1 + r % 40;
+        QString list;
+        list.reserve(entries * 7);
+        for (int e = 0; e < entries; ++e) list += QString::number(1 + (e * 7919 + r) % 99991) + ' ';
+        if (list.size() > CExcelWorkbook::kMaxCellCharacters) longRows.push_back(r);
+        grid.SetValueRange(r, 1, QStringLiteral("sp|P%1|PROT%1_BOVIN").arg(10000 + r));
+        grid.SetValueRange(r, 2, list);
+        grid.SetValueRange(r, 3, 6480.34 - r * 3.7);
+        grid.SetValueRange(r, 4, double(entries));
+    }
+    ASSERT_GE(longRows.size(), 20u);
+    QString out;
+    const Status exported =
+        ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                      QStringLiteral("PeptideMapping.xlt"), QStringLiteral("PeptideMapping"), &out);
+    ASSERT_TRUE(exported.ok()) << exported.text.toStdString();
+    const std::map<QString, QString> cells = SheetCells(out);
+    const QString mark = QString::fromUtf8(kCutCellMark);
+    int cut = 0;
+    // The table starts on the sheet's third row, below the title and a blank row.
+    for (int r = 0; r <= kProteins; ++r)
+        for (int c = 1; c <= 4; ++c) {
+            const QString name = ExcelCellReference(r + 2, c - 1);
+            const QString shown = GridExportValue(grid, r, c).trimmed();
+            const auto found = cells.find(name);
+            ASSERT_NE(found, cells.end()) << name.toStdString();
+            QString written = found->second;
+            if (r > 0 && c == 3) written = QString::number(written.toDouble(), 'f', 2);
+            if (shown.size() > CExcelWorkbook::kMaxCellCharacters) {
+                ++cut;
+                EXPECT_EQ(written.size(), CExcelWorkbook::kMaxCellCharacters);
+                EXPECT_EQ(written, shown.left(written.size() - mark.size()) + mark)
+                    << name.toStdString();
+            } else {
+                EXPECT_EQ(written.trimmed(), shown) << name.toStdString();
+            }
+        }
+    EXPECT_EQ(cut, static_cast<int>(longRows.size()));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0],
+              QStringLiteral("The table was exported to\n%1\n\n%2 cells held more than a workbook "
+                             "cell holds (32767 characters): each was cut and ends with \"%3\". "
+                             "The first is cell B%4 (row %5 of the table, column \"Entries\").")
+                  .arg(out)
+                  .arg(longRows.size())
+                  .arg(mark)
+                  .arg(longRows.front() + 3)
+                  .arg(longRows.front()));
+    EXPECT_EQ(exported.text, boxes.texts()[0]);
+}
+
+// A run's summary exported by two instances at the same moment, each child process making the
+// export's calls as the program does: both choose the same name at the start; the second to put
+// its workbook in place takes the next name, and says so. Neither workbook replaces the other.
+TEST(ExcelExport, TwoInstancesExportingAtOnceKeepBothWorkbooks) {
+    QTemporaryDir runs;
+    QProcess children[2];
+    for (int k = 0; k < 2; ++k) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZAR_EXPORT_CHILD_RUNS"), runs.path());
+        env.insert(QStringLiteral("ZAR_EXPORT_CHILD_MARK"), QStringLiteral("instance%1").arg(k));
+        children[k].setProcessEnvironment(env);
+        children[k].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        children[k].start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=ExcelExportChild.ExportsWhenBothAreReady")});
+    }
+    QStringList said;
+    for (QProcess& child : children) {
+        ASSERT_TRUE(child.waitForFinished(zartest::kWorkWaitMs * 4));
+        const QByteArray output = child.readAllStandardOutput();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        for (const QByteArray& line : output.split('\n'))
+            if (line.startsWith("exported to ")) said << QString::fromUtf8(line.mid(qsizetype(12)));
+    }
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_NE(said[0], said[1]);
+    const QStringList workbooks = QDir(runs.path()).entryList({QStringLiteral("*.xlsx")});
+    ASSERT_EQ(workbooks.size(), 2) << workbooks.join(' ').toStdString();
+    EXPECT_TRUE(workbooks.contains(QStringLiteral("rSummary.xlsx")));
+    QStringList marks;
+    for (const QString& path : said) {
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        const QByteArray strings = zipEntry(path, "xl/sharedStrings.xml");
+        marks << (strings.contains("instance0")   ? "instance0"
+                  : strings.contains("instance1") ? "instance1"
+                                                  : "none");
+    }
+    marks.sort();
+    EXPECT_EQ(marks, (QStringList{"instance0", "instance1"}))
+        << "each file holds the workbook of the instance that says it wrote it";
+}
+
+// One of the two instances above: it exports once both have chosen the workbook's name.
+TEST(ExcelExportChild, ExportsWhenBothAreReady) {
+    const QString runs = qEnvironmentVariable("ZAR_EXPORT_CHILD_RUNS");
+    if (runs.isEmpty()) GTEST_SKIP() << "run by TwoInstancesExportingAtOnceKeepBothWorkbooks";
+    ExportTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    CGXGridWnd grid;
+    FillLarge(grid, 300);
+    grid.SetValueRange(1, 4, qEnvironmentVariable("ZAR_EXPORT_CHILD_MARK"));
+    const QString ready =
+        runs + QStringLiteral("/ready-%1").arg(QCoreApplication::applicationPid());
+    HeldExport held([&] {
+        QFile(ready).open(QIODevice::WriteOnly);
+        return QDir(runs).entryList({QStringLiteral("ready-*")}, QDir::Files).size() == 2;
+    });
+    QString out;
+    const Status exported = ExportToExcel(grid, runs + QStringLiteral("/r.mzML"),
+                                          QStringLiteral("a.xlt"), QStringLiteral("Summary"), &out);
+    ASSERT_TRUE(held.released());
+    ASSERT_TRUE(exported.ok()) << exported.text.toStdString();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("The table was exported to\n%1").arg(out))
+        << "the message names the file really written";
+    std::printf("exported to %s\n", qPrintable(out));
+}
+
+// The export's dialogs stand over the program's main window, also while another application is
+// active (no window of the program is).
+TEST(ExcelExport, TheDialogsStandOverTheMainWindow) {
+    frametest::TestFrame frame(frametest::TestFrame::NoDocument{});
+    frame.show();
+    ExportTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir elsewhere;
+    ASSERT_EQ(QApplication::activeWindow(), nullptr) << "no window of the program is active";
+    QWidget* fileParent = nullptr;
+    zartest::ModalDialogAnswer choose("QFileDialog", true, [&](QWidget* dialog) {
+        fileParent = dialog->parentWidget();
+        zartest::ChooseFileInDialog(dialog, elsewhere.filePath(QStringLiteral("r.xlsx")));
+    });
+    CGXGridWnd grid;
+    FillLarge(grid, 3000);
+    QWidget* progressParent = nullptr;
+    HeldExport held([&] { return progressParent != nullptr; });
+    QTimer lookForDialog;
+    QObject::connect(&lookForDialog, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<CWorkProgressDlg*>(w); dialog && dialog->isVisible())
+                progressParent = dialog->parentWidget();
+    });
+    lookForDialog.start(20);
+    const Status exported = ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"),
+                                          QStringLiteral("a.xlt"), QStringLiteral("A"));
+    EXPECT_TRUE(exported.ok()) << exported.text.toStdString();
+    EXPECT_TRUE(choose.seen());
+    EXPECT_EQ(fileParent, &frame);
+    EXPECT_EQ(progressParent, &frame);
 }

@@ -22,17 +22,24 @@
 
 namespace {
 
-TEST(RealDataSearch, Bsa2TopHitsAreSerumAlbuminPeptidesAsCometScoresThem) {
+// A search of BSA2 against the real database, in a results folder of its own; skipped without
+// the real data or Comet.
+class Bsa2RealSearch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (run.isEmpty() || database.isEmpty()) GTEST_SKIP() << "real data not fetched";
+        if (QStandardPaths::findExecutable("comet-ms").isEmpty())
+            GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
+        ASSERT_TRUE(QDir().mkpath(results));
+    }
     const QString run = zartest::RealDataPath("BSA2.mzML");
     const QString database = zartest::RealDataPath("proteins.fasta");
-    if (run.isEmpty() || database.isEmpty()) GTEST_SKIP() << "real data not fetched";
-    if (QStandardPaths::findExecutable("comet-ms").isEmpty())
-        GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
     zartest::ScopedConfigDir config;
     QTemporaryDir work;
     const QString results = work.filePath("results");
-    ASSERT_TRUE(QDir().mkpath(results));
+};
 
+TEST_F(Bsa2RealSearch, Bsa2TopHitsAreSerumAlbuminPeptidesAsCometScoresThem) {
     QElapsedTimer timer;
     timer.start();
     zartest::NotifyListener listener;
@@ -84,16 +91,7 @@ TEST(RealDataSearch, Bsa2TopHitsAreSerumAlbuminPeptidesAsCometScoresThem) {
 // A filter of the parameter file narrows the proteins searched, and the run says so: its note
 // names the filter and how many proteins it searched of how many, and every .out header counts
 // those searched.
-TEST(RealDataSearch, Bsa2SearchOfTheBovineProteinsSaysWhatItSearched) {
-    const QString run = zartest::RealDataPath("BSA2.mzML");
-    const QString database = zartest::RealDataPath("proteins.fasta");
-    if (run.isEmpty() || database.isEmpty()) GTEST_SKIP() << "real data not fetched";
-    if (QStandardPaths::findExecutable("comet-ms").isEmpty())
-        GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
-    zartest::ScopedConfigDir config;
-    QTemporaryDir work;
-    const QString results = work.filePath("results");
-    ASSERT_TRUE(QDir().mkpath(results));
+TEST_F(Bsa2RealSearch, Bsa2SearchOfTheBovineProteinsSaysWhatItSearched) {
     const zartest::ToolRun extraction =
         zartest::RunTool("dravel_msn", {"-D" + results, "-E0", "-I10", run}, results, nullptr);
     ASSERT_EQ(extraction.exitCode, 0) << extraction.errText().toStdString();
@@ -179,16 +177,7 @@ ShownProgress WatchProgress(const std::vector<zar::NotifyRecord>& records,
 
 // The progress of a real search moves as Comet works: the file count rises often, each file is
 // announced before it is done, and the files' seconds add up to the search's.
-TEST(RealDataSearch, Bsa2ProgressMovesAsTheSearchGoes) {
-    const QString run = zartest::RealDataPath("BSA2.mzML");
-    const QString database = zartest::RealDataPath("proteins.fasta");
-    if (run.isEmpty() || database.isEmpty()) GTEST_SKIP() << "real data not fetched";
-    if (QStandardPaths::findExecutable("comet-ms").isEmpty())
-        GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
-    zartest::ScopedConfigDir config;
-    QTemporaryDir work;
-    const QString results = work.filePath("results");
-    ASSERT_TRUE(QDir().mkpath(results));
+TEST_F(Bsa2RealSearch, Bsa2ProgressMovesAsTheSearchGoes) {
     const QStringList names = Extract("dravel_msn", run, results);
     ASSERT_GT(names.size(), 1000);
     const QString list = zartest::WriteSpectrumList(work.filePath("SorvexList"), names);

@@ -67,6 +67,15 @@ SearchRunResult SearchFailure(int code, const QString& message, const QStringLis
     return result;
 }
 
+SearchRunResult WithUnsearchedSpectra(SearchRunResult result) {
+    if (!result.notes.isEmpty()) {
+        result.exitCode = kToolFailed;
+        result.message = QStringLiteral("%1 of the listed .dta files could not be searched")
+                             .arg(result.notes.size());
+    }
+    return result;
+}
+
 OutFileHeader SearchOutHeader(const SearchSetup& setup, const DatabaseTally& tally) {
     const SearchParamsFile& p = setup.params;
     OutFileHeader header;

@@ -63,6 +63,9 @@ int PrepareSearch(const SearchRunOptions& options, ParamFileType program, CFolde
 
 // A run that failed with the exit code (ToolExitCode) and why; notes: the spectra it named.
 SearchRunResult SearchFailure(int code, const QString& message, const QStringList& notes = {});
+// A run that wrote its files: failed (kToolFailed, saying how many) when it named listed
+// spectra it could not search.
+SearchRunResult WithUnsearchedSpectra(SearchRunResult result);
 
 // Header values of every ".out" file of the search (the per-spectrum ones are left out).
 OutFileHeader SearchOutHeader(const SearchSetup& setup, const DatabaseTally& tally);

@@ -499,12 +499,7 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
             events.fileDone(i, std::clamp(static_cast<int>(std::lround(seconds)), 0, 65535));
     }
     result.summary = MassmapMatchLine(matched, files);
-    if (!result.notes.isEmpty()) {
-        result.exitCode = kToolFailed;
-        result.message = QStringLiteral("%1 of the listed .dta files could not be searched")
-                             .arg(result.notes.size());
-    }
-    return result;
+    return WithUnsearchedSpectra(std::move(result));
 }
 
 }  // namespace zar

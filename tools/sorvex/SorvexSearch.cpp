@@ -531,12 +531,7 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     result.outFiles = static_cast<int>(std::count(wasSearched.begin(), wasSearched.end(), true));
     if (const QString unreachable = own.unreachableNote(); !unreachable.isEmpty())
         result.summary = ProgramNoteLine(kProgramName, unreachable);
-    if (!result.notes.isEmpty()) {
-        result.exitCode = kToolFailed;
-        result.message = QStringLiteral("%1 of the listed .dta files could not be searched")
-                             .arg(result.notes.size());
-    }
-    return result;
+    return WithUnsearchedSpectra(std::move(result));
 }
 
 }  // namespace zar

@@ -262,7 +262,7 @@ std::vector<ProgramRefusal> SearchParamsModel::FileFaults() const {
         if (!store_.HoldsKey(LookupKey(key)))
             faults.push_back({key, QString(), QStringLiteral("is missing")});
     }
-    for (ProgramRefusal& refused : CheckSearchParams(store_)) faults.push_back(refused);
+    for (ProgramRefusal& refused : CheckSearchParams(store_, FileType())) faults.push_back(refused);
     return faults;
 }
 
@@ -605,7 +605,7 @@ bool SearchParamsModel::SaveParamFile(SaveFailure* failure, bool checkProgramLim
         // Nothing is written: the file is not replaced behind the user's back.
         saveStatus_ = store_.LastStatus();
         why = SaveFailure::MissingEntry;
-    } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_)).empty()) {
+    } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_, FileType())).empty()) {
         why = SaveFailure::Refused;
     } else if (kind_ == SearchKind::Massmap) {
         if (!store_.SaveAs(paramFilePath_)) {

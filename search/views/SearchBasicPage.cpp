@@ -218,7 +218,8 @@ QWidget* CSearchBasicPage::BuildSearchGroup() {
     if (IsSorvex()) {
         auto* label = new QLabel(QStringLiteral("Internal &Cleavage Sites:"), group);
         cleavageSites_ = Control(kCleavageSitesId, new CIntEditCtrl(group));
-        const IntLimits sites = WholeLimits(SearchParamLimit("max_num_internal_cleavage_sites"));
+        const IntLimits sites =
+            WholeLimits(SearchParamLimit("max_num_internal_cleavage_sites", ParamFileType::Sorvex));
         cleavageSites_->Initialize(BasicPageValues::kReferenceCleavageSites, sites.low, sites.high);
         label->setBuddy(cleavageSites_);
         connect(cleavageSites_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });

@@ -1,8 +1,11 @@
 #include "tools/common/DatabaseTally.h"
 
+#include "tools/common/OutFileText.h"
+
 #include "databases/FastaReader.h"
 #include "databases/IndexedDatabase.h"
 #include "platform/core/Paths.h"
+#include "search/DatabaseHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +13,36 @@
 #include <climits>
 
 namespace zar {
+
+namespace {
+
+QString NoResidueText(const QString& fastaPath, qint64 number, const FastaEntryStart& entry,
+                      char c) {
+    return InvalidDatabaseText(
+        fastaPath, QStringLiteral("is not a FASTA file: the sequence of its entry %1 (%2) holds "
+                                  "%3, which is no residue letter.")
+                       .arg(number)
+                       .arg(FastaReference(FastaHeaderText(entry.header)), CharacterText(c)));
+}
+
+}  // namespace
+
+bool ReadCheckedResidues(CFastaReader& reader, const QString& fastaPath, int number,
+                         const FastaEntryStart& entry, std::string& residues, QString& error) {
+    const char* data = nullptr;
+    qint64 size = 0;
+    while (reader.sequencePiece(data, size)) {
+        for (qint64 i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c != '\n' && !IsResidueCharacter(c)) {
+                error = NoResidueText(fastaPath, number, entry, c);
+                return false;
+            }
+        }
+        AppendResidues(residues, data, size);
+    }
+    return true;
+}
 
 bool DatabaseFastaPath(const QString& path, QString& fasta, QString& error) {
     const QString portable = PortablePath(path);
@@ -54,7 +87,12 @@ bool TallyDatabase(const QString& path, DatabaseTally& tally, QString& error,
         while (reader.sequencePiece(data, size)) {
             for (qint64 i = 0; i < size; ++i) {
                 const char c = data[i];
-                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++tally.residues;
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+                    ++tally.residues;
+                } else if (c != '\n' && !IsResidueCharacter(c)) {
+                    error = NoResidueText(tally.fastaPath, proteins, entry, c);
+                    return false;
+                }
             }
         }
     }

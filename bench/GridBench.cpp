@@ -9,6 +9,7 @@
 #include "document/ResultsDisplayOptions.h"
 #include "document/UpdateHints.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/core/Status.h"
 
 #include <malloc.h>
 #include <QAbstractTableModel>
@@ -19,9 +20,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "bench/BenchSupport.h"
@@ -101,24 +102,6 @@ class PlainTableModel : public QAbstractTableModel {
     int rows_ = 0;
     std::vector<QVariant> cells_;
 };
-
-// The anchor of an export: the cells written straight into a workbook by libxlsxwriter.
-void WriteWithLibrary(const QAbstractItemModel& model, const QString& path) {
-    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    for (int r = 0; r < model.rowCount(); ++r) {
-        for (int c = 0; c < model.columnCount(); ++c) {
-            const QVariant v = model.index(r, c).data();
-            if (v.typeId() == QMetaType::Double)
-                worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                       v.toDouble(), nullptr);
-            else if (const QString text = v.toString(); !text.isEmpty())
-                worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                       text.toUtf8().constData(), nullptr);
-        }
-    }
-    workbook_close(wb);
-}
 
 struct PlainTable {
     PlainTableModel model;
@@ -438,43 +421,71 @@ BENCHMARK(BM_FilterSummaryVsProxy)
     ->Iterations(10);
 
 // Export > Excel of the whole summary, until the workbook is saved, against libxlsxwriter
-// alone writing the same cells (numbers as numbers) on this thread. "longest_stall_ms" is the
-// longest time the program's window could not repaint during the export. After both, the
-// workbook's cells must be what the summary shows.
+// alone writing the same cells (numbers as numbers) from plain arrays of its own, taken once from
+// what the summary shows, on this thread. "longest_stall_ms" is the longest time the program's
+// window could not repaint during the export. After both, in every iteration (outside both
+// timings), each workbook's cells must be what the summary shows.
 void BM_ExportSummaryVsLibrary(benchmark::State& state) {
-    SummaryTables t;
+    SummaryTables t(static_cast<int>(state.range(0)));
     if (!t.ok()) {
         state.SkipWithError("the results were not shown (real data, comet-ms?)");
         return;
     }
     // In the order of the scans: the workbook's size and the writer's work depend on the order.
+    // A title click also takes every row the summary has not taken yet.
     t.program.Summary()->SortByColumn(1);
     QCoreApplication::processEvents();
+    const zar::CGXGridWnd& grid = *t.program.Summary()->Grid();
+    const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
     QTemporaryDir folder;
     const QString run = folder.filePath(QStringLiteral("BSA2.mzML"));
+    const QString anchorPath = folder.filePath(QStringLiteral("anchor.xlsx"));
     double longestStall = 0.0;
-    int code = -1;
+    zar::Status status = zar::Status::Failed();
     QString out;
-    bool differ = false;
+    bool anchorWritten = false;
+    QString difference;
     zarbench::RunInterleaved(
         state, "library",
         [&] {
             zarbench::StallWatch watch;
             if (!out.isEmpty()) QFile::remove(out);
-            code = zar::ExportToExcel(*t.program.Summary()->Grid(), run,
-                                      QStringLiteral("SorvexSummary.xlt"),
-                                      QStringLiteral("SorvexSummaryReport"), &out);
+            out.clear();
+            status = zar::ExportToExcel(grid, run, QStringLiteral("SorvexSummary.xlt"),
+                                        QStringLiteral("SorvexSummaryReport"), &out);
             longestStall = std::max(longestStall, watch.Longest());
         },
-        [&] { WriteWithLibrary(t.plain, folder.filePath(QStringLiteral("anchor.xlsx"))); },
         [&] {
-            differ = differ || !zarbench::WorkbookShowsGrid(out, *t.program.Summary()->Grid());
+            QFile::remove(anchorPath);
+            anchorWritten = zarbench::WriteWithLibrary(plain, anchorPath);
+        },
+        [&] {
+            QString why;
+            if (difference.isEmpty() &&
+                !zarbench::WorkbookShowsTable(zarbench::WorkbookCells(out, 3), plain, &why))
+                difference = QStringLiteral("ours: ") + why;
+            if (difference.isEmpty() &&
+                (!anchorWritten || !zarbench::WorkbookShowsTable(
+                                       zarbench::WorkbookCells(anchorPath, 1), plain, &why)))
+                difference = QStringLiteral("the library's: ") + why;
         });
+    state.counters["rows"] = plain.rows - 1;
     state.counters["longest_stall_ms"] = longestStall;
-    if (code != zar::kExcelExportDone) state.SkipWithError("the export failed");
-    if (differ) state.SkipWithError("the workbook differs from the summary on the screen");
+    if (!status.ok()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    if (!difference.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(difference));
+        state.SkipWithError("a workbook differs from the summary on the screen");
+    }
 }
-BENCHMARK(BM_ExportSummaryVsLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ExportSummaryVsLibrary)
+    ->Arg(kSummaryHits)
+    ->Arg(2 * kSummaryHits)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -255,7 +255,7 @@ Walk WalkOnce(Program& p, const QString& run, const QString& results, int hits) 
             "sort_reference", [&] { p.summary()->SortByColumn(5); }, [] { return true; });
     }
     if (Walked("export")) {
-        int exported = -1;
+        zar::Status exported = zar::Status::Failed();
         walk["export"] = RunStep(
             "export",
             [&] {
@@ -264,8 +264,8 @@ Walk WalkOnce(Program& p, const QString& run, const QString& results, int hits) 
                 QFile::remove(out);
             },
             [] { return true; });
-        if (exported != zar::kExcelExportDone) {
-            std::fprintf(stderr, "the export ended with status %d\n", exported);
+        if (!exported.ok()) {
+            std::fprintf(stderr, "the export failed: %s\n", qPrintable(exported.text));
             walk["export"].done = false;
         }
     }

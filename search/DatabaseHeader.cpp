@@ -45,7 +45,6 @@ QString DatabaseFault(const QString& path) {
     QString why;
     if (!OpenRegularFile(file, QIODevice::ReadOnly, &why)) {
         if (why.isEmpty()) why = file.errorString();
-        TellDatabaseNotOpen(path, why);
         return QStringLiteral("cannot be read: %1.").arg(why);
     }
     // The first line decides the kind; a FASTA file is read on until its first residue, which

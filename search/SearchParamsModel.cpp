@@ -837,7 +837,9 @@ Status SearchParamsModel::DatabaseStatus() const {
 Status SearchParamsModel::OnDatabaseChanged() {
     Status status;
     if (!basic.databaseName.isEmpty()) status = DatabaseStatus();
-    ReadIndexedDatabaseHeader();
+    // A header that cannot be read is told when the database itself passed.
+    if (const Status header = ReadIndexedDatabaseHeader(); status.ok() && header.tells())
+        status = header;
     return status;
 }
 
@@ -864,14 +866,13 @@ Status SearchParamsModel::MakeResultsDirectory() const {
                           basic.resultsDirectory);
 }
 
-bool SearchParamsModel::ReadIndexedDatabaseHeader() {
-    if (!basic.IsIndexed() || basic.databaseName.isEmpty()) return false;
+Status SearchParamsModel::ReadIndexedDatabaseHeader() {
+    if (!basic.IsIndexed() || basic.databaseName.isEmpty()) return Status::Failed();
     IndexedDatabaseHeader header;
-    if (!zar::ReadIndexedDatabaseHeader(PortablePath(ResolvedDatabasePath()), header)) {
-        return false;
-    }
-    ApplyIndexedDatabaseHeader(header);
-    return true;
+    const Status read =
+        zar::ReadIndexedDatabaseHeader(PortablePath(ResolvedDatabasePath()), header);
+    if (read.ok()) ApplyIndexedDatabaseHeader(header);
+    return read;
 }
 
 void SearchParamsModel::ApplyIndexedDatabaseHeader(const IndexedDatabaseHeader& header) {

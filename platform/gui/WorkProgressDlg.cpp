@@ -1,7 +1,5 @@
 #include "platform/gui/WorkProgressDlg.h"
 
-#include "platform/controls/StatusWindow.h"
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -68,11 +66,7 @@ class InputHold : public QObject {
 }  // namespace
 
 CWorkProgressDlg::CWorkProgressDlg(const QString& title, QWidget* parent)
-    : QDialog(parent), worker_(new CWindowWorker(this)) {
-    const StatusWindowParts parts = BuildStatusWindow(*this, title);
-    status_ = parts.status;
-    progress_ = parts.progress;
-    cancel_ = parts.cancel;
+    : QDialog(parent), CProgressBlock(*this, title), worker_(new CWindowWorker(this)) {
     // The work may report every file it reads: the window shows the latest report at most every
     // kShowIntervalMs instead of laying its text out and painting its bar for each.
     showTimer_ = new QTimer(this);

@@ -6,20 +6,18 @@
 // waits for the work's end, and once it shows it is the only window that takes input, and only
 // its Cancel button does anything.
 
+#include "platform/gui/ProgressBlock.h"
 #include "platform/messages/WindowWorker.h"
 
 #include <QDialog>
 #include <QString>
 
 class QEventLoop;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTimer;
 
 namespace zar {
 
-class CWorkProgressDlg : public QDialog {
+class CWorkProgressDlg : public QDialog, public CProgressBlock {
     Q_OBJECT
   public:
     // The window shows the latest report at most this often.
@@ -43,10 +41,6 @@ class CWorkProgressDlg : public QDialog {
     const CWindowWorker& Worker() const { return *worker_; }
     bool IsCancelled() const { return worker_->IsCancelled(); }
 
-    QLabel* StatusText() const { return status_; }
-    QProgressBar* ProgressBar() const { return progress_; }
-    QPushButton* CancelButton() const { return cancel_; }
-
   public slots:
     void reject() override;  // Cancel
 
@@ -56,9 +50,6 @@ class CWorkProgressDlg : public QDialog {
 
   private:
     CWindowWorker* worker_;
-    QLabel* status_;
-    QProgressBar* progress_;
-    QPushButton* cancel_;
     QTimer* showTimer_;
     QString pendingText_;
     bool textPending_ = false;

@@ -4,6 +4,7 @@
 #include "search/views/SearchPropertySheet.h"
 
 #include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Status.h"
@@ -347,7 +348,11 @@ void CSearchBasicPage::ReadIndexedDatabaseHeader() {
         return;
     }
     Sheet()->CommitAll(true);
-    if (!Model().ReadIndexedDatabaseHeader()) return;
+    // A header that cannot be read changes nothing on the page; the log keeps why.
+    if (const Status read = Model().ReadIndexedDatabaseHeader(); !read.ok()) {
+        if (read.tells()) LogLine(read.text);
+        return;
+    }
     Sheet()->RefreshAll();
 }
 

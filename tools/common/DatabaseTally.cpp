@@ -5,6 +5,7 @@
 #include "databases/FastaReader.h"
 #include "databases/IndexedDatabase.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 #include "search/DatabaseHeader.h"
 
 #include <QDir>
@@ -51,11 +52,9 @@ bool DatabaseFastaPath(const QString& path, QString& fasta, QString& error) {
         return true;
     }
     CIndexedDatabase indexed;
-    const CIndexedDatabase::OpenResult opened = indexed.open(path);
-    if (opened != CIndexedDatabase::OpenResult::Ok) {
-        const QString why = CIndexedDatabase::messageFor(opened);
+    if (const Status opened = indexed.open(path); !opened.ok()) {
         error = QStringLiteral("%1: %2").arg(
-            why.isEmpty() ? QStringLiteral("Unable to open the indexed database") : why,
+            opened.tells() ? opened.text : QStringLiteral("Unable to open the indexed database"),
             QDir::toNativeSeparators(portable));
         return false;
     }

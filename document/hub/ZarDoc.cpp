@@ -226,8 +226,18 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
         LogLine(QStringLiteral("raw-file reader not available: ") + QString::fromUtf8(e.what()));
     }
     CVXResults* results = GetCurrentResults();
-    const std::optional<CVXResults> previousResults =
-        results ? std::optional<CVXResults>(*results) : std::nullopt;
+    // What was read of the open run is set aside whole, moved, not copied (its traces are
+    // megabytes), and the new run starts from what ResetContents keeps of it.
+    std::shared_ptr<CVXResults> previousResults;
+    if (results) {
+        previousResults = std::make_shared<CVXResults>(std::move(*results));
+        *results = CVXResults();
+        results->SetRawFilePath(previousResults->RawFilePath());
+        results->fileValue = previousResults->fileValue;
+        results->userTraceDefs = previousResults->userTraceDefs;
+        results->generalChro = previousResults->generalChro;
+        results->scanFilters = previousResults->scanFilters;
+    }
     const QString previousPath = rawFilePath_;
     modified_ = false;
     ResetContents();
@@ -235,13 +245,14 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
     if (!OpenRawFile(true, true, preopened)) {
         rawFilePath_ = previousPath;
         if (previousReader) rawFile_ = std::move(previousReader);
-        if (results && previousResults) *results = *previousResults;
+        if (results && previousResults) *results = std::move(*previousResults);
         return false;
     }
-    // The old run's reader (its scan table, peaks and traces) goes on the thread that gives
-    // memory back.
+    // The old run's reader (its scan table, peaks and traces) and what was read of it go on the
+    // thread that gives memory back.
     if (previousReader)
         GiveFreedMemoryBackSoon(std::shared_ptr<VRawfile>(std::move(previousReader)));
+    if (previousResults) GiveFreedMemoryBackSoon(std::move(previousResults));
     // A range chosen on the old run's trace would limit the next search's scans.
     SetSelectedRange(0.0, 0.0);
     if (sorvex_) sorvex_->FreeResults();

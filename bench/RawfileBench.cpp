@@ -699,19 +699,24 @@ void BM_AnotherMassRangeTrace(benchmark::State& state) {
     }
     const auto scans = FullScanPeaks(LibraryRun(path));
     const long long readsBefore = raw.spectraReadFromDisk();
-    double low = 500.0;
+    int oursTurn = 0;
+    int anchorTurn = 0;
+    const auto rangeStart = [](int turn) { return 500.0 + 0.37 * (turn + 1); };
     bool made = true;
     bool differ = false;
     std::vector<double> plain;
     zarbench::RunInterleaved(
         state, "plain_sum",
         [&] {
-            low += 0.37;  // a new range each time, so nothing comes from the trace cache
+            // A new range each time, so nothing comes from the trace cache.
+            const double low = rangeStart(oursTurn++);
             const zar::RawChroRequest request{zar::kVXMassRangeTrace, "+ ms", {{low, low + 2.0}}};
             made = raw.chromatograms({request}, 0.0, 0.0, traces) && made;
             benchmark::DoNotOptimize(traces);
         },
         [&] {
+            // The range ours sums (or has just summed) in this iteration.
+            const double low = rangeStart(anchorTurn++);
             plain.clear();
             for (const auto& peaks : scans) {
                 double sum = 0.0;

@@ -8,9 +8,10 @@
 // run: a pass needs the full-MS scans around every hit, so it should cost about one such read.
 // Both run in this process, in turn. The counters give the hits per second and, at 100,000
 // scans, their ratio to those at 10,000 (at least 1 when a hit's cost does not grow with the
-// run). After both (outside their times), each side's output is checked: every hit of a
-// light/heavy pair has a ratio, most within 15 % of the ratio the demo recorded for the pair,
-// and the library read as many peaks as the demo wrote.
+// run). After both (outside their times), each side's output is checked: every hit was
+// processed, 95 % of the hits of light/heavy pairs have a ratio (a pair seen far from its apex
+// or at the run's ends may have none), 85 % of those within 15 % of the ratio the demo recorded
+// for the pair, and the library read as many peaks as the demo wrote.
 
 #include "bench/BenchSupport.h"
 #include "document/SorvexResults.h"
@@ -146,8 +147,8 @@ void BM_XpressEveryHitVsLibraryRead(benchmark::State& state) {
     }
     zar::XpressJobResult result;
     long long peaks = 0;
-    // What each side gave, checked after both: the pair hits with a ratio, those within 15 % of
-    // the recorded ratio, and the peaks the library read.
+    // What each side gave, checked after both: the pair hits, those with a ratio, those within
+    // 15 % of the recorded ratio, and the peaks the library read.
     int pairHits = 0;
     int measured = 0;
     int near = 0;
@@ -172,7 +173,7 @@ void BM_XpressEveryHitVsLibraryRead(benchmark::State& state) {
                     std::fabs(LightToHeavy(hit.quantitationRatio) / recorded->second - 1.0) < 0.15;
             }
             wrong = wrong || result.processed != static_cast<int>(job.hits.size()) ||
-                    pairHits == 0 || measured != pairHits || near < pairHits * 17 / 20 ||
+                    pairHits == 0 || measured < pairHits * 19 / 20 || near < measured * 17 / 20 ||
                     peaks != pass.recorded.peaks;
         });
     const double n = static_cast<double>(state.iterations());

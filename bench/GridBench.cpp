@@ -357,68 +357,102 @@ BENCHMARK(BM_SortSummaryVsProxy)
     ->UseManualTime()
     ->Iterations(6);
 
-// The thresholds of XCorr the filter goes through, from the set's own scores: one above every
-// score (keeps nothing), the lowest score (keeps every hit), the score a hundredth of the hits
-// stay under (keeps almost all), the median, and 3.0, the usual cut of a good match.
-std::vector<double> Thresholds(const zar::CSearchResults& set) {
+// The thresholds of XCorr the filter is tried at, from the set's own scores, each reported
+// alone: 3.0, the usual cut of a good match; one above every score (keeps nothing); the score a
+// hundredth of the hits stay under (keeps almost all); the median; and the lowest score (keeps
+// every hit).
+struct Threshold {
+    const char* name;
+    double value;
+};
+std::vector<Threshold> Thresholds(const zar::CSearchResults& set) {
     std::vector<double> scores;
     for (int i = 0; i < set.GetHitCount(); ++i) scores.push_back(set.GetHit(i)->correlation);
     std::sort(scores.begin(), scores.end());
     if (scores.empty()) return {};
-    return {3.0, scores.back() + 1.0, scores[scores.size() / 100], scores[scores.size() / 2],
-            scores.front()};
+    return {{"xcorr_3", 3.0},
+            {"above_the_maximum", scores.back() + 1.0},
+            {"almost_all", scores[scores.size() / 100]},
+            {"median", scores[scores.size() / 2]},
+            {"all", scores.front()}};
+}
+constexpr int kThresholds = 5;
+
+// What OK on the Display Options sheet does with the filter chosen: filterMode 2 (an XCorr
+// threshold), or none.
+void ChooseFilter(zarbench::ResultsProgram& program, bool filtered, double threshold) {
+    zar::CZarDoc& doc = *program.doc;
+    zar::ResultsDisplayOptions o = doc.SummaryOptions();
+    o.filterMode = filtered ? 2 : 0;
+    o.thresholdKind = 1;
+    o.singleThreshold = threshold;
+    program.Set().SortHits(o.sortKey);
+    doc.SummaryOptions() = o;
+    doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
 }
 
-// Filtering by XCorr: every iteration both sides go to the next threshold (Thresholds).
+// Filtering by XCorr at one threshold (Thresholds, by its number): both sides start from the
+// whole table, unfiltered (outside the timings), and filter it; after both, they must keep the
+// same rows with the same scores.
+// The tables the thresholds of one size share (each iteration starts from the whole table);
+// let go before the application.
+std::unique_ptr<SummaryTables> filterTables;
+
 void BM_FilterSummaryVsProxy(benchmark::State& state) {
-    SummaryTables t(static_cast<int>(state.range(0)));
+    std::unique_ptr<SummaryTables>& tables = filterTables;
+    if (!tables || tables->wanted != state.range(0)) {
+        tables.reset();
+        tables = std::make_unique<SummaryTables>(static_cast<int>(state.range(0)));
+    }
+    SummaryTables& t = *tables;
     if (!t.ok()) {
         state.SkipWithError("the results were not shown (real data, comet-ms?)");
         return;
     }
-    const std::vector<double> thresholds = Thresholds(t.program.Set());
-    int oursTurn = 0;
-    int proxyTurn = 0;
-    std::vector<int> kept(thresholds.size(), -1);
+    const std::vector<Threshold> thresholds = Thresholds(t.program.Set());
+    const auto at = static_cast<std::size_t>(state.range(1));
+    if (at >= thresholds.size()) {
+        state.SkipWithError("no such threshold");
+        return;
+    }
+    const double threshold = thresholds[at].value;
+    state.SetLabel(thresholds[at].name);
+    int kept = -1;
     bool differ = false;
-    zarbench::RunInterleaved(
+    zarbench::RunInterleavedFrom(
         state, "proxy",
-        [&] {
-            // What OK on the Display Options sheet does with the filter chosen.
-            zar::CZarDoc& doc = *t.program.doc;
-            zar::ResultsDisplayOptions o = doc.SummaryOptions();
-            o.filterMode = 2;
-            o.thresholdKind = 1;
-            o.singleThreshold = thresholds[static_cast<size_t>(oursTurn++) % thresholds.size()];
-            t.program.Set().SortHits(o.sortKey);
-            doc.SummaryOptions() = o;
-            doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
+        [&](bool ours) {
+            if (ours)
+                ChooseFilter(t.program, false, 0.0);
+            else
+                t.proxy.setThreshold(-1e300);
             QCoreApplication::processEvents();
         },
         [&] {
-            t.proxy.setThreshold(thresholds[static_cast<size_t>(proxyTurn++) % thresholds.size()]);
+            ChooseFilter(t.program, true, threshold);
             QCoreApplication::processEvents();
         },
         [&] {
-            const size_t at = static_cast<size_t>(oursTurn - 1) % thresholds.size();
-            kept[at] = t.program.Summary()->RowMapLength();
-            differ = differ || kept[at] != t.proxy.rowCount() ||
+            t.proxy.setThreshold(threshold);
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            kept = t.program.Summary()->RowMapLength();
+            differ = differ || kept != t.proxy.rowCount() ||
                      t.OurKeys(kXcorrColumn) != t.ProxyKeys(kXcorrColumn);
         });
-    for (size_t i = 0; i < thresholds.size(); ++i) {
-        const std::string name = "kept_at_" + std::to_string(i + 1);
-        state.counters[name] = kept[i];
-        state.counters["threshold_" + std::to_string(i + 1)] = thresholds[i];
-    }
+    state.counters["kept"] = kept;
+    state.counters["threshold"] = threshold;
     state.counters["hits"] = t.hits;
     if (differ) state.SkipWithError("the two sides kept other rows");
 }
 BENCHMARK(BM_FilterSummaryVsProxy)
-    ->Arg(kSummaryHits)
-    ->Arg(2 * kSummaryHits)
+    ->ArgNames({"hits", "threshold"})
+    ->ArgsProduct({{kSummaryHits, 2 * kSummaryHits},
+                   benchmark::CreateDenseRange(0, kThresholds - 1, 1)})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(10);
+    ->Iterations(6);
 
 // Export > Excel of the whole summary, until the workbook is saved, against libxlsxwriter
 // alone writing the same cells (numbers as numbers) from plain arrays of its own, taken once from
@@ -494,6 +528,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    filterTables.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,123 @@
+// Engines of different folders that must agree, checked where both are built on (the tools
+// build on all of them): the search's set-up and the database reader read one description of an
+// indexed database alike, and the sequence calculator's spectrum holds the fragment-ion engine's
+// ions.
+
+#include "databases/IndexedDatabase.h"
+#include "databases/SequenceIonSpectrum.h"
+#include "search/DatabaseHeader.h"
+#include "spectrumviews/FragmentIons.h"
+
+#include "tests/databases/DatabaseTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace zar;
+
+namespace {
+
+// A copy of the database fixture folder, so that indexes can be written beside the FASTA files.
+class IndexedDatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const QDir source(zartest::DataPath("databases/fasta"));
+        for (const QString& name : source.entryList(QDir::Files))
+            QFile::copy(source.filePath(name), dir.filePath(name));
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+// The search set-up and the reader take their settings and files from one reading of the same
+// description.
+TEST_F(IndexedDatabaseTest, TheSearchSetUpAndTheReaderShareOneDescription) {
+    const QString hdr = dbtest::WriteFile(dir, "three.fasta.hdr",
+                                          "SORVEX_INDEXED_DATABASE - HEADER\n"
+                                          "OrigDatabaseName: three.fasta\n"
+                                          "IndexName: three.fasta.idx\n"
+                                          "NumberOfProteins: 3\n"
+                                          "EnzymeName: Trypsin\n"
+                                          "StaticModifications: C=57.021\n");
+    ASSERT_TRUE(IsValidDatabaseFile(hdr));
+    IndexedDatabaseHeader header;
+    ASSERT_TRUE(ReadIndexedDatabaseHeader(hdr, header));
+    EXPECT_EQ(header.enzymeName, "Trypsin");
+    ModificationTables tables;
+    ApplyHeaderStaticModifications(header.staticModifications, tables);
+    EXPECT_DOUBLE_EQ(tables.GetStaticModification(ModificationTables::StaticEntryOfResidue('C')),
+                     57.021);
+
+    CIndexedDatabase db;
+    ASSERT_EQ(db.open(hdr), CIndexedDatabase::OpenResult::Ok);
+    EXPECT_EQ(db.proteinCount(), header.numberOfProteins);
+    FastaEntry e;
+    ASSERT_TRUE(db.readEntry(1, e));
+    EXPECT_EQ(e.residues, "PEPTIDEKACDEF");
+}
+
+TEST(SequenceIonSpectrumTest, IonsAgreeWithTheFragmentIonEngine) {
+    for (bool mono : {true, false}) {
+        const QString peptide = "LVNELTEFAK";
+        SequenceIonChoice choice;
+        choice.monoisotopic = mono;
+        choice.a = choice.b = choice.y = true;
+        const SequenceIonSpectrum s = BuildSequenceIonSpectrum(peptide, choice);
+        const FragmentIonTable ions = ComputeFragmentIons(peptide, FragmentMassModel(mono));
+        const auto has = [&s](double mz, double intensity) {
+            for (const SequenceIonPeak& p : s.peaks)
+                if (std::abs(p.mz - mz) < 1e-9 && p.intensity == intensity) return true;
+            return false;
+        };
+        for (int i = 1; i <= ions.residueCount; ++i) {
+            SCOPED_TRACE(std::to_string(i) + (mono ? " mono" : " average"));
+            EXPECT_TRUE(has(ions.ion(i, kIonB), 50.0));
+            EXPECT_TRUE(has(ions.ion(i, kIonA), 10.0));
+            EXPECT_TRUE(has(ions.ion(i, kIonY), 10.0));
+        }
+        // The first y ion is the whole peptide, the weight.
+        EXPECT_NEAR(ions.ion(1, kIonY), s.weight, 1e-9);
+    }
+}
+
+TEST(SequenceIonSpectrumTest, SeriesFollowTheChoice) {
+    // Each residue: b gives the b ion and its companion, a and y one peak each.
+    struct Case {
+        bool a, b, y;
+        std::size_t perResidue;
+    } cases[] = {{false, false, false, 0}, {false, false, true, 1}, {true, false, false, 1},
+                 {false, true, false, 2},  {true, true, false, 3},  {true, true, true, 4}};
+    const FragmentIonTable ions = ComputeFragmentIons("PEPTIDE", FragmentMassModel(true));
+    for (const Case& c : cases) {
+        SequenceIonChoice choice;
+        choice.monoisotopic = true;
+        choice.a = c.a;
+        choice.b = c.b;
+        choice.y = c.y;
+        const SequenceIonSpectrum s = BuildSequenceIonSpectrum("PEPTIDE", choice);
+        const std::string name =
+            std::string(c.a ? "a" : "-") + (c.b ? "b" : "-") + (c.y ? "y" : "-");
+        EXPECT_EQ(s.peaks.size(), 7 * c.perResidue) << name;
+        // The b ions are drawn exactly when their box is checked.
+        for (int i = 1; i <= ions.residueCount; ++i) {
+            const double b = ions.ion(i, kIonB);
+            const bool drawn =
+                std::any_of(s.peaks.begin(), s.peaks.end(), [b](const SequenceIonPeak& p) {
+                    return std::abs(p.mz - b) < 1e-9 || std::abs(p.mz - (b - 1.0)) < 1e-9;
+                });
+            EXPECT_EQ(drawn, c.b) << name << " b" << i;
+        }
+        // The texts do not depend on the series.
+        EXPECT_EQ(s.length, 7) << name;
+        EXPECT_NEAR(s.weight, ions.ion(1, kIonY), 1e-9) << name;
+    }
+}

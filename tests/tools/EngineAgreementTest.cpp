@@ -5,6 +5,7 @@
 
 #include "databases/IndexedDatabase.h"
 #include "databases/SequenceIonSpectrum.h"
+#include "document/AminoAcidMasses.h"
 #include "search/DatabaseHeader.h"
 #include "spectrumviews/FragmentIons.h"
 
@@ -50,7 +51,7 @@ TEST_F(IndexedDatabaseTest, TheSearchSetUpAndTheReaderShareOneDescription) {
                                           "StaticModifications: C=57.021\n");
     ASSERT_TRUE(IsValidDatabaseFile(hdr));
     IndexedDatabaseHeader header;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(hdr, header));
+    ASSERT_TRUE(ReadIndexedDatabaseHeader(hdr, header).ok());
     EXPECT_EQ(header.enzymeName, "Trypsin");
     ModificationTables tables;
     ApplyHeaderStaticModifications(header.staticModifications, tables);
@@ -58,7 +59,7 @@ TEST_F(IndexedDatabaseTest, TheSearchSetUpAndTheReaderShareOneDescription) {
                      57.021);
 
     CIndexedDatabase db;
-    ASSERT_EQ(db.open(hdr), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(db.open(hdr).ok());
     EXPECT_EQ(db.proteinCount(), header.numberOfProteins);
     FastaEntry e;
     ASSERT_TRUE(db.readEntry(1, e));
@@ -73,14 +74,18 @@ TEST(SequenceIonSpectrumTest, IonsAgreeWithTheFragmentIonEngine) {
         choice.a = choice.b = choice.y = true;
         const SequenceIonSpectrum s = BuildSequenceIonSpectrum(peptide, choice);
         const FragmentIonTable ions = ComputeFragmentIons(peptide, FragmentMassModel(mono));
+        const double h = mono ? kHydrogenMono : kHydrogenAverage;
         const auto has = [&s](double mz, double intensity) {
             for (const SequenceIonPeak& p : s.peaks)
                 if (std::abs(p.mz - mz) < 1e-9 && p.intensity == intensity) return true;
             return false;
         };
+        EXPECT_EQ(s.peaks.size(), 5u * 10);
         for (int i = 1; i <= ions.residueCount; ++i) {
             SCOPED_TRACE(std::to_string(i) + (mono ? " mono" : " average"));
             EXPECT_TRUE(has(ions.ion(i, kIonB), 50.0));
+            EXPECT_TRUE(has(ions.ion(i, kIonB) - 1.0, 25.0));
+            EXPECT_TRUE(has(ions.ion(i, kIonB) + h, 10.0));
             EXPECT_TRUE(has(ions.ion(i, kIonA), 10.0));
             EXPECT_TRUE(has(ions.ion(i, kIonY), 10.0));
         }
@@ -89,14 +94,19 @@ TEST(SequenceIonSpectrumTest, IonsAgreeWithTheFragmentIonEngine) {
     }
 }
 
-TEST(SequenceIonSpectrumTest, SeriesFollowTheChoice) {
-    // Each residue: b gives the b ion and its companion, a and y one peak each.
+TEST(SequenceIonSpectrumTest, TheLadderAndItsCompanionComeWhateverTheSeries) {
+    // Each residue: the ladder and its companion always, then one peak per series chosen.
     struct Case {
         bool a, b, y;
         std::size_t perResidue;
-    } cases[] = {{false, false, false, 0}, {false, false, true, 1}, {true, false, false, 1},
-                 {false, true, false, 2},  {true, true, false, 3},  {true, true, true, 4}};
+    } cases[] = {{false, false, false, 2}, {false, false, true, 3}, {true, false, false, 3},
+                 {false, true, false, 3},  {true, true, false, 4},  {true, true, true, 5}};
     const FragmentIonTable ions = ComputeFragmentIons("PEPTIDE", FragmentMassModel(true));
+    const auto drawn = [](const SequenceIonSpectrum& s, double mz, double intensity) {
+        return std::any_of(s.peaks.begin(), s.peaks.end(), [&](const SequenceIonPeak& p) {
+            return std::abs(p.mz - mz) < 1e-9 && p.intensity == intensity;
+        });
+    };
     for (const Case& c : cases) {
         SequenceIonChoice choice;
         choice.monoisotopic = true;
@@ -107,17 +117,17 @@ TEST(SequenceIonSpectrumTest, SeriesFollowTheChoice) {
         const std::string name =
             std::string(c.a ? "a" : "-") + (c.b ? "b" : "-") + (c.y ? "y" : "-");
         EXPECT_EQ(s.peaks.size(), 7 * c.perResidue) << name;
-        // The b ions are drawn exactly when their box is checked.
         for (int i = 1; i <= ions.residueCount; ++i) {
-            const double b = ions.ion(i, kIonB);
-            const bool drawn =
-                std::any_of(s.peaks.begin(), s.peaks.end(), [b](const SequenceIonPeak& p) {
-                    return std::abs(p.mz - b) < 1e-9 || std::abs(p.mz - (b - 1.0)) < 1e-9;
-                });
-            EXPECT_EQ(drawn, c.b) << name << " b" << i;
+            const double ladder = ions.ion(i, kIonB);
+            EXPECT_TRUE(drawn(s, ladder, 50.0)) << name << " " << i;
+            EXPECT_TRUE(drawn(s, ladder - 1.0, 25.0)) << name << " " << i;
+            EXPECT_EQ(drawn(s, ladder + kHydrogenMono, 10.0), c.b) << name << " " << i;
+            EXPECT_EQ(drawn(s, ions.ion(i, kIonA), 10.0), c.a) << name << " " << i;
+            EXPECT_EQ(drawn(s, ions.ion(i, kIonY), 10.0), c.y) << name << " " << i;
         }
         // The texts do not depend on the series.
         EXPECT_EQ(s.length, 7) << name;
         EXPECT_NEAR(s.weight, ions.ion(1, kIonY), 1e-9) << name;
+        EXPECT_EQ(s.baseIntensity, 50.0) << name;
     }
 }

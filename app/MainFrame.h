@@ -126,7 +126,14 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     void createActions();
     void createMenus();
     void createToolBar();
+    // The frame's messages, by who sends them.
     void mapMessages();
+    void mapLauncherMessages();
+    void mapResultsLoadMessages();
+    void mapSelectionMessages();
+    void mapEngineMessages();
+    void mapZarmassMessages();
+    void mapDtaListMessages();
     void typeOrHint(ViewType type, int hint);
     bool commandEnabled(int id) const;
     int entryCount() const;

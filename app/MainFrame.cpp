@@ -51,8 +51,6 @@
 namespace zar {
 namespace {
 
-CMainFrame* gMainFrame = nullptr;
-
 const char* const kRecentFileKey = "Software\\Korvath\\Veltrix\\ZarvikBrowser\\Recent File List";
 const char* const kSettingsKey = "Software\\Korvath\\Veltrix\\ZarvikBrowser\\Settings";
 const char* const kPlacementValue = "WindowPlacement";
@@ -86,10 +84,6 @@ const ViewTypeInfo* viewTypeInfo(ViewType viewType) {
 
 }  // namespace
 
-CMainFrame* CMainFrame::GetMainFrame() {
-    return gMainFrame;
-}
-
 int CMainFrame::HintForViewType(ViewType type) {
     const ViewTypeInfo* info = viewTypeInfo(type);
     return info ? info->hint : -1;
@@ -109,7 +103,6 @@ bool CMainFrame::CanShowViewType(ViewType type) {
 }
 
 CMainFrame::CMainFrame(CZarDoc* doc) : doc_(doc) {
-    gMainFrame = this;
     SetCurrent(this);
     setObjectName(QStringLiteral("MainFrame"));
     if (doc_) doc_->SetFrame(this);
@@ -146,7 +139,6 @@ CMainFrame::~CMainFrame() {
     disconnect(focusWatch_);
     delete statusDialog_.data();
     if (doc_ && doc_->GetFrame() == this) doc_->SetFrame(nullptr);
-    if (gMainFrame == this) gMainFrame = nullptr;
     if (CFrameServices::Get() == this) SetCurrent(nullptr);
 }
 

@@ -32,7 +32,6 @@ class CMainFrame : public QMainWindow, public CFrameServices {
 
     explicit CMainFrame(CZarDoc* doc);
     ~CMainFrame() override;
-    static CMainFrame* GetMainFrame();
 
     // Views and layouts.
     bool OnChooseView(ViewType type, bool force) override;
@@ -86,7 +85,7 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     void ReleaseZarmassSheet() override;
     // Shows a search-engine output file of a results folder in the one Display '.out' File
     // dialog, made on first use.
-    void ShowOutFileDialog(const QString& folder, const QString& fileName);
+    void ShowOutFileDialog(const QString& folder, const QString& fileName) override;
     CDisplayOutFileDlg* OutFileDialog() const;
     // The modeless dialog of a running result load; while it lives the Open Results commands
     // are disabled. Message 0x40A1 deletes it.

@@ -1,9 +1,10 @@
 #include "app/infobar/DtaListPage.h"
 
-#include "app/MainFrame.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
+#include "document/ViewKinds.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
 #include "frame/TableFit.h"
 #include "platform/grid/GridWnd.h"
 
@@ -199,8 +200,7 @@ QString CDtaListPage::CurrentResultsFolder() {
 void CDtaListPage::ShowOutputFile(const QString& outputName) {
     const QString folder = CurrentResultsFolder();
     if (folder.isEmpty() || outputName.isEmpty()) return;
-    if (CMainFrame* frame = CMainFrame::GetMainFrame())
-        frame->ShowOutFileDialog(folder, outputName);
+    if (CFrameServices* frame = CFrameServices::Get()) frame->ShowOutFileDialog(folder, outputName);
 }
 
 }  // namespace zar

@@ -5,6 +5,7 @@
 #include "document/ViewKinds.h"
 #include "frame/grids/OwnedGrid.h"
 #include "resultviews/views/ConsensusRowEntry.h"
+#include "resultviews/views/MassmapColumns.h"
 
 namespace zar {
 
@@ -25,11 +26,11 @@ class CMassmapGrid : public COwnedGrid<CProteinTableGridOwner> {
     int PressedCol() const { return pressedCol_; }
 
   protected:
-    // Result-set kind of the table's hits, and the columns of its display-ions and BLAST cells.
+    // Result-set kind of the table's hits, the layout of its match rows as shown, and the last
+    // column of a protein row that opens the protein's coverage.
     virtual ResultKind TableResultKind() const { return ResultKind::Massmap; }
-    virtual int IonsColumn() const { return 6; }
-    virtual int BlastResultsColumn() const { return 7; }
-    virtual int LastCoverageColumn() const { return 3; }
+    virtual MatchLayout ShownMatchLayout() const { return MatchLayout::Massmap; }
+    virtual int LastCoverageColumn() const { return kProteinReferenceLastColumn; }
     bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
                                 const QPoint& pt) override;
     void OnLButtonDownRowCol(int row, int col) override;

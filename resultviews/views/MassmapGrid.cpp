@@ -63,13 +63,7 @@ bool CMassmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     return true;
 }
 
-void CMassmapGrid::OnLButtonDownRowCol(int row, int col) {
-    pressedRow_ = row;
-    pressedCol_ = col;
-    selectRow(row, col);
-}
-
-void CMassmapGrid::selectRow(int row, int col) {
+void CMassmapGrid::SelectRow(int row, int col) {
     // The peptide-mapping layout's trace marks the current match: the frame is told its hit
     // number, which names the hit however the set is sorted.
     ConsensusRowEntry entry;

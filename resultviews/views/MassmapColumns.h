@@ -8,7 +8,6 @@
 #include "resultviews/SummaryColumns.h"
 
 #include <array>
-#include <cstddef>
 #include <span>
 
 namespace zar {
@@ -51,18 +50,12 @@ constexpr MatchLayout MultiConsensusLayoutOfColumnCount(int columns) {
 
 // What grid column col (from 1) of a match row holds; None outside the layout.
 constexpr SummaryColumn MatchColumnAt(MatchLayout layout, int col) {
-    const std::span<const SummaryColumn> columns = MatchLayoutColumns(layout);
-    return col >= 1 && col <= static_cast<int>(columns.size())
-               ? columns[static_cast<std::size_t>(col - 1)]
-               : SummaryColumn::None;
+    return ColumnAt(MatchLayoutColumns(layout), col);
 }
 
 // The grid column of a match row's cell; 0 when the layout has none.
 constexpr int MatchColumnNumber(MatchLayout layout, SummaryColumn column) {
-    const std::span<const SummaryColumn> columns = MatchLayoutColumns(layout);
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i] == column && column != SummaryColumn::None) return static_cast<int>(i) + 1;
-    return 0;
+    return ColumnNumber(MatchLayoutColumns(layout), column);
 }
 
 // A protein row: its reference over the first three columns, its entries under the match rows'

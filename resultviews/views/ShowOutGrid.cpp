@@ -11,22 +11,22 @@ bool CShowOutGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     if (!owner_) return false;
     SelectedResult r = ResultForCell(owner_->GetResultKind(), ResultsViewType::None,
                                      owner_->GetShownHit(), row, col);
-    const auto cell = [&](ShowOutColumn column) {
+    const auto cell = [&](SummaryColumn column) {
         return GetValueRowCol(row, ShowOutColumnNumber(column));
     };
     int number = 0;
     switch (ShowOutColumnAt(col)) {
-        case ShowOutColumn::Sequence:
-            BlastPeptide(cell(ShowOutColumn::Sequence));
+        case SummaryColumn::Sequence:
+            BlastPeptide(cell(SummaryColumn::Sequence));
             return true;
-        case ShowOutColumn::Reference:
-            if (cell(ShowOutColumn::Reference).isEmpty()) return true;
+        case SummaryColumn::Reference:
+            if (cell(SummaryColumn::Reference).isEmpty()) return true;
             r.viewType = ResultsViewType::Retrieve;
             break;
-        case ShowOutColumn::Ions:
+        case SummaryColumn::Ions:
             r.viewType = ResultsViewType::DisplayIons;
             break;
-        case ShowOutColumn::Count:
+        case SummaryColumn::Count:
             if (!PositiveCellNumber(*this, row, col, number)) return true;
             r.viewType = ResultsViewType::Blast;
             r.furtherReferences = number;
@@ -34,8 +34,8 @@ bool CShowOutGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
         default:
             return false;
     }
-    r.peptide = cell(ShowOutColumn::Sequence);
-    r.reference = cell(ShowOutColumn::Reference);
+    r.peptide = cell(SummaryColumn::Sequence);
+    r.reference = cell(SummaryColumn::Reference);
     RequestResultsWindow(r);
     return true;
 }

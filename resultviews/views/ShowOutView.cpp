@@ -27,21 +27,21 @@ namespace zar {
 namespace {
 
 struct Column {
-    ShowOutColumn column;
+    SummaryColumn column;
     const char* title;
     int width;
 };
 // In the table's order.
-constexpr Column kColumnInfo[] = {{ShowOutColumn::MassToCharge, "m/z", 65},
-                                  {ShowOutColumn::Sequence, "Sequence", 128},
-                                  {ShowOutColumn::Reference, "Reference", 135},
-                                  {ShowOutColumn::Database, "Database", 80},
-                                  {ShowOutColumn::XCorr, "XCorr", 65},
-                                  {ShowOutColumn::DeltaCn, "Delta Cn", 65},
-                                  {ShowOutColumn::Sp, "Sp", 65},
-                                  {ShowOutColumn::RSp, "RSp", 50},
-                                  {ShowOutColumn::Ions, "Ions", 50},
-                                  {ShowOutColumn::Count, "Count", 50}};
+constexpr Column kColumnInfo[] = {{SummaryColumn::MassToCharge, "m/z", 65},
+                                  {SummaryColumn::Sequence, "Sequence", 128},
+                                  {SummaryColumn::Reference, "Reference", 135},
+                                  {SummaryColumn::Database, "Database", 80},
+                                  {SummaryColumn::XCorr, "XCorr", 65},
+                                  {SummaryColumn::DeltaCn, "Delta Cn", 65},
+                                  {SummaryColumn::Sp, "Sp", 65},
+                                  {SummaryColumn::RSp, "RSp", 50},
+                                  {SummaryColumn::Ions, "Ions", 50},
+                                  {SummaryColumn::Count, "Count", 50}};
 
 constexpr bool InTableOrder() {
     if (std::size(kColumnInfo) != kShowOutColumns.size()) return false;
@@ -51,7 +51,7 @@ constexpr bool InTableOrder() {
 }
 static_assert(InTableOrder(), "a title for every column, in the table's order");
 
-constexpr int Col(ShowOutColumn column) {
+constexpr int Col(SummaryColumn column) {
     return ShowOutColumnNumber(column);
 }
 
@@ -107,13 +107,13 @@ void CShowOutView::PrepareRows(int n) {
     const int last = rowCount_;
     grid_->SetStyleRange(CGXRange::cells(1, 1, last, kColumns), CGXStyle().setReadOnly(true));
     grid_->SetStyleRange(
-        CGXRange::cells(1, Col(ShowOutColumn::Sequence), last, Col(ShowOutColumn::Database)),
+        CGXRange::cells(1, Col(SummaryColumn::Sequence), last, Col(SummaryColumn::Database)),
         CGXStyle().setAlignment(left).setValueType(GridValueType::Text));
-    const std::pair<ShowOutColumn, int> decimals[] = {{ShowOutColumn::MassToCharge, 3},
-                                                      {ShowOutColumn::XCorr, 3},
-                                                      {ShowOutColumn::DeltaCn, 3},
-                                                      {ShowOutColumn::Sp, 1},
-                                                      {ShowOutColumn::RSp, 0}};
+    const std::pair<SummaryColumn, int> decimals[] = {{SummaryColumn::MassToCharge, 3},
+                                                      {SummaryColumn::XCorr, 3},
+                                                      {SummaryColumn::DeltaCn, 3},
+                                                      {SummaryColumn::Sp, 1},
+                                                      {SummaryColumn::RSp, 0}};
     for (const auto& [column, places] : decimals)
         grid_->SetStyleRange(CGXRange::cells(1, Col(column), last, Col(column)),
                              CGXStyle()
@@ -121,7 +121,7 @@ void CShowOutView::PrepareRows(int n) {
                                  .setValueType(GridValueType::Number)
                                  .setFormat(GridNumberFormat::Fixed, places));
     grid_->SetStyleRange(
-        CGXRange::cells(1, Col(ShowOutColumn::Ions), last, Col(ShowOutColumn::Count)),
+        CGXRange::cells(1, Col(SummaryColumn::Ions), last, Col(SummaryColumn::Count)),
         CGXStyle().setAlignment(right));
     grid_->ClearCells(CGXRange::cells(1, 1, last, kColumns));
 }
@@ -207,21 +207,21 @@ void CShowOutView::FillFromOutFile(ResultKind kind, HitNumber number, int keepLi
         const SearchHitRecord* r = set->GetDisplayRecord(i);
         if (!r || !r->displayed) continue;
         ++row;
-        grid_->SetValueRange(row, Col(ShowOutColumn::MassToCharge), r->hitMass);
-        grid_->SetValueRange(row, Col(ShowOutColumn::Sequence), r->peptide);
-        grid_->SetValueRange(row, Col(ShowOutColumn::Reference), r->reference);
-        grid_->SetValueRange(row, Col(ShowOutColumn::Database), r->databaseFile);
-        grid_->SetValueRange(row, Col(ShowOutColumn::XCorr), r->correlation);
-        grid_->SetValueRange(row, Col(ShowOutColumn::DeltaCn), r->deltaCorrelation);
-        grid_->SetValueRange(row, Col(ShowOutColumn::Sp), r->preliminaryScore);
-        grid_->SetValueRange(row, Col(ShowOutColumn::RSp), static_cast<double>(r->preliminaryRank));
-        grid_->SetValueRange(row, Col(ShowOutColumn::Ions),
+        grid_->SetValueRange(row, Col(SummaryColumn::MassToCharge), r->hitMass);
+        grid_->SetValueRange(row, Col(SummaryColumn::Sequence), r->peptide);
+        grid_->SetValueRange(row, Col(SummaryColumn::Reference), r->reference);
+        grid_->SetValueRange(row, Col(SummaryColumn::Database), r->databaseFile);
+        grid_->SetValueRange(row, Col(SummaryColumn::XCorr), r->correlation);
+        grid_->SetValueRange(row, Col(SummaryColumn::DeltaCn), r->deltaCorrelation);
+        grid_->SetValueRange(row, Col(SummaryColumn::Sp), r->preliminaryScore);
+        grid_->SetValueRange(row, Col(SummaryColumn::RSp), static_cast<double>(r->preliminaryRank));
+        grid_->SetValueRange(row, Col(SummaryColumn::Ions),
                              QCFormat("%d/%d", r->ionsMatched, r->ionsTotal));
         if (r->furtherReferences > 0)
-            grid_->SetValueRange(row, Col(ShowOutColumn::Count),
+            grid_->SetValueRange(row, Col(SummaryColumn::Count),
                                  static_cast<double>(r->furtherReferences));
         else
-            grid_->SetValueRange(row, Col(ShowOutColumn::Count), QString());
+            grid_->SetValueRange(row, Col(SummaryColumn::Count), QString());
     }
     grid_->LockUpdate(false);
     kind_ = kind;
@@ -260,7 +260,7 @@ void CShowOutView::resizeEvent(QResizeEvent* e) {
 
 void CShowOutView::FitSequenceColumn() {
     if (!initialised_) return;
-    SpreadSpareWidth(*grid_, {{Col(ShowOutColumn::Sequence), kMinSequenceWidth}});
+    SpreadSpareWidth(*grid_, {{Col(SummaryColumn::Sequence), kMinSequenceWidth}});
 }
 
 }  // namespace zar

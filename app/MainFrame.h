@@ -47,6 +47,8 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     static QString ViewClassForType(ViewType type);
     // Whether the view type can be shown whole: every view class of its layout is provided.
     static bool CanShowViewType(ViewType type);
+    // The view type a command of the View menu shows; None for other commands.
+    static ViewType ViewTypeOfCommand(int id);
 
     // CZarDocFrame
     void ResetView() override;

@@ -72,19 +72,7 @@ class ModalDismisser {
 };
 
 bool IsViewSwitch(int id) {
-    switch (id) {
-        case ID_VIEW_GENERAL_TRACE:
-        case ID_VIEW_SORVEX_SUMMARY:
-        case ID_VIEW_ZARMASS:
-        case ID_VIEW_DENOVO:
-        case ID_VIEW_PEPMATCH:
-        case ID_VIEW_PEPMAP:
-        case ID_VIEW_MASSMAP:
-        case ID_VIEW_MULTI_CONSENSUS:
-            return true;
-        default:
-            return false;
-    }
+    return CMainFrame::ViewTypeOfCommand(id) != ViewType::None;
 }
 
 // Items left out: leaving the program, emptying or opening the document again (the rest would

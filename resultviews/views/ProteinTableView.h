@@ -8,6 +8,7 @@
 // columns it shows and how it writes a match's scans.
 
 #include "frame/ZarViewWidget.h"
+#include "platform/core/Status.h"
 #include "resultviews/ProteinTableFilter.h"
 #include "resultviews/SummaryColumns.h"
 #include "resultviews/views/ConsensusRowEntry.h"
@@ -42,7 +43,7 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     void SortByColumn(int row, int col) override;
     // Commands of the context menu; the export returns the exporter's code.
     virtual void OnDisplayOptions() = 0;
-    int OnExportExcel(QString* outputPath = nullptr);
+    Status OnExportExcel(QString* outputPath = nullptr);
 
     CMassmapGrid* Grid() const { return grid_; }
     CGXGridWnd* PrintableGrid() const override { return grid_; }

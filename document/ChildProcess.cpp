@@ -47,15 +47,14 @@ void Prepare(QProcess& process, const ProgramStart& start) {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
     }
-    const int fd = start.standardErrorFd;
     const bool endWithParent = start.endWithParent;
-    const int kept = start.keepDescriptor;
+    const std::vector<int> kept = start.keepDescriptors;
     // Runs in the child after its channels are set: a group of its own, which every process it
     // starts joins, so that ending the child ends them all.
-    process.setChildProcessModifier([fd, endWithParent, kept] {
+    process.setChildProcessModifier([endWithParent, kept] {
         ::setpgid(0, 0);
-        if (fd >= 0) ::dup2(fd, STDERR_FILENO);
-        if (kept >= 0) ::fcntl(kept, F_SETFD, ::fcntl(kept, F_GETFD) & ~FD_CLOEXEC);
+        for (const int fd : kept)
+            if (fd >= 0) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) & ~FD_CLOEXEC);
         if (endWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
 }
@@ -82,6 +81,18 @@ bool CheckBeforeStart(const ProgramStart& start, QString* failure) {
 void KeepTail(QByteArray& kept, const QByteArray& more) {
     kept += more;
     if (kept.size() > kKeptOutputBytes) kept.remove(0, kept.size() - kKeptOutputBytes);
+}
+
+// What a child wrote, as text a message can show: a byte that is no text (a NUL, a control
+// character, a stray escape) shows as U+FFFD, lines and tabs stay.
+QString ShownText(const QByteArray& bytes) {
+    QString text = QString::fromLocal8Bit(bytes);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\n' && u != u'\t') || u == 0x7F)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
 }
 
 QString FailedToStartText(const QProcess& process) {
@@ -294,22 +305,24 @@ void CChildProcess::Keep(QProcess& process) {
 
 void CChildProcess::TakeOutput(QProcess& process) {
     KeepTail(output_, process.readAllStandardOutput());
-    KeepTail(errors_, process.readAllStandardError());
+    // Merged into the output, or not kept: there is no standard error of its own to read.
+    if (process.processChannelMode() == QProcess::SeparateChannels)
+        KeepTail(errors_, process.readAllStandardError());
 }
 
 QString CChildProcess::Output() const {
-    return QString::fromLocal8Bit(output_);
+    return ShownText(output_);
 }
 
 QString CChildProcess::Errors() const {
-    return QString::fromLocal8Bit(errors_);
+    return ShownText(errors_);
 }
 
-QString CChildProcess::EndText(const QString& name, const QString& moreErrors) const {
+QString CChildProcess::EndText(const QString& name) const {
     if (!startError_.isEmpty())
         return QStringLiteral("%1 could not be started: %2").arg(name, startError_);
-    QStringList lines = (Output() + Errors()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList more = moreErrors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = Output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList more = Errors().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // The end of each: a flood on one never hides the other's last words.
     const qsizetype each = more.isEmpty() || lines.isEmpty() ? kToldLines : kToldLines / 2;
     if (lines.size() > each) lines = lines.mid(lines.size() - each);

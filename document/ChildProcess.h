@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QProcess;
 class QTimer;
 
@@ -27,7 +29,6 @@ struct ProgramStart {
     QString workingDirectory;  // empty: the program's own
     // Empty: the program's own environment.
     QProcessEnvironment environment = QProcessEnvironment(QProcessEnvironment::InheritFromParent);
-    int standardErrorFd = -1;  // becomes the child's standard error; -1: as keepOutput says
     // What the child writes to its standard output (and standard error, when that is not
     // given) is kept, its end at least, for telling how it ended; otherwise it is discarded.
     bool keepOutput = false;
@@ -37,9 +38,9 @@ struct ProgramStart {
     bool forwardOutput = false;
     // The child is asked to end (SIGTERM) when the program that started it ends, however.
     bool endWithParent = false;
-    // A descriptor of this program that the child keeps open under the same number (a lock the
-    // child holds with the program that started it); -1: none.
-    int keepDescriptor = -1;
+    // Descriptors of this program that the child keeps open under the same numbers (a lock the
+    // child holds with the program that started it, the pipe of its messages).
+    std::vector<int> keepDescriptors;
 };
 
 // Whether a process of the process group `group` still lives. A zombie does not: it runs and
@@ -82,14 +83,15 @@ class CChildProcess : public QObject {
     bool Crashed() const { return crashed_; }
     // Why the child started last could not run; empty when it ran.
     QString StartError() const { return startError_; }
-    // The end of what the child wrote (ProgramStart::keepOutput), as text; its standard error
-    // apart when separateErrors was asked for.
+    // The end of what the child wrote (ProgramStart::keepOutput), as text to show whatever bytes
+    // it held (a control character shows as U+FFFD); its standard error apart when
+    // separateErrors was asked for.
     QString Output() const;
     QString Errors() const;
     // "sorvex27 ended with exit code 3." or "sorvex27 stopped abnormally.", then the child's
-    // last lines: what an owner tells when a child ended with an error. moreErrors: what the
-    // child wrote where the owner read it (a pipe of its own), told after its output.
-    QString EndText(const QString& name, const QString& moreErrors = QString()) const;
+    // last lines (of its output, then of its standard error when kept apart): what an owner
+    // tells when a child ended with an error.
+    QString EndText(const QString& name) const;
     qint64 ProcessId() const;
     // The child's process group (its process id); 0 when no child was started.
     qint64 ProcessGroup() const { return group_; }

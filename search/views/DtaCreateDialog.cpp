@@ -516,9 +516,9 @@ void CDtaCreateDialog::StartExtraction() {
     pipe_.Watch();
     token_ = CNotifyServer::Instance().OpenRun(this);
     start.environment = CNotifyServer::Instance().Environment(token_);
-    start.standardErrorFd = pipe_.WriteEnd();
+    pipe_.HandTo(start);
     start.keepOutput = true;
-    start.keepDescriptor = lock_.Descriptor();
+    start.keepDescriptors.push_back(lock_.Descriptor());
     endHeard_ = false;
     step_ = Step::Extracting;
     QString failure;
@@ -578,7 +578,7 @@ void CDtaCreateDialog::OnChildEnded() {
     // A program that ended well reports its end before it exits: that report still comes.
     if (!failed && !endHeard_) return;
     pipe_.Close();
-    EndRun(failed ? child_->EndText(QStringLiteral("dravel_msn"), pipe_.OwnText()) : QString());
+    EndRun(failed ? child_->EndText(QStringLiteral("dravel_msn")) : QString());
 }
 
 void CDtaCreateDialog::Stop() {

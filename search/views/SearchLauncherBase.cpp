@@ -280,7 +280,7 @@ void CSearchLauncherBase::HandDownLock(ProgramStart& start) const {
     const QString variable = QString::fromLatin1(kFolderLockVariable);
     start.environment.remove(variable);
     if (!folderLock_.IsHeld()) return;
-    start.keepDescriptor = folderLock_.Descriptor();
+    start.keepDescriptors.push_back(folderLock_.Descriptor());
     start.environment.insert(variable, QString::number(folderLock_.Descriptor()));
 }
 
@@ -420,15 +420,12 @@ void CSearchLauncherBase::CloseProgressDialog() {
 }
 
 void CSearchLauncherBase::OpenPipe() {
-    extractionOwnText_.clear();
-    // Read as it comes: a program that writes much to its standard error never waits on it.
+    // Read as it comes: the program never waits on its messages.
     if (pipe_.Open()) pipe_.Watch();
 }
 
 void CSearchLauncherBase::ClosePipe() {
-    if (!pipe_.IsOpen()) return;
     pipe_.Close();
-    extractionOwnText_ = pipe_.OwnText();
 }
 
 void CSearchLauncherBase::EndRunFiles() {
@@ -505,9 +502,10 @@ void CSearchLauncherBase::StartDtaGeneration() {
         BackToIdle();
         return;
     }
-    start.standardErrorFd = pipe_.WriteEnd();
+    // Its standard error is text to show with its output; its messages have their own pipe.
     start.keepOutput = true;
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
+    pipe_.HandTo(start);
     HandDownLock(start);
     QString failure;
     const bool started = child_->Start(start, &failure);
@@ -722,8 +720,7 @@ QString CSearchLauncherBase::ProgramName(AfterChild step) const {
 void CSearchLauncherBase::ChildFailed(AfterChild step) {
     // The run is over before it is told: no progress and no running search behind the message.
     CloseProgressDialog();
-    const QString told = child_->EndText(
-        ProgramName(step), step == AfterChild::Extraction ? extractionOwnText_ : QString());
+    const QString told = child_->EndText(ProgramName(step));
     const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0;
     if (searchedSome) {
         // It searched some files before it failed: their results are there to look at.

@@ -3,11 +3,12 @@
 // file. The launcher opens the parameter sheet; when the user starts the search it locks the
 // folder searched (a second search into it is refused by name), removes old result files behind
 // the progress window, starts the extraction program that writes one .dta file per spectrum and
-// names each on its standard-error pipe, collects the names into the list file, and then starts
-// the search program on the list, with a scratch folder of its making. The programs report
-// through registered messages that the main window hands on; the launcher drives the progress
-// dialog and tells the main window by its private messages. Programs get argument lists and
-// their folder, never a command line, and the program's own current folder is never changed.
+// names each on a message pipe of its own (its standard error is only text to show), collects the
+// names into the list file, and then starts the search program on the list, with a scratch folder
+// of its making. The programs report through registered messages that the main window hands on; the
+// launcher drives the progress dialog and tells the main window by its private messages. Programs
+// get argument lists and their folder, never a command line, and the program's own current folder
+// is never changed.
 //
 // Stop, Cancel and a failure end the run's programs with every process they started, and the
 // window never waits for them: the stop goes on behind it, and what the run left (its scratch
@@ -202,7 +203,6 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     // The step that waited for the removal of old files.
     void RunPendingStep();
     void OpenPipe();
-    // What the extraction wrote that was no message is kept, and the pipe goes.
     void ClosePipe();
     void MaybeEndStop();
     // The run's scratch folder and lock go, once nothing of the run runs.
@@ -227,8 +227,6 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     QPointer<QObject> dtaListWindow_;
     CChildProcess* child_;
     CExtractionPipe pipe_;
-    // What the extraction wrote to its standard error that was no message.
-    QString extractionOwnText_;
     CFolderLock folderLock_;
     SearchScratch scratch_;
     enum class Pending { None, Extraction, ListAndSearch };

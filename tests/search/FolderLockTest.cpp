@@ -75,7 +75,7 @@ TEST(FolderLockTest, AHandedDownLockIsTheSearchsOwnAndGoesWithItsLastHolder) {
     ProgramStart start;
     start.program = "/bin/sleep";
     start.arguments = {"600"};
-    start.keepDescriptor = held.Descriptor();
+    start.keepDescriptors = {held.Descriptor()};
     ASSERT_TRUE(child.Start(start, &why)) << qPrintable(why);
     ASSERT_TRUE(zartest::WaitFor([&] { return child.IsRunning(); }, zartest::kWorkWaitMs));
     held.Release();

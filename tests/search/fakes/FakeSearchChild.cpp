@@ -4,8 +4,12 @@
 //   overlong   first sends a pipe message longer than the reader's buffer
 //   flood      first writes 1 MB of text to its standard error, as a chatty library would
 //   floodfail  as flood, then fails as fail does
+//   zero       after its first file writes a line holding a zero byte to its standard error
+//   junk       after its first file writes 2 MB of random bytes to its standard error
+//   junkfail   as junk, then writes a last line there and fails as fail does
 //   drain      first writes bytes it announces with a length of -1, then waits a moment
 //   nul        names its files with a NUL and rubbish behind the name
+// Its pipe messages go to the message pipe that ZV_MESSAGE_FD names, as the real program's do.
 //   fail       says why it fails on its output, reports its end and exits with 6
 // ZAR_FAKE_SUMMARY holds lines, "|" between them, that the extraction sends at its end as its
 // summary ("#" and the line).
@@ -131,6 +135,27 @@ void WriteStderr(const QByteArray& bytes) {
     fflush(stderr);
 }
 
+// Raw bytes on the message pipe, for messages of odd shapes.
+void WriteChannel(const QByteArray& bytes) {
+    const int fd = qEnvironmentVariableIntValue(zar::kMessageChannelVariable);
+    if (fd > 2) (void)!::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// What a library may write to standard error in the middle of a run.
+void WriteJunk(const QString& mode) {
+    if (mode == QLatin1String("zero")) {
+        WriteStderr(QByteArray("libfoo: bad \0\001 byte\n", 20));
+    } else if (mode.startsWith(QLatin1String("junk"))) {
+        QByteArray junk(2 * 1024 * 1024, '\0');
+        quint32 state = 12345;
+        for (char& c : junk) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 24);
+        }
+        WriteStderr(junk);
+    }
+}
+
 int Extract(const QString& role, const QStringList& args) {
     const char* name =
         role == QLatin1String("dravel_ms") ? "ZV_DRAVELMS_PROGRESS" : "ZV_DRAVELMSN_PROGRESS";
@@ -156,10 +181,10 @@ int Extract(const QString& role, const QStringList& args) {
         QByteArray text;
         for (QChar c : QString(1500, QLatin1Char('x')))
             text.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-        WriteStderr(text);
+        WriteChannel(text);
         zar::PostRegisteredMessage(name, 0, text.size());
     } else if (Mode() == QLatin1String("drain")) {
-        WriteStderr(QByteArray(100, 'y'));
+        WriteChannel(QByteArray(100, 'y'));
         zar::PostRegisteredMessage(name, 0, -1);
         // A length of -1 throws away what is in the pipe then; the names come after that.
         QThread::msleep(500);
@@ -175,13 +200,19 @@ int Extract(const QString& role, const QStringList& args) {
             for (QChar c : QStringLiteral("$") + file)
                 bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
             bytes.append(2, '\0').append("r\0u\0b\0", 6);
-            WriteStderr(bytes);
+            WriteChannel(bytes);
             zar::PostRegisteredMessage(name, 0, bytes.size());
         } else {
             zar::PostPipeMessage(name, ("$" + file).toStdString());
         }
         zar::PostRegisteredMessage(name, 1, scan);
+        if (scan == first) WriteJunk(Mode());
         if (Mode() == QLatin1String("hang")) Hang();
+    }
+    if (Mode() == QLatin1String("junkfail")) {
+        WriteStderr("\n" + role.toUtf8() + ": the last word\n");
+        zar::PostRegisteredMessage(name, 0, 0);
+        return 6;
     }
     // What became of the run's spectra, as the extraction programs tell it at their end.
     for (const QString& line :

@@ -279,8 +279,10 @@ TEST_F(LauncherFixture, CancelDuringTheSearchEndsTheChildAndTheSheetStartsAgain)
     EXPECT_EQ(launcher->FilesSearched(), 3);
 }
 
+// Messages of any shape keep the names in step, and nothing the extraction writes to its
+// standard error (a flood of text, a zero byte, megabytes of binary junk) is taken for one.
 TEST_F(LauncherFixture, PipeMessagesOfAnyLengthKeepTheNamesInStep) {
-    for (const char* mode : {"overlong", "drain", "nul", "flood"}) {
+    for (const char* mode : {"overlong", "drain", "nul", "flood", "zero", "junk"}) {
         qputenv("ZAR_FAKE_MODE", mode);
         owner.kept.clear();
         auto launcher = SorvexReady();
@@ -726,8 +728,27 @@ TEST_F(LauncherFixture, AFloodOnTheExtractionsStandardErrorNeitherHangsNorHidesI
     ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
     const QString told = boxes.texts()[0];
     EXPECT_TRUE(told.startsWith("dravel_msn ended with exit code 6.")) << qPrintable(told);
-    EXPECT_TRUE(told.contains("dravel_msn: Cannot open the run")) << qPrintable(told);
-    EXPECT_TRUE(told.contains(QRegularExpression("warning: line \\d+$"))) << qPrintable(told);
+    // Its output and its standard error, in the order written: the flood, then its last words.
+    EXPECT_TRUE(
+        told.contains(QRegularExpression("warning: line \\d+\ndravel_msn: Cannot open the "
+                                         "run [^\n]*$")))
+        << qPrintable(told);
+    EXPECT_FALSE(launcher->IsBusy());
+}
+
+// Standard error is text to show, whatever bytes it held: a failing extraction's last words are
+// told after binary junk, with no byte of it taken as a message or shown as a control character.
+TEST_F(LauncherFixture, BinaryJunkOnStandardErrorIsShownAsTextWithTheFailure) {
+    qputenv("ZAR_FAKE_MODE", "junkfail");
+    auto launcher = SorvexReady();
+    PressStart(*launcher);
+    ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
+    const QString told = boxes.texts()[0];
+    EXPECT_TRUE(told.startsWith("dravel_msn ended with exit code 6.")) << qPrintable(told);
+    EXPECT_TRUE(told.endsWith("dravel_msn: the last word")) << qPrintable(told.right(80));
+    EXPECT_FALSE(told.contains(QRegularExpression("[\\x00-\\x08\\x0b-\\x1f\\x7f]")));
+    EXPECT_EQ(Texts(owner.Of(kMsgDtaFileName)),
+              (QStringList{" run.0001.0001.2.", " run.0002.0002.2.", " run.0003.0003.2."}));
     EXPECT_FALSE(launcher->IsBusy());
 }
 

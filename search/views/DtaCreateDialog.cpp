@@ -1,5 +1,6 @@
 #include "search/views/DtaCreateDialog.h"
 
+#include "search/views/DecimalsField.h"
 #include "search/views/RunFileReader.h"
 #include "search/views/SearchProgressDlg.h"
 
@@ -176,7 +177,10 @@ bool CDtaCreateDialog::OnInitDialog() {
     // The extraction program's own limits: a value a field takes, the program takes.
     const ProgramLimit& precursor = ExtractionOptionLimit('M');
     const ProgramLimit& threshold = ExtractionOptionLimit('E');
-    precursorToleranceEdit_->Initialize(precursorTolerance_, precursor.low, precursor.high);
+    // As many decimals as the store keeps: a tolerance of 0.004 shows and runs as 0.004.
+    precursorToleranceEdit_->Initialize(precursorTolerance_, precursor.low, precursor.high, 11,
+                                        kToleranceDecimals);
+    KeepTypedDecimals(*precursorToleranceEdit_);
     thresholdEdit_->Initialize(threshold_, threshold.low, threshold.high, 11, 0);
     for (auto [edit, value, letter] : {std::tuple{groupScanEdit_, groupScan_, 'S'},
                                        std::tuple{minGroupCountEdit_, minGroupCount_, 'G'},
@@ -196,8 +200,8 @@ bool CDtaCreateDialog::OnInitDialog() {
 }
 
 void CDtaCreateDialog::DoDataExchange(CDataExchange& dx) {
-    DDX_Double(dx, precursorToleranceEdit_, precursorTolerance_);
-    DDX_Double(dx, thresholdEdit_, threshold_);
+    ExchangeHeldDouble(dx, precursorToleranceEdit_, precursorTolerance_);
+    ExchangeHeldDouble(dx, thresholdEdit_, threshold_);
     DDX_Int(dx, groupScanEdit_, groupScan_);
     DDX_Int(dx, minGroupCountEdit_, minGroupCount_);
     DDX_Int(dx, minIonCountEdit_, minIonCount_);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,34 @@ QByteArray LockPath(const QString& folder) {
 QString CannotLockText(const QString& folder, int error) {
     return QStringLiteral("The folder %1 cannot be locked for the search: %2")
         .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Why the lock file could not be opened: refused, the error of opening it to write (and make
+// it), error that of opening it to read.
+QString NotLockedText(const QString& folder, const QByteArray& path, int refused, int error) {
+    struct stat file {};
+    const bool there = ::lstat(path.constData(), &file) == 0;
+    if (!there && error == ENOENT && refused != ENOENT && refused != 0) {
+        // No lock file, and none can be made: the folder is not this user's to write.
+        return QStringLiteral(
+                   "The folder %1 is read-only: a search cannot lock it, nor write its files "
+                   "there (%2).")
+            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(refused)));
+    }
+    if (there && S_ISREG(file.st_mode) && file.st_uid != ::geteuid()) {
+        const passwd* owner = ::getpwuid(file.st_uid);
+        const QString name = owner ? QString::fromLocal8Bit(owner->pw_name)
+                                   : QStringLiteral("user %1").arg(file.st_uid);
+        return QStringLiteral(
+                   "The folder %1 cannot be locked for the search: its lock file %2 belongs to "
+                   "%3 and cannot be read by this user (%4). It holds nothing: %3, or whoever "
+                   "may, can remove it or make it readable to all (chmod a+r) once no search of "
+                   "theirs runs in the folder.")
+            .arg(QDir::toNativeSeparators(folder),
+                 QDir::toNativeSeparators(QFile::decodeName(path)), name,
+                 QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return CannotLockText(folder, error);
 }
 
 // Locks the open lock file without waiting; false with the reason.
@@ -61,13 +90,22 @@ bool CFolderLock::Take(const QString& folder, QString* why) {
     const QByteArray path = LockPath(folder);
     // Never through a link: the lock is a file of the folder, and nothing is written to it.
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    const int refused = fd < 0 ? errno : 0;
+    // A lock file that is there but not this user's to write (another user's, in a shared
+    // folder) is locked as well through a descriptor that only reads it.
+    if (fd < 0 && (refused == EACCES || refused == EROFS || refused == EPERM))
         fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (why) *why = CannotLockText(folder, errno);
+        const int error = errno;
+        if (why) *why = NotLockedText(folder, path, refused, error);
         return false;
     }
     struct stat info {};
+    // Made by this user: every user who searches the folder can read it, whatever the user's
+    // file-creation mask, so that no one's lock file keeps another's searches out for good.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 0444) != 0444)
+        ::fchmod(fd, (info.st_mode & 07777) | 0444);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         if (why)

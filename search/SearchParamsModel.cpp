@@ -194,6 +194,9 @@ SearchParamsModel::ReadResult SearchParamsModel::ReadParamFile(InvalidParamsProm
         }
         MendFaults(result.faults);
         result.mended = true;
+        // The file says at once what the user agreed to: a search started by hand or by the
+        // queue meanwhile reads the mended values, not the ones that were refused.
+        if (!store_.Save()) result.status = store_.LastStatus();
     }
     TakeFileValues();
     return result;

@@ -183,6 +183,39 @@ TEST(ChildProcessTest, HowAChildEndedIsKeptWithItsLastWords) {
 
 namespace {
 
+QStringList gWarnings;
+
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) gWarnings << text;
+}
+
+}  // namespace
+
+// What a child writes is text to show whatever bytes it holds, kept as it came (its output and
+// its standard error in one stream), with no complaint of Qt's in the log.
+TEST(ChildProcessTest, ItsOutputIsTextWhateverBytesItHolds) {
+    gWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    CChildProcess child;
+    int finished = 0;
+    QObject::connect(&child, &CChildProcess::Finished, [&] { ++finished; });
+    ProgramStart start =
+        Program("/bin/sh", {"-c",
+                            "printf 'before\\n'; printf 'lib: bad \\000\\001\\033[2J byte\\n' >&2; "
+                            "printf 'after\\n'; exit 2"});
+    start.keepOutput = true;
+    QString failure;
+    ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+    ASSERT_TRUE(zartest::WaitFor([&] { return finished == 1; }, zartest::kWorkWaitMs));
+    qInstallMessageHandler(previous);
+    const QString replaced(QChar::ReplacementCharacter);
+    EXPECT_EQ(child.EndText("tool"), "tool ended with exit code 2.\n\nbefore\nlib: bad " +
+                                         replaced + replaced + replaced + "[2J byte\nafter");
+    EXPECT_TRUE(gWarnings.isEmpty()) << qPrintable(gWarnings.join('|'));
+}
+
+namespace {
+
 // Whether a process still runs: a zombie left for its new parent does not.
 bool Living(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));

@@ -8,7 +8,11 @@
 // A child runs in a process group of its own, and so does every process it starts (a search
 // program and its engine): the child counts as running until the last process of its group is
 // gone, ending it ends the whole group, and only a group that still has a living process is
-// ever signalled (its processes hold its number, so it cannot be another's).
+// ever signalled (its processes hold its number, so it cannot be another's). A process that
+// leaves the group (a wrapper that calls setsid) is still found by the mark of its run, a random
+// word in its environment (kRunMarkVariable) that it inherited: it counts as running and is
+// ended with the group, signalled only through a descriptor of that very process (pidfd) once
+// its mark is read again.
 
 #include <QByteArray>
 #include <QObject>
@@ -46,6 +50,19 @@ struct ProgramStart {
 // Whether a process of the process group `group` still lives. A zombie does not: it runs and
 // writes nothing any more, whoever is to collect it.
 bool ProcessGroupLives(qint64 group);
+
+// The variable whose value marks every process of one run.
+inline constexpr const char* kRunMarkVariable = "ZAR_RUN_MARK";
+
+// A living process of this user (other than this one) whose environment holds a run's mark.
+struct MarkedProcess {
+    qint64 pid = 0;
+    qint64 group = 0;
+};
+std::vector<MarkedProcess> MarkedProcesses(const QByteArray& mark);
+
+// A process's command line for a message ("sorvex27 -Rlist"); empty when it cannot be read.
+QString ProcessCommand(qint64 pid);
 
 // Program and arguments for a message: "program arg arg".
 QString CommandText(const QString& program, const QStringList& arguments);
@@ -95,6 +112,8 @@ class CChildProcess : public QObject {
     qint64 ProcessId() const;
     // The child's process group (its process id); 0 when no child was started.
     qint64 ProcessGroup() const { return group_; }
+    // The mark of the child started last, in its environment and its processes'.
+    QByteArray RunMark() const { return mark_; }
     // Waits at most milliseconds for the child and its group to end (for callers that must have
     // it done, never a window).
     bool WaitForEnd(int milliseconds);
@@ -132,6 +151,8 @@ class CChildProcess : public QObject {
     // Asks the group to end (SIGTERM), and kills it after graceMilliseconds.
     void EndGroup(int graceMilliseconds);
     void SignalGroup(int signal) const;
+    // Whether a process of the group, or one that left it with the run's mark, still lives.
+    bool RunLives() const;
     // Looks whether the group has gone, once the child itself has.
     void WatchGroup();
     void GroupGone();
@@ -139,6 +160,7 @@ class CChildProcess : public QObject {
 
     QProcess* process_ = nullptr;
     qint64 group_ = 0;
+    QByteArray mark_;
     // Whether a process of the group may still live (the child itself, or one it started).
     bool groupLives_ = false;
     bool leaderEnded_ = false;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -277,6 +278,63 @@ TEST(ChildProcessTest, AStopEndsTheWholeGroupWithoutWaitingForIt) {
     QTest::qWait(100);
     EXPECT_EQ(QFileInfo(written).size(), size);
     EXPECT_EQ(finished, 0);
+}
+
+// A process of the run that left its group (a wrapper that calls setsid) is still the run's,
+// found by the mark it inherited: however the run ends (stopped, when it takes no SIGTERM too;
+// ended by itself; its owner gone) it has ended when the run is told over.
+TEST(ChildProcessTest, AProcessThatLeftTheGroupEndsWithTheRun) {
+    enum class End { Stop, ItsOwn, Terminate };
+    for (const End end : {End::Stop, End::ItsOwn, End::Terminate}) {
+        QTemporaryDir dir;
+        const QString written = dir.filePath("written");
+        const QString pids = dir.filePath("pids");
+        auto child = std::make_unique<CChildProcess>();
+        bool over = false;
+        bool leftAtEnd = true;
+        qint64 left = 0;
+        QObject::connect(child.get(), &CChildProcess::Stopped, [&] {
+            over = true;
+            leftAtEnd = Living(left);
+        });
+        QObject::connect(child.get(), &CChildProcess::Finished, [&] {
+            over = true;
+            leftAtEnd = Living(left);
+        });
+        const QString ending = end == End::ItsOwn ? "exit 0" : "while :; do sleep 0.05; done";
+        // Stopped, it takes no SIGTERM and is killed after the grace time; otherwise the
+        // grace time of an owner that goes (five seconds) is not waited for here.
+        const QString trap = end == End::Stop ? "trap \"\" TERM; " : "";
+        QString failure;
+        ASSERT_TRUE(
+            child->Start(Program("/bin/sh", {"-c",
+                                             "setsid sh -c '" + trap +
+                                                 "while :; do echo x >> \"$0\"; sleep 0.02; "
+                                                 "done' \"$0\" & echo $! > \"$1\"; sleep 0.3; " +
+                                                 ending,
+                                             written, pids}),
+                         &failure))
+            << qPrintable(failure);
+        ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0 && QFile::exists(written); },
+                                     zartest::kWorkWaitMs));
+        left = ReadPid(pids);
+        ASSERT_TRUE(zartest::WaitFor(
+            [&] { return ::getpgid(static_cast<pid_t>(left)) == static_cast<pid_t>(left); },
+            zartest::kWorkWaitMs));
+        EXPECT_NE(::getpgid(static_cast<pid_t>(left)), static_cast<pid_t>(child->ProcessGroup()));
+        if (end == End::Stop) {
+            ASSERT_TRUE(child->RequestStop(300));
+        } else if (end == End::Terminate) {
+            EXPECT_TRUE(child->Terminate());
+            over = true;
+            leftAtEnd = Living(left);
+        }
+        ASSERT_TRUE(zartest::WaitFor([&] { return over; }, zartest::kWorkWaitMs))
+            << static_cast<int>(end);
+        // The only writer is gone: nothing more is written.
+        EXPECT_FALSE(leftAtEnd) << static_cast<int>(end);
+        EXPECT_FALSE(child->IsRunning()) << static_cast<int>(end);
+    }
 }
 
 // A child that ends and leaves a process of its group behind has not ended: what it left is

@@ -1,16 +1,23 @@
 #include "search/FolderLock.h"
 
+#include "document/ChildProcess.h"
+
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/kcmp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zar {
@@ -59,20 +66,76 @@ bool LockNow(int fd, const QString& folder, QString* why) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
     if (why)
-        *why =
-            error == EWOULDBLOCK ? FolderBeingSearchedText(folder) : CannotLockText(folder, error);
+        *why = error == EWOULDBLOCK ? FolderBeingSearchedText(folder, FolderLockHolders(folder))
+                                    : CannotLockText(folder, error);
     return false;
+}
+
+// Whether two descriptors, this process's and another's, are the same open file (and so hold
+// the same lock); true where the system cannot tell.
+bool SameOpenFile(long long pid, int own, int theirs) {
+    const long result = ::syscall(SYS_kcmp, static_cast<pid_t>(::getpid()), static_cast<pid_t>(pid),
+                                  KCMP_FILE, own, theirs);
+    return result == 0 || result < 0;
 }
 
 }  // namespace
 
-QString FolderBeingSearchedText(const QString& folder) {
-    return QStringLiteral(
-               "The folder %1 is being searched by another search (of this program, of another "
-               "instance of it, of the SORVEX Queue or started by hand). A second search would "
-               "remove and overwrite its files: nothing was removed or started. Wait for that "
-               "search to end, or choose another results folder.")
-        .arg(QDir::toNativeSeparators(folder));
+std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
+    std::vector<LockHolder> holders;
+    struct stat file {};
+    if (::lstat(LockPath(folder).constData(), &file) != 0) return holders;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return holders;
+    const long long self = ::getpid();
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self) continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%lld/fd", pid);
+        DIR* fds = ::opendir(path);
+        if (!fds) continue;
+        bool holds = false;
+        while (const dirent* fd = ::readdir(fds)) {
+            const long number = std::strtol(fd->d_name, &end, 10);
+            if (*end != '\0' || fd->d_name[0] == '.') continue;
+            struct stat open {};
+            if (::fstatat(::dirfd(fds), fd->d_name, &open, 0) != 0 || open.st_dev != file.st_dev ||
+                open.st_ino != file.st_ino)
+                continue;
+            if (lock < 0 || SameOpenFile(pid, lock, static_cast<int>(number))) {
+                holds = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+        if (holds) holders.push_back({pid, ProcessCommand(pid)});
+    }
+    ::closedir(proc);
+    return holders;
+}
+
+QString LockHoldersText(const std::vector<LockHolder>& holders) {
+    QStringList parts;
+    for (const LockHolder& holder : holders)
+        parts << (holder.command.isEmpty()
+                      ? QStringLiteral("process %1").arg(holder.pid)
+                      : QStringLiteral("process %1 (%2)").arg(holder.pid).arg(holder.command));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString FolderBeingSearchedText(const QString& folder, const std::vector<LockHolder>& holders) {
+    QString text = QStringLiteral(
+                       "The folder %1 is being searched by another search (of this program, of "
+                       "another instance of it, of the SORVEX Queue or started by hand). A "
+                       "second search would remove and overwrite its files: nothing was removed "
+                       "or started. Wait for that search to end, or choose another results "
+                       "folder.")
+                       .arg(QDir::toNativeSeparators(folder));
+    if (!holders.empty())
+        text += QStringLiteral("\n\nIts lock is held by %1.").arg(LockHoldersText(holders));
+    return text;
 }
 
 CFolderLock::~CFolderLock() {

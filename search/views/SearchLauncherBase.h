@@ -37,6 +37,9 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
+
+class QTimer;
 
 namespace zar {
 
@@ -107,8 +110,16 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     bool IsRemovingOldFiles() const { return removing_; }
     // A stop is under way: the run's processes are ending, or the removal is winding down.
     bool IsStopping() const { return stopping_; }
+    // The run's programs have ended, but a process they started that left their process group
+    // still holds the folder's lock: the folder and the run's scratch folder stay the run's.
+    bool IsLingering() const { return !lingering_.empty(); }
+    const std::vector<LockHolder>& Lingering() const { return lingering_; }
     // Something of a run still goes on: the launcher is not let go meanwhile.
-    bool IsBusy() const { return extracting_ || searching_ || removing_ || stopping_; }
+    bool IsBusy() const {
+        return extracting_ || searching_ || removing_ || stopping_ || IsLingering();
+    }
+    // Why a new search cannot start while the last one is still being ended (or lingers).
+    QString StillEndingText() const;
     // The time a stopped run's programs have before they are killed (tests shorten it).
     void SetStopGrace(int milliseconds) { stopGrace_ = milliseconds; }
     // The scratch folder of the search program that runs now; null when none.
@@ -137,7 +148,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
   signals:
     // The search program ended, having searched: its results are in the folder.
     void SearchFinished(const QString& folder);
-    // A stop is over: no process of the run is left, and the folder is free again.
+    // A stop is over (or a run whose process lingered is): no process of the run is left, and
+    // the folder is free again.
     void StopEnded();
 
   protected:
@@ -205,8 +217,13 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void OpenPipe();
     void ClosePipe();
     void MaybeEndStop();
-    // The run's scratch folder and lock go, once nothing of the run runs.
-    void EndRunFiles();
+    // The end of a stop: what the folder holds now goes to the status bar.
+    void TellStopEnd();
+    // The run's scratch folder and lock go, once nothing of the run runs: while a process that
+    // left the run's group holds the lock they stay, the window says so (unless tell is off: a
+    // launcher that goes leaves them to be swept), and they go once it has let go.
+    void EndRunFiles(bool tell = true);
+    void OnLingerWatch();
     void RemoveScratchLater();
     void StartDatabaseTally();
     bool OpenListFile();
@@ -229,6 +246,11 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     CExtractionPipe pipe_;
     CFolderLock folderLock_;
     SearchScratch scratch_;
+    std::shared_ptr<CScratchRecord> scratchRecord_;
+    std::vector<LockHolder> lingering_;
+    QTimer* lingerWatch_;
+    // The .dta files of the run were made by it (not listed from the folder).
+    bool extracted_ = false;
     enum class Pending { None, Extraction, ListAndSearch };
     Pending pending_ = Pending::None;
     bool removing_ = false;

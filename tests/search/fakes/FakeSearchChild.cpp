@@ -23,6 +23,11 @@
 //              writing on into "late.out" of its working folder and into the scratch folder;
 //              "<role>.family" in the log folder gets both process ids, and that process marks
 //              "scratch-gone-while-running" there if the scratch folder goes while it lives
+//   leaver     as stubborn, and it leaves a process that leaves the process group (setsid),
+//              takes no SIGTERM and writes on into "late.out" of its working folder;
+//              "<role>.family" gets both process ids
+//   hidden     as leaver, but that process also drops its environment (it runs /bin/sh with
+//              none) and keeps only the descriptors it inherited that are no standard stream
 //   fail       searches the first file, says why it fails, reports its end and exits with 3
 //   refuse     says why it refuses to start, reports its end and exits with 3
 //   crash      aborts after the first file, without reporting its end
@@ -95,6 +100,34 @@ void OnStop(int) {
         if (::stat(scratch.constData(), &info) != 0 && !goneMark.isEmpty()) {
             const int mark = ::open(goneMark.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             if (mark >= 0) ::close(mark);
+        }
+        ::usleep(10000);
+    }
+}
+
+// A process that leaves the search's process group and writes on into "late.out" of the
+// working folder, taking no SIGTERM; hidden, it also runs without any environment.
+pid_t LeaveTheGroup(bool hidden) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::setsid();
+    std::signal(SIGTERM, SIG_IGN);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    if (hidden) {
+        char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                              const_cast<char*>("trap '' TERM; while :; do echo x >> late.out; "
+                                                "sleep 0.01; done"),
+                              nullptr};
+        char* const none[] = {nullptr};
+        ::execve("/bin/sh", argv, none);
+        ::_exit(127);
+    }
+    for (;;) {
+        const int fd = ::open("late.out", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            (void)!::write(fd, "x\n", 2);
+            ::close(fd);
         }
         ::usleep(10000);
     }
@@ -259,6 +292,12 @@ int Search(const QString& role, const QStringList& args) {
         if (out.open(QIODevice::WriteOnly)) out.write("fake\n");
         out.close();
         if (mode == QLatin1String("hang")) Hang();
+        if (mode == QLatin1String("leaver") || mode == QLatin1String("hidden")) {
+            const pid_t left = LeaveTheGroup(mode == QLatin1String("hidden"));
+            Log(role, QStringLiteral(".family"),
+                QByteArray::number(::getpid()) + ' ' + QByteArray::number(left));
+            return HangWithScratch(role, true, false);
+        }
         if (mode == QLatin1String("scratch") || mode == QLatin1String("stubborn") ||
             mode == QLatin1String("family"))
             return HangWithScratch(role, mode != QLatin1String("scratch"),

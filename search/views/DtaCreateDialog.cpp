@@ -435,6 +435,7 @@ bool CDtaCreateDialog::StartRun(const QString& directory) {
     runFolder_ = directory;
     runOptions_ = Options();
     QStringList suffixes;
+    keptOutFiles_ = false;
     bool asked = ConfirmMassRange();
     if (asked && removeDta_) {
         suffixes << QStringLiteral(".dta");
@@ -444,6 +445,7 @@ bool CDtaCreateDialog::StartRun(const QString& directory) {
                                              MB_YESNOCANCEL | MB_ICONQUESTION);
             asked = answer != IDCANCEL;
             if (answer == IDYES) suffixes << QStringLiteral(".out");
+            keptOutFiles_ = answer == IDNO;
         }
     }
     if (!asked) {
@@ -618,6 +620,11 @@ void CDtaCreateDialog::EndRun(const QString& failure) {
     if (stopped)
         told << QStringLiteral("Create Dta cancelled: %1 .dta files written").arg(written_);
     told += summary_;
+    // The results kept without their spectra are counted, once the new .dta files are there.
+    if (std::exchange(keptOutFiles_, false)) {
+        const QString left = OutFilesWithoutDtaText(OutFilesWithoutDta(runFolder_));
+        if (!left.isEmpty()) told << left;
+    }
     if (!told.isEmpty()) {
         if (CFrameServices* frame = CFrameServices::Get())
             frame->SetStatusText(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(runFolder_),

@@ -316,7 +316,15 @@ TEST_F(DtaDialogFixture, ResultsLeftWithoutTheirDtaFilesAreAskedAbout) {
         EXPECT_EQ(boxes.texts(), QStringList{OutFilesLeftText(results, 1)}) << c.answer;
         EXPECT_EQ(FilesIn(results, "*.dta"), c.dta) << c.answer;
         EXPECT_EQ(FilesIn(results, "*.out"), c.out) << c.answer;
+        // Kept, the results without their spectra are counted in what the run tells.
+        EXPECT_EQ(owner.statusBar()->currentMessage().contains(
+                      "; 1 .out file left without its .dta file: its spectrum and ions cannot be "
+                      "shown"),
+                  c.answer == IDNO)
+            << c.answer << ": " << qPrintable(owner.statusBar()->currentMessage());
     }
+    // The question says what each answer does.
+    EXPECT_TRUE(OutFilesLeftText(results, 1).endsWith("Cancel: remove nothing and make nothing."));
 }
 
 // Cancel in the progress window ends the extraction with all it started, without waiting for

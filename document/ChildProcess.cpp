@@ -138,21 +138,6 @@ QByteArray MarkEntry(const QByteArray& mark) {
     return '\0' + QByteArray(kRunMarkVariable) + '=' + mark + '\0';
 }
 
-// The process ids of /proc, this process's left out.
-std::vector<long long> ProcessIds() {
-    std::vector<long long> pids;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return pids;
-    const long long self = ::getpid();
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long long pid = std::strtoll(entry->d_name, &end, 10);
-        if (pid > 0 && *end == '\0' && pid != self) pids.push_back(pid);
-    }
-    ::closedir(proc);
-    return pids;
-}
-
 // Signals the process only while it is still the one that holds the mark: its descriptor is
 // taken first, the mark read through /proc, and the signal sent through the descriptor, which
 // cannot reach another process that took the same number meanwhile.
@@ -168,12 +153,26 @@ void SignalMarked(long long pid, const QByteArray& entry, int signal) {
 
 }  // namespace
 
+std::vector<qint64> OtherProcessIds() {
+    std::vector<qint64> pids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return pids;
+    const qint64 self = ::getpid();
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const qint64 pid = std::strtoll(entry->d_name, &end, 10);
+        if (pid > 0 && *end == '\0' && pid != self) pids.push_back(pid);
+    }
+    ::closedir(proc);
+    return pids;
+}
+
 std::vector<MarkedProcess> MarkedProcesses(const QByteArray& mark) {
     std::vector<MarkedProcess> found;
     if (mark.isEmpty()) return found;
     const QByteArray entry = MarkEntry(mark);
     const uid_t user = ::geteuid();
-    for (const long long pid : ProcessIds()) {
+    for (const qint64 pid : OtherProcessIds()) {
         char path[64];
         std::snprintf(path, sizeof path, "/proc/%lld", pid);
         struct stat info {};
@@ -200,31 +199,15 @@ bool ProcessGroupLives(qint64 group) {
     // No process at all holds the group: gone.
     if (::kill(-static_cast<pid_t>(group), 0) != 0 && errno == ESRCH) return false;
     // Some process holds it: a zombie left for its new parent does not count.
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return true;
-    bool lives = false;
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long long pid = std::strtoll(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0') continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%lld/stat", pid);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char line[1024];
-        const ssize_t n = ::read(fd, line, sizeof line - 1);
-        ::close(fd);
-        if (n <= 0) continue;
-        line[n] = '\0';
+    const std::vector<qint64> pids = OtherProcessIds();
+    if (pids.empty()) return true;
+    for (const qint64 pid : pids) {
+        const QByteArray line = ReadProcFile(pid, "stat", 1023);
         long long of = 0;
         bool living = false;
-        if (ReadStatLine(line, of, living) && of == group && living) {
-            lives = true;
-            break;
-        }
+        if (ReadStatLine(line.constData(), of, living) && of == group && living) return true;
     }
-    ::closedir(proc);
-    return lives;
+    return false;
 }
 
 QString CommandText(const QString& program, const QStringList& arguments) {

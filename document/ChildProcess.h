@@ -51,6 +51,9 @@ struct ProgramStart {
 // writes nothing any more, whoever is to collect it.
 bool ProcessGroupLives(qint64 group);
 
+// The ids of the processes of /proc, this process's left out.
+std::vector<qint64> OtherProcessIds();
+
 // The variable whose value marks every process of one run.
 inline constexpr const char* kRunMarkVariable = "ZAR_RUN_MARK";
 

@@ -85,15 +85,10 @@ std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
     std::vector<LockHolder> holders;
     struct stat file {};
     if (::lstat(LockPath(folder).constData(), &file) != 0) return holders;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return holders;
-    const long long self = ::getpid();
-    while (const dirent* entry = ::readdir(proc)) {
+    for (const qint64 pid : OtherProcessIds()) {
         char* end = nullptr;
-        const long long pid = std::strtoll(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == self) continue;
         char path[64];
-        std::snprintf(path, sizeof path, "/proc/%lld/fd", pid);
+        std::snprintf(path, sizeof path, "/proc/%lld/fd", static_cast<long long>(pid));
         DIR* fds = ::opendir(path);
         if (!fds) continue;
         bool holds = false;
@@ -112,7 +107,6 @@ std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
         ::closedir(fds);
         if (holds) holders.push_back({pid, ProcessCommand(pid)});
     }
-    ::closedir(proc);
     return holders;
 }
 

@@ -184,17 +184,11 @@ bool StillTheFolderMade(const SearchScratch& scratch) {
            static_cast<quint64>(info.st_ino) == scratch.inode;
 }
 
-QByteArray ReadWhole(int fd) {
-    QByteArray bytes;
-    char buffer[4096];
-    for (off_t at = 0; bytes.size() < (1 << 16);) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buffer, n);
-        at += n;
-    }
-    return bytes;
+// A record is a line and a path: what more there is, is no record.
+QByteArray ReadRecord(int fd) {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
+    return file.read(1 << 16);
 }
 
 }  // namespace
@@ -260,7 +254,7 @@ int RemoveLeftSearchScratches(const QString& folder) {
             ::close(fd);
             continue;
         }
-        const SearchScratch scratch = SearchScratch::FromRecord(ReadWhole(fd));
+        const SearchScratch scratch = SearchScratch::FromRecord(ReadRecord(fd));
         struct stat info {};
         if (scratch.IsNull()) {
             if (::fstat(fd, &info) == 0 &&

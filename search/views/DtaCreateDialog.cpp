@@ -20,7 +20,6 @@
 #include "search/OutsideProgram.h"
 #include "search/PrecursorMasses.h"
 #include "search/SearchParamsModel.h"
-#include "spectrumviews/RawFileMessages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -244,18 +243,8 @@ void CDtaCreateDialog::SetRawFile(const QString& path, bool read) {
 
 bool CDtaCreateDialog::ReadRawFileInfo() {
     if (rawFile_.isEmpty()) return false;
-    VRawfile* reader = RunFileReader(rawFile_, ownReader_);
-    if (!reader) {
-        rawFile_.clear();
-        ZarMessageBox(RawFileOpenFailedText(ownReader_ ? ownReader_->lastError() : QString()),
-                      MB_OK);
-        return false;
-    }
-    if (!reader->setCurrentController(0, 1)) {
-        rawFile_.clear();
-        ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText), MB_OK);
-        return false;
-    }
+    VRawfile* reader = OpenRunForMsData(rawFile_, ownReader_);
+    if (!reader) return false;
     const std::optional<RunSpan> span = ReadRunSpan(*reader);
     auto [low, high, first, last] = span.value_or(RunSpan{});
     if (span) {

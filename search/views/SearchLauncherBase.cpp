@@ -178,18 +178,8 @@ bool CSearchLauncherBase::Start(const QString& rawFile) {
             MB_OK);
         return false;
     }
-    VRawfile* reader = Reader();
-    if (!reader) {
-        rawFile_.clear();
-        ZarMessageBox(RawFileOpenFailedText(ownReader_ ? ownReader_->lastError() : QString()),
-                      MB_OK);
-        return false;
-    }
-    if (!reader->setCurrentController(0, 1)) {
-        rawFile_.clear();
-        ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText), MB_OK);
-        return false;
-    }
+    VRawfile* reader = OpenRunForMsData(rawFile_, ownReader_);
+    if (!reader) return false;
     const auto [low, high, first, last] = ReadRunSpan(*reader).value_or(RunSpan{});
     firstScan_ = first;
     lastScan_ = last;

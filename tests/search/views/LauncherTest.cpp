@@ -50,6 +50,33 @@ QStringList Texts(const std::vector<OwnerWindow::Kept>& kept) {
     return texts;
 }
 
+// A search whose stand-in program waits to be stopped with a scratch folder, and the two
+// processes its family log names: the program and the one it left running.
+struct HangingSearch {
+    QString scratch;
+    qint64 program = 0;
+    qint64 other = 0;
+};
+
+class StopFixture : public LauncherFixture {
+  protected:
+    // Starts the launcher's search with the stand-in in `mode` (a short stop grace), once it has
+    // logged its family; empty when it did not get that far.
+    HangingSearch StartHanging(CSearchLauncherBase& launcher, const char* mode) {
+        qputenv("ZAR_FAKE_SEARCH_MODE", mode);
+        launcher.SetStopGrace(300);
+        PressStart(launcher);
+        const QString log = logs + "/sorvex27.family";
+        HangingSearch started;
+        if (!zartest::WaitFor(
+                [&] { return launcher.IsSearching() && ReadAll(log).split(' ').size() == 2; },
+                zartest::kWorkWaitMs))
+            return started;
+        const QList<QByteArray> pids = ReadAll(log).split(' ');
+        return {launcher.Scratch().path, pids[0].toLongLong(), pids[1].toLongLong()};
+    }
+};
+
 }  // namespace
 
 TEST_F(LauncherFixture, ASearchRunsFromExtractionToItsEnd) {
@@ -613,25 +640,14 @@ TEST_F(LauncherFixture, PeptideMappingSaysHowManySpectraMatched) {
 // that writes on are ended together, the window waits for neither, the scratch folder the
 // launcher made goes only once every process of the search has gone, and nothing is written
 // after the stop is over.
-TEST_F(LauncherFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) {
-    qputenv("ZAR_FAKE_SEARCH_MODE", "family");
+TEST_F(StopFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) {
     auto launcher = SorvexReady();
-    launcher->SetStopGrace(300);
     int stops = 0;
     QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] { ++stops; });
-    PressStart(*launcher);
-    const QString familyLog = logs + "/sorvex27.family";
-    ASSERT_TRUE(
-        zartest::WaitFor([&] { return launcher->IsSearching() && !ReadAll(familyLog).isEmpty(); },
-                         zartest::kWorkWaitMs));
-    const QString scratch = launcher->Scratch().path;
+    const auto [scratch, program, writer] = StartHanging(*launcher, "family");
     ASSERT_FALSE(scratch.isEmpty());
     EXPECT_EQ(QFileInfo(scratch).dir().path(), results);
     EXPECT_TRUE(QFileInfo(scratch).isDir());
-    const QList<QByteArray> pids = ReadAll(familyLog).split(' ');
-    ASSERT_EQ(pids.size(), 2);
-    const qint64 program = pids[0].toLongLong();
-    const qint64 writer = pids[1].toLongLong();
     ASSERT_TRUE(Living(writer));
 
     launcher->TerminateDtaProcess();
@@ -944,17 +960,9 @@ TEST_F(LauncherFixture, AnEmptiedRangeIsRefilledInSightAndThatPressStartsNothing
 // A process of the search that left its process group and takes no SIGTERM is ended with the
 // search by the mark it carries: the stop is over only once it has gone, its scratch folder goes
 // after it, and the end of the stop says what the folder holds now.
-TEST_F(LauncherFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) {
-    qputenv("ZAR_FAKE_SEARCH_MODE", "leaver");
+TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) {
     auto launcher = SorvexReady();
-    launcher->SetStopGrace(300);
-    PressStart(*launcher);
-    const QString familyLog = logs + "/sorvex27.family";
-    ASSERT_TRUE(
-        zartest::WaitFor([&] { return launcher->IsSearching() && !ReadAll(familyLog).isEmpty(); },
-                         zartest::kWorkWaitMs));
-    const QString scratch = launcher->Scratch().path;
-    const qint64 left = ReadAll(familyLog).split(' ').value(1).toLongLong();
+    const auto [scratch, program, left] = StartHanging(*launcher, "leaver");
     ASSERT_TRUE(Living(left));
     ASSERT_TRUE(zartest::WaitFor([&] { return ::getpgid(static_cast<pid_t>(left)) == left; },
                                  zartest::kWorkWaitMs));
@@ -975,19 +983,11 @@ TEST_F(LauncherFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHol
 // the search's) but still holds the folder's lock: the window says which process holds it, the
 // folder stays locked and the scratch folder stays while it runs, a new search into the folder
 // is told it is the stopped search that still runs, and once it has gone the stop ends.
-TEST_F(LauncherFixture, AStoppedSearchsProcessThatStillHoldsTheFolderIsNamed) {
-    qputenv("ZAR_FAKE_SEARCH_MODE", "hidden");
+TEST_F(StopFixture, AStoppedSearchsProcessThatStillHoldsTheFolderIsNamed) {
     auto launcher = SorvexReady();
-    launcher->SetStopGrace(300);
     int stops = 0;
     QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] { ++stops; });
-    PressStart(*launcher);
-    const QString familyLog = logs + "/sorvex27.family";
-    ASSERT_TRUE(
-        zartest::WaitFor([&] { return launcher->IsSearching() && !ReadAll(familyLog).isEmpty(); },
-                         zartest::kWorkWaitMs));
-    const QString scratch = launcher->Scratch().path;
-    const qint64 hidden = ReadAll(familyLog).split(' ').value(1).toLongLong();
+    const auto [scratch, program, hidden] = StartHanging(*launcher, "hidden");
     ASSERT_TRUE(Living(hidden));
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(zartest::WaitFor([&] { return launcher->IsLingering(); }, zartest::kWorkWaitMs));

@@ -8,6 +8,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/Status.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,10 +89,9 @@ bool CDatabaseSearch::OpenIndexedDatabase(const QString& name) {
         const QString besideResults = JoinPath(PortablePath(resultsDirectory_), PortablePath(name));
         if (!QFileInfo::exists(path) && QFileInfo::exists(besideResults)) path = besideResults;
     }
-    const CIndexedDatabase::OpenResult result = indexed_->open(name.isEmpty() ? name : path);
-    if (result == CIndexedDatabase::OpenResult::Ok) return true;
-    const QString message = CIndexedDatabase::messageFor(result);
-    if (!message.isEmpty()) tell(message);
+    const Status opened = indexed_->open(name.isEmpty() ? name : path);
+    if (opened.ok()) return true;
+    if (opened.tells()) tell(opened.text);
     indexed_.reset();
     return false;
 }

@@ -257,7 +257,7 @@ std::vector<ProgramRefusal> SearchParamsModel::FileFaults() const {
         if (!store_.HoldsKey(LookupKey(key)))
             faults.push_back({key, QString(), QStringLiteral("is missing")});
     }
-    for (ProgramRefusal& refused : CheckSearchParams(store_)) faults.push_back(refused);
+    for (ProgramRefusal& refused : CheckSearchParams(store_, FileType())) faults.push_back(refused);
     return faults;
 }
 
@@ -600,7 +600,7 @@ bool SearchParamsModel::SaveParamFile(SaveFailure* failure, bool checkProgramLim
         // Nothing is written: the file is not replaced behind the user's back.
         saveStatus_ = store_.LastStatus();
         why = SaveFailure::MissingEntry;
-    } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_)).empty()) {
+    } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_, FileType())).empty()) {
         why = SaveFailure::Refused;
     } else if (kind_ == SearchKind::Massmap) {
         if (!store_.SaveAs(paramFilePath_)) {
@@ -832,7 +832,9 @@ Status SearchParamsModel::DatabaseStatus() const {
 Status SearchParamsModel::OnDatabaseChanged() {
     Status status;
     if (!basic.databaseName.isEmpty()) status = DatabaseStatus();
-    ReadIndexedDatabaseHeader();
+    // A header that cannot be read is told when the database itself passed.
+    if (const Status header = ReadIndexedDatabaseHeader(); status.ok() && header.tells())
+        status = header;
     return status;
 }
 
@@ -859,14 +861,13 @@ Status SearchParamsModel::MakeResultsDirectory() const {
                           basic.resultsDirectory);
 }
 
-bool SearchParamsModel::ReadIndexedDatabaseHeader() {
-    if (!basic.IsIndexed() || basic.databaseName.isEmpty()) return false;
+Status SearchParamsModel::ReadIndexedDatabaseHeader() {
+    if (!basic.IsIndexed() || basic.databaseName.isEmpty()) return Status::Failed();
     IndexedDatabaseHeader header;
-    if (!zar::ReadIndexedDatabaseHeader(PortablePath(ResolvedDatabasePath()), header)) {
-        return false;
-    }
-    ApplyIndexedDatabaseHeader(header);
-    return true;
+    const Status read =
+        zar::ReadIndexedDatabaseHeader(PortablePath(ResolvedDatabasePath()), header);
+    if (read.ok()) ApplyIndexedDatabaseHeader(header);
+    return read;
 }
 
 void SearchParamsModel::ApplyIndexedDatabaseHeader(const IndexedDatabaseHeader& header) {

@@ -271,8 +271,9 @@ class SearchParamsModel {
     Status MakeResultsDirectory() const;
 
     // Takes an indexed database's settings from its header (the basic page's reader): only for
-    // an indexed database with a name; false when the header cannot be read.
-    bool ReadIndexedDatabaseHeader();
+    // an indexed database with a name (else a failure with nothing to tell); a header that
+    // cannot be read fails with its path and why.
+    Status ReadIndexedDatabaseHeader();
     void ApplyIndexedDatabaseHeader(const IndexedDatabaseHeader& header);
 
     // Range setters of the basic page; values are rounded to two decimals.

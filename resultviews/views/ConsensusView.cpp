@@ -186,7 +186,7 @@ void CConsensusView::OnDisplayOptions() {
     RunSummaryOptionsSheet(this, false);
 }
 
-int CConsensusView::OnExportExcel(QString* outputPath) {
+Status CConsensusView::OnExportExcel(QString* outputPath) {
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);
     return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),

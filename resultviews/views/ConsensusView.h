@@ -4,6 +4,7 @@
 // five entry groups and the entries that pass.
 
 #include "frame/ZarViewWidget.h"
+#include "platform/core/Status.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/views/ConsensusGrid.h"
 #include "resultviews/views/ConsensusRowEntry.h"
@@ -29,7 +30,7 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
 
     void FillTable();
     void OnDisplayOptions();
-    int OnExportExcel(QString* outputPath = nullptr);
+    Status OnExportExcel(QString* outputPath = nullptr);
 
     CConsensusGrid* Grid() const { return grid_; }
     // File > Print, Page Setup and Page Header and Footer print the table.

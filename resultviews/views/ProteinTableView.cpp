@@ -253,7 +253,7 @@ void CProteinTableView::WidenScoreColumn(const ProteinTableSelection& selection,
     FitColumns();
 }
 
-int CProteinTableView::OnExportExcel(QString* outputPath) {
+Status CProteinTableView::OnExportExcel(QString* outputPath) {
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);
     return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(), ExportTemplate(),

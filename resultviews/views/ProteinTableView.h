@@ -7,6 +7,7 @@
 // which set, options and columns it shows and writes its match rows.
 
 #include "frame/ZarViewWidget.h"
+#include "platform/core/Status.h"
 #include "resultviews/ProteinTableFilter.h"
 #include "resultviews/views/ConsensusRowEntry.h"
 #include "resultviews/views/ConsensusView.h"
@@ -39,7 +40,7 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     void FillTable();
     // Commands of the context menu; the export returns the exporter's code.
     virtual void OnDisplayOptions() = 0;
-    int OnExportExcel(QString* outputPath = nullptr);
+    Status OnExportExcel(QString* outputPath = nullptr);
 
     CMassmapGrid* Grid() const { return grid_; }
     CGXGridWnd* PrintableGrid() const override { return grid_; }

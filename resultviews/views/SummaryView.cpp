@@ -294,7 +294,7 @@ void CSummaryView::OnDisplayOptions() {
     RunSummaryOptionsSheet(this, true);
 }
 
-int CSummaryView::OnExportExcel(QString* outputPath) {
+Status CSummaryView::OnExportExcel(QString* outputPath) {
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);
     return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),

@@ -65,9 +65,9 @@ CSearchAdvancedPage::CSearchAdvancedPage(SearchKind kind, int templateId,
             AddInt(searchGrid, row++, kResultsScoredId, QStringLiteral("&Number results scored:"),
                    SearchParamLimit("num_results"));
     } else {
-        cleavageSites_ = AddInt(searchGrid, row++, kCleavageSitesId,
-                                QStringLiteral("&Number of Cleavage Sites:"),
-                                SearchParamLimit("max_num_internal_cleavage_sites"));
+        cleavageSites_ = AddInt(
+            searchGrid, row++, kCleavageSitesId, QStringLiteral("&Number of Cleavage Sites:"),
+            SearchParamLimit("max_num_internal_cleavage_sites", ParamFileType::Massmap));
     }
     searchGrid->setRowStretch(row, 1);
 

@@ -1,6 +1,7 @@
 #include "tests/tools/ToolTestSupport.h"
 
 #include "tools/sorvex/CometResults.h"
+#include "tools/sorvex/SorvexSearch.h"
 
 #include "document/SorvexResults.h"
 #include "platform/ipc/NotifyClient.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -242,6 +244,22 @@ QString WriteSpectrumList(const QString& path, const QStringList& names) {
     }
     file.write(bytes);
     return path;
+}
+
+QStringList CometRunFolders(const QString& named) {
+    const QString pattern = QString::fromLatin1(zar::kCometRunFolderPattern);
+    const QString filter = pattern.left(pattern.indexOf(QLatin1Char('X'))) + QLatin1Char('*');
+    QStringList folders;
+    for (const QFileInfo& info :
+         QDir(named).entryInfoList({filter}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time))
+        folders.prepend(info.filePath());
+    return folders;
+}
+
+QString CometRunFolder(const QString& named) {
+    const QStringList folders = CometRunFolders(named);
+    EXPECT_EQ(folders.size(), 1) << qPrintable(named) << ": " << qPrintable(folders.join(' '));
+    return folders.size() == 1 ? folders.front() : QString();
 }
 
 int ExpectOutFilesAgreeWithComet(const QString& folder, const QStringList& dtaNames,

@@ -101,6 +101,12 @@ QString WriteSearchParams(const QString& folder, bool massmap, const QString& da
 // line.
 QString WriteSpectrumList(const QString& path, const QStringList& names);
 
+// The folders sorvex27's runs made for Comet's files in the folder named to it for them
+// (ZAR_COMET_WORK_DIR), oldest first.
+QStringList CometRunFolders(const QString& named);
+// The one such folder; empty (and a test failure) when there is none or more than one.
+QString CometRunFolder(const QString& named);
+
 }  // namespace zartest
 
 namespace zartest {

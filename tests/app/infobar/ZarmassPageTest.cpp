@@ -79,7 +79,7 @@ TEST_F(ZarmassPageTest, TheGridGoesToAWorkbookBesideTheRun) {
     f_.bar().ShowPage(CInfoBar::kZarmassResultsPage);
     postListing({{1131.17, 15}, {1060.54, 16}});
     QString path;
-    EXPECT_EQ(page().OnExportExcel(&path), kExcelExportDone)
+    EXPECT_TRUE(page().OnExportExcel(&path).ok())
         << boxes_.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("proteinZarmass.xlsx"));
     EXPECT_TRUE(QFileInfo::exists(path));

@@ -485,11 +485,11 @@ TEST_F(IndexerTest, TheStartedBuilderWritesTheIndexedDatabase) {
                                           "\n\n2 proteins, 8 peptides."});
     ASSERT_TRUE(QFile::exists(header));
     CIndexedDatabase peptides;
-    ASSERT_EQ(peptides.open(folder + "/small.fasta.peptides"), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(peptides.open(folder + "/small.fasta.peptides").ok());
     // Trypsin, two missed cleavages, 300 to 3500: six of ACDKMGRPEPK, two of the other (MK is
     // too light).
     EXPECT_EQ(peptides.proteinCount(), 8);
     CIndexedDatabase proteins;
-    ASSERT_EQ(proteins.open(header), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(proteins.open(header).ok());
     EXPECT_EQ(proteins.proteinCount(), 2);
 }

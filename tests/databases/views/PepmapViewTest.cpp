@@ -562,7 +562,7 @@ TEST_F(PepmapViewTest, TheWorkbookHoldsEveryColumnAndTheUserLearnsWhereItWent) {
 
     boxes.clear();
     QString workbook;
-    ASSERT_EQ(view->OnExportExcel(&workbook), 0);
+    ASSERT_TRUE(view->OnExportExcel(&workbook).ok());
     EXPECT_TRUE(QFileInfo::exists(workbook)) << workbook.toStdString();
     EXPECT_EQ(boxes.texts(), QStringList{"The table was exported to\n" + workbook});
     QFile::remove(workbook);
@@ -625,7 +625,7 @@ TEST_F(PepmapViewTest, ExportPrintingAndTheContextMenu) {
     CPepmapView* view = w.ShowDigestOf("AAKCCRGGKDD");
     ASSERT_NE(view, nullptr);
     QString workbook;
-    EXPECT_EQ(view->OnExportExcel(&workbook), 0);
+    EXPECT_TRUE(view->OnExportExcel(&workbook).ok());
     EXPECT_TRUE(QFileInfo::exists(workbook)) << workbook.toStdString();
     EXPECT_TRUE(QFileInfo(workbook).fileName().contains("Pepmap"));
     // The fragment labels ("1.3", peptide 1 bonded to 3) are names: a column of text.

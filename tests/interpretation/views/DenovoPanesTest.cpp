@@ -21,7 +21,9 @@
 #include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QMarginsF>
 #include <QMenu>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace zar;
 using namespace denovotest;
@@ -176,7 +179,13 @@ TEST_F(DenovoPanesTest, TheGridsMenuOpensTheSettingsAndPrints) {
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("candidates.pdf")));
+    // The candidates print inside margins of 72 points at the top, 48 at the left and bottom and
+    // 24 at the right, as the other lists of one result.
+    const std::optional<QMarginsF>& margins = view->Grid()->PrintProperties().margins;
+    ASSERT_TRUE(margins.has_value());
+    EXPECT_EQ(*margins, QMarginsF(48, 72, 24, 48));
     ASSERT_TRUE(view->PrintTo(printer));
+    EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(48, 72, 24, 48));
     QFile pdf(printer.outputFileName());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));

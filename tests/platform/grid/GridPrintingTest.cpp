@@ -703,7 +703,8 @@ TEST(GridPrinting, ALongPrintoutRunsBehindAProgressWindowAndCancelLeavesNothing)
     QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<CWorkProgressDlg*>(w); d && d->isVisible()) {
-                modal = d->windowModality() == Qt::ApplicationModal;
+                // The window the user's input goes to (the rest refuse it meanwhile).
+                modal = modal || QApplication::activeWindow() == d;
                 if (d->StatusText()->text().startsWith(QStringLiteral("Printing page")))
                     status = d->StatusText()->text();
             }

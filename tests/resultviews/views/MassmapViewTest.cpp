@@ -595,7 +595,7 @@ TEST(MassmapViewTest, CommandsOfTheMenusAndTheContextMenu) {
     // Export writes the table, both title rows and the protein rows included.
     QString written;
     zartest::ShellOpenCapture shell;
-    ASSERT_EQ(p.Massmap()->OnExportExcel(&written), kExcelExportDone);
+    ASSERT_TRUE(p.Massmap()->OnExportExcel(&written).ok());
     EXPECT_TRUE(written.endsWith("PeptideMapping.xlsx")) << written.toStdString();
     EXPECT_TRUE(QFile::exists(written));
     QFile::remove(written);

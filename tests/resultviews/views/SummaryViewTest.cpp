@@ -520,8 +520,8 @@ TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QDir().mkpath(home.path() + "/Documents");
     QString summaryPath, consensusPath;
-    EXPECT_EQ(p.Summary()->OnExportExcel(&summaryPath), 0);
-    EXPECT_EQ(p.Consensus()->OnExportExcel(&consensusPath), 0);
+    EXPECT_TRUE(p.Summary()->OnExportExcel(&summaryPath).ok());
+    EXPECT_TRUE(p.Consensus()->OnExportExcel(&consensusPath).ok());
     qputenv("HOME", oldHome);
     if (oldConfig.isEmpty())
         qunsetenv("XDG_CONFIG_HOME");

@@ -23,12 +23,14 @@
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -435,9 +437,24 @@ TEST_F(DisplayDialogsTest, APeakAtZeroEnablesNothingAndTheTraceTakesLabels) {
     trace_->OnChroLButtonUp(0, 0, true, doc_->ScanToRetentionTime(3), 0.0);
     EXPECT_EQ(dlg->TargetKind(), kAnnotateTrace);
     EXPECT_TRUE(dlg->OkButton()->isEnabled());
-    dlg->TextEdit()->setText(QString());                      // an empty text is an empty label
+    dlg->TextEdit()->setText(QString());  // an empty text is an empty label
+    qobject_cast<QAbstractButton*>(dlg->GetDlgItem(8987))->click();  // boxed
+    QPointer<CAnnotateDialog> watched(dlg);
     qobject_cast<QPushButton*>(dlg->GetDlgItem(1))->click();  // OK
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // OK hides the dialog and keeps it: the next Add Text shows it with its choices.
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_EQ(AnnotateDialog(), dlg);
+    EXPECT_FALSE(dlg->isVisible());
+    frame_->ActivateViewOf(spec_);
+    frame_->RunCommand(ID_ANNOTATE_ADD_TEXT);
+    EXPECT_EQ(AnnotateDialog(), dlg);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(dlg->GetDlgItem(8987))->isChecked());
+    // Close releases it.
+    qobject_cast<QPushButton*>(dlg->GetDlgItem(2))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(AnnotateDialog(), nullptr);
 }
 

@@ -311,13 +311,28 @@ TEST_F(PlotLayoutTest, SpectrumZoomBoxAndDisplayAll) {
     EXPECT_EQ(d->selectedSegment, -1);
 }
 
-TEST_F(PlotLayoutTest, PeakPickIgnoresClicksOutsideTheData) {
+// A click picks whether or not it lies inside the data rectangle (beside it, on the axis under a
+// peak, it still names a mass); one in no plot region names no mass and picks nothing.
+TEST_F(PlotLayoutTest, PeakPickTakesEveryClickThatNamesAMass) {
     std::vector<double> picked;
     QObject::connect(spec_, &CSpecView::peakPicked, [&](double m, double) { picked.push_back(m); });
     spec_->OnSpecLButtonUp(true, 402.0, 0.0);
-    spec_->OnSpecLButtonUp(false, 402.0, 0.0);
+    spec_->OnSpecLButtonUp(false, 402.0, -3.5);  // beside the data rectangle
+    spec_->OnSpecLButtonUp(false, 0.0, 0.0);     // in no region
+    EXPECT_EQ(picked, (std::vector<double>{401.0, 401.0}));
+
+    // The same by mouse on the control: the middle of the plot picks, its top left corner (the
+    // frame round the plot) does not.
+    CSpec* control = spec_->Control();
+    ASSERT_TRUE(control && control->ControlWindow());
+    QWidget* window = control->ControlWindow();
+    layout_->grab();  // a control maps points through what it last drew
+    picked.clear();
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      QPoint(window->width() / 2, window->height() / 2));
     ASSERT_EQ(picked.size(), 1u);
-    EXPECT_DOUBLE_EQ(picked[0], 401.0);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(picked.size(), 1u);
 }
 
 TEST_F(PlotLayoutTest, ExportPutsThePeakListOnTheClipboard) {

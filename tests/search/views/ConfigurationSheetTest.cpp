@@ -444,6 +444,23 @@ TEST_F(ConfigurationTest, ResultsPageStartsFromTheSettings) {
     EXPECT_DOUBLE_EQ(tolerance, 3.25);
 }
 
+// The tolerance shows the four decimals the store keeps and takes no more; one that was not
+// typed in keeps its value as it was held.
+TEST_F(ConfigurationTest, TheXpressToleranceKeepsItsDecimals) {
+    SetXpressTolerance(0.125);
+    CSorvexResultsPage page;
+    page.OnInitDialog();
+    page.UpdateData(false);
+    EXPECT_EQ(page.ToleranceEdit()->text(), QStringLiteral("0.1250"));
+    ASSERT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(page.XpressTolerance(), 0.125);
+    page.ToleranceEdit()->selectAll();
+    QTest::keyClicks(page.ToleranceEdit(), QStringLiteral("0.00045"));
+    EXPECT_EQ(page.ToleranceEdit()->text(), QStringLiteral("0.0004"));
+    ASSERT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(page.XpressTolerance(), 0.0004);
+}
+
 TEST_F(ConfigurationTest, BrowsingStartsAtTheShownFolderAndCancelKeepsIt) {
     SetDatabaseDirectory(QStringLiteral("C:\\Lab\\Database\\"));
     CSorvexDirectoryPage page;

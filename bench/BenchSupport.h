@@ -328,6 +328,34 @@ Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours
     return RunInterleaved(state, anchorName, ours, anchor, [] {});
 }
 
+// The same where each side starts from a state that `prepare` sets up, outside the timings,
+// before each side's turn: prepare(true) before ours, prepare(false) before the anchor.
+template <typename Prepare, typename Ours, typename Anchor, typename Compare>
+Interleaved RunInterleavedFrom(benchmark::State& state, const char* anchorName, Prepare prepare,
+                               Ours ours, Anchor anchor, Compare compare) {
+    Interleaved total;
+    bool anchorFirst = false;
+    for (auto _ : state) {
+        Spent oursNow;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursTurn = (turn == 0) != anchorFirst;
+            state.PauseTiming();
+            prepare(oursTurn);
+            state.ResumeTiming();
+            if (oursTurn)
+                oursNow = Measure(ours);
+            else
+                total.addAnchor(Measure(anchor));
+        }
+        anchorFirst = !anchorFirst;
+        total.addOurs(oursNow);
+        state.SetIterationTime(oursNow.wall);
+        compare();
+    }
+    ReportInterleaved(state, anchorName, total);
+    return total;
+}
+
 // The longest time the window's event loop could not run while it lives: a timer asks every
 // 5 ms, and the longest wait between two of its turns (or since the last, when asked) is the
 // longest the window was held.

@@ -245,7 +245,7 @@ void BM_ReadIndexedEntries(benchmark::State& state) {
         builder.build(db.path, {});
     }
     zar::CIndexedDatabase index;
-    if (index.open(db.path) != zar::CIndexedDatabase::OpenResult::Ok) {
+    if (!index.open(db.path).ok()) {
         state.SkipWithError("index cannot be opened");
         return;
     }

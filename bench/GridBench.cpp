@@ -9,6 +9,7 @@
 #include "document/ResultsDisplayOptions.h"
 #include "document/UpdateHints.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/core/Status.h"
 
 #include <malloc.h>
 #include <QAbstractTableModel>
@@ -19,9 +20,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "bench/BenchSupport.h"
@@ -101,24 +102,6 @@ class PlainTableModel : public QAbstractTableModel {
     int rows_ = 0;
     std::vector<QVariant> cells_;
 };
-
-// The anchor of an export: the cells written straight into a workbook by libxlsxwriter.
-void WriteWithLibrary(const QAbstractItemModel& model, const QString& path) {
-    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    for (int r = 0; r < model.rowCount(); ++r) {
-        for (int c = 0; c < model.columnCount(); ++c) {
-            const QVariant v = model.index(r, c).data();
-            if (v.typeId() == QMetaType::Double)
-                worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                       v.toDouble(), nullptr);
-            else if (const QString text = v.toString(); !text.isEmpty())
-                worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                       text.toUtf8().constData(), nullptr);
-        }
-    }
-    workbook_close(wb);
-}
 
 struct PlainTable {
     PlainTableModel model;
@@ -374,107 +357,169 @@ BENCHMARK(BM_SortSummaryVsProxy)
     ->UseManualTime()
     ->Iterations(6);
 
-// The thresholds of XCorr the filter goes through, from the set's own scores: one above every
-// score (keeps nothing), the lowest score (keeps every hit), the score a hundredth of the hits
-// stay under (keeps almost all), the median, and 3.0, the usual cut of a good match.
-std::vector<double> Thresholds(const zar::CSearchResults& set) {
+// The thresholds of XCorr the filter is tried at, from the set's own scores, each reported
+// alone: 3.0, the usual cut of a good match; one above every score (keeps nothing); the score a
+// hundredth of the hits stay under (keeps almost all); the median; and the lowest score (keeps
+// every hit).
+struct Threshold {
+    const char* name;
+    double value;
+};
+std::vector<Threshold> Thresholds(const zar::CSearchResults& set) {
     std::vector<double> scores;
     for (int i = 0; i < set.GetHitCount(); ++i) scores.push_back(set.GetHit(i)->correlation);
     std::sort(scores.begin(), scores.end());
     if (scores.empty()) return {};
-    return {3.0, scores.back() + 1.0, scores[scores.size() / 100], scores[scores.size() / 2],
-            scores.front()};
+    return {{"xcorr_3", 3.0},
+            {"above_the_maximum", scores.back() + 1.0},
+            {"almost_all", scores[scores.size() / 100]},
+            {"median", scores[scores.size() / 2]},
+            {"all", scores.front()}};
+}
+constexpr int kThresholds = 5;
+
+// What OK on the Display Options sheet does with the filter chosen: filterMode 2 (an XCorr
+// threshold), or none.
+void ChooseFilter(zarbench::ResultsProgram& program, bool filtered, double threshold) {
+    zar::CZarDoc& doc = *program.doc;
+    zar::ResultsDisplayOptions o = doc.SummaryOptions();
+    o.filterMode = filtered ? 2 : 0;
+    o.thresholdKind = 1;
+    o.singleThreshold = threshold;
+    program.Set().SortHits(o.sortKey);
+    doc.SummaryOptions() = o;
+    doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
 }
 
-// Filtering by XCorr: every iteration both sides go to the next threshold (Thresholds).
+// Filtering by XCorr at one threshold (Thresholds, by its number): both sides start from the
+// whole table, unfiltered (outside the timings), and filter it; after both, they must keep the
+// same rows with the same scores.
+// The tables the thresholds of one size share (each iteration starts from the whole table);
+// let go before the application.
+std::unique_ptr<SummaryTables> filterTables;
+
 void BM_FilterSummaryVsProxy(benchmark::State& state) {
+    std::unique_ptr<SummaryTables>& tables = filterTables;
+    if (!tables || tables->wanted != state.range(0)) {
+        tables.reset();
+        tables = std::make_unique<SummaryTables>(static_cast<int>(state.range(0)));
+    }
+    SummaryTables& t = *tables;
+    if (!t.ok()) {
+        state.SkipWithError("the results were not shown (real data, comet-ms?)");
+        return;
+    }
+    const std::vector<Threshold> thresholds = Thresholds(t.program.Set());
+    const auto at = static_cast<std::size_t>(state.range(1));
+    if (at >= thresholds.size()) {
+        state.SkipWithError("no such threshold");
+        return;
+    }
+    const double threshold = thresholds[at].value;
+    state.SetLabel(thresholds[at].name);
+    int kept = -1;
+    bool differ = false;
+    zarbench::RunInterleavedFrom(
+        state, "proxy",
+        [&](bool ours) {
+            if (ours)
+                ChooseFilter(t.program, false, 0.0);
+            else
+                t.proxy.setThreshold(-1e300);
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            ChooseFilter(t.program, true, threshold);
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            t.proxy.setThreshold(threshold);
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            kept = t.program.Summary()->RowMapLength();
+            differ = differ || kept != t.proxy.rowCount() ||
+                     t.OurKeys(kXcorrColumn) != t.ProxyKeys(kXcorrColumn);
+        });
+    state.counters["kept"] = kept;
+    state.counters["threshold"] = threshold;
+    state.counters["hits"] = t.hits;
+    if (differ) state.SkipWithError("the two sides kept other rows");
+}
+BENCHMARK(BM_FilterSummaryVsProxy)
+    ->ArgNames({"hits", "threshold"})
+    ->ArgsProduct({{kSummaryHits, 2 * kSummaryHits},
+                   benchmark::CreateDenseRange(0, kThresholds - 1, 1)})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
+
+// Export > Excel of the whole summary, until the workbook is saved, against libxlsxwriter
+// alone writing the same cells (numbers as numbers) from plain arrays of its own, taken once from
+// what the summary shows, on this thread. "longest_stall_ms" is the longest time the program's
+// window could not repaint during the export. After both, in every iteration (outside both
+// timings), each workbook's cells must be what the summary shows.
+void BM_ExportSummaryVsLibrary(benchmark::State& state) {
     SummaryTables t(static_cast<int>(state.range(0)));
     if (!t.ok()) {
         state.SkipWithError("the results were not shown (real data, comet-ms?)");
         return;
     }
-    const std::vector<double> thresholds = Thresholds(t.program.Set());
-    int oursTurn = 0;
-    int proxyTurn = 0;
-    std::vector<int> kept(thresholds.size(), -1);
-    bool differ = false;
-    zarbench::RunInterleaved(
-        state, "proxy",
-        [&] {
-            // What OK on the Display Options sheet does with the filter chosen.
-            zar::CZarDoc& doc = *t.program.doc;
-            zar::ResultsDisplayOptions o = doc.SummaryOptions();
-            o.filterMode = 2;
-            o.thresholdKind = 1;
-            o.singleThreshold = thresholds[static_cast<size_t>(oursTurn++) % thresholds.size()];
-            t.program.Set().SortHits(o.sortKey);
-            doc.SummaryOptions() = o;
-            doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
-            QCoreApplication::processEvents();
-        },
-        [&] {
-            t.proxy.setThreshold(thresholds[static_cast<size_t>(proxyTurn++) % thresholds.size()]);
-            QCoreApplication::processEvents();
-        },
-        [&] {
-            const size_t at = static_cast<size_t>(oursTurn - 1) % thresholds.size();
-            kept[at] = t.program.Summary()->RowMapLength();
-            differ = differ || kept[at] != t.proxy.rowCount() ||
-                     t.OurKeys(kXcorrColumn) != t.ProxyKeys(kXcorrColumn);
-        });
-    for (size_t i = 0; i < thresholds.size(); ++i) {
-        const std::string name = "kept_at_" + std::to_string(i + 1);
-        state.counters[name] = kept[i];
-        state.counters["threshold_" + std::to_string(i + 1)] = thresholds[i];
-    }
-    state.counters["hits"] = t.hits;
-    if (differ) state.SkipWithError("the two sides kept other rows");
-}
-BENCHMARK(BM_FilterSummaryVsProxy)
-    ->Arg(kSummaryHits)
-    ->Arg(2 * kSummaryHits)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(10);
-
-// Export > Excel of the whole summary, until the workbook is saved, against libxlsxwriter
-// alone writing the same cells (numbers as numbers) on this thread. "longest_stall_ms" is the
-// longest time the program's window could not repaint during the export. After both, the
-// workbook's cells must be what the summary shows.
-void BM_ExportSummaryVsLibrary(benchmark::State& state) {
-    SummaryTables t;
-    if (!t.ok()) {
-        state.SkipWithError("the results were not shown (real data, comet-ms?)");
-        return;
-    }
     // In the order of the scans: the workbook's size and the writer's work depend on the order.
+    // A title click also takes every row the summary has not taken yet.
     t.program.Summary()->SortByColumn(1);
     QCoreApplication::processEvents();
+    const zar::CGXGridWnd& grid = *t.program.Summary()->Grid();
+    const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
     QTemporaryDir folder;
     const QString run = folder.filePath(QStringLiteral("BSA2.mzML"));
+    const QString anchorPath = folder.filePath(QStringLiteral("anchor.xlsx"));
     double longestStall = 0.0;
-    int code = -1;
+    zar::Status status = zar::Status::Failed();
     QString out;
-    bool differ = false;
+    bool anchorWritten = false;
+    QString difference;
     zarbench::RunInterleaved(
         state, "library",
         [&] {
             zarbench::StallWatch watch;
             if (!out.isEmpty()) QFile::remove(out);
-            code = zar::ExportToExcel(*t.program.Summary()->Grid(), run,
-                                      QStringLiteral("SorvexSummary.xlt"),
-                                      QStringLiteral("SorvexSummaryReport"), &out);
+            out.clear();
+            status = zar::ExportToExcel(grid, run, QStringLiteral("SorvexSummary.xlt"),
+                                        QStringLiteral("SorvexSummaryReport"), &out);
             longestStall = std::max(longestStall, watch.Longest());
         },
-        [&] { WriteWithLibrary(t.plain, folder.filePath(QStringLiteral("anchor.xlsx"))); },
         [&] {
-            differ = differ || !zarbench::WorkbookShowsGrid(out, *t.program.Summary()->Grid());
+            QFile::remove(anchorPath);
+            anchorWritten = zarbench::WriteWithLibrary(plain, anchorPath);
+        },
+        [&] {
+            QString why;
+            if (difference.isEmpty() &&
+                !zarbench::WorkbookShowsTable(zarbench::WorkbookCells(out, 3), plain, &why))
+                difference = QStringLiteral("ours: ") + why;
+            if (difference.isEmpty() &&
+                (!anchorWritten || !zarbench::WorkbookShowsTable(
+                                       zarbench::WorkbookCells(anchorPath, 1), plain, &why)))
+                difference = QStringLiteral("the library's: ") + why;
         });
+    state.counters["rows"] = plain.rows - 1;
     state.counters["longest_stall_ms"] = longestStall;
-    if (code != zar::kExcelExportDone) state.SkipWithError("the export failed");
-    if (differ) state.SkipWithError("the workbook differs from the summary on the screen");
+    if (!status.ok()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    if (!difference.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(difference));
+        state.SkipWithError("a workbook differs from the summary on the screen");
+    }
 }
-BENCHMARK(BM_ExportSummaryVsLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ExportSummaryVsLibrary)
+    ->Arg(kSummaryHits)
+    ->Arg(2 * kSummaryHits)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 
@@ -483,6 +528,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    filterTables.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -3,10 +3,14 @@
 // - Ctrl+P until the print dialog shows, at 10,000, 100,000 and 200,000 rows, against Qt's print
 //   dialog shown by itself;
 // - the printout of the table to a PDF file, against QPrinter and QPainter drawing the same cell
-//   texts row by row on the window's thread; the texts both lay out are compared first, and
-//   after every iteration each PDF file must hold as many pages as laid out;
+//   texts row by row on the window's thread from plain arrays of their own; the texts both lay
+//   out are compared first, and after every iteration each PDF file must hold as many pages as
+//   laid out;
 // - Export > Excel until the workbook is saved, against libxlsxwriter alone writing the same cells
-//   (numbers as numbers); the two workbooks' cells are compared after the iterations;
+//   (numbers as numbers) from plain arrays of its own; after every iteration both workbooks'
+//   cells must be what the table shows;
+// The table is the summary of the program's real search (ResultsFolders.h) at 10,000, 100,000 and
+// 200,000 rows, opened in the program (ResultsProgram.h).
 // - the folder picker over a results folder of 275,000 files, until it lists the folder and
 //   completes its typed path, against a plain listing of the folder.
 // "longest_stall_ms" is the longest time the window's event loop could not run meanwhile (a
@@ -14,10 +18,13 @@
 // and the load.
 
 #include "bench/BenchSupport.h"
+#include "bench/ResultsFolders.h"
+#include "bench/ResultsProgram.h"
 #include "bench/Workbooks.h"
 
 #include "frame/grids/ExcelExport.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Status.h"
 #include "platform/grid/GridPrinter.h"
 #include "platform/grid/GridSnapshot.h"
 #include "platform/grid/GridWnd.h"
@@ -36,85 +43,43 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int kColumns = 14;
-const char* const kTitles[kColumns] = {"Scan(s)", "MH+",  "z",    "Peptide", "Reference",
-                                       "XCorr",   "dCn",  "Sp",   "RSp",     "Ions",
-                                       "Count",   "Dupl", "Time", "Mass Err"};
-
-// A summary as the summary view fills it with the hits of BSA2 repeated: scan ranges, MH+ with
-// four decimals, charges, peptides of their usual lengths, references, scores with theirs.
-void FillSummary(zar::CGXGridWnd& grid, int rows) {
-    static const QString peptides[] = {
-        QStringLiteral("K.LVNELTEFAK.T"),      QStringLiteral("R.HPEYAVSVLLR.L"),
-        QStringLiteral("K.QTALVELLK.H"),       QStringLiteral("R.KVPQVSTPTLVEVSR.S"),
-        QStringLiteral("K.YICDNQDTISSK.L"),    QStringLiteral("R.LGEYGFQNALIVR.Y"),
-        QStringLiteral("K.DAFLGSFLYEYSR.R"),   QStringLiteral("K.HLVDEPQNLIK.Q"),
-        QStringLiteral("R.RHPEYAVSVLLRLAK.E"), QStringLiteral("K.SLHTLFGDELCK.V")};
-    static const QString references[] = {QStringLiteral("sp|P02769|ALBU_BOVIN"),
-                                         QStringLiteral("sp|P00761|TRYP_PIG"),
-                                         QStringLiteral("sp|P02662|CASA1_BOVIN")};
-    grid.LockUpdate(true);
-    grid.SetColCount(kColumns);
-    grid.SetRowCount(rows);
-    const int widths[kColumns] = {100, 70, 30, 180, 150, 55, 50, 50, 40, 55, 45, 40, 45, 60};
-    for (int c = 1; c <= kColumns; ++c) {
-        grid.SetValueRange(0, c, QString::fromLatin1(kTitles[c - 1]));
-        grid.SetColWidth(c, widths[c - 1]);
-    }
-    for (int r = 1; r <= rows; ++r) {
-        const int scan = 2 * r + 100;
-        grid.SetValueRange(r, 1, QStringLiteral("%1 - %2").arg(scan).arg(scan + 1));
-        grid.SetValueRange(r, 2, 900.0 + (r * 7919 % 200000) * 0.01);
-        grid.SetValueRange(r, 3, double(1 + r % 3));
-        grid.SetValueRange(r, 4, peptides[r % 10]);
-        grid.SetValueRange(r, 5, references[r % 3]);
-        grid.SetValueRange(r, 6, 1.0 + (r % 400) * 0.01);
-        grid.SetValueRange(r, 7, (r % 97) * 0.005);
-        grid.SetValueRange(r, 8, 100.0 + r % 900);
-        grid.SetValueRange(r, 9, double(1 + r % 50));
-        grid.SetValueRange(r, 10, QStringLiteral("%1/%2").arg(5 + r % 20).arg(30 + r % 20));
-        grid.SetValueRange(r, 11, double(r % 5));
-        grid.SetValueRange(r, 12, double(r % 2));
-        grid.SetValueRange(r, 13, double(r % 60));
-        grid.SetValueRange(r, 14, (r % 21 - 10) * 0.001);
-    }
-    grid.SetStyleRange(zar::CGXRange::cols(2, 2),
-                       zar::CGXStyle().setFormat(zar::GridNumberFormat::Fixed, 4));
-    grid.SetStyleRange(zar::CGXRange::cols(6, 7),
-                       zar::CGXStyle().setFormat(zar::GridNumberFormat::Fixed, 3));
-    grid.SetStyleRange(zar::CGXRange::cols(8, 8),
-                       zar::CGXStyle().setFormat(zar::GridNumberFormat::Fixed, 1));
-    grid.SetStyleRange(zar::CGXRange::cols(14, 14),
-                       zar::CGXStyle().setFormat(zar::GridNumberFormat::Fixed, 3));
-    grid.LockUpdate(false);
-}
-
-// One table of each size for the whole run, shown as the summary is; they go before the
-// application does.
-std::map<int, std::unique_ptr<zar::CGXGridWnd>> gTables;
-
-zar::CGXGridWnd& Table(int rows) {
-    auto& table = gTables[rows];
-    if (!table) {
-        table = std::make_unique<zar::CGXGridWnd>();
-        FillSummary(*table, rows);
-        table->SetPrintMargins(zar::kResultTablePrintMargins);
-        table->resize(1300, 700);
-        table->show();
+// The summary of the real search at `rows` rows, in the order of the scans, every row taken;
+// one program at a time (each size opened once, in turn). Null without the real search.
+std::unique_ptr<zarbench::ResultsProgram> gProgram;
+int gProgramRows = 0;
+const zar::CGXGridWnd* Table(int rows) {
+    if (gProgramRows != rows) {
+        gProgram.reset();
+        gProgramRows = rows;
+        const QString folder = zarbench::ResultsFolder(rows);
+        if (folder.isEmpty()) return nullptr;
+        gProgram = std::make_unique<zarbench::ResultsProgram>();
+        if (gProgram->Open(folder) < rows) {
+            gProgram.reset();
+            return nullptr;
+        }
+        gProgram->Summary()->SortByColumn(1);
         QCoreApplication::processEvents();
     }
-    return *table;
+    return gProgram ? gProgram->Summary()->Grid() : nullptr;
+}
+
+// The column widths a table shows.
+std::vector<int> ColumnWidths(const zar::CGXGridWnd& grid) {
+    std::vector<int> widths;
+    for (int c = 1; c <= grid.GetColCount(); ++c) widths.push_back(grid.GetColWidth(c));
+    return widths;
 }
 
 // The program's messages printed, and nothing handed to the desktop.
@@ -139,7 +104,12 @@ void PdfPrinter(QPrinter& printer, const QString& file) {
 
 void BM_PrintDialogShows(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    zar::CGXGridWnd& grid = Table(rows);
+    const zar::CGXGridWnd* table = Table(rows);
+    if (!table) {
+        state.SkipWithError("the results were not shown (real data, comet-ms?)");
+        return;
+    }
+    const zar::CGXGridWnd& grid = *table;
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     PdfPrinter(printer, dir.filePath(QStringLiteral("t.pdf")));
@@ -179,45 +149,43 @@ BENCHMARK(BM_PrintDialogShows)
 // ---- the printout ----
 
 // The anchor's printout: every cell's text at fixed column positions (the screen's widths
-// scaled to the page), one line a row, the titles on every page.
-int PrintPlainly(const zar::CGXGridWnd& grid, QPainter& painter, const QRectF& page,
-                 double resolution, const std::function<void()>& newPage) {
-    QFont font = grid.font();
+// scaled to the page), one line a row, the titles on every page, from its own arrays.
+int PrintPlainly(const zarbench::PlainTable& table, const std::vector<int>& widths, QFont font,
+                 QPainter& painter, const QRectF& page, double resolution,
+                 const std::function<void()>& newPage) {
     font.setPixelSize(std::max(1, static_cast<int>(7.0 * resolution / 72.0)));
     painter.setFont(font);
     const double rowHeight = QFontMetricsF(font).height() * 1.3;
     double total = 0;
     std::vector<double> left{0};
-    for (int c = 1; c <= grid.GetColCount(); ++c) total += grid.GetColWidth(c);
-    for (int c = 1; c <= grid.GetColCount(); ++c)
-        left.push_back(left.back() + grid.GetColWidth(c) * page.width() / total);
+    for (const int w : widths) total += w;
+    for (const int w : widths) left.push_back(left.back() + w * page.width() / total);
     const int perPage = std::max(1, static_cast<int>(page.height() / rowHeight) - 1);
     int pages = 0;
-    for (int first = 1; first <= grid.GetRowCount(); first += perPage) {
+    for (int first = 1; first < table.rows; first += perPage) {
         if (pages++ > 0) newPage();
         const auto drawRow = [&](int row, double y) {
-            for (int c = 1; c <= grid.GetColCount(); ++c) {
-                const QRectF cell(left[c - 1], y, left[c] - left[c - 1], rowHeight);
+            for (int c = 0; c < table.cols; ++c) {
+                const QRectF cell(left[c], y, left[c + 1] - left[c], rowHeight);
                 painter.drawRect(cell);
                 painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                                 grid.GetDisplayTextRowCol(row, c));
+                                 QString::fromStdString(table.at(row, c).text));
             }
         };
         drawRow(0, 0);
-        for (int r = first; r < first + perPage && r <= grid.GetRowCount(); ++r)
+        for (int r = first; r < first + perPage && r < table.rows; ++r)
             drawRow(r, (r - first + 1) * rowHeight);
     }
     return pages;
 }
 
 // The texts of the table's cells a printout drew: the titles and the page numbers left out.
-std::vector<QString> CellTexts(QStringList texts) {
+std::vector<QString> CellTexts(QStringList texts, const zarbench::PlainTable& table) {
+    QStringList titles;
+    for (int c = 0; c < table.cols; ++c) titles << QString::fromStdString(table.at(0, c).text);
     std::vector<QString> cells;
     for (QString& t : texts) {
-        if (t.startsWith(QStringLiteral("Page ")) || t.isEmpty()) continue;
-        if (std::any_of(std::begin(kTitles), std::end(kTitles),
-                        [&t](const char* title) { return t == QLatin1String(title); }))
-            continue;
+        if (t.startsWith(QStringLiteral("Page ")) || t.isEmpty() || titles.contains(t)) continue;
         cells.push_back(std::move(t));
     }
     std::sort(cells.begin(), cells.end());
@@ -238,7 +206,15 @@ int PdfPages(const QString& path) {
 
 void BM_PrintTable(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    zar::CGXGridWnd& grid = Table(rows);
+    const zar::CGXGridWnd* table = Table(rows);
+    if (!table) {
+        state.SkipWithError("the results were not shown (real data, comet-ms?)");
+        return;
+    }
+    const zar::CGXGridWnd& grid = *table;
+    const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
+    const std::vector<int> widths = ColumnWidths(grid);
+    const QFont font = grid.font();
     Quiet();
     QTemporaryDir dir;
     // Both print the same texts, each once; and how many pages each takes.
@@ -258,9 +234,10 @@ void BM_PrintTable(benchmark::State& state) {
         }
         {
             QPainter painter(&anchor);
-            anchorPages = PrintPlainly(grid, painter, QRectF(QPointF(), area), 96.0, [] {});
+            anchorPages =
+                PrintPlainly(plain, widths, font, painter, QRectF(QPointF(), area), 96.0, [] {});
         }
-        if (CellTexts(ours.AllTexts()) != CellTexts(anchor.AllTexts())) {
+        if (CellTexts(ours.AllTexts(), plain) != CellTexts(anchor.AllTexts(), plain)) {
             state.SkipWithError("the printouts differ in their texts");
             return;
         }
@@ -273,8 +250,8 @@ void BM_PrintTable(benchmark::State& state) {
         const QSize area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
         zartest::TextRecordingPage anchor(area.width(), area.height(), printer.resolution());
         QPainter painter(&anchor);
-        anchorPages =
-            PrintPlainly(grid, painter, QRectF(QPointF(), area), printer.resolution(), [] {});
+        anchorPages = PrintPlainly(plain, widths, font, painter, QRectF(QPointF(), area),
+                                   printer.resolution(), [] {});
     }
     double longestStall = 0.0;
     bool printed = true;
@@ -296,7 +273,7 @@ void BM_PrintTable(benchmark::State& state) {
             QPrinter printer(QPrinter::HighResolution);
             PdfPrinter(printer, dir.filePath(QStringLiteral("anchor.pdf")));
             QPainter painter(&printer);
-            PrintPlainly(grid, painter,
+            PrintPlainly(plain, widths, font, painter,
                          QRectF(QPointF(),
                                 printer.pageLayout().paintRectPixels(printer.resolution()).size()),
                          printer.resolution(), [&printer] { printer.newPage(); });
@@ -329,74 +306,59 @@ BENCHMARK(BM_PrintTable)
 
 // ---- Export > Excel ----
 
-// The anchor: libxlsxwriter writing the table's cells, numbers as numbers with their decimals,
-// each the value the table shows.
-void WriteWithLibrary(const zar::CGXGridWnd& grid, const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    lxw_workbook* wb = workbook_new(name.constData());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    std::map<int, lxw_format*> formats;
-    for (int r = 0; r <= grid.GetRowCount(); ++r)
-        for (int c = 1; c <= grid.GetColCount(); ++c) {
-            const auto row = static_cast<lxw_row_t>(r);
-            const auto col = static_cast<lxw_col_t>(c - 1);
-            if (grid.GetModel()->IsNumber(r, c)) {
-                const int decimals = grid.GetStyleRowCol(r, c).decimals.value_or(-1);
-                lxw_format*& f = formats[decimals];
-                if (!f && decimals >= 0) {
-                    f = workbook_add_format(wb);
-                    const QByteArray pattern =
-                        decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
-                    format_set_num_format(f, pattern.constData());
-                }
-                // The number as the table shows it, as the export writes it.
-                worksheet_write_number(ws, row, col, grid.GetDisplayTextRowCol(r, c).toDouble(), f);
-
-            } else {
-                const QString text = grid.GetValueRowCol(r, c);
-                if (!text.isEmpty())
-                    worksheet_write_string(ws, row, col, text.toUtf8().constData(), nullptr);
-            }
-        }
-    workbook_close(wb);
-}
-
 void BM_ExportTable(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    zar::CGXGridWnd& grid = Table(rows);
+    const zar::CGXGridWnd* table = Table(rows);
+    if (!table) {
+        state.SkipWithError("the results were not shown (real data, comet-ms?)");
+        return;
+    }
+    const zar::CGXGridWnd& grid = *table;
+    // The anchor's own arrays: what the table shows, taken once.
+    const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
     Quiet();
     QTemporaryDir dir;
     const QString run = dir.filePath(QStringLiteral("BSA2.mzML"));
+    const QString anchorPath = dir.filePath(QStringLiteral("anchor.xlsx"));
     double longestStall = 0.0;
-    int code = -1;
+    zar::Status status = zar::Status::Failed();
     QString last;
+    bool anchorWritten = false;
+    QString difference;
     zarbench::RunInterleaved(
         state, "library",
         [&] {
             zarbench::StallWatch watch;
             if (!last.isEmpty()) QFile::remove(last);
-            code = zar::ExportToExcel(grid, run, QStringLiteral("SorvexSummary.xlt"),
-                                      QStringLiteral("SorvexSummaryReport"), &last);
+            last.clear();
+            status = zar::ExportToExcel(grid, run, QStringLiteral("SorvexSummary.xlt"),
+                                        QStringLiteral("SorvexSummaryReport"), &last);
             longestStall = std::max(longestStall, watch.Longest());
         },
-        [&] { WriteWithLibrary(grid, dir.filePath(QStringLiteral("anchor.xlsx"))); });
+        [&] {
+            QFile::remove(anchorPath);
+            anchorWritten = zarbench::WriteWithLibrary(plain, anchorPath);
+        },
+        [&] {
+            // Ours starts below the title row and a blank one.
+            QString why;
+            if (difference.isEmpty() &&
+                !zarbench::WorkbookShowsTable(zarbench::WorkbookCells(last, 3), plain, &why))
+                difference = QStringLiteral("ours: ") + why;
+            if (difference.isEmpty() &&
+                (!anchorWritten || !zarbench::WorkbookShowsTable(
+                                       zarbench::WorkbookCells(anchorPath, 1), plain, &why)))
+                difference = QStringLiteral("the library's: ") + why;
+        });
     state.counters["rows"] = rows;
     state.counters["longest_stall_ms"] = longestStall;
-    if (code != zar::kExcelExportDone) {
+    if (!status.ok()) {
         state.SkipWithError("the export failed");
         return;
     }
-    // The same cells: ours start below the title row and a blank one.
-    const std::vector<QStringList> ours = zarbench::WorkbookCells(last, 3);
-    const std::vector<QStringList> anchor =
-        zarbench::WorkbookCells(dir.filePath(QStringLiteral("anchor.xlsx")), 1);
-    if (ours != anchor) {
-        const auto differ = std::mismatch(ours.begin(), ours.end(), anchor.begin(), anchor.end());
-        std::fprintf(stderr, "%zu rows against %zu; the first that differs (%td): %s | %s\n",
-                     ours.size(), anchor.size(), differ.first - ours.begin(),
-                     differ.first == ours.end() ? "-" : qPrintable(differ.first->join(' ')),
-                     differ.second == anchor.end() ? "-" : qPrintable(differ.second->join(' ')));
-        state.SkipWithError("the workbooks differ in their cells");
+    if (!difference.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(difference));
+        state.SkipWithError("a workbook differs from the table");
     }
 }
 BENCHMARK(BM_ExportTable)
@@ -492,6 +454,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    gTables.clear();
+    gProgram.reset();
     return 0;
 }

@@ -14,8 +14,11 @@
 // its work (ours after its application, document and fonts exist), and reports its processor
 // time and its memory's high-water mark; this program times each child as a whole process too,
 // from its start to its end, with the processor time the system counted for it. Each child also
-// reports the peaks it read (ours as its open counted them, outside its time), and the two sides
-// of a pair must have read the same.
+// reports, outside its time, the peaks it read (ours as its open counted them) and writes what
+// its work gave, scan by scan in time order: the time, the total ion current (as the run states
+// it, else the sum of the peaks) and the base peak's intensity (ours from the TIC and base peak
+// traces its open drew, the anchor from the peaks it read); the two sides of a pair must agree
+// on every scan.
 //
 // Each comparison prints the ratio of the medians and the range of the ratios of the pairs run
 // in turn (_min, _max): of the work's time (time_ratio), of its processor time (cpu_ratio), of
@@ -63,6 +66,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +170,112 @@ long long PeaksRead(zar::VRawfile& run) {
     return peaks;
 }
 
+// A scan's time, total ion current and base peak, as a side's work gave them.
+struct ScanValues {
+    double time = 0.0;
+    double tic = 0.0;
+    double basePeak = 0.0;
+};
+
+// The anchor's work: every spectrum of the run with its peaks through the run-file library
+// alone, and each one's time, total ion current (the run's, else the sum of its peaks) and base
+// peak; false when the run cannot be read.
+bool ReadEveryPeak(const QString& path, long long& peaks, std::vector<ScanValues>& scans) {
+    namespace pm = pwiz::msdata;
+    try {
+        pm::DefaultReaderList readers;
+        pm::MSDataFile data(QFile::encodeName(path).toStdString(), &readers);
+        const pm::SpectrumListPtr spectra = data.run.spectrumListPtr;
+        if (!spectra) return false;
+        peaks = 0;
+        scans.clear();
+        scans.reserve(spectra->size());
+        for (std::size_t i = 0; i < spectra->size(); ++i) {
+            const pm::SpectrumPtr spectrum = spectra->spectrum(i, true);
+            const pm::BinaryDataArrayPtr mz = spectrum->getMZArray();
+            const pm::BinaryDataArrayPtr intensity = spectrum->getIntensityArray();
+            const std::size_t n =
+                mz && intensity ? std::min(mz->data.size(), intensity->data.size()) : 0;
+            ScanValues v;
+            double sum = 0.0;
+            for (std::size_t k = 0; k < n; ++k) {
+                sum += intensity->data[k];
+                v.basePeak = std::max(v.basePeak, intensity->data[k]);
+            }
+            const pm::CVParam tic = spectrum->cvParam(pwiz::cv::MS_total_ion_current);
+            v.tic = tic.empty() ? sum : tic.valueAs<double>();
+            if (!spectrum->scanList.scans.empty())
+                v.time = spectrum->scanList.scans.front()
+                             .cvParam(pwiz::cv::MS_scan_start_time)
+                             .timeInSeconds() /
+                         60.0;
+            peaks += static_cast<long long>(n);
+            scans.push_back(v);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Ours: the open document's TIC and base peak traces, point by point.
+std::vector<ScanValues> TraceValues(const zar::CZarDoc& doc) {
+    std::vector<ScanValues> scans;
+    const std::vector<zar::CVXUserResult>& traces = doc.GetCurrentResults()->userResults;
+    const zar::CVXUserResult* tic = nullptr;
+    const zar::CVXUserResult* base = nullptr;
+    for (const zar::CVXUserResult& u : traces) {
+        if (u.chro.traceType == zar::kVXTICTrace && u.chro.filter.IsAcceptAll()) tic = &u;
+        if (u.chro.traceType == zar::kVXBasePeakTrace && u.chro.filter.IsAcceptAll() &&
+            u.chro.massRanges.empty())
+            base = &u;
+    }
+    if (!tic || !base || tic->chro.points.size() != base->chro.points.size()) return scans;
+    for (std::size_t i = 0; i < tic->chro.points.size(); ++i)
+        scans.push_back({tic->chro.points[i].dPosition, tic->chro.points[i].dIntensity,
+                         base->chro.points[i].dIntensity});
+    return scans;
+}
+
+// Writes a side's values into $ZAR_BENCH_SCAN_VALUES (when set), in time order.
+void WriteScanValues(std::vector<ScanValues> scans) {
+    const QByteArray path = qgetenv("ZAR_BENCH_SCAN_VALUES");
+    if (path.isEmpty()) return;
+    std::stable_sort(scans.begin(), scans.end(),
+                     [](const ScanValues& a, const ScanValues& b) { return a.time < b.time; });
+    if (FILE* out = std::fopen(path.constData(), "w")) {
+        for (const ScanValues& v : scans)
+            std::fprintf(out, "%.17g %.17g %.17g\n", v.time, v.tic, v.basePeak);
+        std::fclose(out);
+    }
+}
+
+std::vector<ScanValues> ReadScanValues(const std::string& path) {
+    std::vector<ScanValues> scans;
+    if (FILE* in = std::fopen(path.c_str(), "r")) {
+        ScanValues v;
+        while (std::fscanf(in, "%lf %lf %lf", &v.time, &v.tic, &v.basePeak) == 3)
+            scans.push_back(v);
+        std::fclose(in);
+    }
+    return scans;
+}
+
+// Two numbers that should be the same, summed in another order.
+bool Same(double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)) + 1e-12;
+}
+
+// Whether two sides gave the same values for every scan.
+bool SameScanValues(const std::vector<ScanValues>& a, const std::vector<ScanValues>& b) {
+    if (a.empty() || a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!Same(a[i].time, b[i].time) || !Same(a[i].tic, b[i].tic) ||
+            !Same(a[i].basePeak, b[i].basePeak))
+            return false;
+    return true;
+}
+
 // Gives the document a mass-range trace of its user's beside the run's TIC and base peak.
 void AddMassRangeTrace(zar::CZarDoc& doc) {
     zar::CVXUserTraceDefWrapper& defs = doc.GetCurrentResults()->userTraceDefs;
@@ -193,10 +303,15 @@ int RunChild(int argc, char** argv) {
         m.startKiB = zarbench::ProcessStatusKiB("VmRSS");
         const auto t0 = std::chrono::steady_clock::now();
         const double cpu0 = RusageSeconds();
-        QString error;
-        m.check = zar::ReadEveryPeakWithLibrary(path, error);
+        long long peaks = 0;
+        std::vector<ScanValues> scans;
+        const bool read = ReadEveryPeak(path, peaks, scans);
         m.seconds = zarbench::Seconds(std::chrono::steady_clock::now() - t0);
         m.cpuSeconds = RusageSeconds() - cpu0;
+        if (read) {
+            m.check = peaks;
+            WriteScanValues(std::move(scans));
+        }
     } else {
         // The program is running with its document when the user opens a run.
         QGuiApplication app(argc, argv);
@@ -213,8 +328,11 @@ int RunChild(int argc, char** argv) {
         m.seconds = zarbench::Seconds(std::chrono::steady_clock::now() - t0);
         m.cpuSeconds = RusageSeconds() - cpu0;
         // What the open read, outside its time: the peaks of every scan, which the library's
-        // read must have found too.
-        if (opened) m.check = PeaksRead(*doc.GetRawFile());
+        // read must have found too, and its traces.
+        if (opened) {
+            m.check = PeaksRead(*doc.GetRawFile());
+            WriteScanValues(TraceValues(doc));
+        }
     }
     m.peakKiB = zarbench::ProcessStatusKiB("VmHWM");
     std::printf("%.6f %.6f %ld %ld %lld\n", m.seconds, m.cpuSeconds, m.peakKiB, m.startKiB,
@@ -222,8 +340,14 @@ int RunChild(int argc, char** argv) {
     return m.check >= 0 ? 0 : 1;
 }
 
-// Runs this program as a child doing one piece of work; what it reports.
-Measure InChild(const char* kind, const QString& path, bool oneCore) {
+// Runs this program as a child doing one piece of work; what it reports. With `values`, the
+// child writes what its work gave there (WriteScanValues).
+Measure InChild(const char* kind, const QString& path, bool oneCore,
+                const std::string& values = std::string()) {
+    if (values.empty())
+        unsetenv("ZAR_BENCH_SCAN_VALUES");
+    else
+        setenv("ZAR_BENCH_SCAN_VALUES", values.c_str(), 1);
     int out[2];
     Measure m;
     if (pipe2(out, O_CLOEXEC) != 0) return m;
@@ -318,14 +442,19 @@ double CompareChildren(benchmark::State& state, const QString& path, const Sides
     };
     Side ours, anchor;
     long long peaks = 0;
+    QTemporaryDir valuesDir;
+    const std::string oursValues = QFile::encodeName(valuesDir.filePath("ours")).toStdString();
+    const std::string anchorValues = QFile::encodeName(valuesDir.filePath("anchor")).toStdString();
     for (auto _ : state) {
         const bool oursFirst = ours.seconds.size() % 2 == 0;
         Measure o, a;
+        std::remove(oursValues.c_str());
+        std::remove(anchorValues.c_str());
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == oursFirst)
-                o = InChild(sides.ours, path, oneCore);
+                o = InChild(sides.ours, path, oneCore, oursValues);
             else
-                a = InChild(sides.anchor, path, oneCore);
+                a = InChild(sides.anchor, path, oneCore, anchorValues);
         }
         if (o.check < 0 || a.check < 0) {
             state.SkipWithError("a child failed");
@@ -333,6 +462,10 @@ double CompareChildren(benchmark::State& state, const QString& path, const Sides
         }
         if (o.check != a.check) {
             state.SkipWithError("the two sides read other peaks");
+            return 0.0;
+        }
+        if (!SameScanValues(ReadScanValues(oursValues), ReadScanValues(anchorValues))) {
+            state.SkipWithError("the two sides gave other times, TICs or base peaks");
             return 0.0;
         }
         state.SetIterationTime(o.seconds);
@@ -451,7 +584,8 @@ class LibraryRun {
 // scan and over the MS1 scans of a trace filtered to them in turn. The anchor, in turn in every
 // step: the run-file library's read by index of the TIC point's scan with its peaks (the scan
 // ours reads when unfiltered, the nearest MS1 scan's neighbour or itself when filtered), with
-// the run opened beforehand as ours is.
+// the run opened beforehand as ours is. After both (outside their times), where both read the
+// same scan, ours must have its number and the library's peaks.
 void BM_ScanStep(benchmark::State& state) {
     const QString path = BenchRun(static_cast<int>(state.range(0)), true);
     QTemporaryDir settings;
@@ -469,14 +603,21 @@ void BM_ScanStep(benchmark::State& state) {
     long long steps = 0;
     long long turns = 0;  // of both sides: odd when the other side has had this step's turn
     std::size_t oursRead = point;
-    long long libraryPeaks = 0;
     long long sameScan = 0;  // library reads of the TIC point's own scan
+    long long compared = 0;  // steps where both read the same scan
     bool read = true;
+    bool differ = false;
+    // What each side read in this step.
+    zar::CVXSpec spectrum;
+    bool oursUnfiltered = false;
+    pwiz::msdata::SpectrumPtr libraryRead;
+    int libraryScan = 0;
     zarbench::RunInterleaved(
         state, "library",
         [&] {
-            zar::CVXSpec spectrum;
+            spectrum = zar::CVXSpec();
             const zar::CVXFilter* filter = steps % 2 == 0 ? nullptr : &ms1;
+            oursUnfiltered = filter == nullptr;
             read =
                 doc.ReadSpectrum(0, 1, filter, tic[point].dPosition, &spectrum, &spectrum.filter) &&
                 read;
@@ -489,19 +630,36 @@ void BM_ScanStep(benchmark::State& state) {
         [&] {
             // The point ours reads (or has just read) in this step.
             const std::size_t at = turns++ % 2 == 0 ? point : oursRead;
-            const auto spectrum =
+            libraryScan = tic[at].nScanPosition;
+            libraryRead =
                 library.read(static_cast<std::size_t>(std::max(tic[at].nScanPosition - 1, 0)));
-            read = spectrum != nullptr && read;
-            if (spectrum) {
-                libraryPeaks = static_cast<long long>(spectrum->defaultArrayLength);
-                sameScan += spectrum->id == "spectrum=" + std::to_string(tic[at].nScanPosition);
-            }
+            read = libraryRead != nullptr && read;
+            if (libraryRead)
+                sameScan += libraryRead->id == "spectrum=" + std::to_string(tic[at].nScanPosition);
+        },
+        [&] {
+            // Unfiltered, both read the scan of the TIC's point.
+            if (!oursUnfiltered || !libraryRead) return;
+            ++compared;
+            const auto mz = libraryRead->getMZArray();
+            const auto intensity = libraryRead->getIntensityArray();
+            std::vector<std::pair<double, double>> theirs, ours;
+            for (std::size_t k = 0; mz && intensity && k < mz->data.size(); ++k)
+                theirs.emplace_back(mz->data[k], intensity->data[k]);
+            for (const zar::CVXDataPeak& p : spectrum.peaks)
+                ours.emplace_back(p.dPosition, p.dIntensity);
+            std::sort(theirs.begin(), theirs.end());
+            std::sort(ours.begin(), ours.end());
+            differ = differ || theirs.empty() || ours != theirs ||
+                     spectrum.header.data.nScanNumber != libraryScan;
         });
     state.counters["library_spectra"] = static_cast<double>(library.size());
     state.counters["library_same_scan"] =
         static_cast<double>(sameScan) / static_cast<double>(std::max(steps, 1LL));
-    benchmark::DoNotOptimize(libraryPeaks);
+    state.counters["compared"] = static_cast<double>(compared);
     if (!read) state.SkipWithError("a spectrum was not read");
+    if (differ || compared == 0)
+        state.SkipWithError("ours read another scan or other peaks than the library");
 }
 BENCHMARK(BM_ScanStep)
     ->ArgName("spectra")
@@ -541,18 +699,24 @@ void BM_AnotherMassRangeTrace(benchmark::State& state) {
     }
     const auto scans = FullScanPeaks(LibraryRun(path));
     const long long readsBefore = raw.spectraReadFromDisk();
-    double low = 500.0;
+    int oursTurn = 0;
+    int anchorTurn = 0;
+    const auto rangeStart = [](int turn) { return 500.0 + 0.37 * (turn + 1); };
     bool made = true;
+    bool differ = false;
     std::vector<double> plain;
     zarbench::RunInterleaved(
         state, "plain_sum",
         [&] {
-            low += 0.37;  // a new range each time, so nothing comes from the trace cache
+            // A new range each time, so nothing comes from the trace cache.
+            const double low = rangeStart(oursTurn++);
             const zar::RawChroRequest request{zar::kVXMassRangeTrace, "+ ms", {{low, low + 2.0}}};
             made = raw.chromatograms({request}, 0.0, 0.0, traces) && made;
             benchmark::DoNotOptimize(traces);
         },
         [&] {
+            // The range ours sums (or has just summed) in this iteration.
+            const double low = rangeStart(anchorTurn++);
             plain.clear();
             for (const auto& peaks : scans) {
                 double sum = 0.0;
@@ -563,12 +727,24 @@ void BM_AnotherMassRangeTrace(benchmark::State& state) {
                 plain.push_back(sum);
             }
             benchmark::DoNotOptimize(plain.data());
+        },
+        [&] {
+            // Both summed the same range over the same scans (the peaks ours keeps in memory
+            // hold their intensities in single precision).
+            const std::vector<zar::CVXDataPeak>* points =
+                traces.size() == 1 ? &traces[0].points : nullptr;
+            bool same = points && !points->empty() && points->size() == plain.size();
+            for (std::size_t i = 0; same && i < plain.size(); ++i)
+                same = std::fabs((*points)[i].dIntensity - plain[i]) <=
+                       1e-6 * std::fabs(plain[i]) + 1e-9;
+            differ = differ || !same;
         });
     state.counters["disk_reads"] = static_cast<double>(raw.spectraReadFromDisk() - readsBefore);
     state.counters["peaks_in_memory"] = raw.peaksInMemory() ? 1 : 0;
     state.counters["points"] = traces.empty() ? 0.0 : static_cast<double>(traces[0].points.size());
     state.counters["plain_points"] = static_cast<double>(plain.size());
     if (!made) state.SkipWithError(qPrintable(raw.lastError()));
+    if (differ) state.SkipWithError("the trace is not the plain sums of its range");
 }
 BENCHMARK(BM_AnotherMassRangeTrace)->Unit(benchmark::kMillisecond)->UseManualTime();
 

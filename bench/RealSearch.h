@@ -2,9 +2,8 @@
 // The program's own search of a real run: dravel_msn writes the .dta files of BSA2.mzML and
 // sorvex27 scores them with Comet against proteins.fasta (the real database) and writes the .out
 // files, with the settings the README advises for an Orbitrap tryptic digest. Done once and kept
-// in $ZAR_BENCH_DATA/bsa2-search (else ~/.cache/zar-bench), with Comet's own input beside it
-// (comet/), so that the results folders of the benchmarks carry real scores, peptides and
-// references, and Comet alone can be run on the same spectra.
+// in $ZAR_BENCH_DATA/bsa2-search (else ~/.cache/zar-bench), so that the results folders of the
+// benchmarks carry real scores, peptides and references.
 //
 // Needs the real data (scripts/fetch-real-data.sh), comet-ms and the search programs beside the
 // benchmark program; the folder is empty without them.
@@ -45,8 +44,9 @@ inline bool RunInFolder(
 }
 
 // The settings of a search of an Orbitrap tryptic digest, as the README advises, written as
-// sorvex.params into the folder.
-inline bool WriteSearchParams(const QString& folder, const QString& database) {
+// sorvex.params into the folder; the precursor tolerance ((M+H)+ units) as given.
+inline bool WriteSearchParams(const QString& folder, const QString& database,
+                              const QString& tolerance = QStringLiteral("0.05")) {
     zar::CParamFile file;
     file.LoadDefaults(zar::ParamFileType::Sorvex);
     const std::pair<const char*, QString> entries[] = {
@@ -54,7 +54,7 @@ inline bool WriteSearchParams(const QString& folder, const QString& database) {
         {"enzyme_number", QStringLiteral("1")},
         {"mass_type_parent", QStringLiteral("1")},
         {"mass_type_fragment", QStringLiteral("1")},
-        {"peptide_mass_tolerance", QStringLiteral("0.05")},
+        {"peptide_mass_tolerance", tolerance},
         {"diff_search_options", QStringLiteral("15.9949 M 0.0 X 0.0 X")},
         {"add_C_Cysteine", QStringLiteral("57.021464")},
     };
@@ -62,8 +62,8 @@ inline bool WriteSearchParams(const QString& folder, const QString& database) {
     return file.SaveAs(QDir(folder).filePath(QStringLiteral("sorvex.params")));
 }
 
-// The folder of the search of BSA2 (its .dta and .out files; Comet's input in comet/), made the
-// first time; empty when it cannot be.
+// The folder of the search of BSA2 (its .dta and .out files), made the first time; empty when it
+// cannot be.
 inline QString RealSearchFolder() {
     static const QString made = [] {
         const QString folder = BenchDataFolder() + QStringLiteral("/bsa2-search");
@@ -79,12 +79,10 @@ inline QString RealSearchFolder() {
         std::fprintf(stderr, "Searching BSA2 into %s ...\n", qPrintable(folder));
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        QProcessEnvironment keep = QProcessEnvironment::systemEnvironment();
-        keep.insert(QStringLiteral("ZAR_COMET_WORK_DIR"), folder + QStringLiteral("/comet"));
         if (!WriteSearchParams(folder, database) ||
             !RunInFolder(ProgramBeside("dravel_msn"), {QStringLiteral("-D") + folder, run},
                          folder) ||
-            !RunInFolder(ProgramBeside("sorvex27"), {}, folder, keep) ||
+            !RunInFolder(ProgramBeside("sorvex27"), {}, folder) ||
             !QFile(complete).open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "The search of BSA2 failed\n");
             return QString();

@@ -1,14 +1,23 @@
-// The whole search road of a real run against Comet alone: what a user waits for between Start
-// Search and the results on screen, against what the search engine itself needs.
+// The whole search road of a real run against Comet run by hand: what a user waits for between
+// Start Search and the results on screen, against what a Comet user waits for the same search.
 //
-// Ours: dravel_msn writes the .dta files of BSA2.mzML, sorvex27 scores them with Comet and
-// writes the .out files, and the results set reads them back. Comet alone: comet-ms with the same
-// parameters on the same spectra (the parameter and spectrum files sorvex27 made for it, kept
-// once beforehand). Both are whole processes; they run in turn in every iteration, and the
-// counters give both times, their ratio and the load average, since other work on the machine
-// slows the shorter run more, and our time phase by phase (the search phase holds Comet's own
-// run, so search_ms - comet_ms is about what sorvex27 adds). After both (outside both timings),
-// the best hit of every spectrum we read back must be Comet's: its peptide, charge and XCorr.
+// Ours, with the README's first-search settings: dravel_msn writes the .dta files of BSA2.mzML
+// (Threshold 0, Minimum Ion Count 10), sorvex27 scores them with Comet (monoisotopic masses,
+// trypsin, cysteines +57.021464, methionines +15.9949 at will, the default file's tolerance of 1
+// and 12 lines shown) and writes the .out files, and the results set reads them back.
+//
+// Comet alone: comet-ms as its user runs it on the same run with like settings, from a parameter
+// file and a spectrum file of its own: Comet's own template ("comet-ms -p") with those settings
+// put in by hand (precursor tolerance 1 Da on (M+H)+ with no isotope error, trypsin without the
+// proline rule as ours, 2 missed cleavages, 4 oxidised methionines a peptide, b and y ions, the
+// low-resolution fragment bins, 12 lines shown as text), Comet's defaults for the rest (the hits
+// it keeps, its batches, its threads), and BSA2.mzML itself as its spectra. Neither side reads
+// what the other wrote.
+//
+// Both are whole processes; they run in turn in every iteration, and the counters give both
+// times, their ratio, the processor time of each and the load average, and our time phase by
+// phase. After both (outside both timings), the best hit of every spectrum both searched, found
+// by its scan and charge, is compared: its peptide (I read as L) must be the same on nearly all.
 //
 // Needs the real data (scripts/fetch-real-data.sh; ZAR_REAL_DATA names its folder) and
 // comet-ms; skipped without them.
@@ -22,18 +31,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSet>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iterator>
+#include <map>
 #include <memory>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -41,36 +49,42 @@ using zarbench::ProgramBeside;
 using zarbench::RealDataFile;
 using zarbench::RunInFolder;
 
-// What a search found, to compare two searches of the same spectra: "charge peptide xcorr" of
-// each spectrum's best hit (the peptide's letters only, the score to two decimals), sorted.
-using BestHits = std::vector<QString>;
+// A spectrum by its scan and charge, and the letters of its best peptide (I as L) with its XCorr.
+using Spectrum = std::pair<int, int>;
+struct Best {
+    QString peptide;
+    double xcorr = 0.0;
+};
+using BestHits = std::map<Spectrum, Best>;
 
-QString BestHit(int charge, const QString& peptide, double xcorr) {
+QString Letters(const QString& peptide) {
     QString letters;
     for (const QChar c : peptide)
-        if (c.isUpper()) letters += c;
-    return QStringLiteral("%1 %2 %3").arg(charge).arg(letters).arg(xcorr, 0, 'f', 2);
+        if (c.isUpper()) letters += c == QLatin1Char('I') ? QLatin1Char('L') : c;
+    return letters;
 }
 
-// Ours: the hits of the results set ("X.PEPTIDE.Y", the charge from the file's name).
+// Ours: the hits of the results set ("X.PEPTIDE.Y"; scan and charge from the file's name,
+// "base.first.last.charge.out"), spectra of one scan only.
 BestHits OurBestHits(const zar::CSorvexResults& set) {
     BestHits hits;
     for (int i = 0; i < set.GetHitCount(); ++i) {
         const zar::SearchHitRecord& hit = *set.GetHit(i);
         if (hit.peptide.isEmpty()) continue;
-        const QString peptide = hit.peptide.section(QLatin1Char('.'), 1, -2);
-        // "base.first.last.charge", with ".out" after it.
         QString name = hit.fileInformation.trimmed();
         if (name.endsWith(QLatin1String(".out"))) name.chop(4);
-        const int charge = name.section(QLatin1Char('.'), -1).toInt();
-        hits.push_back(BestHit(charge, peptide, hit.correlation));
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.size() < 4) continue;
+        const int first = parts[parts.size() - 3].toInt();
+        if (first != parts[parts.size() - 2].toInt()) continue;
+        hits[{first, parts.back().toInt()}] = {
+            Letters(hit.peptide.section(QLatin1Char('.'), 1, -2)), hit.correlation};
     }
-    std::sort(hits.begin(), hits.end());
     return hits;
 }
 
-// Comet's: the first line of rank 1 of each spectrum (equal scores share a rank) of its
-// tab-separated output, columns found by name.
+// Comet's: the first line of rank 1 of each scan and charge of its tab-separated output, columns
+// found by name.
 BestHits CometBestHits(const QString& path) {
     BestHits hits;
     QFile file(path);
@@ -85,18 +99,50 @@ BestHits CometBestHits(const QString& path) {
     const qsizetype scan = column("scan"), num = column("num"), charge = column("charge"),
                     xcorr = column("xcorr"), peptide = column("plain_peptide");
     if (scan < 0 || num < 0 || charge < 0 || xcorr < 0 || peptide < 0) return hits;
-    QSet<QByteArray> spectra;
     while (!file.atEnd()) {
         const QList<QByteArray> fields = fieldsOf(file.readLine());
         if (fields.size() < names.size() || fields[num].toInt() != 1) continue;
-        const QByteArray spectrum = fields[scan] + ' ' + fields[charge];
-        if (spectra.contains(spectrum)) continue;
-        spectra.insert(spectrum);
-        hits.push_back(BestHit(fields[charge].toInt(), QString::fromLatin1(fields[peptide]),
-                               fields[xcorr].toDouble()));
+        hits.try_emplace(
+            {fields[scan].toInt(), fields[charge].toInt()},
+            Best{Letters(QString::fromLatin1(fields[peptide])), fields[xcorr].toDouble()});
     }
-    std::sort(hits.begin(), hits.end());
     return hits;
+}
+
+// Comet's own parameter template, written by Comet into the folder, with the search's settings
+// put in as its user would; false when Comet wrote none.
+bool WriteCometParams(const QString& comet, const QString& folder, const QString& database) {
+    QProcess template_;
+    template_.setWorkingDirectory(folder);
+    template_.start(comet, {QStringLiteral("-p")});
+    template_.waitForFinished(-1);
+    QFile made(QDir(folder).filePath(QStringLiteral("comet.params.new")));
+    if (!made.open(QIODevice::ReadOnly)) return false;
+    const std::map<QByteArray, QByteArray> settings = {
+        {"database_name", database.toLocal8Bit()},
+        {"peptide_mass_tolerance", "1.0"},
+        {"peptide_mass_units", "0"},
+        {"precursor_tolerance_type", "0"},
+        {"isotope_error", "0"},
+        {"search_enzyme_number", "2"},  // Trypsin/P
+        {"allowed_missed_cleavage", "2"},
+        {"variable_mod01", "15.9949 M 0 4 -1 0 0 0.0"},
+        {"add_C_cysteine", "57.021464"},
+        {"num_output_lines", "12"},
+        {"output_txtfile", "1"},
+        {"output_pepxmlfile", "0"},
+    };
+    QByteArray text;
+    for (QByteArray line : made.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && !line.startsWith('#')) {
+            const auto it = settings.find(line.left(equals).trimmed());
+            if (it != settings.end()) line = it->first + " = " + it->second;
+        }
+        text += line + '\n';
+    }
+    QFile params(QDir(folder).filePath(QStringLiteral("comet.params")));
+    return params.open(QIODevice::WriteOnly) && params.write(text) == text.size();
 }
 
 void BM_SearchRoadVsComet(benchmark::State& state) {
@@ -107,26 +153,31 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
         return;
     }
     const QString comet = QStandardPaths::findExecutable(QStringLiteral("comet-ms"));
-    // Comet's own input, as sorvex27 makes it, kept once beforehand with the real search.
-    const QString kept = zarbench::RealSearchFolder() + QStringLiteral("/comet");
     if (comet.isEmpty()) {
         state.SkipWithError("comet-ms is not installed");
         return;
     }
     QTemporaryDir work;
     const QString results = work.filePath(QStringLiteral("results"));
+    const QString alone = work.filePath(QStringLiteral("comet"));
     QDir().mkpath(results);
+    QDir().mkpath(alone);
     qputenv("ZAR_CONFIG_DIR", work.filePath(QStringLiteral("config")).toLocal8Bit());
-    if (kept == QStringLiteral("/comet") || !zarbench::WriteSearchParams(results, database) ||
-        !RunInFolder(ProgramBeside("dravel_msn"), {QStringLiteral("-D") + results, run}, results)) {
+    const QStringList extraction = {QStringLiteral("-D") + results, QStringLiteral("-E0"),
+                                    QStringLiteral("-I10"), run};
+    if (!zarbench::WriteSearchParams(results, database, QStringLiteral("1.0")) ||
+        !RunInFolder(ProgramBeside("dravel_msn"), extraction, results)) {
         state.SkipWithError("the search programs failed");
+        return;
+    }
+    if (!WriteCometParams(comet, alone, database)) {
+        state.SkipWithError("comet-ms -p wrote no parameter template");
         return;
     }
     const int spectra = static_cast<int>(QDir(results).entryList({QStringLiteral("*.dta")}).size());
 
     int hits = 0;
     std::unique_ptr<zar::CSorvexResults> set;
-    BestHits ours;
     bool failed = false;
     // Where our time goes, summed over the iterations: removing the old files, the extraction,
     // the search (Comet within it) and reading the results back.
@@ -143,8 +194,7 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
              QDir(results).entryList({QStringLiteral("*.dta"), QStringLiteral("*.out")}))
             QFile::remove(QDir(results).filePath(name));
         lap(kRemove);
-        failed = failed || !RunInFolder(ProgramBeside("dravel_msn"),
-                                        {QStringLiteral("-D") + results, run}, results);
+        failed = failed || !RunInFolder(ProgramBeside("dravel_msn"), extraction, results);
         lap(kExtract);
         failed = failed || !RunInFolder(ProgramBeside("sorvex27"), {}, results);
         lap(kSearch);
@@ -155,33 +205,37 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
         hits = set->GetHitCount();
         lap(kRead);
     };
-    const auto alone = [&] {
-        failed = failed || !RunInFolder(comet,
-                                        {QStringLiteral("-P") + QDir(kept).filePath("comet.params"),
-                                         QStringLiteral("-D") + database, QStringLiteral("-Nalone"),
-                                         QDir(kept).filePath("spectra.mgf")},
-                                        kept);
+    const auto anchor = [&] {
+        failed =
+            failed ||
+            !RunInFolder(comet, {QStringLiteral("-Pcomet.params"), QStringLiteral("-Nalone"), run},
+                         alone);
     };
     const double loadBefore = zarbench::LoadAverage();
-    // After both: the same best hits, spectrum by spectrum.
-    bool differ = false;
-    std::size_t cometHits = 0;
-    zarbench::RunInterleaved(state, "comet", road, alone, [&] {
-        const BestHits comets = CometBestHits(QDir(kept).filePath(QStringLiteral("alone.txt")));
-        ours = set ? OurBestHits(*set) : BestHits();
-        cometHits = comets.size();
-        if (comets.empty() || ours != comets) {
-            // The first spectra that differ, for the one who looks into it.
-            std::vector<QString> onlyOurs, onlyComet;
-            std::set_difference(ours.begin(), ours.end(), comets.begin(), comets.end(),
-                                std::back_inserter(onlyOurs));
-            std::set_difference(comets.begin(), comets.end(), ours.begin(), ours.end(),
-                                std::back_inserter(onlyComet));
-            for (std::size_t i = 0; i < 3 && i < onlyOurs.size(); ++i)
-                std::fprintf(stderr, "ours only: %s\n", qPrintable(onlyOurs[i]));
-            for (std::size_t i = 0; i < 3 && i < onlyComet.size(); ++i)
-                std::fprintf(stderr, "Comet's only: %s\n", qPrintable(onlyComet[i]));
-            differ = true;
+    // After both: the same best peptide, spectrum by spectrum.
+    int common = 0, same = 0, confidentDiffer = 0;
+    std::size_t ours = 0, comets = 0;
+    zarbench::RunInterleaved(state, "comet", road, anchor, [&] {
+        const BestHits theirs = CometBestHits(QDir(alone).filePath(QStringLiteral("alone.txt")));
+        const BestHits mine = set ? OurBestHits(*set) : BestHits();
+        ours = mine.size();
+        comets = theirs.size();
+        common = same = confidentDiffer = 0;
+        int shown = 0;
+        for (const auto& [spectrum, best] : mine) {
+            const auto it = theirs.find(spectrum);
+            if (it == theirs.end()) continue;
+            ++common;
+            if (best.peptide == it->second.peptide) {
+                ++same;
+                continue;
+            }
+            // A spectrum either side scores well is no noise: its best peptide must agree.
+            if (std::max(best.xcorr, it->second.xcorr) >= 2.0) ++confidentDiffer;
+            if (shown++ < 5)
+                std::fprintf(stderr, "scan %d %d+: ours %s (%.2f), Comet's %s (%.2f)\n",
+                             spectrum.first, spectrum.second, qPrintable(best.peptide), best.xcorr,
+                             qPrintable(it->second.peptide), it->second.xcorr);
         }
     });
     const double n = static_cast<double>(state.iterations());
@@ -192,11 +246,16 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
     state.counters["spectra"] = spectra;
     state.counters["hits"] = hits;
     state.counters["load1"] = (loadBefore + zarbench::LoadAverage()) / 2.0;
-    state.counters["best_hits"] = static_cast<double>(ours.size());
-    state.counters["comet_best_hits"] = static_cast<double>(cometHits);
+    state.counters["best_ours"] = static_cast<double>(ours);
+    state.counters["best_comet"] = static_cast<double>(comets);
+    state.counters["best_common"] = common;
+    state.counters["best_same"] = same;
     if (failed) state.SkipWithError("a run failed");
-    if (differ) state.SkipWithError("our best hits differ from Comet's");
     if (hits < spectra) state.SkipWithError("the results were not read whole");
+    if (common < static_cast<int>(ours) * 95 / 100)
+        state.SkipWithError("Comet alone did not search the spectra we searched");
+    if (confidentDiffer > 0 || same < common * 99 / 100)
+        state.SkipWithError("our best peptides differ from Comet's");
 }
 BENCHMARK(BM_SearchRoadVsComet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -1,12 +1,13 @@
-// A lab's session with the window's own clock: the program as its entry puts it together (the
-// real main frame, its views, panes and Info Bar, on the offscreen display) is walked through
-// what a user does with a large run and its search, and every step is timed beside the longest
-// time the window's event loop could not run meanwhile (StallWatch: a timer asks every 5 ms):
+// A lab's session as the user feels it: the program as its entry puts it together (the real
+// main frame, its views, panes and Info Bar) is walked through what a user does with a large
+// run and its search, and every step is timed beside the longest the window kept the user's
+// input waiting (HoldProbe.h: every 50 ms a move of the pointer from outside the program, through
+// the X server on an X display, and on an X display a window manager's ping too):
 //
 //   open      File > Open of the run, until its traces are in the document
 //   load      File > Open TurboSORVEX Results of the run's search, until both tables show it
 //   filter    Display Options: XCorr >= 3.0, then none again (unfilter)
-//   sort      a click on the Sequence title, then on the Reference title
+//   sort_*    a click on each title of the summary that sorts it (sort_sequence, ...)
 //   export    Export > Excel of the summary, until the workbook is written
 //   print     Ctrl+P on the summary, until the print dialog shows
 //   new       File > New, until the window answers again
@@ -15,60 +16,65 @@
 // program's search of BSA2 repeated as their results (ResultsFolders.h: 6,864, 68,640 and
 // 137,280 hits with real scores, in a folder of twice as many files with the .dta files).
 //
+// Offscreen by default; with $ZAR_BENCH_DISPLAY=xvfb on an X display of the benchmark's own
+// (Xvfb and openbox, started and ended by it), or on the display $DISPLAY names with
+// QT_QPA_PLATFORM=xcb.
+//
 // Each size runs in a child process of its own, which walks the steps three times
 // ($ZAR_BENCH_WALKS) after a walk of a small run (BSA2 itself with its search) that warms the
-// program up. Per step: "<step>_ms", the median time until the step is done; "<step>_held_ms",
-// the longest the window was held in any walk, counted until the window has been idle for a
-// while after the step (work a step leaves queued counts); "<step>_cpu_ms", the window thread's
-// processor time in the step (median); and, as the step's anchor, "<step>_idle_held_ms": the
-// longest the same loop was held while the program did nothing, right after the step, for as
-// long as the step took (at most a second) — what the machine's load alone costs the loop.
-// "new_MiB" is the resident memory after the last File > New, once the memory it freed is given
-// back, and "small_new_MiB" the same after the small run's open and New, in the same process;
-// "memory_ratio" their ratio. Every size prints the load average.
+// program up. A step lasts until it is done and the program is quiet again (whatever it queued
+// has ended: the process idle for half a second). Per step: "<step>_ms", the median time until
+// the step is done; "<step>_held_ms", the longest a move of the probe waited in any walk (a move
+// never taken up, as a window blocked by a modal one drops it, waited until the step's end;
+// "<step>_dropped" counts them); "<step>_ping_ms", the same of the pings; "<step>_cpu_ms", the
+// whole process's processor time in the step (median); "<step>_quiet_ms", until the program was
+// quiet again (median); and, as the step's anchor, "<step>_idle_held_ms": the longest a move
+// waited while the program did nothing, right after the step, for as long as the step took (at
+// most a second) — what the machine's load alone costs. "new_MiB" is the resident memory after
+// the last File > New, once the memory it freed is given back, and "fresh_new_MiB" that of a
+// program of its own (another process) after the open of BSA2 and New; "memory_ratio" their
+// ratio ("anon_memory_ratio" of the private pages alone). Every size prints the load average.
 //
 // Needs the real data (scripts/fetch-real-data.sh) and comet-ms for the search of BSA2.
 
 #include "bench/BenchRuns.h"
 #include "bench/BenchSupport.h"
+#include "bench/HoldProbe.h"
 #include "bench/ResultsFolders.h"
 
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
-#include "app/infobar/InfoBar.h"
-#include "databases/views/RegisterDatabaseTools.h"
-#include "databases/views/RegisterPepmapViews.h"
+#include "app/program/WireProgram.h"
 #include "document/ResultsDisplayOptions.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/grids/ExcelExport.h"
-#include "interpretation/views/RegisterDenovoViews.h"
-#include "interpretation/views/RegisterZarmassViews.h"
 #include "platform/core/FreedMemory.h"
 #include "platform/core/MessageBox.h"
 #include "platform/gui/Shell.h"
+#include "resultviews/SummaryFilter.h"
 #include "resultviews/views/ConsensusView.h"
-#include "resultviews/views/RegisterResultFormViews.h"
 #include "resultviews/views/RegisterResultViews.h"
+#include "resultviews/views/SummaryGrid.h"
 #include "resultviews/views/SummaryView.h"
-#include "search/views/RegisterConfiguration.h"
-#include "search/views/SearchLaunchers.h"
-#include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tests/resultviews/views/panes/ResultPanes.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QPrintDialog>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -92,13 +98,6 @@ using zarbench::ProcessEventsUntil;
 
 // ---- the program ----
 
-// The window thread's processor seconds.
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // Processes events for a while.
 void ProcessEventsFor(double seconds) {
     QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000.0));
@@ -119,19 +118,9 @@ class Program {
         });
         // A workbook exported is not opened in a spreadsheet program.
         zar::SetShellOpener([](const QUrl&, const QString&) { return true; });
-        zar::RegisterSpectrumViews();
-        zar::RegisterDenovoViews();
-        zar::RegisterDatabaseTools();
-        zar::RegisterResultFormViews();
-        zar::RegisterZarmassViews();
-        zar::RegisterPepmapViews();
-        ok_ = app_.InitInstance({});
+        ok_ = zar::WireProgram(app_, {}) == zar::StartOutcome::Shown;
         if (!ok_) return;
         frame_ = app_.GetMainFrame();
-        zar::RegisterResultViews(*frame_);
-        ok_ = zar::CreateInfoBar(*frame_) != nullptr;
-        zar::RegisterConfigurationSheet();
-        zar::RegisterSearchLaunchers(*frame_);
         frame_->resize(1600, 1000);
         frame_->show();
         QCoreApplication::processEvents();
@@ -154,24 +143,64 @@ class Program {
 // ---- the steps ----
 
 struct StepResult {
-    double ms = 0.0;
-    double heldMs = 0.0;
-    double cpuMs = 0.0;
-    double idleHeldMs = 0.0;
+    double ms = 0.0;          // until the step was done
+    double heldMs = 0.0;      // the longest a move of the probe waited
+    double pingMs = 0.0;      // the longest a ping waited (on an X display)
+    double heldAt = 0.0;      // when that move was sent (monotonic seconds)
+    double cpuMs = 0.0;       // the whole process's processor time until it was quiet again
+    double quietMs = 0.0;     // until the program was quiet again
+    double idleHeldMs = 0.0;  // the anchor: the longest wait while the program did nothing
+    int dropped = 0;          // moves never taken up
     bool done = false;
 };
 
-// How long the window is watched after a step is done, for work the step left queued.
-constexpr double kSettleSeconds = 0.3;
+// The process's processor seconds, every thread's.
+double ProcessCpuSeconds() {
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(self.ru_utime) + seconds(self.ru_stime);
+}
+
+// What a step queued (workers, a refill in slices, memory given back) has ended when the
+// process has used under a tenth of a processor for half a second and the window has taken up
+// every move of the probe sent before the last 0.1 s; at most two minutes.
+constexpr double kQuietWindowSeconds = 0.5;
+constexpr double kQuietCpuShare = 0.1;
+constexpr double kQuietLongestSeconds = 120.0;
+
+// Processes events until the program is quiet; false when it was not within the time.
+bool WaitUntilQuiet(const zarbench::HoldProbe& probe) {
+    std::vector<std::pair<double, double>> samples;  // (monotonic, processor) seconds
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kQuietLongestSeconds * 1000.0) {
+        ProcessEventsFor(0.05);
+        const double now = zarbench::MonotonicSeconds();
+        samples.emplace_back(now, ProcessCpuSeconds());
+        while (samples.size() > 1 && samples[1].first <= now - kQuietWindowSeconds)
+            samples.erase(samples.begin());
+        const double span = now - samples.front().first;
+        if (span >= kQuietWindowSeconds * 0.9 &&
+            samples.back().second - samples.front().second < kQuietCpuShare * span &&
+            probe.AllTakenBefore(100.0))
+            return true;
+    }
+    return false;
+}
 
 // Runs an action from the window's event loop (as a click would) and waits until it has
-// returned and done() holds; then watches the idle loop for as long (at most a second).
-StepResult RunStep(const char* name, const std::function<void()>& action,
-                   const std::function<bool()>& done) {
+// returned and done() holds, then until the program is quiet again; the probe's moves sent
+// meanwhile give the step's hold. Then, as the anchor, the probe watches the idle program for
+// as long as the step took (at most a second).
+StepResult RunStep(const zarbench::HoldProbe& probe, const std::string& name,
+                   const std::function<void()>& action, const std::function<bool()>& done) {
     StepResult r;
     bool returned = false;
-    zarbench::StallWatch watch;
-    const double cpu0 = ThreadCpuSeconds();
+    const zarbench::HoldProbe::Mark mark = probe.Now();
+    const double cpu0 = ProcessCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, [&] {
@@ -179,14 +208,24 @@ StepResult RunStep(const char* name, const std::function<void()>& action,
         returned = true;
     });
     r.done = ProcessEventsUntil([&] { return returned && done(); });
-    if (!r.done) std::fprintf(stderr, "the step \"%s\" did not end\n", name);
+    if (!r.done) std::fprintf(stderr, "the step \"%s\" did not end\n", name.c_str());
     r.ms = clock.nsecsElapsed() / 1e6;
-    r.cpuMs = 1e3 * (ThreadCpuSeconds() - cpu0);
-    ProcessEventsFor(kSettleSeconds);
-    r.heldMs = watch.Longest();
-    zarbench::StallWatch idle;
+    if (!WaitUntilQuiet(probe))
+        std::fprintf(stderr, "the program was not quiet %.0f s after the step \"%s\"\n",
+                     kQuietLongestSeconds, name.c_str());
+    r.quietMs = clock.nsecsElapsed() / 1e6;
+    r.cpuMs = 1e3 * (ProcessCpuSeconds() - cpu0);
+    const zarbench::HoldProbe::Held held = probe.LongestSince(mark);
+    r.heldMs = held.moveMs;
+    r.heldAt = held.moveAt;
+    r.pingMs = held.pingMs;
+    r.dropped = held.dropped;
+    if (qEnvironmentVariableIsSet("ZAR_BENCH_STALL_TIMES"))
+        std::fprintf(stderr, "stall %s %.6f %.6f\n", name.c_str(), held.moveAt,
+                     held.moveAt + held.moveMs / 1e3);
+    const zarbench::HoldProbe::Mark idle = probe.Now();
     ProcessEventsFor(std::min(r.ms, 1000.0) / 1e3);
-    r.idleHeldMs = idle.Longest();
+    r.idleHeldMs = probe.LongestSince(idle).moveMs;
     return r;
 }
 
@@ -216,8 +255,8 @@ int HitsReaching(const Program& p, double threshold) {
     return kept;
 }
 
-// The steps of one walk: run, results, filter, sort, export, print, New.
-using Walk = std::map<std::string, StepResult>;
+// The steps of one walk in order: run, results, filter, sorts, export, print, New.
+using Walk = std::vector<std::pair<std::string, StepResult>>;
 
 // Whether a step is walked: all of them, or those $ZAR_BENCH_STEPS names ("load,filter"; for
 // looking at one step in a profiler). File > New always ends a walk.
@@ -226,37 +265,63 @@ bool Walked(const char* step) {
     return steps.isEmpty() || steps.split(',').contains(QByteArray(step));
 }
 
-Walk WalkOnce(Program& p, const QString& run, const QString& results, int hits) {
+// The summary's columns whose title sorts the table when clicked, with a name for each from
+// its title ("Scan(s)" "scans", "m/z" "mz").
+std::vector<std::pair<int, std::string>> SortingColumns(const Program& p) {
+    std::vector<std::pair<int, std::string>> columns;
+    const zar::CSummaryGrid& grid = *p.summary()->Grid();
+    const bool singleScore = p.doc().SummaryOptions().singleScore != 0;
+    for (int c = 1; c <= grid.GetColCount(); ++c) {
+        if (zar::SummaryColumnToSortKey(c, singleScore) < 0) continue;
+        std::string name;
+        for (const QChar ch : grid.GetValueRowCol(0, c).toLower())
+            if (ch.isLetterOrNumber()) name += static_cast<char>(ch.toLatin1());
+        columns.emplace_back(c, name.empty() ? std::to_string(c) : name);
+    }
+    return columns;
+}
+
+Walk WalkOnce(Program& p, const zarbench::HoldProbe& probe, const QString& run,
+              const QString& results, int hits) {
     Walk walk;
+    const auto step = [&](const std::string& name, const std::function<void()>& action,
+                          const std::function<bool()>& done) -> StepResult& {
+        walk.emplace_back(name, RunStep(probe, name, action, done));
+        return walk.back().second;
+    };
     if (Walked("open"))
-        walk["open"] = RunStep(
+        step(
             "open", [&] { p.frame().OpenRun(run); },
             [&] {
                 const zar::CVXResults* r = p.doc().GetCurrentResults();
                 return p.doc().GetRawFilePath() == run && r && !r->userResults.empty() &&
                        !r->userResults[0].chro.points.empty();
             });
-    walk["load"] = RunStep(
+    step(
         "load", [&] { zar::OpenSorvexResults(p.frame(), results); },
         [&] { return ShowsHits(p, hits); });
     const int kept = HitsReaching(p, 3.0);
     if (Walked("filter")) {
-        walk["filter"] = RunStep(
+        step(
             "filter", [&] { ChooseXcorrFilter(p, true, 3.0); },
             [&] { return p.summary() && p.summary()->RowMapLength() == kept; });
-        walk["unfilter"] = RunStep(
+        step(
             "unfilter", [&] { ChooseXcorrFilter(p, false, 3.0); },
             [&] { return p.summary() && p.summary()->RowMapLength() == hits; });
     }
     if (Walked("sort")) {
-        walk["sort_sequence"] = RunStep(
-            "sort_sequence", [&] { p.summary()->SortByColumn(4); }, [] { return true; });
-        walk["sort_reference"] = RunStep(
-            "sort_reference", [&] { p.summary()->SortByColumn(5); }, [] { return true; });
+        // A click on each title that sorts, as the user clicks it.
+        for (const auto& [column, name] : SortingColumns(p))
+            step(
+                "sort_" + name,
+                [&p, column = column] {
+                    emit p.summary()->Grid()->horizontalHeader()->sectionClicked(column - 1);
+                },
+                [&] { return p.summary() && p.summary()->RowMapLength() == hits; });
     }
     if (Walked("export")) {
-        int exported = -1;
-        walk["export"] = RunStep(
+        zar::Status exported = zar::Status::Failed();
+        StepResult& s = step(
             "export",
             [&] {
                 QString out;
@@ -264,9 +329,9 @@ Walk WalkOnce(Program& p, const QString& run, const QString& results, int hits) 
                 QFile::remove(out);
             },
             [] { return true; });
-        if (exported != zar::kExcelExportDone) {
-            std::fprintf(stderr, "the export ended with status %d\n", exported);
-            walk["export"].done = false;
+        if (!exported.ok()) {
+            std::fprintf(stderr, "the export failed: %s\n", qPrintable(exported.text));
+            s.done = false;
         }
     }
     if (Walked("print")) {
@@ -283,11 +348,11 @@ Walk WalkOnce(Program& p, const QString& run, const QString& results, int hits) 
         });
         dismiss.start();
         p.frame().ActivateViewOf(p.summary()->Grid());
-        walk["print"] = RunStep(
+        step(
             "print", [&] { p.frame().RunCommand(zar::ID_FILE_PRINT); },
             [&] { return dialogShown; });
     }
-    walk["new"] = RunStep(
+    step(
         "new", [&] { p.frame().RunCommand(zar::ID_FILE_NEW); },
         [&] { return p.set().GetHitCount() == 0; });
     return walk;
@@ -300,9 +365,6 @@ double ResidentMiBAfterNew() {
     ProcessEventsUntil([] { return !zar::IsGivingFreedMemoryBack(); }, 120.0);
     return zarbench::ProcessStatusKiB("VmRSS") / 1024.0;
 }
-
-const char* const kSteps[] = {"open",           "load",   "filter", "unfilter", "sort_sequence",
-                              "sort_reference", "export", "print",  "new"};
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -336,10 +398,46 @@ void PrintMemoryAccount(const char* when) {
                      largest[i].second.c_str());
 }
 
-// The child's walk at one size; prints "name value" lines.
+// The program shown, and the probe on its window once its moves reach it; null when they do
+// not within ten seconds (said on stderr).
+std::unique_ptr<zarbench::HoldProbe> StartProbe(Program& p) {
+    if (!ProcessEventsUntil(
+            [&p] { return p.frame().windowHandle() && p.frame().windowHandle()->isExposed(); },
+            10.0)) {
+        std::fprintf(stderr, "the main window was not shown\n");
+        return nullptr;
+    }
+    auto probe = std::make_unique<zarbench::HoldProbe>(p.frame());
+    const zarbench::HoldProbe::Mark mark = probe->Now();
+    if (!probe->Started() || !ProcessEventsUntil([&] { return probe->TakenSince(mark); }, 10.0)) {
+        std::fprintf(stderr, "the probe's moves do not reach the window\n");
+        return nullptr;
+    }
+    return probe;
+}
+
+// A fresh program's memory after a small run's open and File > New: the child "fresh".
+int FreshChild() {
+    Program p;
+    const QString smallRun = zarbench::RealDataFile("BSA2.mzML");
+    if (!p.ok() || smallRun.isEmpty()) return 1;
+    p.frame().OpenRun(smallRun);
+    if (p.doc().GetRawFilePath() != smallRun) return 1;
+    p.frame().RunCommand(zar::ID_FILE_NEW);
+    std::printf("fresh_new_MiB %.1f\nfresh_new_anon_MiB %.1f\n", ResidentMiBAfterNew(),
+                zarbench::ProcessStatusKiB("RssAnon") / 1024.0);
+    if (qEnvironmentVariableIsSet("ZAR_BENCH_MALLOC_STATS"))
+        PrintMemoryAccount("a fresh program's open of a small run and New");
+    return 0;
+}
+
+// The child's walk at one size; prints "step NAME" in the order walked, then "name value"
+// lines.
 int WalkChild(int spectra, int walks) {
     Program p;
     if (!p.ok()) return 1;
+    const std::unique_ptr<zarbench::HoldProbe> probe = StartProbe(p);
+    if (!probe) return 1;
     const QString smallRun = zarbench::RealDataFile("BSA2.mzML");
     const QString smallResults = zarbench::RealSearchFolder();
     const QString run = zarbench::BenchRun(spectra, true);
@@ -347,36 +445,41 @@ int WalkChild(int spectra, int walks) {
     const QString results = zarbench::ResultsFolder(hits, QFileInfo(run).completeBaseName());
     if (smallRun.isEmpty() || smallResults.isEmpty() || run.isEmpty() || results.isEmpty())
         return 1;
-    // The small run warms the program up and gives the memory a small session leaves.
-    const Walk warm = WalkOnce(p, smallRun, smallResults,
+    // The small run warms the program up (its memory is a fresh program's, FreshChild).
+    const Walk warm = WalkOnce(p, *probe, smallRun, smallResults,
                                zarbench::RealResultFilesForSpectra(zarbench::kBsa2Spectra));
-    const double smallMiB = ResidentMiBAfterNew();
-    if (qEnvironmentVariableIsSet("ZAR_BENCH_MALLOC_STATS"))
-        PrintMemoryAccount("a small run's New");
-    std::map<std::string, std::vector<double>> ms, cpu;
-    std::map<std::string, double> held, idle;
     bool done = std::all_of(warm.begin(), warm.end(), [](const auto& s) { return s.second.done; });
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> ms, cpu, quiet;
+    std::map<std::string, double> held, ping, idle;
+    std::map<std::string, int> dropped;
     double newMiB = 0.0;
     for (int w = 0; w < walks && done; ++w) {
-        const Walk walk = WalkOnce(p, run, results, hits);
+        const Walk walk = WalkOnce(p, *probe, run, results, hits);
         for (const auto& [name, step] : walk) {
+            if (!ms.count(name)) order.push_back(name);
             done = done && step.done;
             ms[name].push_back(step.ms);
             cpu[name].push_back(step.cpuMs);
+            quiet[name].push_back(step.quietMs);
             held[name] = std::max(held[name], step.heldMs);
+            ping[name] = std::max(ping[name], step.pingMs);
             idle[name] = std::max(idle[name], step.idleHeldMs);
+            dropped[name] += step.dropped;
         }
         newMiB = ResidentMiBAfterNew();
     }
-    for (const char* name : kSteps) {
-        if (!ms.count(name)) continue;
-        std::printf("%s_ms %.3f\n", name, Median(ms[name]));
-        std::printf("%s_held_ms %.3f\n", name, held[name]);
-        std::printf("%s_cpu_ms %.3f\n", name, Median(cpu[name]));
-        std::printf("%s_idle_held_ms %.3f\n", name, idle[name]);
+    for (const std::string& name : order) {
+        std::printf("step %s\n", name.c_str());
+        std::printf("%s_ms %.3f\n", name.c_str(), Median(ms[name]));
+        std::printf("%s_held_ms %.3f\n", name.c_str(), held[name]);
+        std::printf("%s_ping_ms %.3f\n", name.c_str(), ping[name]);
+        std::printf("%s_cpu_ms %.3f\n", name.c_str(), Median(cpu[name]));
+        std::printf("%s_quiet_ms %.3f\n", name.c_str(), Median(quiet[name]));
+        std::printf("%s_idle_held_ms %.3f\n", name.c_str(), idle[name]);
+        std::printf("%s_dropped %d\n", name.c_str(), dropped[name]);
     }
-    std::printf("hits %d\nnew_MiB %.1f\nsmall_new_MiB %.1f\nmemory_ratio %.3f\ndone %d\n", hits,
-                newMiB, smallMiB, smallMiB > 0 ? newMiB / smallMiB : 0.0, done ? 1 : 0);
+    std::printf("hits %d\nnew_MiB %.1f\ndone %d\n", hits, newMiB, done ? 1 : 0);
     // What the resident memory is made of: the heap's and other private pages, and the pages of
     // mapped files; and, when asked, the allocator's own account of its arenas on stderr.
     std::printf("new_anon_MiB %.1f\nnew_file_MiB %.1f\n",
@@ -386,18 +489,24 @@ int WalkChild(int spectra, int walks) {
     return done ? 0 : 1;
 }
 
-// Runs this program as a child walking one size; its "name value" lines.
-std::map<std::string, double> WalkInChild(int spectra) {
+// Runs this program as a child doing one piece of work ("walk SPECTRA", "fresh"); its
+// "name value" lines, and the names of the "step NAME" lines in their order.
+std::map<std::string, double> RunChild(const std::vector<std::string>& work,
+                                       std::vector<std::string>* steps = nullptr) {
     std::map<std::string, double> values;
     std::string text;
-    if (zarbench::SpawnOutput(
-            {zarbench::SelfPath(), zarbench::kChildFlag, "walk", std::to_string(spectra)}, text) !=
-        0)
-        return {};
+    std::vector<std::string> args = {zarbench::SelfPath(), zarbench::kChildFlag};
+    args.insert(args.end(), work.begin(), work.end());
+    if (zarbench::SpawnOutput(args, text) != 0) return {};
     char name[128];
+    char word[128];
     double value = 0.0;
     for (const char* line = text.c_str(); *line;) {
-        if (std::sscanf(line, "%127s %lf", name, &value) == 2) values[name] = value;
+        if (std::sscanf(line, "step %127s", word) == 1) {
+            if (steps) steps->push_back(word);
+        } else if (std::sscanf(line, "%127s %lf", name, &value) == 2) {
+            values[name] = value;
+        }
         const char* next = std::strchr(line, '\n');
         if (!next) break;
         line = next + 1;
@@ -408,30 +517,42 @@ std::map<std::string, double> WalkInChild(int spectra) {
 void BM_WindowSteps(benchmark::State& state) {
     const int spectra = static_cast<int>(state.range(0));
     std::map<std::string, double> values;
+    std::vector<std::string> steps;
     for (auto _ : state) {
-        values = WalkInChild(spectra);
+        steps.clear();
+        values = RunChild({"walk", std::to_string(spectra)}, &steps);
         state.SetIterationTime(values["load_ms"] / 1e3);
     }
     if (values.empty() || values["done"] != 1.0) {
-        state.SkipWithError("the walk did not end (real data, comet-ms?)");
+        state.SkipWithError("the walk did not end (real data, comet-ms, the display?)");
         return;
     }
+    // The anchor of the memory: a program of its own after a small run's open and New.
+    const std::map<std::string, double> fresh = RunChild({"fresh"});
+    const double freshMiB = fresh.count("fresh_new_MiB") ? fresh.at("fresh_new_MiB") : 0.0;
+    const double freshAnonMiB =
+        fresh.count("fresh_new_anon_MiB") ? fresh.at("fresh_new_anon_MiB") : 0.0;
+    values["fresh_new_MiB"] = freshMiB;
+    values["memory_ratio"] = freshMiB > 0 ? values["new_MiB"] / freshMiB : 0.0;
+    values["anon_memory_ratio"] = freshAnonMiB > 0 ? values["new_anon_MiB"] / freshAnonMiB : 0.0;
     for (const auto& [name, value] : values) state.counters[name] = value;
     state.counters["spectra"] = spectra;
     state.counters["load"] = zarbench::LoadAverage();
-    std::printf("\n%d spectra, %d hits, load %.1f\n", spectra, static_cast<int>(values["hits"]),
+    std::printf("\n%d spectra, %d hits, on the %s display, load %.1f\n", spectra,
+                static_cast<int>(values["hits"]), qgetenv("QT_QPA_PLATFORM").constData(),
                 zarbench::LoadAverage());
-    std::printf("%-15s %10s %10s %10s %10s\n", "step", "ms", "held ms", "cpu ms", "idle held");
-    for (const char* step : kSteps) {
-        const std::string s = step;
-        std::printf("%-15s %10.1f %10.1f %10.1f %10.1f\n", step, values[s + "_ms"],
-                    values[s + "_held_ms"], values[s + "_cpu_ms"], values[s + "_idle_held_ms"]);
-    }
+    std::printf("%-20s %9s %9s %9s %9s %9s %9s %7s\n", "step", "ms", "held ms", "ping ms", "cpu ms",
+                "quiet ms", "idle held", "dropped");
+    for (const std::string& step : steps)
+        std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %7d\n", step.c_str(),
+                    values[step + "_ms"], values[step + "_held_ms"], values[step + "_ping_ms"],
+                    values[step + "_cpu_ms"], values[step + "_quiet_ms"],
+                    values[step + "_idle_held_ms"], static_cast<int>(values[step + "_dropped"]));
     std::printf(
-        "memory after New %.1f MiB (%.1f private, %.1f of files), after a small run's "
-        "New %.1f MiB (%.2fx)\n\n",
-        values["new_MiB"], values["new_anon_MiB"], values["new_file_MiB"], values["small_new_MiB"],
-        values["memory_ratio"]);
+        "memory after New %.1f MiB (%.1f private, %.1f of files), a fresh program's after a small "
+        "run's open and New %.1f MiB (%.2fx; private %.1f MiB, %.2fx)\n\n",
+        values["new_MiB"], values["new_anon_MiB"], values["new_file_MiB"], freshMiB,
+        values["memory_ratio"], freshAnonMiB, values["anon_memory_ratio"]);
 }
 BENCHMARK(BM_WindowSteps)
     ->ArgName("spectra")
@@ -445,16 +566,33 @@ BENCHMARK(BM_WindowSteps)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], zarbench::kChildFlag) == 0 &&
-        std::strcmp(argv[2], "walk") == 0) {
-        const int walks = qEnvironmentVariableIsSet("ZAR_BENCH_WALKS")
-                              ? qEnvironmentVariableIntValue("ZAR_BENCH_WALKS")
-                              : 3;
-        return WalkChild(std::atoi(argv[3]), std::max(walks, 1));
+    // $ZAR_BENCH_DISPLAY=xvfb: the walks run on an X display of their own (Xvfb and a window
+    // manager), started here and ended at the end.
+    zarbench::OwnDisplay display;
+    const bool child = argc >= 3 && std::strcmp(argv[1], zarbench::kChildFlag) == 0;
+    if (!child && qgetenv("ZAR_BENCH_DISPLAY") == "xvfb") {
+        std::string error;
+        if (!display.Start(error)) {
+            std::fprintf(stderr, "No display of the benchmark's own: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "The walks run on the display %s with openbox\n",
+                     display.Name().c_str());
     }
-    // The search programs and the data are made before anything is timed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (child) {
+        QApplication app(argc, argv);
+        if (argc == 4 && std::strcmp(argv[2], "walk") == 0) {
+            const int walks = qEnvironmentVariableIsSet("ZAR_BENCH_WALKS")
+                                  ? qEnvironmentVariableIntValue("ZAR_BENCH_WALKS")
+                                  : 3;
+            return WalkChild(std::atoi(argv[3]), std::max(walks, 1));
+        }
+        if (argc == 3 && std::strcmp(argv[2], "fresh") == 0) return FreshChild();
+        return 2;
+    }
+    // The parent only starts the children: it needs no display.
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 #pragma once
-// Workbooks read back for comparing them: the cells of a workbook's first sheet, and whether
-// they are what a grid shows.
+// Workbooks for the export benchmarks: a table's cells taken once as plain data (what the table
+// shows), libxlsxwriter alone writing them (the anchor: from its own arrays, never through the
+// program's code), the cells of a workbook's first sheet read back, and whether they are what a
+// table shows.
 
 #include "platform/grid/GridWnd.h"
 
@@ -11,8 +13,12 @@
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
+#include <xlsxwriter.h>
 
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace zarbench {
@@ -31,8 +37,93 @@ inline QByteArray ZipEntry(const QString& archive, const char* name) {
     return out;
 }
 
-// A workbook's cells from its row `firstRow` (from 1) on: row by row, "n:" and the number or
-// "s:" and the text; empty cells are not there.
+// The text a cell of the table shows, as one line of one cell.
+inline QString ShownText(const zar::CGXGridWnd& grid, int row, int col) {
+    QString text = grid.GetDisplayTextRowCol(row, col);
+    for (QChar& c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+// A table's cells as plain data: rows 0 (the titles) to the last, the table's columns from 1.
+struct PlainCell {
+    enum class Kind : std::uint8_t { Empty, Number, Text };
+    Kind kind = Kind::Empty;
+    int decimals = -1;  // of a number, as shown; -1: as it is
+    double number = 0.0;
+    std::string text;  // UTF-8, as shown (a number's too)
+};
+struct PlainTable {
+    int rows = 0;  // titles included
+    int cols = 0;
+    std::vector<PlainCell> cells;
+    const PlainCell& at(int row, int col) const {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
+                     static_cast<std::size_t>(col)];
+    }
+};
+
+// What the table shows, taken once, outside any timing: a number cell as the number shown with
+// the decimals shown, any other cell as its text.
+inline PlainTable TakePlainTable(const zar::CGXGridWnd& grid) {
+    PlainTable table;
+    table.rows = grid.GetRowCount() + 1;
+    table.cols = grid.GetColCount();
+    table.cells.resize(static_cast<std::size_t>(table.rows) * static_cast<std::size_t>(table.cols));
+    for (int r = 0; r < table.rows; ++r)
+        for (int c = 0; c < table.cols; ++c) {
+            PlainCell& cell = table.cells[static_cast<std::size_t>(r) * table.cols + c];
+            const QString shown = ShownText(grid, r, c + 1);
+            if (shown.isEmpty()) continue;
+            cell.text = shown.toStdString();
+            if (r > 0 && grid.GetModel()->IsNumber(r, c + 1)) {
+                cell.kind = PlainCell::Kind::Number;
+                cell.number = shown.toDouble();
+                const qsizetype point = shown.indexOf(QLatin1Char('.'));
+                if (point >= 0 && !shown.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+                    cell.decimals = static_cast<int>(shown.size() - point - 1);
+            } else {
+                cell.kind = PlainCell::Kind::Text;
+            }
+        }
+    return table;
+}
+
+// The anchor: libxlsxwriter alone writing the cells, numbers as numbers with the decimals shown,
+// texts as texts.
+inline bool WriteWithLibrary(const PlainTable& table, const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new(name.constData());
+    if (!wb) return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    std::map<int, lxw_format*> formats;
+    bool written = ws != nullptr;
+    for (int r = 0; written && r < table.rows; ++r)
+        for (int c = 0; c < table.cols; ++c) {
+            const PlainCell& cell = table.at(r, c);
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto col = static_cast<lxw_col_t>(c);
+            if (cell.kind == PlainCell::Kind::Number) {
+                lxw_format*& f = formats[cell.decimals];
+                if (!f && cell.decimals >= 0) {
+                    f = workbook_add_format(wb);
+                    const std::string pattern =
+                        cell.decimals == 0 ? "0" : "0." + std::string(cell.decimals, '0');
+                    format_set_num_format(f, pattern.c_str());
+                }
+                written = worksheet_write_number(ws, row, col, cell.number, f) == LXW_NO_ERROR;
+            } else if (cell.kind == PlainCell::Kind::Text) {
+                written = worksheet_write_string(ws, row, col, cell.text.c_str(), nullptr) ==
+                          LXW_NO_ERROR;
+            }
+        }
+    return workbook_close(wb) == LXW_NO_ERROR && written;
+}
+
+// A workbook's rows from its row `firstRow` (from 1) on, each a list of its cells: the column's
+// letters, then "n:" and the number or "s:" and the text ("B:n:913.583"); empty cells are not
+// there, an empty row is an empty list.
 inline std::vector<QStringList> WorkbookCells(const QString& path, int firstRow) {
     QStringList strings;
     QXmlStreamReader shared(ZipEntry(path, "xl/sharedStrings.xml"));
@@ -42,55 +133,86 @@ inline std::vector<QStringList> WorkbookCells(const QString& path, int firstRow)
     std::vector<QStringList> rows;
     QXmlStreamReader sheet(ZipEntry(path, "xl/worksheets/sheet1.xml"));
     QString type;
+    QString column;
+    bool inRow = false;
     while (!sheet.atEnd()) {
         if (sheet.readNext() != QXmlStreamReader::StartElement) continue;
         if (sheet.name() == u"row") {
-            if (sheet.attributes().value(QStringLiteral("r")).toInt() >= firstRow)
-                rows.emplace_back();
+            const int r = sheet.attributes().value(QStringLiteral("r")).toInt();
+            inRow = r >= firstRow;
+            if (inRow) rows.resize(static_cast<std::size_t>(r - firstRow + 1));
         } else if (sheet.name() == u"c") {
             type = sheet.attributes().value(QStringLiteral("t")).toString();
-        } else if (sheet.name() == u"v" && !rows.empty()) {
+            column = sheet.attributes().value(QStringLiteral("r")).toString();
+            while (!column.isEmpty() && column.back().isDigit()) column.chop(1);
+        } else if (sheet.name() == u"v" && inRow) {
             const QString v = sheet.readElementText();
-            rows.back().append(type == u"s" ? QStringLiteral("s:") + strings.value(v.toInt())
-                                            : QStringLiteral("n:") + v);
+            rows.back().append(column + (type == u"s"
+                                             ? QStringLiteral(":s:") + strings.value(v.toInt())
+                                             : QStringLiteral(":n:") + v));
         }
     }
     return rows;
 }
 
-// Whether the workbook our export wrote of a grid (a title row and a blank one, then the
-// grid's titles and rows) holds the grid's cells as the grid holds them now: each text as
-// shown, each number as the cell's number.
-inline bool WorkbookShowsGrid(const QString& path, const zar::CGXGridWnd& grid) {
-    const std::vector<QStringList> rows = WorkbookCells(path, 3);
-    const zar::CGXGridModel& cells = *grid.GetModel();
-    int shownRows = grid.GetRowCount();
-    // Rows the table keeps empty below its last row are not written.
-    while (shownRows > 0) {
+// The letters of a sheet's column (from 0).
+inline QString ColumnLetters(int col) {
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QLatin1Char(static_cast<char>('A' + (c - 1) % 26)));
+    return letters;
+}
+
+// Whether a workbook's cells from the sheet's row `firstRow` on are what a table shows: each
+// number as the number shown (the export writes the value the user read, "913.583", not the
+// digits behind it), each text as shown. Where they differ, *difference says the first.
+inline bool WorkbookShowsTable(const std::vector<QStringList>& rows, const PlainTable& table,
+                               QString* difference = nullptr) {
+    const auto differ = [&](int r, const QString& what) {
+        if (difference) *difference = QStringLiteral("row %1 of the table: %2").arg(r).arg(what);
+        return false;
+    };
+    // Empty rows at the table's end are no rows of the sheet.
+    int last = table.rows - 1;
+    while (last >= 0) {
         bool empty = true;
-        for (int c = 1; c <= grid.GetColCount() && empty; ++c) empty = cells.IsEmpty(shownRows, c);
+        for (int c = 0; c < table.cols && empty; ++c)
+            empty = table.at(last, c).kind == PlainCell::Kind::Empty;
         if (!empty) break;
-        --shownRows;
+        --last;
     }
-    if (static_cast<int>(rows.size()) != shownRows + 1) return false;
-    for (int r = 0; r <= shownRows; ++r) {
+    if (static_cast<int>(rows.size()) != last + 1)
+        return differ(
+            last,
+            QStringLiteral("the sheet has %1 rows, the table %2").arg(rows.size()).arg(last + 1));
+    for (int r = 0; r <= last; ++r) {
         const QStringList& written = rows[static_cast<std::size_t>(r)];
         int k = 0;
-        for (int c = 1; c <= grid.GetColCount(); ++c) {
-            if (cells.IsEmpty(r, c)) continue;
-            if (k >= written.size()) return false;
-            const QString& w = written[k++];
-            if (cells.IsNumber(r, c)) {
-                const double number = cells.GetNumber(r, c);
+        for (int c = 0; c < table.cols; ++c) {
+            const PlainCell& cell = table.at(r, c);
+            if (cell.kind == PlainCell::Kind::Empty) continue;
+            const QString prefix = ColumnLetters(c) + QLatin1Char(':');
+            if (k >= written.size() || !written[k].startsWith(prefix))
+                return differ(r, QStringLiteral("no cell in column %1").arg(ColumnLetters(c)));
+            const QString w = written[k++].mid(prefix.size());
+            const QString text = QString::fromStdString(cell.text);
+            bool isNumber = false;
+            const double shown =
+                cell.kind == PlainCell::Kind::Number ? cell.number : text.toDouble(&isNumber);
+            if (cell.kind == PlainCell::Kind::Number || (isNumber && w.startsWith(u"n:"))) {
                 const double read = w.mid(2).toDouble();
-                if (!w.startsWith(QLatin1String("n:")) ||
-                    std::abs(read - number) > 1e-9 * std::max(1.0, std::abs(number)))
-                    return false;
-            } else if (w != QStringLiteral("s:") + grid.GetDisplayTextRowCol(r, c)) {
-                return false;
+                if (!w.startsWith(u"n:") ||
+                    std::abs(read - shown) > 1e-12 * std::max(1.0, std::abs(shown)))
+                    return differ(r, QStringLiteral("%1 shows %2, the sheet holds %3")
+                                         .arg(ColumnLetters(c))
+                                         .arg(shown)
+                                         .arg(w));
+            } else if (w != QStringLiteral("s:") + text) {
+                return differ(r, QStringLiteral("%1 shows \"%2\", the sheet holds \"%3\"")
+                                     .arg(ColumnLetters(c), text.left(80), w.left(80)));
             }
         }
-        if (k != written.size()) return false;
+        if (k != written.size()) return differ(r, QStringLiteral("the sheet has more cells"));
     }
     return true;
 }

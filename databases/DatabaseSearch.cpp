@@ -7,6 +7,8 @@
 #include "document/Settings.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/Status.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,10 +89,9 @@ bool CDatabaseSearch::OpenIndexedDatabase(const QString& name) {
         const QString besideResults = JoinPath(PortablePath(resultsDirectory_), PortablePath(name));
         if (!QFileInfo::exists(path) && QFileInfo::exists(besideResults)) path = besideResults;
     }
-    const CIndexedDatabase::OpenResult result = indexed_->open(name.isEmpty() ? name : path);
-    if (result == CIndexedDatabase::OpenResult::Ok) return true;
-    const QString message = CIndexedDatabase::messageFor(result);
-    if (!message.isEmpty()) tell(message);
+    const Status opened = indexed_->open(name.isEmpty() ? name : path);
+    if (opened.ok()) return true;
+    if (opened.tells()) tell(opened.text);
     indexed_.reset();
     return false;
 }
@@ -424,10 +425,15 @@ ProteinLookupResult CDatabaseSearch::findSequencePosition(const DatabaseLookupRe
 
 bool CDatabaseSearch::loadSpectrum(const QString& dtaName, double binWidth,
                                    CDtaSpectrum& spectrum) {
-    switch (spectrum.read(dtaName + QStringLiteral(".dta"))) {
-        case CDtaSpectrum::ReadResult::CannotOpen:
-            tell(QStringLiteral("Unable to open the dta file"));
+    const QString path = dtaName + QStringLiteral(".dta");
+    switch (spectrum.read(path)) {
+        case CDtaSpectrum::ReadResult::CannotOpen: {
+            // Which file, and why: a result whose .dta file was removed since its search.
+            QString why = UnreadableFileReason(path);
+            if (why.isEmpty()) why = QStringLiteral("\"%1\" cannot be opened.").arg(path);
+            tell(QStringLiteral("Unable to open the dta file. %1").arg(why));
             return false;
+        }
         case CDtaSpectrum::ReadResult::CannotRead:
             tell(QStringLiteral("Unable to read the dta file"));
             return false;

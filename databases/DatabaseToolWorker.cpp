@@ -32,7 +32,7 @@ bool CDatabaseToolWorker::startIndexBuild(const QString& fastaPath, bool nucleot
         const CFastaIndexBuilder builder(nucleotide, SequenceMassTable::For(monoisotopic));
         FastaIndexBuildResult result = builder.build(fastaPath, p);
         // A failure's text replaces the status line, as the build's own texts do.
-        if (result.status != FastaIndexBuildResult::Status::Done) p.status(result.statusText);
+        if (!result.status.ok()) p.status(result.status.text);
         PostMessage(target_, dbmsg::WorkDoneMessage(), 0, 0, std::move(result));
     });
 }

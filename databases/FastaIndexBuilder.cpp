@@ -55,9 +55,8 @@ class ResidueAccumulator {
     std::uint64_t count_ = 0;
 };
 
-FastaIndexBuildResult Failure(FastaIndexBuildResult::Status status, const char* text,
-                              int entries = 0) {
-    return {status, entries, QString::fromLatin1(text)};
+FastaIndexBuildResult Failure(const char* text, int entries = 0) {
+    return {Status::Failed(QString::fromLatin1(text)), entries};
 }
 
 }  // namespace
@@ -68,21 +67,19 @@ CFastaIndexBuilder::CFastaIndexBuilder(bool nucleotide, SequenceMassTable masses
 FastaIndexBuildResult CFastaIndexBuilder::build(const QString& fastaPath,
                                                 const WorkProgress& progress,
                                                 QString indexPath) const {
-    using Status = FastaIndexBuildResult::Status;
     if (indexPath.isEmpty()) indexPath = FastaIndexPathFor(fastaPath);
     progress.status(QString());
     progress.percent(0);
 
     CFastaReader reader(blockSize_);
-    if (!reader.open(fastaPath))
-        return Failure(Status::FastaUnreadable, "Unable to open the fasta database");
+    if (!reader.open(fastaPath)) return Failure("Unable to open the fasta database");
     AtomicTextWriter writer(indexPath);
-    if (!writer.open()) return Failure(Status::IndexUnwritable, "Unable to open the fasta index");
+    if (!writer.open()) return Failure("Unable to open the fasta index");
     const FastaIndexBuildResult result =
         index(reader, progress, [&writer](const QByteArray& bytes) { writer.writeBytes(bytes); });
-    if (result.status != Status::Done) return result;
-    if (!writer.commit()) return {Status::IndexUnwritable, 0, writer.errorString()};
-    progress.status(result.statusText);
+    if (!result.status.ok()) return result;
+    if (!writer.commit()) return {Status::Failed(writer.errorString()), 0};
+    progress.status(result.status.text);
     progress.percent(100);
     return result;
 }
@@ -98,10 +95,8 @@ FastaIndexBuildResult CFastaIndexBuilder::buildBytes(const QByteArray& fasta,
 FastaIndexBuildResult CFastaIndexBuilder::index(
     CFastaReader& reader, const WorkProgress& progress,
     const std::function<void(const QByteArray&)>& write) const {
-    using Status = FastaIndexBuildResult::Status;
     const qint64 size = reader.fileSize();
-    if (size == 0)
-        return Failure(Status::EmptyFasta, "Problem encountered while reading the fasta database");
+    if (size == 0) return Failure("Problem encountered while reading the fasta database");
 
     progress.status(QStringLiteral("Creating fasta index, please wait..."));
     QByteArray batch;
@@ -109,8 +104,7 @@ FastaIndexBuildResult CFastaIndexBuilder::index(
     int count = 0;
     FastaEntryStart start;
     while (reader.nextEntry(start)) {
-        if (progress.cancelled())
-            return Failure(Status::Cancelled, "Fasta index creation cancelled", count);
+        if (progress.cancelled()) return Failure("Fasta index creation cancelled", count);
         ++count;
         FastaIndexRecord record;
         record.entryNumber = count;
@@ -132,18 +126,17 @@ FastaIndexBuildResult CFastaIndexBuilder::index(
             progress.percent(static_cast<int>(reader.position() * 100.0 / size));
     }
     if (reader.readFailed()) {
-        if (count == 0)
-            return Failure(Status::FirstBlockUnreadable, "Unable to access the fasta database");
-        return Failure(Status::ReadFailed, "Problem encountered while reading the fasta database",
-                       count);
+        if (count == 0) return Failure("Unable to access the fasta database");
+        return Failure("Problem encountered while reading the fasta database", count);
     }
     FastaIndexRecord closing;
     closing.entryNumber = count + 1;
     closing.offset = size;
     AppendRecord(batch, closing);
     write(batch);
-    return {Status::Done, count,
-            QStringLiteral("Processed %1 entries while creating the fasta index").arg(count)};
+    return {Status::Told(
+                QStringLiteral("Processed %1 entries while creating the fasta index").arg(count)),
+            count};
 }
 
 QString ReplaceIndexQuestion(const QString& databaseName) {

@@ -6,6 +6,7 @@
 #include "databases/FastaReader.h"
 #include "databases/SequenceMasses.h"
 #include "databases/WorkProgress.h"
+#include "platform/core/Status.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,18 +19,13 @@ namespace zar {
 constexpr int kIndexProgressEntries = 100;
 
 struct FastaIndexBuildResult {
-    enum class Status {
-        Done,
-        FastaUnreadable,       // "Unable to open the fasta database"
-        IndexUnwritable,       // "Unable to open the fasta index"
-        EmptyFasta,            // "Problem encountered while reading the fasta database"
-        FirstBlockUnreadable,  // "Unable to access the fasta database"
-        ReadFailed,            // a later block could not be read
-        Cancelled,
-    };
-    Status status = Status::Done;
+    // Written: told with the entries processed. Not written (the old index stays): failed with
+    // why, one of "Unable to open the fasta database", "Unable to open the fasta index" (or why
+    // the new index could not replace the old), "Problem encountered while reading the fasta
+    // database", "Unable to access the fasta database" or "Fasta index creation cancelled". The
+    // text is the dialog's status line.
+    Status status;
     int entries = 0;
-    QString statusText;  // the status line to show
 };
 
 class CFastaIndexBuilder {

@@ -47,29 +47,15 @@ void CIndexedDatabase::close() {
     proteins_ = 0;
 }
 
-QString CIndexedDatabase::messageFor(OpenResult result) {
-    switch (result) {
-        case OpenResult::HdrUnreadable:
-            return QStringLiteral("Unable to open the indexed database");
-        case OpenResult::MissingParameters:
-            return QStringLiteral("Unable to access the indexed database parameters");
-        case OpenResult::IndexUnreadable:
-            return QStringLiteral("Unable to access the database index");
-        case OpenResult::FastaUnreadable:
-            return QStringLiteral("Unable to open the fasta database");
-        default:
-            return QString();
-    }
-}
-
-CIndexedDatabase::OpenResult CIndexedDatabase::open(const QString& name) {
+Status CIndexedDatabase::open(const QString& name) {
     close();
-    if (name.isEmpty()) return OpenResult::EmptyName;
+    if (name.isEmpty()) return Status::Failed();  // nothing to open, nothing to tell
     const QString portableName = PortablePath(name);
     const QString folder = FolderOf(name);
     IndexedDatabaseHeader header;
     if (name.contains(QLatin1String(".hdr"))) {
-        if (!ReadIndexedDatabaseHeader(portableName, header)) return OpenResult::HdrUnreadable;
+        if (!ReadIndexedDatabaseHeader(portableName, header).ok())
+            return Status::Failed(QStringLiteral("Unable to open the indexed database"));
         if (!header.origDatabaseName.isEmpty())
             header.origDatabaseName = LocatePath(header.origDatabaseName, folder);
     } else {
@@ -77,32 +63,33 @@ CIndexedDatabase::OpenResult CIndexedDatabase::open(const QString& name) {
         header.indexName = FileNameOf(name) + QStringLiteral(".idx");
     }
     if (header.origDatabaseName.isEmpty() || header.indexName.isEmpty())
-        return OpenResult::MissingParameters;
+        return Status::Failed(QStringLiteral("Unable to access the indexed database parameters"));
 
     index_.setFileName(LocatePath(header.indexName, folder));
-    if (!OpenRegularFile(index_)) return OpenResult::IndexUnreadable;
+    if (!OpenRegularFile(index_))
+        return Status::Failed(QStringLiteral("Unable to access the database index"));
     const qint64 indexSize = index_.size();
     records_ = indexSize / kFastaIndexRecordSize;
     if (records_ > 0) {
         map_ = index_.map(0, records_ * kFastaIndexRecordSize);
         if (!map_) {
             close();
-            return OpenResult::MappingFailed;
+            return Status::Failed();
         }
     }
     fasta_.setFileName(header.origDatabaseName);
     // Unbuffered: an entry is read in blocks straight from where it starts.
     if (!OpenRegularFile(fasta_, QIODevice::Unbuffered)) {
         close();
-        return OpenResult::FastaUnreadable;
+        return Status::Failed(QStringLiteral("Unable to open the fasta database"));
     }
     fastaDevice_ = &fasta_;
     countEntries(header.numberOfProteins);
-    return OpenResult::Ok;
+    return Status::Done();
 }
 
-CIndexedDatabase::OpenResult CIndexedDatabase::openBytes(const QByteArray& fasta,
-                                                         const QByteArray& index, qint64 proteins) {
+void CIndexedDatabase::openBytes(const QByteArray& fasta, const QByteArray& index,
+                                 qint64 proteins) {
     close();
     indexBytes_ = index;
     records_ = indexBytes_.size() / kFastaIndexRecordSize;
@@ -111,7 +98,6 @@ CIndexedDatabase::OpenResult CIndexedDatabase::openBytes(const QByteArray& fasta
     fastaBytes_.open(QIODevice::ReadOnly);
     fastaDevice_ = &fastaBytes_;
     countEntries(proteins);
-    return OpenResult::Ok;
 }
 
 void CIndexedDatabase::countEntries(qint64 described) {

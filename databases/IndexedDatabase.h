@@ -4,6 +4,7 @@
 
 #include "databases/FastaIndexRecord.h"
 #include "document/IndexedDatabaseHeader.h"
+#include "platform/core/Status.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -22,28 +23,21 @@ struct FastaEntry {
 
 class CIndexedDatabase {
   public:
-    enum class OpenResult {
-        Ok,
-        EmptyName,          // nothing to open, no message
-        HdrUnreadable,      // "Unable to open the indexed database"
-        MissingParameters,  // "Unable to access the indexed database parameters"
-        IndexUnreadable,    // "Unable to access the database index"
-        MappingFailed,      // no message
-        FastaUnreadable,    // "Unable to open the fasta database"
-    };
-
     CIndexedDatabase() = default;
     ~CIndexedDatabase();
     CIndexedDatabase(const CIndexedDatabase&) = delete;
     CIndexedDatabase& operator=(const CIndexedDatabase&) = delete;
 
-    // name: a ".hdr" description, or the FASTA file whose index lies beside it.
-    OpenResult open(const QString& name);
+    // name: a ".hdr" description, or the FASTA file whose index lies beside it. A failure tells
+    // which file could not be used ("Unable to open the indexed database", "Unable to access
+    // the indexed database parameters", "Unable to access the database index", "Unable to open
+    // the fasta database"); an empty name and an index that cannot be mapped fail with nothing
+    // to tell.
+    Status open(const QString& name);
     // The same over the bytes of a FASTA file and its index (shared, not copied); proteins is
     // the description's count, 0 when it gives none.
-    OpenResult openBytes(const QByteArray& fasta, const QByteArray& index, qint64 proteins = 0);
+    void openBytes(const QByteArray& fasta, const QByteArray& index, qint64 proteins = 0);
     void close();
-    static QString messageFor(OpenResult result);
 
     int proteinCount() const { return proteins_; }
     // Records in the index, the closing record included.

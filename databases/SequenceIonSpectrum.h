@@ -1,8 +1,10 @@
 #pragma once
 // The theoretical fragment spectrum that the sequence calculator draws for a peptide: for each
-// residue the ions of the series asked for: the b ion (the singly protonated N-terminal mass of
-// the residues up to it, the tallest peak, with a companion 1.0 below it), the a ion and the y
-// ion; with the peptide's [M+H]+ weight, length and mass per residue.
+// residue the ladder peak (the singly protonated N-terminal mass of the residues up to it, the
+// tallest peak) with a companion 1.0 below it, whatever the series, then the peaks of the series
+// asked for: A (the ladder less CO), B (the ladder plus one H) and Y (the C-terminal residues
+// from this one on, with water and a proton); with the peptide's [M+H]+ weight, length and mass
+// per residue.
 
 #include <QString>
 
@@ -22,7 +24,7 @@ struct SequenceIonPeak {
     double intensity = 0.0;
 };
 
-// Peak heights: the b ion, its companion, and every a and y ion.
+// Peak heights: the ladder peak, its companion, and every peak of the A, B and Y series.
 constexpr double kSequenceLadderIntensity = 50.0;
 constexpr double kSequenceCompanionIntensity = 25.0;
 constexpr double kSequenceIonIntensity = 10.0;
@@ -45,9 +47,9 @@ struct SequenceIonSpectrum {
     double intensitySum = 0.0;
 };
 
-// Characters without a residue mass (J, U, characters beyond the table) weigh nothing but count
-// in the length and make peaks. An empty sequence gives an empty spectrum of length 0; no series
-// chosen gives the texts without peaks.
+// Every character counts in the length and makes its peaks; one without a residue mass (J, U, a
+// dot, a digit, a character beyond the table) weighs nothing. An empty sequence gives an empty
+// spectrum of length 0.
 SequenceIonSpectrum BuildSequenceIonSpectrum(const QString& sequence,
                                              const SequenceIonChoice& choice);
 

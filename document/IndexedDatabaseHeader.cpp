@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 namespace zar {
 namespace {
@@ -49,21 +48,17 @@ bool ParseHeader(TextLineReader& reader, IndexedDatabaseHeader& header);
 
 }  // namespace
 
-bool ReadIndexedDatabaseHeader(const QString& path, IndexedDatabaseHeader& header) {
+Status ReadIndexedDatabaseHeader(const QString& path, IndexedDatabaseHeader& header) {
     // A description is a few lines; only a regular file is read (a FIFO would never answer).
     constexpr qint64 kMaxHeaderFile = qint64{64} << 20;
     QByteArray bytes;
     QString why;
-    if (!ReadRegularFile(path, bytes, kMaxHeaderFile, &why)) {
-        TellDatabaseNotOpen(path, why);
-        return false;
+    if (!ReadRegularFile(path, bytes, kMaxHeaderFile, &why) ||
+        !ReadIndexedDatabaseHeaderBytes(bytes, header)) {
+        if (why.isEmpty()) why = QStringLiteral("its lines could not be read");
+        return Status::Failed(QStringLiteral("Database file %1 not open: %2.").arg(path, why));
     }
-    return ReadIndexedDatabaseHeaderBytes(bytes, header);
-}
-
-void TellDatabaseNotOpen(const QString& path, const QString& why) {
-    std::fprintf(stderr, " Database file %s not open: %s.\n\n", path.toLocal8Bit().constData(),
-                 why.toLocal8Bit().constData());
+    return Status::Done();
 }
 
 bool ReadIndexedDatabaseHeaderBytes(const QByteArray& bytes, IndexedDatabaseHeader& header) {

@@ -4,6 +4,8 @@
 // the index was built with. Read by the results loader, the database look-ups and the search
 // set-up alike.
 
+#include "platform/core/Status.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,14 +37,10 @@ struct IndexedDatabaseHeader {
     std::optional<double> maximumMass;
 };
 
-// Reads the lines after the first; false (and a line on the standard error stream that says
-// why) when the file cannot be opened or read.
-bool ReadIndexedDatabaseHeader(const QString& path, IndexedDatabaseHeader& header);
-// The same from the bytes of a ".hdr" file.
+// Reads the lines after the first. A file that cannot be opened or read fails with a text that
+// names it and says why ("Database file <path> not open: <why>."), for the caller to show.
+Status ReadIndexedDatabaseHeader(const QString& path, IndexedDatabaseHeader& header);
+// The same from the bytes of a ".hdr" file; false when they cannot be read as lines.
 bool ReadIndexedDatabaseHeaderBytes(const QByteArray& bytes, IndexedDatabaseHeader& header);
-
-// The line the search programs and the database readers write on the standard error stream
-// when a database file cannot be opened: its path and why.
-void TellDatabaseNotOpen(const QString& path, const QString& why);
 
 }  // namespace zar

@@ -60,7 +60,7 @@ bool CSearchResults::OpenIndexedDatabase(const QString& name) {
     QString original, indexName;
     if (name.contains(QLatin1String(".hdr"))) {
         IndexedDatabaseHeader header;
-        if (!ReadIndexedDatabaseHeader(path, header)) {
+        if (!ReadIndexedDatabaseHeader(path, header).ok()) {
             Tell(QStringLiteral("Unable to open the indexed database"));
             return false;
         }

@@ -12,6 +12,8 @@ packages=(
   comet-ms
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2 locales
+  # the window walk's probe: input through the X server (XTest) or the platform's input queue, and a window manager
+  libx11-dev libxtst-dev qt6-base-private-dev openbox
 )
 
 missing=()

@@ -17,8 +17,10 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr char kUtf16LittleMark[] = "\xFF\xFE";
 constexpr char kUtf16BigMark[] = "\xFE\xFF";
 
-// Whether a character may stand in a line of residues: a letter, the '*' that ends a protein,
-// the '-' of a gap, or a blank.
+bool ReadMassRange(TextLineReader& reader, double& minimum, double& maximum);
+
+}  // namespace
+
 bool IsResidueCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' || c == '-' || c == ' ' ||
            c == '\t' || c == '\r';
@@ -30,10 +32,6 @@ QString CharacterText(char c) {
     return QStringLiteral("the byte 0x%1")
         .arg(QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0')));
 }
-
-bool ReadMassRange(TextLineReader& reader, double& minimum, double& maximum);
-
-}  // namespace
 
 QString InvalidDatabaseText(const QString& path, const QString& why) {
     return QStringLiteral("%1\n\n%2\n%3")
@@ -47,7 +45,6 @@ QString DatabaseFault(const QString& path) {
     QString why;
     if (!OpenRegularFile(file, QIODevice::ReadOnly, &why)) {
         if (why.isEmpty()) why = file.errorString();
-        TellDatabaseNotOpen(path, why);
         return QStringLiteral("cannot be read: %1.").arg(why);
     }
     // The first line decides the kind; a FASTA file is read on until its first residue, which

@@ -23,6 +23,12 @@ inline constexpr const char* kInvalidDatabaseMessage =
 // That text, the path and why, as a sheet and the search programs tell it.
 QString InvalidDatabaseText(const QString& path, const QString& why);
 
+// Whether a byte may stand in a line of residues: a letter, the '*' that ends a protein, the '-'
+// of a gap, or a blank.
+bool IsResidueCharacter(char c);
+// A byte as a message names it: "\",\"" for a printable one, else "the byte 0x0C".
+QString CharacterText(char c);
+
 // Why the file at path is no database a search can use, as a sentence to follow its path; empty
 // when it is one: an indexed-database header (its first line begins with the magic text) or a
 // FASTA file (its first byte is '>', after the byte-order mark of UTF-8 text when it has one)

@@ -144,11 +144,17 @@ bool CParamFile::GetEntryDouble(const QString& key, double& value) const {
     if (!GetEntryString(key, text)) return false;
     const QByteArray bytes = text.toLatin1();
     std::size_t used = 0;
-    const double x = LeadingDouble(std::string_view(bytes.constData(), bytes.size()), &used);
+    // "%f" reads a single-precision number: the text's nearest float, infinite beyond its range.
+    const auto x =
+        static_cast<float>(LeadingDouble(std::string_view(bytes.constData(), bytes.size()), &used));
     if (used == 0 || !std::isfinite(x)) return false;
-    const double rounded = std::round(x * 10000.0) / 10000.0;
-    if (!std::isfinite(rounded)) return false;
-    value = rounded;
+    // Four decimals kept as the store always kept them: 0.5 added to ten thousand times the
+    // single-precision value, cut toward zero ("0.00005" gives 0, its float being just below;
+    // "0.00015" gives 0.0002). A negative value is rounded as its size is: cut toward zero after
+    // 0.5 is added, it would lose a ten-thousandth even when it has no more decimals than that
+    // (-1.5 would read as -1.4999, and be saved so).
+    const double scaled = std::trunc(std::fabs(static_cast<double>(x)) * 10000.0 + 0.5) * 0.0001;
+    value = x < 0.0f ? -scaled : scaled;
     return true;
 }
 

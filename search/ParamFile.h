@@ -42,7 +42,9 @@ class CParamFile {
     // The value of the first line that contains the key anywhere: the text after its first
     // "=", leading blanks skipped, cut at the first ";", trailing blanks removed.
     bool GetEntryString(const QString& key, QString& value) const;
-    // The value read as a number ("%f"), rounded to four decimals half away from zero.
+    // The value read as a number ("%f", single precision) and kept to four decimals: 0.5 added
+    // to ten thousand times its size, cut toward zero, the sign kept. Programs that need the
+    // value as written read GetEntryString.
     bool GetEntryDouble(const QString& key, double& value) const;
     bool GetEntryInt(const QString& key, int& value) const;
 

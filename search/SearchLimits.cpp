@@ -39,9 +39,9 @@ ProgramRefusal Refusal(const QString& key, const QString& text, const QString& r
     return {key, text, reason};
 }
 
-// The value of one word as a program reads it: false with the reason when the word is no
-// number the limit takes. Parameter files are read to four decimals, as the sheets read them.
-bool CheckWord(const ProgramLimit& limit, const QString& word, bool fourDecimals, QString& reason) {
+// The value of one word as a program reads it, as written: false with the reason when the word
+// is no number the limit takes.
+bool CheckWord(const ProgramLimit& limit, const QString& word, QString& reason) {
     double value = 0.0;
     if (limit.whole) {
         long long whole = 0;
@@ -57,11 +57,8 @@ bool CheckWord(const ProgramLimit& limit, const QString& word, bool fourDecimals
         reason = QStringLiteral("is not a number");
         return false;
     }
-    const double read = fourDecimals ? std::round(value * 10000.0) / 10000.0 : value;
-    if (limit.Takes(read)) return true;
-    reason = read == value ? QStringLiteral("is out of range (%1)").arg(limit.RangeText())
-                           : QStringLiteral("is read as %1, out of range (%2)")
-                                 .arg(Number(read), limit.RangeText());
+    if (limit.Takes(value)) return true;
+    reason = QStringLiteral("is out of range (%1)").arg(limit.RangeText());
     return false;
 }
 
@@ -72,7 +69,7 @@ void CheckValue(const CParamFile& file, const ProgramLimit& limit,
     if (!file.GetEntryString(key, text) || text.trimmed().isEmpty()) return;
     text = text.trimmed();
     QString reason;
-    if (!CheckWord(limit, text, true, reason)) refusals.push_back(Refusal(key, text, reason));
+    if (!CheckWord(limit, text, reason)) refusals.push_back(Refusal(key, text, reason));
 }
 
 void CheckIonSeries(const CParamFile& file, std::vector<ProgramRefusal>& refusals) {
@@ -91,7 +88,7 @@ void CheckIonSeries(const CParamFile& file, std::vector<ProgramRefusal>& refusal
     const ProgramLimit weight{"ion_series", 0.0, kMaxIonWeight};
     for (int i = 0; i < kIonSeriesCount; ++i) {
         QString reason;
-        if (CheckWord(i < 3 ? flag : weight, words[i], false, reason)) continue;
+        if (CheckWord(i < 3 ? flag : weight, words[i], reason)) continue;
         const QString which =
             i < 3 ? QStringLiteral("neutral-loss switch %1").arg(i + 1)
                   : QStringLiteral("weight of %1 ions").arg(QLatin1String(kIonWeightNames[i - 3]));
@@ -109,7 +106,7 @@ void CheckDifferential(const CParamFile& file, std::vector<ProgramRefusal>& refu
     for (qsizetype i = 0; i + 1 < words.size() && i / 2 < ModificationTables::kDifferentialCount;
          i += 2) {
         QString reason;
-        if (CheckWord(mass, words[i], false, reason)) continue;
+        if (CheckWord(mass, words[i], reason)) continue;
         refusals.push_back(Refusal(
             QStringLiteral("diff_search_options"), text.trimmed(),
             QStringLiteral(": the mass of %1, %2, %3").arg(words[i + 1], words[i], reason)));
@@ -127,7 +124,7 @@ void CheckStatic(const CParamFile& file, std::vector<ProgramRefusal>& refusals) 
         QString text;
         if (!file.GetEntryString(key, text) || text.trimmed().isEmpty()) continue;
         QString reason;
-        if (!CheckWord(mass, text.trimmed(), true, reason))
+        if (!CheckWord(mass, text.trimmed(), reason))
             refusals.push_back(Refusal(name, text.trimmed(), reason));
     }
 }
@@ -147,7 +144,7 @@ void CheckProteinMassFilter(const CParamFile& file, std::vector<ProgramRefusal>&
                 Refusal(key, text.trimmed(), QStringLiteral("needs a low and a high mass")));
             return;
         }
-        if (!CheckWord(mass, words[i], false, reason)) {
+        if (!CheckWord(mass, words[i], reason)) {
             refusals.push_back(
                 Refusal(key, text.trimmed(),
                         QStringLiteral(": the %1 mass, %2, %3")
@@ -156,7 +153,8 @@ void CheckProteinMassFilter(const CParamFile& file, std::vector<ProgramRefusal>&
         }
         ParseDouble(words[i], masses[i]);
     }
-    // Both 0: no filter. A high mass of 0 leaves proteins unfiltered whatever the low one.
+    // Both 0: no filter. A high mass of 0 sets no upper bound: "50000 0" searches the proteins
+    // of 50000 Da or more.
     if (masses[1] > 0.0 && masses[0] > masses[1]) {
         refusals.push_back(Refusal(key, text.trimmed(),
                                    QStringLiteral("is no range: the low mass is above the high "
@@ -164,8 +162,8 @@ void CheckProteinMassFilter(const CParamFile& file, std::vector<ProgramRefusal>&
         return;
     }
     int frame = 0;
-    if (masses[1] > 0.0 && file.GetEntryInt(QStringLiteral("nucleotide_reading_frame"), frame) &&
-        frame > 0)
+    if ((masses[0] > 0.0 || masses[1] > 0.0) &&
+        file.GetEntryInt(QStringLiteral("nucleotide_reading_frame"), frame) && frame > 0)
         refusals.push_back(Refusal(key, text.trimmed(),
                                    QStringLiteral("is no filter of a nucleotide database "
                                                   "(nucleotide_reading_frame = %1): its entries "
@@ -229,30 +227,37 @@ QString ProgramLimit::RangeText() const {
     return QStringLiteral("from %1 to %2").arg(Number(low), Number(high));
 }
 
-const std::vector<ProgramLimit>& SearchParamLimits() {
-    static const std::vector<ProgramLimit> limits = {
-        {"peptide_mass_tolerance", kMinPeptideTolerance, kMaxPeptideTolerance},
-        {"fragment_ion_tolerance", 0.0, kMaxFragmentTolerance},
-        {"num_output_lines", 1.0, kMaxOutputLines, false, true},
-        {"num_results", 1.0, kMaxNumResults, false, true},
-        {"num_description_lines", 0.0, kMaxOutputLines, false, true},
-        {"show_fragment_ions", 0.0, 1.0, false, true},
-        {"print_duplicate_references", 0.0, 1.0, false, true},
-        {"enzyme_number", 0.0, kEnzymeEntryCount - 1.0, false, true},
-        {"max_num_differential_AA_per_mod", 0.0, kMaxDifferentialPerMod, false, true},
-        {"nucleotide_reading_frame", 0.0, 9.0, false, true},
-        {"mass_type_parent", 0.0, 1.0, false, true},
-        {"mass_type_fragment", 0.0, 1.0, false, true},
-        {"remove_precursor_peak", 0.0, 1.0, false, true},
-        {"ion_cutoff_percentage", 0.0, 1.0},
-        {"max_num_internal_cleavage_sites", 0.0, kMaxCleavageSites, false, true},
-        {"match_peak_count", 0.0, kMaxMatchPeaks, false, true},
-        {"match_peak_allowed_error", 0.0, kMaxMatchPeaks, false, true},
-        {"match_peak_tolerance", 0.0, kMaxFragmentTolerance},
-        // The programs always write their result files.
-        {"create_output_files", 1.0, 1.0, false, true},
+const std::vector<ProgramLimit>& SearchParamLimits(ParamFileType program) {
+    const auto table = [](const ProgramLimit& cleavageSites) {
+        return std::vector<ProgramLimit>{
+            {"peptide_mass_tolerance", kMinPeptideTolerance, kMaxPeptideTolerance},
+            {"fragment_ion_tolerance", 0.0, kMaxFragmentTolerance},
+            {"num_output_lines", 1.0, kMaxOutputLines, false, true},
+            {"num_results", 1.0, kMaxNumResults, false, true},
+            {"num_description_lines", 0.0, kMaxOutputLines, false, true},
+            {"show_fragment_ions", 0.0, 1.0, false, true},
+            {"print_duplicate_references", 0.0, 1.0, false, true},
+            {"enzyme_number", 0.0, kEnzymeEntryCount - 1.0, false, true},
+            {"max_num_differential_AA_per_mod", 0.0, kMaxDifferentialPerMod, false, true},
+            {"nucleotide_reading_frame", 0.0, 9.0, false, true},
+            {"mass_type_parent", 0.0, 1.0, false, true},
+            {"mass_type_fragment", 0.0, 1.0, false, true},
+            {"remove_precursor_peak", 0.0, 1.0, false, true},
+            {"ion_cutoff_percentage", 0.0, 1.0},
+            cleavageSites,
+            {"match_peak_count", 0.0, kMaxMatchPeaks, false, true},
+            {"match_peak_allowed_error", 0.0, kMaxMatchPeaks, false, true},
+            {"match_peak_tolerance", 0.0, kMaxFragmentTolerance},
+            // The programs always write their result files.
+            {"create_output_files", 1.0, 1.0, false, true},
+        };
     };
-    return limits;
+    static const std::vector<ProgramLimit> sorvex =
+        table({"max_num_internal_cleavage_sites", 0.0, kMaxCometCleavageSites, false, true});
+    static const std::vector<ProgramLimit> massmap =
+        table({"max_num_internal_cleavage_sites", kMinMassmapCleavageSites,
+               kMaxMassmapCleavageSites, false, true});
+    return program == ParamFileType::Massmap ? massmap : sorvex;
 }
 
 const std::vector<ProgramLimit>& ExtractionOptionLimits() {
@@ -272,11 +277,19 @@ const std::vector<ProgramLimit>& ExtractionOptionLimits() {
     return limits;
 }
 
-const ProgramLimit& SearchParamLimit(const char* key) {
-    for (const ProgramLimit& limit : SearchParamLimits())
+const ProgramLimit& SearchParamLimit(const char* key, ParamFileType program) {
+    for (const ProgramLimit& limit : SearchParamLimits(program))
         if (qstrcmp(limit.key, key) == 0) return limit;
     Q_ASSERT_X(false, "SearchParamLimit", key);
-    return SearchParamLimits().front();
+    return SearchParamLimits(program).front();
+}
+
+const ProgramLimit& SearchParamLimit(const char* key) {
+    const ProgramLimit& sorvex = SearchParamLimit(key, ParamFileType::Sorvex);
+    [[maybe_unused]] const ProgramLimit& massmap = SearchParamLimit(key, ParamFileType::Massmap);
+    Q_ASSERT_X(sorvex.low == massmap.low && sorvex.high == massmap.high, "SearchParamLimit",
+               "the programs limit this value differently: name the program");
+    return sorvex;
 }
 
 const ProgramLimit& ExtractionOptionLimit(char letter) {
@@ -299,9 +312,9 @@ QString ProgramRefusal::Text() const {
     return QStringLiteral("%1 = %2%3%4").arg(key, text, gap, reason);
 }
 
-std::vector<ProgramRefusal> CheckSearchParams(const CParamFile& file) {
+std::vector<ProgramRefusal> CheckSearchParams(const CParamFile& file, ParamFileType program) {
     std::vector<ProgramRefusal> refusals;
-    for (const ProgramLimit& limit : SearchParamLimits()) CheckValue(file, limit, refusals);
+    for (const ProgramLimit& limit : SearchParamLimits(program)) CheckValue(file, limit, refusals);
     CheckIonSeries(file, refusals);
     CheckDifferential(file, refusals);
     CheckStatic(file, refusals);
@@ -319,7 +332,7 @@ std::vector<ProgramRefusal> CheckExtractionOptions(const QStringList& arguments)
         for (const ProgramLimit& limit : ExtractionOptionLimits()) {
             if (argument[1] != QLatin1Char(limit.key[1])) continue;
             QString reason;
-            if (!CheckWord(limit, argument.mid(2), false, reason))
+            if (!CheckWord(limit, argument.mid(2), reason))
                 refusals.push_back(
                     Refusal(QString::fromLatin1(limit.key), argument.mid(2), reason));
         }

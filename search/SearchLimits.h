@@ -6,6 +6,8 @@
 // opens and as a search starts: a value that one of them takes, all of them take. A refused value
 // is told as it was written.
 
+#include "search/DefaultParamTexts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,13 +18,16 @@ namespace zar {
 class CParamFile;
 
 // The widest values a search takes.
-inline constexpr double kMinPeptideTolerance = 0.0001;  // the least a file's four decimals hold
+inline constexpr double kMinPeptideTolerance = 0.0001;  // the least the sheet's four decimals hold
 inline constexpr double kMaxPeptideTolerance = 100.0;   // (M+H)+ units
 inline constexpr double kMaxFragmentTolerance = 10.0;
 inline constexpr double kMaxOutputLines = 500.0;  // the readers' display block
 inline constexpr double kMaxNumResults = 5000.0;
-// The search engine's own limit: more missed cleavages are not searched.
-inline constexpr double kMaxCleavageSites = 5.0;
+// Comet's own limit: more missed cleavages are not searched. Massmap's own engine takes any
+// count; its sheet offers 1 to 12.
+inline constexpr double kMaxCometCleavageSites = 5.0;
+inline constexpr double kMinMassmapCleavageSites = 1.0;
+inline constexpr double kMaxMassmapCleavageSites = 12.0;
 inline constexpr double kMaxDifferentialPerMod = 10.0;
 inline constexpr double kMinModification = -57.0;  // Da
 inline constexpr double kMaxModification = 1500.0;
@@ -49,11 +54,15 @@ struct ProgramLimit {
     QString RangeText() const;
 };
 
-// The parameter-file values the search programs read, and the extraction options.
-const std::vector<ProgramLimit>& SearchParamLimits();
+// The parameter-file values a search program reads (sorvex27's file, ParamFileType::Sorvex, or
+// massmap's), and the extraction options.
+const std::vector<ProgramLimit>& SearchParamLimits(ParamFileType program);
 const std::vector<ProgramLimit>& ExtractionOptionLimits();
-// One limit of the tables: a parameter-file key ("peptide_mass_tolerance") or an extraction
-// option's letter ('C'). Asking for one the tables do not hold is a programming error.
+// One limit of the tables: a parameter-file key ("peptide_mass_tolerance") of a program's file,
+// or an extraction option's letter ('C'). Asking for one the tables do not hold is a programming
+// error. Without a program: a value both programs limit alike (asking so for one whose limits
+// differ, as the cleavage sites do, is a programming error too).
+const ProgramLimit& SearchParamLimit(const char* key, ParamFileType program);
 const ProgramLimit& SearchParamLimit(const char* key);
 const ProgramLimit& ExtractionOptionLimit(char letter);
 // The mass of a static or differential modification.
@@ -68,9 +77,10 @@ struct ProgramRefusal {
     QString Text() const;
 };
 
-// What the search programs refuse in a parameter file, in the order of the table; empty when
-// they take all of it. Keys the file does not hold are left to the programs' defaults.
-std::vector<ProgramRefusal> CheckSearchParams(const CParamFile& file);
+// What a search program refuses in its parameter file, in the order of the table; empty when it
+// takes all of it. Values are checked as written, as the programs read them. Keys the file does
+// not hold are left to the programs' defaults.
+std::vector<ProgramRefusal> CheckSearchParams(const CParamFile& file, ParamFileType program);
 // What the extraction programs refuse among their options (each "-X<value>"); words that are
 // no option (the run file) and letters the table does not hold are not looked at.
 std::vector<ProgramRefusal> CheckExtractionOptions(const QStringList& arguments);

@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 #include "platform/fileio/VXCore.h"
+#include "search/DtaCreateOptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,15 +87,6 @@ bool IsAbsoluteStoredPath(const QString& path) {
 QString WithoutFinalSeparator(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     return path;
-}
-
-// A number of an option or of the option summary: with `decimals` decimals, more where it needs
-// them to be read back as it is held (a tolerance of 0.004 is no 0.00).
-QString OptionNumber(double value, int decimals) {
-    for (int d = decimals;; ++d) {
-        const QString text = QCFormat("%.*f", d, value);
-        if (d >= 17 || text.toDouble() == value) return text;
-    }
 }
 
 bool HasHeaderExtension(const QString& name) {
@@ -202,6 +194,9 @@ SearchParamsModel::ReadResult SearchParamsModel::ReadParamFile(InvalidParamsProm
         }
         MendFaults(result.faults);
         result.mended = true;
+        // The file says at once what the user agreed to: a search started by hand or by the
+        // queue meanwhile reads the mended values, not the ones that were refused.
+        if (!store_.Save()) result.status = store_.LastStatus();
     }
     TakeFileValues();
     return result;
@@ -262,7 +257,7 @@ std::vector<ProgramRefusal> SearchParamsModel::FileFaults() const {
         if (!store_.HoldsKey(LookupKey(key)))
             faults.push_back({key, QString(), QStringLiteral("is missing")});
     }
-    for (ProgramRefusal& refused : CheckSearchParams(store_)) faults.push_back(refused);
+    for (ProgramRefusal& refused : CheckSearchParams(store_, FileType())) faults.push_back(refused);
     return faults;
 }
 
@@ -605,7 +600,7 @@ bool SearchParamsModel::SaveParamFile(SaveFailure* failure, bool checkProgramLim
         // Nothing is written: the file is not replaced behind the user's back.
         saveStatus_ = store_.LastStatus();
         why = SaveFailure::MissingEntry;
-    } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_)).empty()) {
+    } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_, FileType())).empty()) {
         why = SaveFailure::Refused;
     } else if (kind_ == SearchKind::Massmap) {
         if (!store_.SaveAs(paramFilePath_)) {
@@ -837,7 +832,9 @@ Status SearchParamsModel::DatabaseStatus() const {
 Status SearchParamsModel::OnDatabaseChanged() {
     Status status;
     if (!basic.databaseName.isEmpty()) status = DatabaseStatus();
-    ReadIndexedDatabaseHeader();
+    // A header that cannot be read is told when the database itself passed.
+    if (const Status header = ReadIndexedDatabaseHeader(); status.ok() && header.tells())
+        status = header;
     return status;
 }
 
@@ -864,14 +861,13 @@ Status SearchParamsModel::MakeResultsDirectory() const {
                           basic.resultsDirectory);
 }
 
-bool SearchParamsModel::ReadIndexedDatabaseHeader() {
-    if (!basic.IsIndexed() || basic.databaseName.isEmpty()) return false;
+Status SearchParamsModel::ReadIndexedDatabaseHeader() {
+    if (!basic.IsIndexed() || basic.databaseName.isEmpty()) return Status::Failed();
     IndexedDatabaseHeader header;
-    if (!zar::ReadIndexedDatabaseHeader(PortablePath(ResolvedDatabasePath()), header)) {
-        return false;
-    }
-    ApplyIndexedDatabaseHeader(header);
-    return true;
+    const Status read =
+        zar::ReadIndexedDatabaseHeader(PortablePath(ResolvedDatabasePath()), header);
+    if (read.ok()) ApplyIndexedDatabaseHeader(header);
+    return read;
 }
 
 void SearchParamsModel::ApplyIndexedDatabaseHeader(const IndexedDatabaseHeader& header) {

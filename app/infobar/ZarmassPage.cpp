@@ -85,8 +85,8 @@ void CZarmassPage::Refresh() {
         refreshPending_ = true;
 }
 
-int CZarmassPage::OnExportExcel(QString* outputPath) {
-    if (!grid_) return kExcelExportNoParameters;
+Status CZarmassPage::OnExportExcel(QString* outputPath) {
+    if (!grid_) return Status::Failed(QStringLiteral("There is nothing to export."));
     const CZarDoc* doc = CZarDoc::GetDoc();
     CClipboardWnd guard(nullptr);
     return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),

@@ -4,6 +4,7 @@
 // grid can be sent to Excel.
 
 #include "app/infobar/SheetPage.h"
+#include "platform/core/Status.h"
 
 class QLabel;
 
@@ -30,7 +31,7 @@ class CZarmassPage : public CSheetPage {
     // The Info Bar's refresh: now when the page has its window, else on its next activation.
     void Refresh();
     // Exports the grid to a workbook next to the run; the exporter's code.
-    int OnExportExcel(QString* outputPath = nullptr);
+    Status OnExportExcel(QString* outputPath = nullptr);
 
     CZarmassResultsGrid* Grid() const { return grid_; }
     // "Average MW:", whose text the deconvolution sheet sets; null before the page has its window.

@@ -3,7 +3,6 @@
 #include "document/SearchHitRecord.h"
 #include "document/SearchResults.h"
 #include "document/hub/ZarDoc.h"
-#include "platform/controls/StatusWindow.h"
 #include "platform/core/Status.h"
 
 #include <QCoreApplication>
@@ -11,27 +10,21 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace zar {
 
-CDatabaseStatusDlg::CDatabaseStatusDlg(QWidget* parent) : CDialogBase(kTemplateId, parent) {
-    const StatusWindowParts parts = BuildStatusWindow(*this, QStringLiteral("Database Status"));
-    status_ = parts.status;
-    progress_ = parts.progress;
-    cancel_ = parts.cancel;
+CDatabaseStatusDlg::CDatabaseStatusDlg(QWidget* parent)
+    : CDialogBase(kTemplateId, parent), CProgressBlock(*this, QStringLiteral("Database Status")) {
     AddControl(kStatusTextId, status_);
     AddControl(kProgressId, progress_);
     AddControl(2, cancel_);
 
     messages_.on(dbmsg::StatusTextMessage(), [this](const Message& m) {
-        if (const QString* text = m.payloadAs<QString>()) status_->setText(*text);
+        if (const QString* text = m.payloadAs<QString>()) ShowStatusText(*text);
         return 0;
     });
     messages_.on(dbmsg::ProgressMessage(), [this](const Message& m) {
-        progress_->setValue(std::clamp(static_cast<int>(m.wParam), 0, 100));
+        ShowProgress(static_cast<int>(m.wParam));
         return 0;
     });
     // The end of the look-up, posted next, deletes this dialog: the box is shown from the
@@ -52,9 +45,7 @@ CDatabaseStatusDlg::~CDatabaseStatusDlg() {
 }
 
 bool CDatabaseStatusDlg::OnInitDialog() {
-    status_->clear();
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
+    ResetProgress();
     cancelled_ = false;
     return CDialogBase::OnInitDialog();
 }

@@ -9,20 +9,17 @@
 
 #include "databases/DatabaseLookupWorker.h"
 #include "platform/controls/DialogBase.h"
+#include "platform/gui/ProgressBlock.h"
 #include "platform/messages/Messages.h"
 
 #include <memory>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace zar {
 
 class CSearchResults;
 struct SearchHitRecord;
 
-class CDatabaseStatusDlg : public CDialogBase {
+class CDatabaseStatusDlg : public CDialogBase, public CProgressBlock {
     Q_OBJECT
   public:
     static constexpr int kTemplateId = 9146;
@@ -52,10 +49,6 @@ class CDatabaseStatusDlg : public CDialogBase {
     // Waits for the look-up's worker to end.
     void Wait();
 
-    QLabel* StatusText() const { return status_; }
-    QProgressBar* ProgressBar() const { return progress_; }
-    QPushButton* CancelButton() const { return cancel_; }
-
   public slots:
     void reject() override;  // Cancel
 
@@ -77,9 +70,6 @@ class CDatabaseStatusDlg : public CDialogBase {
     // The view's hit, with the busy flag set; null (the flag clear again) when there is none.
     const SearchHitRecord* hitOf(CDatabaseLookupView* view, const CSearchResults*& results) const;
 
-    QLabel* status_;
-    QProgressBar* progress_;
-    QPushButton* cancel_;
     CDatabaseLookupView* request_ = nullptr;
     int searchKind_ = 0;
     bool cancelled_ = false;

@@ -4,23 +4,12 @@
 #include "databases/PepmapWorker.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameServices.h"
-#include "platform/controls/StatusWindow.h"
-
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-#include <algorithm>
+#include "platform/core/Status.h"
 
 namespace zar {
 
-CPepmapStatusDlg::CPepmapStatusDlg(QWidget* parent) : QDialog(parent) {
-    const StatusWindowParts parts = BuildStatusWindow(*this, QStringLiteral("Pepmap Status"));
-    status_ = parts.status;
-    progress_ = parts.progress;
-    cancel_ = parts.cancel;
-}
+CPepmapStatusDlg::CPepmapStatusDlg(QWidget* parent)
+    : QDialog(parent), CProgressBlock(*this, QStringLiteral("Pepmap Status")) {}
 
 CPepmapStatusDlg::~CPepmapStatusDlg() {
     cancelled_ = true;
@@ -37,14 +26,12 @@ void CPepmapStatusDlg::Create() {
     CZarDoc* doc = CZarDoc::GetDoc();
     CPepmapEngine* engine = doc ? doc->GetPepmapEngine() : nullptr;
     if (!engine) return;
-    status_->clear();
-    progress_->setValue(0);
+    ResetProgress();
     cancelled_ = false;
-    RoutePepmapWorkerMessages(
-        messages_, *engine, CFrameServices::MainWindow(),
-        {[this](const QString& text) { status_->setText(text); },
-         [this](int position) { progress_->setValue(std::clamp(position, 0, 100)); },
-         [](const Status& told) { ShowStatus(told); }});
+    RoutePepmapWorkerMessages(messages_, *engine, CFrameServices::MainWindow(),
+                              {[this](const QString& text) { ShowStatusText(text); },
+                               [this](int position) { ShowProgress(position); },
+                               [](const Status& told) { ShowStatus(told); }});
     // The worker reads the run through a reader of its own and works on copies of the sequence
     // and the engine's options; the engine's list is replaced only on this thread.
     worker_ = std::make_unique<CPepmapWorker>(

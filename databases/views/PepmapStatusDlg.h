@@ -5,6 +5,7 @@
 // the main window is told (0x40B5); a cancelled run leaves the engine's list as it was. The
 // Pepmap view owns the window; deleting it cancels the run and waits for the worker.
 
+#include "platform/gui/ProgressBlock.h"
 #include "platform/messages/Messages.h"
 
 #include <QDialog>
@@ -12,15 +13,11 @@
 #include <atomic>
 #include <memory>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
 namespace zar {
 
 class CPepmapWorker;
 
-class CPepmapStatusDlg : public QDialog {
+class CPepmapStatusDlg : public QDialog, public CProgressBlock {
     Q_OBJECT
   public:
     static constexpr int kTemplateId = 9140;
@@ -38,10 +35,6 @@ class CPepmapStatusDlg : public QDialog {
     // The run has started and neither handed its list over nor ended.
     bool IsRunning() const { return worker_ && !handedOver_ && !IsRunFinished(); }
 
-    QLabel* StatusText() const { return status_; }
-    QProgressBar* ProgressBar() const { return progress_; }
-    QPushButton* CancelButton() const { return cancel_; }
-
   public slots:
     void reject() override;  // Cancel
 
@@ -49,9 +42,6 @@ class CPepmapStatusDlg : public QDialog {
     bool event(QEvent* e) override;
 
   private:
-    QLabel* status_;
-    QProgressBar* progress_;
-    QPushButton* cancel_;
     MessageMap messages_;
     std::unique_ptr<CPepmapWorker> worker_;
     std::atomic<bool> cancelled_{false};

@@ -292,7 +292,7 @@ void CPepmapView::FillGrid() {
     grid_->Redraw();
 }
 
-int CPepmapView::OnExportExcel(QString* outputPath) {
+Status CPepmapView::OnExportExcel(QString* outputPath) {
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);
     return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),

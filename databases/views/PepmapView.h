@@ -8,6 +8,7 @@
 
 #include "databases/views/PepmapGrid.h"
 #include "frame/ZarViewWidget.h"
+#include "platform/core/Status.h"
 
 #include <QPointer>
 #include <QString>
@@ -56,7 +57,7 @@ class CPepmapView : public CZarViewWidget, public CPepmapGridOwner, public CSequ
     void OnRunPepmap();
     // Fills the table from the engine (update hint 68).
     void FillGrid();
-    int OnExportExcel(QString* outputPath = nullptr);
+    Status OnExportExcel(QString* outputPath = nullptr);
     // While the Pepmap Options dialog is open, Sequence and Options are disabled.
     void SetOptionsDialogOpen(bool open);
 

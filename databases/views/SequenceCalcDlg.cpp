@@ -15,8 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -51,11 +49,9 @@ CSequenceCalcDlg::CSequenceCalcDlg(QWidget* parent) : CDialogBase(kTemplateId, p
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Sequence:"), this), 0, 0);
     sequenceEdit_ = new QLineEdit(this);
+    // Every character typed stays, up to the limit: one without a residue mass (a flanking
+    // residue's dot, J, U) weighs nothing but counts in the length and makes its peaks.
     sequenceEdit_->setMaxLength(kMaxSequence);
-    // Every letter, J and U too: a letter without a mass still counts in the length and makes
-    // its peaks; anything else is refused as it is typed.
-    sequenceEdit_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^[A-Za-z]*$")), sequenceEdit_));
     top->addWidget(sequenceEdit_, 0, 1, 1, 3);
     weight_ = new QLabel(QStringLiteral("Weight:"), this);
     length_ = new QLabel(QStringLiteral("Length:"), this);
@@ -188,13 +184,6 @@ void CSequenceCalcDlg::OnUpdate() {
 
 void CSequenceCalcDlg::showPeaks() {
     spectrum_.Empty();
-    if (ions_.peaks.empty()) {
-        // No series chosen: the plot says it has nothing to show rather than keep the last one.
-        if (control_ && control_->Interface())
-            Guarded("clearing the spectrum", [&] { control_->Call(&ISpec::put_DataValid, 0); });
-        if (control_) control_->RedrawControl();
-        return;
-    }
     CVXSpectrumHeaderData& h = spectrum_.header.data;
     h.nScanNumber = 1;
     h.dRT = 1.0;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -39,8 +40,10 @@ class CMSnPrecursorList {
 
   private:
     // The first group (in list order) that a scan of these precursors joins; -1 when none.
-    std::ptrdiff_t FindGroup(int level, const std::vector<double>& masses) const;
-    bool Joins(const MSnPrecursorGroup& g, int level, const std::vector<double>& masses) const;
+    std::ptrdiff_t FindGroup(int level, std::span<const double> masses) const;
+    bool Joins(const MSnPrecursorGroup& g, int level, std::span<const double> masses) const;
+    // Whether the scan was added before (noting it as added).
+    bool Seen(int scan);
 
     std::vector<MSnPrecursorGroup> groups_;
     // The groups by level and whole first precursor mass, each list in list order: a scan looks
@@ -48,7 +51,12 @@ class CMSnPrecursorList {
     // mass no whole number holds (not finite, absurdly large) sends every look-up the long way.
     std::unordered_map<std::int64_t, std::vector<std::size_t>> byMass_;
     bool oddMasses_ = false;
-    std::unordered_set<int> scans_;  // scans added: only one of them can be there already
+    // The scans added: while they come in rising order the last is enough; from the first that
+    // does not, the set of them all.
+    bool anyScan_ = false;
+    int lastScan_ = 0;
+    bool outOfOrder_ = false;
+    std::unordered_set<int> scans_;
 };
 
 }  // namespace zar

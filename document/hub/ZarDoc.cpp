@@ -45,16 +45,20 @@ CZarDoc* gDocument = nullptr;
 // growing with the blocks freed): after the XPRESS pass or File > New the program held hundreds
 // of megabytes it no longer used. Four arenas share the threads (as fast as one each, measured
 // on the open of a run of 100,000 spectra); blocks of a megabyte or more are mapped and go back
-// when freed, and so does an arena's free end beyond a megabyte.
+// when freed. An arena's free end goes back beyond 32 MB: each giving back costs the system a
+// flush of every processor's address cache, and with a threshold of a megabyte the window's own
+// frees gave back a little at a time (File > New of 200,000 hits held it over a second doing
+// so). The rest goes back when the work that freed it ends (FreedMemory.h).
 void SetAllocatorRules() {
 #ifdef __GLIBC__
     static std::once_flag once;
     std::call_once(once, [] {
         constexpr int kArenas = 4;
         constexpr int kMappedFrom = 1 << 20;
+        constexpr int kTrimmedFrom = 32 << 20;
         mallopt(M_ARENA_MAX, kArenas);
         mallopt(M_MMAP_THRESHOLD, kMappedFrom);
-        mallopt(M_TRIM_THRESHOLD, kMappedFrom);
+        mallopt(M_TRIM_THRESHOLD, kTrimmedFrom);
     });
 #endif
 }
@@ -226,8 +230,18 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
         LogLine(QStringLiteral("raw-file reader not available: ") + QString::fromUtf8(e.what()));
     }
     CVXResults* results = GetCurrentResults();
-    const std::optional<CVXResults> previousResults =
-        results ? std::optional<CVXResults>(*results) : std::nullopt;
+    // What was read of the open run is set aside whole, moved, not copied (its traces are
+    // megabytes), and the new run starts from what ResetContents keeps of it.
+    std::shared_ptr<CVXResults> previousResults;
+    if (results) {
+        previousResults = std::make_shared<CVXResults>(std::move(*results));
+        *results = CVXResults();
+        results->SetRawFilePath(previousResults->RawFilePath());
+        results->fileValue = previousResults->fileValue;
+        results->userTraceDefs = previousResults->userTraceDefs;
+        results->generalChro = previousResults->generalChro;
+        results->scanFilters = previousResults->scanFilters;
+    }
     const QString previousPath = rawFilePath_;
     modified_ = false;
     ResetContents();
@@ -235,13 +249,14 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
     if (!OpenRawFile(true, true, preopened)) {
         rawFilePath_ = previousPath;
         if (previousReader) rawFile_ = std::move(previousReader);
-        if (results && previousResults) *results = *previousResults;
+        if (results && previousResults) *results = std::move(*previousResults);
         return false;
     }
-    // The old run's reader (its scan table, peaks and traces) goes on the thread that gives
-    // memory back.
+    // The old run's reader (its scan table, peaks and traces) and what was read of it go on the
+    // thread that gives memory back.
     if (previousReader)
         GiveFreedMemoryBackSoon(std::shared_ptr<VRawfile>(std::move(previousReader)));
+    if (previousResults) GiveFreedMemoryBackSoon(std::move(previousResults));
     // A range chosen on the old run's trace would limit the next search's scans.
     SetSelectedRange(0.0, 0.0);
     if (sorvex_) sorvex_->FreeResults();

@@ -1,9 +1,12 @@
 #include "frame/grids/ExcelExport.h"
 
+#include "frame/FrameServices.h"
+#include "platform/core/FileSave.h"
 #include "platform/core/FreedMemory.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridSnapshot.h"
@@ -11,7 +14,6 @@
 #include "platform/gui/Shell.h"
 #include "platform/gui/WorkProgressDlg.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,6 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace zar {
@@ -70,6 +71,25 @@ ExcelCellFormat GridExportCellFormat(const CGXGridSnapshot& grid, int row, int c
     return f;
 }
 
+namespace {
+
+// A cell as its line of the export holds it: a cell under a merge empty (a merged cell's text
+// stands in its first cell only; a value that repeats the one on its left is data all the same),
+// rich text (the Pepmap residues) as the letters the table shows, line breaks and tabs as blanks
+// so that the cell stays one cell of one line.
+QString ExportCell(const CGXGridSnapshot& grid, const CGXSnapshotSpans& spans, int row, int col) {
+    if (spans.IsCovered(row, col)) return QString();
+    QString value = grid.GetStyleRowCol(row, col).control == GridControl::RichEdit
+                        ? grid.GetDisplayTextRowCol(row, col)
+                        : GridExportValue(grid, row, col);
+    for (QChar& c : value)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    return value;
+}
+
+}  // namespace
+
 std::vector<QStringList> GridExportLines(const CGXGridSnapshot& grid, int firstRow, int lastRow) {
     if (lastRow < 0 || lastRow > grid.GetRowCount()) lastRow = grid.GetRowCount();
     std::vector<QStringList> lines;
@@ -77,21 +97,8 @@ std::vector<QStringList> GridExportLines(const CGXGridSnapshot& grid, int firstR
     const CGXSnapshotSpans spans(grid, firstRow, lastRow);
     for (int row = firstRow; row <= lastRow; ++row) {
         QStringList cells;
-        for (int col = 1; col <= grid.GetColCount(); ++col) {
-            // A merged cell's text stands in its first cell only; a value that repeats the
-            // one on its left is data all the same.
-            if (spans.IsCovered(row, col)) {
-                cells.append(QString());
-                continue;
-            }
-            // Rich text (the Pepmap residues) goes out as the letters the table shows.
-            QString value = grid.GetStyleRowCol(row, col).control == GridControl::RichEdit
-                                ? grid.GetDisplayTextRowCol(row, col)
-                                : GridExportValue(grid, row, col);
-            value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            cells.append(value);
-        }
+        for (int col = 1; col <= grid.GetColCount(); ++col)
+            cells.append(ExportCell(grid, spans, row, col));
         lines.push_back(cells);
     }
     return lines;
@@ -133,11 +140,6 @@ bool openTempFile(QFile& file, const QString& folder) {
     return false;
 }
 
-void removeTempFile(QFile& file) {
-    file.close();
-    RemoveTemporaryFile(file.fileName());
-}
-
 }  // namespace
 
 QString ExcelSheetName(const QString& rawFilePath, const QString& reportName) {
@@ -161,13 +163,14 @@ bool CanWriteInFolder(const QString& folder) {
 
 namespace {
 
-// Rows of the grid turned into lines between two looks at Cancel.
+// Rows of the grid written between two looks at Cancel.
 constexpr int kExportLinesAtOnce = 2000;
-// Shares of the progress bar: the lines, the text file and its import, the workbook's rows;
-// packing the workbook and reading it back take the rest.
-constexpr int kLinesShare = 30;
-constexpr int kTextShare = 10;
-constexpr int kRowsShare = 30;
+// The text file is written a block at a time, never held whole.
+constexpr qsizetype kTextBlockBytes = qsizetype{1} << 20;
+// Shares of the progress bar: the text file, the sheet's rows; packing the workbook and reading
+// it back take the rest.
+constexpr int kTextShare = 40;
+constexpr int kRowsShare = 40;
 
 bool Cancelled(const ExcelExportParams& params) {
     return params.cancel && params.cancel->load();
@@ -183,18 +186,74 @@ void Report(const ExcelExportParams& params, int percent) {
     if (Observer()) Observer()(percent);
 }
 
-// The grid's lines, slice by slice; false when cancelled.
-bool MakeLines(ExcelExportParams& params) {
-    const CGXGridSnapshot& grid = *params.cells;
-    const int rows = grid.GetRowCount();
-    params.lines.reserve(static_cast<std::size_t>(rows) + 1);
-    for (int first = 0; first <= rows; first += kExportLinesAtOnce) {
-        if (Cancelled(params)) return false;
-        std::vector<QStringList> slice =
-            GridExportLines(grid, first, std::min(first + kExportLinesAtOnce - 1, rows));
-        std::move(slice.begin(), slice.end(), std::back_inserter(params.lines));
-        Report(params,
-               static_cast<int>(kLinesShare * static_cast<long long>(first) / std::max(rows, 1)));
+int Share(int share, long long done, long long all) {
+    return static_cast<int>(share * done / std::max(all, 1LL));
+}
+
+// Appends a cell's text as UTF-8, the letters of plain ASCII without a copy of their own.
+void AppendUtf8(QByteArray& out, const QString& text) {
+    const char16_t* begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    const char16_t* at = begin;
+    while (at != end && *at < 0x80) ++at;
+    if (at == end) {
+        const qsizetype from = out.size();
+        out.resize(from + text.size());
+        char* to = out.data() + from;
+        for (const char16_t* c = begin; c != end; ++c) *to++ = static_cast<char>(*c);
+        return;
+    }
+    out += text.toUtf8();
+}
+
+// Writes the table into the text file, each row as it is taken: the lines given, else the rows
+// of the snapshot. False when cancelled (nothing said) or the write failed (*why).
+bool WriteText(ExcelExportParams& params, QFile& file, QString* why) {
+    QByteArray block;
+    block.reserve(kTextBlockBytes + (kTextBlockBytes >> 2));
+    const auto flush = [&] {
+        if (file.write(block) != block.size()) {
+            *why = file.errorString();
+            return false;
+        }
+        block.resize(0);
+        return true;
+    };
+    if (params.cells) {
+        const CGXGridSnapshot& grid = *params.cells;
+        const int rows = grid.GetRowCount();
+        const int cols = grid.GetColCount();
+        for (int first = 0; first <= rows; first += kExportLinesAtOnce) {
+            if (Cancelled(params)) return false;
+            const int last = std::min(first + kExportLinesAtOnce - 1, rows);
+            const CGXSnapshotSpans spans(grid, first, last);
+            for (int row = first; row <= last; ++row) {
+                for (int col = 1; col <= cols; ++col) {
+                    if (col > 1) block += '\t';
+                    AppendUtf8(block, ExportCell(grid, spans, row, col));
+                }
+                block += '\n';
+                if (block.size() >= kTextBlockBytes && !flush()) return false;
+            }
+            Report(params, Share(kTextShare, first, rows));
+        }
+    } else {
+        for (const QStringList& line : params.lines) {
+            for (qsizetype c = 0; c < line.size(); ++c) {
+                if (c > 0) block += '\t';
+                AppendUtf8(block, line[c]);
+            }
+            block += '\n';
+            if (block.size() >= kTextBlockBytes && !flush()) return false;
+        }
+    }
+    // After the last row an empty line; a full folder shows only when the rest is flushed:
+    // checked, so that a cut table never becomes a workbook.
+    block += '\n';
+    if (!flush()) return false;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        *why = file.errorString();
+        return false;
     }
     return true;
 }
@@ -205,100 +264,101 @@ ExcelExportObserver SetExcelExportObserver(ExcelExportObserver observer) {
     return std::exchange(Observer(), std::move(observer));
 }
 
-int ExcelExportThreadProc(ExcelExportParams* params) {
-    if (!params) return kExcelExportNoParameters;
+Status ExcelExportThreadProc(ExcelExportParams* params) {
+    if (!params) return Status::Failed(QStringLiteral("There is nothing to export."));
+    const auto failed = [](const QString& why) {
+        return Status::Failed(QStringLiteral("Unable to export the table: %1").arg(why));
+    };
     try {
-        if (params->lines.empty() && params->cells && !MakeLines(*params))
-            return kExcelExportCancelled;
-        Report(*params, kLinesShare);
+        QString why;
+        const QString tempFolder = PrivateTempFolder(&why);
+        QFile temp;
+        if (tempFolder.isEmpty() || !openTempFile(temp, tempFolder))
+            return failed(
+                tempFolder.isEmpty()
+                    ? QStringLiteral("no temporary file can be made: %1.").arg(why)
+                    : QStringLiteral("no temporary file can be made in %1.").arg(tempFolder));
+        struct TempRemover {
+            QFile& file;
+            ~TempRemover() {
+                file.close();
+                RemoveTemporaryFile(file.fileName());
+            }
+        } remover{temp};
+        if (!WriteText(*params, temp, &why)) {
+            if (Cancelled(*params)) return Status::Failed();
+            const QString reason = WriteFailureReason(0, tempFolder);
+            return failed(QStringLiteral("the temporary file %1 could not be written: %2.")
+                              .arg(temp.fileName(), reason.isEmpty() ? why : reason));
+        }
+        temp.close();
+        Report(*params, kTextShare);
+
         CExcelWorkbook workbook;
         workbook.SetSheetName(ExcelSheetName(params->rawFilePath, params->reportName));
         workbook.SetTitle(ExcelTitle(*params));
         workbook.SetColumnFormats(params->columns);
+        const long long rows = params->cells ? params->cells->GetRowCount() + 1
+                                             : static_cast<long long>(params->lines.size());
         if (params->cells) {
-            // The lines hold the grid's columns 1..C.
+            // The text's columns are the grid's columns 1..C.
             workbook.SetCellFormats(
                 [cells = params->cells, titleRows = params->titleRows](int row, int col) {
                     return GridExportCellFormat(*cells, row, col + 1, titleRows);
                 });
         }
-
-        QString why;
-        const QString tempFolder = PrivateTempFolder(&why);
-        QFile temp;
-        if (tempFolder.isEmpty() || !openTempFile(temp, tempFolder)) {
-            params->error =
-                tempFolder.isEmpty()
-                    ? QStringLiteral("no temporary file can be made: %1.").arg(why)
-                    : QStringLiteral("no temporary file can be made in %1.").arg(tempFolder);
-            return kExcelExportNoTemplateOrTempFile;
-        }
-        QByteArray text;
-        for (const QStringList& line : params->lines)
-            text += line.join(QLatin1Char('\t')).toUtf8() + '\n';
-        text += '\n';
-        // A full temporary folder shows only when the buffered rest is flushed: checked, so a cut
-        // table never becomes a workbook.
-        const bool written =
-            temp.write(text) == text.size() && temp.flush() && temp.error() == QFileDevice::NoError;
-        const QString writeError = temp.errorString();
-        temp.close();
-        Report(*params, kLinesShare + kTextShare / 2);
-        // Lines made here from the grid's cells go here too, not on the window's thread.
-        if (params->cells) std::vector<QStringList>().swap(params->lines);
-        text = QByteArray();
-        const bool imported = written && workbook.ImportText(temp.fileName());
-        removeTempFile(temp);
-        if (!imported) {
-            QString reason = WriteFailureReason(0, tempFolder);
-            if (reason.isEmpty()) reason = written ? workbook.ErrorString() : writeError;
-            params->error = QStringLiteral("the temporary file %1 could not be written: %2.")
-                                .arg(temp.fileName(), reason);
-            return kExcelExportNoTemplateOrTempFile;
-        }
-        if (Cancelled(*params)) return kExcelExportCancelled;
-        Report(*params, kLinesShare + kTextShare);
-        if (params->outputPath.isEmpty())
-            params->outputPath = ExcelOutputPath(params->rawFilePath, params->reportName);
-        workbook.SetRowProgress([params](int row, int rows) {
-            Report(*params, kLinesShare + kTextShare +
-                                static_cast<int>(kRowsShare * static_cast<long long>(row) /
-                                                 std::max(rows, 1)));
+        workbook.SetRowProgress([params, rows](int row, int) {
+            if (row % 256 == 0) Report(*params, kTextShare + Share(kRowsShare, row, rows));
             return !Cancelled(*params);
         });
-        if (!workbook.SaveAs(params->outputPath)) {
-            if (Cancelled(*params)) return kExcelExportCancelled;
-            params->error = workbook.ErrorString();
-            return kExcelExportSaveFailed;
+        if (params->outputPath.isEmpty())
+            params->outputPath = ExcelOutputPath(params->rawFilePath, params->reportName);
+        SaveTarget target{params->outputPath, params->agreed, {}};
+        if (!params->nameChosenByUser) {
+            // A name of the program's taken meanwhile: the next it would have chosen.
+            target.nextName = [raw = params->rawFilePath, report = params->reportName](int) {
+                return ExcelOutputPath(raw, report);
+            };
+        }
+        QString written;
+        const Status saved = workbook.SaveTextAs(temp.fileName(), target, &written);
+        if (!saved.ok()) {
+            if (Cancelled(*params)) return Status::Failed();
+            return failed(saved.text);
+        }
+        params->outputPath = written;
+        params->cut = workbook.CutCells();
+        if (params->cut.count > 0) {
+            if (params->cells)
+                params->cutColumnTitle = params->cells->GetValueRowCol(0, params->cut.col + 1);
+            else if (!params->lines.empty())
+                params->cutColumnTitle = params->lines.front().value(params->cut.col);
         }
         Report(*params, 100);
-        return kExcelExportDone;
+        return Status::Done();
     } catch (const std::exception& e) {
-        params->error = QString::fromUtf8(e.what());
+        return failed(QString::fromUtf8(e.what()));
     } catch (...) {
-        params->error = QStringLiteral("unknown error");
+        return failed(QStringLiteral("unknown error"));
     }
-    return kExcelExportSaveFailed;
 }
 
-QString ExcelExportMessage(int code, const ExcelExportParams& params) {
-    switch (code) {
-        case kExcelExportDone:
-        case kExcelExportCancelled:
-            return QString();
-        case kExcelExportNoParameters:
-            return QStringLiteral("There is nothing to export.");
-        case kExcelExportNoExporter:
-        case kExcelExportNoSecondExporter:
-            return QStringLiteral("The spreadsheet exporter is not available.");
-        default:
-            break;
-    }
-    return QStringLiteral("Unable to export the table: %1").arg(params.error);
+QString ExcelCutNote(const ExcelExportParams& params) {
+    if (params.cut.count == 0) return QString();
+    return QStringLiteral(
+               "\n\n%1 held more than a workbook cell holds (%2 characters): each was "
+               "cut and ends with \"%3\". The first is cell %4 (row %5 of the table, "
+               "column \"%6\").")
+        .arg(params.cut.count == 1 ? QStringLiteral("1 cell")
+                                   : QStringLiteral("%1 cells").arg(params.cut.count))
+        .arg(CExcelWorkbook::kMaxCellCharacters)
+        .arg(QString::fromUtf8(kCutCellMark), params.cut.reference)
+        .arg(params.cut.row)
+        .arg(params.cutColumnTitle);
 }
 
-int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QString& templateName,
-                  const QString& reportName, QString* outputPath) {
+Status ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath,
+                     const QString& templateName, const QString& reportName, QString* outputPath) {
     // The table as it is now: the worker reads this snapshot while the window goes on.
     auto params = std::make_shared<ExcelExportParams>();
     params->cells = grid.GetModel()->TakeSnapshot();
@@ -314,8 +374,9 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
     params->reportName = reportName;
     params->outputPath = ExcelOutputPath(rawFilePath, reportName);
     // From here on the grid may go (the file dialog and the export wait in event loops of
-    // their own): nothing of it is read again.
-    QWidget* window = QApplication::activeWindow();
+    // their own): nothing of it is read again. The dialogs stand over the main window, whichever
+    // application is active.
+    QWidget* window = CFrameServices::MainWindow();
     if (!CanWriteInFolder(FolderOf(params->outputPath))) {
         // A run on a read-only share or a CD: the workbook goes where the user says.
         QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -324,46 +385,47 @@ int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QStr
             window, QStringLiteral("Save the Workbook (the run's folder cannot be written)"),
             JoinPath(start, FileNameOf(params->outputPath)),
             QStringLiteral("Excel Workbook (*.xlsx)"));
-        if (params->outputPath.isEmpty()) return kExcelExportCancelled;
+        if (params->outputPath.isEmpty()) return Status::Failed();
         if (!params->outputPath.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
             params->outputPath += QStringLiteral(".xlsx");
-        window = QApplication::activeWindow();
+        params->nameChosenByUser = true;
+        // The dialog asked before a file there is replaced: that file is agreed to.
+        params->agreed = IdentityOf(params->outputPath);
+        window = CFrameServices::MainWindow();
     }
-    auto code = std::make_shared<int>(kExcelExportSaveFailed);
+    auto status = std::make_shared<Status>(Status::Failed());
     QPointer<CWorkProgressDlg> dialog =
         new CWorkProgressDlg(QStringLiteral("Export to Excel"), window);
     dialog->StatusText()->setText(QStringLiteral("Exporting the table to a workbook..."));
     dialog->RunModal(
-        [params, code](WorkerTask& task) {
+        [params, status](WorkerTask& task) {
             params->cancel = &task.CancelFlag();
             params->progress = [&task](int percent) { task.SetProgress(percent); };
-            *code = ExcelExportThreadProc(params.get());
+            *status = ExcelExportThreadProc(params.get());
             params->cancel = nullptr;
             params->progress = {};
             // The snapshot is let go here, not on the window's thread: a large table's cells
-            // take a while to free. What the workbook and the snapshot held goes back to the
-            // system (an export of 200,000 rows left 280 MB with the allocator).
-            params->cells.reset();
-            GiveFreedMemoryBack();
+            // take a while to free, and what they and the workbook held goes back to the system
+            // on a thread of its own, after the window has heard of the end.
+            GiveFreedMemoryBackSoon(std::exchange(params->cells, nullptr));
         },
         kExcelExportProgressDelayMs);
     // The window gone with the program: the export was cancelled and is let go.
-    if (!dialog) return kExcelExportCancelled;
+    if (!dialog) return Status::Failed();
     delete dialog.data();
-    if (*code == kExcelExportCancelled) return *code;
-    if (*code != kExcelExportDone) {
-        ZarMessageBox(ExcelExportMessage(*code, *params), MB_OK | MB_ICONEXCLAMATION);
-        return *code;
+    if (!status->ok()) {
+        ShowStatus(*status);
+        return *status;
     }
     if (outputPath) *outputPath = params->outputPath;
     // The workbook opens in the desktop's spreadsheet program; once that has taken it, the user
     // learns where it is, or that no program could open it: one message, never both.
-    OpenWithShell(
-        params->outputPath, nullptr,
-        QStringLiteral("The table was exported to\n%1\nbut no program could be started to open it.")
-            .arg(params->outputPath),
-        QStringLiteral("The table was exported to\n%1").arg(params->outputPath));
-    return *code;
+    const QString where = QStringLiteral("The table was exported to\n%1").arg(params->outputPath);
+    const QString cut = ExcelCutNote(*params);
+    OpenWithShell(params->outputPath, window,
+                  where + QStringLiteral("\nbut no program could be started to open it.") + cut,
+                  where + cut);
+    return Status::Told(where + cut);
 }
 
 void ExportToXml(const CGXGridWnd&) {}

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/FileSave.h"
+#include "platform/core/Status.h"
 #include "platform/excel/ExcelWorkbook.h"
 
 namespace zar {
@@ -19,9 +21,10 @@ class CGXGridWnd;
 // What the export worker needs, taken from the grid on the user-interface thread so that the
 // worker never reads a window.
 struct ExcelExportParams {
-    std::vector<QStringList> lines;  // the tab-separated text, row 0 the titles
-    // The table as the export began; when set and `lines` is empty, the worker makes the lines
-    // from it, and each cell goes into the sheet as it is there: a number as a number with the
+    // The rows to export, row 0 the titles, when there is no snapshot (`cells`).
+    std::vector<QStringList> lines;
+    // The table as the export began: the worker writes its rows into the text file as it takes
+    // them, and each cell goes into the sheet as it is there: a number as a number with the
     // decimals the table shows it with, a text as its text.
     std::shared_ptr<const CGXGridSnapshot> cells;
     int titleRows = 1;  // rows of `cells` that are titles (texts, whatever they read as)
@@ -31,23 +34,18 @@ struct ExcelExportParams {
     QString reportName;
     // What the table lacks ("incomplete: 499 of 1011 files"): said in the sheet's title row.
     QString caveat;
-    QString outputPath;  // filled by the worker
-    QString error;       // filled by the worker on failure: what failed, naming the file, and why
-    // When set: asked between rows (the export then ends with kExcelExportCancelled and leaves
-    // no workbook), and told how far the export went (0 to 100).
+    // Where the workbook goes: filled by the worker when empty, and set by it to the file really
+    // written (the next free name when another program took this one meanwhile).
+    QString outputPath;
+    bool nameChosenByUser = false;  // else the program's own (ExcelOutputPath)
+    FileIdentity agreed;            // the file at outputPath the user agreed to replace
+    // Filled by the worker: the cells cut to fit a workbook's cell, and the first one's column.
+    ExcelCutCells cut;
+    QString cutColumnTitle;
+    // When set: asked between rows (the export then ends as cancelled and leaves no workbook),
+    // and told how far the export went (0 to 100).
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(int percent)> progress;
-};
-
-// Exit codes of the export worker.
-enum ExcelExportResult : int {
-    kExcelExportDone = 0,
-    kExcelExportNoParameters = 1,
-    kExcelExportNoExporter = 2,
-    kExcelExportNoSecondExporter = 3,
-    kExcelExportNoTemplateOrTempFile = 4,
-    kExcelExportSaveFailed = 5,
-    kExcelExportCancelled = 6,  // the user chose no place for the workbook, or cancelled
 };
 
 // An export that runs this long shows its progress with a Cancel button.
@@ -86,10 +84,11 @@ QString ExcelTitle(const ExcelExportParams& params);
 // Whether a new file can be made in the folder.
 bool CanWriteInFolder(const QString& folder);
 
-// The worker: writes the temporary text file (owner-only, in the user's own temporary folder),
-// imports it into a workbook and saves it, to `outputPath` when that is set, else to
-// ExcelOutputPath.
-int ExcelExportThreadProc(ExcelExportParams* params);
+// The worker: writes the table into the temporary text file (owner-only, in the user's own
+// temporary folder) row by row as it takes them, imports it into a workbook in one pass and saves
+// it, to `outputPath` when that is set, else to ExcelOutputPath. Failed with the message for the
+// user ("Unable to export the table: ..."), or without a text when cancelled.
+Status ExcelExportThreadProc(ExcelExportParams* params);
 
 // Exports the grid: a snapshot of the table is taken at once and the worker writes the workbook
 // from it, never reading the grid, while the window goes on repainting (a departure from the
@@ -99,19 +98,22 @@ int ExcelExportThreadProc(ExcelExportParams* params);
 // The workbook is written whole or not at all. The user is told one thing: where the workbook
 // is once the desktop's program has taken it, or that no program could open it, or why the
 // export failed. When the run's folder cannot be written the user is asked where the workbook
-// goes (kExcelExportCancelled when he chooses no place, or cancels). Nothing of the grid is
-// touched once the export runs: the grid may go meanwhile. Returns the exit code when the
-// export has ended; on success `outputPath` receives the workbook's path.
-int ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath, const QString& templateName,
-                  const QString& reportName, QString* outputPath = nullptr);
+// goes (failed without a text when he chooses no place, or cancels). Nothing of the grid is
+// touched once the export runs: the grid may go meanwhile. Its dialogs stand over the program's
+// main window. Returns when the export has ended: done with what the user was told, failed with
+// why (shown), or failed without a text when the user cancelled; on success `outputPath`
+// receives the workbook's path.
+Status ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath,
+                     const QString& templateName, const QString& reportName,
+                     QString* outputPath = nullptr);
 
 // For checks: called on the export worker's thread whenever an export reports how far it went.
 // Returns the previous observer; an empty one removes it.
 using ExcelExportObserver = std::function<void(int percent)>;
 ExcelExportObserver SetExcelExportObserver(ExcelExportObserver observer);
 
-// The message shown for an exit code (empty for success).
-QString ExcelExportMessage(int code, const ExcelExportParams& params);
+// What the end of an export says of the cells it cut (empty when none was).
+QString ExcelCutNote(const ExcelExportParams& params);
 
 // Export to XML: the shared handler of the views; it writes nothing.
 void ExportToXml(const CGXGridWnd& grid);

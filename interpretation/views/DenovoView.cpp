@@ -9,6 +9,7 @@
 #include "interpretation/DenovoEngine.h"
 #include "interpretation/DenovoSelection.h"
 #include "interpretation/views/DenovoCommands.h"
+#include "platform/grid/GridWnd.h"
 #include "platform/messages/Messages.h"
 
 #include <QCursor>
@@ -73,6 +74,7 @@ void CDenovoView::OnInitialUpdate() {
                                      .setFormat(GridNumberFormat::Fixed, spec.decimals)
                                      .setAlignment(Qt::AlignRight | Qt::AlignVCenter));
         }
+        grid_->SetPrintMargins(kResultListPrintMargins);
     }
     FillGrid();
     FitColumns();

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace zar {
@@ -292,41 +293,41 @@ void CZarmassDeconvolutionPage::showSelectPeaks() {
 
 // ---- calculations on the picked masses --------------------------------------------------
 
-void CZarmassDeconvolutionPage::OnAverage() {
+void CZarmassDeconvolutionPage::calculateOnPicked(
+    ZarmassParams& params, const std::function<void(CZarmassTransform&)>& calculate) {
     CZarmassTransform* engine = DocumentTransform();
     if (!engine || IsTransformRunning()) return;
-    ZarmassParams params;
     if (!FillParams(params)) return;
     ZarmassWaitCursor wait;
     EnableButtons(false);
     engine->SetTransformDone(true);
     engine->SetComponentColour(Colour(), AppendChosen());
     engine->SetInputFromTransform(params);
-    engine->CalculateFromSelectedMass();
-    PostToOwner(kMsgZarmassUpdated, 1, 1);
-    PostToOwner(kMsgZarmassClear);
-    // A failed fit shows no weight, not the last good one.
-    Sheet()->SetMwText(AverageMwText(*engine));
-    if (engine->HasMW()) ReportLabels(*engine);
+    calculate(*engine);
     EnableButtons(true);
 }
 
-void CZarmassDeconvolutionPage::OnConvolute() {
-    CZarmassTransform* engine = DocumentTransform();
-    if (!engine || IsTransformRunning()) return;
+void CZarmassDeconvolutionPage::OnAverage() {
     ZarmassParams params;
-    if (!FillParams(params)) return;
-    ZarmassWaitCursor wait;
-    EnableButtons(false);
-    engine->SetTransformDone(true);
-    engine->SetComponentColour(Colour(), AppendChosen());
-    engine->SetInputFromTransform(params);
-    engine->IdentifyFromSelectedMass();
-    PostToOwner(kMsgZarmassUpdated, 1, 0);
-    PostToOwner(kMsgZarmassClear);
-    Sheet()->SetMwText(params.count > 0 ? QCFormat("Avg MW: %.2lf", params.mz[0])
-                                        : QStringLiteral("Avg MW:"));
-    EnableButtons(true);
+    calculateOnPicked(params, [this](CZarmassTransform& engine) {
+        engine.CalculateFromSelectedMass();
+        PostToOwner(kMsgZarmassUpdated, 1, 1);
+        PostToOwner(kMsgZarmassClear);
+        // A failed fit shows no weight, not the last good one.
+        Sheet()->SetMwText(AverageMwText(engine));
+        if (engine.HasMW()) ReportLabels(engine);
+    });
+}
+
+void CZarmassDeconvolutionPage::OnConvolute() {
+    ZarmassParams params;
+    calculateOnPicked(params, [this, &params](CZarmassTransform& engine) {
+        engine.IdentifyFromSelectedMass();
+        PostToOwner(kMsgZarmassUpdated, 1, 0);
+        PostToOwner(kMsgZarmassClear);
+        Sheet()->SetMwText(params.count > 0 ? QCFormat("Avg MW: %.2lf", params.mz[0])
+                                            : QStringLiteral("Avg MW:"));
+    });
 }
 
 }  // namespace zar

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -73,6 +74,10 @@ class CZarmassDeconvolutionPage : public CZarmassPageBase {
     void onSelectedDone(const Message& m);
     void endRun();
     void showSelectPeaks();
+    // The picked masses become the transform's input and `calculate` runs on them, the wait
+    // cursor on and the buttons off; nothing while a transform runs or a field is refused.
+    void calculateOnPicked(ZarmassParams& params,
+                           const std::function<void(CZarmassTransform&)>& calculate);
 
     CDoubleRangeEditCtrl* deconvoluted_;
     QButtonGroup* step_;

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <initializer_list>
@@ -32,6 +33,14 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The private folder
+//
+// A private folder is one the program made: it holds a mark, made with it, that names the folder
+// itself (its device and inode), so that a folder of the user's that happens to have the name
+// (a "zarvik" folder of his own, or one an edited record names) is neither taken nor changed, and
+// a copy of a made folder is not taken for it either.
+
+constexpr char kFolderMark[] = ".zarvik-temporary-folder";
+constexpr char kFolderMarkText[] = "ZarvikBrowser temporary folder ";
 
 // The user's state folder, where the private folder made in the shared temporary folder is
 // recorded for the next instances.
@@ -42,42 +51,126 @@ QString StateFolder() {
     return base + QStringLiteral("/Korvath");
 }
 
-// True when the opened folder `fd` is this user's alone: a folder the user owns that no one else
-// may enter. One the user owns but opened to others since is closed again when `close` is set.
-bool IsOwnPrivateFolder(int fd, bool close) {
+QByteArray FolderMarkText(const struct stat& folder) {
+    return kFolderMarkText + QByteArray::number(static_cast<quint64>(folder.st_dev)) + ' ' +
+           QByteArray::number(static_cast<quint64>(folder.st_ino)) + '\n';
+}
+
+// True when the opened folder `fd` is one this program made for this user: a folder of the
+// user's holding the mark that names it. Such a folder opened to others since is closed again;
+// no other folder is changed.
+bool IsMadeFolder(int fd) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return false;
-    if ((st.st_mode & 0077) == 0) return true;
-    return close && ::fchmod(fd, 0700) == 0;
+    const int mark = ::openat(fd, kFolderMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (mark < 0) return false;
+    struct stat markStat {};
+    const QByteArray expected = FolderMarkText(st);
+    QByteArray text(expected.size() + 1, '\0');
+    const bool marked = ::fstat(mark, &markStat) == 0 && S_ISREG(markStat.st_mode) &&
+                        markStat.st_uid == ::geteuid() &&
+                        ::pread(mark, text.data(), text.size(), 0) == expected.size() &&
+                        text.left(expected.size()) == expected;
+    ::close(mark);
+    if (!marked) return false;
+    return (st.st_mode & 0077) == 0 || ::fchmod(fd, 0700) == 0;
 }
 
-// The folder `path`, when it is this user's alone (checked on the folder opened, never followed
+// The folder `path`, when this program made it (checked on the folder opened, never followed
 // through a link).
-bool IsOwnPrivateFolder(const QByteArray& path) {
+bool IsMadeFolder(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool own = IsOwnPrivateFolder(fd, true);
+    const bool made = IsMadeFolder(fd);
     if (fd >= 0) ::close(fd);
-    return own;
+    return made;
 }
 
-// "zarvik" in $XDG_RUNTIME_DIR, when that folder is set and is the user's alone.
+// Marks the folder `name` of the folder `dirFd`, just made by this instance, as the program's;
+// false with errno when it cannot be (the folder is then removed: nothing is in it).
+bool MarkMadeFolder(int dirFd, const char* name) {
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    int mark = -1;
+    bool marked = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (marked) {
+        mark =
+            ::openat(fd, kFolderMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const QByteArray text = FolderMarkText(st);
+        marked = mark >= 0 && ::write(mark, text.constData(), text.size()) == text.size();
+    }
+    const int error = errno;
+    if (mark >= 0) ::close(mark);
+    if (!marked && fd >= 0) {
+        ::unlinkat(fd, kFolderMark, 0);
+        ::unlinkat(dirFd, name, AT_REMOVEDIR);
+    }
+    if (fd >= 0) ::close(fd);
+    errno = error;
+    return marked;
+}
+
+// A folder made for this user with a random name in `root`, which no other user can have made
+// before, marked as the program's; empty, with the reason in *why, when none can be.
+QByteArray MakeFolderIn(const QString& root, QString* why) {
+    QByteArray pattern = QFile::encodeName(JoinPath(root, QStringLiteral("zarvik-XXXXXX")));
+    if (::mkdtemp(pattern.data())) {
+        const qsizetype slash = pattern.lastIndexOf('/');
+        const int dirFd =
+            ::open(pattern.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool marked = dirFd >= 0 && MarkMadeFolder(dirFd, pattern.constData() + slash + 1);
+        if (dirFd >= 0) ::close(dirFd);
+        if (marked) return pattern;
+    }
+    if (why)
+        *why = QStringLiteral("no folder of this user alone can be made in %1 (%2)")
+                   .arg(root, qt_error_string(errno));
+    return QByteArray();
+}
+
+// A folder the program made in `root`, found by looking through the folder: where no record
+// could be kept, the next instances find it so.
+QByteArray FindMadeFolderIn(const QString& root) {
+    const QByteArray folder = QFile::encodeName(root);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return QByteArray();
+    QByteArray found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith("zarvik-") || name.size() != 13) continue;
+        const QByteArray path = folder + '/' + name;
+        if (IsMadeFolder(path)) {
+            found = path;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// "zarvik" in $XDG_RUNTIME_DIR, when that folder is set and is the user's alone, and the program
+// made "zarvik" there; else a folder the program made there with a random name (a folder of the
+// user's named so is left as it is). Empty when $XDG_RUNTIME_DIR is not the user's alone.
 QString RuntimeFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.startsWith('/')) return QString();
     const int fd = ::open(runtime.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
-    bool usable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) &&
-                  st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+    const bool usable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) &&
+                        st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+    QString folder;
     if (usable) {
-        if (::mkdirat(fd, "zarvik", 0700) != 0 && errno != EEXIST) usable = false;
-        const int own =
-            usable ? ::openat(fd, "zarvik", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
-        usable = IsOwnPrivateFolder(own, true);
-        if (own >= 0) ::close(own);
+        const QString root = QFile::decodeName(runtime);
+        if (::mkdirat(fd, "zarvik", 0700) == 0 ? MarkMadeFolder(fd, "zarvik")
+                                               : IsMadeFolder(runtime + "/zarvik"))
+            folder = root + QStringLiteral("/zarvik");
+        else if (const QByteArray found = FindMadeFolderIn(root); !found.isEmpty())
+            folder = QFile::decodeName(found);
+        else if (const QByteArray made = MakeFolderIn(root, nullptr); !made.isEmpty())
+            folder = QFile::decodeName(made);
     }
     if (fd >= 0) ::close(fd);
-    return usable ? QFile::decodeName(runtime) + QStringLiteral("/zarvik") : QString();
+    return folder;
 }
 
 // The folders made so far, one for each temporary folder, as the record holds them: each path
@@ -111,15 +204,20 @@ bool WriteAll(int fd, const QByteArray& bytes, off_t at = -1) {
     return true;
 }
 
-// A folder made for this user with a random name in the shared temporary folder `root`, which
-// no other user can have made before; empty, with the reason in *why, when none can be.
-QByteArray MakeFolderIn(const QString& root, QString* why) {
-    QByteArray pattern = QFile::encodeName(JoinPath(root, QStringLiteral("zarvik-XXXXXX")));
-    if (::mkdtemp(pattern.data())) return pattern;
-    if (why)
-        *why = QStringLiteral("no folder of this user alone can be made in %1 (%2)")
-                   .arg(root, qt_error_string(errno));
-    return QByteArray();
+// Makes the folder `path` and the folders above it that are missing; false with errno (the
+// true reason: where the first missing folder cannot be made) otherwise.
+bool MakeFolders(const QString& path) {
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    if (errno != ENOENT) return false;
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash > 0 && !MakeFolders(QFile::decodeName(name.left(slash)))) return false;
+    return ::mkdir(name.constData(), 0700) == 0 || errno == EEXIST;
 }
 
 }  // namespace
@@ -132,21 +230,21 @@ QString PrivateTempFolder(QString* why) {
     const QString root = QDir::cleanPath(QDir::tempPath());
     const QString stateFolder = StateFolder();
     const QByteArray record = QFile::encodeName(stateFolder + QStringLiteral("/temporary-folders"));
-    QDir().mkpath(stateFolder);
-    const int fd = ::open(record.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = -1;
+    if (MakeFolders(stateFolder))
+        fd = ::open(record.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 || !LockDescriptor(fd, -1)) {
-        // Nothing can be recorded: a folder for this instance alone, which the next one will not
-        // find again.
+        // Nothing can be recorded: the folder made is found again by looking through the
+        // temporary folder.
         const QString reason = qt_error_string(errno);
         if (fd >= 0) ::close(fd);
-        static std::map<QString, QByteArray> unrecorded;
-        QByteArray& folder = unrecorded[root];
-        if (!folder.isEmpty() && IsOwnPrivateFolder(folder)) return QFile::decodeName(folder);
-        folder = MakeFolderIn(root, why);
+        if (const QByteArray found = FindMadeFolderIn(root); !found.isEmpty())
+            return QFile::decodeName(found);
+        const QByteArray folder = MakeFolderIn(root, why);
         if (!folder.isEmpty())
-            LogLine(QStringLiteral("The temporary folder %1 cannot be recorded in %2 (%3): what "
-                                   "a killed instance leaves there stays")
-                        .arg(QFile::decodeName(folder), QFile::decodeName(record), reason));
+            LogLine(QStringLiteral("The temporary folder %1 cannot be recorded in %2 (%3): the "
+                                   "next instances look for it in %4")
+                        .arg(QFile::decodeName(folder), QFile::decodeName(record), reason, root));
         return QFile::decodeName(folder);
     }
     std::vector<QByteArray> folders = ReadRecordedFolders(fd);
@@ -156,22 +254,23 @@ QString PrivateTempFolder(QString* why) {
         const bool here = QDir::cleanPath(QFileInfo(QFile::decodeName(folder)).path()) == root;
         if (!here) {
             kept.push_back(folder);
-        } else if (found.isEmpty() && IsOwnPrivateFolder(folder)) {
+        } else if (found.isEmpty() && IsMadeFolder(folder)) {
             found = folder;
             kept.push_back(folder);
         }
     }
-    if (found.isEmpty()) {
-        found = MakeFolderIn(root, why);
-        if (!found.isEmpty()) {
-            kept.push_back(found);
-            QByteArray bytes;
-            for (const QByteArray& folder : kept) bytes += folder + '\0';
-            if (::ftruncate(fd, 0) != 0 || !WriteAll(fd, bytes, 0))
-                LogLine(QStringLiteral("The temporary folder %1 cannot be recorded in %2 (%3)")
-                            .arg(QFile::decodeName(found), QFile::decodeName(record),
-                                 qt_error_string(errno)));
-        }
+    // One made while no record could be kept.
+    if (found.isEmpty()) found = FindMadeFolderIn(root);
+    if (found.isEmpty()) found = MakeFolderIn(root, why);
+    if (!found.isEmpty() && std::find(kept.begin(), kept.end(), found) == kept.end()) {
+        kept.push_back(found);
+        QByteArray bytes;
+        for (const QByteArray& folder : kept) bytes += folder + '\0';
+        if (::ftruncate(fd, 0) != 0 || !WriteAll(fd, bytes, 0))
+            LogLine(QStringLiteral("The temporary folder %1 cannot be recorded in %2 (%3): the "
+                                   "next instances look for it in %4")
+                        .arg(QFile::decodeName(found), QFile::decodeName(record),
+                             qt_error_string(errno), root));
     }
     ::close(fd);
     return QFile::decodeName(found);

@@ -16,11 +16,13 @@ class QFile;
 namespace zar {
 
 // The user's own temporary folder, owner-only (0700), which no other user can have made nor
-// entered: "zarvik" in $XDG_RUNTIME_DIR when that is set and the user's alone (owned by the user,
-// mode 0700); else a folder of a random name made in the system's temporary folder ($TMPDIR,
-// else /tmp), found again by the next instances through the user's state folder
-// ($XDG_STATE_HOME/Korvath, else ~/.local/state/Korvath). Empty when none can be had, with the
-// reason in *why.
+// entered, and which the program made: "zarvik" in $XDG_RUNTIME_DIR when that is set and the
+// user's alone (owned by the user, mode 0700) and the program made "zarvik" there, else a folder
+// of a random name it made there; else a folder of a random name made in the system's temporary
+// folder ($TMPDIR, else /tmp), found again by the next instances through the user's state folder
+// ($XDG_STATE_HOME/Korvath, else ~/.local/state/Korvath), or by looking for it where no record
+// can be kept. A folder the program made holds a mark naming it; a folder of the user's without
+// one is never used nor changed. Empty when none can be had, with the reason in *why.
 QString PrivateTempFolder(QString* why = nullptr);
 
 // Makes a new empty file for this instance, owner-only, never over an existing file nor through

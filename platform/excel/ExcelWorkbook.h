@@ -3,8 +3,10 @@
 // .xlsx workbook laid out as our report templates: a title row, the table's header row in bold,
 // the table's number formats and column widths.
 
+#include "platform/core/FileSave.h"
+#include "platform/core/Status.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -33,10 +35,21 @@ struct ExcelCellFormat {
     bool scientific = false;
 };
 
+// Cells whose text was longer than a workbook's cell holds: written cut, with kCutCellMark at
+// their end. How many, and the first: its row and column in the text (from 0, row 0 the header
+// row) and its name in the sheet ("D7").
+struct ExcelCutCells {
+    int count = 0;
+    int row = -1;
+    int col = -1;
+    QString reference;
+};
+
 class CExcelWorkbook {
   public:
-    // Excel's limit on sheet names.
+    // Excel's limits: the characters of a sheet name and of a cell.
     static constexpr int kMaxSheetNameLength = 31;
+    static constexpr int kMaxCellCharacters = 32767;
 
     void SetTitle(const QString& title) { title_ = title; }
     void SetSheetName(const QString& name);
@@ -44,36 +57,41 @@ class CExcelWorkbook {
     void SetColumnFormats(std::vector<ExcelColumnFormat> formats) { formats_ = std::move(formats); }
 
     // The format of every cell (rows and columns of the imported text, 0-based, row 0 the
-    // header row), asked while SaveAs writes; without it the column formats decide.
+    // header row), asked while the sheet is written; without it the column formats decide.
     void SetCellFormats(std::function<ExcelCellFormat(int row, int col)> formatOf) {
         cellFormat_ = std::move(formatOf);
     }
 
-    // Called after each row SaveAs writes, with the rows written and the rows in all; false
-    // stops the writing, and SaveAs then fails and leaves nothing behind.
+    // Called after each row written, with the rows written and the rows in all (-1 while not
+    // known); false stops the writing, and the save then fails and leaves nothing behind.
     void SetRowProgress(std::function<bool(int row, int rows)> progress) {
         rowProgress_ = std::move(progress);
     }
 
-    // Reads the tab-separated text (first line the header row); false when it cannot be read.
-    bool ImportText(const QString& path);
-    // Writes the workbook to `path` (through an owner-only temporary file beside it, which takes
-    // the mode of a new file and then the name); false with ErrorString() on failure, which names
-    // the file and says why.
-    bool SaveAs(const QString& path);
-    QString ErrorString() const { return error_; }
+    // Imports the tab-separated text at `textPath` (UTF-8, first line the header row; an empty
+    // last line is no row) into the sheet, each line as it is read, in one pass, and saves the
+    // workbook whole to `target` (CFileSave: a temporary file beside it, claimed as it goes in
+    // place). Every cell reaches the sheet: a text longer than a cell holds is cut and marked
+    // (CutCells); a cell the library refuses fails the save, naming the cell. Failed with the
+    // reason (naming the file or the cell) and nothing left behind; *written: the file written.
+    Status SaveTextAs(const QString& textPath, const SaveTarget& target, QString* written);
 
-    const std::vector<QStringList>& Rows() const { return rows_; }
+    const ExcelCutCells& CutCells() const { return cut_; }
 
   private:
     QString title_;
     QString sheet_ = QStringLiteral("Sheet1");
     std::vector<ExcelColumnFormat> formats_;
-    std::vector<QStringList> rows_;
-    QString error_;
     std::function<bool(int row, int rows)> rowProgress_;
     std::function<ExcelCellFormat(int row, int col)> cellFormat_;
+    ExcelCutCells cut_;
 };
+
+// What a cut cell ends with.
+inline constexpr char kCutCellMark[] = "\u2026[cut]";
+
+// The name of a cell of a sheet: row and column from 0 → "A1".
+QString ExcelCellReference(int row, int col);
 
 // A sheet name Excel accepts: the characters it refuses become "_", and a name longer than
 // Excel allows keeps its end (the file name part).

@@ -1,5 +1,6 @@
 #include "platform/grid/GridModel.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/core/MappedBlock.h"
 #include "platform/grid/GridRichText.h"
 
@@ -156,8 +157,25 @@ void CGXGridModel::releaseText(std::int32_t id) {
         if (auto it = textIndex_.constFind(texts_[i]); it != textIndex_.cend() && *it == id)
             textIndex_.erase(it);
     }
-    texts_[i] = QString();
+    if (goneTexts_)
+        goneTexts_->push_back(std::move(texts_[i]));
+    else
+        texts_[i] = QString();
     freeTexts_.push_back(id);
+}
+
+template <typename Drop>
+void CGXGridModel::dropInBulk(std::size_t cells, Drop drop) {
+    constexpr std::size_t kBulkCells = 4096;
+    if (cells < kBulkCells || goneTexts_) {
+        drop();
+        return;
+    }
+    auto gone = std::make_shared<std::vector<QString>>();
+    goneTexts_ = gone.get();
+    drop();
+    goneTexts_ = nullptr;
+    if (!gone->empty()) GiveFreedMemoryBackSoon(std::move(gone));
 }
 
 void CGXGridModel::compactTextsIfMostlyFree() {
@@ -219,10 +237,12 @@ void CGXGridModel::SetRowCount(int rows) {
     }
     const auto room = static_cast<std::size_t>(rows) + 1;
     if (growing) ensureRoom(room);
-    for (Column& c : columns_) {
-        if (!growing) dropValues(c, rows + 1, rows_);
-        if (!c.styles.empty()) c.styles.resize(room, 0);
-    }
+    dropInBulk(growing ? 0 : static_cast<std::size_t>(rows_ - rows) * columns_.size(), [&] {
+        for (Column& c : columns_) {
+            if (!growing) dropValues(c, rows + 1, rows_);
+            if (!c.styles.empty()) c.styles.resize(room, 0);
+        }
+    });
     if (!growing) emptyRows(rows + 1, rows_);
     rows_ = rows;
     fitSourceRows();
@@ -436,12 +456,16 @@ void CGXGridModel::ClearRange(int top, int left, int bottom, int right) {
     bottom = std::min(bottom, rows_);
     right = std::min(right, cols_);
     if (top > bottom || left > right) return;
-    for (int col = left; col <= right; ++col) {
-        Column& c = column(col);
-        dropValues(c, top, bottom);
-        std::memset(c.kinds + top, static_cast<int>(Kind::Empty),
-                    static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
-    }
+    dropInBulk(
+        static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1),
+        [&] {
+            for (int col = left; col <= right; ++col) {
+                Column& c = column(col);
+                dropValues(c, top, bottom);
+                std::memset(c.kinds + top, static_cast<int>(Kind::Empty),
+                            static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
+            }
+        });
     compactTextsIfMostlyFree();
     if (locked_ > 0) return;
     if (top == 0) {

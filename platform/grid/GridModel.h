@@ -241,6 +241,10 @@ class CGXGridModel : public QAbstractTableModel {
     std::int32_t addText(Column& c, const QString& text);
     void rememberText(Column& c, std::int32_t id);
     void releaseText(std::int32_t id);
+    // Runs drop, which empties cells in bulk: the texts that go are freed on the thread that
+    // gives memory back, not on the window's (a list of 138,000 rows took most of File > New).
+    template <typename Drop>
+    void dropInBulk(std::size_t cells, Drop drop);
     // After cells were emptied in bulk: a pool whose slots are mostly given back is made again
     // from the texts in use, and the memory of the rest goes back.
     void compactTextsIfMostlyFree();
@@ -260,7 +264,8 @@ class CGXGridModel : public QAbstractTableModel {
     std::vector<std::uint8_t, MappedAllocator<std::uint8_t>> textInterned_;
     std::vector<std::int32_t> freeTexts_;
     QHash<QString, std::int32_t> textIndex_;
-    std::vector<CGXStyle> styles_;  // index 0 unused
+    std::vector<QString>* goneTexts_ = nullptr;  // while cells are emptied in bulk
+    std::vector<CGXStyle> styles_;               // index 0 unused
     std::unordered_map<int, CGXStyle> colStyles_;
     std::unordered_map<int, CGXStyle> rowStyles_;
     CGXStyle defaultStyle_;

@@ -1,6 +1,8 @@
 #include "platform/gui/PrintJob.h"
 
+#include "platform/core/FileSave.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Status.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/gui/WorkProgressDlg.h"
 
@@ -15,12 +17,8 @@
 #include <QPrinter>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <functional>
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace zar {
 
@@ -47,27 +45,41 @@ void PrepareOutputFile(QPrinter& printer, const QString& documentName) {
 
 namespace {
 
-// A PDF file is printed to a temporary file beside it, which takes its name only once whole:
-// a full disk leaves the file of that name as it was. The printers printing so, each with the
-// name it prints to.
-QHash<const QPrinter*, QString>& PendingFiles() {
-    static QHash<const QPrinter*, QString> files;
+// A PDF file is printed to a temporary file beside the file it is for (a link's target), which
+// takes its place only once whole: a full disk leaves the file of that name as it was. The
+// printers printing so, each with its save and the name it prints to.
+struct PendingFile {
+    QString target;
+    std::shared_ptr<CFileSave> save;
+};
+
+QHash<const QPrinter*, PendingFile>& PendingFiles() {
+    static QHash<const QPrinter*, PendingFile> files;
+    return files;
+}
+
+// The files a printout may replace, by the name they are written at (links followed): the file
+// that stood there when the user agreed in the print dialog to print over it, and a printout this
+// program wrote there since. Any other file at a name is left as it is.
+QHash<QString, FileIdentity>& ReplaceableFiles() {
+    static QHash<QString, FileIdentity> files;
     return files;
 }
 
 QString PrintTarget(const QPrinter& printer) {
     if (printer.outputFormat() != QPrinter::PdfFormat) return printer.printerName();
-    return PendingFiles().value(&printer, printer.outputFileName());
+    const auto it = PendingFiles().constFind(&printer);
+    return it == PendingFiles().constEnd() ? printer.outputFileName() : it->target;
 }
 
-// Gives the printer its file's name back; the temporary file it printed to.
-QString TakeTemporaryFile(QPrinter& printer) {
+// Gives the printer its file's name back; the save it printed to.
+std::shared_ptr<CFileSave> TakeSave(QPrinter& printer) {
     const auto it = PendingFiles().constFind(&printer);
-    if (it == PendingFiles().constEnd()) return QString();
-    const QString temporary = printer.outputFileName();
-    printer.setOutputFileName(it.value());
+    if (it == PendingFiles().constEnd()) return nullptr;
+    printer.setOutputFileName(it->target);
+    std::shared_ptr<CFileSave> save = it->save;
     PendingFiles().erase(it);
-    return temporary;
+    return save;
 }
 
 // A PDF file ends with its end-of-file marker: one cut short does not.
@@ -78,10 +90,6 @@ bool IsWholePdf(const QString& path) {
     return file.read(16).trimmed().endsWith("%%EOF");
 }
 
-}  // namespace
-
-namespace {
-
 // The file a PDF printer is to write, claimed: a temporary file beside it that the printout goes
 // to. False, and the user is told why, when none can be made.
 bool ClaimOutput(QPrinter& printer) {
@@ -90,43 +98,35 @@ bool ClaimOutput(QPrinter& printer) {
         QFileInfo(printer.outputFileName()).isDir())
         PrepareOutputFile(printer, printer.docName());
     // A run that was never ended leaves nothing either.
-    if (const QString stale = TakeTemporaryFile(printer); !stale.isEmpty())
-        RemoveTemporaryFile(stale);
+    TakeSave(printer);
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
         return true;
     const QString target = printer.outputFileName();
-    const QFileInfo info(target);
-    QFile temporary;
-    QString why;
-    if (!MakeTemporaryFile(temporary,
-                           info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                               QStringLiteral(".XXXXXX"),
-                           &why)) {
+    auto save = std::make_shared<CFileSave>();
+    const Status begun = save->Begin(
+        {target, ReplaceableFiles().value(WrittenThrough(target)), std::function<QString(int)>()});
+    if (!begun.ok()) {
         // Printed over the target instead, a printout cut short would be all that is left.
-        ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\nNo file can be made in the "
-                                     "folder %2 (%3), where the printout is written before it "
-                                     "takes the file's place. Choose another folder.")
-                          .arg(target, info.absolutePath(), why),
+        ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\n%2. Choose another folder.")
+                          .arg(target, begun.text.left(1).toUpper() + begun.text.mid(1)),
                       MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    temporary.close();
-    PendingFiles().insert(&printer, target);
-    printer.setOutputFileName(temporary.fileName());
+    PendingFiles().insert(&printer, {target, save});
+    printer.setOutputFileName(save->TemporaryPath());
     return true;
 }
 
 // Drops what ClaimOutput made: nothing of the printout is left.
 void DropOutput(QPrinter& printer) {
-    const QString temporary = TakeTemporaryFile(printer);
-    if (!temporary.isEmpty()) RemoveTemporaryFile(temporary);
+    if (const std::shared_ptr<CFileSave> save = TakeSave(printer)) save->Drop();
 }
 
 // The printout ended (`ended`: the printer took it whole): a PDF file takes its name. False, and
 // the user is told why, when the printout could not be finished.
 bool FinishOutput(QPrinter& printer, bool ended) {
-    const QString temporary = TakeTemporaryFile(printer);
-    if (temporary.isEmpty()) {
+    const std::shared_ptr<CFileSave> save = TakeSave(printer);
+    if (!save) {
         if (ended) return true;
         ZarMessageBox(
             QStringLiteral("Unable to finish printing on \"%1\".").arg(PrintTarget(printer)),
@@ -135,22 +135,26 @@ bool FinishOutput(QPrinter& printer, bool ended) {
     }
     const QString target = printer.outputFileName();
     QString why;
-    if (!ended || !IsWholePdf(temporary)) {
-        why = WriteFailureReason(0, QFileInfo(temporary).absolutePath());
+    if (!ended || !IsWholePdf(save->TemporaryPath())) {
+        why = WriteFailureReason(0, QFileInfo(save->TemporaryPath()).absolutePath());
         why = QStringLiteral("The file could not be written whole: %1.")
                   .arg(why.isEmpty() ? QStringLiteral("the disk may be full") : why);
+        save->Drop();
     } else {
-        // Readable as any file the user makes (a temporary file is the user's alone), or as the
-        // file it replaces. A file system without permissions leaves it the user's alone.
-        const QByteArray from = QFile::encodeName(temporary);
-        (void)::chmod(from.constData(), FinalFileMode(target));
-        if (::rename(from.constData(), QFile::encodeName(target).constData()) == 0) {
-            ForgetTemporaryFile(temporary);
+        QString placed;
+        const Status put = save->Place(&placed);
+        if (put.ok()) {
+            // The next printout to this name may replace this one, while it is this one.
+            ReplaceableFiles().insert(placed, IdentityOf(placed));
+            if (placed != save->Destination())
+                ZarMessageBox(QStringLiteral("The printout was written to \"%1\": another program "
+                                             "made \"%2\" meanwhile, which is left as it is.")
+                                  .arg(placed, save->Destination()),
+                              MB_OK | MB_ICONINFORMATION);
             return true;
         }
-        why = QString::fromLocal8Bit(std::strerror(errno));
+        why = put.text;
     }
-    RemoveTemporaryFile(temporary);
     ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\n%2").arg(target, why),
                   MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -194,7 +198,14 @@ bool ShowPrintDialog(QPrinter& printer, QWidget* parent, const QString& document
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRanges);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // The dialog asks before it prints over a file: the file there now is agreed to.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QString file = WrittenThrough(printer.outputFileName());
+        if (const FileIdentity there = IdentityOf(file); there.exists())
+            ReplaceableFiles().insert(file, there);
+    }
+    return true;
 }
 
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,

@@ -1,7 +1,5 @@
 #include "platform/gui/WorkProgressDlg.h"
 
-#include "platform/controls/StatusWindow.h"
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -10,6 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
+#include <utility>
 
 namespace zar {
 namespace {
@@ -30,7 +31,26 @@ bool IsUserInput(QEvent::Type type) {
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
         case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Input the user means as a request (not the release that ends one): it brings the work's
+// window forward.
+bool IsRequest(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::Close:
             return true;
         default:
             return false;
@@ -46,33 +66,40 @@ bool IsIn(const QObject* watched, const QWidget* window) {
     return false;
 }
 
-// While modal work runs, input that reaches the program anyway (what the window system does not
-// hold back, sent or posted to a window) is dropped, but for the work's own window and a box
-// shown over it: the program takes Cancel, nothing else.
+// While modal work runs, the program's event loop goes on as usual (windows repaint, the pointer
+// moves, the work's window answers), and the user's input to any other window is refused here,
+// but for a box shown over the work's window: the program takes Cancel, nothing else. A refused
+// request, and the user closing a window, bring the work's window forward (shown at once when it
+// was still waiting to show), so that the user sees why nothing else answers and where Cancel is.
 class InputHold : public QObject {
   public:
-    explicit InputHold(QWidget& window) : window_(&window) { qApp->installEventFilter(this); }
+    InputHold(QWidget& window, std::function<void()> bringForward)
+        : window_(&window), bringForward_(std::move(bringForward)) {
+        qApp->installEventFilter(this);
+    }
     ~InputHold() override { qApp->removeEventFilter(this); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!IsUserInput(event->type())) return false;
+        const bool closing = event->type() == QEvent::Close && event->spontaneous();
+        if (!closing && !IsUserInput(event->type())) return false;
         QWidget* modal = QApplication::activeModalWidget();
-        return !IsIn(watched, window_) && !(modal && modal != window_ && IsIn(watched, modal));
+        if (IsIn(watched, window_) || (modal && modal != window_ && IsIn(watched, modal)))
+            return false;
+        if (IsRequest(event->type()) && bringForward_) bringForward_();
+        event->ignore();  // a window asked to close stays
+        return true;
     }
 
   private:
     QPointer<QWidget> window_;
+    std::function<void()> bringForward_;
 };
 
 }  // namespace
 
 CWorkProgressDlg::CWorkProgressDlg(const QString& title, QWidget* parent)
-    : QDialog(parent), worker_(new CWindowWorker(this)) {
-    const StatusWindowParts parts = BuildStatusWindow(*this, title);
-    status_ = parts.status;
-    progress_ = parts.progress;
-    cancel_ = parts.cancel;
+    : QDialog(parent), CProgressBlock(*this, title), worker_(new CWindowWorker(this)) {
     // The work may report every file it reads: the window shows the latest report at most every
     // kShowIntervalMs instead of laying its text out and painting its bar for each.
     showTimer_ = new QTimer(this);
@@ -107,7 +134,10 @@ void CWorkProgressDlg::showReports() {
 bool CWorkProgressDlg::RunModal(CWindowWorker::Work work, int showAfterMs,
                                 AfterCancel afterCancel) {
     afterCancel_ = afterCancel;
-    setWindowModality(Qt::ApplicationModal);
+    // Not modal to the window system: it would drop what the user sent to the other windows
+    // before this one showed, and whatever the pointer does over them. InputHold refuses that
+    // input itself, while the loop below goes on as any other.
+    setWindowModality(Qt::NonModal);
     QPointer<CWorkProgressDlg> self(this);
     QEventLoop loop;
     loop_ = &loop;
@@ -115,28 +145,35 @@ bool CWorkProgressDlg::RunModal(CWindowWorker::Work work, int showAfterMs,
     // The window going (its parent deleted by a message the loop handled) ends the wait too.
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     worker_->Start(std::move(work));
-    InputHold hold(*this);
-
-    // The first part: the windows repaint and timers and messages go on, while what the user
-    // types or clicks waits for the work's end.
+    // Until the window shows (quick work shows none), the pointer says that the program is busy.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursor_ = true;
+    InputHold hold(*this, [this] { BringForward(); });
     QTimer shower;
     shower.setSingleShot(true);
-    connect(&shower, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&shower, &QTimer::timeout, this, &CWorkProgressDlg::BringForward);
     shower.start(std::max(showAfterMs, 0));
-    if (!worker_->HasEnded()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QApplication::restoreOverrideCursor();
+    if (!worker_->HasEnded()) loop.exec();
     if (!self) return false;
-    // A longer work: the window with the progress and Cancel, the only one that takes input.
-    if (!worker_->HasEnded() && !(worker_->IsCancelled() && afterCancel_ == AfterCancel::LetGo)) {
-        showReports();
-        show();
-        loop.exec();
-        if (!self) return false;
-    }
     loop_ = nullptr;
+    if (waitCursor_) QApplication::restoreOverrideCursor();
+    waitCursor_ = false;
     hide();
     return !worker_->IsCancelled();
+}
+
+void CWorkProgressDlg::BringForward() {
+    if (!loop_ || worker_->HasEnded() ||
+        (worker_->IsCancelled() && afterCancel_ == AfterCancel::LetGo))
+        return;
+    if (!isVisible()) {
+        if (waitCursor_) QApplication::restoreOverrideCursor();
+        waitCursor_ = false;
+        showReports();
+        show();
+    }
+    raise();
+    activateWindow();
 }
 
 void CWorkProgressDlg::reject() {

@@ -1,25 +1,24 @@
 #pragma once
 // The window of long work (a run's open, a results load, an export, a printout): a status line,
 // a progress bar and Cancel over a CWindowWorker. Modeless, it shows beside the program while the
-// work runs (the results load). Modal, RunModal waits for the work while the program repaints:
-// the window shows once the work has taken a while; until then what the user types or clicks
-// waits for the work's end, and once it shows it is the only window that takes input, and only
-// its Cancel button does anything.
+// work runs (the results load). Modal, RunModal waits for the work while the program goes on
+// answering (it repaints, the pointer moves): the window shows once the work has taken a while,
+// or at once when the user clicks or types meanwhile; it is the only window that takes input,
+// and only its Cancel button does anything. What the user sends the other windows meanwhile is
+// refused, never kept for later.
 
+#include "platform/gui/ProgressBlock.h"
 #include "platform/messages/WindowWorker.h"
 
 #include <QDialog>
 #include <QString>
 
 class QEventLoop;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTimer;
 
 namespace zar {
 
-class CWorkProgressDlg : public QDialog {
+class CWorkProgressDlg : public QDialog, public CProgressBlock {
     Q_OBJECT
   public:
     // The window shows the latest report at most this often.
@@ -43,28 +42,24 @@ class CWorkProgressDlg : public QDialog {
     const CWindowWorker& Worker() const { return *worker_; }
     bool IsCancelled() const { return worker_->IsCancelled(); }
 
-    QLabel* StatusText() const { return status_; }
-    QProgressBar* ProgressBar() const { return progress_; }
-    QPushButton* CancelButton() const { return cancel_; }
-
   public slots:
     void reject() override;  // Cancel
 
   protected:
     // What the work reported last, shown now.
     void showReports();
+    // Shows the window (when the work still runs) and puts it in front.
+    void BringForward();
 
   private:
     CWindowWorker* worker_;
-    QLabel* status_;
-    QProgressBar* progress_;
-    QPushButton* cancel_;
     QTimer* showTimer_;
     QString pendingText_;
     bool textPending_ = false;
     int pendingProgress_ = -1;
     QEventLoop* loop_ = nullptr;
     AfterCancel afterCancel_ = AfterCancel::WaitEnd;
+    bool waitCursor_ = false;
 };
 
 }  // namespace zar

@@ -38,6 +38,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -572,11 +573,13 @@ class PwizSource : public RawSource {
         CVID fileFormat = CVID_Unknown;
         if (type_ == kMgfType) {
             static const pm::Serializer_MGF mgf;
+            // Before the library reads the list: over damaged bytes it gives words of its own
+            // that name another fault.
+            requireNoZeroBytes();
             mgf.read(stream_, *data_);
             idFormat = MS_multiple_peak_list_nativeID_format;
             fileFormat = MS_Mascot_MGF_format;
             take();
-            requireNoZeroBytes();
             requireLastEntryClosed();
         } else if (type_ == "mzXML") {
             readMzxml();
@@ -693,23 +696,52 @@ class PwizSource : public RawSource {
     }
 
     // A peak list is text: zero bytes in it (a crash, a bad sector) mean damage, over which the
-    // library would read on and join the peaks of the entries around it into one spectrum. The
-    // library reads the whole list as it is opened, so every byte has been looked through.
+    // library would read on and join the peaks of the entries around it into one spectrum, or
+    // stop with words that name another fault ("END IONS tag found without opening BEGIN IONS
+    // tag" over a damaged BEGIN IONS line). Looked for in every byte before the library reads.
     void requireNoZeroBytes() const {
+        const auto zeroIn = [](const char* bytes, std::size_t n) -> qint64 {
+            const void* at = std::memchr(bytes, '\0', n);
+            return at ? static_cast<const char*>(at) - bytes : -1;
+        };
         qint64 zero = -1;
-        if (file_) {
-            zero = file_->buffer().firstZeroByte();
-        } else if (const std::size_t at = text_.find('\0'); at != std::string::npos) {
-            zero = static_cast<qint64>(at);
+        std::string before;  // the bytes before the zero, to tell the entry it lies in
+        if (path_.empty()) {
+            zero = zeroIn(text_.data(), text_.size());
+            if (zero >= 0) before = text_.substr(0, static_cast<std::size_t>(zero));
+        } else {
+            const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return;  // the library's own open tells
+            std::vector<char> block(std::size_t{1} << 20);
+            for (qint64 at = 0;;) {
+                const ssize_t n = ::pread(fd, block.data(), block.size(), at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                if (const qint64 in = zeroIn(block.data(), static_cast<std::size_t>(n)); in >= 0) {
+                    zero = at + in;
+                    before.resize(static_cast<std::size_t>(zero));
+                    for (qint64 got = 0; got < zero;) {
+                        const ssize_t m = ::pread(fd, before.data() + got,
+                                                  static_cast<std::size_t>(zero - got), got);
+                        if (m <= 0) break;
+                        got += m;
+                    }
+                    break;
+                }
+                at += n;
+            }
+            ::close(fd);
         }
         if (zero < 0) return;
         // The entry it lies in: the last that begins before it.
         std::size_t entry = 0;
-        for (std::size_t i = 0; i < size(); ++i) {
-            const qint64 start =
-                static_cast<qint64>(spectra_->spectrumIdentity(i).sourceFilePosition);
-            if (start < 0 || start > zero) break;
-            entry = i + 1;
+        for (std::size_t at = before.find("BEGIN IONS"); at != std::string::npos;
+             at = before.find("BEGIN IONS", at + 1)) {
+            const std::size_t lineStart = before.find_last_of("\r\n", at == 0 ? 0 : at - 1);
+            const bool blanksBefore =
+                at == 0 || before.find_first_not_of(
+                               " \t", lineStart == std::string::npos ? 0 : lineStart + 1) == at;
+            if (blanksBefore) ++entry;
         }
         QString where = QStringLiteral("byte %1").arg(zero);
         if (entry > 0) where += QStringLiteral(", in entry %1").arg(entry);

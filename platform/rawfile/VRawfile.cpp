@@ -682,6 +682,9 @@ bool VRawfile::Impl::computeTrace(const RawChroRequest& request, const CVXFilter
     const bool peaksCached = peakCache == PeakCacheState::InMemory;
     std::vector<double> mz;
     std::vector<double> intensity;
+    // A point a scan at most, written once: growing the array would copy it and touch twice
+    // the memory (pages the trace does not use are never touched).
+    trace.points.reserve(byTime.size());
 
     for (std::size_t order : byTime) {
         const ScanEntry& scan = scans[order];

@@ -183,16 +183,19 @@ HRESULT CChroControl::SetPeakData(VXPlot_DataPeak* pVXDataPeaks, std::int32_t nN
     if (!graph_) return E_FAIL;
     const HRESULT hr = CheckRecordArray(pVXDataPeaks, nNumVXDataPeaks);
     if (FAILED(hr)) return hr;
-    m_points.assign(static_cast<std::size_t>(nNumVXDataPeaks), TracePoint{});
+    // Written once each, into memory of their own (the old points' goes back whole).
+    decltype(m_points) points;
+    points.reserve(static_cast<std::size_t>(nNumVXDataPeaks));
     m_maxIntensity = 0.0;
     for (std::int32_t i = 0; i < nNumVXDataPeaks; ++i) {
-        TracePoint& p = m_points[i];
+        TracePoint& p = points.emplace_back();
         p.position = pVXDataPeaks[i].dPosition;
         p.intensity = pVXDataPeaks[i].dIntensity;
         p.basePeakMass = pVXDataPeaks[i].fBasePeakMass;
         p.scanNumber = pVXDataPeaks[i].nScanPosition;
         m_maxIntensity = std::max(m_maxIntensity, p.intensity);
     }
+    m_points = std::move(points);
     graph_->SetTrace(m_points.data(), m_points.size());
     return S_OK;
 }

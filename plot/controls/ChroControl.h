@@ -2,6 +2,7 @@
 // The Chro control (ProgID "Zar_Plot.Chro.1"): the frame of the control with the data it has been
 // given. Members that need the graph fail with E_FAIL before Initialize.
 
+#include "platform/core/MappedBlock.h"
 #include "plot/elements/DragTracker.h"
 #include "plot/graph/ChroGraph.h"
 #include "plot/graph/ScanFilter.h"
@@ -114,7 +115,8 @@ class CChroControl final : public CComControl<ZAR_PLOTLib::IChro> {
     std::unique_ptr<CChroGraph> graph_;
     std::unique_ptr<PlotRegionList> regions_;
     std::unique_ptr<DragTracker> rubberBand_;
-    std::vector<TracePoint> m_points;
+    // A run's trace holds a point for each of its scans: megabytes, mapped on their own.
+    std::vector<TracePoint, MappedAllocator<TracePoint>> m_points;
     double m_maxIntensity = 0.0;
     std::vector<VXPlot_DataPeak> m_markerPeaks;
     std::vector<VXPlot_MassRange> m_traceMassRanges;

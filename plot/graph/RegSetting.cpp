@@ -138,13 +138,20 @@ bool CMassRangeSetting::Load() {
     if (!ReadInt(QString::fromLatin1(kArraySize), arraySize)) return true;
     QStringList texts;
     ReadStringList(QString::fromLatin1(kRanges), texts);
-    // A list that disagrees with its size loads only the ranges both describe.
-    const qsizetype count = std::min<qsizetype>(std::max(arraySize, 0), texts.size() / 2);
+    // A size beyond any list the data system writes is a damaged value: no ranges, as for a
+    // value of the wrong type, rather than a list too large to hold.
+    if (arraySize > kMaxStoredRanges) return true;
+    // The list has "Array Size" entries whatever "Ranges" holds: a number it lacks reads as 0,
+    // as an empty text does; numbers beyond the size are not read.
+    const qsizetype count = std::max(arraySize, 0);
     m_Ranges.assign(static_cast<std::size_t>(count), MassRangeEntry{});
+    const auto number = [&texts](qsizetype i) {
+        return i < texts.size() ? LeadingDouble(texts[i]) : 0.0;
+    };
     for (qsizetype i = 0; i < count; ++i) {
         MassRangeEntry& e = m_Ranges[static_cast<std::size_t>(i)];
-        e.low = LeadingDouble(texts[2 * i]);
-        e.high = LeadingDouble(texts[2 * i + 1]);
+        e.low = number(2 * i);
+        e.high = number(2 * i + 1);
     }
     return true;
 }

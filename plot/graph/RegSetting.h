@@ -70,6 +70,8 @@ struct MassRangeEntry {
     std::int32_t reserved2 = 0;
 };
 using CMassRangeList = std::vector<MassRangeEntry>;
+// The most ranges a mass-range setting loads; a larger "Array Size" is taken as damaged.
+constexpr int kMaxStoredRanges = 65536;
 
 // A list of mass ranges with its entry limits, kept in a subkey of a parent setting.
 class CMassRangeSetting : public CRegSetting {

@@ -222,7 +222,7 @@ void CConsensusView::OnViewCommand(int id) {
     CZarViewWidget::OnViewCommand(id);
 }
 
-int CConsensusView::OnExportExcel(QString* outputPath) {
+Status CConsensusView::OnExportExcel(QString* outputPath) {
     if (!TakeEveryRow()) return RefuseExportWhileLoading();
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);

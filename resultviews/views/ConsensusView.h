@@ -4,6 +4,7 @@
 // five entry groups and the entries that pass.
 
 #include "frame/ZarViewWidget.h"
+#include "platform/core/Status.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/views/ConsensusGrid.h"
 #include "resultviews/views/ConsensusRowEntry.h"
@@ -29,7 +30,7 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
 
     void FillTable();
     void OnDisplayOptions();
-    int OnExportExcel(QString* outputPath = nullptr);
+    Status OnExportExcel(QString* outputPath = nullptr);
     // An export or a printout takes every row of the set: the summary of the layout takes the
     // rows it still has to (its filter marks the entries kept here), and a reading of the set not
     // shown yet is shown first. False (nothing taken) while the set is being read.

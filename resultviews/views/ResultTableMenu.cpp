@@ -1,7 +1,5 @@
 #include "resultviews/views/ResultTableMenu.h"
 
-#include "frame/grids/ExcelExport.h"
-#include "platform/core/MessageBox.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/messages/Messages.h"
 
@@ -41,11 +39,11 @@ void ShowResultTableMenu(QWidget* view, const std::function<void()>& displayOpti
     if (picked) QMetaObject::invokeMethod(view, std::move(picked), Qt::QueuedConnection);
 }
 
-int RefuseExportWhileLoading() {
-    ZarMessageBox(QStringLiteral("The results are still being read. Export the table once they "
-                                 "are read."),
-                  MB_OK | MB_ICONINFORMATION);
-    return kExcelExportCancelled;
+Status RefuseExportWhileLoading() {
+    ShowStatus(
+        Status::Told(QStringLiteral("The results are still being read. Export the table "
+                                    "once they are read.")));
+    return Status::Failed();
 }
 
 }  // namespace zar

@@ -3,6 +3,8 @@
 // the view: "&Display Options...", a separator, "&Export" > "&Excel" and, where the table
 // offers it, "&Sequence (to Clipboard)".
 
+#include "platform/core/Status.h"
+
 #include <QEvent>
 
 #include <functional>
@@ -21,7 +23,7 @@ void ShowResultTableMenu(QWidget* view, const std::function<void()>& displayOpti
                          const std::function<void()>& exportSequence = {});
 
 // An export asked for while the table's set is still being read: the user is told to export
-// once it is read. Returns the exporter's code for an export that did not run.
-int RefuseExportWhileLoading();
+// once it is read. Returns an export that did not run, with nothing more to tell.
+Status RefuseExportWhileLoading();
 
 }  // namespace zar

@@ -325,7 +325,7 @@ void CSummaryView::OnDisplayOptions() {
     RunSummaryOptionsSheet(this, true);
 }
 
-int CSummaryView::OnExportExcel(QString* outputPath) {
+Status CSummaryView::OnExportExcel(QString* outputPath) {
     if (!TakeEveryRow()) return RefuseExportWhileLoading();
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);

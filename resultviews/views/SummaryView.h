@@ -4,6 +4,7 @@
 // title sorts the hits. Its filter writes the hits' shown flags, which the consensus table reads.
 
 #include "frame/ZarViewWidget.h"
+#include "platform/core/Status.h"
 #include "resultviews/views/SummaryGrid.h"
 
 #include <memory>
@@ -47,7 +48,7 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     void RefreshXpressColumn();
     // Commands of the context menu; the export returns the exporter's code.
     void OnDisplayOptions();
-    int OnExportExcel(QString* outputPath = nullptr);
+    Status OnExportExcel(QString* outputPath = nullptr);
     void OnExportSequence();
     // An export or a printout takes every row of the set: rows still taken in slices, or a
     // reading of the set the tables do not show yet, are taken first, in both tables, as a

@@ -4,6 +4,7 @@
 #include "search/views/SearchPropertySheet.h"
 
 #include "platform/controls/NumericEditCtrl.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Status.h"
@@ -218,7 +219,8 @@ QWidget* CSearchBasicPage::BuildSearchGroup() {
     if (IsSorvex()) {
         auto* label = new QLabel(QStringLiteral("Internal &Cleavage Sites:"), group);
         cleavageSites_ = Control(kCleavageSitesId, new CIntEditCtrl(group));
-        const IntLimits sites = WholeLimits(SearchParamLimit("max_num_internal_cleavage_sites"));
+        const IntLimits sites =
+            WholeLimits(SearchParamLimit("max_num_internal_cleavage_sites", ParamFileType::Sorvex));
         cleavageSites_->Initialize(BasicPageValues::kReferenceCleavageSites, sites.low, sites.high);
         label->setBuddy(cleavageSites_);
         connect(cleavageSites_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
@@ -346,7 +348,11 @@ void CSearchBasicPage::ReadIndexedDatabaseHeader() {
         return;
     }
     Sheet()->CommitAll(true);
-    if (!Model().ReadIndexedDatabaseHeader()) return;
+    // A header that cannot be read changes nothing on the page; the log keeps why.
+    if (const Status read = Model().ReadIndexedDatabaseHeader(); !read.ok()) {
+        if (read.tells()) LogLine(read.text);
+        return;
+    }
     Sheet()->RefreshAll();
 }
 

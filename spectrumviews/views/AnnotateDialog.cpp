@@ -200,9 +200,10 @@ void CAnnotateDialog::OnApply() {
 }
 
 void CAnnotateDialog::OnOK() {
+    // OK places the label and hides the dialog; it stays the main window's one Annotate dialog,
+    // so the next Add Text shows it with the text and choices of the last label.
     if (targetKind_ == kAnnotateNoTarget) return;
-    placeLabel();
-    OnClose();
+    if (placeLabel()) hide();
 }
 
 void CAnnotateDialog::OnClose() {

@@ -81,7 +81,7 @@ class CAnnotateDialog : public CDialogBase {
 };
 
 // The main window's one Annotate dialog: made and shown on first use (Display > Annotate > Add
-// Text), released when it closes; null while closed.
+// Text), hidden by OK and shown again by the next use, released by Close; null once closed.
 CAnnotateDialog* OpenAnnotateDialog(CFrameServices& frame);
 CAnnotateDialog* AnnotateDialog();
 void ReleaseAnnotateDialog();

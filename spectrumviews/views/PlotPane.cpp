@@ -93,9 +93,11 @@ int CPlotPane::PickedPeak(double mass) const {
     return PickSpectrumPeak(PlotSpectrum(), mass);
 }
 
-void CPlotPane::OnSpecLButtonUp(bool valid, double mass, double) {
-    // A click outside the data names no mass.
-    if (!valid) return;
+void CPlotPane::OnSpecLButtonUp(bool valid, double mass, double intensity) {
+    // A click beside the data rectangle (on the axis under a peak) still maps to a mass and
+    // picks. One in no plot region comes as 0.0, 0.0: it names no mass, and a pick there would
+    // hand the lowest peaks to the Zarmass sheet and the Annotate dialog.
+    if (!valid && mass == 0.0 && intensity == 0.0) return;
     const int i = PickedPeak(mass);
     if (i < 0) return;
     const CVXDataPeak& p = PlotSpectrum().peaks[static_cast<std::size_t>(i)];

@@ -28,9 +28,9 @@ TEST(FastaIndexBuilder, ThreeEntriesMatchTheGoldenIndex) {
     const QString fasta = dbtest::WriteFile(
         dir, "three.fasta", dbtest::ReadFile(zartest::DataPath("databases/fasta/three.fasta")));
     const auto result = Build(fasta);
-    EXPECT_EQ(result.status, FastaIndexBuildResult::Status::Done);
+    EXPECT_TRUE(result.status.ok());
     EXPECT_EQ(result.entries, 3);
-    EXPECT_EQ(result.statusText, "Processed 3 entries while creating the fasta index");
+    EXPECT_EQ(result.status.text, "Processed 3 entries while creating the fasta index");
 
     const auto built = dbtest::ReadIndex(fasta + ".idx");
     const auto golden = dbtest::ReadIndex(zartest::DataPath("databases/fasta/three.fasta.idx"));
@@ -50,11 +50,11 @@ TEST(FastaIndexBuilder, EntriesAcrossBlockBoundariesGetTheSameRecords) {
     QTemporaryDir dir;
     QByteArray bytes = "junk>alpha beta\r\nPEPTIDE\nKR\n>gamma\n>delta\nMKW";
     const QString fasta = dbtest::WriteFile(dir, "b.fasta", bytes);
-    ASSERT_EQ(Build(fasta).status, FastaIndexBuildResult::Status::Done);
+    ASSERT_TRUE(Build(fasta).status.ok());
     const auto reference = dbtest::ReadIndex(fasta + ".idx");
     ASSERT_EQ(reference.size(), 4u);
     for (const qint64 block : {1, 2, 5, 16, 17}) {
-        ASSERT_EQ(Build(fasta, false, block).status, FastaIndexBuildResult::Status::Done);
+        ASSERT_TRUE(Build(fasta, false, block).status.ok());
         const auto records = dbtest::ReadIndex(fasta + ".idx");
         ASSERT_EQ(records.size(), reference.size()) << block;
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -70,7 +70,7 @@ TEST(FastaIndexBuilder, EntrySplitAcrossTheTwoMillionByteBlock) {
     QByteArray bytes =
         ">first\n" + QByteArray(int(kFastaBlockSize) - 10, 'A') + "\n>split header\nGGGG\n";
     const QString fasta = dbtest::WriteFile(dir, "big.fasta", bytes);
-    ASSERT_EQ(Build(fasta).status, FastaIndexBuildResult::Status::Done);
+    ASSERT_TRUE(Build(fasta).status.ok());
     const auto records = dbtest::ReadIndex(fasta + ".idx");
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[1].offset, bytes.indexOf(">split") + 1);
@@ -82,7 +82,7 @@ TEST(FastaIndexBuilder, EntrySplitAcrossTheTwoMillionByteBlock) {
 TEST(FastaIndexBuilder, NucleotideRecordsHoldWaterOnly) {
     QTemporaryDir dir;
     const QString fasta = dbtest::WriteFile(dir, "n.fasta", ">a\nACGT\n>b\nGGG\n");
-    ASSERT_EQ(Build(fasta, true).status, FastaIndexBuildResult::Status::Done);
+    ASSERT_TRUE(Build(fasta, true).status.ok());
     const SequenceMassTable masses = SequenceMassTable::For(false);
     for (const auto& r : dbtest::ReadIndex(fasta + ".idx"))
         if (r.headerLength > 0) {
@@ -96,7 +96,7 @@ TEST(FastaIndexBuilder, UbiquitinRecordMassesByMassType) {
     for (const bool mono : {false, true}) {
         CFastaIndexBuilder builder(false, SequenceMassTable::For(mono));
         const QString index = dir.filePath(mono ? "mono.idx" : "avg.idx");
-        ASSERT_EQ(builder.build(fasta, {}, index).status, FastaIndexBuildResult::Status::Done);
+        ASSERT_TRUE(builder.build(fasta, {}, index).status.ok());
         const auto records = dbtest::ReadIndex(index);
         ASSERT_EQ(records.size(), 2u);
         EXPECT_NEAR(records[0].mass, mono ? 8559.62 : 8564.8, mono ? 0.01 : 0.05);
@@ -108,21 +108,25 @@ TEST(FastaIndexBuilder, FailuresKeepTheOldIndex) {
     const QByteArray old = "old index bytes";
     const QString empty = dbtest::WriteFile(dir, "empty.fasta", "");
     dbtest::WriteFile(dir, "empty.fasta.idx", old);
-    auto result = Build(empty);
-    EXPECT_EQ(result.status, FastaIndexBuildResult::Status::EmptyFasta);
-    EXPECT_EQ(result.statusText, "Problem encountered while reading the fasta database");
-    EXPECT_EQ(dbtest::ReadFile(empty + ".idx"), old);
-
-    result = Build(dir.filePath("missing.fasta"));
-    EXPECT_EQ(result.status, FastaIndexBuildResult::Status::FastaUnreadable);
-    EXPECT_EQ(result.statusText, "Unable to open the fasta database");
-    EXPECT_FALSE(QFile::exists(dir.filePath("missing.fasta.idx")));
-
     const QString fasta = dbtest::WriteFile(dir, "ok.fasta", ">a\nK\n");
     CFastaIndexBuilder builder(false, SequenceMassTable::For(false));
-    result = builder.build(fasta, {}, dir.filePath("no/such/folder/ok.fasta.idx"));
-    EXPECT_EQ(result.status, FastaIndexBuildResult::Status::IndexUnwritable);
-    EXPECT_EQ(result.statusText, "Unable to open the fasta index");
+    const struct {
+        QString fasta;
+        QString index;  // empty: beside the FASTA file
+        const char* told;
+    } cases[] = {
+        {empty, QString(), "Problem encountered while reading the fasta database"},
+        {dir.filePath("missing.fasta"), QString(), "Unable to open the fasta database"},
+        {fasta, dir.filePath("no/such/folder/ok.fasta.idx"), "Unable to open the fasta index"},
+    };
+    for (const auto& c : cases) {
+        const FastaIndexBuildResult result = builder.build(c.fasta, {}, c.index);
+        EXPECT_FALSE(result.status.ok()) << c.told;
+        EXPECT_EQ(result.status.text, c.told);
+        EXPECT_EQ(result.entries, 0) << c.told;
+    }
+    EXPECT_EQ(dbtest::ReadFile(empty + ".idx"), old);
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.fasta.idx")));
 }
 
 TEST(FastaIndexBuilder, CancelLeavesTheOldIndexAndReportsNoCount) {
@@ -140,8 +144,8 @@ TEST(FastaIndexBuilder, CancelLeavesTheOldIndexAndReportsNoCount) {
         if (p > 0) cancel = true;
     };
     const auto result = Build(fasta, false, kFastaBlockSize, progress);
-    EXPECT_EQ(result.status, FastaIndexBuildResult::Status::Cancelled);
-    EXPECT_FALSE(result.statusText.startsWith("Processed"));
+    EXPECT_FALSE(result.status.ok());
+    EXPECT_EQ(result.status.text, "Fasta index creation cancelled");
     EXPECT_EQ(dbtest::ReadFile(fasta + ".idx"), "old");
     ASSERT_GE(percents.size(), 2u);
     EXPECT_EQ(percents[0], 0);

@@ -1,7 +1,6 @@
 #include "databases/IndexedDatabase.h"
 
 #include "databases/FastaIndexBuilder.h"
-#include "search/DatabaseHeader.h"
 
 #include "tests/databases/DatabaseTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -34,7 +33,7 @@ class IndexedDatabaseTest : public ::testing::Test {
 
 TEST_F(IndexedDatabaseTest, ReadsEveryEntryOfTheGoldenIndex) {
     CIndexedDatabase db;
-    ASSERT_EQ(db.open(path("three.fasta")), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(db.open(path("three.fasta")).ok());
     EXPECT_EQ(db.proteinCount(), 3);
     FastaEntry e;
     ASSERT_TRUE(db.readEntry(1, e));
@@ -52,7 +51,7 @@ TEST_F(IndexedDatabaseTest, ReadsEveryEntryOfTheGoldenIndex) {
 
 TEST_F(IndexedDatabaseTest, EntryNumbersOutsideTheIndexAreRefused) {
     CIndexedDatabase db;
-    ASSERT_EQ(db.open(path("three.fasta")), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(db.open(path("three.fasta")).ok());
     FastaEntry e;
     for (const int n : {0, -1, 4, 5, 1 << 30}) EXPECT_FALSE(db.readEntry(n, e)) << n;
 }
@@ -60,7 +59,7 @@ TEST_F(IndexedDatabaseTest, EntryNumbersOutsideTheIndexAreRefused) {
 TEST_F(IndexedDatabaseTest, HdrWithoutProteinCountTakesItFromTheIndexSize) {
     CIndexedDatabase db;
     // The stored Windows folder does not exist here: the FASTA file beside the .hdr is used.
-    ASSERT_EQ(db.open(path("missingcount.hdr")), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(db.open(path("missingcount.hdr")).ok());
     EXPECT_EQ(db.proteinCount(), 3);
     FastaEntry e;
     ASSERT_TRUE(db.readEntry(3, e));
@@ -69,7 +68,7 @@ TEST_F(IndexedDatabaseTest, HdrWithoutProteinCountTakesItFromTheIndexSize) {
 
 TEST_F(IndexedDatabaseTest, HdrProteinCountLimitsTheEntries) {
     CIndexedDatabase db;
-    ASSERT_EQ(db.open(path("twoproteins.hdr")), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(db.open(path("twoproteins.hdr")).ok());
     EXPECT_EQ(db.proteinCount(), 2);
     FastaEntry e;
     EXPECT_TRUE(db.readEntry(2, e));
@@ -77,7 +76,6 @@ TEST_F(IndexedDatabaseTest, HdrProteinCountLimitsTheEntries) {
 }
 
 TEST_F(IndexedDatabaseTest, OpenFailuresAndTheirMessages) {
-    using R = CIndexedDatabase::OpenResult;
     dbtest::WriteFile(dir, "nofasta.hdr", "SORVEX_INDEXED_DATABASE - HEADER\nIndexName: x.idx\n");
     dbtest::WriteFile(dir, "gone.hdr",
                       "SORVEX_INDEXED_DATABASE - HEADER\nOrigDatabaseName: gone.fasta\n"
@@ -85,20 +83,20 @@ TEST_F(IndexedDatabaseTest, OpenFailuresAndTheirMessages) {
     dbtest::WriteFile(dir, "lonely.fasta", ">a\nK\n");
     const struct {
         QString name;
-        R result;
         const char* message;
     } cases[] = {
-        {"", R::EmptyName, ""},
-        {path("absent.hdr"), R::HdrUnreadable, "Unable to open the indexed database"},
-        {path("nofasta.hdr"), R::MissingParameters,
-         "Unable to access the indexed database parameters"},
-        {path("lonely.fasta"), R::IndexUnreadable, "Unable to access the database index"},
-        {path("gone.hdr"), R::FastaUnreadable, "Unable to open the fasta database"},
+        {"", ""},  // nothing to open, nothing to tell
+        {path("absent.hdr"), "Unable to open the indexed database"},
+        {path("nofasta.hdr"), "Unable to access the indexed database parameters"},
+        {path("lonely.fasta"), "Unable to access the database index"},
+        {path("gone.hdr"), "Unable to open the fasta database"},
     };
     for (const auto& c : cases) {
         CIndexedDatabase db;
-        EXPECT_EQ(db.open(c.name), c.result) << c.name.toStdString();
-        EXPECT_EQ(CIndexedDatabase::messageFor(c.result), c.message);
+        const Status opened = db.open(c.name);
+        EXPECT_FALSE(opened.ok()) << c.name.toStdString();
+        EXPECT_EQ(opened.text, c.message) << c.name.toStdString();
+        EXPECT_EQ(db.proteinCount(), 0);
     }
 }
 
@@ -107,7 +105,7 @@ TEST_F(IndexedDatabaseTest, AnIndexThatDoesNotFitItsFastaIsNotFollowed) {
     dbtest::WriteFile(dir, "short.fasta", ">a\nK\n");
     QFile::copy(path("three.fasta.idx"), path("short.fasta.idx"));
     CIndexedDatabase db;
-    ASSERT_EQ(db.open(path("short.fasta")), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(db.open(path("short.fasta")).ok());
     FastaEntry e;
     EXPECT_FALSE(db.readEntry(2, e));
     EXPECT_FALSE(db.readEntry(3, e));
@@ -132,7 +130,7 @@ TEST_F(IndexedDatabaseTest, HostileOffsetsAndLengthsAreRefused) {
             bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
         dbtest::WriteFile(dir, "three.fasta.idx", bytes);
         CIndexedDatabase db;
-        ASSERT_EQ(db.open(path("three.fasta")), CIndexedDatabase::OpenResult::Ok);
+        ASSERT_TRUE(db.open(path("three.fasta")).ok());
         FastaEntry e;
         EXPECT_FALSE(db.readEntry(1, e)) << c.offset << " " << c.headerLength;
         EXPECT_TRUE(db.readEntry(3, e)) << "other entries stay readable";
@@ -148,7 +146,7 @@ TEST_F(IndexedDatabaseTest, BuildThenReadRoundTrip) {
     CFastaIndexBuilder builder(false, SequenceMassTable::For(true), 64);
     ASSERT_EQ(builder.build(fasta, {}).entries, 300);
     CIndexedDatabase db;
-    ASSERT_EQ(db.open(fasta), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(db.open(fasta).ok());
     ASSERT_EQ(db.proteinCount(), 300);
     FastaEntry e;
     for (int i = 1; i <= 300; ++i) {
@@ -156,31 +154,4 @@ TEST_F(IndexedDatabaseTest, BuildThenReadRoundTrip) {
         EXPECT_EQ(e.header, QStringLiteral("entry%1 ").arg(i));
         EXPECT_EQ(e.residues, std::string(std::size_t(i % 7), char('a' + i % 20)) + "KR") << i;
     }
-}
-
-// The search set-up and the reader take their settings and files from one reading of the same
-// description.
-TEST_F(IndexedDatabaseTest, TheSearchSetUpAndTheReaderShareOneDescription) {
-    const QString hdr = dbtest::WriteFile(dir, "three.fasta.hdr",
-                                          "SORVEX_INDEXED_DATABASE - HEADER\n"
-                                          "OrigDatabaseName: three.fasta\n"
-                                          "IndexName: three.fasta.idx\n"
-                                          "NumberOfProteins: 3\n"
-                                          "EnzymeName: Trypsin\n"
-                                          "StaticModifications: C=57.021\n");
-    ASSERT_TRUE(IsValidDatabaseFile(hdr));
-    IndexedDatabaseHeader header;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(hdr, header));
-    EXPECT_EQ(header.enzymeName, "Trypsin");
-    ModificationTables tables;
-    ApplyHeaderStaticModifications(header.staticModifications, tables);
-    EXPECT_DOUBLE_EQ(tables.GetStaticModification(ModificationTables::StaticEntryOfResidue('C')),
-                     57.021);
-
-    CIndexedDatabase db;
-    ASSERT_EQ(db.open(hdr), CIndexedDatabase::OpenResult::Ok);
-    EXPECT_EQ(db.proteinCount(), header.numberOfProteins);
-    FastaEntry e;
-    ASSERT_TRUE(db.readEntry(1, e));
-    EXPECT_EQ(e.residues, "PEPTIDEKACDEF");
 }

@@ -37,12 +37,10 @@ TEST(NotAFile, TheDatabaseReadersRefuseAFifoAtOnce) {
         {"FASTA reader", [&] { return !CFastaReader().open(fifo); }},
         {"peptide scanner", [&] { return !CFastaPeptideScanner("PEPTIDE").open(fifo); }},
         {"indexed database",
-         [&] {
-             return CIndexedDatabase().open(fifo) == CIndexedDatabase::OpenResult::FastaUnreadable;
-         }},
+         [&] { return CIndexedDatabase().open(fifo).text == "Unable to open the fasta database"; }},
         {"index of a database",
          [&] {
-             return CIndexedDatabase().open(fasta) == CIndexedDatabase::OpenResult::IndexUnreadable;
+             return CIndexedDatabase().open(fasta).text == "Unable to access the database index";
          }},
         {"database check",
          [&] { return CheckProteinDatabase(fifo).text == "Problem opening database."; }},

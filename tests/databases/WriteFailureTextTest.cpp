@@ -64,7 +64,7 @@ TEST(WriteFailureText, SaysWhatFailedAndWhy) {
          [&] {
              return CFastaIndexBuilder(false, SequenceMassTable::For(true))
                  .build(fasta, {})
-                 .statusText;
+                 .status.text;
          }},
         {"selected entries",
          [&] {

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <sys/stat.h>
 
 using namespace zar;
@@ -23,10 +21,14 @@ QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& b
     return path;
 }
 
+bool Read(const QString& path, IndexedDatabaseHeader& header) {
+    return ReadIndexedDatabaseHeader(path, header).ok();
+}
+
 // The search settings of the same file are checked with the search set-up.
 TEST(IndexedDatabaseHeader, ReadsTheDescribedFiles) {
     IndexedDatabaseHeader h;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(zartest::DataPath("search/indexed.fasta.hdr"), h));
+    ASSERT_TRUE(Read(zartest::DataPath("search/indexed.fasta.hdr"), h));
     EXPECT_TRUE(h.hasMagic);
     EXPECT_EQ(h.origDatabaseName, "/data/db/human.fasta");
     EXPECT_EQ(h.indexName, "human.fasta.idx");
@@ -36,8 +38,8 @@ TEST(IndexedDatabaseHeader, ReadsTheDescribedFiles) {
 TEST(IndexedDatabaseHeader, TheFirstLineIsNeverAKeyLine) {
     QTemporaryDir dir;
     IndexedDatabaseHeader h;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(
-        Write(dir, "plain.hdr", "OrigDatabaseName: a.fasta\nIndexName: a.fasta.idx\n"), h));
+    ASSERT_TRUE(
+        Read(Write(dir, "plain.hdr", "OrigDatabaseName: a.fasta\nIndexName: a.fasta.idx\n"), h));
     EXPECT_FALSE(h.hasMagic);
     EXPECT_EQ(h.origDatabaseName, "");
     EXPECT_EQ(h.indexName, "a.fasta.idx");
@@ -48,15 +50,16 @@ TEST(IndexedDatabaseHeader, TheRestOfAnOverlongLineIsNoKeyLine) {
     const QByteArray longLine =
         "Comment: " + QByteArray(kMaxHdrLineLength - 9, 'x') + "IndexName: wrong.idx\n";
     IndexedDatabaseHeader h;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(
-        Write(dir, "long.hdr",
-              "SORVEX_INDEXED_DATABASE - HEADER\n" + longLine + "NumberOfProteins: -4\n"),
-        h));
+    ASSERT_TRUE(
+        Read(Write(dir, "long.hdr",
+                   "SORVEX_INDEXED_DATABASE - HEADER\n" + longLine + "NumberOfProteins: -4\n"),
+             h));
     EXPECT_EQ(h.indexName, "");
     EXPECT_EQ(h.numberOfProteins, 0);
 }
 
-// The line on the standard error stream names the path and what stands there instead.
+// A file that cannot be read is a failure whose text names the path and what stands there
+// instead; the reader itself writes nothing (the window shows or keeps the text).
 TEST(IndexedDatabaseHeader, AFileThatCannotBeOpenedIsAFailureThatSaysWhy) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo.hdr");
@@ -64,23 +67,22 @@ TEST(IndexedDatabaseHeader, AFileThatCannotBeOpenedIsAFailureThatSaysWhy) {
     const QString large = Write(dir, "large.hdr", QByteArray((qint64{64} << 20) + 1, 'x'));
     const struct {
         QString path;
-        std::string told;
+        QString told;
     } cases[] = {
-        {dir.path(), " Database file " + dir.path().toStdString() +
-                         " not open: it is a folder, not a file.\n\n"},
-        {fifo, " Database file " + fifo.toStdString() +
-                   " not open: it is a named pipe (FIFO), not a file.\n\n"},
+        {dir.path(), "Database file " + dir.path() + " not open: it is a folder, not a file."},
+        {fifo, "Database file " + fifo + " not open: it is a named pipe (FIFO), not a file."},
         {"/nonexistent/x.fasta.hdr",
-         " Database file /nonexistent/x.fasta.hdr not open: No such file or directory.\n\n"},
-        {large, " Database file " + large.toStdString() +
-                    " not open: it holds more than 67108864 bytes.\n\n"},
-        {QString(), " Database file  not open: no file name was given.\n\n"},
+         "Database file /nonexistent/x.fasta.hdr not open: No such file or directory."},
+        {large, "Database file " + large + " not open: it holds more than 67108864 bytes."},
+        {QString(), "Database file  not open: no file name was given."},
     };
     for (const auto& c : cases) {
         IndexedDatabaseHeader h;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(ReadIndexedDatabaseHeader(c.path, h));
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.told);
+        const Status read = ReadIndexedDatabaseHeader(c.path, h);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(read.text, c.told);
     }
 }
 

@@ -31,7 +31,7 @@ void ReadEntries(zar::CIndexedDatabase& db) {
 
 void ReadEveryEntry(const QString& name) {
     zar::CIndexedDatabase db;
-    if (db.open(name) == zar::CIndexedDatabase::OpenResult::Ok) ReadEntries(db);
+    if (db.open(name).ok()) ReadEntries(db);
 }
 
 void ReadFasta(zar::CFastaReader& reader) {
@@ -76,9 +76,10 @@ int FuzzFasta(const std::uint8_t* data, std::size_t size) {
     reader.openBytes(fasta);
     ReadFasta(reader);
     QByteArray index;
-    if (Builder().buildBytes(fasta, index).status == zar::FastaIndexBuildResult::Status::Done) {
+    if (Builder().buildBytes(fasta, index).status.ok()) {
         zar::CIndexedDatabase db;
-        if (db.openBytes(fasta, index) == zar::CIndexedDatabase::OpenResult::Ok) ReadEntries(db);
+        db.openBytes(fasta, index);
+        ReadEntries(db);
     }
     return 0;
 }
@@ -92,8 +93,9 @@ int FuzzFastaOnDisk(const std::uint8_t* data, std::size_t size) {
         zar::CFastaReader reader;
         if (reader.open(path)) ReadFasta(reader);
     }
-    if (zar::CFastaIndexBuilder(false, zar::SequenceMassTable::For(true)).build(path, {}).status ==
-        zar::FastaIndexBuildResult::Status::Done)
+    if (zar::CFastaIndexBuilder(false, zar::SequenceMassTable::For(true))
+            .build(path, {})
+            .status.ok())
         ReadEveryEntry(path);
 
     zar::SelectRequest request;
@@ -111,8 +113,8 @@ int FuzzFastaOnDisk(const std::uint8_t* data, std::size_t size) {
 int FuzzFastaIndex(const std::uint8_t* data, std::size_t size) {
     InitializeFuzzing();
     zar::CIndexedDatabase db;
-    if (db.openBytes(kFasta, InputBytes(data, size)) == zar::CIndexedDatabase::OpenResult::Ok)
-        ReadEntries(db);
+    db.openBytes(kFasta, InputBytes(data, size));
+    ReadEntries(db);
     return 0;
 }
 
@@ -125,9 +127,8 @@ int FuzzDatabaseHeader(const std::uint8_t* data, std::size_t size) {
         ReadHeader(header);
         // The database it describes, with the count it gives.
         zar::CIndexedDatabase db;
-        if (db.openBytes(kFasta, FastaIndex(), header.numberOfProteins) ==
-            zar::CIndexedDatabase::OpenResult::Ok)
-            ReadEntries(db);
+        db.openBytes(kFasta, FastaIndex(), header.numberOfProteins);
+        ReadEntries(db);
     }
     double low = 0.0;
     double high = 0.0;
@@ -141,14 +142,14 @@ int FuzzDatabaseHeaderOnDisk(const std::uint8_t* data, std::size_t size) {
     static const bool prepared = [] {
         const QString fasta = WriteInput(QStringLiteral("three.fasta"), kFasta);
         return zar::CFastaIndexBuilder(false, zar::SequenceMassTable::For(true))
-                   .build(fasta, {})
-                   .status == zar::FastaIndexBuildResult::Status::Done;
+            .build(fasta, {})
+            .status.ok();
     }();
     (void)prepared;
     const QString path = WriteInput(QStringLiteral("three.fasta.hdr"), data, size);
     zar::IsValidDatabaseFile(path);
     zar::IndexedDatabaseHeader header;
-    if (zar::ReadIndexedDatabaseHeader(path, header)) ReadHeader(header);
+    if (zar::ReadIndexedDatabaseHeader(path, header).ok()) ReadHeader(header);
     double low = 0.0;
     double high = 0.0;
     zar::ReadHeaderMassRange(path, low, high);

@@ -3,7 +3,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
 #include <clocale>
+#include <utility>
+#include <vector>
 
 using namespace zar;
 using namespace zar::plot;
@@ -138,29 +141,44 @@ TEST_F(RegSettingTest, SavingAnEmptyListKeepsTheStoredRanges) {
     EXPECT_EQ(r.m_Ranges[0].high, 2);
 }
 
-TEST_F(RegSettingTest, RangesThatDisagreeWithArraySizeLoadTheSmaller) {
+// The loaded list has "Array Size" entries whatever "Ranges" holds: a number it lacks reads as
+// 0, numbers beyond the size are not read.
+TEST_F(RegSettingTest, RangesThatDisagreeWithArraySizeLoadArraySizeEntries) {
     CRegSetting key(RegRoot::CurrentUser, QStringLiteral("Ranges\\List"), true);
+    using Ranges = std::vector<std::pair<double, double>>;
     struct Case {
         const char* arraySize;
         QStringList ranges;
-        std::size_t expected;
+        Ranges expected;
     };
     const Case cases[] = {
-        {"3", {QStringLiteral("1"), QStringLiteral("2")}, 1},
+        {"3", {QStringLiteral("1"), QStringLiteral("2")}, {{1, 2}, {0, 0}, {0, 0}}},
         {"1",
          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")},
-         1},
-        {"2", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 1},
-        {"-4", {QStringLiteral("1"), QStringLiteral("2")}, 0},
-        {"2", {}, 0},
+         {{1, 2}}},
+        {"2", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, {{1, 2}, {3, 0}}},
+        {"-4", {QStringLiteral("1"), QStringLiteral("2")}, {}},
+        {"2", {}, {{0, 0}, {0, 0}}},
+        {"65537", {QStringLiteral("5"), QStringLiteral("6")}, {}},  // a damaged size: none
+    };
+    const auto load = [&key](const char* arraySize, const QStringList& ranges) {
+        key.WriteString(QStringLiteral("Array Size"), QString::fromLatin1(arraySize));
+        key.WriteStringList(QStringLiteral("Ranges"), ranges);
+        CRegSetting parent(RegRoot::CurrentUser, QStringLiteral("Ranges"), false);
+        return CMassRangeSetting(parent, QStringLiteral("List"), false).m_Ranges;
     };
     for (const Case& c : cases) {
-        key.WriteString(QStringLiteral("Array Size"), QString::fromLatin1(c.arraySize));
-        key.WriteStringList(QStringLiteral("Ranges"), c.ranges);
-        CRegSetting parent(RegRoot::CurrentUser, QStringLiteral("Ranges"), false);
-        CMassRangeSetting r(parent, QStringLiteral("List"), false);
-        EXPECT_EQ(r.m_Ranges.size(), c.expected) << c.arraySize;
+        Ranges loaded;
+        for (const MassRangeEntry& e : load(c.arraySize, c.ranges))
+            loaded.emplace_back(e.low, e.high);
+        EXPECT_EQ(loaded, c.expected) << c.arraySize;
     }
+    // The largest size still loads in full.
+    const CMassRangeList largest = load("65536", {QStringLiteral("5"), QStringLiteral("6")});
+    ASSERT_EQ(largest.size(), static_cast<std::size_t>(kMaxStoredRanges));
+    EXPECT_EQ(largest.front().low, 5);
+    EXPECT_EQ(largest.front().high, 6);
+    EXPECT_EQ(largest.back().high, 0);
     // Without "Array Size" no range is loaded and the scalars stay.
     key.DeleteValue(QStringLiteral("Array Size"));
     key.WriteInt(QStringLiteral("MaxPairs"), 5);

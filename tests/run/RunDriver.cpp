@@ -196,10 +196,21 @@ class RunDriver : public QObject {
         }
     }
 
-    // Done when two looks at the tables agree and no dialog is up: rows come in as a load or a
-    // view hands them over.
+    // A window of the program's own in front of the main window: a load's status window stays up
+    // until the load has ended, and is not modal.
+    static bool dialogShown() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && qobject_cast<QDialog*>(window)) return true;
+        return false;
+    }
+
+    // Done when no dialog is up and two looks at the tables agree: rows come in as a load or a
+    // view hands them over, and a load's list can stand still between two looks while it runs.
     void settle() {
-        if (boxShown() || QApplication::activeModalWidget()) return;
+        if (boxShown() || QApplication::activeModalWidget() || dialogShown()) {
+            lastRows_.clear();
+            return;
+        }
         const QStringList rows = tableRows();
         if (!rows.isEmpty() && rows == lastRows_)
             done(QStringLiteral("tables: ") + rows.join(QStringLiteral(", ")));

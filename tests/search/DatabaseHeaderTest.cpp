@@ -80,7 +80,7 @@ TEST(DatabaseFault, AFirstByteOfTheUpperHalfIsNoDatabase) {
 
 TEST(ReadIndexedDatabaseHeader, ReadsTheLinesItKnows) {
     IndexedDatabaseHeader h;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(zartest::DataPath("search/indexed.fasta.hdr"), h));
+    ASSERT_TRUE(ReadIndexedDatabaseHeader(zartest::DataPath("search/indexed.fasta.hdr"), h).ok());
     EXPECT_EQ(h.origDatabaseType, "Protein");
     EXPECT_EQ(h.enzymeName, "Trypsin");
     EXPECT_EQ(h.massType, "monoisotopic");
@@ -95,7 +95,7 @@ TEST(ReadIndexedDatabaseHeader, ReadsTheLinesItKnows) {
 TEST(ReadIndexedDatabaseHeader, ProcessesALastLineWithoutLineEnd) {
     IndexedDatabaseHeader h;
     ASSERT_TRUE(
-        ReadIndexedDatabaseHeader(zartest::DataPath("search/no_final_line_end.fasta.hdr"), h));
+        ReadIndexedDatabaseHeader(zartest::DataPath("search/no_final_line_end.fasta.hdr"), h).ok());
     EXPECT_EQ(h.differentialModifications, " (M 16.0) (C 57.0) (S 80.0) (T 80.0)");
     EXPECT_EQ(h.staticModifications, "");
     EXPECT_EQ(h.massType, "Average");
@@ -103,7 +103,7 @@ TEST(ReadIndexedDatabaseHeader, ProcessesALastLineWithoutLineEnd) {
 
 TEST(ReadIndexedDatabaseHeader, MissingFileIsReported) {
     IndexedDatabaseHeader h;
-    EXPECT_FALSE(ReadIndexedDatabaseHeader("/nonexistent/x.fasta.hdr", h));
+    EXPECT_FALSE(ReadIndexedDatabaseHeader("/nonexistent/x.fasta.hdr", h).ok());
 }
 
 TEST(HeaderStaticModifications, SetOnlyTheNamedEntries) {

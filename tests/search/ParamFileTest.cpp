@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <iterator>
 
 using namespace zar;
 
@@ -164,21 +167,50 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"absent", "[S]\na = 1\n", 2, "zzz", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ParamFileRead, NumbersAreRoundedToFourDecimalsHalfAwayFromZero) {
+// A number is read in single precision and kept to four decimals: 0.5 added to ten thousand
+// times its size, cut toward zero, the sign kept.
+TEST(ParamFileRead, NumbersAreKeptToFourDecimalsOfTheirSinglePrecisionValue) {
+    const struct {
+        const char* text;
+        bool read;
+        double value;
+    } cases[] = {
+        {"1.23456", true, 1.2346},
+        {"-1.5", true, -1.5},
+        {"-1.23456", true, -1.2346},  // as its size is
+        {"-0.98", true, -0.98},
+        {"0.00005", true, 0.0},     // its float is just below, and so is the sum
+        {"0.00015", true, 0.0002},  // its float is just above
+        {"0.00025", true, 0.0003},
+        {"0.00035", true, 0.0003},
+        {"57.021464", true, 57.0215},
+        {"12", true, 12.0},
+        {"2.5e1", true, 25.0},
+        {"2.5 ", true, 2.5},
+        {"99999999999", true, 99999997952.0},  // its float
+        {"x", false, 0.0},
+        {"1e39", false, 0.0},  // no float holds it
+    };
     QTemporaryDir dir;
-    CParamFile store = StoreOf(dir,
-                               "a = 1.23456\nb = -1.5\nc = -1.23456\nd = 12\ne = x\nf = 2.5e1\n"
-                               "g = 99999999999\nh = 1.00005\n");
-    double v = 0;
-    ASSERT_TRUE(store.GetEntryDouble("a", v));
-    EXPECT_DOUBLE_EQ(v, 1.2346);
-    ASSERT_TRUE(store.GetEntryDouble("b", v));
-    EXPECT_DOUBLE_EQ(v, -1.5);
-    ASSERT_TRUE(store.GetEntryDouble("c", v));
-    EXPECT_DOUBLE_EQ(v, -1.2346);
-    ASSERT_TRUE(store.GetEntryDouble("f", v));
-    EXPECT_DOUBLE_EQ(v, 25.0);
-    EXPECT_FALSE(store.GetEntryDouble("e", v));
+    QByteArray bytes = "[S]\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        bytes += "k" + QByteArray::number(static_cast<int>(i)) + "x = " + cases[i].text + "\n";
+    const CParamFile store = StoreOf(dir, bytes);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        double v = -7.0;
+        const QString key = QStringLiteral("k%1x").arg(i);
+        EXPECT_EQ(store.GetEntryDouble(key, v), cases[i].read) << cases[i].text;
+        if (cases[i].read)
+            EXPECT_NEAR(v, cases[i].value, 1e-9 * std::max(1.0, std::fabs(v))) << cases[i].text;
+    }
+    QString text;
+    ASSERT_TRUE(store.GetEntryString("k5x", text));
+    EXPECT_EQ(text, "0.00015");  // the text itself as written
+}
+
+TEST(ParamFileRead, WholeNumbersAreReadAsPercentD) {
+    QTemporaryDir dir;
+    CParamFile store = StoreOf(dir, "a = 1.23456\nd = 12\ne = x\ng = 99999999999\n");
     int i = 0;
     ASSERT_TRUE(store.GetEntryInt("d", i));
     EXPECT_EQ(i, 12);

@@ -11,9 +11,10 @@ using namespace zar;
 
 namespace {
 
-CParamFile DefaultFile(const std::vector<std::pair<QString, QString>>& entries) {
+CParamFile DefaultFile(const std::vector<std::pair<QString, QString>>& entries,
+                       ParamFileType type = ParamFileType::Sorvex) {
     CParamFile file;
-    file.LoadDefaults(ParamFileType::Sorvex);
+    file.LoadDefaults(type);
     file.SetEntryString("first_database_name", "/db/x.fasta");
     for (const auto& [key, value] : entries) file.SetEntryString(key, value);
     return file;
@@ -25,7 +26,7 @@ TEST(SearchLimitsTest, TheDefaultFilesAreTaken) {
     for (ParamFileType type : {ParamFileType::Sorvex, ParamFileType::Massmap}) {
         CParamFile file;
         file.LoadDefaults(type);
-        EXPECT_TRUE(CheckSearchParams(file).empty());
+        EXPECT_TRUE(CheckSearchParams(file, type).empty());
     }
 }
 
@@ -38,7 +39,12 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
         {"fragment_ion_tolerance", "25.0000",
          "fragment_ion_tolerance = 25.0000 is out of range (from 0 to 10)"},
         {"peptide_mass_tolerance", "1e-300",
-         "peptide_mass_tolerance = 1e-300 is read as 0, out of range (from 0.0001 to 100)"},
+         "peptide_mass_tolerance = 1e-300 is out of range (from 0.0001 to 100)"},
+        // Read as written: the sheet's four decimals would make 0.0001 of it.
+        {"peptide_mass_tolerance", "0.00009",
+         "peptide_mass_tolerance = 0.00009 is out of range (from 0.0001 to 100)"},
+        {"add_C_Cysteine", "1500.00004",
+         "add_C_Cysteine = 1500.00004 is out of range (from -57 to 1500)"},
         {"num_results", "2147483647", "num_results = 2147483647 is out of range (from 1 to 5000)"},
         {"num_results", "99999999999",
          "num_results = 99999999999 is out of range (from 1 to 5000)"},
@@ -67,22 +73,69 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
     };
     for (const auto& c : cases) {
         const std::vector<ProgramRefusal> refused =
-            CheckSearchParams(DefaultFile({{c.key, c.value}}));
+            CheckSearchParams(DefaultFile({{c.key, c.value}}), ParamFileType::Sorvex);
         ASSERT_EQ(refused.size(), 1u) << c.key << " " << c.value;
         EXPECT_EQ(refused.front().Text(), c.told);
     }
-    // A filter of 0 0 (none) and one with a high mass of 0 (none either) are taken.
-    EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "0 0"}})).empty());
-    EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "500 0"}})).empty());
-    EXPECT_TRUE(CheckSearchParams(DefaultFile({{"protein_mass_filter", "500 90000"}})).empty());
-    EXPECT_TRUE(CheckSearchParams(DefaultFile({{"partial_sequence", "wwWWw"}})).empty());
-    // Proteins have masses, the entries of a nucleotide database none.
-    const std::vector<ProgramRefusal> nucleotide = CheckSearchParams(
-        DefaultFile({{"protein_mass_filter", "500 90000"}, {"nucleotide_reading_frame", "9"}}));
-    ASSERT_EQ(nucleotide.size(), 1u);
-    EXPECT_EQ(nucleotide.front().Text(),
-              "protein_mass_filter = 500 90000 is no filter of a nucleotide database "
-              "(nucleotide_reading_frame = 9): its entries have no protein mass");
+    const auto taken = [](const char* key, const char* value) {
+        return CheckSearchParams(DefaultFile({{key, value}}), ParamFileType::Sorvex).empty();
+    };
+    // A filter of 0 0 (none), one with a low bound alone (a high mass of 0 sets no upper bound)
+    // and a range are taken.
+    EXPECT_TRUE(taken("protein_mass_filter", "0 0"));
+    EXPECT_TRUE(taken("protein_mass_filter", "500 0"));
+    EXPECT_TRUE(taken("protein_mass_filter", "500 90000"));
+    EXPECT_TRUE(taken("partial_sequence", "wwWWw"));
+    EXPECT_TRUE(taken("add_C_Cysteine", "57.021464"));
+    EXPECT_TRUE(taken("peptide_mass_tolerance", "0.00015"));
+    // Proteins have masses, the entries of a nucleotide database none: a low bound alone is a
+    // filter too.
+    for (const char* filter : {"500 90000", "500 0"}) {
+        const std::vector<ProgramRefusal> nucleotide = CheckSearchParams(
+            DefaultFile({{"protein_mass_filter", filter}, {"nucleotide_reading_frame", "9"}}),
+            ParamFileType::Sorvex);
+        ASSERT_EQ(nucleotide.size(), 1u) << filter;
+        EXPECT_EQ(nucleotide.front().Text(),
+                  QStringLiteral("protein_mass_filter = %1 is no filter of a nucleotide database "
+                                 "(nucleotide_reading_frame = 9): its entries have no protein "
+                                 "mass")
+                      .arg(filter));
+    }
+}
+
+// Comet searches at most 5 missed cleavages; massmap's own engine takes the sheet's 1 to 12.
+TEST(SearchLimitsTest, CleavageSitesAreLimitedByEachProgramsEngine) {
+    const struct {
+        ParamFileType program;
+        const char* value;
+        QString told;  // empty: taken
+    } cases[] = {
+        {ParamFileType::Sorvex, "0", ""},
+        {ParamFileType::Sorvex, "5", ""},
+        {ParamFileType::Sorvex, "6",
+         "max_num_internal_cleavage_sites = 6 is out of range (from 0 to 5)"},
+        {ParamFileType::Massmap, "1", ""},
+        {ParamFileType::Massmap, "8", ""},
+        {ParamFileType::Massmap, "12", ""},
+        {ParamFileType::Massmap, "0",
+         "max_num_internal_cleavage_sites = 0 is out of range (from 1 to 12)"},
+        {ParamFileType::Massmap, "13",
+         "max_num_internal_cleavage_sites = 13 is out of range (from 1 to 12)"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ProgramRefusal> refused = CheckSearchParams(
+            DefaultFile({{"max_num_internal_cleavage_sites", c.value}}, c.program), c.program);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(refused.empty()) << c.value;
+        } else {
+            ASSERT_EQ(refused.size(), 1u) << c.value;
+            EXPECT_EQ(refused.front().Text(), c.told);
+        }
+    }
+    EXPECT_EQ(SearchParamLimit("max_num_internal_cleavage_sites", ParamFileType::Sorvex).high,
+              kMaxCometCleavageSites);
+    EXPECT_EQ(SearchParamLimit("max_num_internal_cleavage_sites", ParamFileType::Massmap).high,
+              kMaxMassmapCleavageSites);
 }
 
 TEST(SearchLimitsTest, ExtractionOptionsAreCheckedByTheSameTable) {

@@ -329,6 +329,11 @@ TEST_F(ModelTest, AMendedMassTypeTakesTheOtherOnesValue) {
         ASSERT_TRUE(model.Store().GetEntryInt("mass_type_fragment", fragment));
         EXPECT_EQ(parent, c.parentAfter) << c.parent << " " << c.fragment;
         EXPECT_EQ(fragment, c.fragmentAfter) << c.parent << " " << c.fragment;
+        // The file holds the mended values at once, while the sheet is open.
+        CParamFile written;
+        ASSERT_TRUE(written.Open(results + "/sorvex.params"));
+        ASSERT_TRUE(written.GetEntryInt("mass_type_parent", parent));
+        EXPECT_EQ(parent, c.parentAfter) << c.parent << " " << c.fragment;
         model.LoadPages();
         EXPECT_EQ(model.basic.massType, c.shown) << c.parent << " " << c.fragment;
     }
@@ -684,10 +689,10 @@ TEST_F(ModelTest, IndexedDatabaseHeaderSetsTheSearch) {
     SearchParamsModel model(SearchKind::Sorvex, settings);
     model.SetEnzymeTable(&records);
     model.basic.databaseName = "indexed.fasta.hdr";
-    EXPECT_FALSE(model.ReadIndexedDatabaseHeader());  // a FASTA search reads no header
+    EXPECT_FALSE(model.ReadIndexedDatabaseHeader().ok());  // a FASTA search reads no header
     model.basic.databaseType = 1;
     model.modifications.SetStaticModification(5, 3.0);
-    ASSERT_TRUE(model.ReadIndexedDatabaseHeader());
+    ASSERT_TRUE(model.ReadIndexedDatabaseHeader().ok());
     EXPECT_EQ(model.basic.enzymeIndex, 1);
     EXPECT_EQ(model.basic.cleavageSites, 3);
     EXPECT_EQ(model.basic.massType, 1);
@@ -702,11 +707,20 @@ TEST_F(ModelTest, IndexedDatabaseHeaderSetsTheSearch) {
     EXPECT_TRUE(model.modifications.DifferentialEntries()[2].residues.isEmpty());
 
     model.basic.databaseName = "no_final_line_end.fasta.hdr";
-    ASSERT_TRUE(model.ReadIndexedDatabaseHeader());
+    ASSERT_TRUE(model.ReadIndexedDatabaseHeader().ok());
     EXPECT_EQ(model.basic.enzymeIndex, -1);  // not in the list
     EXPECT_EQ(model.basic.sequenceType, 1);
     EXPECT_EQ(model.basic.massType, 0);
     EXPECT_TRUE(model.modifications.IsAtDefaults());  // empty statics, four groups clear all
+
+    // A header that is not there changes nothing and says which and why, for the page to keep.
+    model.basic.databaseName = "missing.fasta.hdr";
+    const Status missing = model.ReadIndexedDatabaseHeader();
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.text.startsWith("Database file ")) << missing.text.toStdString();
+    EXPECT_TRUE(missing.text.endsWith("missing.fasta.hdr not open: No such file or directory."))
+        << missing.text.toStdString();
+    EXPECT_EQ(model.basic.sequenceType, 1);
 }
 
 TEST_F(ModelTest, DatabaseSizeRecords) {

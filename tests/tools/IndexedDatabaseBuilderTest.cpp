@@ -63,7 +63,7 @@ IndexedDatabaseBuildOptions TrypsinOptions(const QString& fasta) {
 
 std::vector<FastaEntry> ReadPeptides(const QString& table) {
     CIndexedDatabase db;
-    EXPECT_EQ(db.open(table), CIndexedDatabase::OpenResult::Ok);
+    EXPECT_TRUE(db.open(table).ok());
     std::vector<FastaEntry> entries;
     for (int n = 1; n <= db.proteinCount(); ++n) {
         FastaEntry e;
@@ -112,7 +112,7 @@ TEST(IndexedDatabaseBuilder, PeptidesAndMassesReadBackThroughTheIndexedDatabaseR
 
     // The description names the original database and its protein index.
     CIndexedDatabase proteins;
-    ASSERT_EQ(proteins.open(files.header), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(proteins.open(files.header).ok());
     EXPECT_EQ(proteins.proteinCount(), 2);
     FastaEntry second;
     ASSERT_TRUE(proteins.readEntry(2, second));
@@ -121,7 +121,7 @@ TEST(IndexedDatabaseBuilder, PeptidesAndMassesReadBackThroughTheIndexedDatabaseR
     EXPECT_NEAR(second.mass, kH + kOH + 2 * kP + kE + kK, 1e-6);
 
     IndexedDatabaseHeader header;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(files.header, header));
+    ASSERT_TRUE(ReadIndexedDatabaseHeader(files.header, header).ok());
     EXPECT_TRUE(header.hasMagic);
     EXPECT_EQ(header.origDatabaseName, "small.fasta");
     EXPECT_EQ(header.indexName, "small.fasta.proteins.idx");
@@ -171,7 +171,7 @@ TEST(IndexedDatabaseBuilder, WithoutEnzymeEverySubSequenceOfTheLengthRange) {
     EXPECT_EQ(unique[0].header, "1 1-2 0 0/0/0 161.09262 a");
     EXPECT_EQ(unique[1].residues, "AAA");
     IndexedDatabaseHeader header;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(o.indexedName, header));
+    ASSERT_TRUE(ReadIndexedDatabaseHeader(o.indexedName, header).ok());
     EXPECT_EQ(header.enzymeName, "No_Enzyme");
     EXPECT_EQ(header.numIntCleavageSites, 0);
     EXPECT_EQ(header.minimumMass, 161.0);
@@ -196,7 +196,7 @@ TEST(IndexedDatabaseBuilder, NucleotideEntriesAreDigestedInTheirReadingFrames) {
     }
     EXPECT_TRUE(found);
     IndexedDatabaseHeader header;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(o.indexedName, header));
+    ASSERT_TRUE(ReadIndexedDatabaseHeader(o.indexedName, header).ok());
     EXPECT_EQ(header.origDatabaseType, "Nucleotide");
 }
 
@@ -324,11 +324,11 @@ TEST(IndexedDatabaseBuilder, ARebuildReplacesTheDatabaseAsOne) {
     EXPECT_EQ(second.peptideTable, IndexedDatabaseFiles::AlternateFor(o.indexedName).peptideTable);
     EXPECT_EQ(ReadPeptides(second.peptideTable).size(), static_cast<std::size_t>(r.peptides));
     IndexedDatabaseHeader header;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(o.indexedName, header));
+    ASSERT_TRUE(ReadIndexedDatabaseHeader(o.indexedName, header).ok());
     EXPECT_EQ(header.peptideTableName, "db.fasta.alt.peptides");
     EXPECT_EQ(header.indexName, "db.fasta.alt.proteins.idx");
     CIndexedDatabase proteins;
-    ASSERT_EQ(proteins.open(o.indexedName), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(proteins.open(o.indexedName).ok());
     EXPECT_EQ(proteins.proteinCount(), 2);
     for (const QString& old : {first.peptideTable, first.peptideIndex, first.proteinIndex})
         EXPECT_FALSE(QFile::exists(old)) << old.toStdString();

@@ -136,7 +136,7 @@ TEST_P(MassmapScores, RankTheProteinsByTheChanceOfTheirMatch) {
     zartest::WriteSearchParams(work.path(), true, database,
                                {{"enzyme_number", "1"},
                                 {"mass_type_parent", "1"},
-                                {"max_num_internal_cleavage_sites", "0"},
+                                {"max_num_internal_cleavage_sites", "1"},
                                 {"peptide_mass_tolerance", "0.01"}});
     const zartest::ToolRun r = zartest::RunTool("massmap", {}, work.path());
     ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();

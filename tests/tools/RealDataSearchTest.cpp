@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,17 +22,24 @@
 
 namespace {
 
-TEST(RealDataSearch, Bsa2TopHitsAreSerumAlbuminPeptidesAsCometScoresThem) {
+// A search of BSA2 against the real database, in a results folder of its own; skipped without
+// the real data or Comet.
+class Bsa2RealSearch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (run.isEmpty() || database.isEmpty()) GTEST_SKIP() << "real data not fetched";
+        if (QStandardPaths::findExecutable("comet-ms").isEmpty())
+            GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
+        ASSERT_TRUE(QDir().mkpath(results));
+    }
     const QString run = zartest::RealDataPath("BSA2.mzML");
     const QString database = zartest::RealDataPath("proteins.fasta");
-    if (run.isEmpty() || database.isEmpty()) GTEST_SKIP() << "real data not fetched";
-    if (QStandardPaths::findExecutable("comet-ms").isEmpty())
-        GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
     zartest::ScopedConfigDir config;
     QTemporaryDir work;
     const QString results = work.filePath("results");
-    ASSERT_TRUE(QDir().mkpath(results));
+};
 
+TEST_F(Bsa2RealSearch, Bsa2TopHitsAreSerumAlbuminPeptidesAsCometScoresThem) {
     QElapsedTimer timer;
     timer.start();
     zartest::NotifyListener listener;
@@ -75,9 +83,45 @@ TEST(RealDataSearch, Bsa2TopHitsAreSerumAlbuminPeptidesAsCometScoresThem) {
         albumin.insert(letters);
     }
     EXPECT_GE(albumin.size(), 20u);
-    const int compared =
-        zartest::ExpectOutFilesAgreeWithComet(results, names, work.filePath("comet/comet.txt"));
+    const int compared = zartest::ExpectOutFilesAgreeWithComet(
+        results, names, zartest::CometRunFolder(work.filePath("comet")) + "/comet.txt");
     EXPECT_GE(compared, count * 4);
+}
+
+// A filter of the parameter file narrows the proteins searched, and the run says so: its note
+// names the filter and how many proteins it searched of how many, and every .out header counts
+// those searched.
+TEST_F(Bsa2RealSearch, Bsa2SearchOfTheBovineProteinsSaysWhatItSearched) {
+    const zartest::ToolRun extraction =
+        zartest::RunTool("dravel_msn", {"-D" + results, "-E0", "-I10", run}, results, nullptr);
+    ASSERT_EQ(extraction.exitCode, 0) << extraction.errText().toStdString();
+    zartest::WriteSearchParams(results, false, database,
+                               {{"enzyme_number", "1"},
+                                {"mass_type_parent", "1"},
+                                {"mass_type_fragment", "1"},
+                                {"add_C_Cysteine", "57.021464"},
+                                {"sequence_header_filter", "BOVIN"}});
+    const zartest::ToolRun search = zartest::RunTool("sorvex27", {}, results, nullptr);
+    ASSERT_EQ(search.exitCode, 0) << search.errText().toStdString();
+    EXPECT_TRUE(search.outText().contains(
+        "sorvex27 note: 12 of the 9439 proteins of " + QDir::toNativeSeparators(database) +
+        " are searched, those that pass sequence_header_filter = BOVIN (in the header)"))
+        << search.outText().toStdString();
+    const QStringList outs = QDir(results).entryList({"*.out"});
+    ASSERT_GT(outs.size(), 1000);
+    int counted = 0;
+    for (const QString& name : outs) {
+        QFile out(QDir(results).filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        if (out.readAll().contains(", # proteins = 12, ")) ++counted;
+    }
+    EXPECT_EQ(counted, outs.size());
+    int count = 0;
+    QStringList messages;
+    const auto top = zartest::ReadTopHits(results, run, &count, &messages);
+    int albumin = 0;
+    for (const auto& [file, hit] : top) albumin += hit.reference.contains("ALBU_BOVIN") ? 1 : 0;
+    EXPECT_GT(albumin, 100);
 }
 
 // The .dta files of the run as the launcher has them extracted: their names, as the pipe told
@@ -133,16 +177,7 @@ ShownProgress WatchProgress(const std::vector<zar::NotifyRecord>& records,
 
 // The progress of a real search moves as Comet works: the file count rises often, each file is
 // announced before it is done, and the files' seconds add up to the search's.
-TEST(RealDataSearch, Bsa2ProgressMovesAsTheSearchGoes) {
-    const QString run = zartest::RealDataPath("BSA2.mzML");
-    const QString database = zartest::RealDataPath("proteins.fasta");
-    if (run.isEmpty() || database.isEmpty()) GTEST_SKIP() << "real data not fetched";
-    if (QStandardPaths::findExecutable("comet-ms").isEmpty())
-        GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
-    zartest::ScopedConfigDir config;
-    QTemporaryDir work;
-    const QString results = work.filePath("results");
-    ASSERT_TRUE(QDir().mkpath(results));
+TEST_F(Bsa2RealSearch, Bsa2ProgressMovesAsTheSearchGoes) {
     const QStringList names = Extract("dravel_msn", run, results);
     ASSERT_GT(names.size(), 1000);
     const QString list = zartest::WriteSpectrumList(work.filePath("SorvexList"), names);

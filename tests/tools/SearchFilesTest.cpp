@@ -53,7 +53,7 @@ TEST_F(SearchFilesTest, DefaultParameterFileReadsAsTheSheetsWriteIt) {
     const QString path = zartest::WriteSearchParams(dir_.path(), false, "C:\\db\\horse.fasta");
     SearchParamsFile p;
     QString error;
-    ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
+    ASSERT_TRUE(ReadSearchParamsFile(path, ParamFileType::Sorvex, p, error)) << error.toStdString();
     EXPECT_EQ(p.database, "/db/horse.fasta");
     EXPECT_DOUBLE_EQ(p.peptideTolerance, 1.0);
     EXPECT_EQ(p.ionBoxes, (std::array<int, 3>{0, 1, 1}));
@@ -80,7 +80,7 @@ TEST_F(SearchFilesTest, EditedParameterFileGivesEnzymeModificationsAndMassTypes)
                                     {"print_duplicate_references", "1"}});
     SearchParamsFile p;
     QString error;
-    ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
+    ASSERT_TRUE(ReadSearchParamsFile(path, ParamFileType::Sorvex, p, error)) << error.toStdString();
     EXPECT_EQ(p.enzyme.name, "Trypsin");
     EXPECT_EQ(p.enzyme.sense, 1);
     EXPECT_EQ(p.enzyme.cleavage, "KR");
@@ -90,9 +90,9 @@ TEST_F(SearchFilesTest, EditedParameterFileGivesEnzymeModificationsAndMassTypes)
     EXPECT_EQ(p.differential[1].residues, "STY");
     EXPECT_EQ(p.differential[1].symbol, QChar('#'));
     EXPECT_DOUBLE_EQ(p.differential[1].mass, 79.9663);
-    // The sheets' reading: four decimals.
-    EXPECT_NEAR(p.staticResidue['C' - 'A'], 57.0215, 1e-9);
-    EXPECT_NEAR(p.nTermPeptide, 42.0106, 1e-9);
+    // As written, to the last digit: the sheets' four decimals are theirs alone.
+    EXPECT_DOUBLE_EQ(p.staticResidue['C' - 'A'], 57.021464);
+    EXPECT_DOUBLE_EQ(p.nTermPeptide, 42.0106);
     EXPECT_TRUE(p.monoParent);
     EXPECT_TRUE(p.monoFragment);
     EXPECT_TRUE(p.printDuplicateReferences);
@@ -117,7 +117,7 @@ TEST_P(BadParamFiles, AreRefusedWithAReason) {
     const QString path = zartest::WriteSearchParams(dir_.path(), false, "/db/x.fasta", c.entries);
     SearchParamsFile p;
     QString error;
-    EXPECT_FALSE(ReadSearchParamsFile(path, p, error));
+    EXPECT_FALSE(ReadSearchParamsFile(path, ParamFileType::Sorvex, p, error));
     EXPECT_TRUE(error.contains(c.message)) << error.toStdString();
 }
 
@@ -138,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "peptide_mass_tolerance = 0.0 is out of range (from 0.0001 to 100)"},
         BadParams{"vanishingTolerance",
                   {{"peptide_mass_tolerance", "1e-300"}},
-                  "peptide_mass_tolerance = 1e-300 is read as 0, out of range (from "
-                  "0.0001 to 100)"},
+                  "peptide_mass_tolerance = 1e-300 is out of range (from 0.0001 to 100)"},
         BadParams{"hugeFragmentTolerance",
                   {{"fragment_ion_tolerance", "1e300"}},
                   "fragment_ion_tolerance = 1e300 is out of range (from 0 to 10)"},
@@ -197,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SearchFilesTest, MissingParameterFileIsNamed) {
     SearchParamsFile p;
     QString error;
-    EXPECT_FALSE(ReadSearchParamsFile(dir_.filePath("sorvex.params"), p, error));
+    EXPECT_FALSE(
+        ReadSearchParamsFile(dir_.filePath("sorvex.params"), ParamFileType::Sorvex, p, error));
     EXPECT_TRUE(error.contains("does not exist"));
     EXPECT_TRUE(boxes_.texts().isEmpty());
 }
@@ -215,7 +215,7 @@ TEST_F(SearchFilesTest, AParameterFileOrListThatIsAFifoIsRefusedAtOnce) {
          [&] {
              SearchParamsFile p;
              QString error;
-             return ReadSearchParamsFile(fifo, p, error) ? QString() : error;
+             return ReadSearchParamsFile(fifo, ParamFileType::Sorvex, p, error) ? QString() : error;
          }},
         {"list",
          [&] {
@@ -250,29 +250,33 @@ TEST_F(SearchFilesTest, CometParametersTakeOurValuesAndKeepTheTemplatesComments)
         "1.  Trypsin                1      KR          P\n"
         "2.  Trypsin/P              1      KR          -\n";
     SearchParamsFile p;
-    p.peptideTolerance = 1.5;
+    p.peptideTolerance = 0.00015;  // to its last digit
     p.monoParent = false;
     p.enzymeNumber = 13;
     p.enzyme = {1, "LysC", "K", "-"};
     p.differential.push_back({"STY", 79.9663, '*'});
-    p.staticResidue['C' - 'A'] = 0.0;
+    p.staticResidue['C' - 'A'] = 57.0214637;
     p.staticResidue['B' - 'A'] = 12.0;  // our B is N or D: not Comet's user residue
     p.ionBoxes[0] = 1;                  // the a ion box
     p.fragmentTolerance = 0.02;
-    const QStringList lines = CometParamsText(templateText, p, {600.5, 2400.25, 12}).split('\n');
+    p.numResults = 500;
+    const QStringList lines =
+        CometParamsText(templateText, p, {600.5, 2400.25, 12, 12}).split('\n');
     EXPECT_EQ(lines[0], "# comet_version 2019.01 rev. 5");
-    EXPECT_TRUE(lines.contains("peptide_mass_tolerance = 1.5000"));
+    EXPECT_TRUE(lines.contains("peptide_mass_tolerance = 0.00015"));
     EXPECT_TRUE(lines.contains("peptide_mass_units = 0   # 0=amu, 1=mmu, 2=ppm"));
     EXPECT_TRUE(lines.contains("mass_type_parent = 0   # 0=average masses, 1=monoisotopic masses"));
-    EXPECT_TRUE(lines.contains("variable_mod01 = 79.966300 STY 0 4 -1 0 0 0.0"));
+    EXPECT_TRUE(lines.contains("variable_mod01 = 79.9663 STY 0 4 -1 0 0 0.0"));
     EXPECT_TRUE(lines.contains("variable_mod02 = 0.0 X 0 3 -1 0 0 0.0"));
     EXPECT_TRUE(lines.contains("variable_mod09 = 0.0 X 0 3 -1 0 0 0.0"));  // added
-    EXPECT_TRUE(lines.contains("fragment_bin_tol = 0.0200"));
+    EXPECT_TRUE(lines.contains("fragment_bin_tol = 0.02"));
     EXPECT_TRUE(lines.contains("fragment_bin_offset = 0.0"));
     EXPECT_TRUE(lines.contains("use_A_ions = 1"));
     EXPECT_TRUE(lines.contains(
-        "add_C_cysteine = 0.000000   # added to C - avg. 103.1429, mono. 103.00918"));
-    EXPECT_TRUE(lines.contains("add_B_user_amino_acid = 0.000000"));
+        "add_C_cysteine = 57.0214637   # added to C - avg. 103.1429, mono. 103.00918"));
+    EXPECT_TRUE(lines.contains("add_B_user_amino_acid = 0"));
+    // The hits Comet keeps are those the run asks for, not the file's num_results.
+    EXPECT_TRUE(lines.contains("num_results = 12"));
     EXPECT_TRUE(lines.contains("search_enzyme_number = 1"));
     EXPECT_TRUE(lines.contains("output_txtfile = 1"));
     EXPECT_TRUE(
@@ -296,9 +300,11 @@ TEST_F(SearchFilesTest, CometScoresTheIonSeriesAsWrittenAndSaysWhatItCannot) {
     } cases[] = {
         {"0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "010010", ""},
         {"1 1 1 1.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "110010", ""},
-        // The a box ticked on the sheet, which writes the weights as they were.
-        {"1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "110010",
-         "a ions are scored at full weight, not 0 (Comet scores a series fully or not at all)"},
+        // The a box ticked on the sheet, which writes the weights as they were: its weight left
+        // at 0, the box decides.
+        {"1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "110010", ""},
+        {"1 1 1 0.5 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "110010",
+         "a ions are scored at full weight, not 0.5 (Comet scores a series fully or not at all)"},
         // The b box cleared: its weight stays 1 in the file.
         {"0 0 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0", "000010",
          "b ions are not scored: their box (number 2) is 0, their weight 1 is not used"},
@@ -321,8 +327,9 @@ TEST_F(SearchFilesTest, CometScoresTheIonSeriesAsWrittenAndSaysWhatItCannot) {
                                                         {{"ion_series", c.ionSeries}});
         SearchParamsFile p;
         QString error;
-        ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
-        const QStringList lines = CometParamsText({}, p, {600.0, 2400.0, 10}).split('\n');
+        ASSERT_TRUE(ReadSearchParamsFile(path, ParamFileType::Sorvex, p, error))
+            << error.toStdString();
+        const QStringList lines = CometParamsText({}, p, {600.0, 2400.0, 10, 10}).split('\n');
         for (int i = 0; i < 6; ++i)
             EXPECT_TRUE(lines.contains(QStringLiteral("%1 = %2").arg(keys[i]).arg(c.scored[i])))
                 << keys[i];
@@ -384,7 +391,8 @@ TEST_F(SearchFilesTest, MassmapNamesTheValuesItDoesNotUse) {
             zartest::WriteSearchParams(dir_.filePath("massmap"), true, "/db.fasta", c.entries);
         SearchParamsFile p;
         QString error;
-        ASSERT_TRUE(ReadSearchParamsFile(path, p, error)) << error.toStdString();
+        ASSERT_TRUE(ReadSearchParamsFile(path, ParamFileType::Massmap, p, error))
+            << error.toStdString();
         EXPECT_EQ(MassmapUnusedValues(p), QString::fromLatin1(c.unused));
     }
 }

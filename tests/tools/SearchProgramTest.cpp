@@ -146,8 +146,8 @@ TEST_F(SearchProgramTest, SorvexFindsTheDemoPeptidesAndAgreesWithComet) {
     }
     EXPECT_GE(right, count * 95 / 100) << right << " of " << count;
 
-    const int compared =
-        zartest::ExpectOutFilesAgreeWithComet(results(), names, work_.filePath("comet/comet.txt"));
+    const int compared = zartest::ExpectOutFilesAgreeWithComet(
+        results(), names, zartest::CometRunFolder(work_.filePath("comet")) + "/comet.txt");
     EXPECT_GE(compared, count * 4);
 }
 
@@ -337,6 +337,20 @@ TEST_F(SearchProgramTest, ADatabaseThatIsNoneIsRefusedWithItsPathAndWhy) {
     }
 }
 
+// A stand-in Comet's script begins with this: its working folder is the run's folder for Comet's
+// files, $base is Comet's output name, and $header, $columns and $hit make its results.
+const QByteArray kFakeCometOutput =
+    "for a; do case $a in -N*) base=${a#-N};; esac; done\n"
+    "header='CometVersion 2019.01 rev. 5\tx\n'\n"
+    "columns='scan\tnum\tcharge\texp_neutral_mass\tcalc_neutral_mass\txcorr\tdelta_cn\t"
+    "sp_score\tions_matched\tions_total\tplain_peptide\tprev_aa\tnext_aa\tprotein\t"
+    "protein_count\tmodifications'\n"
+    "hit='1\t1\t2\t998.5\t998.5\t2.5\t0.1\t100\t5\t10\tPEPTIDE\tK\tR\tP1\t1\t-'\n";
+// ... and this writes results for its first spectrum (searched, one hit) alone.
+const QByteArray kFakeCometFirstSpectrum =
+    "printf 'S\t1\t1\t2\nM\t1\n' > $base.sqt; printf \"$header$columns\\n$hit\\n\" > "
+    "$base.txt\n";
+
 // A stand-in for Comet, for the ways Comet itself fails: it answers the version and template
 // questions and then fails, or runs until it is killed.
 class FakeComet {
@@ -398,14 +412,7 @@ TEST_F(SearchProgramTest, ASpectrumCometDidNotSearchIsNeverAnEmptyResult) {
         dta.write("1000.5 2\n200.1 10.0\n300.2 20.0\n");
     }
     zartest::WriteSearchParams(results(), false, demo("demo.fasta"));
-    // The fake's own folder is the scratch folder; $base is Comet's output name.
-    const QByteArray base =
-        "for a; do case $a in -N*) base=${a#-N};; esac; done\n"
-        "header='CometVersion 2019.01 rev. 5\tx\n'\n"
-        "columns='scan\tnum\tcharge\texp_neutral_mass\tcalc_neutral_mass\txcorr\tdelta_cn\t"
-        "sp_score\tions_matched\tions_total\tplain_peptide\tprev_aa\tnext_aa\tprotein\t"
-        "protein_count\tmodifications'\n"
-        "hit='1\t1\t2\t998.5\t998.5\t2.5\t0.1\t100\t5\t10\tPEPTIDE\tK\tR\tP1\t1\t-'\n";
+    const QByteArray base = kFakeCometOutput;
     const struct {
         const char* name;
         QByteArray comet;
@@ -452,6 +459,169 @@ TEST_F(SearchProgramTest, ASpectrumCometDidNotSearchIsNeverAnEmptyResult) {
         EXPECT_FALSE(r.outText().contains(".out files written") && c.exitCode != 0) << c.name;
         EXPECT_EQ(QDir(results()).entryList({"*.out"}), c.outFiles) << c.name;
     }
+}
+
+// A folder named for Comet's files (ZAR_COMET_WORK_DIR, which a shell profile may keep) serves
+// two searches at once, and its owner's own files: each run makes a folder of its own in it,
+// touches nothing else there, and reads back only what its own Comet wrote. A Comet that writes
+// nothing is a failure that names the file it did not write, never another run's results.
+TEST_F(SearchProgramTest, SearchesSharingANamedCometFolderReadOnlyTheirOwnResults) {
+    QTemporaryDir named;
+    const QByteArray mine = "# my own comet.params\nnum_results = 7\n";
+    QFile own(named.filePath("comet.params"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(mine);
+    own.close();
+    const auto searchFolder = [&](const char* name) {
+        const QString folder = work_.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile dta(QDir(folder).filePath("demo.0300.0300.2.dta"));
+        EXPECT_TRUE(dta.open(QIODevice::WriteOnly));
+        dta.write("1000.5 2\n200.1 10.0\n300.2 20.0\n");
+        zartest::WriteSearchParams(folder, false, demo("demo.fasta"));
+        return folder;
+    };
+    // The one that finds a peptide takes its time over it, so that the other runs meanwhile.
+    const FakeComet finding(kFakeCometOutput + kFakeCometFirstSpectrum + "sleep 1");
+    const FakeComet silent("exit 0");
+    const QString found = searchFolder("found");
+    const QString none = searchFolder("none");
+    const auto start = [&](QProcess& search, const FakeComet& comet, const QString& folder) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", comet.path().value("PATH") + ":/usr/bin:/bin");
+        environment.insert("ZAR_COMET_WORK_DIR", named.path());
+        search.setProcessEnvironment(environment);
+        search.setWorkingDirectory(folder);
+        search.start(zartest::ToolPath("sorvex27"), {});
+        return search.waitForStarted(zartest::kWorkWaitMs);
+    };
+    QProcess first, second;
+    ASSERT_TRUE(start(first, finding, found));
+    ASSERT_TRUE(start(second, silent, none));
+    ASSERT_TRUE(first.waitForFinished(zartest::kWorkWaitMs));
+    ASSERT_TRUE(second.waitForFinished(zartest::kWorkWaitMs));
+    const QString firstErr = QString::fromLocal8Bit(first.readAllStandardError());
+    const QString secondErr = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_EQ(first.exitCode(), 0) << firstErr.toStdString();
+    EXPECT_EQ(second.exitCode(), 5) << secondErr.toStdString();
+
+    // Two folders of their own, each named in its run's notes; the owner's file as it was.
+    const QStringList runs = zartest::CometRunFolders(named.path());
+    ASSERT_EQ(runs.size(), 2) << runs.join(' ').toStdString();
+    QFile after(named.filePath("comet.params"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), mine);
+    EXPECT_EQ(QDir(named.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
+    const QString firstOut = QString::fromLocal8Bit(first.readAllStandardOutput());
+    const QString secondOut = QString::fromLocal8Bit(second.readAllStandardOutput());
+    QString firstRun, secondRun;
+    for (const QString& run : runs) {
+        const QString told = "Comet's input and output are kept in " + run;
+        if (firstOut.contains(told)) firstRun = run;
+        if (secondOut.contains(told)) secondRun = run;
+    }
+    ASSERT_FALSE(firstRun.isEmpty()) << firstOut.toStdString();
+    ASSERT_FALSE(secondRun.isEmpty()) << secondOut.toStdString();
+    EXPECT_NE(firstRun, secondRun);
+    // The silent one names the list it did not write, in its own folder, and writes nothing.
+    EXPECT_TRUE(secondErr.contains("Comet's list of the spectra it searched, " + secondRun +
+                                   "/comet.sqt, is missing"))
+        << secondErr.toStdString();
+    EXPECT_TRUE(QDir(none).entryList({"*.out"}).isEmpty());
+    EXPECT_FALSE(QFile::exists(secondRun + "/comet.txt"));
+    // The other found its own peptide.
+    const QString out = QDir(found).filePath("demo.0300.0300.2.out");
+    QFile outFile(out);
+    ASSERT_TRUE(outFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(outFile.readAll().contains("K.PEPTIDE.R"));
+
+    // Once more, the silent one alone, after the other: the results left beside it are not its.
+    ASSERT_TRUE(start(second, silent, none));
+    ASSERT_TRUE(second.waitForFinished(zartest::kWorkWaitMs));
+    EXPECT_EQ(second.exitCode(), 5);
+    EXPECT_TRUE(QDir(none).entryList({"*.out"}).isEmpty());
+    EXPECT_EQ(zartest::CometRunFolders(named.path()).size(), 3);
+}
+
+// What the run says of the spectra it searched stands when another spectrum could not be
+// searched (Comet takes no precursor of 10+): the note of a spectrum heavier than any peptide is
+// told as well as the spectrum left out.
+TEST_F(SearchProgramTest, ASpectrumLeftOutKeepsTheNotesOfTheOthers) {
+    const std::pair<const char*, const char*> spectra[] = {
+        {"demo.0300.0300.3.dta", "12500.5 3\n200.1 10.0\n300.2 20.0\n"},
+        {"demo.0302.0302.10.dta", "1000.5 10\n200.1 10.0\n300.2 20.0\n"},
+    };
+    for (const auto& [name, text] : spectra) {
+        QFile dta(QDir(results()).filePath(name));
+        ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+        dta.write(text);
+    }
+    zartest::WriteSearchParams(results(), false, demo("demo.fasta"), {{"mass_type_parent", "1"}});
+    const FakeComet comet(kFakeCometOutput +
+                          "printf 'S\t1\t1\t3\n' > $base.sqt; "
+                          "printf \"$header$columns\\n\" > $base.txt");
+    const zartest::ToolRun r = RunTool("sorvex27", {}, results(), nullptr, comet.path());
+    EXPECT_EQ(r.exitCode, 1) << r.errText().toStdString();
+    EXPECT_TRUE(r.errText().contains("demo.0302.0302.10.dta: Comet did not search it"))
+        << r.errText().toStdString();
+    EXPECT_TRUE(
+        r.outText().contains("sorvex27 note: 1 of the 2 spectra (up to 12500.50 (M+H)+) "
+                             "weigh more than any peptide Comet scores"))
+        << r.outText().toStdString();
+    EXPECT_EQ(QDir(results()).entryList({"*.out"}), QStringList{"demo.0300.0300.3.out"});
+}
+
+// A database sound at its top and not further down is no database: both programs refuse it by
+// its path, naming the entry and what it holds, and write nothing.
+TEST_F(SearchProgramTest, ADatabaseWithJunkFurtherDownIsRefusedByEntry) {
+    QFile dta(QDir(results()).filePath("demo.0300.0300.2.dta"));
+    ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+    dta.write("1000.5 2\n200.1 10.0\n300.2 20.0\n");
+    dta.close();
+    const QString database = work_.filePath("junk.fasta");
+    QFile fasta(database);
+    ASSERT_TRUE(fasta.open(QIODevice::WriteOnly));
+    fasta.write(
+        ">sp|P1|ONE first\nMKWVTFISLLLLFSSAYSR\n>sp|P2|TWO second\nMKAAAAR\n"
+        ">sp|P3|THREE third\nhello world, this is not a protein; 1234 !!\n");
+    fasta.close();
+    const FakeComet comet(kFakeCometOutput + kFakeCometFirstSpectrum);
+    for (const char* program : {"sorvex27", "massmap"}) {
+        const bool massmap = QLatin1String(program) == QLatin1String("massmap");
+        zartest::WriteSearchParams(results(), massmap, database);
+        const zartest::ToolRun r = RunTool(program, {}, results(), nullptr, comet.path());
+        EXPECT_EQ(r.exitCode, 4) << program << ": " << r.errText().toStdString();
+        EXPECT_TRUE(r.errText().contains(
+            "Can't find that database or database is invalid!\n\n" + database +
+            "\nis not a FASTA file: the sequence of its entry 3 (sp|P3|THREE) holds \",\", which "
+            "is no residue letter."))
+            << program << ": " << r.errText().toStdString();
+        EXPECT_TRUE(QDir(results()).entryList({"*.out"}).isEmpty()) << program;
+    }
+}
+
+// Massmap's own engine takes the cleavage sites its sheet offers, 1 to 12; Comet's limit of 5
+// stays sorvex27's.
+TEST_F(SearchProgramTest, MassmapTakesUpToTwelveCleavageSites) {
+    QFile dta(QDir(results()).filePath("demo.0300.0300.1.dta"));
+    ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+    dta.write("1000.5 1\n1000.5 100.0\n1001.5 50.0\n");
+    dta.close();
+    for (const char* sites : {"8", "12"}) {
+        zartest::WriteSearchParams(
+            results(), true, demo("demo.fasta"),
+            {{"enzyme_number", "1"}, {"max_num_internal_cleavage_sites", sites}});
+        const zartest::ToolRun r = RunTool("massmap", {}, results());
+        EXPECT_EQ(r.exitCode, 0) << sites << ": " << r.errText().toStdString();
+        EXPECT_EQ(QDir(results()).entryList({"*.out"}).size(), 1) << sites;
+    }
+    zartest::WriteSearchParams(results(), true, demo("demo.fasta"),
+                               {{"max_num_internal_cleavage_sites", "13"}});
+    const zartest::ToolRun r = RunTool("massmap", {}, results());
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(
+        r.errText().contains("max_num_internal_cleavage_sites = 13 is out of range (from 1 to 12)"))
+        << r.errText().toStdString();
 }
 
 // A folder being searched is locked for its search: a second search into it, whoever starts

@@ -120,19 +120,35 @@ TEST_F(SettingsBeyondCometTest, CometSearchesTheSpanOfTheSpectraAndKeepsWhatTheF
     CometRunShape shape = CSettingsBeyondComet(setup_).runShape();
     EXPECT_DOUBLE_EQ(shape.lowestMH, 799.0);
     EXPECT_DOUBLE_EQ(shape.highestMH, 11997.5);
+    // Comet scores every candidate whatever num_results (50) says: it keeps the lines shown,
+    // and the run says so.
+    EXPECT_EQ(shape.keptHits, 5);
     EXPECT_EQ(shape.outputLines, 5);
     EXPECT_EQ(shape.spectrumBatch, 0);  // all at once
-    // Hits left out here are left out of all Comet keeps: it writes them all.
+    EXPECT_EQ(CSettingsBeyondComet(setup_).runNote(),
+              "num_results = 50: Comet scores every candidate peptide whatever this number; it "
+              "keeps the 5 best of each spectrum, the num_output_lines shown");
+    setup_.params.numResults = 5;
+    EXPECT_TRUE(CSettingsBeyondComet(setup_).runNote().isEmpty());
+    // Hits left out here are left out of the results scored: Comet keeps and writes them all.
+    setup_.params.numResults = 50;
     setup_.params.partialSequence = QStringLiteral("WWWWW");
     shape = CSettingsBeyondComet(setup_).runShape();
+    EXPECT_EQ(shape.keptHits, 50);
     EXPECT_EQ(shape.outputLines, 50);
-    // The hits Comet holds stay within bounds, whatever num_results asks: a long run is taken in
-    // batches.
+    EXPECT_TRUE(CSettingsBeyondComet(setup_).runNote().isEmpty());
+    // The hits Comet holds stay within memory: a run too long for them is taken in batches, and
+    // the run says so; a long run of the lines shown alone is taken at once.
     setup_.spectra.resize(20000);
     setup_.params.numResults = 500;
-    EXPECT_EQ(CSettingsBeyondComet(setup_).runShape().spectrumBatch, 500);
-    setup_.params.numResults = 11;
-    EXPECT_EQ(CSettingsBeyondComet(setup_).runShape().spectrumBatch, 0);
+    EXPECT_EQ(CSettingsBeyondComet(setup_).runShape(kCometStoredHits).spectrumBatch, 500);
+    EXPECT_EQ(CSettingsBeyondComet(setup_).runNote(kCometStoredHits),
+              "Comet takes the 20000 spectra 500 at a time, each time a pass over the database, "
+              "so that the 500 hits it keeps of each fit in memory");
+    EXPECT_EQ(CSettingsBeyondComet(setup_).runShape(10'000'000).spectrumBatch, 0);
+    setup_.params.partialSequence.clear();
+    EXPECT_EQ(CSettingsBeyondComet(setup_).runShape(kCometStoredHits).spectrumBatch, 0);
+    EXPECT_GE(CometStoredHitsAtMost(), kCometStoredHits);
 }
 
 TEST_F(SettingsBeyondCometTest, HitsShownHoldThePartialSequenceAndTheirIonShare) {
@@ -209,17 +225,54 @@ TEST_F(SettingsBeyondCometTest, TheProteinsSearchedAreThoseTheFiltersLeave) {
         double low, high;
         QString partial;
         QStringList references;  // of the copy; empty: the database itself
+        QStringList filters;     // as the run names them
+        qint64 residues;
     } cases[] = {
-        {"none", {}, 0, 0, {}, {}},
+        {"none", {}, 0, 0, {}, {}, {}, 0},
         {"header",
          "HUMAN",
          0,
          0,
          {},
-         {">sp|P1|ONE_HUMAN first Homo sapiens", ">sp|P3|THREE_HUMAN third"}},
-        {"mass", {}, 1400.0, 1500.0, {}, {">sp|P2|TWO_MOUSE second"}},
-        {"partial", {}, 0, 0, "WWWWW", {">sp|P1|ONE_HUMAN first Homo sapiens"}},
-        {"all", "HUMAN", 1000, 30000, "GGGG", {">sp|P3|THREE_HUMAN third"}},
+         {">sp|P1|ONE_HUMAN first Homo sapiens", ">sp|P3|THREE_HUMAN third"},
+         {"sequence_header_filter = HUMAN (in the header)"},
+         10 + 403},
+        {"mass",
+         {},
+         1400.0,
+         1500.0,
+         {},
+         {">sp|P2|TWO_MOUSE second"},
+         {"protein_mass_filter = 1400 1500 (from 1400 to 1500 Da)"},
+         16},
+        // A low mass alone: a high mass of 0 sets no upper bound.
+        {"heavy",
+         {},
+         20000.0,
+         0.0,
+         {},
+         {">sp|P3|THREE_HUMAN third"},
+         {"protein_mass_filter = 20000 0 (20000 Da or more: a high mass of 0 sets no upper "
+          "bound)"},
+         403},
+        {"partial",
+         {},
+         0,
+         0,
+         "WWWWW",
+         {">sp|P1|ONE_HUMAN first Homo sapiens"},
+         {"partial_sequence = WWWWW (held by the protein)"},
+         10},
+        {"all",
+         "HUMAN",
+         1000,
+         30000,
+         "GGGG",
+         {">sp|P3|THREE_HUMAN third"},
+         {"sequence_header_filter = HUMAN (in the header)",
+          "protein_mass_filter = 1000 30000 (from 1000 to 30000 Da)",
+          "partial_sequence = GGGG (held by the protein)"},
+         403},
     };
     for (const auto& c : cases) {
         setup_.params.sequenceHeaderFilter = c.header;
@@ -227,12 +280,18 @@ TEST_F(SettingsBeyondCometTest, TheProteinsSearchedAreThoseTheFiltersLeave) {
         setup_.params.proteinMassHigh = c.high;
         setup_.params.partialSequence = c.partial;
         QString path, error;
-        ASSERT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, error), kToolOk)
+        ProteinsSearched proteins;
+        ASSERT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, proteins, error),
+                  kToolOk)
             << c.name << ": " << error.toStdString();
+        EXPECT_EQ(proteins.filters, c.filters) << c.name;
         if (c.references.isEmpty()) {
             EXPECT_EQ(path, setup_.fasta) << c.name;
             continue;
         }
+        EXPECT_EQ(proteins.searched, c.references.size()) << c.name;
+        EXPECT_EQ(proteins.total, 3) << c.name;
+        EXPECT_EQ(proteins.residues, c.residues) << c.name;
         EXPECT_EQ(path, dir_.filePath(kSearchedProteinsFile)) << c.name;
         QStringList headers;
         for (const QString& line : FileText(path).split('\n'))
@@ -244,7 +303,8 @@ TEST_F(SettingsBeyondCometTest, TheProteinsSearchedAreThoseTheFiltersLeave) {
     setup_.params.proteinMassHigh = 0.0;
     setup_.params.partialSequence.clear();
     QString path, error;
-    ASSERT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, error), kToolOk);
+    ProteinsSearched proteins;
+    ASSERT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, proteins, error), kToolOk);
     EXPECT_EQ(FileText(path), ">sp|P2|TWO_MOUSE second\nMKAAAAAAAARAAAAK\n");
 
     // Settings that leave no protein are told, with what each asked.
@@ -252,10 +312,22 @@ TEST_F(SettingsBeyondCometTest, TheProteinsSearchedAreThoseTheFiltersLeave) {
     setup_.params.proteinMassLow = 500;
     setup_.params.proteinMassHigh = 900;
     setup_.params.partialSequence = "WWWWW";
-    EXPECT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, error), kToolNoParams);
+    EXPECT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, proteins, error),
+              kToolNoParams);
     EXPECT_EQ(error, "No protein of the database " + QDir::toNativeSeparators(setup_.fasta) +
-                         " is searched: none passes sequence_header_filter = RAT, "
-                         "protein_mass_filter = 500 900, partial_sequence = WWWWW");
+                         " is searched: none passes sequence_header_filter = RAT (in the header), "
+                         "protein_mass_filter = 500 900 (from 500 to 900 Da), partial_sequence = "
+                         "WWWWW (held by the protein)");
+
+    // A sequence that holds what is no residue, far down the file, is refused with its entry.
+    writeFasta(">sp|P1|ONE first\nMKWWWWWGKR\n>sp|P2|TWO second\nMKAA, AAR\n");
+    setup_.params.partialSequence.clear();
+    EXPECT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, proteins, error),
+              kToolNoDatabase);
+    EXPECT_TRUE(
+        error.endsWith("is not a FASTA file: the sequence of its entry 2 (sp|P2|TWO) "
+                       "holds \",\", which is no residue letter."))
+        << error.toStdString();
 }
 
 // Comet would read the mark of UTF-8 text as part of the first header and leave its protein
@@ -263,7 +335,8 @@ TEST_F(SettingsBeyondCometTest, TheProteinsSearchedAreThoseTheFiltersLeave) {
 TEST_F(SettingsBeyondCometTest, ADatabaseWithAByteOrderMarkIsSearchedWhole) {
     writeFasta("\xEF\xBB\xBF>sp|P1|ONE first\nMKWWWWWGKR\n>sp|P2|TWO second\nMKAAAAR\n");
     QString path, error;
-    ASSERT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, error), kToolOk)
+    ProteinsSearched proteins;
+    ASSERT_EQ(CSettingsBeyondComet(setup_).database(dir_.path(), path, proteins, error), kToolOk)
         << error.toStdString();
     EXPECT_EQ(path, dir_.filePath(kSearchedProteinsFile));
     EXPECT_EQ(FileText(path), ">sp|P1|ONE first\nMKWWWWWGKR\n>sp|P2|TWO second\nMKAAAAR\n");
@@ -338,18 +411,24 @@ TEST(SorvexValuesTest, EverySpectrumIsSearchedWithTheValuesAsWritten) {
     keep.insert("ZAR_COMET_WORK_DIR", dir.filePath("comet"));
     zartest::ToolRun r = zartest::RunTool("sorvex27", {}, dir.path(), nullptr, keep);
     ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
-    // The spectrum Comet cannot match is told, and so is the weight Comet cannot honour, as
-    // notes the window shows.
+    // The spectrum Comet cannot match is told, and so are the hits Comet keeps, as notes the
+    // window shows; the a ions' box, ticked with their weight left at 0, is honoured without a
+    // word.
     EXPECT_TRUE(
         r.outText().contains("sorvex27 note: 1 of the 3 spectra (up to 12500.00 (M+H)+) weigh "
                              "more than any peptide Comet scores"))
         << r.outText().toStdString();
     EXPECT_TRUE(r.outText().contains(
-        "sorvex27 note: ion_series = 1 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0: a ions are "
-        "scored at full weight, not 0"))
+        "sorvex27 note: num_results = 50: Comet scores every candidate peptide whatever this "
+        "number; it keeps the 5 best of each spectrum, the num_output_lines shown"))
         << r.outText().toStdString();
-    const QStringList cometParams = FileText(dir.filePath("comet/comet.params")).split('\n');
-    for (const char* line : {"num_results = 50", "allowed_missed_cleavage = 3",
+    EXPECT_FALSE(r.outText().contains("ion_series")) << r.outText().toStdString();
+    const QString cometRun = zartest::CometRunFolder(dir.filePath("comet"));
+    EXPECT_TRUE(r.outText().contains("sorvex27 note: Comet's input and output are kept in " +
+                                     QDir::toNativeSeparators(cometRun)))
+        << r.outText().toStdString();
+    const QStringList cometParams = FileText(cometRun + "/comet.params").split('\n');
+    for (const char* line : {"num_results = 5", "allowed_missed_cleavage = 3",
                              "num_output_lines = 5", "use_A_ions = 1", "use_B_ions = 1",
                              "use_Y_ions = 1", "use_C_ions = 0", "use_NL_ions = 0"})
         EXPECT_TRUE(
@@ -388,7 +467,17 @@ TEST(SorvexValuesTest, EverySpectrumIsSearchedWithTheValuesAsWritten) {
     ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
     EXPECT_EQ(topPeptide("run.0001.0001.3.out"), "K." + kHeavyPeptide + ".A");
     EXPECT_EQ(topPeptide("run.0002.0002.3.out"), QString());
-    const QString searched = FileText(dir.filePath("comet/" + QString(kSearchedProteinsFile)));
+    // A second run of its own: the first run's folder is left as it was.
+    const QStringList runs = zartest::CometRunFolders(dir.filePath("comet"));
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs.front(), cometRun);
+    EXPECT_FALSE(QFile::exists(cometRun + "/" + kSearchedProteinsFile));
+    EXPECT_TRUE(r.outText().contains("sorvex27 note: 1 of the 2 proteins of " +
+                                     QDir::toNativeSeparators(fasta.fileName()) +
+                                     " are searched, those that pass partial_sequence = WWWWW "
+                                     "(held by the protein)"))
+        << r.outText().toStdString();
+    const QString searched = FileText(runs.back() + "/" + kSearchedProteinsFile);
     EXPECT_TRUE(searched.startsWith(">sp|H1|HEAVY heavy\n"));
     EXPECT_FALSE(searched.contains("LIGHT"));
 }

@@ -59,6 +59,7 @@ struct ToolRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
+    QByteArray messages;                     // with a listener: what came on the message pipe
     std::vector<zar::NotifyRecord> records;  // with a listener
     QString errText() const { return QString::fromLocal8Bit(err); }
     QString outText() const { return QString::fromLocal8Bit(out); }
@@ -68,7 +69,8 @@ struct ToolRun {
 QString ToolPath(const QString& name);
 
 // Runs the program in the folder with an argument list. With a listener, the child gets
-// ZV_NOTIFY and the records it posts are returned. extra: variables added to the environment.
+// ZV_NOTIFY and a message pipe (ZV_MESSAGE_FD), and the records it posts and the bytes of its
+// pipe are returned. extra: variables added to the environment.
 ToolRun RunTool(const QString& name, const QStringList& arguments, const QString& folder,
                 NotifyListener* listener = nullptr,
                 const QProcessEnvironment& extra = QProcessEnvironment());
@@ -81,7 +83,7 @@ std::vector<zar::NotifyRecord> RecordsNamed(const std::vector<zar::NotifyRecord>
 QString FromUtf16LE(const QByteArray& bytes);
 
 // The pipe messages of an extraction run, in order: for each (0, n) record, the next n bytes of
-// its error stream. *rest (when given) receives the bytes no record accounts for.
+// its message pipe. *rest (when given) receives the bytes no record accounts for.
 QStringList PipeMessages(const ToolRun& run, QByteArray* rest = nullptr);
 // The file names of the "$" messages, as the launcher collects them into its list.
 QStringList PipeFileNames(const ToolRun& run);
@@ -98,6 +100,12 @@ QString WriteSearchParams(const QString& folder, bool massmap, const QString& da
 // A list file as the launchers write it: UTF-16 little-endian with a byte-order mark, one name a
 // line.
 QString WriteSpectrumList(const QString& path, const QStringList& names);
+
+// The folders sorvex27's runs made for Comet's files in the folder named to it for them
+// (ZAR_COMET_WORK_DIR), oldest first.
+QStringList CometRunFolders(const QString& named);
+// The one such folder; empty (and a test failure) when there is none or more than one.
+QString CometRunFolder(const QString& named);
 
 }  // namespace zartest
 

@@ -295,7 +295,7 @@ bool NamesSet(const IndexedDatabaseHeader& header, const IndexedDatabaseFiles& s
 bool HeaderNamesSet(const IndexedDatabaseFiles& set) {
     if (!QFileInfo::exists(set.header)) return false;
     IndexedDatabaseHeader header;
-    return ReadIndexedDatabaseHeader(set.header, header) && NamesSet(header, set);
+    return ReadIndexedDatabaseHeader(set.header, header).ok() && NamesSet(header, set);
 }
 
 }  // namespace
@@ -520,8 +520,7 @@ QString ReplaceDatabase(const IndexedDatabaseBuildOptions& options,
                                             SequenceMassTable::For(options.settings.massType == 1));
     const FastaIndexBuildResult indexed =
         proteinIndexer.build(options.fastaPath, quiet, files.proteinIndex);
-    if (indexed.status != FastaIndexBuildResult::Status::Done)
-        return unfinished(indexed.statusText);
+    if (!indexed.status.ok()) return unfinished(indexed.status.text);
     if (progress.cancelled()) return unfinished(QStringLiteral("Cancelled"));
     // The new description takes the place of the old in one step; from here on the set the old
     // one named is no longer in use.

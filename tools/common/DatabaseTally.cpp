@@ -1,8 +1,12 @@
 #include "tools/common/DatabaseTally.h"
 
+#include "tools/common/OutFileText.h"
+
 #include "databases/FastaReader.h"
 #include "databases/IndexedDatabase.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Status.h"
+#include "search/DatabaseHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +15,36 @@
 
 namespace zar {
 
+namespace {
+
+QString NoResidueText(const QString& fastaPath, qint64 number, const FastaEntryStart& entry,
+                      char c) {
+    return InvalidDatabaseText(
+        fastaPath, QStringLiteral("is not a FASTA file: the sequence of its entry %1 (%2) holds "
+                                  "%3, which is no residue letter.")
+                       .arg(number)
+                       .arg(FastaReference(FastaHeaderText(entry.header)), CharacterText(c)));
+}
+
+}  // namespace
+
+bool ReadCheckedResidues(CFastaReader& reader, const QString& fastaPath, int number,
+                         const FastaEntryStart& entry, std::string& residues, QString& error) {
+    const char* data = nullptr;
+    qint64 size = 0;
+    while (reader.sequencePiece(data, size)) {
+        for (qint64 i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c != '\n' && !IsResidueCharacter(c)) {
+                error = NoResidueText(fastaPath, number, entry, c);
+                return false;
+            }
+        }
+        AppendResidues(residues, data, size);
+    }
+    return true;
+}
+
 bool DatabaseFastaPath(const QString& path, QString& fasta, QString& error) {
     const QString portable = PortablePath(path);
     if (!portable.endsWith(QLatin1String(".hdr"), Qt::CaseInsensitive)) {
@@ -18,11 +52,9 @@ bool DatabaseFastaPath(const QString& path, QString& fasta, QString& error) {
         return true;
     }
     CIndexedDatabase indexed;
-    const CIndexedDatabase::OpenResult opened = indexed.open(path);
-    if (opened != CIndexedDatabase::OpenResult::Ok) {
-        const QString why = CIndexedDatabase::messageFor(opened);
+    if (const Status opened = indexed.open(path); !opened.ok()) {
         error = QStringLiteral("%1: %2").arg(
-            why.isEmpty() ? QStringLiteral("Unable to open the indexed database") : why,
+            opened.tells() ? opened.text : QStringLiteral("Unable to open the indexed database"),
             QDir::toNativeSeparators(portable));
         return false;
     }
@@ -54,7 +86,12 @@ bool TallyDatabase(const QString& path, DatabaseTally& tally, QString& error,
         while (reader.sequencePiece(data, size)) {
             for (qint64 i = 0; i < size; ++i) {
                 const char c = data[i];
-                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++tally.residues;
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+                    ++tally.residues;
+                } else if (c != '\n' && !IsResidueCharacter(c)) {
+                    error = NoResidueText(tally.fastaPath, proteins, entry, c);
+                    return false;
+                }
             }
         }
     }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace zar {
 
 namespace {
@@ -24,14 +26,21 @@ QStringList Words(const QString& text) {
 }
 
 // Reads the key's value when the file has it; a value that is there but is no number fails.
+// Numbers are read as written, to the last digit: the window's store keeps four decimals of
+// them, the engine is given them whole.
 class Reader {
   public:
     Reader(const CParamFile& file, const QString& path) : file_(file), path_(path) {}
 
-    bool number(const char* key, double& value) {
+    bool number(const char* key, double& value) { return number(QString::fromLatin1(key), value); }
+    bool number(const QString& key, double& value) {
         QString text;
-        if (!file_.GetEntryString(QString::fromLatin1(key), text) || text.isEmpty()) return true;
-        if (file_.GetEntryDouble(QString::fromLatin1(key), value)) return true;
+        if (!file_.GetEntryString(key, text) || text.trimmed().isEmpty()) return true;
+        double read = 0.0;
+        if (ParseDouble(text, read) && std::isfinite(read)) {
+            value = read;
+            return true;
+        }
         return bad(key, text);
     }
     bool number(const char* key, int& value) {
@@ -51,9 +60,10 @@ class Reader {
         file_.GetEntryString(QString::fromLatin1(key), value);
         return value.trimmed();
     }
-    bool bad(const char* key, const QString& text) {
+    bool bad(const char* key, const QString& text) { return bad(QString::fromLatin1(key), text); }
+    bool bad(const QString& key, const QString& text) {
         error = QStringLiteral("%1: the value \"%2\" of %3 is not usable")
-                    .arg(QDir::toNativeSeparators(path_), text, QString::fromLatin1(key));
+                    .arg(QDir::toNativeSeparators(path_), text, key);
         return false;
     }
     QString error;
@@ -99,7 +109,38 @@ QString SearchParamsFile::IonSeriesText() const {
     return text;
 }
 
-bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& error) {
+QStringList SearchParamsFile::ProteinFilterTexts(bool withPartialSequence) const {
+    QStringList filters;
+    if (!sequenceHeaderFilter.isEmpty())
+        filters << QStringLiteral("sequence_header_filter = %1 (in the header)")
+                       .arg(sequenceHeaderFilter);
+    if (FiltersProteinMass()) {
+        const QString low = QString::fromStdString(DoubleToText(proteinMassLow));
+        const QString high = QString::fromStdString(DoubleToText(proteinMassHigh));
+        filters << QStringLiteral("protein_mass_filter = %1 %2 (%3)")
+                       .arg(low, high,
+                            proteinMassHigh > 0.0
+                                ? QStringLiteral("from %1 to %2 Da").arg(low, high)
+                                : QStringLiteral("%1 Da or more: a high mass of 0 sets no upper "
+                                                 "bound")
+                                      .arg(low));
+    }
+    if (withPartialSequence && !partialSequence.isEmpty())
+        filters
+            << QStringLiteral("partial_sequence = %1 (held by the protein)").arg(partialSequence);
+    return filters;
+}
+
+QString ProteinsSearchedText(const QStringList& filters, int searched, int total,
+                             const QString& fasta) {
+    return QStringLiteral("%1 of the %2 proteins of %3 are searched, those that pass %4")
+        .arg(searched)
+        .arg(total)
+        .arg(QDir::toNativeSeparators(fasta), filters.join(QStringLiteral(", ")));
+}
+
+bool ReadSearchParamsFile(const QString& path, ParamFileType program, SearchParamsFile& p,
+                          QString& error) {
     const QString shown = QDir::toNativeSeparators(path);
     if (const QString why = NotRegularFileReason(path); !why.isEmpty()) {
         error = QStringLiteral("Cannot read the parameter file: %1").arg(why);
@@ -125,7 +166,7 @@ bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& err
     // Values the engine would take without a word and search with nonsense (a fragment
     // tolerance of 1e300, two billion results kept per spectrum, mass type 7) are refused here,
     // by name and as written.
-    const std::vector<ProgramRefusal> refusals = CheckSearchParams(file);
+    const std::vector<ProgramRefusal> refusals = CheckSearchParams(file, program);
     if (!refusals.empty()) {
         error = QStringLiteral("The parameter file %1: %2").arg(shown, refusals.front().Text());
         return false;
@@ -164,9 +205,10 @@ bool ReadSearchParamsFile(const QString& path, SearchParamsFile& p, QString& err
     p.monoFragment = monoFragment;
     for (const char* letter = kStaticLetters; *letter; ++letter) {
         const QString key = QStringLiteral("add_%1_").arg(QLatin1Char(*letter));
-        double mass = 0.0;
-        if (file.GetEntryDouble(key, mass))
-            p.staticResidue[static_cast<size_t>(*letter - 'A')] = mass;
+        if (!r.number(key, p.staticResidue[static_cast<size_t>(*letter - 'A')])) {
+            error = r.error;
+            return false;
+        }
     }
     const QStringList filter = Words(r.text("protein_mass_filter"));
     if (filter.size() >= 2) {

@@ -4,9 +4,11 @@
 // output sizes. Keys are found as the program's sheets write them.
 
 #include "document/EnzymeTable.h"
+#include "search/DefaultParamTexts.h"
 #include "search/SearchLimits.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -42,7 +44,9 @@ struct SearchParamsFile {
     bool removePrecursorPeak = false;
     double ionCutoff = 0.0;
     int cleavageSites = 2;
-    double proteinMassLow = 0.0;  // protein_mass_filter; a high mass of 0: unused
+    // protein_mass_filter: the proteins searched weigh from the low mass up to the high one; a
+    // high mass of 0 sets no upper bound ("50000 0": 50000 Da or more), both 0: no filter.
+    double proteinMassLow = 0.0;
     double proteinMassHigh = 0.0;
     QString partialSequence;       // upper case; the peptides reported hold it
     QString sequenceHeaderFilter;  // the proteins searched have it in their header line
@@ -60,11 +64,29 @@ struct SearchParamsFile {
 
     // The ion-series values as a ".out" header writes them: "0 1 1 0.0 1.0 ...".
     QString IonSeriesText() const;
+
+    bool FiltersProteinMass() const { return proteinMassLow > 0.0 || proteinMassHigh > 0.0; }
+    bool InProteinMassRange(double mass) const {
+        return mass >= proteinMassLow && (proteinMassHigh <= 0.0 || mass <= proteinMassHigh);
+    }
+    // The filters of the proteins searched, each as the file holds it and what it keeps:
+    // "sequence_header_filter = BOVIN (in the header)", "protein_mass_filter = 50000 0 (50000 Da
+    // or more: a high mass of 0 sets no upper bound)"; partial_sequence among them when
+    // withPartialSequence (the proteins that hold it).
+    QStringList ProteinFilterTexts(bool withPartialSequence) const;
 };
+
+// What a program tells of the proteins it searched: "12 of the 9439 proteins of <fasta> are
+// searched, those that pass <filters>".
+QString ProteinsSearchedText(const QStringList& filters, int searched, int total,
+                             const QString& fasta);
 
 // Reads the parameter file; false with a text naming the file and what is wrong with it (it
 // cannot be read, it names no database, or a value is one the programs do not take: the table
 // of SearchLimits.h, the value told as written).
-bool ReadSearchParamsFile(const QString& path, SearchParamsFile& params, QString& error);
+// Numbers are read as written (the window's store keeps four decimals; the programs do not).
+// program: whose limits the values are checked against (sorvex27's or massmap's).
+bool ReadSearchParamsFile(const QString& path, ParamFileType program, SearchParamsFile& params,
+                          QString& error);
 
 }  // namespace zar

@@ -62,7 +62,11 @@ int RunSearchProgram(int argc, char* argv[], const SearchProgram& program) {
     const SearchRunResult result = program.run(options, events);
     for (const QString& note : result.notes)
         std::fprintf(stderr, "%s: %s\n", name, qPrintable(note));
-    if (result.exitCode != kToolOk) return finish(reporter.fail(result.exitCode, result.message));
+    // What the run has to say of the spectra it searched stands whatever became of the others.
+    if (result.exitCode != kToolOk) {
+        if (!result.summary.isEmpty()) reporter.note(result.summary);
+        return finish(reporter.fail(result.exitCode, result.message));
+    }
     reporter.note(QStringLiteral("%1: %2 .out files written")
                       .arg(QString::fromLatin1(name))
                       .arg(result.outFiles));

@@ -6,6 +6,7 @@
 #include "databases/SequenceMasses.h"
 #include "platform/core/Paths.h"
 #include "search/DatabaseHeader.h"
+#include "search/FolderLock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,14 +16,17 @@
 
 namespace zar {
 
-int PrepareSearch(const QString& folder, const QString& listPath, const QString& paramsPath,
-                  const char* paramsName, SearchSetup& setup, QString& error,
-                  const std::function<void()>& settingsRead) {
-    setup.folder = folder.isEmpty() ? QDir::currentPath() : PortablePath(folder);
-    const QString params = paramsPath.isEmpty()
-                               ? JoinPath(setup.folder, QString::fromLatin1(paramsName))
-                               : PortablePath(paramsPath);
-    if (!ReadSearchParamsFile(params, setup.params, error)) return kToolNoParams;
+int PrepareSearch(const SearchRunOptions& options, ParamFileType program, CFolderLock& lock,
+                  SearchSetup& setup, QString& error, const std::function<void()>& settingsRead) {
+    if (!lock.TakeHandedDown(options.folder.isEmpty() ? QDir::currentPath() : options.folder,
+                             &error))
+        return kToolFailed;
+    setup.folder = options.folder.isEmpty() ? QDir::currentPath() : PortablePath(options.folder);
+    const QString params =
+        options.paramsPath.isEmpty()
+            ? JoinPath(setup.folder, QString::fromLatin1(InfoOf(program).fileName))
+            : PortablePath(options.paramsPath);
+    if (!ReadSearchParamsFile(params, program, setup.params, error)) return kToolNoParams;
 
     QString database = setup.params.database;
     if (QFileInfo(database).isRelative()) database = JoinPath(setup.folder, database);
@@ -42,7 +46,8 @@ int PrepareSearch(const QString& folder, const QString& listPath, const QString&
     }
 
     if (settingsRead) settingsRead();
-    if (!LoadListedSpectra(setup.folder, listPath.isEmpty() ? QString() : PortablePath(listPath),
+    const QString& list = options.listPath;
+    if (!LoadListedSpectra(setup.folder, list.isEmpty() ? QString() : PortablePath(list),
                            setup.spectra, setup.notes, error))
         return kToolNoSpectra;
     if (setup.spectra.empty()) {
@@ -52,6 +57,23 @@ int PrepareSearch(const QString& folder, const QString& listPath, const QString&
         return kToolNoSpectra;
     }
     return kToolOk;
+}
+
+SearchRunResult SearchFailure(int code, const QString& message, const QStringList& notes) {
+    SearchRunResult result;
+    result.exitCode = code;
+    result.message = message;
+    result.notes = notes;
+    return result;
+}
+
+SearchRunResult WithUnsearchedSpectra(SearchRunResult result) {
+    if (!result.notes.isEmpty()) {
+        result.exitCode = kToolFailed;
+        result.message = QStringLiteral("%1 of the listed .dta files could not be searched")
+                             .arg(result.notes.size());
+    }
+    return result;
 }
 
 OutFileHeader SearchOutHeader(const SearchSetup& setup, const DatabaseTally& tally) {

@@ -14,6 +14,7 @@
 
 namespace zar {
 
+class CFolderLock;
 struct DatabaseTally;
 
 // A run of a search program: where, on what, with which settings.
@@ -49,13 +50,22 @@ struct SearchSetup {
     QStringList notes;  // listed spectra that cannot be used
 };
 
-// Fills the setup; on failure returns the exit code (ToolExitCode) with a text, else 0.
-// paramsPath empty: paramsName in the folder. listPath empty: every ".dta" of the folder.
-// settingsRead, when given, is called once the settings and the database are found good and
-// the spectra are about to be read: work of the search's own can start beside their reading.
-int PrepareSearch(const QString& folder, const QString& listPath, const QString& paramsPath,
-                  const char* paramsName, SearchSetup& setup, QString& error,
+// Takes the results folder's lock (one search at a time in a folder: a second would overwrite
+// its files and remove what it works on) and fills the setup from the program's parameter file
+// (the options' paramsPath, else the program's file in the folder), the database and the listed
+// spectra (every ".dta" of the folder without a list). On failure returns the exit code
+// (ToolExitCode) with a text, else 0. settingsRead, when given, is called once the settings and
+// the database are found good and the spectra are about to be read: work of the search's own
+// can start beside their reading.
+int PrepareSearch(const SearchRunOptions& options, ParamFileType program, CFolderLock& lock,
+                  SearchSetup& setup, QString& error,
                   const std::function<void()>& settingsRead = {});
+
+// A run that failed with the exit code (ToolExitCode) and why; notes: the spectra it named.
+SearchRunResult SearchFailure(int code, const QString& message, const QStringList& notes = {});
+// A run that wrote its files: failed (kToolFailed, saying how many) when it named listed
+// spectra it could not search.
+SearchRunResult WithUnsearchedSpectra(SearchRunResult result);
 
 // Header values of every ".out" file of the search (the per-spectrum ones are left out).
 OutFileHeader SearchOutHeader(const SearchSetup& setup, const DatabaseTally& tally);

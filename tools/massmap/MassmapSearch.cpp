@@ -89,10 +89,10 @@ class ProteinDigests {
         PepmapCancelFlag cancel{false};
         PepmapKeptMessages quiet;
         while (reader.nextEntry(entry)) {
-            ++tally.proteins;
+            ++entries_;
             residues.clear();
-            reader.readResidues(residues);
-            tally.residues += static_cast<qint64>(residues.size());
+            if (!ReadCheckedResidues(reader, setup.fasta, entries_, entry, residues, error))
+                return false;
             Protein protein;
             protein.header = FastaHeaderText(entry.header);
             protein.reference = FastaReference(protein.header);
@@ -102,6 +102,9 @@ class ProteinDigests {
                 proteins_.push_back(std::move(protein));
                 continue;
             }
+            // The headers count what was searched.
+            ++tally.proteins;
+            tally.residues += static_cast<qint64>(residues.size());
             DigestSequence(input, &protein.peptides, cancel, quiet);
             protein.masses.reserve(protein.peptides.size());
             const int index = static_cast<int>(proteins_.size());
@@ -127,6 +130,8 @@ class ProteinDigests {
     }
 
     const std::vector<Protein>& proteins() const { return proteins_; }
+    // The entries of the database, searched or not.
+    int entries() const { return entries_; }
     double proton() const { return proton_; }
     size_t peptideCount() const { return peptides_; }
     // The peptides whose (M+H)+ lies within the tolerance of mh.
@@ -142,13 +147,13 @@ class ProteinDigests {
 
   private:
     bool inProteinMassRange(const SearchParamsFile& p, const PepmapDigestInput& input) const {
-        if (p.proteinMassHigh <= 0.0) return true;
+        if (!p.FiltersProteinMass()) return true;
         const PepmapStretch whole = MeasureStretch(input.sequence, input.masses, 0,
                                                    static_cast<int>(input.sequence.size()));
-        const double mass = monoisotopic_ ? whole.mono : whole.average;
-        return mass >= p.proteinMassLow && mass <= p.proteinMassHigh;
+        return p.InProteinMassRange(monoisotopic_ ? whole.mono : whole.average);
     }
 
+    int entries_ = 0;
     std::vector<Protein> proteins_;
     std::vector<PeptideMass> byMass_;
     size_t peptides_ = 0;
@@ -371,14 +376,6 @@ std::vector<ProteinMatch> MatchSpectrum(const ProteinDigests& digests,
     return matches;
 }
 
-SearchRunResult Failure(int code, const QString& message, const QStringList& notes = {}) {
-    SearchRunResult result;
-    result.exitCode = code;
-    result.message = message;
-    result.notes = notes;
-    return result;
-}
-
 }  // namespace
 
 QString MassmapUnusedValues(const SearchParamsFile& p) {
@@ -412,16 +409,11 @@ QString MassmapUnusedValues(const SearchParamsFile& p) {
 }
 
 SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
-    // One search at a time in a folder: a second one would overwrite its files.
     CFolderLock lock;
-    QString locked;
-    if (!lock.TakeHandedDown(o.folder.isEmpty() ? QDir::currentPath() : o.folder, &locked))
-        return Failure(kToolFailed, locked);
     SearchSetup setup;
     QString error;
-    if (const int code =
-            PrepareSearch(o.folder, o.listPath, o.paramsPath, kMassmapParamsName, setup, error))
-        return Failure(code, error, setup.notes);
+    if (const int code = PrepareSearch(o, ParamFileType::Massmap, lock, setup, error))
+        return SearchFailure(code, error, setup.notes);
     const SearchParamsFile& params = setup.params;
     SearchRunResult result;
     result.notes = setup.notes;
@@ -434,8 +426,13 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
     timer.start();
     DatabaseTally tally;
     ProteinDigests digests;
-    if (!digests.read(setup, tally, error)) return Failure(kToolNoDatabase, error, setup.notes);
+    if (!digests.read(setup, tally, error))
+        return SearchFailure(kToolNoDatabase, error, setup.notes);
     const double digestSeconds = timer.elapsed() / 1000.0;
+    if (params.FiltersProteinMass() && events.note)
+        events.note(ProgramNoteLine(
+            "massmap", ProteinsSearchedText(params.ProteinFilterTexts(false), tally.proteins,
+                                            digests.entries(), setup.fasta)));
 
     OutFileHeader header = SearchOutHeader(setup, tally);
     header.program = QString::fromLatin1(kProgramLine);
@@ -448,7 +445,8 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
     const BackgroundIons background(ions);
     int matched = 0;  // spectra with a hit
     for (int i = 1; i <= files; ++i) {
-        if (StopRequested()) return Failure(kToolStopped, QStringLiteral("stopped"), result.notes);
+        if (StopRequested())
+            return SearchFailure(kToolStopped, QStringLiteral("stopped"), result.notes);
         if (events.searching) events.searching(i, 0);
         const qint64 started = timer.elapsed();
         const ListedSpectrum& listed = setup.spectra[static_cast<size_t>(i - 1)];
@@ -492,21 +490,16 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
                 MassmapOutText(h, hits,
                                DescriptionLines(hits, descriptions, params.descriptionLines)),
                 &error))
-            return Failure(kToolFailed,
-                           QStringLiteral("Cannot write %1: %2")
-                               .arg(QDir::toNativeSeparators(listed.outPath), error),
-                           result.notes);
+            return SearchFailure(kToolFailed,
+                                 QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(listed.outPath), error),
+                                 result.notes);
         ++result.outFiles;
         if (events.fileDone)
             events.fileDone(i, std::clamp(static_cast<int>(std::lround(seconds)), 0, 65535));
     }
     result.summary = MassmapMatchLine(matched, files);
-    if (!result.notes.isEmpty()) {
-        result.exitCode = kToolFailed;
-        result.message = QStringLiteral("%1 of the listed .dta files could not be searched")
-                             .arg(result.notes.size());
-    }
-    return result;
+    return WithUnsearchedSpectra(std::move(result));
 }
 
 }  // namespace zar

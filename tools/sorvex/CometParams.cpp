@@ -34,8 +34,9 @@ bool CometKnowsSeries(int weightIndex) {
     return weightIndex != 3 && weightIndex != 4 && weightIndex != 5;  // d, v, w
 }
 
+// A number of the settings to its last digit (57.021464, 0.00015), as the file wrote it.
 QString Mass(double value) {
-    return QCFormat("%.6f", value);
+    return QString::fromStdString(DoubleToText(value));
 }
 
 Values OurValues(const SearchParamsFile& p, const CometRunShape& shape) {
@@ -46,7 +47,7 @@ Values OurValues(const SearchParamsFile& p, const CometRunShape& shape) {
     Values v = {
         {"decoy_search", "0"},
         {"num_threads", "0"},
-        {"peptide_mass_tolerance", QCFormat("%.4f", p.peptideTolerance)},
+        {"peptide_mass_tolerance", Mass(p.peptideTolerance)},
         {"peptide_mass_units", "0"},  // mass units, as ours
         {"mass_type_parent", flag(p.monoParent)},
         {"mass_type_fragment", flag(p.monoFragment)},
@@ -60,7 +61,7 @@ Values OurValues(const SearchParamsFile& p, const CometRunShape& shape) {
         {"max_variable_mods_in_peptide",
          QString::number(p.maxDifferentialPerMod * static_cast<int>(p.differential.size()))},
         {"require_variable_mod", "0"},
-        {"fragment_bin_tol", QCFormat("%.4f", bin)},
+        {"fragment_bin_tol", Mass(bin)},
         {"fragment_bin_offset", lowResolution ? "0.4" : "0.0"},
         {"theoretical_fragment_ions", lowResolution ? "1" : "0"},
         {"use_A_ions", flag(CometScoresSeries(p, 0))},
@@ -88,7 +89,7 @@ Values OurValues(const SearchParamsFile& p, const CometRunShape& shape) {
         {"activation_method", "ALL"},
         {"digest_mass_range", QCFormat("%.4f %.4f", shape.lowestMH, shape.highestMH)},
         {"peptide_length_range", "1 63"},
-        {"num_results", QString::number(p.numResults)},
+        {"num_results", QString::number(shape.keptHits)},
         {"max_duplicate_proteins", "-1"},
         {"skip_researching", "1"},
         {"max_fragment_charge", "3"},
@@ -175,7 +176,9 @@ QString CometIonSeriesNote(const SearchParamsFile& p) {
                             .arg(box + 1)
                             .arg(p.ionBoxes[static_cast<size_t>(box)])
                             .arg(shown);
-        } else if (weight != 1.0) {
+        } else if (weight != 1.0 && !(box >= 0 && weight == 0.0)) {
+            // A ticked box with a weight of 0 is how the sheet writes a boxed series: the box
+            // decides, and nothing of the user's is left undone.
             told << QStringLiteral(
                         "%1 ions are scored at full weight, not %2 (Comet scores a "
                         "series fully or not at all)")

@@ -28,17 +28,19 @@ QString CometIonSeriesNote(const SearchParamsFile& params);
 constexpr int kCometVariableMods = 9;
 
 // What a run of Comet is told beside the settings: the (M+H)+ span of the spectra and peptides it
-// takes, the lines of hits it writes per spectrum, and how many spectra it takes at a time.
+// takes, the hits it keeps and the lines of them it writes per spectrum, and how many spectra it
+// takes at a time.
 struct CometRunShape {
     double lowestMH = 0.0;
     double highestMH = 0.0;
+    int keptHits = 0;
     int outputLines = 0;
     // Spectra Comet takes at a time; 0: all at once.
     int spectrumBatch = 0;
 };
 
-// The template with our values put in, each value of the settings as it is written. Keys the
-// template lacks are added before the enzyme section.
+// The template with our values put in, each value of the settings as it is written, to its last
+// digit. Keys the template lacks are added before the enzyme section.
 QString CometParamsText(const QString& templateText, const SearchParamsFile& params,
                         const CometRunShape& shape);
 

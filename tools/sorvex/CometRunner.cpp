@@ -100,7 +100,8 @@ bool CCometRunner::templateText(const QString& folder, QString& text, QString& e
 
 bool CCometRunner::search(const QString& folder, const QString& paramsPath, const QString& database,
                           const QString& spectraPath, const QString& outputBase,
-                          const std::function<void(int)>& progress, QString& error) const {
+                          const std::function<void(const QByteArray&)>& output,
+                          QString& error) const {
     QProcess process;
     DieWithParent(process);
     process.setWorkingDirectory(folder);
@@ -118,38 +119,11 @@ bool CCometRunner::search(const QString& folder, const QString& paramsPath, cons
         error = QStringLiteral("Cannot start %1: %2").arg(program_, process.errorString());
         return false;
     }
-    // Comet prints " - Search progress:   4%" and then each new figure after backspaces.
-    const QRegularExpression percent(QStringLiteral("(\\d+)%"));
-    QByteArray output;
-    QString pending;
-    bool inProgress = false;
-    int last = -1;
+    QByteArray all;
     const auto take = [&](const QByteArray& bytes) {
-        output += bytes;
-        pending += QString::fromLocal8Bit(bytes);
-        if (!inProgress) {
-            const qsizetype at = pending.indexOf(QLatin1String("Search progress:"));
-            if (at < 0) {
-                pending = pending.right(64);
-                return;
-            }
-            inProgress = true;
-            pending = pending.mid(at + 16);
-            // The pass over the database begins: what went before was reading the spectra.
-            if (last < 0 && progress) progress(0);
-            last = std::max(last, 0);
-        }
-        QRegularExpressionMatchIterator it = percent.globalMatch(pending);
-        qsizetype consumed = 0;
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const int value = m.captured(1).toInt();
-            consumed = m.capturedEnd();
-            if (value != last && value >= 0 && value <= 100 && progress) progress(value);
-            last = value;
-        }
-        pending = pending.mid(consumed);
-        if (pending.contains(QLatin1Char('\n'))) inProgress = false;
+        if (bytes.isEmpty()) return;
+        all += bytes;
+        if (output) output(bytes);
     };
     while (process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(kPollMilliseconds);
@@ -170,7 +144,7 @@ bool CCometRunner::search(const QString& folder, const QString& paramsPath, cons
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         error = QStringLiteral("Comet failed (exit code %1): %2")
                     .arg(process.exitCode())
-                    .arg(LastLines(output));
+                    .arg(LastLines(all));
         return false;
     }
     return true;

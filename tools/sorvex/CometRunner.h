@@ -3,6 +3,7 @@
 // runs one search with an argument list, reporting the percentage it prints. Comet is killed
 // with this process, so cancelling the search program leaves no search running.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -25,12 +26,12 @@ class CCometRunner {
     bool templateText(const QString& folder, QString& text, QString& error);
 
     // Runs "comet-ms -P<params> -D<database> -N<outputBase> <spectra>" in folder; Comet writes
-    // <outputBase>.txt there. progress gets 0 when Comet begins its pass over the database
-    // (having read the spectra), then each percentage of the pass it prints. False with a text
-    // (the end of Comet's own output) when it cannot be started or fails.
+    // <outputBase>.txt there. output gets Comet's console output as it comes (CCometProgress
+    // reads how far it has gone from it). False with a text (the end of Comet's own output)
+    // when it cannot be started or fails.
     bool search(const QString& folder, const QString& paramsPath, const QString& database,
                 const QString& spectraPath, const QString& outputBase,
-                const std::function<void(int percent)>& progress, QString& error) const;
+                const std::function<void(const QByteArray& bytes)>& output, QString& error) const;
 
   private:
     bool readVersionFromUsage(QString& error);

@@ -1,5 +1,6 @@
 #include "tools/sorvex/SettingsBeyondComet.h"
 
+#include "tools/common/DatabaseTally.h"
 #include "tools/common/ToolReporter.h"
 
 #include "databases/FastaReader.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +28,6 @@ constexpr double kProtonMass = 1.00727646688;
 constexpr int kCometFragmentCharge = 3;
 // Residues per line of the database copy.
 constexpr qsizetype kResiduesPerLine = 80;
-// The hits Comet is to hold at once at the most: about 2 kB each.
-constexpr qint64 kCometStoredHits = 250000;
 // Letters Comet takes for residues of the user's own (their mass is their static addition).
 constexpr const char* kCometUserResidues = "BJXZ";
 
@@ -163,27 +164,58 @@ CSettingsBeyondComet::CSettingsBeyondComet(const SearchSetup& setup)
     }
 }
 
-CometRunShape CSettingsBeyondComet::runShape() const {
+qint64 CometStoredHitsAtMost() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return kCometStoredHits;
+    return std::max(kCometStoredHits,
+                    static_cast<qint64>(pages) * pageSize / 4 / kCometBytesPerHit);
+}
+
+CometRunShape CSettingsBeyondComet::runShape(qint64 storedHitsAtMost) const {
     CometRunShape shape;
     // Four decimals hold the span whole: its low end is taken down, its high end up.
     shape.lowestMH =
         std::max(0.0, std::floor((lowestPrecursor_ - params_.peptideTolerance) * 1e4) / 1e4);
     shape.highestMH = std::ceil((highestPrecursor_ + params_.peptideTolerance) * 1e4) / 1e4;
-    // Comet writes every hit it keeps when some are left out here, so that those shown are the
-    // best of the ones it kept.
-    shape.outputLines = filtersHits() ? params_.numResults : params_.outputLines;
-    // Comet holds num_results hits of every spectrum it has taken in: a long run of many results
-    // (a run of 20,000 spectra with the 500 of the default file: 20 GB) is taken in batches,
-    // which gives the same hits with a pass over the database for each batch.
-    const qint64 stored = static_cast<qint64>(setup_.spectra.size()) * params_.numResults;
-    if (stored > kCometStoredHits)
+    // Comet scores every candidate peptide of a spectrum whatever num_results says; it keeps
+    // num_results of them, and the more it keeps the longer it takes (500 took three times as
+    // long as 12 on a real run). It keeps what the output needs: the lines shown, or, when some
+    // hits are left out here, the results scored, all written, so that those shown are the best
+    // of them.
+    shape.keptHits = filtersHits() ? params_.numResults : params_.outputLines;
+    shape.outputLines = shape.keptHits;
+    // Comet holds the hits it keeps of every spectrum it has taken in: a run too long for them to
+    // fit in memory is taken in batches, which gives the same hits with a pass over the database
+    // for each batch.
+    const qint64 stored = static_cast<qint64>(setup_.spectra.size()) * shape.keptHits;
+    if (stored > storedHitsAtMost)
         shape.spectrumBatch =
-            static_cast<int>(std::max<qint64>(kCometStoredHits / params_.numResults, 1));
+            static_cast<int>(std::max<qint64>(storedHitsAtMost / shape.keptHits, 1));
     return shape;
 }
 
+QString CSettingsBeyondComet::runNote(qint64 storedHitsAtMost) const {
+    const CometRunShape shape = runShape(storedHitsAtMost);
+    QStringList told;
+    if (shape.keptHits != params_.numResults)
+        told << QStringLiteral(
+                    "num_results = %1: Comet scores every candidate peptide whatever this "
+                    "number; it keeps the %2 best of each spectrum, the num_output_lines shown")
+                    .arg(params_.numResults)
+                    .arg(shape.keptHits);
+    if (shape.spectrumBatch > 0)
+        told << QStringLiteral(
+                    "Comet takes the %1 spectra %2 at a time, each time a pass over the "
+                    "database, so that the %3 hits it keeps of each fit in memory")
+                    .arg(setup_.spectra.size())
+                    .arg(shape.spectrumBatch)
+                    .arg(shape.keptHits);
+    return told.join(QStringLiteral("; "));
+}
+
 bool CSettingsBeyondComet::filtersProteins() const {
-    return !params_.sequenceHeaderFilter.isEmpty() || params_.proteinMassHigh > 0.0 ||
+    return !params_.sequenceHeaderFilter.isEmpty() || params_.FiltersProteinMass() ||
            (!params_.partialSequence.isEmpty() && params_.readingFrame == 0);
 }
 
@@ -192,8 +224,10 @@ bool CSettingsBeyondComet::filtersHits() const {
            params_.matchPeakCount > 0;
 }
 
-int CSettingsBeyondComet::database(const QString& folder, QString& path, QString& error) const {
+int CSettingsBeyondComet::database(const QString& folder, QString& path,
+                                   ProteinsSearched& proteinsSearched, QString& error) const {
     path = setup_.fasta;
+    proteinsSearched = ProteinsSearched();
     // Comet reads the byte-order mark of UTF-8 text as part of the first header and leaves the
     // first protein out: it is given a copy without the mark.
     if (!filtersProteins() && !BeginsWithUtf8Mark(setup_.fasta)) return kToolOk;
@@ -211,20 +245,23 @@ int CSettingsBeyondComet::database(const QString& folder, QString& path, QString
         params_.readingFrame == 0 ? params_.partialSequence.toStdString() : std::string();
     QByteArray copy;
     int proteins = 0;
+    int entries = 0;
+    qint64 residuesSearched = 0;
     FastaEntryStart entry;
     std::string residues;
     while (reader.nextEntry(entry)) {
         residues.clear();
-        reader.readResidues(residues);
+        if (!ReadCheckedResidues(reader, setup_.fasta, ++entries, entry, residues, error))
+            return kToolNoDatabase;
         if (!params_.sequenceHeaderFilter.isEmpty() &&
             !FastaHeaderText(entry.header).contains(params_.sequenceHeaderFilter))
             continue;
-        if (params_.proteinMassHigh > 0.0) {
-            const double mass = NeutralMass(masses, residues);
-            if (mass < params_.proteinMassLow || mass > params_.proteinMassHigh) continue;
-        }
+        if (params_.FiltersProteinMass() &&
+            !params_.InProteinMassRange(NeutralMass(masses, residues)))
+            continue;
         if (!partial.empty() && residues.find(partial) == std::string::npos) continue;
         ++proteins;
+        residuesSearched += static_cast<qint64>(residues.size());
         copy += '>';
         copy += entry.header;
         copy += '\n';
@@ -238,21 +275,13 @@ int CSettingsBeyondComet::database(const QString& folder, QString& path, QString
         error = QStringLiteral("Cannot read the database %1").arg(shown);
         return kToolNoDatabase;
     }
+    const QStringList filters = params_.ProteinFilterTexts(!partial.empty());
     if (proteins == 0) {
-        QStringList settings;
-        if (!params_.sequenceHeaderFilter.isEmpty())
-            settings
-                << QStringLiteral("sequence_header_filter = %1").arg(params_.sequenceHeaderFilter);
-        if (params_.proteinMassHigh > 0.0)
-            settings << QStringLiteral("protein_mass_filter = %1 %2")
-                            .arg(QString::fromStdString(DoubleToText(params_.proteinMassLow)),
-                                 QString::fromStdString(DoubleToText(params_.proteinMassHigh)));
-        if (!partial.empty())
-            settings << QStringLiteral("partial_sequence = %1").arg(params_.partialSequence);
         error = QStringLiteral("No protein of the database %1 is searched: none passes %2")
-                    .arg(shown, settings.join(QStringLiteral(", ")));
+                    .arg(shown, filters.join(QStringLiteral(", ")));
         return kToolNoParams;
     }
+    proteinsSearched = {filters, proteins, entries, residuesSearched};
     path = JoinPath(folder, QString::fromLatin1(kSearchedProteinsFile));
     QString why;
     if (!WriteFileUnsynced(path, copy, &why)) {

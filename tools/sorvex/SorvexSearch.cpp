@@ -1,6 +1,7 @@
 #include "tools/sorvex/SorvexSearch.h"
 
 #include "tools/sorvex/CometParams.h"
+#include "tools/sorvex/CometProgress.h"
 #include "tools/sorvex/CometResults.h"
 #include "tools/sorvex/CometRunner.h"
 #include "tools/sorvex/SettingsBeyondComet.h"
@@ -20,15 +21,18 @@
 #include "search/ProgramNotes.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <stdlib.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -46,13 +50,6 @@ constexpr const char* kCometParamsFile = "comet.params";
 constexpr const char* kCometOutputBase = "comet";
 // The revision whose hit lines carry no protein number.
 constexpr const char* kProgramLine = "TurboSORVEX v.27 (rev. 11), scores by Comet %1";
-
-SearchRunResult Failure(int code, const QString& message) {
-    SearchRunResult result;
-    result.exitCode = code;
-    result.message = message;
-    return result;
-}
 
 // The MGF of the spectra: entry i (from 1) is titled so that Comet numbers it scan i. Built as
 // bytes: a run has a few hundred thousand peaks, and a text formatted per peak took longer than
@@ -91,82 +88,6 @@ QByteArray MgfBytes(const std::vector<ListedSpectrum>& spectra) {
     for (const QByteArray& block : blocks) out.append(block);
     return out;
 }
-
-// Comet reads the spectra, scores them all in one pass over the database, printing the share of
-// the pass it has done, then analyses its hits and writes them; the .out files follow. Files are
-// announced and reported done in list order, each announced first, as that work goes:
-// - the clock starts with the pass: reading the spectra is start-up, and counted as work per
-//   file it put the time left far above the truth on a short search;
-// - the work after the pass (Comet's analysis of its hits, our .out files) is work per spectrum
-//   too, measured on real runs at about one and a half times Comet's start and reading of the
-//   spectra: that share of the files is kept back during the pass and reported as the .out
-//   files are written, so that the time left does not reach 0 with a third of the search to go.
-// The whole seconds of the files add up to the time from the start of the pass.
-class FileProgress {
-    static constexpr double kAfterPassPerReading = 1.5;
-
-  public:
-    FileProgress(int files, const SearchRunEvents& events)
-        : files_(std::max(files, 0)), events_(events), seconds_(static_cast<size_t>(files_), 0) {
-        timer_.start();
-    }
-    void percent(int p) {
-        const double now = timer_.elapsed() / 1000.0;
-        if (!passStarted_) {
-            passStarted_ = true;
-            readingSeconds_ = now;
-            reportedAt_ = now;
-            secondsReported_ = std::llround(now);
-        }
-        percent_ = std::clamp(p, 0, 100);
-        int covered = 0;
-        if (percent_ > 0) {
-            const double pass = (now - readingSeconds_) * 100.0 / percent_;
-            const double after = kAfterPassPerReading * readingSeconds_;
-            const double passShare = pass / std::max(pass + after, 1e-3);
-            covered = static_cast<int>(files_ * passShare * percent_ / 100.0);
-        }
-        finishUpTo(std::min(covered, files_ - 1));
-        // The file the engine works on now, with the share of the pass.
-        if (done_ < files_ && events_.searching) events_.searching(done_ + 1, percent_);
-        announced_ = std::max(announced_, done_ + 1);
-    }
-    // The hits of file f (from 1) are ready for its .out file: the files up to it are done.
-    void finishUpTo(int covered) {
-        covered = std::min(covered, files_);
-        if (covered > done_) {
-            const double now = timer_.elapsed() / 1000.0;
-            const double share = (now - reportedAt_) / (covered - done_);
-            for (int f = done_ + 1; f <= covered; ++f) {
-                if (f > announced_ && events_.searching) events_.searching(f, percent_);
-                announced_ = std::max(announced_, f);
-                const long long until = std::llround(reportedAt_ + share * (f - done_));
-                const int seconds =
-                    static_cast<int>(std::clamp(until - secondsReported_, 0LL, 65535LL));
-                secondsReported_ += seconds;
-                seconds_[static_cast<size_t>(f - 1)] = seconds;
-                if (events_.fileDone) events_.fileDone(f, seconds);
-            }
-            done_ = covered;
-            reportedAt_ = now;
-        }
-    }
-    // The whole seconds reported for file f (from 1).
-    int fileSeconds(int f) const { return seconds_[static_cast<size_t>(f - 1)]; }
-
-  private:
-    int files_;
-    const SearchRunEvents& events_;
-    QElapsedTimer timer_;
-    std::vector<int> seconds_;
-    bool passStarted_ = false;
-    double readingSeconds_ = 0.0;
-    double reportedAt_ = 0.0;
-    long long secondsReported_ = 0;
-    int done_ = 0;
-    int announced_ = 0;
-    int percent_ = 0;
-};
 
 // Our peptide text: "K.PEPM*TIDE.R", the differential modifications marked by their symbols.
 QString PeptideText(const CometHit& hit, const SearchParamsFile& p) {
@@ -277,15 +198,34 @@ QString SpectrumText(const std::vector<ListedSpectrum>& spectra, int scan) {
         .arg(spectra.size());
 }
 
-// Comet's scratch folder and its parameter template, asked for on a thread once the settings are
-// found good, while the spectra are read; Comet missing or the folder not made is said after the
-// spectra are read, as it was before they were. The scratch files stay in the results folder,
-// where the user looks, and go with the run however it ends short of SIGKILL.
+// A new folder of this user alone in folder (made when missing), named after the pattern's
+// "XXXXXX" at random; empty with why when it cannot be made.
+QString MakeOwnFolder(const QString& folder, const QString& pattern, QString* why) {
+    if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("it cannot be made");
+        return {};
+    }
+    QByteArray path = QFile::encodeName(JoinPath(folder, pattern));
+    if (!::mkdtemp(path.data())) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    return QFile::decodeName(path);
+}
+
+// Comet's folder and its parameter template, asked for on a thread once the settings are found
+// good, while the spectra are read; Comet missing or the folder not made is said after the
+// spectra are read, as it was before they were. The folder is the run's own, made by it: without
+// a folder named for Comet's files it is a scratch folder in the results folder, where the user
+// looks, which goes with the run however it ends short of SIGKILL. A named folder may hold
+// anything (the user's own files, another search's): the run makes a folder of its own inside
+// it, keeps it, and touches nothing else there. Whatever Comet's output is read from that folder
+// is this run's.
 class CCometTemplate {
   public:
-    // An empty work folder asks for a scratch folder.
-    CCometTemplate(CCometRunner& comet, QString workFolder)
-        : comet_(comet), work_(std::move(workFolder)) {}
+    // An empty named folder asks for a scratch folder.
+    CCometTemplate(CCometRunner& comet, QString namedFolder)
+        : comet_(comet), named_(std::move(namedFolder)) {}
     ~CCometTemplate() {
         if (asking_.joinable()) asking_.join();
     }
@@ -297,7 +237,7 @@ class CCometTemplate {
             code_ = kToolNoEngine;
             return;
         }
-        if (work_.isEmpty()) {
+        if (named_.isEmpty()) {
             temporary_.emplace(JoinPath(resultsFolder, QStringLiteral("sorvex27-XXXXXX")));
             if (!temporary_->isValid()) {
                 code_ = kToolFailed;
@@ -307,11 +247,15 @@ class CCometTemplate {
                 return;
             }
             work_ = temporary_->path();
-        } else if (!QDir().mkpath(work_)) {
-            code_ = kToolFailed;
-            error_ =
-                QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(work_));
-            return;
+        } else {
+            QString why;
+            work_ = MakeOwnFolder(named_, QString::fromLatin1(kCometRunFolderPattern), &why);
+            if (work_.isEmpty()) {
+                code_ = kToolFailed;
+                error_ = QStringLiteral("Cannot make a folder for Comet's files in %1: %2")
+                             .arg(QDir::toNativeSeparators(named_), why);
+                return;
+            }
         }
         asking_ = std::thread([this] { written_ = comet_.templateText(work_, text_, error_); });
     }
@@ -328,9 +272,12 @@ class CCometTemplate {
     }
     const QString& work() const { return work_; }
     const QString& text() const { return text_; }
+    // Whether the folder is kept (made in a named folder).
+    bool kept() const { return !named_.isEmpty() && !work_.isEmpty(); }
 
   private:
     CCometRunner& comet_;
+    QString named_;
     QString work_;
     std::optional<QTemporaryDir> temporary_;
     int code_ = kToolOk;
@@ -340,11 +287,12 @@ class CCometTemplate {
     std::thread asking_;
 };
 
-// Comet's input in its scratch folder.
+// Comet's input in its folder, and the proteins it searches.
 struct CometInput {
     QString params;
     QString spectra;
     QString database;
+    ProteinsSearched proteins;
 };
 
 // Writes Comet's parameters (ours over its template) and the spectra, and finds the database it
@@ -354,7 +302,7 @@ int WriteCometInput(const QString& work, const QString& templateText,
                     const QByteArray& mgfBytes, CometInput& input, QString& error) {
     input.params = JoinPath(work, QString::fromLatin1(kCometParamsFile));
     input.spectra = JoinPath(work, QString::fromLatin1(kSpectraFile));
-    if (const int code = own.database(work, input.database, error)) return code;
+    if (const int code = own.database(work, input.database, input.proteins, error)) return code;
     if (!WriteTextFileUnsynced(
             input.params, WithSearchedList(CometParamsText(templateText, params, own.runShape())),
             &error) ||
@@ -378,7 +326,7 @@ struct DatabaseRead {
 
 // Comet's search, the database read meanwhile; false with why the search failed.
 bool SearchReadingDatabase(const CCometRunner& comet, const QString& work, const CometInput& input,
-                           const QString& fasta, FileProgress& progress, DatabaseRead& read,
+                           const QString& fasta, CCometProgress& progress, DatabaseRead& read,
                            QString& error) {
     std::thread tallying([&] {
         read.tallied = TallyDatabase(fasta, read.tally, read.error, [&](const QByteArray& raw) {
@@ -390,7 +338,8 @@ bool SearchReadingDatabase(const CCometRunner& comet, const QString& work, const
     });
     const bool searched = comet.search(
         work, input.params, input.database, input.spectra, QString::fromLatin1(kCometOutputBase),
-        [&progress](int p) { progress.percent(p); }, error);
+        [&progress](const QByteArray& bytes) { progress.output(bytes); }, error);
+    progress.cometEnded();
     tallying.join();
     return searched;
 }
@@ -431,9 +380,16 @@ int ReadCometOutput(const QString& work, const std::vector<ListedSpectrum>& spec
     return kToolOk;
 }
 
-// What every .out file of the run says alike.
-OutFileHeader SorvexOutHeader(const SearchSetup& setup, const DatabaseTally& tally,
-                              const CCometRunner& comet, const QString& date) {
+// What every .out file of the run says alike; its database size is that of the proteins
+// searched.
+OutFileHeader SorvexOutHeader(const SearchSetup& setup, const DatabaseTally& whole,
+                              const ProteinsSearched& proteins, const CCometRunner& comet,
+                              const QString& date) {
+    DatabaseTally tally = whole;
+    if (!proteins.filters.isEmpty()) {
+        tally.proteins = proteins.searched;
+        tally.residues = proteins.residues;
+    }
     OutFileHeader header = SearchOutHeader(setup, tally);
     header.program = QString::fromLatin1(kProgramLine).arg(comet.version());
     header.date = date;
@@ -445,68 +401,72 @@ OutFileHeader SorvexOutHeader(const SearchSetup& setup, const DatabaseTally& tal
 }  // namespace
 
 SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
-    // One search at a time in a folder: a second one would overwrite its files and remove
-    // what it works on.
     CFolderLock lock;
-    QString locked;
-    if (!lock.TakeHandedDown(o.folder.isEmpty() ? QDir::currentPath() : o.folder, &locked))
-        return Failure(kToolFailed, locked);
     SearchSetup setup;
     QString error;
     CCometRunner comet;
     CCometTemplate cometTemplate(comet, o.workFolder);
-    if (const int code = PrepareSearch(o.folder, o.listPath, o.paramsPath, kSorvexParamsName, setup,
-                                       error, [&] { cometTemplate.start(setup.folder); })) {
+    if (const int code = PrepareSearch(o, ParamFileType::Sorvex, lock, setup, error,
+                                       [&] { cometTemplate.start(setup.folder); })) {
         QString ignored;
         cometTemplate.wait(ignored);
-        SearchRunResult failed = Failure(code, error);
-        failed.notes = setup.notes;
-        return failed;
+        return SearchFailure(code, error, setup.notes);
     }
     const SearchParamsFile& params = setup.params;
     const QString& fasta = setup.fasta;
     const std::vector<ListedSpectrum>& spectra = setup.spectra;
     SearchRunResult result;
     result.notes = setup.notes;
-    if (const int code = cometTemplate.startFailure(error)) return Failure(code, error);
-    // What Comet cannot do of the ion series is said before it searches.
-    if (const QString told = CometIonSeriesNote(params); !told.isEmpty() && events.note)
-        events.note(ProgramNoteLine(kProgramName, told));
+    if (const int code = cometTemplate.startFailure(error)) return SearchFailure(code, error);
+    const auto tell = [&events](const QString& line) {
+        if (!line.isEmpty() && events.note) events.note(ProgramNoteLine(kProgramName, line));
+    };
+    if (cometTemplate.kept())
+        tell(QStringLiteral("Comet's input and output are kept in %1")
+                 .arg(QDir::toNativeSeparators(cometTemplate.work())));
+    // What Comet cannot do of the ion series, and what it is given beside the file's values,
+    // is said before it searches.
+    tell(CometIonSeriesNote(params));
 
     const QByteArray mgfBytes = MgfBytes(spectra);
-    if (!cometTemplate.wait(error)) return Failure(kToolNoEngine, error);
+    if (!cometTemplate.wait(error)) return SearchFailure(kToolNoEngine, error);
     const QString& work = cometTemplate.work();
     const CSettingsBeyondComet own(setup);
+    tell(own.runNote());
     CometInput input;
     if (const int code =
             WriteCometInput(work, cometTemplate.text(), params, own, mgfBytes, input, error))
-        return Failure(code, error);
+        return SearchFailure(code, error);
+    if (!input.proteins.filters.isEmpty())
+        tell(ProteinsSearchedText(input.proteins.filters, input.proteins.searched,
+                                  input.proteins.total, fasta));
 
     const int files = static_cast<int>(spectra.size());
-    FileProgress progress(files, events);
+    CCometProgress progress(files, own.runShape().spectrumBatch, events);
     const QString date = SearchDateText();
     DatabaseRead database;
     if (!SearchReadingDatabase(comet, work, input, fasta, progress, database, error))
-        return Failure(StopRequested() ? kToolStopped : kToolNoEngine, error);
+        return SearchFailure(StopRequested() ? kToolStopped : kToolNoEngine, error);
+    // A database that holds what is no protein further down than the sheets look is no
+    // database, whatever Comet made of it.
+    if (!database.tallied) return SearchFailure(kToolNoDatabase, database.error);
     const QHash<QString, QString>& headers = database.headers;
 
     std::map<std::pair<int, int>, int> searchedByComet;
     CCometResults comets;
     if (const int code = ReadCometOutput(work, spectra, searchedByComet, comets, error))
-        return Failure(code, error);
+        return SearchFailure(code, error);
     std::vector<bool> wasSearched;
     if (!CheckCometSearched(spectra, searchedByComet, comets, wasSearched, result.notes, error))
-        return Failure(kToolNoEngine, error);
+        return SearchFailure(kToolNoEngine, error);
 
-    if (!database.tallied) return Failure(kToolNoDatabase, database.error);
-
-    const OutFileHeader header = SorvexOutHeader(setup, database.tally, comet, date);
+    const OutFileHeader header =
+        SorvexOutHeader(setup, database.tally, input.proteins, comet, date);
 
     // The .out files are made and written on several threads, handed out a block of files at a
     // time; a block is reported done as it starts, as each file was. The first file that is not
     // written (or a stop) ends the run there: the files after it are left, as they would have
     // been alone, those before it are all written.
-    constexpr int kOutBlock = 128;
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
     std::vector<std::optional<QString>> failures(static_cast<size_t>(files));
     std::atomic<size_t> firstFailure{kNone};
@@ -517,7 +477,7 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
         }
     };
     ParallelForOptions blocks;
-    blocks.block = kOutBlock;
+    blocks.block = kSorvexOutBlock;
     blocks.opening = [&](size_t, size_t last) {
         if (firstFailure.load() == kNone) progress.finishUpTo(static_cast<int>(last));
     };
@@ -563,20 +523,15 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
         },
         blocks);
     if (const size_t k = firstFailure.load(); k != kNone) {
-        if (failures[k]->isEmpty()) return Failure(kToolStopped, QStringLiteral("stopped"));
-        return Failure(kToolFailed,
-                       QStringLiteral("Cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(spectra[k].outPath), *failures[k]));
+        if (failures[k]->isEmpty()) return SearchFailure(kToolStopped, QStringLiteral("stopped"));
+        return SearchFailure(kToolFailed,
+                             QStringLiteral("Cannot write %1: %2")
+                                 .arg(QDir::toNativeSeparators(spectra[k].outPath), *failures[k]));
     }
     result.outFiles = static_cast<int>(std::count(wasSearched.begin(), wasSearched.end(), true));
     if (const QString unreachable = own.unreachableNote(); !unreachable.isEmpty())
         result.summary = ProgramNoteLine(kProgramName, unreachable);
-    if (!result.notes.isEmpty()) {
-        result.exitCode = kToolFailed;
-        result.message = QStringLiteral("%1 of the listed .dta files could not be searched")
-                             .arg(result.notes.size());
-    }
-    return result;
+    return WithUnsearchedSpectra(std::move(result));
 }
 
 }  // namespace zar

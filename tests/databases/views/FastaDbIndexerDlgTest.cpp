@@ -400,7 +400,7 @@ TEST_F(IndexerTest, PresetsAndResetAll) {
 
     stat->SetCurrentCell(9, 2);
     std::unique_ptr<QMenu> menu(dialog->MakeContextMenu(stat));
-    menu->grab().save("/tmp/i30-indexer-menu.png");
+    zartest::KeepPicture(*menu, QStringLiteral("indexer-menu"));
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 11);  // nine presets, a separator and Reset All
     EXPECT_EQ(actions[4]->text(), "ICAT (TM) Reagent");
@@ -475,7 +475,7 @@ TEST_F(IndexerTest, TheStartedBuilderWritesTheIndexedDatabase) {
     auto dialog = std::make_unique<CFastaDbIndexerDlg>(nullptr, nullptr);
     dialog->SetEnzymeList(enzymes_.GetRecords().data());
     dialog->EnsureInitialized();
-    dialog->grab().save("/tmp/i30-indexer.png");
+    zartest::KeepPicture(*dialog, QStringLiteral("indexer"));
     dialog->OnOK();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
     // The dialog follows the builder and tells its end.
@@ -485,11 +485,11 @@ TEST_F(IndexerTest, TheStartedBuilderWritesTheIndexedDatabase) {
                                           "\n\n2 proteins, 8 peptides."});
     ASSERT_TRUE(QFile::exists(header));
     CIndexedDatabase peptides;
-    ASSERT_EQ(peptides.open(folder + "/small.fasta.peptides"), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(peptides.open(folder + "/small.fasta.peptides").ok());
     // Trypsin, two missed cleavages, 300 to 3500: six of ACDKMGRPEPK, two of the other (MK is
     // too light).
     EXPECT_EQ(peptides.proteinCount(), 8);
     CIndexedDatabase proteins;
-    ASSERT_EQ(proteins.open(header), CIndexedDatabase::OpenResult::Ok);
+    ASSERT_TRUE(proteins.open(header).ok());
     EXPECT_EQ(proteins.proteinCount(), 2);
 }

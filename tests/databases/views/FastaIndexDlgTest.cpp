@@ -59,12 +59,11 @@ TEST(FastaIndexDlg, IndexesTheRealDatabaseAsTheEngineDoes) {
 
     const CFastaIndexBuilder engine(false, SequenceMassTable::For(true));
     const QString engineIndex = dir.filePath("engine.idx");
-    ASSERT_EQ(engine.build(fasta, WorkProgress(), engineIndex).status,
-              FastaIndexBuildResult::Status::Done);
+    ASSERT_TRUE(engine.build(fasta, WorkProgress(), engineIndex).status.ok());
     const QByteArray built = dbtest::ReadFile(fasta + ".idx");
     EXPECT_EQ(built.size(), 9440 * 32);
     EXPECT_TRUE(built == dbtest::ReadFile(engineIndex));
-    dialog.grab().save("/tmp/i30-fasta-index.png");
+    zartest::KeepPicture(dialog, QStringLiteral("fasta-index"));
 }
 
 TEST(FastaIndexDlg, NucleotideAndAverageChoicesReachTheIndex) {

@@ -330,6 +330,38 @@ TEST(ZarDoc, MSnPrecursorsGroupWithinHalfAMass) {
     EXPECT_EQ(list.Groups()[2].precursors, (std::vector<double>{500.0, 300.0}));
 }
 
+// A scan added again joins once, whether it comes right after itself, after later scans, or
+// after scans that came out of order; a new scan that comes out of order is added. Texts too long
+// for the usual reading and letters outside Latin-1 read as before.
+TEST(ZarDoc, MSnPrecursorsTakeEachScanOnce) {
+    const QString ms2 = QStringLiteral("+ c Full ms2 500.00@cid35.00 [135.00-1000.00]");
+    CMSnPrecursorList list;
+    for (const int scan : {10, 12, 12, 11, 10, 13, 11, 14})
+        EXPECT_TRUE(list.AddScan(ms2, scan, scan * 0.1)) << scan;
+    ASSERT_EQ(list.Groups().size(), 1u);
+    std::vector<int> scans;
+    for (const MSnScanEntry& e : list.Groups()[0].scans) scans.push_back(e.scan);
+    EXPECT_EQ(scans, (std::vector<int>{10, 12, 11, 13, 14}));
+
+    std::vector<double> masses, energies;
+    const QString longText = QStringLiteral("+ c Full ms3 612.25@cid35.00 300.50@hcd27.00 ") +
+                             QString(400, QLatin1Char('x'));
+    EXPECT_EQ(CMSnPrecursorList::ParseFilter(longText, masses, energies), 3);
+    EXPECT_EQ(masses, (std::vector<double>{612.25, 300.5}));
+    EXPECT_EQ(energies, (std::vector<double>{35.0, 27.0}));
+    EXPECT_EQ(CMSnPrecursorList::ParseFilter(QStringLiteral("\u00e9\u4e2d ms2 445.12@cid35.00"),
+                                             masses, energies),
+              2);
+    EXPECT_EQ(masses, (std::vector<double>{445.12}));
+    EXPECT_EQ(CMSnPrecursorList::ParseFilter(QStringLiteral("+ c Full ms3 500.00 [80.00-600.00]"),
+                                             masses, energies),
+              0)
+        << "a level-3 text without its energies";
+    EXPECT_EQ(
+        CMSnPrecursorList::ParseFilter(QStringLiteral("+ c Full ms3 500.00@"), masses, energies),
+        0);
+}
+
 // A scan joins the first group in list order within the tolerance, looked up by mass or not:
 // masses on and around the bounds of whole masses and of the tolerance, both levels, repeats, and
 // a mass that is no number, against a look at every group.

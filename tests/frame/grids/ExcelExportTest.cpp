@@ -6,6 +6,7 @@
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/WorkProgressDlg.h"
 #include "tests/frame/ExcelExportTestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -13,14 +14,20 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include <minizip/unzip.h>
 #include <sys/stat.h>
@@ -33,6 +40,14 @@ using exporttest::FillLarge;
 using exporttest::HeldExport;
 
 namespace {
+
+// An export the user cancelled, or one that failed and said why.
+bool IsCancelled(const Status& status) {
+    return !status.ok() && status.text.isEmpty();
+}
+bool IsFailure(const Status& status) {
+    return !status.ok() && !status.text.isEmpty();
+}
 
 // One file of a zip archive (an .xlsx is one), empty when missing.
 QByteArray zipEntry(const QString& archive, const char* name) {
@@ -79,9 +94,11 @@ TEST(ExcelExport, AFullTemporaryFolderFailsTheExport) {
     params.rawFilePath = runs.filePath(QStringLiteral("r.mzML"));
     params.templateName = QStringLiteral("a.xlt");
     params.reportName = QStringLiteral("A");
-    const int code =
-        zartest::RunWithFileSizeLimit(1024, [&] { return ExcelExportThreadProc(&params); });
-    EXPECT_EQ(code, kExcelExportNoTemplateOrTempFile);
+    const int code = zartest::RunWithFileSizeLimit(1024, [&] {
+        const Status status = ExcelExportThreadProc(&params);
+        return status.ok() ? 1 : status.text.contains(QStringLiteral("temporary file")) ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
     EXPECT_FALSE(QFileInfo::exists(runs.filePath(QStringLiteral("rA.xlsx"))));
 }
 
@@ -167,9 +184,9 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
     CGXGridWnd grid;
     fillSample(grid);
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
-                            QStringLiteral("SorvexSummaryReport"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
+                               QStringLiteral("SorvexSummaryReport"), &out))
+                    .ok());
     EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
     // The user is told where it went.
     ASSERT_EQ(boxes.texts().size(), 1);
@@ -203,9 +220,9 @@ TEST(ExcelExport, WithoutASpreadsheetProgramTheUserLearnsWhereTheWorkbookIs) {
     CGXGridWnd grid;
     fillSample(grid);
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
-                            QStringLiteral("Summary"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                               QStringLiteral("a.xlt"), QStringLiteral("Summary"), &out))
+                    .ok());
     EXPECT_TRUE(QFileInfo::exists(out));
     ASSERT_EQ(boxes.texts().size(), 1) << "told once";
     EXPECT_TRUE(boxes.texts()[0].contains(out)) << boxes.texts()[0].toStdString();
@@ -247,18 +264,18 @@ TEST(ExcelExport, SecondExportGetsANewNameAndKeepsTheFirst) {
     CGXGridWnd grid;
     fillSample(grid);
     QString first, second;
-    ASSERT_EQ(
-        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &first),
-        kExcelExportDone);
+    ASSERT_TRUE(
+        (ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &first))
+            .ok());
     const QByteArray firstBytes = [&] {
         QFile f(first);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
     grid.SetValueRange(1, 1, QStringLiteral("changed"));
-    ASSERT_EQ(
-        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &second),
-        kExcelExportDone);
+    ASSERT_TRUE(
+        (ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &second))
+            .ok());
     EXPECT_NE(first, second);
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -275,9 +292,9 @@ TEST(ExcelExport, TakenTemporaryNameIsSkipped) {
     QTemporaryDir runs;
     CGXGridWnd grid;
     fillSample(grid);
-    EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
-                            QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
-              kExcelExportDone);
+    EXPECT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                               QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")))
+                    .ok());
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("someone else's"));
     EXPECT_EQ(temp.exportFiles(), QStringList{QStringLiteral("~ZVB00000.txt")});
@@ -294,9 +311,8 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
             QFile(full.path() + QStringLiteral("/~ZVB%1.txt").arg(n, 5, 10, QLatin1Char('0')))
                 .open(QIODevice::WriteOnly);
         QTemporaryDir runs;
-        EXPECT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
-                                QStringLiteral("a.xlt"), QStringLiteral("A")),
-                  kExcelExportNoTemplateOrTempFile);
+        EXPECT_TRUE(IsFailure(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                                            QStringLiteral("a.xlt"), QStringLiteral("A"))));
         EXPECT_FALSE(QFileInfo::exists(runs.filePath(QStringLiteral("rA.xlsx"))));
     }
     {
@@ -305,16 +321,15 @@ TEST(ExcelExport, FailuresAreReportedNotIgnored) {
         zartest::ModalDialogAnswer choose("QFileDialog", true, [](QWidget* dialog) {
             zartest::ChooseFileInDialog(dialog, QStringLiteral("/nonexistent/other/r.xlsx"));
         });
-        EXPECT_EQ(ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"),
-                                QStringLiteral("a.xlt"), QStringLiteral("A")),
-                  kExcelExportSaveFailed);
+        EXPECT_TRUE(IsFailure(ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"),
+                                            QStringLiteral("a.xlt"), QStringLiteral("A"))));
         EXPECT_TRUE(choose.seen());
         EXPECT_TRUE(temp.exportFiles().isEmpty()) << "the temporary file is deleted on failure too";
     }
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("temporary file")));
     EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("Unable to export the table")));
-    EXPECT_EQ(ExcelExportThreadProc(nullptr), kExcelExportNoParameters);
+    EXPECT_FALSE(ExcelExportThreadProc(nullptr).ok());
 }
 
 TEST(ExcelExport, ALabelColumnStaysText) {
@@ -333,9 +348,9 @@ TEST(ExcelExport, ALabelColumnStaysText) {
     grid.SetValueRange(2, 1, QStringLiteral("7"));
     grid.SetValueRange(2, 2, QStringLiteral("77.50"));  // text of a column that is no label
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
-                            QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                               QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out))
+                    .ok());
     const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
     const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(strings.contains("<t>50.60</t>")) << strings.toStdString();
@@ -364,9 +379,9 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
         zartest::ChooseFileInDialog(files, chosen);
     });
     QString out;
-    ASSERT_EQ(
-        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out),
-        kExcelExportDone);
+    ASSERT_TRUE(
+        (ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out))
+            .ok());
     EXPECT_TRUE(choose.seen());
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/BSA2Pepmap.xlsx"))) << proposed.toStdString();
     EXPECT_EQ(out, chosen + QStringLiteral(".xlsx"));
@@ -376,8 +391,8 @@ TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
 
     // Cancelled: nothing is written and nothing is reported as failed.
     zartest::ModalDialogAnswer cancel("QFileDialog", false);
-    EXPECT_EQ(ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap")),
-              kExcelExportCancelled);
+    EXPECT_TRUE(IsCancelled(
+        ExportToExcel(grid, raw, QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"))));
     EXPECT_TRUE(cancel.seen());
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
@@ -400,9 +415,9 @@ TEST(ExcelExport, AReadOnlyRunFolderAsksToo) {
         zartest::ChooseFileInDialog(dialog, elsewhere.filePath(QStringLiteral("r.xlsx")));
     });
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
-                            QStringLiteral("A"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")),
+                               QStringLiteral("a.xlt"), QStringLiteral("A"), &out))
+                    .ok());
     EXPECT_EQ(out, elsewhere.filePath(QStringLiteral("r.xlsx")));
     EXPECT_TRUE(QDir(runs.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -429,7 +444,7 @@ namespace {
 // A large table exported beside a run, with the program's messages and desktop caught.
 struct LargeExport {
     explicit LargeExport(int rows) { FillLarge(grid, rows); }
-    int run(QString* out) {
+    Status run(QString* out) {
         return ExportToExcel(grid, runs.filePath(QStringLiteral("r.mzML")), QStringLiteral("a.xlt"),
                              QStringLiteral("A"), out);
     }
@@ -449,7 +464,7 @@ TEST(ExcelExport, TheWindowAnswersWhileTheWorkbookIsWritten) {
     HeldExport held([&] { return windowAnswered.load(); });
     QTimer::singleShot(0, [&] { windowAnswered = true; });
     QString out;
-    ASSERT_EQ(x.run(&out), kExcelExportDone);
+    ASSERT_TRUE((x.run(&out)).ok());
     EXPECT_TRUE(held.released());
     EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("K.PEPTIDE96K.A"));
     EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>3100</v>"))
@@ -466,8 +481,9 @@ TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
     QObject::connect(&lookForDialog, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<CWorkProgressDlg*>(w);
-            if (!dialog || !dialog->isVisible()) continue;
-            EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+            // Pressed once it is the window the user's input goes to (the rest refuse it).
+            if (!dialog || !dialog->isVisible() || QApplication::activeWindow() != dialog)
+                continue;
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export to Excel"));
             const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
             ASSERT_EQ(buttons.size(), 1);
@@ -480,7 +496,7 @@ TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
     lookForDialog.start(20);
     HeldExport held([&] { return cancelled.load(); });
     QString out;
-    EXPECT_EQ(x.run(&out), kExcelExportCancelled);
+    EXPECT_TRUE(IsCancelled(x.run(&out)));
     EXPECT_TRUE(held.released());
     EXPECT_TRUE(out.isEmpty());
     EXPECT_TRUE(x.boxes.shown().empty()) << "a cancelled export says nothing";
@@ -500,7 +516,7 @@ TEST(ExcelExport, TheTableChangingDuringAnExportDoesNotChangeTheWorkbook) {
         changed = true;
     });
     QString out;
-    ASSERT_EQ(x.run(&out), kExcelExportDone);
+    ASSERT_TRUE((x.run(&out)).ok());
     EXPECT_FALSE(zipEntry(out, "xl/sharedStrings.xml").contains("CHANGED"));
     EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>"))
         << "all 500 rows, as they were";
@@ -551,10 +567,10 @@ TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
     grid.SetStyleRange(CGXRange::cells(2, 3, 3, 3),
                        CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
     QString out;
-    ASSERT_EQ(
-        ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
-                      QStringLiteral("PeptideMapping.xlt"), QStringLiteral("PeptideMapping"), &out),
-        kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                               QStringLiteral("PeptideMapping.xlt"),
+                               QStringLiteral("PeptideMapping"), &out))
+                    .ok());
     const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
     const QByteArray styles = zipEntry(out, "xl/styles.xml");
     // Rows 1-2 of the sheet are its title; the table starts on row 3.
@@ -583,9 +599,9 @@ TEST(ExcelExport, AnIncompleteTableSaysSoInTheTitleRow) {
     SetGridCaveat(grid, QStringLiteral("incomplete: 499 of 1011 files"));
     const QString raw = runs.filePath(QStringLiteral("sample1.mzML"));
     QString out;
-    ASSERT_EQ(ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
-                            QStringLiteral("SorvexSummaryReport"), &out),
-              kExcelExportDone);
+    ASSERT_TRUE((ExportToExcel(grid, raw, QStringLiteral("SorvexSummary.xlt"),
+                               QStringLiteral("SorvexSummaryReport"), &out))
+                    .ok());
     EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
     EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml")
                     .contains(QStringLiteral("SorvexSummaryReport - %1 (incomplete: 499 of 1011 "
@@ -602,7 +618,7 @@ TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
     QStringList copies;
     mode_t mode = 0;
     const ExcelExportObserver previous = SetExcelExportObserver([&](int percent) {
-        if (percent <= 30 || percent >= 40 || !copies.isEmpty()) return;
+        if (percent < 40 || percent >= 80 || !copies.isEmpty()) return;
         copies = x.temp.exportFiles();
         struct stat st {};
         if (!copies.isEmpty() &&
@@ -611,13 +627,213 @@ TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
             mode = st.st_mode & 0777;
     });
     QString out;
-    const int code = x.run(&out);
+    const Status code = x.run(&out);
     SetExcelExportObserver(previous);
-    ASSERT_EQ(code, kExcelExportDone);
+    ASSERT_TRUE((code).ok());
     EXPECT_EQ(copies, QStringList{QStringLiteral("~ZVB00000.txt")});
     EXPECT_EQ(mode, 0600u);
     struct stat folder {};
     ASSERT_EQ(::stat(QFile::encodeName(x.temp.path()).constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_TRUE(x.temp.exportFiles().isEmpty());
+}
+
+namespace {
+
+// The cells of a workbook's first sheet by their names ("B7"): a number's value, a text's text.
+std::map<QString, QString> SheetCells(const QString& path) {
+    QStringList strings;
+    QXmlStreamReader shared(zipEntry(path, "xl/sharedStrings.xml"));
+    while (!shared.atEnd())
+        if (shared.readNext() == QXmlStreamReader::StartElement && shared.name() == u"t")
+            strings.append(shared.readElementText());
+    std::map<QString, QString> cells;
+    QXmlStreamReader sheet(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    QString name, type;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement) continue;
+        if (sheet.name() == u"c") {
+            name = sheet.attributes().value(QStringLiteral("r")).toString();
+            type = sheet.attributes().value(QStringLiteral("t")).toString();
+        } else if (sheet.name() == u"v") {
+            const QString v = sheet.readElementText();
+            cells[name] = type == u"s" ? strings.value(v.toInt()) : v;
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
+// The protein table of a lab's large search: a protein with thousands of entries shows more in
+// its Entries cell than a workbook's cell holds. Read back cell by cell, every cell is in the
+// workbook as the table shows it, the long ones cut with the mark at their end, and the end of
+// the export says how many were cut and where the first is.
+TEST(ExcelExport, EveryCellOfALabSizeProteinTableReachesTheWorkbook) {
+    ExportTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    constexpr int kProteins = 90;
+    CGXGridWnd grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(kProteins);
+    const char* titles[] = {"Reference", "Entries", "Score", "Hits"};
+    for (int c = 1; c <= 4; ++c) grid.SetValueRange(0, c, QString::fromLatin1(titles[c - 1]));
+    grid.SetStyleRange(CGXRange::cols(3, 3), CGXStyle().setFormat(GridNumberFormat::Fixed, 2));
+    std::vector<int> longRows;
+    for (int r = 1; r <= kProteins; ++r) {
+        // Every fourth protein has from 5,000 to 60,000 entries ("12 17 : : 33 : : ...").
+        const int entries = r % 4 == 1 ? 5000 + r * 600 : 1 + r % 40;
+        QString list;
+        list.reserve(entries * 7);
+        for (int e = 0; e < entries; ++e) list += QString::number(1 + (e * 7919 + r) % 99991) + ' ';
+        if (list.size() > CExcelWorkbook::kMaxCellCharacters) longRows.push_back(r);
+        grid.SetValueRange(r, 1, QStringLiteral("sp|P%1|PROT%1_BOVIN").arg(10000 + r));
+        grid.SetValueRange(r, 2, list);
+        grid.SetValueRange(r, 3, 6480.34 - r * 3.7);
+        grid.SetValueRange(r, 4, double(entries));
+    }
+    ASSERT_GE(longRows.size(), 20u);
+    QString out;
+    const Status exported =
+        ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                      QStringLiteral("PeptideMapping.xlt"), QStringLiteral("PeptideMapping"), &out);
+    ASSERT_TRUE(exported.ok()) << exported.text.toStdString();
+    const std::map<QString, QString> cells = SheetCells(out);
+    const QString mark = QString::fromUtf8(kCutCellMark);
+    int cut = 0;
+    // The table starts on the sheet's third row, below the title and a blank row.
+    for (int r = 0; r <= kProteins; ++r)
+        for (int c = 1; c <= 4; ++c) {
+            const QString name = ExcelCellReference(r + 2, c - 1);
+            const QString shown = GridExportValue(grid, r, c).trimmed();
+            const auto found = cells.find(name);
+            ASSERT_NE(found, cells.end()) << name.toStdString();
+            QString written = found->second;
+            if (r > 0 && c == 3) written = QString::number(written.toDouble(), 'f', 2);
+            if (shown.size() > CExcelWorkbook::kMaxCellCharacters) {
+                ++cut;
+                EXPECT_EQ(written.size(), CExcelWorkbook::kMaxCellCharacters);
+                EXPECT_EQ(written, shown.left(written.size() - mark.size()) + mark)
+                    << name.toStdString();
+            } else {
+                EXPECT_EQ(written.trimmed(), shown) << name.toStdString();
+            }
+        }
+    EXPECT_EQ(cut, static_cast<int>(longRows.size()));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0],
+              QStringLiteral("The table was exported to\n%1\n\n%2 cells held more than a workbook "
+                             "cell holds (32767 characters): each was cut and ends with \"%3\". "
+                             "The first is cell B%4 (row %5 of the table, column \"Entries\").")
+                  .arg(out)
+                  .arg(longRows.size())
+                  .arg(mark)
+                  .arg(longRows.front() + 3)
+                  .arg(longRows.front()));
+    EXPECT_EQ(exported.text, boxes.texts()[0]);
+}
+
+// A run's summary exported by two instances at the same moment, each child process making the
+// export's calls as the program does: both choose the same name at the start; the second to put
+// its workbook in place takes the next name, and says so. Neither workbook replaces the other.
+TEST(ExcelExport, TwoInstancesExportingAtOnceKeepBothWorkbooks) {
+    QTemporaryDir runs;
+    QProcess children[2];
+    for (int k = 0; k < 2; ++k) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZAR_EXPORT_CHILD_RUNS"), runs.path());
+        env.insert(QStringLiteral("ZAR_EXPORT_CHILD_MARK"), QStringLiteral("instance%1").arg(k));
+        children[k].setProcessEnvironment(env);
+        children[k].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        children[k].start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=ExcelExportChild.ExportsWhenBothAreReady")});
+    }
+    QStringList said;
+    for (QProcess& child : children) {
+        ASSERT_TRUE(child.waitForFinished(zartest::kWorkWaitMs * 4));
+        const QByteArray output = child.readAllStandardOutput();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        for (const QByteArray& line : output.split('\n'))
+            if (line.startsWith("exported to ")) said << QString::fromUtf8(line.mid(qsizetype(12)));
+    }
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_NE(said[0], said[1]);
+    const QStringList workbooks = QDir(runs.path()).entryList({QStringLiteral("*.xlsx")});
+    ASSERT_EQ(workbooks.size(), 2) << workbooks.join(' ').toStdString();
+    EXPECT_TRUE(workbooks.contains(QStringLiteral("rSummary.xlsx")));
+    QStringList marks;
+    for (const QString& path : said) {
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        const QByteArray strings = zipEntry(path, "xl/sharedStrings.xml");
+        marks << (strings.contains("instance0")   ? "instance0"
+                  : strings.contains("instance1") ? "instance1"
+                                                  : "none");
+    }
+    marks.sort();
+    EXPECT_EQ(marks, (QStringList{"instance0", "instance1"}))
+        << "each file holds the workbook of the instance that says it wrote it";
+}
+
+// One of the two instances above: it exports once both have chosen the workbook's name.
+TEST(ExcelExportChild, ExportsWhenBothAreReady) {
+    const QString runs = qEnvironmentVariable("ZAR_EXPORT_CHILD_RUNS");
+    if (runs.isEmpty()) GTEST_SKIP() << "run by TwoInstancesExportingAtOnceKeepBothWorkbooks";
+    ExportTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    CGXGridWnd grid;
+    FillLarge(grid, 300);
+    grid.SetValueRange(1, 4, qEnvironmentVariable("ZAR_EXPORT_CHILD_MARK"));
+    const QString ready =
+        runs + QStringLiteral("/ready-%1").arg(QCoreApplication::applicationPid());
+    HeldExport held([&] {
+        QFile(ready).open(QIODevice::WriteOnly);
+        return QDir(runs).entryList({QStringLiteral("ready-*")}, QDir::Files).size() == 2;
+    });
+    QString out;
+    const Status exported = ExportToExcel(grid, runs + QStringLiteral("/r.mzML"),
+                                          QStringLiteral("a.xlt"), QStringLiteral("Summary"), &out);
+    ASSERT_TRUE(held.released());
+    ASSERT_TRUE(exported.ok()) << exported.text.toStdString();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("The table was exported to\n%1").arg(out))
+        << "the message names the file really written";
+    std::printf("exported to %s\n", qPrintable(out));
+}
+
+// The export's dialogs stand over the program's main window, also while another application is
+// active (no window of the program is).
+TEST(ExcelExport, TheDialogsStandOverTheMainWindow) {
+    frametest::TestFrame frame(frametest::TestFrame::NoDocument{});
+    frame.show();
+    ExportTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir elsewhere;
+    ASSERT_EQ(QApplication::activeWindow(), nullptr) << "no window of the program is active";
+    QWidget* fileParent = nullptr;
+    zartest::ModalDialogAnswer choose("QFileDialog", true, [&](QWidget* dialog) {
+        fileParent = dialog->parentWidget();
+        zartest::ChooseFileInDialog(dialog, elsewhere.filePath(QStringLiteral("r.xlsx")));
+    });
+    CGXGridWnd grid;
+    FillLarge(grid, 3000);
+    QWidget* progressParent = nullptr;
+    HeldExport held([&] { return progressParent != nullptr; });
+    QTimer lookForDialog;
+    QObject::connect(&lookForDialog, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<CWorkProgressDlg*>(w); dialog && dialog->isVisible())
+                progressParent = dialog->parentWidget();
+    });
+    lookForDialog.start(20);
+    const Status exported = ExportToExcel(grid, QStringLiteral("/nonexistent/runs/r.mzML"),
+                                          QStringLiteral("a.xlt"), QStringLiteral("A"));
+    EXPECT_TRUE(exported.ok()) << exported.text.toStdString();
+    EXPECT_TRUE(choose.seen());
+    EXPECT_EQ(fileParent, &frame);
+    EXPECT_EQ(progressParent, &frame);
 }

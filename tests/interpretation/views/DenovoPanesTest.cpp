@@ -2,6 +2,7 @@
 // scatter plot; the spectrum with its modes, marks, keys, zoom, scroll bar, printing and labels.
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/UpdateHints.h"
 #include "frame/FrameCommands.h"
@@ -21,7 +22,9 @@
 #include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QMarginsF>
 #include <QMenu>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -33,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace zar;
 using namespace denovotest;
@@ -101,7 +105,7 @@ TEST_F(DenovoPanesTest, BeforeAnyLoadThePanesSayThereIsNoData) {
     EXPECT_FALSE(spec->ScrollBar()->isEnabled());
     // The arrow keys step nowhere while no raw spectrum is shown.
     EXPECT_FALSE(spec->StepScan(1));
-    f_.frame().grab().save(QStringLiteral("/tmp/i33-empty-layout.png"));
+    zartest::KeepPicture(f_.frame(), QStringLiteral("empty-layout"));
     EXPECT_TRUE(f_.boxes().texts().isEmpty());
 }
 
@@ -176,7 +180,13 @@ TEST_F(DenovoPanesTest, TheGridsMenuOpensTheSettingsAndPrints) {
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("candidates.pdf")));
+    // The candidates print inside margins of 72 points at the top, 48 at the left and bottom and
+    // 24 at the right, as the other lists of one result.
+    const std::optional<QMarginsF>& margins = view->Grid()->PrintProperties().margins;
+    ASSERT_TRUE(margins.has_value());
+    EXPECT_EQ(*margins, QMarginsF(48, 72, 24, 48));
     ASSERT_TRUE(view->PrintTo(printer));
+    EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(48, 72, 24, 48));
     QFile pdf(printer.outputFileName());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
@@ -357,8 +367,8 @@ TEST_F(DenovoPanesTest, ThePlotsPrintOnAPage) {
             else
                 static_cast<CDenovoScatterView*>(pane)->PrintPage(painter, page, 100, 100, false);
         }
-        image.save(
-            QStringLiteral("/tmp/i33-print-%1.png").arg(QLatin1String(pane->ViewClassName())));
+        zartest::KeepPicture(image,
+                             QStringLiteral("print-%1").arg(QLatin1String(pane->ViewClassName())));
         const PrintedPage p = LayOutPrintedPage(page, 100, 100, false);
         EXPECT_GT(InkInside(image, p.plot), 2000) << pane->ViewClassName();
         EXPECT_GT(InkInside(image, p.footer), 50) << "the run's name above the plot";
@@ -397,7 +407,7 @@ TEST_F(DenovoPanesTest, TheSpectrumTakesLabelsFromTheAnnotateDialog) {
     spec->Control()->RedrawControl();
     const QImage labelled = spec->Control()->ControlWindow()->grab().toImage();
     EXPECT_NE(labelled, before);
-    labelled.save(QStringLiteral("/tmp/denovo-annotated.png"));
+    zartest::KeepPicture(labelled, QStringLiteral("denovo-annotated"));
     f_.frame().RunCommand(ID_ANNOTATE_CLEAR_ALL);
     spec->Control()->RedrawControl();
     EXPECT_EQ(spec->Control()->ControlWindow()->grab().toImage(), before);

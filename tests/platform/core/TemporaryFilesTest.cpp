@@ -5,6 +5,8 @@
 
 #include "platform/core/TemporaryFiles.h"
 
+#include "platform/core/Log.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -232,6 +234,139 @@ TEST(TemporaryFilesTest, TheRuntimeFolderServesOnlyWhenItIsTheUsersAlone) {
         ASSERT_EQ(::chown(name.constData(), 0, 0), 0);
     }
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+namespace {
+
+// The names a folder holds, with their modes.
+QStringList Listing(const QString& folder) {
+    QStringList names;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        names << QStringLiteral("%1 %2").arg(name).arg(ModeOf(folder + '/' + name), 0, 8);
+    return names;
+}
+
+QString ReadLog() {
+    QFile log(LogFilePath());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+}  // namespace
+
+// A folder of the user's that stands where the program's would (his own "zarvik" in a runtime
+// folder set to his home, a folder an edited record names, a copy of a made folder) is neither
+// taken nor changed: the program uses a folder it made.
+TEST(TemporaryFilesTest, AFolderOfTheUsersIsNeverTakenNorChanged) {
+    ScopedTempFolder temp;
+    QTemporaryDir home;
+    const QByteArray homeName = QFile::encodeName(home.path());
+    ASSERT_EQ(::chmod(homeName.constData(), 0700), 0);
+    const QString own = home.filePath(QStringLiteral("zarvik"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+    MakeUserFile(own + QStringLiteral("/notes.txt"));
+    const QStringList before = Listing(own);
+
+    qputenv("XDG_RUNTIME_DIR", homeName);
+    const QString folder = PrivateTempFolder();
+    EXPECT_FALSE(folder.isEmpty());
+    EXPECT_NE(folder, own);
+    EXPECT_EQ(ModeOf(own), 0755u) << "the user's folder keeps its mode";
+    EXPECT_EQ(Listing(own), before) << "and what it holds";
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(PrivateTempFolder(), folder) << "the folder made is found again";
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    // A record edited to name a folder of the user's, or a copy of a folder the program made.
+    const QString made = PrivateTempFolder();
+    ASSERT_FALSE(made.isEmpty());
+    const QString copy = temp.path() + QStringLiteral("/zarvik-Copied");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    ASSERT_TRUE(QFile::copy(made + QStringLiteral("/.zarvik-temporary-folder"),
+                            copy + QStringLiteral("/.zarvik-temporary-folder")));
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0750), 0);
+    for (const QString& named : {own, copy}) {
+        ASSERT_TRUE(QDir(made).removeRecursively());
+        const QString record = temp.path() + QStringLiteral("/state/Korvath/temporary-folders");
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QFile::encodeName(named) + '\0');
+        file.close();
+        const QStringList listed = Listing(named);
+        const QString instead = PrivateTempFolder();
+        EXPECT_FALSE(instead.isEmpty());
+        EXPECT_NE(instead, named) << named.toStdString();
+        EXPECT_EQ(Listing(named), listed) << "nothing in it changed";
+        EXPECT_NE(ModeOf(named), 0700u) << "nor its mode";
+        ASSERT_TRUE(QDir(instead).removeRecursively());
+    }
+}
+
+// A state folder that cannot be written: the log says why, truly, and the folder made is found
+// again by the next instances, a killed one's too, instead of a new one made at every start.
+TEST(TemporaryFilesTest, AFolderThatCannotBeRecordedIsFoundAgain) {
+    ScopedTempFolder temp;
+    QTemporaryDir logs;
+    qputenv("ZAR_LOG_DIR", QFile::encodeName(logs.path()));
+    // The state folder's place holds a file: no folder can be made there.
+    MakeUserFile(temp.path() + QStringLiteral("/state"));
+    QString madeByKilled;
+    {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        Instance killed([&] {
+            const QByteArray folder = QFile::encodeName(PrivateTempFolder());
+            (void)!::write(report[1], folder.constData(), folder.size());
+            return !folder.isEmpty();
+        });
+        ASSERT_TRUE(killed.Ready());
+        char buffer[4096] = {};
+        const ssize_t n = ::read(report[0], buffer, sizeof buffer);
+        ::close(report[0]);
+        ::close(report[1]);
+        ASSERT_GT(n, 0);
+        madeByKilled = QFile::decodeName(QByteArray(buffer, n));
+        killed.Kill();
+    }
+    EXPECT_EQ(QFileInfo(madeByKilled).path(), temp.path());
+    const QString log = ReadLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("cannot be recorded"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(qt_error_string(ENOTDIR))) << log.toStdString();
+    EXPECT_FALSE(log.contains(qt_error_string(ENOENT))) << "no false reason";
+    EXPECT_EQ(PrivateTempFolder(), madeByKilled) << "found again";
+    EXPECT_EQ(PrivateTempFolder(), madeByKilled);
+    EXPECT_EQ(QDir(temp.path()).entryList({QStringLiteral("zarvik-*")}, QDir::Dirs).size(), 1);
+    qunsetenv("ZAR_LOG_DIR");
+}
+
+// Two instances starting at once share one folder.
+TEST(TemporaryFilesTest, TwoInstancesStartingAtOnceShareOneFolder) {
+    ScopedTempFolder temp;
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const auto body = [&] {
+        const QByteArray folder = QFile::encodeName(PrivateTempFolder()) + '\n';
+        (void)!::write(report[1], folder.constData(), folder.size());
+        return true;
+    };
+    Instance first(body);
+    Instance second(body);
+    ASSERT_TRUE(first.Ready());
+    ASSERT_TRUE(second.Ready());
+    char buffer[8192] = {};
+    QByteArray both;
+    while (both.count('\n') < 2) {
+        const ssize_t n = ::read(report[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        both.append(buffer, n);
+    }
+    ::close(report[0]);
+    ::close(report[1]);
+    const QList<QByteArray> folders = both.trimmed().split('\n');
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders[0], folders[1]);
+    EXPECT_EQ(PrivateTempFolder(), QFile::decodeName(folders[0]));
 }
 
 // A run named "bashrc<newline>demo.mzML" printed from the home folder, the program killed before

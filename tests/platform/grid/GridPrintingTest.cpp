@@ -187,7 +187,7 @@ TEST(GridPrinting, HeaderAndFooterStandOnEveryPage) {
     const std::vector<QImage> pages = PaintedPages(grid, 800, 1000);
     const int count = static_cast<int>(pages.size());
     EXPECT_GE(count, 3);
-    pages[0].save(QStringLiteral("/tmp/grid_printed_page1.png"));
+    zartest::KeepPicture(pages[0], QStringLiteral("grid-printed-page1"));
     for (const QImage& p : pages) {
         EXPECT_GT(InkRows(p, 0, 20), 3) << "the header";
         EXPECT_GT(InkRows(p, 975, 1000), 3) << "the footer";
@@ -703,7 +703,8 @@ TEST(GridPrinting, ALongPrintoutRunsBehindAProgressWindowAndCancelLeavesNothing)
     QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<CWorkProgressDlg*>(w); d && d->isVisible()) {
-                modal = d->windowModality() == Qt::ApplicationModal;
+                // The window the user's input goes to (the rest refuse it meanwhile).
+                modal = modal || QApplication::activeWindow() == d;
                 if (d->StatusText()->text().startsWith(QStringLiteral("Printing page")))
                     status = d->StatusText()->text();
             }

@@ -10,9 +10,13 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -186,4 +190,115 @@ TEST(PrintJob, APdfFileKeepsTheMasksModeOrTheModeOfTheFileItReplaces) {
         EXPECT_EQ(modeOf(), c.after);
     }
     ::umask(previous);
+}
+
+// File > Print to a symbolic link: the file it points at gets the pages, the link stays.
+TEST(PrintJob, APrintoutToALinkIsWrittenThrough) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared.pdf"));
+    const QString link = dir.filePath(QStringLiteral("link.pdf"));
+    ASSERT_TRUE(PrintLines(shared, 1));
+    const QByteArray before = ReadAll(shared);
+    ASSERT_TRUE(QFile::link(QStringLiteral("shared.pdf"), link));
+    QPrinter printer;
+    PdfPrinter(printer, link);
+    zartest::ModalDialogAnswer accepter("QPrintDialog", true, [&](QWidget*) {
+        printer.setOutputFileName(link);  // the name the user typed
+    });
+    ASSERT_TRUE(ShowPrintDialog(printer, nullptr, QStringLiteral("link"), {}));
+    printer.setOutputFileName(link);
+    ASSERT_TRUE(PrintOnPrinter(printer, [](QPainter& painter, QPrinter& p) {
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0) p.newPage();
+            painter.drawText(100, 100, QStringLiteral("page %1").arg(page));
+        }
+    }));
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
+    EXPECT_NE(ReadAll(shared), before);
+    EXPECT_EQ(zartest::PdfPageCount(shared), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"link.pdf", "shared.pdf"}));
+}
+
+// The temporary file beside a printout has a short name of its own: a name as long as the
+// system allows prints.
+TEST(PrintJob, APdfNameAsLongAsTheSystemAllowsPrints) {
+    zartest::ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString(246, QLatin1Char('r')) + QStringLiteral(".pdf"));
+    ASSERT_EQ(QFileInfo(file).fileName().size(), 250);
+    EXPECT_TRUE(PrintLines(file, 3)) << boxes.texts().join('|').toStdString();
+    EXPECT_TRUE(IsPdf(file));
+}
+
+// A name the printout did not agree to replace, taken while it printed (another instance, another
+// program): left as it is, and the printout takes the next name, which the user is told.
+TEST(PrintJob, ANameTakenWhileItPrintsIsLeftAndTheNextOneTaken) {
+    zartest::ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Run1 - Summary.pdf"));
+    QPrinter printer;
+    ASSERT_TRUE(PrintOnPrinter(PdfPrinter(printer, file), [&](QPainter& painter, QPrinter&) {
+        painter.drawText(100, 100, QStringLiteral("ours"));
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another program's");
+    }));
+    EXPECT_EQ(ReadAll(file), QByteArray("another program's"));
+    const QString next = dir.filePath(QStringLiteral("Run1 - Summary_2.pdf"));
+    EXPECT_TRUE(IsPdf(next));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(next)) << boxes.texts()[0].toStdString();
+}
+
+// Two instances printing a table to the same PDF name at once, each in a process of its own:
+// both printouts are kept.
+TEST(PrintJob, TwoInstancesPrintingAtOnceKeepBothPrintouts) {
+    QTemporaryDir dir;
+    QProcess children[2];
+    for (int k = 0; k < 2; ++k) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZAR_PRINT_CHILD_DIR"), dir.path());
+        env.insert(QStringLiteral("ZAR_PRINT_CHILD_PAGES"), QString::number(k + 1));
+        children[k].setProcessEnvironment(env);
+        children[k].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        children[k].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=PrintJobChild.PrintsWhenBothAreReady")});
+    }
+    for (QProcess& child : children) {
+        ASSERT_TRUE(child.waitForFinished(zartest::kWorkWaitMs * 4));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    }
+    const QStringList printed = QDir(dir.path()).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(printed, (QStringList{"table.pdf", "table_2.pdf"}));
+    QList<int> pages{zartest::PdfPageCount(dir.filePath(printed[0])),
+                     zartest::PdfPageCount(dir.filePath(printed[1]))};
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (QList<int>{1, 2})) << "one printout of each";
+}
+
+// One of the two instances above.
+TEST(PrintJobChild, PrintsWhenBothAreReady) {
+    const QString dir = qEnvironmentVariable("ZAR_PRINT_CHILD_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "run by TwoInstancesPrintingAtOnceKeepBothPrintouts";
+    zartest::ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    const int pages = qEnvironmentVariable("ZAR_PRINT_CHILD_PAGES").toInt();
+    QPrinter printer;
+    PdfPrinter(printer, dir);
+    PrepareOutputFile(printer, QStringLiteral("table"));
+    const QString ready = dir + QStringLiteral("/ready-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(PrintOnPrinter(printer, [&](QPainter& painter, QPrinter& p) {
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0) p.newPage();
+            painter.drawText(100, 100, QStringLiteral("page %1").arg(page));
+        }
+        QFile(ready).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(zartest::WaitFor([&] {
+            return QDir(dir).entryList({QStringLiteral("ready-*")}, QDir::Files).size() == 2;
+        }));
+    }));
 }

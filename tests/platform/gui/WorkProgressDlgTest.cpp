@@ -1,13 +1,17 @@
 // The window of long work run modally: quick work shows no window, long work shows its progress
 // in a window that alone takes input, Cancel stops the work (waiting for it to stop, or letting
-// it go), and the window going with its parent ends the wait.
+// it go), and the window going with its parent ends the wait. Meanwhile the program answers:
+// what the window system hands it is taken at once, refused where it is meant for another window.
 
 #include "platform/gui/WorkProgressDlg.h"
 
 #include "tests/support/TestSupport.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace zar;
 
@@ -44,7 +49,7 @@ class WindowWatch {
                 auto* dialog = qobject_cast<CWorkProgressDlg*>(w);
                 if (!dialog || !dialog->isVisible()) continue;
                 shown = true;
-                modal = dialog->windowModality() == Qt::ApplicationModal;
+                active = active || QApplication::activeWindow() == dialog;
                 status = dialog->StatusText()->text();
                 progress = std::max(progress, dialog->ProgressBar()->value());
                 if (act_) act_(*dialog);
@@ -53,7 +58,7 @@ class WindowWatch {
         timer_.start(5);
     }
     bool shown = false;
-    bool modal = false;
+    bool active = false;  // the window the user's input goes to
     QString status;
     int progress = 0;
 
@@ -72,11 +77,11 @@ TEST(WorkProgressDlgTest, QuickWorkShowsNoWindow) {
     delete dialog.data();
 }
 
-TEST(WorkProgressDlgTest, LongWorkShowsItsProgressInAModalWindow) {
+TEST(WorkProgressDlgTest, LongWorkShowsItsProgressInTheActiveWindow) {
     auto gate = std::make_shared<Gate>();
     WindowWatch watch([gate](CWorkProgressDlg& dialog) {
         if (dialog.StatusText()->text() == QStringLiteral("Half way") &&
-            dialog.ProgressBar()->value() == 50)
+            dialog.ProgressBar()->value() == 50 && QApplication::activeWindow() == &dialog)
             gate->open = true;
     });
     QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Long"));
@@ -89,7 +94,7 @@ TEST(WorkProgressDlgTest, LongWorkShowsItsProgressInAModalWindow) {
         },
         0));
     EXPECT_TRUE(watch.shown);
-    EXPECT_TRUE(watch.modal);
+    EXPECT_TRUE(watch.active);
     EXPECT_EQ(watch.status, QStringLiteral("Half way"));
     EXPECT_FALSE(dialog->isVisible());
     delete dialog.data();
@@ -151,18 +156,68 @@ TEST(WorkProgressDlgTest, OtherWindowsTakeNoInputWhileTheWorkRuns) {
     for (const int showAfterMs : {zartest::kWorkWaitMs, 0}) {
         SCOPED_TRACE(showAfterMs == 0 ? "shown" : "before it shows");
         auto gate = std::make_shared<Gate>();
+        QPointer<CWorkProgressDlg> dialog;
+        bool shownByTheClick = false;
         QTimer::singleShot(20, [&] {
             QTest::mouseClick(button, Qt::LeftButton);
+            // The refused click brings the work's window up at once, Cancel with it.
+            shownByTheClick = dialog && dialog->isVisible();
             QTest::keyClick(button, Qt::Key_Space);
             gate->open = true;
         });
-        QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Hold"));
+        dialog = new CWorkProgressDlg(QStringLiteral("Hold"));
         EXPECT_TRUE(dialog->RunModal([gate](WorkerTask& task) { gate->Wait(task); }, showAfterMs));
         delete dialog.data();
         EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(shownByTheClick);
     }
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+// A widget that counts the moves of the pointer over it.
+class MoveCounter : public QWidget {
+  public:
+    MoveCounter() { setMouseTracking(true); }
+    std::atomic<int> moves{0};
+
+  protected:
+    void mouseMoveEvent(QMouseEvent*) override { ++moves; }
+};
+
+// While the work runs the program's loop takes up what the window system hands it, as any loop
+// does: a move of the pointer over another window reaches it at once, whether the work's window
+// shows yet or not (none is kept until the work's end, none dropped because of the window).
+TEST(WorkProgressDlgTest, TheProgramTakesInputUpWhileTheWorkRuns) {
+    MoveCounter window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const int showAfterMs : {zartest::kWorkWaitMs, 0}) {
+        SCOPED_TRACE(showAfterMs == 0 ? "shown" : "before it shows");
+        window.moves = 0;
+        auto movedMeanwhile = std::make_shared<std::atomic<bool>>(false);
+        QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Answer"));
+        // The move comes as the window system's own input does, queued for the loop; the work
+        // waits for it to arrive (and gives up, failing, after a long while).
+        // (Each case to a place of its own: a move to where the pointer is already is none.)
+        const QPointF at(showAfterMs == 0 ? 60 : 40, 50);
+        QTimer::singleShot(20, [&window, at] {
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window.windowHandle(), at, window.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                QEvent::MouseMove);
+        });
+        EXPECT_TRUE(dialog->RunModal(
+            [&window, movedMeanwhile](WorkerTask& task) {
+                QDeadlineTimer deadline(60000);
+                while (window.moves.load() == 0 && !deadline.hasExpired() && !task.Cancelled())
+                    std::this_thread::yield();
+                movedMeanwhile->store(window.moves.load() > 0);
+            },
+            showAfterMs));
+        delete dialog.data();
+        EXPECT_TRUE(movedMeanwhile->load());
+    }
 }
 
 // A message that deletes the window's parent while the work runs (the program closing) ends the

@@ -202,6 +202,41 @@ TEST_F(RunSoundness, ZeroBytesInsideARunAreRefused) {
     }
 }
 
+// Zero bytes at the start of a peak list or over one of its BEGIN IONS lines: refused in the
+// program's words, naming where they are, never with the library's words for another fault.
+TEST_F(RunSoundness, ZeroBytesAnywhereInAPeakListAreRefusedInTheProgramsWords) {
+    const QByteArray bytes = Bytes(written("run.mgf"));
+    const qsizetype begin = bytes.indexOf("BEGIN IONS", bytes.size() / 2);
+    ASSERT_GT(begin, 0);
+    const qsizetype entry = bytes.left(begin).count("BEGIN IONS");
+    const struct {
+        const char* what;
+        qsizetype at;
+        qsizetype length;
+        QString where;
+    } cases[] = {
+        {"at its start", 0, 64, QStringLiteral("byte 0)")},
+        {"over a BEGIN IONS line", begin - 1, 12,
+         QStringLiteral("byte %1, in entry %2)").arg(begin - 1).arg(entry)},
+        {"in its last byte", bytes.size() - 1, 1, QString()},
+    };
+    for (const auto& c : cases) {
+        QByteArray damaged = bytes;
+        damaged.replace(c.at, c.length, QByteArray(c.length, '\0'));
+        const QString path = folder.filePath(QStringLiteral("zeros.mgf"));
+        ASSERT_TRUE(Write(path, damaged));
+        const QString told = Opened(path, 1).first();
+        EXPECT_TRUE(told.contains(QStringLiteral("it is damaged: it holds zero bytes (from ")))
+            << c.what << ": " << qPrintable(told);
+        EXPECT_TRUE(told.contains(c.where)) << c.what << ": " << qPrintable(told);
+        EXPECT_FALSE(told.contains(QStringLiteral("END IONS tag"))) << c.what;
+        VRawfile raw;
+        EXPECT_FALSE(raw.openBytes(damaged, QStringLiteral("zeros.mgf")));
+        EXPECT_TRUE(raw.lastError().contains(QStringLiteral("it holds zero bytes")))
+            << c.what << ": " << qPrintable(raw.lastError());
+    }
+}
+
 // An intact run reads the same on every open, by one reader and by eight.
 TEST_F(RunSoundness, AnIntactRunReadsTheSameOnEveryOpen) {
     const QString mzml = written("run.mzML");

@@ -46,13 +46,13 @@ int WorkbookRows(const QString& path) {
 
 // Exports the view's table with `home` as the user's home; the workbook's path.
 template <class View>
-QString Export(View& view, const QTemporaryDir& home, int* code) {
+QString Export(View& view, const QTemporaryDir& home, Status* status) {
     zartest::ShellOpenCapture desktop;
     QDir().mkpath(home.filePath("Documents"));
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     QString path;
-    *code = view.OnExportExcel(&path);
+    *status = view.OnExportExcel(&path);
     qputenv("HOME", oldHome);
     return path;
 }
@@ -81,20 +81,20 @@ TEST(EveryRowOutTest, AnExportDuringAFillTakesEveryRow) {
     ASSERT_GT(rows, 100);
     ASSERT_GT(proteins, 0);
     QTemporaryDir home;
-    int code = -1;
-    const QString whole = Export(*p.Summary(), home, &code);
-    ASSERT_EQ(code, kExcelExportDone);
+    Status status;
+    const QString whole = Export(*p.Summary(), home, &status);
+    ASSERT_TRUE(status.ok());
     EXPECT_EQ(WorkbookRows(whole), rows);
 
     ASSERT_TRUE(p.ReadAgain());
-    const QString summary = Export(*p.Summary(), home, &code);
-    ASSERT_EQ(code, kExcelExportDone);
+    const QString summary = Export(*p.Summary(), home, &status);
+    ASSERT_TRUE(status.ok());
     EXPECT_EQ(WorkbookRows(summary), rows) << "the rest was taken first";
     EXPECT_FALSE(p.Summary()->IsTakingHits());
 
     ASSERT_TRUE(p.ReadAgain());
-    const QString consensus = Export(*p.Consensus(), home, &code);
-    ASSERT_EQ(code, kExcelExportDone);
+    const QString consensus = Export(*p.Consensus(), home, &status);
+    ASSERT_TRUE(status.ok());
     EXPECT_EQ(WorkbookRows(consensus), proteins);
     EXPECT_FALSE(p.Summary()->IsTakingHits()) << "the protein table's export took the summary's";
 }
@@ -139,14 +139,16 @@ TEST(EveryRowOutTest, TheProteinTableFollowsAFilterTakenInSlices) {
 TEST(EveryRowOutTest, NothingLeavesWhileTheSetIsRead) {
     Program p;
     const auto refused = [&p](const char* what, CZarViewWidget* view, auto& set,
-                              const std::function<int()>& exportTable) {
+                              const std::function<Status()>& exportTable) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(view->IsViewCommandEnabled(ID_FILE_PRINT));
         {
             CResultsStatusDlg loading(&set, nullptr);
             EXPECT_FALSE(view->IsViewCommandEnabled(ID_FILE_PRINT));
             const qsizetype before = p.boxes.texts().size();
-            EXPECT_EQ(exportTable(), kExcelExportCancelled);
+            const Status refused = exportTable();
+            EXPECT_FALSE(refused.ok());
+            EXPECT_FALSE(refused.tells());
             ASSERT_EQ(p.boxes.texts().size(), before + 1);
             EXPECT_EQ(p.boxes.texts().back(),
                       "The results are still being read. Export the table once they are read.");

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <functional>
 
@@ -37,7 +39,7 @@ struct MenuView {
     CGXGridWnd* grid = new CGXGridWnd(view);
     QTemporaryDir runs;
     int exports = 0;
-    int code = -1;
+    std::optional<Status> code;
     void ShowMenu() {
         ShowResultTableMenu(
             view, [] {},
@@ -100,8 +102,8 @@ TEST(ExcelExport, TheViewGoingDuringAnExportFromItsMenuIsNoCrash) {
     });
     watch.start(5);
     v.ShowMenu();
-    ASSERT_TRUE(WaitUntil([&] { return v.code >= 0; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return v.code.has_value(); }, zartest::kWorkWaitMs));
     EXPECT_TRUE(viewGone.load());
-    EXPECT_EQ(v.code, kExcelExportDone);
+    EXPECT_TRUE(v.code->ok());
     EXPECT_TRUE(QFileInfo::exists(v.runs.filePath(QStringLiteral("rA.xlsx"))));
 }

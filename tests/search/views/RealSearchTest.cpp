@@ -121,7 +121,10 @@ TEST_F(RealSearchFixture, Bsa2ThroughTheLauncherFindsSerumAlbumin) {
     QStringList listed;
     for (const auto& k : owner.Of(kMsgDtaFileName)) listed << k.text.trimmed() + "dta";
     EXPECT_EQ(listed.size(), dta.size());
-    EXPECT_GE(zartest::ExpectOutFilesAgreeWithComet(results, listed, comet + "/comet.txt"), count);
+    // Comet's files are in the run's own folder inside the one named for them.
+    EXPECT_GE(zartest::ExpectOutFilesAgreeWithComet(results, listed,
+                                                    zartest::CometRunFolder(comet) + "/comet.txt"),
+              count);
 }
 
 TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoProgramRunning) {

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"massmapRange", SearchKind::Massmap, 0, Basic::kFastaRangeId, "-1-2500", 0, kAny},
         RangeCase{"massmapCharge", SearchKind::Massmap, 0, Basic::kChargeId, "9", 0, 6},
         RangeCase{"suppliedMass", SearchKind::Massmap, 0, Basic::kSuppliedMassId, "-1", 0, kAny},
-        RangeCase{"massmapSites", SearchKind::Massmap, 1, Advanced::kCleavageSitesId, "6", 0, 5},
+        RangeCase{"massmapSites", SearchKind::Massmap, 1, Advanced::kCleavageSitesId, "13", 1, 12},
         RangeCase{"proteinMass", SearchKind::Massmap, 1, Advanced::kPrecursorId, "26", 0, 25}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -115,7 +115,8 @@ TEST_F(SheetFixture, EveryFieldTakesWhatTheProgramsTakeAndNoMore) {
     auto sheet = OpenSorvex();
     const Field fields[] = {
         {0, Basic::kThresholdId, &ExtractionOptionLimit('E')},
-        {0, Basic::kCleavageSitesId, &SearchParamLimit("max_num_internal_cleavage_sites")},
+        {0, Basic::kCleavageSitesId,
+         &SearchParamLimit("max_num_internal_cleavage_sites", ParamFileType::Sorvex)},
         {1, Advanced::kPrecursorId, &ExtractionOptionLimit('M')},
         {1, Advanced::kGroupScanId, &ExtractionOptionLimit('S')},
         {1, Advanced::kMinGroupCountId, &ExtractionOptionLimit('G')},

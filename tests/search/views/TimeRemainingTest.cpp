@@ -1,23 +1,24 @@
 // The time remaining of the search progress window, on real searches: once a tenth of the files
-// is done, the estimate is at most twice the time the search then still takes. The reports of
-// real searches of BSA2 and BSA3 (sorvex27 with Comet), recorded with when each arrived, are
-// replayed through the window with that clock; a live search is timed the same way when the
-// real data are there.
+// is done, the estimate is within twice the time the search then still takes, too high or too
+// low. Recorded searches of BSA2 and BSA3 are replayed on a clock the test moves: the reports
+// sorvex27 sent, as they arrived, through the window; and Comet's own output as it came, through
+// sorvex27's reading of it (CCometProgress) and the window together.
 
 #include "search/views/SearchProgressDlg.h"
+#include "tools/common/SearchSetup.h"
+#include "tools/sorvex/CometProgress.h"
+#include "tools/sorvex/SorvexSearch.h"
 
 #include "document/ZarMessages.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/ToolTestSupport.h"
 
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using namespace zar;
@@ -63,6 +64,25 @@ double ShownRemaining(const QString& text) {
     return -1.0;
 }
 
+// The progress window on the test's clock, for a search of that many files.
+class ClockedWindow {
+  public:
+    explicit ClockedWindow(int files) : dialog_(&owner_, false) {
+        dialog_.Create();
+        dialog_.SetClock([this] { return now; });
+        dialog_.SetDatabaseScale(100);
+        dialog_.SetFileCount(files);
+    }
+    CSearchProgressDlg& dialog() { return dialog_; }
+    // The time remaining it shows, in seconds.
+    double Shown() { return ShownRemaining(dialog_.Text(CSearchProgressDlg::kRemainingTextId)); }
+    double now = 0.0;
+
+  private:
+    QWidget owner_;
+    CSearchProgressDlg dialog_;
+};
+
 struct Estimate {
     double shown = -1.0;  // what the window said once a tenth of the files was done
     double actual = 0.0;  // what the search then still took
@@ -71,13 +91,9 @@ struct Estimate {
 // The reports through the window as the launcher hands them on, with the window's clock at
 // their arrival; the worst estimate from a tenth of the files on.
 Estimate Replay(const Timeline& timeline) {
-    QWidget owner;
-    CSearchProgressDlg dialog(&owner, false);
-    dialog.Create();
-    double now = 0.0;
-    dialog.SetClock([&now] { return now; });
-    dialog.SetDatabaseScale(100);
-    dialog.SetFileCount(timeline.files);
+    ClockedWindow window(timeline.files);
+    CSearchProgressDlg& dialog = window.dialog();
+    double& now = window.now;
     const double end = timeline.reports.empty() ? 0.0 : timeline.reports.back().at;
     Estimate worst;
     int done = 0;
@@ -90,7 +106,7 @@ Estimate Replay(const Timeline& timeline) {
             dialog.FileDone(r.high);
             ++done;
             if (done * 10 < timeline.files) continue;
-            const double shown = ShownRemaining(dialog.Text(CSearchProgressDlg::kRemainingTextId));
+            const double shown = window.Shown();
             const double actual = end - now;
             // The worst by the ratio, with a second's slack for whole seconds shown.
             if (worst.shown < 0.0 || (shown - 1.0) / std::max(actual, 1.0) >
@@ -101,46 +117,83 @@ Estimate Replay(const Timeline& timeline) {
     return worst;
 }
 
-// A search as the launcher runs it, its reports kept with their arrival.
-Timeline RecordSearch(const QString& run, const QString& database, QTemporaryDir& work) {
-    Timeline timeline;
-    const QString results = work.filePath("results");
-    QDir().mkpath(results);
-    // The README's settings for an Orbitrap run.
-    const zartest::ToolRun extraction = zartest::RunTool(
-        "dravel_msn", {"-Z", "-X", "-D" + results, "-E0", "-I10", run}, results, nullptr);
-    if (extraction.exitCode != 0) return timeline;
-    const QStringList names = QDir(results).entryList({"*.dta"}, QDir::Files, QDir::Name);
-    const QString list = zartest::WriteSpectrumList(work.filePath("SorvexList"), names);
-    zartest::WriteSearchParams(results, false, database,
-                               {{"enzyme_number", "1"},
-                                {"mass_type_parent", "1"},
-                                {"mass_type_fragment", "1"},
-                                {"add_C_Cysteine", "57.021464"}});
-    zartest::NotifyListener listener;
-    const zartest::ToolRun search = zartest::RunTool("sorvex27", {"-R" + list}, results, &listener);
-    if (search.exitCode != 0) return timeline;
-    listener.waitUntilQuiet();
-    const auto records = listener.records();
-    const auto arrivals = listener.arrivals();
-    timeline.files = static_cast<int>(names.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i].name != kRegSorvexProgress) continue;
-        const double at = (arrivals[i] - arrivals.front()) / 1000.0;
-        timeline.reports.push_back({at, static_cast<int>(records[i].lParam & 0xFFFF),
-                                    static_cast<int>(records[i].wParam & 0xFFFF),
-                                    static_cast<int>((records[i].wParam >> 16) & 0xFFFF)});
+// A search by sorvex27 as it went (tests/data/search/comet-*.txt): Comet's output as it came,
+// when each .out file was written, and when sorvex27 ended; seconds from its start. Recorded by
+// record-comet-timeline.py beside them.
+struct EngineTimeline {
+    int files = 0;
+    int batch = 0;  // the spectra Comet was told to take at a time; 0: all
+    double comet = 0.0;
+    double ended = 0.0;  // Comet
+    double end = 0.0;
+    std::vector<std::pair<double, QByteArray>> output;
+    std::vector<double> outFileWritten;  // by file, from 1
+};
+
+EngineTimeline ReadEngineTimeline(const QString& path) {
+    EngineTimeline timeline;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return timeline;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 2 || words[0].startsWith('#')) continue;
+        const QByteArray& kind = words[0];
+        if (kind == "files") {
+            timeline.files = words[1].toInt();
+            timeline.outFileWritten.assign(static_cast<size_t>(timeline.files), -1.0);
+        } else if (kind == "batch") {
+            timeline.batch = words[1].toInt();
+        } else if (kind == "comet") {
+            timeline.comet = words[1].toDouble();
+        } else if (kind == "ended") {
+            timeline.ended = words[1].toDouble();
+        } else if (kind == "end") {
+            timeline.end = words[1].toDouble();
+        } else if (kind == "out" && words.size() == 3) {
+            timeline.output.emplace_back(words[1].toDouble(), QByteArray::fromHex(words[2]));
+        } else if (kind == "outfile" && words.size() == 3) {
+            const int f = words[2].toInt();
+            if (f >= 1 && f <= timeline.files)
+                timeline.outFileWritten[static_cast<size_t>(f - 1)] = words[1].toDouble();
+        }
     }
     return timeline;
 }
 
-void SaveTimeline(const Timeline& timeline, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(QByteArray("files ") + QByteArray::number(timeline.files) + '\n');
-    for (const Report& r : timeline.reports)
-        file.write(QByteArray::number(r.at, 'f', 3) + ' ' + QByteArray::number(r.code) + ' ' +
-                   QByteArray::number(r.low) + ' ' + QByteArray::number(r.high) + '\n');
+// Comet's output through sorvex27's reading of it and the window, both on the test's clock, and
+// the .out files reported as sorvex27 reports them: a block as it starts. The estimates from a
+// tenth of the files on.
+std::vector<Estimate> ReplayEngine(const EngineTimeline& timeline) {
+    ClockedWindow window(timeline.files);
+    CSearchProgressDlg& dialog = window.dialog();
+    double& now = window.now;
+    std::vector<Estimate> estimates;
+    int done = 0;
+    SearchRunEvents events;
+    events.searching = [&](int file, int percent) {
+        dialog.SetSearchFile(file - 1);
+        dialog.SetDatabaseProgress(percent);
+    };
+    events.fileDone = [&](int, int seconds) {
+        dialog.FileDone(seconds);
+        if (++done * 10 < timeline.files) return;
+        estimates.push_back({window.Shown(), timeline.end - now});
+    };
+    now = timeline.comet;
+    CCometProgress progress(timeline.files, timeline.batch, events, [&now] { return now; });
+    for (const auto& [at, bytes] : timeline.output) {
+        now = at;
+        progress.output(bytes);
+    }
+    now = timeline.ended;
+    progress.cometEnded();
+    for (int first = 1; first <= timeline.files; first += kSorvexOutBlock) {
+        const int last = std::min(first + kSorvexOutBlock - 1, timeline.files);
+        const auto begin = timeline.outFileWritten.begin();
+        now = std::max(now, *std::min_element(begin + first - 1, begin + last));
+        progress.finishUpTo(last);
+    }
+    return estimates;
 }
 
 }  // namespace
@@ -162,28 +215,40 @@ TEST(TimeRemaining, AfterATenthOfTheFilesItIsAtMostTwiceWhatIsLeft) {
     }
 }
 
-// The same on a search of this machine, when the real data are there. ZAR_PROGRESS_RECORDING
-// names a folder to keep the timelines in (as the recorded ones were made).
-TEST(TimeRemaining, LiveSearchesOfBothRunsAreEstimatedWithinTwice) {
-    const QString database = zartest::RealDataPath("proteins.fasta");
-    if (database.isEmpty()) GTEST_SKIP() << "real data not fetched";
-    if (QStandardPaths::findExecutable("comet-ms").isEmpty())
-        GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
-    zartest::ScopedConfigDir config;
-    for (const char* name : {"BSA2", "BSA3"}) {
-        const QString run = zartest::RealDataPath(QStringLiteral("%1.mzML").arg(name));
-        ASSERT_FALSE(run.isEmpty());
-        QTemporaryDir work;
-        const Timeline timeline = RecordSearch(run, database, work);
+// Comet's work through sorvex27 and the window: searches of BSA2 and BSA3 (sorvex27 with Comet,
+// 1160 and 844 spectra, the README's settings), at a load of 24 to 27 and at 33 with six more
+// busy processes; and BSA2 in three batches, 500 hits kept of each spectrum. The estimate is
+// neither more than twice nor less than half what is left, with a second's slack for the whole
+// seconds shown.
+TEST(TimeRemaining, ReplayedEngineWorkIsEstimatedWithinTwiceEitherWay) {
+    for (const char* name : {"comet-BSA2.txt", "comet-BSA3.txt", "comet-BSA2-busy.txt",
+                             "comet-BSA3-busy.txt", "comet-BSA2-batches.txt"}) {
+        const EngineTimeline timeline =
+            ReadEngineTimeline(zartest::DataPath(QStringLiteral("search/") + name));
         ASSERT_GT(timeline.files, 100) << name;
-        const QString keep = qEnvironmentVariable("ZAR_PROGRESS_RECORDING");
-        if (!keep.isEmpty())
-            SaveTimeline(timeline,
-                         QDir(keep).filePath(QStringLiteral("progress-%1.txt").arg(name)));
-        const Estimate worst = Replay(timeline);
-        EXPECT_LE(worst.shown, 2.0 * worst.actual + 1.0)
-            << name << ": shown " << worst.shown << " s with " << worst.actual << " s left";
-        std::printf("[ estimate ] %s live: at worst %.0f s shown with %.1f s left\n", name,
-                    worst.shown, worst.actual);
+        ASSERT_GT(timeline.output.size(), 10u) << name;
+        ASSERT_TRUE(std::none_of(timeline.outFileWritten.begin(), timeline.outFileWritten.end(),
+                                 [](double t) { return t < 0.0; }))
+            << name;
+        const std::vector<Estimate> estimates = ReplayEngine(timeline);
+        ASSERT_GT(estimates.size(), static_cast<size_t>(timeline.files / 2)) << name;
+        // The readings furthest above and below what was left, by the ratio of the two with
+        // the slack taken off.
+        const auto above = [](const Estimate& e) { return (e.shown - 1.0) / e.actual; };
+        const auto below = [](const Estimate& e) { return (e.shown + 1.0) / e.actual; };
+        const Estimate high = *std::max_element(
+            estimates.begin(), estimates.end(),
+            [&](const Estimate& a, const Estimate& b) { return above(a) < above(b); });
+        const Estimate low = *std::min_element(
+            estimates.begin(), estimates.end(),
+            [&](const Estimate& a, const Estimate& b) { return below(a) < below(b); });
+        EXPECT_LE(high.shown, 2.0 * high.actual + 1.0)
+            << name << ": shown " << high.shown << " s with " << high.actual << " s left";
+        EXPECT_GE(low.shown, low.actual / 2.0 - 1.0)
+            << name << ": shown " << low.shown << " s with " << low.actual << " s left";
+        std::printf(
+            "[ estimate ] %s: at worst %.0f s shown with %.1f s left, %.0f s with %.1f s "
+            "left\n",
+            name, high.shown, high.actual, low.shown, low.actual);
     }
 }

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 using namespace zar;
 using namespace ZAR_PLOTLib;
 
 namespace {
 
-std::vector<CVXDataPeak> Peaks(std::initializer_list<std::pair<double, double>> list) {
+std::vector<CVXDataPeak> Peaks(const std::vector<std::pair<double, double>>& list) {
     std::vector<CVXDataPeak> out;
     for (const auto& [mz, intensity] : list) out.push_back({mz, intensity, 0.f, 0});
     return out;
@@ -123,6 +127,34 @@ TEST(PlotFeedingTest, AClickOnAProfilePeakPicksItsApex) {
     CVXSpec centroid = profile;
     centroid.header.data.bIsCentroid = 1;
     EXPECT_EQ(PickSpectrumPeak(centroid, 998.13), PickPeak(centroid.peaks, 998.13));
+}
+
+// A scan flagged centroid keeps the bracket rule however closely its peaks lie: points 0.01
+// apart that trace two peak shapes, a click on the smaller one's flank, the taller one within
+// 3.0 of it.
+TEST(PlotFeedingTest, ADenseCentroidScanKeepsTheBracketRule) {
+    CVXSpec dense;
+    dense.header.data.bIsCentroid = 1;
+    std::vector<std::pair<double, double>> points;
+    const auto shape = [](double x, double apex, double height) {
+        const double d = (x - apex) / 0.05;
+        return height * std::exp(-d * d);
+    };
+    int smallApex = -1;
+    for (int i = 0; i <= 600; ++i) {
+        const double x = 995.0 + i * 0.01;
+        points.emplace_back(x, 1.0 + shape(x, 999.60, 900) + shape(x, 998.13, 500));
+        if (std::abs(x - 998.13) < 0.005) smallApex = i;
+    }
+    dense.peaks = Peaks(points);
+    ASSERT_GE(smallApex, 0);
+    const double click = 998.10;
+    const int bracket = PickPeak(dense.peaks, click);
+    ASSERT_NE(bracket, smallApex) << "the case tells the two rules apart";
+    EXPECT_EQ(PickSpectrumPeak(dense, click), bracket);
+    // The same points flagged profile climb to the apex under the click.
+    dense.header.data.bIsCentroid = 0;
+    EXPECT_EQ(PickSpectrumPeak(dense, click), smallApex);
 }
 
 TEST(PlotFeedingTest, NearestPointTiesGoToTheEarlierPoint) {

@@ -276,10 +276,17 @@ bool HoldsNonTextCodes(const QByteArray& bytes) {
         return false;
     }
     const qsizetype size = bytes.size();
-    const char* data = bytes.constData();
-    for (qsizetype i = 0; i < size; ++i)
-        if (IsNonTextCode(static_cast<unsigned char>(data[i]), i + 1 == size)) return true;
-    return false;
+    if (size == 0) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // One pass without a branch a byte (the compiler does it many bytes a step): codes below a
+    // tab, or from after a carriage return to before a blank; then the last byte alone.
+    unsigned char found = 0;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        const unsigned char c = data[i];
+        found |= static_cast<unsigned char>(c < 0x09) |
+                 static_cast<unsigned char>(static_cast<unsigned char>(c - 0x0E) < 0x12);
+    }
+    return found != 0 || IsNonTextCode(data[size - 1], true);
 }
 
 bool HoldsHitSectionStart(const QByteArray& bytes) {

@@ -4,11 +4,71 @@
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <climits>
 #include <utility>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zar {
+
+namespace {
+
+// Reads a file that the folder's listing found regular, in as few calls as it can: its size is
+// not asked first, since a regular file reads short only at its end, and a .out file fits the
+// first read. A read that fills the buffer asks what the file is (the listing may be out of
+// date) and refuses all but a regular file; opened without waiting, a named pipe put there since
+// the listing never holds the reader.
+// The name is looked up in the folder's own descriptor (one step instead of the whole path).
+bool ReadListedFile(int folder, const QString& fileName, QByteArray& bytes, qint64 maxBytes) {
+    constexpr qint64 kFirstRead = 64 * 1024;
+    bytes.resize(0);
+    const QByteArray name = QFile::encodeName(fileName);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = true;
+    bool looked = false;
+    qint64 size = 0;
+    qint64 want = std::min(kFirstRead, maxBytes + 1);
+    while (ok) {
+        if (bytes.size() < size + want) bytes.resize(size + want);  // not zero-filled
+        const ssize_t got = ::read(fd, bytes.data() + size, static_cast<size_t>(want));
+        if (got < 0 && errno == EINTR) continue;
+        if ((got < 0 && errno == EAGAIN) || (got == want && !looked)) {
+            // Not the short read of a small regular file: what stands there is looked at.
+            looked = true;
+            struct stat info {};
+            if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                ok = false;
+                break;
+            }
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (got < 0 && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
+                ok = false;
+            if (got < 0) continue;
+        }
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        size += got;
+        if (size > maxBytes) ok = false;
+        if (got < want) break;
+        want = std::min<qint64>(std::max<qint64>(size, kFirstRead), maxBytes + 1 - size);
+        if (want <= 0) ok = false;
+    }
+    ::close(fd);
+    bytes.resize(ok ? size : 0);
+    return ok;
+}
+
+}  // namespace
 
 QString FolderPaths::join(const QString& folder, QStringView name) {
     if (folder.isEmpty()) return name.toString();
@@ -41,7 +101,13 @@ QString FolderPaths::filePath(const QString& folder, const QString& fileName) {
 
 OutFilePrefetcher::OutFilePrefetcher(const QString& folder, const QStringList& files, int threads,
                                      ParserFactory parsers)
-    : folder_(folder), files_(files), parsers_(std::move(parsers)) {
+    : folder_(folder),
+      files_(files),
+      parsers_(std::move(parsers)),
+      folderFd_(
+          ::open(QFile::encodeName(PortablePath(folder.isEmpty() ? QStringLiteral(".") : folder))
+                     .constData(),
+                 O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     const int count =
         std::clamp(threads, 1, static_cast<int>(std::max<qsizetype>(files_.size(), 1)));
     for (int t = 0; t < count; ++t) threadParsers_.push_back(parsers_ ? parsers_() : Parser());
@@ -56,10 +122,10 @@ OutFilePrefetcher::~OutFilePrefetcher() {
     consumed_.store(INT_MAX / 2, std::memory_order_release);
     consumed_.notify_all();
     threads_.reset();
+    if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 void OutFilePrefetcher::run(Parser parse) {
-    FolderPaths paths;
     const int count = static_cast<int>(files_.size());
     while (!stop_.load()) {
         const int i = claimed_.fetch_add(1);
@@ -70,10 +136,14 @@ void OutFilePrefetcher::run(Parser parse) {
         if (stop_.load()) return;
         Slot& slot = slots_[static_cast<size_t>(i % kSlots)];
         slot.read =
-            ReadRegularFile(paths.filePath(folder_, files_[i]), slot.bytes, kMaxOutFileBytes);
+            folderFd_ >= 0 && ReadListedFile(folderFd_, files_[i], slot.bytes, kMaxOutFileBytes);
         if (parse) parse(i, slot.read, slot.bytes, slot.parsed);
-        slot.done.store(i + 1, std::memory_order_release);
-        slot.done.notify_one();
+        slot.done.store(i + 1);
+        if (waitingFor_.load() == i + 1) {
+            // Under the lock: the loader either sees the file in, or is asleep and woken.
+            std::lock_guard<std::mutex> guard(doneLock_);
+            doneChanged_.notify_one();
+        }
     }
 }
 
@@ -82,10 +152,14 @@ OutFilePrefetcher::Take OutFilePrefetcher::takeNext(const QString& folder, const
     const int i = consumed_.load(std::memory_order_relaxed);
     if (i >= files_.size() || folder != folder_ || files_[i] != fileName) return Take::NotNext;
     Slot& slot = slots_[static_cast<size_t>(i % kSlots)];
-    for (int done = slot.done.load(std::memory_order_acquire); done != i + 1;
-         done = slot.done.load(std::memory_order_acquire)) {
+    if (slot.done.load(std::memory_order_acquire) != i + 1) {
+        // The threads may wait for room: they go on while the loader waits for its file. The
+        // loader sleeps until the thread that reads it says it is in; no other file wakes it.
         consumed_.notify_all();
-        slot.done.wait(done);
+        waitingFor_.store(i + 1);
+        std::unique_lock<std::mutex> lock(doneLock_);
+        doneChanged_.wait(lock, [&] { return slot.done.load() == i + 1; });
+        waitingFor_.store(0);
     }
     if (parsed && parsers_)
         std::swap(*parsed, slot.parsed);

@@ -14,7 +14,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -41,9 +43,9 @@ class OutFilePrefetcher {
         std::function<void(int index, bool read, const QByteArray& bytes, ParsedOutFile& parsed)>;
     using ParserFactory = std::function<Parser()>;
 
-    // Starts reading folder/files[0], folder/files[1], ... (regular files only, at most
-    // kMaxOutFileBytes each) on `threads` threads (at least one), parsing them when a parser
-    // factory is given.
+    // Starts reading folder/files[0], folder/files[1], ... (names in the folder that its listing
+    // found regular files; regular files only, at most kMaxOutFileBytes each) on `threads` threads
+    // (at least one), parsing them when a parser factory is given.
     OutFilePrefetcher(const QString& folder, const QStringList& files, int threads = 1,
                       ParserFactory parsers = {});
     // Stops the reading where it is.
@@ -71,7 +73,7 @@ class OutFilePrefetcher {
     // Files read ahead at most (no more than one thread read ahead before, so that a folder
     // taken away during a load still ends it), and files handed over between two wake-ups of
     // the threads waiting for a free slot (the loader wakes them too before it waits itself).
-    static constexpr int kSlots = 64;
+    static constexpr int kSlots = 512;
     static constexpr int kBatch = 16;
     struct Slot {
         QByteArray bytes;
@@ -82,12 +84,18 @@ class OutFilePrefetcher {
     const QString folder_;
     const QStringList files_;
     const ParserFactory parsers_;
+    // The folder, open while the files are read: each is opened by its name in it.
+    const int folderFd_;
     std::array<Slot, kSlots> slots_;
     // File n goes to slot n % kSlots. A thread claims it and fills the slot alone once the
     // loader has taken file n - kSlots; the loader takes it once the slot is marked done.
     std::atomic<int> claimed_{0};   // files given to a reading thread
     std::atomic<int> consumed_{0};  // files handed over
     std::atomic<bool> stop_{false};
+    // The file the loader sleeps for (n + 1, 0 for none), woken by the thread that fills it.
+    std::atomic<int> waitingFor_{0};
+    std::mutex doneLock_;
+    std::condition_variable doneChanged_;
     std::vector<Parser> threadParsers_;  // one for each thread
     std::optional<ThreadTeam> threads_;  // last: starts when the rest is made
 };

@@ -37,11 +37,12 @@ struct ParsedText {
 
 // A hit line that adds a consensus row or asks for its reference by protein number.
 struct ParsedOutHit {
-    std::unique_ptr<CConsensusRow> row;  // null when the line adds no row
-    ParsedText reference;                // empty when it is looked up
-    QString sequence;                    // the peptide's letters
-    bool lookUp = false;                 // the reference comes from the second database
-    bool firstLine = false;              // the look-up also names the record's reference
+    CConsensusRow row;       // when hasRow
+    bool hasRow = false;     // the line adds a row
+    ParsedText reference;    // empty when it is looked up
+    QString sequence;        // the peptide's letters
+    bool lookUp = false;     // the reference comes from the second database
+    bool firstLine = false;  // the look-up also names the record's reference
     int proteinNumber = 0;
 };
 

@@ -2,11 +2,30 @@
 
 namespace zar {
 
-void CProteinRecord::addRow(std::unique_ptr<CConsensusRow> row, HitNumber hit) {
-    const int r = row ? row->rank : 0;
+namespace {
+
+constexpr size_t kFirstRows = 4;
+
+}  // namespace
+
+void CProteinRecord::addRow(CConsensusRow&& row, HitNumber hit) {
+    const int r = row.rank;
     if (r < 1 || r > kConsensusRanks) return;
-    rowsByRank[r - 1].push_back(std::move(*row));
-    hitNumbersByRank[r - 1].push_back(hit);
+    std::vector<CConsensusRow>& rows = rowsByRank[r - 1];
+    std::vector<HitNumber>& hits = hitNumbersByRank[r - 1];
+    // Most proteins of a search keep a few rows of a rank: room for them at once, instead of
+    // growing one row at a time (a large set's load spent its time there).
+    if (rows.size() == rows.capacity()) {
+        const size_t room = rows.empty() ? kFirstRows : rows.size() * 2;
+        rows.reserve(room);
+        hits.reserve(room);
+    }
+    rows.push_back(std::move(row));
+    hits.push_back(hit);
+}
+
+void CProteinRecord::addRow(std::unique_ptr<CConsensusRow> row, HitNumber hit) {
+    if (row) addRow(std::move(*row), hit);
 }
 
 int CProteinRecord::rowCount() const {

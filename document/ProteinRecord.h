@@ -45,6 +45,7 @@ class CProteinRecord {
 
     // Appends a row of rank 1 to 5 with its hit; other ranks are ignored. The rows stay where
     // they are once the set is read (they are added only while it is).
+    void addRow(CConsensusRow&& row, HitNumber hit);
     void addRow(std::unique_ptr<CConsensusRow> row, HitNumber hit);
     int rowCount() const;
     // Number of kept rows of rank r (1 to 5).

@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <utility>
@@ -41,9 +42,14 @@ void CSearchResults::SetDirectory(const QString& directory) {
         directory_.append(QLatin1Char('/'));
 }
 
+int CSearchResults::NextGeneration() {
+    static std::atomic<int> readings{0};
+    return ++readings;
+}
+
 bool CSearchResults::Initialize() {
     SetStatus(QStringLiteral("Initializing results ..."));
-    ++generation_;
+    generation_ = NextGeneration();
     // What an earlier load had to tell and nobody took belongs to that load.
     TakeStatuses();
     hitCount_ = 0;
@@ -101,7 +107,7 @@ bool CSearchResults::AllocateHits() {
 }
 
 void CSearchResults::ResetHits(int from, int to) {
-    ++generation_;
+    generation_ = NextGeneration();
     from = std::max(from, 0);
     to = std::min(to, static_cast<int>(hits_.size()));
     for (int i = from; i < to; ++i) hits_[static_cast<size_t>(i)].reset();
@@ -115,7 +121,7 @@ void CSearchResults::ClearProteins() {
 }
 
 void CSearchResults::FreeResults() {
-    ++generation_;
+    generation_ = NextGeneration();
     // The records are let go, and their memory given back, on a thread of their own: those of
     // a large search held the window's thread for a second.
     struct Held {

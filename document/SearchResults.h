@@ -147,7 +147,8 @@ class CSearchResults {
     void SetDirectory(const QString& directory);
     int GetSortKey() const { return sortKey_; }
     // Which reading of the set its records are: it changes whenever they are read or emptied
-    // again, so that a view can tell its rows from those of records read since.
+    // again, so that a view can tell its rows from those of records read since (of this set or
+    // any other).
     int GetGeneration() const { return generation_; }
 
     // --- Sorting and grouping.
@@ -287,12 +288,13 @@ class CSearchResults {
         static ConsensusHit Of(const OutHitNumbers& hit, const HitWordsView& words);
     };
     void AddConsensusHit(const ConsensusHit& hit, const ReaderStyle& style);
-    static std::unique_ptr<CConsensusRow> MakeConsensusRow(const ConsensusHit& hit,
-                                                           bool rowsCarryHitMass);
-    // Files a row made by MakeConsensusRow under the protein of reference; sequence is the
+    // The consensus row of a hit line, written whole into `row`.
+    static void FillConsensusRow(CConsensusRow& row, const ConsensusHit& hit,
+                                 bool rowsCarryHitMass);
+    // Files a row made by FillConsensusRow under the protein of reference; sequence is the
     // peptide's letters (taken when the protein keeps them).
-    void AddConsensusRow(std::unique_ptr<CConsensusRow> row, QStringView reference,
-                         QString& sequence, const ReaderStyle& style);
+    void AddConsensusRow(CConsensusRow&& row, QStringView reference, QString& sequence,
+                         const ReaderStyle& style);
 
     // The ".out" names of a folder, sorted by name: every name, whatever stands there.
     static QStringList ListOutFiles(const QString& folder);
@@ -363,7 +365,10 @@ class CSearchResults {
     int hitCount_ = 0;
     int capacity_ = 0;
     int sortKey_ = 0;
-    int generation_ = 0;
+    // Unique over every set of the process: a reading of one set is never taken for a reading of
+    // another made where it stood.
+    int generation_ = NextGeneration();
+    static int NextGeneration();
     // The keys the records were last found or put in order of, and the reading of the set.
     int orderKey_ = -1;
     int orderTieKey_ = -1;

@@ -41,37 +41,37 @@ void CSearchResults::RenameProtein(CProteinRecord* protein, const QString& refer
     if (!proteinByReference_.contains(reference)) proteinByReference_.insert(reference, protein);
 }
 
-std::unique_ptr<CConsensusRow> CSearchResults::MakeConsensusRow(const ConsensusHit& hit,
-                                                                bool rowsCarryHitMass) {
-    auto row = std::make_unique<CConsensusRow>();
-    row->peptide = hit.peptide.toString();
-    row->deltaCorrelation = hit.deltaCn;
-    row->hitMass = rowsCarryHitMass ? hit.hitMass : 0.0;
-    row->preliminaryScore = hit.sp;
-    row->combinedScore = CombinedScore(hit.xcorr, hit.sp, hit.deltaCn);
-    row->correlation = hit.xcorr;
-    row->proteinNumber = hit.proteinNumber;
-    row->charge = hit.charge;
-    row->furtherReferences = hit.furtherReferences;
-    row->hitNumber = hit.hitNumber;
-    row->ionsMatched = hit.ionsMatched;
-    row->ionsTotal = hit.ionsTotal;
-    row->rank = hit.rank;
-    row->firstScan = hit.firstScan;
-    row->lastScan = hit.lastScan;
-    row->kept = 1;
-    return row;
+void CSearchResults::FillConsensusRow(CConsensusRow& row, const ConsensusHit& hit,
+                                      bool rowsCarryHitMass) {
+    row.peptide = hit.peptide.toString();
+    row.deltaCorrelation = hit.deltaCn;
+    row.hitMass = rowsCarryHitMass ? hit.hitMass : 0.0;
+    row.preliminaryScore = hit.sp;
+    row.combinedScore = CombinedScore(hit.xcorr, hit.sp, hit.deltaCn);
+    row.correlation = hit.xcorr;
+    row.proteinNumber = hit.proteinNumber;
+    row.charge = hit.charge;
+    row.furtherReferences = hit.furtherReferences;
+    row.hitNumber = hit.hitNumber;
+    row.ionsMatched = hit.ionsMatched;
+    row.ionsTotal = hit.ionsTotal;
+    row.rank = hit.rank;
+    row.firstScan = hit.firstScan;
+    row.lastScan = hit.lastScan;
+    row.kept = 1;
 }
 
 void CSearchResults::AddConsensusHit(const ConsensusHit& hit, const ReaderStyle& style) {
     QString& sequence = scratch_.sequence;
     ExtractPeptideSequenceInto(hit.peptide, sequence);
-    AddConsensusRow(MakeConsensusRow(hit, style.rowsCarryHitMass), hit.reference, sequence, style);
+    CConsensusRow row;
+    FillConsensusRow(row, hit, style.rowsCarryHitMass);
+    AddConsensusRow(std::move(row), hit.reference, sequence, style);
 }
 
-void CSearchResults::AddConsensusRow(std::unique_ptr<CConsensusRow> row, QStringView reference,
-                                     QString& sequence, const ReaderStyle& style) {
-    const CConsensusRow& hit = *row;
+void CSearchResults::AddConsensusRow(CConsensusRow&& row, QStringView reference, QString& sequence,
+                                     const ReaderStyle& style) {
+    const CConsensusRow& hit = row;
     const bool belowFloor =
         !style.peptideMappingBuilder && hit.correlation < params_.minimumCorrelation;
     if (belowFloor || hit.rank < 1 || hit.rank > kConsensusRanks || reference.isEmpty()) return;

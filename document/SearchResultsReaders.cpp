@@ -409,7 +409,8 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
         c.firstScan = parsed.firstScan;
         c.lastScan = parsed.lastScan;
         c.charge = parsed.charge;
-        out.row = MakeConsensusRow(c, context.rowsCarryHitMass);
+        FillConsensusRow(out.row, c, context.rowsCarryHitMass);
+        out.hasRow = true;
         ExtractPeptideSequenceInto(words.peptide, out.sequence);
     };
     scan(parsed.firstHitLine, true);
@@ -488,7 +489,7 @@ int CSearchResults::MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& 
             reference = lookedUp;
             if (hit.firstLine) record.setReference(lookedUp);
         }
-        if (hit.row) AddConsensusRow(std::move(hit.row), reference, hit.sequence, style);
+        if (hit.hasRow) AddConsensusRow(std::move(hit.row), reference, hit.sequence, style);
     }
     for (const ParsedText& description : parsed.descriptions)
         AddReferenceDescription(parsed.text(description));

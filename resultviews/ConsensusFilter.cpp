@@ -8,6 +8,8 @@
 #include <charconv>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -480,6 +482,58 @@ QString ConsensusEntriesText(const ConsensusTable& table, int row) {
                            const std::uint32_t end = r.keptEnd[static_cast<size_t>(group)];
                            for (; begin < end; ++begin) add(table.kept[begin]);
                        });
+}
+
+namespace {
+
+std::mutex& PreparedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<PreparedConsensus>& Prepared() {
+    static std::unique_ptr<PreparedConsensus> prepared;
+    return prepared;
+}
+
+// The filter modes whose marks come from the entries' own values (none, the single threshold,
+// the multiple thresholds), not from the summary's marks of the hits.
+bool FiltersByEntries(const ResultsDisplayOptions& o) {
+    return o.filterMode == 0 || o.filterMode == 2 || o.filterMode == 3;
+}
+
+}  // namespace
+
+bool PreparedConsensus::Serves(const ResultsDisplayOptions& o) const {
+    ResultsDisplayOptions mine = options;
+    mine.consensusRowLimit = o.consensusRowLimit;
+    mine.summaryRowLimit = o.summaryRowLimit;
+    return table && FiltersByEntries(o) && mine == o;
+}
+
+void PrepareConsensus(CSearchResults& set, const ResultsDisplayOptions& options) {
+    auto prepared = std::make_unique<PreparedConsensus>();
+    prepared->set = &set;
+    prepared->generation = set.GetGeneration();
+    prepared->options = options;
+    if (FiltersByEntries(options) && !set.GetProteins().empty()) {
+        prepared->selection = ApplyConsensusFilter(set, options, &prepared->memo);
+        prepared->table = std::make_shared<const ConsensusTable>(TakeConsensusTable(
+            set, prepared->selection, options.singleScore != 0, &prepared->memo));
+    }
+    std::lock_guard<std::mutex> guard(PreparedLock());
+    Prepared() = std::move(prepared);
+}
+
+std::unique_ptr<PreparedConsensus> TakePreparedConsensus(const CSearchResults& set) {
+    std::unique_ptr<PreparedConsensus> taken;
+    {
+        std::lock_guard<std::mutex> guard(PreparedLock());
+        if (!Prepared() || Prepared()->set != &set) return nullptr;
+        taken = std::move(Prepared());
+    }
+    if (taken->generation != set.GetGeneration()) return nullptr;
+    return taken;
 }
 
 }  // namespace zar

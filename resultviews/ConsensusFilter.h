@@ -77,6 +77,8 @@ class ConsensusFilterMemo {
     ConsensusFilterMemo& operator=(const ConsensusFilterMemo&) = delete;
     // Entries the last filter marked again (all of them when it went through them all).
     long long EntriesChanged() const;
+    // Exchanges what two memos know.
+    void Swap(ConsensusFilterMemo& other) noexcept { d_.swap(other.d_); }
     // What it holds (the filter's own).
     struct Data;
 
@@ -89,5 +91,27 @@ class ConsensusFilterMemo {
 };
 QString ConsensusHitsText(const ConsensusTable::Row& row);
 QString ConsensusEntriesText(const ConsensusTable& table, int row);
+
+// What the consensus table shows of a reading of a set, worked out on the thread that read the
+// set, before its load ends: the table takes it, instead of working it out again on the window's
+// thread, when it first fills for that reading. Its memo serves the set whatever the options;
+// its selection and table only options whose filter does not read the summary's marks and
+// that are the same but for the row counts the fills write back.
+struct PreparedConsensus {
+    const CSearchResults* set = nullptr;
+    int generation = -1;
+    ResultsDisplayOptions options;
+    ConsensusFilterMemo memo;
+    ConsensusSelection selection;
+    std::shared_ptr<const ConsensusTable> table;
+    // Whether the selection and the table serve the options `o` too.
+    bool Serves(const ResultsDisplayOptions& o) const;
+};
+// On the loading thread, at the end of a load that read `set` whole: works out what the table
+// will show under `options` and keeps it for the table (the last one prepared only).
+void PrepareConsensus(CSearchResults& set, const ResultsDisplayOptions& options);
+// On the window's thread: what was prepared for this reading of the set, taken (null when
+// nothing was, or for another reading).
+std::unique_ptr<PreparedConsensus> TakePreparedConsensus(const CSearchResults& set);
 
 }  // namespace zar

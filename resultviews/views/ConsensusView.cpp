@@ -158,7 +158,17 @@ void CConsensusView::FillTable() {
         return;
     }
     ResultsDisplayOptions o = doc->SummaryOptions();
-    const ConsensusSelection selection = ApplyConsensusFilter(*set, o, &memo_);
+    // What the load worked out for this reading serves, in part or whole.
+    std::shared_ptr<const ConsensusTable> preparedTable;
+    ConsensusSelection selection;
+    if (std::unique_ptr<PreparedConsensus> prepared = TakePreparedConsensus(*set)) {
+        memo_.Swap(prepared->memo);
+        if (prepared->Serves(o)) {
+            selection = std::move(prepared->selection);
+            preparedTable = std::move(prepared->table);
+        }
+    }
+    if (!preparedTable) selection = ApplyConsensusFilter(*set, o, &memo_);
     ShowResultsStatuses(*set);
     const bool singleScore = o.singleScore != 0;
     if (selection.rows.empty()) {
@@ -168,8 +178,10 @@ void CConsensusView::FillTable() {
     }
     o.consensusRowLimit = selection.kept;
     doc->SummaryOptions() = o;
-    auto table = std::make_shared<const ConsensusTable>(
-        TakeConsensusTable(*set, selection, singleScore, &memo_));
+    std::shared_ptr<const ConsensusTable> table =
+        preparedTable ? std::move(preparedTable)
+                      : std::make_shared<const ConsensusTable>(
+                            TakeConsensusTable(*set, selection, singleScore, &memo_));
     // A summary filter that leaves the proteins' rows as they were changes nothing here: the
     // table keeps its rows, and the window repaints nothing.
     if (table_ && *table_ == *table && shownRows_ == selection.kept &&

@@ -3,6 +3,7 @@
 #include "resultviews/views/ResultsStatusMessages.h"
 
 #include "frame/LoadingResults.h"
+#include "resultviews/ConsensusFilter.h"
 
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
@@ -89,12 +90,17 @@ void CResultsStatusDlg::Create() {
     ProgressBar()->setValue(0);
     // The Dta files list follows the folder of one run; the combined folders are not one.
     set_->SetNotifyTarget(job_ == Job::Consensus ? nullptr : owner_);
-    Worker().Start([job = job_, set = set_, folder = resultsFolder_](WorkerTask& task) {
-        Run(task, job, set, folder);
+    // The protein table's options as the load begins: the worker works out what the table will
+    // show under them.
+    CZarDoc* doc = CZarDoc::GetDoc();
+    const ResultsDisplayOptions options = doc ? doc->SummaryOptions() : ResultsDisplayOptions();
+    Worker().Start([job = job_, set = set_, folder = resultsFolder_, options](WorkerTask& task) {
+        Run(task, job, set, folder, options);
     });
 }
 
-void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder) {
+void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder,
+                            const ResultsDisplayOptions& options) {
     // The set reports through the task: the worker never touches a widget.
     set->SetStatusCallback([&task](const QString& text) { task.SetStatus(text); });
     set->SetProgressCallback([&task](int percent) { task.SetProgress(percent); });
@@ -106,6 +112,9 @@ void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, cons
         switch (job) {
             case Job::Sorvex:
                 ok = static_cast<CSorvexResults*>(set)->ReadResults(folder);
+                // The protein table of a large set is worked out here, not where the window
+                // waits for it.
+                if (ok && !task.Cancelled()) PrepareConsensus(*set, options);
                 success = kMsgSorvexResultsLoaded;
                 break;
             case Job::Massmap:

@@ -6,6 +6,7 @@
 
 #include "platform/gui/WorkProgressDlg.h"
 
+#include "document/ResultsDisplayOptions.h"
 #include "document/ViewKinds.h"
 
 #include <QString>
@@ -51,7 +52,8 @@ class CResultsStatusDlg : public CWorkProgressDlg {
     enum class Job { Sorvex, Massmap, Consensus };
     CResultsStatusDlg(Job job, CSearchResults* set, QObject* owner, QWidget* parent);
 
-    static void Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder);
+    static void Run(WorkerTask& task, Job job, CSearchResults* set, const QString& folder,
+                    const ResultsDisplayOptions& options);
     // The load's last message: the set is free, the owner is told.
     void TakeLoadEnd(unsigned success);
 

@@ -125,4 +125,61 @@ TEST(ConsensusViewTest, EntriesClickShowsTheEntryFilesInTheResultsWindow) {
     EXPECT_EQ(window->StoredResult().entryIndex, p.Consensus()->Grid()->GetRowCount() > 0 ? 0 : -1);
 }
 
+// What the load worked out for the protein table is what the table shows: the options it was
+// worked out for, and others the user chose while the set was read, give the table a fill at the
+// end of the load would give.
+TEST(ConsensusViewTest, TheTableTheLoadWorkedOutIsTheTableOfTheOptionsShown) {
+    ASSERT_FALSE(rvtest::Demo().folder.isEmpty()) << rvtest::Demo().failure.toStdString();
+    const QString folder = rvtest::Demo().folder + "/results";
+    const auto cells = [](const Program& p) {
+        QStringList texts;
+        for (int r = 1; r <= p.Consensus()->RowEntryCount(); ++r)
+            for (int c = 1; c <= p.Consensus()->Grid()->GetColCount(); ++c)
+                texts << p.Consensus()->Grid()->GetValueRowCol(r, c);
+        return texts;
+    };
+    const auto filter = [](ResultsDisplayOptions& o) {
+        o.filterMode = 2;
+        o.thresholdKind = 1;
+        o.singleThreshold = 2.5;
+    };
+    const auto load = [&](Program& p) {
+        return OpenSorvexResults(*p.frame, folder) &&
+               rvtest::WaitFor([&] { return !p.frame->IsLoadingResults(); }, zartest::kWorkWaitMs);
+    };
+    // Filled again after the load: what the window works out itself.
+    QStringList plain, filtered;
+    {
+        Program p;
+        ASSERT_TRUE(load(p));
+        p.Refill();
+        plain = cells(p);
+        filter(p.doc->SummaryOptions());
+        p.Refill();
+        filtered = cells(p);
+    }
+    ASSERT_FALSE(plain.isEmpty());
+    ASSERT_NE(plain, filtered);
+    {
+        Program p;
+        ASSERT_TRUE(load(p));
+        EXPECT_EQ(cells(p), plain) << "worked out by the load";
+    }
+    {
+        Program p;
+        filter(p.doc->SummaryOptions());
+        ASSERT_TRUE(load(p));
+        EXPECT_EQ(cells(p), filtered) << "worked out by the load, filtered";
+    }
+    {
+        // Other options chosen while the set is read.
+        Program p;
+        ASSERT_TRUE(OpenSorvexResults(*p.frame, folder));
+        filter(p.doc->SummaryOptions());
+        ASSERT_TRUE(
+            rvtest::WaitFor([&] { return !p.frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
+        EXPECT_EQ(cells(p), filtered) << "options changed during the load";
+    }
+}
+
 }  // namespace

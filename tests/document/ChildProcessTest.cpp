@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -296,7 +295,7 @@ TEST(ChildProcessTest, AStopEndsTheWholeGroupWithoutWaitingForIt) {
     EXPECT_FALSE(ProcessGroupLives(child.ProcessGroup()));
     EXPECT_FALSE(child.IsRunning());
     const qint64 size = QFileInfo(written).size();
-    QTest::qWait(100);
+    zartest::FlushPostedEvents();
     EXPECT_EQ(QFileInfo(written).size(), size);
     EXPECT_EQ(finished, 0);
 }

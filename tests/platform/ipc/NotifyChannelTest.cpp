@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +42,9 @@ bool WaitFor(const zartest::MessageTrap& trap, std::size_t count) {
     return zartest::WaitFor([&] { return trap.caught().size() >= count; }, zartest::kWorkWaitMs);
 }
 
+// What was taken has been posted by now: the queue drains up to a marker of the test's own.
 void Settle() {
-    QTest::qWait(100);
+    zartest::FlushPostedEvents();
 }
 
 class NotifyChannelTest : public ::testing::Test {

@@ -96,7 +96,7 @@ TEST_F(ConfigurationTest, EachPageAsTheUserSeesIt) {
         for (int i = 0; i < 3; ++i) {
             tabs(sheet)->setCurrentIndex(i);
             QApplication::processEvents();
-            sheet.grab().save(QStringLiteral("/tmp/i23-configuration-%1.png").arg(i));
+            zartest::KeepPicture(sheet, QStringLiteral("configuration-%1").arg(i));
         }
         press(sheet, QDialogButtonBox::Cancel);
     });

@@ -55,7 +55,6 @@ class DtaDialogFixture : public LauncherFixture {
         if (!zartest::WaitFor([&] { return QFile::exists(path) && !ReadAll(path).isEmpty(); },
                               zartest::kWorkWaitMs))
             return {};
-        QTest::qWait(100);
         return LoggedArguments("dravel_msn").mid(1);
     }
     QString picked;

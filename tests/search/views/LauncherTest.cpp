@@ -235,6 +235,7 @@ TEST_F(LauncherFixture, OnlyTheRunsOwnChildIsHeard) {
     PressStart(*launcher);
     ASSERT_TRUE(zartest::WaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
     const int progressBefore = launcher->ProgressDialog()->BarValue(CSearchProgressDlg::kDtaBarId);
+    const int droppedBefore = CNotifyServer::Instance().DroppedCount();
     // Another program that knows where the program listens, but not the run's token.
     const QByteArray address =
         "0123456789abcdef:" + CNotifyServer::Instance().SocketPath().toLocal8Bit();
@@ -245,7 +246,9 @@ TEST_F(LauncherFixture, OnlyTheRunsOwnChildIsHeard) {
     qunsetenv(kNotifyVariable);
     // And one that posts the registered number itself, carrying nothing.
     PostMessage(&owner, ProgramMessages().dravelMSnProgress, 0, 0);
-    QTest::qWait(300);
+    ASSERT_TRUE(zartest::WaitFor([&] {
+        return CNotifyServer::Instance().DroppedCount() >= droppedBefore + 2 && owner.dropped >= 1;
+    }));
     EXPECT_EQ(owner.dropped, 1);
     EXPECT_TRUE(launcher->IsExtracting());
     EXPECT_EQ(launcher->ProgressDialog()->BarValue(CSearchProgressDlg::kDtaBarId), progressBefore);
@@ -567,10 +570,10 @@ TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
         QObject::connect(launcher.get(), &CSearchLauncherBase::SearchFinished,
                          [&](const QString&) { ++finished; });
         PressStart(*launcher);
-        ASSERT_TRUE(
-            zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs))
-            << c.name;
-        QTest::qWait(50);
+        ASSERT_TRUE(zartest::WaitFor([&] {
+            return !boxes.texts().isEmpty() && !launcher->IsExtracting() &&
+                   !launcher->IsSearching();
+        })) << c.name;
         ASSERT_EQ(boxes.texts().size(), 1) << c.name << ": " << qPrintable(boxes.texts().join('|'));
         const QString told = boxes.texts().front();
         EXPECT_TRUE(told.startsWith(c.told)) << c.name << ": " << qPrintable(told);
@@ -669,7 +672,7 @@ TEST_F(StopFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) {
     // The writer never saw its scratch folder go while it lived.
     EXPECT_FALSE(QFile::exists(logs + "/scratch-gone-while-running"));
     const qint64 written = QFileInfo(results + "/late.out").size();
-    QTest::qWait(100);
+    zartest::FlushPostedEvents();
     EXPECT_EQ(QFileInfo(results + "/late.out").size(), written);
     EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
     EXPECT_TRUE(other.Take(results, nullptr));

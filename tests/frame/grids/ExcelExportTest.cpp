@@ -482,8 +482,7 @@ TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<CWorkProgressDlg*>(w);
             // Pressed once it is the window the user's input goes to (the rest refuse it).
-            if (!dialog || !dialog->isVisible() || QApplication::activeWindow() != dialog)
-                continue;
+            if (!dialog || !dialog->isVisible() || QApplication::activeWindow() != dialog) continue;
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export to Excel"));
             const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
             ASSERT_EQ(buttons.size(), 1);

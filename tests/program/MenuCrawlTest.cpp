@@ -126,7 +126,7 @@ class MenuCrawlTest : public ::testing::Test {
                 a->trigger();
                 ++chosen;
                 answered.insert(id);
-                QTest::qWait(10);
+                zartest::FlushPostedEvents();
                 EXPECT_TRUE(zartest::WaitFor([&] { return !frame->IsLoadingResults(); },
                                              zartest::kWorkWaitMs))
                     << "results still loading after the command";

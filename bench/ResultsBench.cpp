@@ -207,8 +207,5 @@ int main(int argc, char** argv) {
     // The program's document, made once as the program makes it: a load runs with the memory
     // allocator's rules the document sets.
     const auto doc = std::make_unique<zar::CZarDoc>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarbench::RunBenchmarks(argc, argv);
 }

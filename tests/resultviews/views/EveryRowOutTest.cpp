@@ -2,14 +2,16 @@
 // still takes a set's hits in slices takes the rest first; while a set is read, neither runs.
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
 
-#include "bench/Workbooks.h"
 #include "document/UpdateHints.h"
 #include "frame/FrameCommands.h"
 #include "frame/ProgramPrinter.h"
 #include "frame/grids/ExcelExport.h"
 #include "resultviews/views/ResultsStatusDlg.h"
+#include "tests/support/shared/WorkbookSheet.h"
 
 #include <QPrinter>
+
+#include <algorithm>
 
 using namespace zar;
 using rvtest::Program;
@@ -41,7 +43,13 @@ struct SlicedProgram : Program {
 
 // The workbook's data rows (after its title row, a blank one and the column titles).
 int WorkbookRows(const QString& path) {
-    return static_cast<int>(zarbench::WorkbookCells(path, 4).size());
+    int last = 3;
+    for (const auto& [name, text] : zartest::SheetCells(path)) {
+        qsizetype digits = name.size();
+        while (digits > 0 && name[digits - 1].isDigit()) --digits;
+        last = std::max(last, name.mid(digits).toInt());
+    }
+    return last - 3;
 }
 
 // Exports the view's table with `home` as the user's home; the workbook's path.

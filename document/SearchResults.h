@@ -127,6 +127,10 @@ class CSearchResults {
         // The file at which the load of this folder stopped, and why; empty for one read whole.
         QString stoppedAt;
         QString reason;
+        // The results whose spectrum (the ".dta" file beside the ".out") is not in the folder,
+        // and the first of them by name.
+        int withoutDta = 0;
+        QString firstWithoutDta;
     };
     const std::vector<FolderFiles>& FilesByFolder() const { return filesByFolder_; }
     SearchHitRecord* GetHit(int position);
@@ -303,6 +307,9 @@ class CSearchResults {
         // The names that stand for no regular file (a named pipe, a device, a folder, a link to
         // nothing), each with the sentence that says what stands there.
         QHash<QString, QString> notFiles;
+        // The names whose ".dta" file is not in the folder: how many, and the first in order.
+        int withoutDta = 0;
+        QString firstWithoutDta;
     };
     static OutFileListing ListOutFileNames(const QString& folder);
 

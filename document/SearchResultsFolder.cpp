@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <sys/mman.h>
@@ -97,8 +99,15 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
     DIR* dir = ::opendir(QFile::encodeName(path).constData());
     if (!dir) return listing;
     const int dirFd = ::dirfd(dir);
+    // The spectra of the folder, by the name their results share: a result whose ".dta" is gone
+    // loads all the same, but its spectrum cannot be shown, which the table's note says.
+    std::unordered_set<std::string> spectra;
     while (const dirent* entry = ::readdir(dir)) {
         const size_t length = std::strlen(entry->d_name);
+        if (length > 4 && std::memcmp(entry->d_name + length - 4, ".dta", 4) == 0) {
+            spectra.emplace(entry->d_name, length - 4);
+            continue;
+        }
         // "*.out" in any case, as the folder's name filter always took it.
         // Hidden files (a leading '.') are left out.
         if (length < 4 || entry->d_name[0] == '.' ||
@@ -125,6 +134,11 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
     // a run of more than 9,999 scans names its files "run.9999…" and "run.10000…", which a
     // plain order would list 10000 before 1630.
     std::sort(files.begin(), files.end(), NumberedNameLess);
+    for (const QString& name : files) {
+        const QByteArray encoded = QFile::encodeName(name);
+        if (spectra.count(std::string(encoded.constData(), encoded.size() - 4)) != 0) continue;
+        if (listing.withoutDta++ == 0) listing.firstWithoutDta = name;
+    }
     return listing;
 }
 
@@ -174,7 +188,8 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     // The folder is named: one of several combined folders may be the empty one.
     QString named = readingFolder_;
     if (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
-    filesByFolder_.push_back({named, 0, static_cast<int>(files.size()), QString(), QString()});
+    filesByFolder_.push_back({named, 0, static_cast<int>(files.size()), QString(), QString(),
+                              listing.withoutDta, listing.firstWithoutDta});
     if (files.isEmpty()) {
         Tell(QStringLiteral("No '.out' files were found in the results directory\n") + named,
              StatusKind::Error);

@@ -2,6 +2,7 @@
 
 #include "resultviews/views/ResultsStatusMessages.h"
 #include "resultviews/views/RunNote.h"
+#include "resultviews/views/SpectraNote.h"
 
 #include "document/ConsensusRow.h"
 #include "document/UpdateHints.h"
@@ -59,6 +60,8 @@ CProteinTableView::CProteinTableView(CMassmapGrid* grid, const Table& table, QWi
     box->setContentsMargins(2, 2, 2, 2);
     incomplete_ = new CIncompleteSetNote(this);
     box->addWidget(incomplete_);
+    spectraNote_ = new CSpectraNote(this);
+    box->addWidget(spectraNote_);
     runNote_ = new CRunNote(this);
     box->addWidget(runNote_);
     grid_->setParent(this);
@@ -262,6 +265,7 @@ void CProteinTableView::FillTable() {
     CSearchResults* set = ReadySet();
     if (!SetIsLoading()) shownOf_ = set ? set->GetGeneration() : -1;
     incomplete_->Show(set);
+    spectraNote_->Show(set);
     if (!set) {
         runNote_->Show(nullptr, RunTimes(), false);
         return;

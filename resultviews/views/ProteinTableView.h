@@ -22,6 +22,7 @@ namespace zar {
 
 class CIncompleteSetNote;
 class CRunNote;
+class CSpectraNote;
 
 class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     Q_OBJECT
@@ -127,6 +128,7 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
 
     CIncompleteSetNote* incomplete_ = nullptr;
     CRunNote* runNote_ = nullptr;
+    CSpectraNote* spectraNote_ = nullptr;
     CMassmapGrid* grid_;
     Table table_;
     std::vector<ConsensusRowEntry> entries_;

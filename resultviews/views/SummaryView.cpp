@@ -15,6 +15,7 @@
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/ResultsStatusDlg.h"
 #include "resultviews/views/RunNote.h"
+#include "resultviews/views/SpectraNote.h"
 #include "resultviews/views/SummaryRows.h"
 
 #include <QResizeEvent>
@@ -59,6 +60,8 @@ CSummaryView::CSummaryView(QWidget* parent)
     layout->setContentsMargins(2, 2, 2, 2);
     incomplete_ = new CIncompleteSetNote(this);
     layout->addWidget(incomplete_);
+    spectraNote_ = new CSpectraNote(this);
+    layout->addWidget(spectraNote_);
     runNote_ = new CRunNote(this);
     layout->addWidget(runNote_);
     grid_ = new CSummaryGrid(this);
@@ -254,6 +257,7 @@ void CSummaryView::FillTable(bool takeAgain) {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
     incomplete_->Show(set);
+    spectraNote_->Show(set);
     if (!doc || !set) {
         runNote_->Show(nullptr, RunTimes(), false);
         return;

@@ -16,6 +16,7 @@ namespace zar {
 
 class CIncompleteSetNote;
 class CRunNote;
+class CSpectraNote;
 class CSorvexResults;
 class CSummaryRows;
 struct SummaryHits;
@@ -92,6 +93,7 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
 
     CIncompleteSetNote* incomplete_ = nullptr;
     CRunNote* runNote_ = nullptr;
+    CSpectraNote* spectraNote_ = nullptr;
     CSummaryGrid* grid_;
     // What the table took of the hits, and the hits of its rows.
     std::unique_ptr<SummaryHits> hits_;

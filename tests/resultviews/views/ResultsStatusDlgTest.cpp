@@ -12,6 +12,8 @@
 #include "platform/gui/GuiMessageBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -402,6 +404,44 @@ TEST(ResultsStatusDlgTest, AnIncompleteSetSaysWhyAndHowManyFilesItHolds) {
     EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), QString());
     EXPECT_EQ(GridCaveat(*p.Summary()->Grid()), QString());
     EXPECT_EQ(GridCaveat(*p.Consensus()->Grid()), QString());
+}
+
+// Results whose spectrum file is gone load and show their match; the line above the tables
+// counts them and names the first, and goes once every spectrum is there.
+TEST(ResultsStatusDlgTest, ResultsWithoutTheirSpectrumFileAreCountedAboveTheTables) {
+    rvtest::Program p;
+    ASSERT_TRUE(rvtest::CopyFolder(zartest::DataPath("resultviews/seven"), p.Folder()));
+    const QStringList outs = QDir(p.Folder()).entryList({"*.out"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(outs.size(), 7);
+    // Every result but the first two has its spectrum; a spectrum of no result changes nothing.
+    for (qsizetype i = 2; i < outs.size(); ++i) {
+        QFile dta(p.Folder() + "/" + outs[i].chopped(4) + ".dta");
+        ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+        dta.write("1000.5 2\n100.1 10\n");
+    }
+    QFile stray(p.Folder() + "/other.0001.0001.2.dta");
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.Set().FilesRead(), 7) << "the results load whole";
+    const QString expected = QStringLiteral(
+                                 "No spectrum: 2 of the 7 results in %1 (the first: %2) have no "
+                                 ".dta file beside them; their Ions cell cannot show their "
+                                 "spectrum.")
+                                 .arg(QDir::toNativeSeparators(p.Folder()), outs[0]);
+    // The line stands above the layout's tables, the summary and its protein table.
+    const auto* note = p.Summary()->findChild<QLabel*>(QStringLiteral("SpectraNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), expected);
+    EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), QString()) << "the set is whole";
+
+    for (qsizetype i = 0; i < 2; ++i) {
+        QFile dta(p.Folder() + "/" + outs[i].chopped(4) + ".dta");
+        ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(p.Load());
+    EXPECT_TRUE(p.Summary()->findChild<QLabel*>(QStringLiteral("SpectraNote"))->isHidden());
 }
 
 }  // namespace

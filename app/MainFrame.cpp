@@ -51,8 +51,6 @@
 namespace zar {
 namespace {
 
-CMainFrame* gMainFrame = nullptr;
-
 const char* const kRecentFileKey = "Software\\Korvath\\Veltrix\\ZarvikBrowser\\Recent File List";
 const char* const kSettingsKey = "Software\\Korvath\\Veltrix\\ZarvikBrowser\\Settings";
 const char* const kPlacementValue = "WindowPlacement";
@@ -86,10 +84,6 @@ const ViewTypeInfo* viewTypeInfo(ViewType viewType) {
 
 }  // namespace
 
-CMainFrame* CMainFrame::GetMainFrame() {
-    return gMainFrame;
-}
-
 int CMainFrame::HintForViewType(ViewType type) {
     const ViewTypeInfo* info = viewTypeInfo(type);
     return info ? info->hint : -1;
@@ -109,7 +103,6 @@ bool CMainFrame::CanShowViewType(ViewType type) {
 }
 
 CMainFrame::CMainFrame(CZarDoc* doc) : doc_(doc) {
-    gMainFrame = this;
     SetCurrent(this);
     setObjectName(QStringLiteral("MainFrame"));
     if (doc_) doc_->SetFrame(this);
@@ -146,7 +139,6 @@ CMainFrame::~CMainFrame() {
     disconnect(focusWatch_);
     delete statusDialog_.data();
     if (doc_ && doc_->GetFrame() == this) doc_->SetFrame(nullptr);
-    if (gMainFrame == this) gMainFrame = nullptr;
     if (CFrameServices::Get() == this) SetCurrent(nullptr);
 }
 
@@ -470,12 +462,30 @@ void CMainFrame::SetResultsStatusDialog(QWidget* dialog) {
 }
 
 void CMainFrame::mapMessages() {
+    mapLauncherMessages();
+    mapResultsLoadMessages();
+    mapSelectionMessages();
+    mapEngineMessages();
+    mapZarmassMessages();
+    mapDtaListMessages();
+}
+
+void CMainFrame::mapLauncherMessages() {
     MessageMap& m = messages_;
     // Launchers report through these; a message whose launcher is gone is dropped.
     for (unsigned msg : {kMsgMassmapReshowSheet, kMsgSorvexReshowSheet, kMsgMassmapLauncherEnded,
                          kMsgSorvexLauncherEnded})
         m.on(msg, [](const Message&) { return 0; });
     m.on(kMsgSheetIgnored, [](const Message&) { return 1; });
+    // The outside programs' progress is dropped until the launchers map it over these.
+    const RegisteredMessages& r = ProgramMessages();
+    for (unsigned msg : {r.databaseSize, r.dravelMSProgress, r.dravelMSnProgress, r.massmapProgress,
+                         r.sorvexProgress})
+        m.on(msg, [](const Message&) { return 0; });
+}
+
+void CMainFrame::mapResultsLoadMessages() {
+    MessageMap& m = messages_;
     m.on(kMsgSorvexResultsLoaded, [this](const Message&) {
         resultsLoaded_ = true;
         typeOrHint(ViewType::Summary, kHintSummaryLayout);
@@ -506,23 +516,10 @@ void CMainFrame::mapMessages() {
         resultsLoaded_ = false;
         return 0;
     });
-    m.on(kMsgZarmassCalculated, [this](const Message&) {
-        if (infoBar_) infoBar_->ShowPage(102);
-        typeOrHint(ViewType::Plot, kHintPlotLayout);
-        return 0;
-    });
-    m.on(kMsgZarmassUpdated, [this](const Message& msg) {
-        if (infoBar_) infoBar_->ShowPage(102);
-        if (CurrentViewType() == ViewType::Zarmass) {
-            if (doc_)
-                doc_->UpdateAllViews(nullptr,
-                                     msg.lParam != 0 ? kHintZarmassLayout : kHintDeconvolution);
-        } else {
-            OnChooseView(ViewType::Zarmass, false);
-        }
-        SetFrameTitle(doc_ ? doc_->GetTitle() : QString());
-        return 0;
-    });
+}
+
+void CMainFrame::mapSelectionMessages() {
+    MessageMap& m = messages_;
     m.on(kMsgSummaryCellSelected, [this](const Message& msg) {
         const HitNumber hit(static_cast<int>(msg.wParam));
         summaryCell_ = {static_cast<int>(msg.lParam), hit};
@@ -552,6 +549,10 @@ void CMainFrame::mapMessages() {
         doc_->UpdateAllViews(nullptr, kHintDenovoSelection);
         return 0;
     });
+}
+
+void CMainFrame::mapEngineMessages() {
+    MessageMap& m = messages_;
     m.on(kMsgPepmatchDone, [this](const Message&) {
         if (doc_) doc_->UpdateAllViews(nullptr, kHintFragmentIons);
         return 0;
@@ -573,6 +574,61 @@ void CMainFrame::mapMessages() {
         }
         return 0;
     });
+    m.on(kMsgSequenceChanged, [this](const Message&) {
+        if (CurrentViewType() == ViewType::Pepmap && doc_)
+            doc_->UpdateAllViews(nullptr, kHintPepmapSequence);
+        return 0;
+    });
+    m.on(kMsgPepmapChanged, [this](const Message&) {
+        if (CurrentViewType() == ViewType::Pepmap && doc_)
+            doc_->UpdateAllViews(nullptr, kHintPepmapPeptides);
+        return 0;
+    });
+    m.on(kMsgUserTracesChanged, [this](const Message&) {
+        ResetInfoBar();
+        OnChooseView(ViewType::Plot, false);
+        if (doc_ && doc_->GetSorvexResults()) doc_->GetSorvexResults()->FreeResults();
+        return 0;
+    });
+}
+
+void CMainFrame::mapZarmassMessages() {
+    MessageMap& m = messages_;
+    m.on(kMsgZarmassCalculated, [this](const Message&) {
+        if (infoBar_) infoBar_->ShowPage(102);
+        typeOrHint(ViewType::Plot, kHintPlotLayout);
+        return 0;
+    });
+    m.on(kMsgZarmassUpdated, [this](const Message& msg) {
+        if (infoBar_) infoBar_->ShowPage(102);
+        if (CurrentViewType() == ViewType::Zarmass) {
+            if (doc_)
+                doc_->UpdateAllViews(nullptr,
+                                     msg.lParam != 0 ? kHintZarmassLayout : kHintDeconvolution);
+        } else {
+            OnChooseView(ViewType::Zarmass, false);
+        }
+        SetFrameTitle(doc_ ? doc_->GetTitle() : QString());
+        return 0;
+    });
+    m.on(kMsgZarmassInfo, [this](const Message& msg) {
+        const double value = static_cast<double>(static_cast<std::uint64_t>(msg.wParam)) * 0.01;
+        if (infoBar_) infoBar_->SetZarmassInfo(static_cast<int>(msg.lParam), value);
+        return 0;
+    });
+    m.on(kMsgZarmassResults, [this](const Message& msg) {
+        if (infoBar_)
+            infoBar_->SetZarmassResults(static_cast<int>(msg.lParam), static_cast<int>(msg.wParam));
+        return 0;
+    });
+    m.on(kMsgZarmassClear, [this](const Message&) {
+        if (infoBar_) infoBar_->ClearZarmassPage();
+        return 0;
+    });
+}
+
+void CMainFrame::mapDtaListMessages() {
+    MessageMap& m = messages_;
     m.on(kMsgDtaCount, [this](const Message& msg) {
         if (infoBar_) infoBar_->SetDtaCount(static_cast<int>(msg.wParam));
         return 0;
@@ -591,40 +647,6 @@ void CMainFrame::mapMessages() {
             infoBar_->SetDtaInfo(static_cast<int>(msg.lParam), static_cast<double>(msg.wParam));
         return 0;
     });
-    m.on(kMsgSequenceChanged, [this](const Message&) {
-        if (CurrentViewType() == ViewType::Pepmap && doc_)
-            doc_->UpdateAllViews(nullptr, kHintPepmapSequence);
-        return 0;
-    });
-    m.on(kMsgPepmapChanged, [this](const Message&) {
-        if (CurrentViewType() == ViewType::Pepmap && doc_)
-            doc_->UpdateAllViews(nullptr, kHintPepmapPeptides);
-        return 0;
-    });
-    m.on(kMsgZarmassInfo, [this](const Message& msg) {
-        const double value = static_cast<double>(static_cast<std::uint64_t>(msg.wParam)) * 0.01;
-        if (infoBar_) infoBar_->SetZarmassInfo(static_cast<int>(msg.lParam), value);
-        return 0;
-    });
-    m.on(kMsgZarmassResults, [this](const Message& msg) {
-        if (infoBar_)
-            infoBar_->SetZarmassResults(static_cast<int>(msg.lParam), static_cast<int>(msg.wParam));
-        return 0;
-    });
-    m.on(kMsgZarmassClear, [this](const Message&) {
-        if (infoBar_) infoBar_->ClearZarmassPage();
-        return 0;
-    });
-    m.on(kMsgUserTracesChanged, [this](const Message&) {
-        ResetInfoBar();
-        OnChooseView(ViewType::Plot, false);
-        if (doc_ && doc_->GetSorvexResults()) doc_->GetSorvexResults()->FreeResults();
-        return 0;
-    });
-    const RegisteredMessages& r = ProgramMessages();
-    for (unsigned msg : {r.databaseSize, r.dravelMSProgress, r.dravelMSnProgress, r.massmapProgress,
-                         r.sorvexProgress})
-        m.on(msg, [](const Message&) { return 0; });
 }
 
 bool CMainFrame::event(QEvent* e) {

@@ -32,7 +32,6 @@ class CMainFrame : public QMainWindow, public CFrameServices {
 
     explicit CMainFrame(CZarDoc* doc);
     ~CMainFrame() override;
-    static CMainFrame* GetMainFrame();
 
     // Views and layouts.
     bool OnChooseView(ViewType type, bool force) override;
@@ -48,6 +47,8 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     static QString ViewClassForType(ViewType type);
     // Whether the view type can be shown whole: every view class of its layout is provided.
     static bool CanShowViewType(ViewType type);
+    // The view type a command of the View menu shows; None for other commands.
+    static ViewType ViewTypeOfCommand(int id);
 
     // CZarDocFrame
     void ResetView() override;
@@ -86,7 +87,7 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     void ReleaseZarmassSheet() override;
     // Shows a search-engine output file of a results folder in the one Display '.out' File
     // dialog, made on first use.
-    void ShowOutFileDialog(const QString& folder, const QString& fileName);
+    void ShowOutFileDialog(const QString& folder, const QString& fileName) override;
     CDisplayOutFileDlg* OutFileDialog() const;
     // The modeless dialog of a running result load; while it lives the Open Results commands
     // are disabled. Message 0x40A1 deletes it.
@@ -126,7 +127,14 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     void createActions();
     void createMenus();
     void createToolBar();
+    // The frame's messages, by who sends them.
     void mapMessages();
+    void mapLauncherMessages();
+    void mapResultsLoadMessages();
+    void mapSelectionMessages();
+    void mapEngineMessages();
+    void mapZarmassMessages();
+    void mapDtaListMessages();
     void typeOrHint(ViewType type, int hint);
     bool commandEnabled(int id) const;
     int entryCount() const;

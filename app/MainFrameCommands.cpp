@@ -115,12 +115,6 @@ const std::pair<int, ViewType> kViewCommands[] = {
     {ID_VIEW_MASSMAP, ViewType::Massmap},    {ID_VIEW_MULTI_CONSENSUS, ViewType::MultiConsensus},
 };
 
-ViewType viewTypeOfCommand(int id) {
-    for (const auto& [command, type] : kViewCommands)
-        if (command == id) return type;
-    return ViewType::None;
-}
-
 // A small tool-bar picture: a coloured tile with a short label.
 QIcon tileIcon(const QString& label, const QColor& colour) {
     QPixmap pixmap(24, 24);
@@ -144,6 +138,12 @@ QString programFile(const char* name) {
 }
 
 }  // namespace
+
+ViewType CMainFrame::ViewTypeOfCommand(int id) {
+    for (const auto& [command, type] : kViewCommands)
+        if (command == id) return type;
+    return ViewType::None;
+}
 
 void CMainFrame::createActions() {
     for (const CommandSpec& c : kCommands) {
@@ -310,7 +310,7 @@ bool CMainFrame::commandEnabled(int id) const {
         case ID_VIEW_PEPMATCH:
         case ID_VIEW_PEPMAP:
         case ID_VIEW_MASSMAP:
-            return run && CanShowViewType(viewTypeOfCommand(id));
+            return run && CanShowViewType(ViewTypeOfCommand(id));
         case ID_VIEW_MULTI_CONSENSUS:
             return CanShowViewType(ViewType::MultiConsensus);
         case ID_RESULTS_WINDOW:

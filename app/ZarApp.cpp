@@ -66,7 +66,9 @@ bool CZarApp::ProcessCommandLine(CZarCommandLineInfo& info) {
         Unregister();
         return false;
     }
-    // Another user, or another settings folder, may not know the plotting server yet.
+    // The plotting server's one registration (no build step writes one): a new user, another
+    // settings folder or the program of another build may not know this server yet. Settings
+    // that name it already are left as they are.
     EnsurePlotServerRegistered(PlotServerPath());
     if (info.valid && info.action == 0) OnFileNew();
     if (!frame_) {

@@ -44,29 +44,21 @@
 
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
-#include "app/infobar/InfoBar.h"
-#include "databases/views/RegisterDatabaseTools.h"
-#include "databases/views/RegisterPepmapViews.h"
+#include "app/program/WireProgram.h"
 #include "document/ResultsDisplayOptions.h"
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/grids/ExcelExport.h"
-#include "interpretation/views/RegisterDenovoViews.h"
-#include "interpretation/views/RegisterZarmassViews.h"
 #include "platform/core/FreedMemory.h"
 #include "platform/core/MessageBox.h"
 #include "platform/gui/Shell.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/ConsensusView.h"
-#include "resultviews/views/RegisterResultFormViews.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/SummaryGrid.h"
 #include "resultviews/views/SummaryView.h"
-#include "search/views/RegisterConfiguration.h"
-#include "search/views/SearchLaunchers.h"
-#include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tests/resultviews/views/panes/ResultPanes.h"
 
 #include <QApplication>
@@ -126,19 +118,9 @@ class Program {
         });
         // A workbook exported is not opened in a spreadsheet program.
         zar::SetShellOpener([](const QUrl&, const QString&) { return true; });
-        zar::RegisterSpectrumViews();
-        zar::RegisterDenovoViews();
-        zar::RegisterDatabaseTools();
-        zar::RegisterResultFormViews();
-        zar::RegisterZarmassViews();
-        zar::RegisterPepmapViews();
-        ok_ = app_.InitInstance({});
+        ok_ = zar::WireProgram(app_, {}) == zar::StartOutcome::Shown;
         if (!ok_) return;
         frame_ = app_.GetMainFrame();
-        zar::RegisterResultViews(*frame_);
-        ok_ = zar::CreateInfoBar(*frame_) != nullptr;
-        zar::RegisterConfigurationSheet();
-        zar::RegisterSearchLaunchers(*frame_);
         frame_->resize(1600, 1000);
         frame_->show();
         QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "document/Settings.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Status.h"
 
 #include <QDir>
@@ -424,10 +425,15 @@ ProteinLookupResult CDatabaseSearch::findSequencePosition(const DatabaseLookupRe
 
 bool CDatabaseSearch::loadSpectrum(const QString& dtaName, double binWidth,
                                    CDtaSpectrum& spectrum) {
-    switch (spectrum.read(dtaName + QStringLiteral(".dta"))) {
-        case CDtaSpectrum::ReadResult::CannotOpen:
-            tell(QStringLiteral("Unable to open the dta file"));
+    const QString path = dtaName + QStringLiteral(".dta");
+    switch (spectrum.read(path)) {
+        case CDtaSpectrum::ReadResult::CannotOpen: {
+            // Which file, and why: a result whose .dta file was removed since its search.
+            QString why = UnreadableFileReason(path);
+            if (why.isEmpty()) why = QStringLiteral("\"%1\" cannot be opened.").arg(path);
+            tell(QStringLiteral("Unable to open the dta file. %1").arg(why));
             return false;
+        }
         case CDtaSpectrum::ReadResult::CannotRead:
             tell(QStringLiteral("Unable to read the dta file"));
             return false;

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -15,10 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zar {
@@ -28,6 +32,7 @@ namespace {
 constexpr int kAccessDenied = 5;
 // How often a group whose first process has ended is looked at until its last one has gone.
 constexpr int kGroupWatchMilliseconds = 25;
+constexpr int kMarkWatchMilliseconds = 100;
 // What is kept of a child's output, and how many of its last lines a message shows.
 constexpr qsizetype kKeptOutputBytes = 16 * 1024;
 constexpr qsizetype kToldLines = 20;
@@ -47,15 +52,14 @@ void Prepare(QProcess& process, const ProgramStart& start) {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
     }
-    const int fd = start.standardErrorFd;
     const bool endWithParent = start.endWithParent;
-    const int kept = start.keepDescriptor;
+    const std::vector<int> kept = start.keepDescriptors;
     // Runs in the child after its channels are set: a group of its own, which every process it
     // starts joins, so that ending the child ends them all.
-    process.setChildProcessModifier([fd, endWithParent, kept] {
+    process.setChildProcessModifier([endWithParent, kept] {
         ::setpgid(0, 0);
-        if (fd >= 0) ::dup2(fd, STDERR_FILENO);
-        if (kept >= 0) ::fcntl(kept, F_SETFD, ::fcntl(kept, F_GETFD) & ~FD_CLOEXEC);
+        for (const int fd : kept)
+            if (fd >= 0) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) & ~FD_CLOEXEC);
         if (endWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
 }
@@ -84,6 +88,18 @@ void KeepTail(QByteArray& kept, const QByteArray& more) {
     if (kept.size() > kKeptOutputBytes) kept.remove(0, kept.size() - kKeptOutputBytes);
 }
 
+// What a child wrote, as text a message can show: a byte that is no text (a NUL, a control
+// character, a stray escape) shows as U+FFFD, lines and tabs stay.
+QString ShownText(const QByteArray& bytes) {
+    QString text = QString::fromLocal8Bit(bytes);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\n' && u != u'\t') || u == 0x7F)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
 QString FailedToStartText(const QProcess& process) {
     return QStringLiteral("CreateProcess error %1 (%2)")
         .arg(static_cast<int>(process.error()))
@@ -92,36 +108,106 @@ QString FailedToStartText(const QProcess& process) {
 
 }  // namespace
 
+namespace {
+
+// The bytes of a /proc file of a process (at most `limit`); empty when it cannot be read.
+QByteArray ReadProcFile(long long pid, const char* name, qsizetype limit) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/%s", pid, name);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    QByteArray bytes;
+    char buffer[8192];
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Whether the environment of the process holds the mark.
+bool HoldsMark(long long pid, const QByteArray& entry) {
+    const QByteArray environment = '\0' + ReadProcFile(pid, "environ", 1 << 20);
+    return environment.contains(entry);
+}
+
+QByteArray MarkEntry(const QByteArray& mark) {
+    return '\0' + QByteArray(kRunMarkVariable) + '=' + mark + '\0';
+}
+
+// Signals the process only while it is still the one that holds the mark: its descriptor is
+// taken first, the mark read through /proc, and the signal sent through the descriptor, which
+// cannot reach another process that took the same number meanwhile.
+void SignalMarked(long long pid, const QByteArray& entry, int signal) {
+    const auto send = [](int fd, int number) {
+        return ::syscall(SYS_pidfd_send_signal, fd, number, nullptr, 0U) == 0;
+    };
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0U));
+    if (fd < 0) return;
+    if (HoldsMark(pid, entry) && send(fd, 0)) send(fd, signal);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::vector<qint64> OtherProcessIds() {
+    std::vector<qint64> pids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return pids;
+    const qint64 self = ::getpid();
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const qint64 pid = std::strtoll(entry->d_name, &end, 10);
+        if (pid > 0 && *end == '\0' && pid != self) pids.push_back(pid);
+    }
+    ::closedir(proc);
+    return pids;
+}
+
+std::vector<MarkedProcess> MarkedProcesses(const QByteArray& mark) {
+    std::vector<MarkedProcess> found;
+    if (mark.isEmpty()) return found;
+    const QByteArray entry = MarkEntry(mark);
+    const uid_t user = ::geteuid();
+    for (const qint64 pid : OtherProcessIds()) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%lld", pid);
+        struct stat info {};
+        if (::stat(path, &info) != 0 || (user != 0 && info.st_uid != user)) continue;
+        if (!HoldsMark(pid, entry)) continue;
+        QByteArray line = ReadProcFile(pid, "stat", 1023);
+        long long group = 0;
+        bool living = false;
+        if (!ReadStatLine(line.constData(), group, living) || !living) continue;
+        found.push_back({pid, group});
+    }
+    return found;
+}
+
+QString ProcessCommand(qint64 pid) {
+    QByteArray line = ReadProcFile(pid, "cmdline", 4096);
+    while (line.endsWith('\0')) line.chop(1);
+    line.replace('\0', ' ');
+    return QString::fromLocal8Bit(line);
+}
+
 bool ProcessGroupLives(qint64 group) {
     if (group <= 0) return false;
     // No process at all holds the group: gone.
     if (::kill(-static_cast<pid_t>(group), 0) != 0 && errno == ESRCH) return false;
     // Some process holds it: a zombie left for its new parent does not count.
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return true;
-    bool lives = false;
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long long pid = std::strtoll(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0') continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%lld/stat", pid);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char line[1024];
-        const ssize_t n = ::read(fd, line, sizeof line - 1);
-        ::close(fd);
-        if (n <= 0) continue;
-        line[n] = '\0';
+    const std::vector<qint64> pids = OtherProcessIds();
+    if (pids.empty()) return true;
+    for (const qint64 pid : pids) {
+        const QByteArray line = ReadProcFile(pid, "stat", 1023);
         long long of = 0;
         bool living = false;
-        if (ReadStatLine(line, of, living) && of == group && living) {
-            lives = true;
-            break;
-        }
+        if (ReadStatLine(line.constData(), of, living) && of == group && living) return true;
     }
-    ::closedir(proc);
-    return lives;
+    return false;
 }
 
 QString CommandText(const QString& program, const QStringList& arguments) {
@@ -187,8 +273,15 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     groupLives_ = false;
     leaderEnded_ = false;
     StopTimers();
+    watch_->setInterval(kGroupWatchMilliseconds);
     auto* process = new QProcess(this);
-    Prepare(*process, start);
+    // Every process of this run carries its mark, also one that leaves the group.
+    const quint64 words[2] = {QRandomGenerator::system()->generate64(),
+                              QRandomGenerator::system()->generate64()};
+    mark_ = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+    ProgramStart marked = start;
+    marked.environment.insert(QString::fromLatin1(kRunMarkVariable), QString::fromLatin1(mark_));
+    Prepare(*process, marked);
     if (start.keepOutput) Keep(*process);
     connect(process, &QProcess::finished, this,
             [this, process](int code, QProcess::ExitStatus status) {
@@ -223,7 +316,7 @@ void CChildProcess::OnLeaderEnded(int code, bool crashed) {
     leaderEnded_ = true;
     exitCode_ = code;
     crashed_ = crashed;
-    groupLives_ = ProcessGroupLives(group_);
+    groupLives_ = RunLives();
     // What the child started and left behind ends with it, asked first as the child was (a
     // failure or an end of the child's own ends its whole search).
     if (groupLives_ && !stopping_) EndGroup(kStopGraceMilliseconds);
@@ -232,7 +325,15 @@ void CChildProcess::OnLeaderEnded(int code, bool crashed) {
 
 void CChildProcess::SignalGroup(int signal) const {
     // Only while a process of it lives: those processes hold the number.
-    if (group_ > 0 && groupLives_) ::kill(-static_cast<pid_t>(group_), signal);
+    if (group_ <= 0 || !groupLives_) return;
+    ::kill(-static_cast<pid_t>(group_), signal);
+    const QByteArray entry = MarkEntry(mark_);
+    for (const MarkedProcess& left : MarkedProcesses(mark_))
+        if (left.group != group_) SignalMarked(left.pid, entry, signal);
+}
+
+bool CChildProcess::RunLives() const {
+    return ProcessGroupLives(group_) || !MarkedProcesses(mark_).empty();
 }
 
 void CChildProcess::EndGroup(int graceMilliseconds) {
@@ -244,8 +345,12 @@ void CChildProcess::EndGroup(int graceMilliseconds) {
 
 void CChildProcess::WatchGroup() {
     if (!leaderEnded_) return;
-    groupLives_ = groupLives_ && ProcessGroupLives(group_);
+    const bool group = groupLives_ && ProcessGroupLives(group_);
+    groupLives_ = group || (groupLives_ && !MarkedProcesses(mark_).empty());
     if (groupLives_) {
+        // Only processes that left the group are left: looked for less often, as each look
+        // reads every process's environment.
+        watch_->setInterval(group ? kGroupWatchMilliseconds : kMarkWatchMilliseconds);
         if (!watch_->isActive()) watch_->start();
         return;
     }
@@ -294,22 +399,24 @@ void CChildProcess::Keep(QProcess& process) {
 
 void CChildProcess::TakeOutput(QProcess& process) {
     KeepTail(output_, process.readAllStandardOutput());
-    KeepTail(errors_, process.readAllStandardError());
+    // Merged into the output, or not kept: there is no standard error of its own to read.
+    if (process.processChannelMode() == QProcess::SeparateChannels)
+        KeepTail(errors_, process.readAllStandardError());
 }
 
 QString CChildProcess::Output() const {
-    return QString::fromLocal8Bit(output_);
+    return ShownText(output_);
 }
 
 QString CChildProcess::Errors() const {
-    return QString::fromLocal8Bit(errors_);
+    return ShownText(errors_);
 }
 
-QString CChildProcess::EndText(const QString& name, const QString& moreErrors) const {
+QString CChildProcess::EndText(const QString& name) const {
     if (!startError_.isEmpty())
         return QStringLiteral("%1 could not be started: %2").arg(name, startError_);
-    QStringList lines = (Output() + Errors()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList more = moreErrors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = Output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList more = Errors().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // The end of each: a flood on one never hides the other's last words.
     const qsizetype each = more.isEmpty() || lines.isEmpty() ? kToldLines : kToldLines / 2;
     if (lines.size() > each) lines = lines.mid(lines.size() - each);
@@ -333,21 +440,21 @@ qint64 CChildProcess::ProcessId() const {
 
 namespace {
 
-// Waits until the process and the rest of its group have gone, or the deadline has passed.
-bool WaitForGroup(QProcess& process, qint64 group, const QDeadlineTimer& deadline) {
+// Waits until the process and the rest of its run have gone, or the deadline has passed.
+bool WaitForRun(QProcess& process, const std::function<bool()>& runLives,
+                const QDeadlineTimer& deadline) {
     constexpr int kStepMilliseconds = 20;
     for (;;) {
         if (process.state() != QProcess::NotRunning) {
             const int step =
                 static_cast<int>(std::min<qint64>(deadline.remainingTime(), kStepMilliseconds));
             process.waitForFinished(std::max(step, 1));
-        } else if (!ProcessGroupLives(group)) {
+        } else if (!runLives()) {
             return true;
         } else {
             QThread::msleep(kStepMilliseconds);
         }
-        if (deadline.hasExpired())
-            return process.state() == QProcess::NotRunning && !ProcessGroupLives(group);
+        if (deadline.hasExpired()) return process.state() == QProcess::NotRunning && !runLives();
     }
 }
 
@@ -356,7 +463,8 @@ bool WaitForGroup(QProcess& process, qint64 group, const QDeadlineTimer& deadlin
 bool CChildProcess::WaitForEnd(int milliseconds) {
     if (!IsRunning()) return true;
     if (process_->state() == QProcess::Starting) process_->waitForStarted(milliseconds);
-    WaitForGroup(*process_, group_, QDeadlineTimer(milliseconds));
+    WaitForRun(
+        *process_, [this] { return RunLives(); }, QDeadlineTimer(milliseconds));
     if (process_ && process_->state() == QProcess::NotRunning && !leaderEnded_) {
         TakeOutput(*process_);
         OnLeaderEnded(process_->exitCode(), process_->exitStatus() == QProcess::CrashExit);
@@ -382,22 +490,23 @@ bool CChildProcess::Terminate(bool* bySignal) {
     process_->disconnect(this);
     StopTimers();
     const bool running = process_->state() != QProcess::NotRunning;
-    if (running || (groupLives_ && ProcessGroupLives(group_))) {
+    const auto runLives = [this] { return RunLives(); };
+    if (running || (groupLives_ && RunLives())) {
         groupLives_ = true;
         // Asked first, the program ends its own children and removes its scratch files; only
         // a group that does not end within the grace time is killed.
         SignalGroup(SIGTERM);
         SignalGroup(SIGCONT);
         bool killed = false;
-        if (!WaitForGroup(*process_, group_, QDeadlineTimer(kStopGraceMilliseconds))) {
+        if (!WaitForRun(*process_, runLives, QDeadlineTimer(kStopGraceMilliseconds))) {
             killed = true;
             SignalGroup(SIGKILL);
-            WaitForGroup(*process_, group_, QDeadlineTimer(kKilledWaitMilliseconds));
+            WaitForRun(*process_, runLives, QDeadlineTimer(kKilledWaitMilliseconds));
         }
         if (bySignal)
             *bySignal = killed || (running && process_->exitStatus() == QProcess::CrashExit);
     }
-    const bool ended = process_->state() == QProcess::NotRunning && !ProcessGroupLives(group_);
+    const bool ended = process_->state() == QProcess::NotRunning && !RunLives();
     delete process_;
     process_ = nullptr;
     groupLives_ = !ended;

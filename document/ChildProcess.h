@@ -8,13 +8,19 @@
 // A child runs in a process group of its own, and so does every process it starts (a search
 // program and its engine): the child counts as running until the last process of its group is
 // gone, ending it ends the whole group, and only a group that still has a living process is
-// ever signalled (its processes hold its number, so it cannot be another's).
+// ever signalled (its processes hold its number, so it cannot be another's). A process that
+// leaves the group (a wrapper that calls setsid) is still found by the mark of its run, a random
+// word in its environment (kRunMarkVariable) that it inherited: it counts as running and is
+// ended with the group, signalled only through a descriptor of that very process (pidfd) once
+// its mark is read again.
 
 #include <QByteArray>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QProcess;
 class QTimer;
@@ -27,7 +33,6 @@ struct ProgramStart {
     QString workingDirectory;  // empty: the program's own
     // Empty: the program's own environment.
     QProcessEnvironment environment = QProcessEnvironment(QProcessEnvironment::InheritFromParent);
-    int standardErrorFd = -1;  // becomes the child's standard error; -1: as keepOutput says
     // What the child writes to its standard output (and standard error, when that is not
     // given) is kept, its end at least, for telling how it ended; otherwise it is discarded.
     bool keepOutput = false;
@@ -37,14 +42,30 @@ struct ProgramStart {
     bool forwardOutput = false;
     // The child is asked to end (SIGTERM) when the program that started it ends, however.
     bool endWithParent = false;
-    // A descriptor of this program that the child keeps open under the same number (a lock the
-    // child holds with the program that started it); -1: none.
-    int keepDescriptor = -1;
+    // Descriptors of this program that the child keeps open under the same numbers (a lock the
+    // child holds with the program that started it, the pipe of its messages).
+    std::vector<int> keepDescriptors;
 };
 
 // Whether a process of the process group `group` still lives. A zombie does not: it runs and
 // writes nothing any more, whoever is to collect it.
 bool ProcessGroupLives(qint64 group);
+
+// The ids of the processes of /proc, this process's left out.
+std::vector<qint64> OtherProcessIds();
+
+// The variable whose value marks every process of one run.
+inline constexpr const char* kRunMarkVariable = "ZAR_RUN_MARK";
+
+// A living process of this user (other than this one) whose environment holds a run's mark.
+struct MarkedProcess {
+    qint64 pid = 0;
+    qint64 group = 0;
+};
+std::vector<MarkedProcess> MarkedProcesses(const QByteArray& mark);
+
+// A process's command line for a message ("sorvex27 -Rlist"); empty when it cannot be read.
+QString ProcessCommand(qint64 pid);
 
 // Program and arguments for a message: "program arg arg".
 QString CommandText(const QString& program, const QStringList& arguments);
@@ -82,17 +103,20 @@ class CChildProcess : public QObject {
     bool Crashed() const { return crashed_; }
     // Why the child started last could not run; empty when it ran.
     QString StartError() const { return startError_; }
-    // The end of what the child wrote (ProgramStart::keepOutput), as text; its standard error
-    // apart when separateErrors was asked for.
+    // The end of what the child wrote (ProgramStart::keepOutput), as text to show whatever bytes
+    // it held (a control character shows as U+FFFD); its standard error apart when
+    // separateErrors was asked for.
     QString Output() const;
     QString Errors() const;
     // "sorvex27 ended with exit code 3." or "sorvex27 stopped abnormally.", then the child's
-    // last lines: what an owner tells when a child ended with an error. moreErrors: what the
-    // child wrote where the owner read it (a pipe of its own), told after its output.
-    QString EndText(const QString& name, const QString& moreErrors = QString()) const;
+    // last lines (of its output, then of its standard error when kept apart): what an owner
+    // tells when a child ended with an error.
+    QString EndText(const QString& name) const;
     qint64 ProcessId() const;
     // The child's process group (its process id); 0 when no child was started.
     qint64 ProcessGroup() const { return group_; }
+    // The mark of the child started last, in its environment and its processes'.
+    QByteArray RunMark() const { return mark_; }
     // Waits at most milliseconds for the child and its group to end (for callers that must have
     // it done, never a window).
     bool WaitForEnd(int milliseconds);
@@ -130,6 +154,8 @@ class CChildProcess : public QObject {
     // Asks the group to end (SIGTERM), and kills it after graceMilliseconds.
     void EndGroup(int graceMilliseconds);
     void SignalGroup(int signal) const;
+    // Whether a process of the group, or one that left it with the run's mark, still lives.
+    bool RunLives() const;
     // Looks whether the group has gone, once the child itself has.
     void WatchGroup();
     void GroupGone();
@@ -137,6 +163,7 @@ class CChildProcess : public QObject {
 
     QProcess* process_ = nullptr;
     qint64 group_ = 0;
+    QByteArray mark_;
     // Whether a process of the group may still live (the child itself, or one it started).
     bool groupLives_ = false;
     bool leaderEnded_ = false;

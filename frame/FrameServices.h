@@ -60,6 +60,9 @@ class CFrameServices : public CZarDocFrame {
     virtual void SetZarmassSheet(CZarmassSheetTarget* sheet) = 0;
     // Closes a held sheet (which deletes it) and forgets it.
     virtual void ReleaseZarmassSheet() = 0;
+    // Shows a search-engine output file of a results folder in the window's one output-file
+    // dialog.
+    virtual void ShowOutFileDialog(const QString& folder, const QString& fileName) = 0;
 
     // The modeless dialog of a running result load; while it lives the Open Results commands are
     // disabled and IsLoadingResults says so.

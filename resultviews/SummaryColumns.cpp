@@ -2,8 +2,6 @@
 
 #include "document/SearchResults.h"
 
-#include <algorithm>
-
 namespace zar {
 
 std::span<const SummaryColumn> SummaryLayoutColumns(SummaryLayout layout) {
@@ -17,17 +15,11 @@ SummaryLayout SummaryLayoutOfColumnCount(int columns) {
 }
 
 SummaryColumn SummaryColumnAt(SummaryLayout layout, int col) {
-    const std::span<const SummaryColumn> columns = SummaryLayoutColumns(layout);
-    if (col < 1 || col > static_cast<int>(columns.size())) return SummaryColumn::None;
-    return columns[static_cast<std::size_t>(col - 1)];
+    return ColumnAt(SummaryLayoutColumns(layout), col);
 }
 
 int SummaryColumnNumber(SummaryLayout layout, SummaryColumn column) {
-    const std::span<const SummaryColumn> columns = SummaryLayoutColumns(layout);
-    const auto it = std::find(columns.begin(), columns.end(), column);
-    return it == columns.end() || column == SummaryColumn::None
-               ? 0
-               : static_cast<int>(it - columns.begin()) + 1;
+    return ColumnNumber(SummaryLayoutColumns(layout), column);
 }
 
 std::optional<ResultsViewType> SummaryColumnView(SummaryColumn column) {

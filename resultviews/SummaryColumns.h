@@ -7,6 +7,7 @@
 #include "document/ViewKinds.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -45,6 +46,20 @@ inline constexpr std::array kSummaryScoreOnlyLayout = {
     SummaryColumn::Sequence,    SummaryColumn::Reference,    SummaryColumn::Database,
     SummaryColumn::Score,       SummaryColumn::Ions,         SummaryColumn::Count,
     SummaryColumn::ProteinMass, SummaryColumn::Xpress};
+
+// What grid column col (from 1) of a table whose columns are these holds; None outside them.
+// The other result tables that show the summary's kinds of cell name their columns so too.
+constexpr SummaryColumn ColumnAt(std::span<const SummaryColumn> columns, int col) {
+    return col >= 1 && col <= static_cast<int>(columns.size())
+               ? columns[static_cast<std::size_t>(col - 1)]
+               : SummaryColumn::None;
+}
+// The grid column of a column among these; 0 when they hold none.
+constexpr int ColumnNumber(std::span<const SummaryColumn> columns, SummaryColumn column) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] == column && column != SummaryColumn::None) return static_cast<int>(i) + 1;
+    return 0;
+}
 
 constexpr SummaryLayout SummaryLayoutOf(bool singleScore) {
     return singleScore ? SummaryLayout::ScoreOnly : SummaryLayout::Full;

@@ -11,7 +11,11 @@ that includes it, so a header that leans on what its includer brought in fails h
 Without FILE arguments every program source and header is checked. With --headers the sources
 are left to the build (which compiles each on its own), and so is a header whose own source
 (Name.cpp beside Name.h) includes it first: that compile already proves it. With FILE arguments
-only those files are checked.
+only those files are checked: a source the build has not seen yet (made since it was configured)
+takes the flags of a source of its folder, and a file of the tests or the benchmarks is checked
+when the build compiles them. A named file that cannot be checked (missing, not a source or
+header, outside the folders the build compiles) is refused with the reason, and the check fails;
+so does a check that checked nothing.
 """
 
 import concurrent.futures
@@ -56,6 +60,84 @@ def first_include(path):
     return None
 
 
+# Folders whose files a build compiles only when it is configured with them.
+OPTIONAL_FOLDERS = {"tests": "ZAR_BUILD_TESTS", "bench": "ZAR_BUILD_BENCH"}
+
+
+def folder_flags(rel, flags_by_folder):
+    """The folder whose flags a file of `rel` takes: its own or the nearest above with a built
+    source, else (a folder of headers alone, such as a type library) a sibling folder of the same
+    top folder; None when its top folder has no built source."""
+    near = os.path.dirname(rel)
+    while near not in flags_by_folder and near:
+        near = os.path.dirname(near)
+    if near in flags_by_folder:
+        return near
+    top_folder = rel.split(os.sep, 1)[0]
+    return next((f for f in sorted(flags_by_folder) if f.split(os.sep, 1)[0] == top_folder), None)
+
+
+def header_unit(units, rel):
+    """A file of one line that includes the header, made once (kept as long as it is the same)."""
+    unit = os.path.join(units, rel.replace(os.sep, "__") + ".cpp")
+    text = f'#include "{rel}"\n'
+    if not os.path.exists(unit) or open(unit, encoding="utf-8").read() != text:
+        with open(unit, "w", encoding="utf-8") as out:
+            out.write(text)
+    return unit
+
+
+def named_jobs(names, root, build, units, commands, flags_by_folder):
+    """The checks of the named files, and the refusals (file, reason) of those it cannot check."""
+    jobs = []
+    refused = []
+    seen = set()
+    for name in names:
+        path = os.path.realpath(name)
+        rel = os.path.relpath(path, root)
+        top = rel.split(os.sep, 1)[0]
+        if not os.path.isfile(path):
+            refused.append((name, "no such file"))
+            continue
+        if rel.startswith("..") or path.startswith(build + os.sep):
+            refused.append((name, "not a file of the repository"))
+            continue
+        if not rel.endswith((".cpp", ".h")):
+            refused.append((name, "neither a source (.cpp) nor a header (.h)"))
+            continue
+        if os.sep not in rel:
+            refused.append((name, "at the repository root, on no layer: no library builds it; "
+                                  "put it in the folder it belongs to"))
+            continue
+        if top not in PROGRAM_FOLDERS and top not in OPTIONAL_FOLDERS:
+            refused.append((name, f"in {top}/, a folder of no library of the program"))
+            continue
+        if rel in seen:
+            continue
+        seen.add(rel)
+        if rel in commands:
+            directory, flags = commands[rel]
+            jobs.append((rel, directory, flags))
+            continue
+        near = folder_flags(rel, flags_by_folder)
+        if near is None:
+            if top in OPTIONAL_FOLDERS:
+                reason = (f"{build} does not build {top}/ (configured with "
+                          f"-D{OPTIONAL_FOLDERS[top]}=OFF); name a build that does, such as "
+                          "build-asan")
+            else:
+                reason = f"{build} builds no source of {top}/"
+            refused.append((name, reason))
+            continue
+        directory, flags = flags_by_folder[near]
+        if rel.endswith(".cpp"):
+            # Made since the build was configured: the flags of its folder's sources.
+            jobs.append((rel, directory, flags + [path]))
+        else:
+            jobs.append((rel, directory, flags + [header_unit(units, rel)]))
+    return jobs, refused
+
+
 def main():
     args = sys.argv[1:]
     headers_only = bool(args) and args[0] == "--headers"
@@ -66,68 +148,66 @@ def main():
         return 2
     build = os.path.realpath(args[0])
     root = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
-    wanted = {os.path.realpath(f) for f in args[1:]}
-    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+    names = args[1:]
+    if headers_only and names:
+        print("--headers checks the whole tree; name files without it", file=sys.stderr)
+        return 2
+    database = os.path.join(build, "compile_commands.json")
+    if not os.path.isfile(database):
+        print(f"{build} is no configured build (it has no compile_commands.json)", file=sys.stderr)
+        return 2
+    with open(database, encoding="utf-8") as f:
         entries = json.load(f)
 
-    # Flags of each program source, by its folder; the sources, by path.
+    # Flags of each source, by its folder; each source's own compile, by path.
     flags_by_folder = {}
-    sources = set()
-    jobs = []
+    commands = {}
     for entry in entries:
         path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
         rel = os.path.relpath(path, root)
         if rel.startswith("..") or path.startswith(build + os.sep):
             continue
-        if rel.split(os.sep, 1)[0] not in PROGRAM_FOLDERS:
+        top = rel.split(os.sep, 1)[0]
+        if top not in PROGRAM_FOLDERS and top not in OPTIONAL_FOLDERS:
             continue
         if "unity_" in os.path.basename(path):
             print(f"{build} builds in unity batches; configure it file by file", file=sys.stderr)
             return 2
-        sources.add(rel)
         arguments = entry.get("arguments") or shlex.split(entry["command"])
         flags = syntax_only(arguments)
+        commands.setdefault(rel, (entry["directory"], flags))
         # The same flags without the source, for the headers of its folder.
         bare = [a for a in flags
                 if os.path.realpath(os.path.join(entry["directory"], a)) != path]
         flags_by_folder.setdefault(os.path.dirname(rel), (entry["directory"], bare))
-        if (wanted and path in wanted) or (not wanted and not headers_only):
-            jobs.append((rel, entry["directory"], flags))
 
     units = os.path.join(build, "check-compiles")
     os.makedirs(units, exist_ok=True)
-    for top in PROGRAM_FOLDERS:
-        for folder, _dirs, files in os.walk(os.path.join(root, top)):
-            for name in sorted(files):
-                if not name.endswith(".h"):
-                    continue
-                path = os.path.join(folder, name)
-                rel = os.path.relpath(path, root)
-                if wanted and path not in wanted:
-                    continue
-                own = rel[:-2] + ".cpp"
-                if (not wanted and headers_only and own in sources
-                        and first_include(os.path.join(root, own)) == rel):
-                    continue
-                near = os.path.dirname(rel)
-                while near not in flags_by_folder and near:
-                    near = os.path.dirname(near)
-                if near not in flags_by_folder:
-                    # A folder of headers alone (a type library): the flags of a sibling folder.
-                    top_folder = rel.split(os.sep, 1)[0]
-                    near = next((f for f in sorted(flags_by_folder)
-                                 if f.split(os.sep, 1)[0] == top_folder), None)
-                if near is None:
-                    print(f"{rel}: no source of its folder or above is built; cannot check it",
-                          file=sys.stderr)
-                    return 1
-                directory, flags = flags_by_folder[near]
-                unit = os.path.join(units, rel.replace(os.sep, "__") + ".cpp")
-                text = f'#include "{rel}"\n'
-                if not os.path.exists(unit) or open(unit, encoding="utf-8").read() != text:
-                    with open(unit, "w", encoding="utf-8") as out:
-                        out.write(text)
-                jobs.append((rel, directory, flags + [unit]))
+    refused = []
+    if names:
+        jobs, refused = named_jobs(names, root, build, units, commands, flags_by_folder)
+    else:
+        jobs = []
+        sources = {rel for rel in commands if rel.split(os.sep, 1)[0] in PROGRAM_FOLDERS}
+        if not headers_only:
+            jobs = [(rel, *commands[rel]) for rel in sorted(sources)]
+        for top in PROGRAM_FOLDERS:
+            for folder, _dirs, files in os.walk(os.path.join(root, top)):
+                for name in sorted(files):
+                    if not name.endswith(".h"):
+                        continue
+                    rel = os.path.relpath(os.path.join(folder, name), root)
+                    own = rel[:-2] + ".cpp"
+                    if (headers_only and own in sources
+                            and first_include(os.path.join(root, own)) == rel):
+                        continue
+                    near = folder_flags(rel, flags_by_folder)
+                    if near is None:
+                        print(f"{rel}: no source of its folder or above is built; cannot check it",
+                              file=sys.stderr)
+                        return 1
+                    directory, flags = flags_by_folder[near]
+                    jobs.append((rel, directory, flags + [header_unit(units, rel)]))
 
     def compile_one(job):
         rel, directory, arguments = job
@@ -141,14 +221,26 @@ def main():
             if code != 0:
                 failed.append(rel)
                 sys.stderr.write(errors)
+    status = 0
     if failed:
         print(f"{len(failed)} of {len(jobs)} files do not compile on their own "
               "(each file includes what it uses):", file=sys.stderr)
         for rel in sorted(failed):
             print(f"  {rel}", file=sys.stderr)
-        return 1
-    print(f"{len(jobs)} files compile on their own")
-    return 0
+        status = 1
+    elif jobs:
+        print("1 file compiles on its own" if len(jobs) == 1
+              else f"{len(jobs)} files compile on their own")
+    if refused:
+        print(f"{len(refused)} named {'file' if len(refused) == 1 else 'files'} cannot be checked:",
+              file=sys.stderr)
+        for name, reason in refused:
+            print(f"  {name}: {reason}", file=sys.stderr)
+        status = 1
+    if not jobs and not refused:
+        print("no file was checked", file=sys.stderr)
+        status = 1
+    return status
 
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@
 #   4 frame/   5 the subsystems' windows (<subsystem>/views/)   6 app/
 # Tests and benchmarks may include anything of the program; the program includes nothing of
 # theirs. A source in a folder that stands on no layer is refused until the folder is placed
-# here and in cmake/ZarHelpers.cmake. The same order is kept by the libraries' links.
+# here and in cmake/ZarHelpers.cmake; a source at the repository root stands on none, and so does
+# an include of one. The same order is kept by the libraries' links.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/sources.sh
@@ -40,7 +41,10 @@ NR == FNR {
 FNR == 1 {
     file = FILENAME
     mine = layer(file)
-    if (mine < 0) {
+    if (mine < 0 && file !~ /\//) {
+        printf "%s: a source at the repository root stands on no layer; put it in the folder it belongs to\n", file
+        bad = 1
+    } else if (mine < 0) {
         top = file
         sub(/\/.*$/, "", top)
         printf "%s: the folder %s/ stands on no layer; place it in scripts/check-layers.sh and cmake/ZarHelpers.cmake\n", file, top
@@ -63,10 +67,13 @@ FNR == 1 {
         next
     }
     theirs = layer(target)
-    if (mine >= 0 && mine < 7 && theirs > mine) {
+    if (theirs < 0) {
+        printf "%s:%d: includes %s, which stands on no layer\n", file, FNR, target
+        bad = 1
+    } else if (mine >= 0 && mine < 7 && theirs > mine) {
         printf "%s:%d: includes %s: %s may not include %s\n", file, FNR, target, names[mine], names[theirs]
         bad = 1
     }
 }
 END { exit bad }
-' "$list" $(grep -v -E '^(tests|bench)/' "$list" | grep '/')
+' "$list" $(grep -v -E '^(tests|bench)/' "$list")

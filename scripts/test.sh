@@ -22,8 +22,10 @@ ninja -C "$here/build-check" -n >/dev/null
 python3 "$here/scripts/check-compiles.py" --headers "$here/build-check"
 # Everything is built file by file, as the run command builds it: each source compiles on its own.
 # Line tables are all the sanitizers' reports need, and a sixth quicker to make than full
-# debugging information.
+# debugging information. The tests are asked for by name: a build-asan/ configured once without
+# them keeps that choice in its cache otherwise.
 bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF
+  -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF -DZAR_BUILD_TESTS=ON
 cd "$here/build-asan"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+# A run that found no test fails: it proved nothing.
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600

@@ -4,13 +4,20 @@
 
 namespace zar {
 
+QString OptionNumber(double value, int decimals) {
+    for (int d = decimals;; ++d) {
+        const QString text = QCFormat("%.*f", d, value);
+        if (d >= 17 || text.toDouble() == value) return text;
+    }
+}
+
 QStringList DtaCreateOptions::Arguments() const {
     QStringList a;
     if (firstScan > 0) a << QCFormat("-F%d", firstScan);
     if (lastScan > 0) a << QCFormat("-L%d", lastScan);
     if (threshold >= 0.0) a << QCFormat("-E%.0lf", threshold);
     if (chargeState > 0) a << QCFormat("-C%d", chargeState);
-    if (precursorTolerance >= 0.0) a << QCFormat("-M%2.2f", precursorTolerance);
+    if (precursorTolerance >= 0.0) a << QStringLiteral("-M") + OptionNumber(precursorTolerance, 2);
     if (groupScan >= 0) a << QCFormat("-S%d", groupScan);
     if (minIonCount >= 0) a << QCFormat("-I%d", minIonCount);
     if (firstScan == lastScan)

@@ -1,5 +1,7 @@
 #include "search/ExtractionPipe.h"
 
+#include "platform/ipc/NotifyClient.h"
+
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -10,20 +12,6 @@
 #include <utility>
 
 namespace zar {
-
-namespace {
-
-// Where the message of length bytes starts. A message is UTF-16 text of ours, whose first
-// character is ASCII, so its second byte is NUL; text a library writes to standard error holds
-// no NUL. Bytes before the first NUL but one are such text; without any NUL, the message is at
-// the front, as the program posted it.
-qsizetype MessageStart(const QByteArray& bytes, qsizetype length) {
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul < 2 || nul - 1 + length > bytes.size()) return 0;
-    return nul - 1;
-}
-
-}  // namespace
 
 CExtractionPipe::CExtractionPipe() = default;
 
@@ -43,14 +31,18 @@ void CExtractionPipe::Watch() {
     if (readFd_ < 0 || watch_) return;
     watch_ = std::make_unique<QSocketNotifier>(readFd_, QSocketNotifier::Read);
     QObject::connect(watch_.get(), &QSocketNotifier::activated, watch_.get(), [this] {
-        // Every writer gone: nothing more comes.
-        if (!Drain() && watch_) watch_->setEnabled(false);
+        Drain();
+        UpdateWatch();
     });
+}
+
+void CExtractionPipe::UpdateWatch() {
+    // Every writer gone: nothing more comes. Enough held: the rest waits in the pipe.
+    if (watch_) watch_->setEnabled(!eof_ && held_.size() < kHeldBytes);
 }
 
 bool CExtractionPipe::Open() {
     Close();
-    own_.clear();
     held_.clear();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -62,9 +54,15 @@ bool CExtractionPipe::Open() {
     broken_ = false;
     eof_ = false;
     readError_ = 0;
-    held_.clear();
-    own_.clear();
     return true;
+}
+
+void CExtractionPipe::HandTo(ProgramStart& start) const {
+    const QString variable = QString::fromLatin1(kMessageChannelVariable);
+    start.environment.remove(variable);
+    if (writeFd_ < 0) return;
+    start.keepDescriptors.push_back(writeFd_);
+    start.environment.insert(variable, QString::number(writeFd_));
 }
 
 void CExtractionPipe::CloseWriteEnd() {
@@ -75,25 +73,14 @@ void CExtractionPipe::CloseWriteEnd() {
 void CExtractionPipe::Close() {
     watch_.reset();
     CloseWriteEnd();
-    if (readFd_ >= 0) {
-        Drain();
-        ::close(readFd_);
-    }
+    if (readFd_ >= 0) ::close(readFd_);
     readFd_ = -1;
-}
-
-void CExtractionPipe::SetAside(qsizetype count) {
-    count = std::min(count, held_.size());
-    if (count <= 0) return;
-    own_.append(held_.constData(), count);
-    held_.remove(0, count);
-    if (own_.size() > kKeptTextBytes) own_.remove(0, own_.size() - kKeptTextBytes);
 }
 
 bool CExtractionPipe::Drain() {
     if (readFd_ < 0 || eof_) return !eof_;
     char chunk[64 * 1024];
-    for (;;) {
+    while (held_.size() < kHeldBytes) {
         const ssize_t n = ::read(readFd_, chunk, sizeof chunk);
         if (n > 0) {
             held_.append(chunk, n);
@@ -107,8 +94,6 @@ bool CExtractionPipe::Drain() {
         if (errno != EAGAIN && errno != EWOULDBLOCK) readError_ = errno;
         break;
     }
-    // A program that writes on and on without posting: what it wrote first is its own text.
-    if (held_.size() > kHeldBytes) SetAside(held_.size() - kHeldBytes);
     return !eof_;
 }
 
@@ -119,6 +104,7 @@ CExtractionPipe::ReadResult CExtractionPipe::Read(long long length) {
     if (length == -1) {
         held_.remove(0, std::min<qsizetype>(kDrainBytes, held_.size()));
         result.status = Status::Drained;
+        UpdateWatch();
         return result;
     }
     if (length <= 0) return result;
@@ -132,9 +118,6 @@ CExtractionPipe::ReadResult CExtractionPipe::Read(long long length) {
         result.status = eof_ ? Status::Broken : Status::Empty;
         return result;
     }
-    const qsizetype start =
-        MessageStart(held_, static_cast<qsizetype>(std::min<long long>(length, held_.size())));
-    SetAside(start);
     const qsizetype taken = static_cast<qsizetype>(std::min<long long>(length, held_.size()));
     const qsizetype used = std::min<qsizetype>(taken, kBufferBytes);
     // UTF-16 code units up to the first NUL; an odd last byte is no unit.
@@ -146,16 +129,10 @@ CExtractionPipe::ReadResult CExtractionPipe::Read(long long length) {
         text += QChar(unit);
     }
     held_.remove(0, taken);
+    UpdateWatch();
     result.status = Status::Message;
     result.text = text;
     return result;
-}
-
-QString CExtractionPipe::OwnText() const {
-    QByteArray bytes = own_ + held_;
-    if (bytes.size() > kKeptTextBytes) bytes = bytes.right(kKeptTextBytes);
-    bytes.replace('\0', QByteArray());
-    return QString::fromLocal8Bit(bytes);
 }
 
 }  // namespace zar

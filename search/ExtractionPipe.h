@@ -1,12 +1,14 @@
 #pragma once
-// The pipe whose write end is the extraction program's standard error. The program writes each
-// message whole, then posts its length; the launcher takes that many bytes. What the program
-// writes is read as it comes (Drain, whenever the pipe has something), so that a program that
-// writes much to its standard error never waits on a full pipe. A message is taken where the
-// bytes before it show they are no message of ours (text a library wrote to standard error):
-// those bytes are kept apart, their end shown with how the program ended. A message longer than
-// the message buffer is cut at the buffer and the rest of it skipped, so the next message starts
-// where it should.
+// The extraction program's message channel: a pipe of its own, whose write end the program is
+// handed under the same number (named by ZV_MESSAGE_FD), never its standard error. The program
+// writes each message whole, then posts its length; the launcher takes that many bytes. What
+// the program writes is read as it comes (Drain, whenever the pipe has something), so that the
+// program never waits on a full pipe. Nothing but messages travels here: whatever the program or
+// a library it loads writes to standard error is text to show, kept by whoever started it, and
+// can neither be taken for a message nor move one. A message longer than the message buffer is
+// cut at the buffer and the rest of it skipped, so the next message starts where it should.
+
+#include "document/ChildProcess.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,11 +32,9 @@ class CExtractionPipe {
     // What a length of -1 throws away.
     static constexpr int kDrainBytes = 1024;
     static constexpr int kPipeBytes = 150000;
-    // What is held of what came and was not taken yet; beyond it the oldest bytes count as the
-    // program's own text.
+    // What is held of what came and was not taken yet; beyond it nothing more is read until
+    // some is taken, and the program waits on its pipe.
     static constexpr int kHeldBytes = 4 * 1024 * 1024;
-    // What is kept of the program's own text.
-    static constexpr int kKeptTextBytes = 16 * 1024;
 
     enum class Status {
         Message,  // text holds the message
@@ -63,14 +63,17 @@ class CExtractionPipe {
     // A new pipe (an open one is closed first); false when the system gives none.
     bool Open();
     bool IsOpen() const { return readFd_ >= 0; }
-    // For the child: it becomes its standard error.
+    // The write end, for the child.
     int WriteEnd() const { return writeFd_; }
+    // Hands the write end to the child that start starts: kept open under its number, which
+    // ZV_MESSAGE_FD names.
+    void HandTo(ProgramStart& start) const;
     // For a watcher of the pipe: readable when something came.
     int ReadEnd() const { return readFd_; }
     // The parent's copy of the write end goes once the child runs, so that the child's end
     // is the last one and its exit reads as a broken pipe.
     void CloseWriteEnd();
-    // Takes what is left, then closes the pipe; OwnText() stays.
+    // Takes what is left, then closes the pipe.
     void Close();
     bool IsBroken() const { return broken_; }
     // Takes what comes whenever something comes, on the thread's event loop, until Close.
@@ -80,12 +83,10 @@ class CExtractionPipe {
     bool Drain();
     // The message of length bytes the program posted.
     ReadResult Read(long long length);
-    // The program's own text: what came that was no message, and what is left untaken.
-    QString OwnText() const;
 
   private:
-    // Moves the first count bytes held to the program's own text.
-    void SetAside(qsizetype count);
+    // Reading waits while kHeldBytes are held, and goes on once some are taken.
+    void UpdateWatch();
 
     std::unique_ptr<QSocketNotifier> watch_;
     int readFd_ = -1;
@@ -94,7 +95,6 @@ class CExtractionPipe {
     bool eof_ = false;
     int readError_ = 0;
     QByteArray held_;
-    QByteArray own_;
 };
 
 }  // namespace zar

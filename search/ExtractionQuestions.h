@@ -14,4 +14,10 @@ QString MassRangeLeavesOutText(double low, double high, int outside, int total,
 // The .out files of folder would be left without the .dta files they were searched from.
 QString OutFilesLeftText(const QString& folder, int outFiles);
 
+// How many .out files of folder have no .dta file of the same name beside them.
+int OutFilesWithoutDta(const QString& folder);
+// "286 .out files left without their .dta files: their spectra and ions cannot be shown";
+// empty for none.
+QString OutFilesWithoutDtaText(int count);
+
 }  // namespace zar

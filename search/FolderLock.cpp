@@ -1,15 +1,23 @@
 #include "search/FolderLock.h"
 
+#include "document/ChildProcess.h"
+
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/kcmp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zar {
@@ -25,25 +33,103 @@ QString CannotLockText(const QString& folder, int error) {
         .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
 }
 
+// Why the lock file could not be opened: refused, the error of opening it to write (and make
+// it), error that of opening it to read.
+QString NotLockedText(const QString& folder, const QByteArray& path, int refused, int error) {
+    struct stat file {};
+    const bool there = ::lstat(path.constData(), &file) == 0;
+    if (!there && error == ENOENT && refused != ENOENT && refused != 0) {
+        // No lock file, and none can be made: the folder is not this user's to write.
+        return QStringLiteral(
+                   "The folder %1 is read-only: a search cannot lock it, nor write its files "
+                   "there (%2).")
+            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(refused)));
+    }
+    if (there && S_ISREG(file.st_mode) && file.st_uid != ::geteuid()) {
+        const passwd* owner = ::getpwuid(file.st_uid);
+        const QString name = owner ? QString::fromLocal8Bit(owner->pw_name)
+                                   : QStringLiteral("user %1").arg(file.st_uid);
+        return QStringLiteral(
+                   "The folder %1 cannot be locked for the search: its lock file %2 belongs to "
+                   "%3 and cannot be read by this user (%4). It holds nothing: %3, or whoever "
+                   "may, can remove it or make it readable to all (chmod a+r) once no search of "
+                   "theirs runs in the folder.")
+            .arg(QDir::toNativeSeparators(folder),
+                 QDir::toNativeSeparators(QFile::decodeName(path)), name,
+                 QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return CannotLockText(folder, error);
+}
+
 // Locks the open lock file without waiting; false with the reason.
 bool LockNow(int fd, const QString& folder, QString* why) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
     if (why)
-        *why =
-            error == EWOULDBLOCK ? FolderBeingSearchedText(folder) : CannotLockText(folder, error);
+        *why = error == EWOULDBLOCK ? FolderBeingSearchedText(folder, FolderLockHolders(folder))
+                                    : CannotLockText(folder, error);
     return false;
+}
+
+// Whether two descriptors, this process's and another's, are the same open file (and so hold
+// the same lock); true where the system cannot tell.
+bool SameOpenFile(long long pid, int own, int theirs) {
+    const long result = ::syscall(SYS_kcmp, static_cast<pid_t>(::getpid()), static_cast<pid_t>(pid),
+                                  KCMP_FILE, own, theirs);
+    return result == 0 || result < 0;
 }
 
 }  // namespace
 
-QString FolderBeingSearchedText(const QString& folder) {
-    return QStringLiteral(
-               "The folder %1 is being searched by another search (of this program, of another "
-               "instance of it, of the SORVEX Queue or started by hand). A second search would "
-               "remove and overwrite its files: nothing was removed or started. Wait for that "
-               "search to end, or choose another results folder.")
-        .arg(QDir::toNativeSeparators(folder));
+std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
+    std::vector<LockHolder> holders;
+    struct stat file {};
+    if (::lstat(LockPath(folder).constData(), &file) != 0) return holders;
+    for (const qint64 pid : OtherProcessIds()) {
+        char* end = nullptr;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%lld/fd", static_cast<long long>(pid));
+        DIR* fds = ::opendir(path);
+        if (!fds) continue;
+        bool holds = false;
+        while (const dirent* fd = ::readdir(fds)) {
+            const long number = std::strtol(fd->d_name, &end, 10);
+            if (*end != '\0' || fd->d_name[0] == '.') continue;
+            struct stat open {};
+            if (::fstatat(::dirfd(fds), fd->d_name, &open, 0) != 0 || open.st_dev != file.st_dev ||
+                open.st_ino != file.st_ino)
+                continue;
+            if (lock < 0 || SameOpenFile(pid, lock, static_cast<int>(number))) {
+                holds = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+        if (holds) holders.push_back({pid, ProcessCommand(pid)});
+    }
+    return holders;
+}
+
+QString LockHoldersText(const std::vector<LockHolder>& holders) {
+    QStringList parts;
+    for (const LockHolder& holder : holders)
+        parts << (holder.command.isEmpty()
+                      ? QStringLiteral("process %1").arg(holder.pid)
+                      : QStringLiteral("process %1 (%2)").arg(holder.pid).arg(holder.command));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString FolderBeingSearchedText(const QString& folder, const std::vector<LockHolder>& holders) {
+    QString text = QStringLiteral(
+                       "The folder %1 is being searched by another search (of this program, of "
+                       "another instance of it, of the SORVEX Queue or started by hand). A "
+                       "second search would remove and overwrite its files: nothing was removed "
+                       "or started. Wait for that search to end, or choose another results "
+                       "folder.")
+                       .arg(QDir::toNativeSeparators(folder));
+    if (!holders.empty())
+        text += QStringLiteral("\n\nIts lock is held by %1.").arg(LockHoldersText(holders));
+    return text;
 }
 
 CFolderLock::~CFolderLock() {
@@ -61,13 +147,22 @@ bool CFolderLock::Take(const QString& folder, QString* why) {
     const QByteArray path = LockPath(folder);
     // Never through a link: the lock is a file of the folder, and nothing is written to it.
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    const int refused = fd < 0 ? errno : 0;
+    // A lock file that is there but not this user's to write (another user's, in a shared
+    // folder) is locked as well through a descriptor that only reads it.
+    if (fd < 0 && (refused == EACCES || refused == EROFS || refused == EPERM))
         fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (why) *why = CannotLockText(folder, errno);
+        const int error = errno;
+        if (why) *why = NotLockedText(folder, path, refused, error);
         return false;
     }
     struct stat info {};
+    // Made by this user: every user who searches the folder can read it, whatever the user's
+    // file-creation mask, so that no one's lock file keeps another's searches out for good.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 0444) != 0444)
+        ::fchmod(fd, (info.st_mode & 07777) | 0444);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         if (why)

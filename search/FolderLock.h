@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace zar {
 
 // The lock file, hidden in the folder; no pattern of result files takes it.
@@ -39,7 +41,20 @@ class CFolderLock {
     QString folder_;
 };
 
-// "The folder ... is being searched by another search ..."
-QString FolderBeingSearchedText(const QString& folder);
+// A process that holds a folder's lock: its id and command line.
+struct LockHolder {
+    qint64 pid = 0;
+    QString command;
+};
+
+// The processes other than this one that hold the lock file of folder open (a search's, which
+// inherited its lock). With `lock` (this program's own descriptor of it), only those that hold
+// that very lock, where the system can tell. Only processes this user may look at are found.
+std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock = -1);
+// "process 1234 (sorvex27 -Rlist), process 1240 (sh -c ...)".
+QString LockHoldersText(const std::vector<LockHolder>& holders);
+
+// "The folder ... is being searched by another search ...", then who holds its lock, where seen.
+QString FolderBeingSearchedText(const QString& folder, const std::vector<LockHolder>& holders = {});
 
 }  // namespace zar

@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
 #include "platform/fileio/VXCore.h"
+#include "search/DtaCreateOptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,15 +87,6 @@ bool IsAbsoluteStoredPath(const QString& path) {
 QString WithoutFinalSeparator(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     return path;
-}
-
-// A number of an option or of the option summary: with `decimals` decimals, more where it needs
-// them to be read back as it is held (a tolerance of 0.004 is no 0.00).
-QString OptionNumber(double value, int decimals) {
-    for (int d = decimals;; ++d) {
-        const QString text = QCFormat("%.*f", d, value);
-        if (d >= 17 || text.toDouble() == value) return text;
-    }
 }
 
 bool HasHeaderExtension(const QString& name) {
@@ -202,6 +194,9 @@ SearchParamsModel::ReadResult SearchParamsModel::ReadParamFile(InvalidParamsProm
         }
         MendFaults(result.faults);
         result.mended = true;
+        // The file says at once what the user agreed to: a search started by hand or by the
+        // queue meanwhile reads the mended values, not the ones that were refused.
+        if (!store_.Save()) result.status = store_.LastStatus();
     }
     TakeFileValues();
     return result;

@@ -201,14 +201,14 @@ class SearchParamsModel {
     // A file that holds values the programs do not take (by the programs' own table), or lacks
     // entries, has them named, as written; where the user agrees only those are set to their
     // defaults (a mass type to the other mass type's value, so that the page's one choice is what
-    // is searched; nothing is written yet), otherwise the file is left as it is and the sheet is
-    // not to be opened. The user's file is never replaced as a whole.
+    // is searched) and the file is written so at once, its other lines as they were; otherwise
+    // the file is left as it is and the sheet is not to be opened.
     struct ReadResult {
         bool opened = false;
         std::vector<ProgramRefusal> faults;  // as the file held them
         bool mended = false;   // the user agreed: the named values now hold what was said
         bool refused = false;  // the user did not: the sheet is not to be opened
-        Status status;         // a file that is there but could not be read
+        Status status;         // a file that is there but could not be read, or not mended
     };
     ReadResult ReadParamFile(InvalidParamsPrompt& prompt);
     // The question that names the faults of the file.

@@ -1,8 +1,15 @@
 #include "search/SearchScratch.h"
 
+#include "platform/core/FileLock.h"
+#include "platform/core/Log.h"
+#include "platform/core/TemporaryFiles.h"
+#include "search/FolderLock.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +167,138 @@ bool RemoveSearchScratch(const SearchScratch& scratch, QString* why) {
     if (folder >= 0) ::close(folder);
     ::close(parent);
     return ok;
+}
+
+namespace {
+
+// The records' names in the user's temporary folder.
+constexpr char kRecordPrefix[] = "search-scratch-";
+// A record that never got its content (its maker killed as it wrote it) goes after this long.
+constexpr qint64 kUnwrittenRecordSeconds = 3600;
+
+// Whether the folder is still there under its name as the folder made.
+bool StillTheFolderMade(const SearchScratch& scratch) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(scratch.path).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode) && static_cast<quint64>(info.st_dev) == scratch.device &&
+           static_cast<quint64>(info.st_ino) == scratch.inode;
+}
+
+// A record is a line and a path: what more there is, is no record.
+QByteArray ReadRecord(int fd) {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
+    return file.read(1 << 16);
+}
+
+}  // namespace
+
+CScratchRecord::~CScratchRecord() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CScratchRecord::Keep(const SearchScratch& scratch, QString* why) {
+    Forget();
+    const QString folder = PrivateTempFolder(why);
+    if (folder.isEmpty()) return false;
+    QByteArray pattern =
+        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kRecordPrefix) + "XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = SystemText(errno);
+        return false;
+    }
+    const QByteArray record = scratch.ToRecord();
+    bool written = LockDescriptor(fd, 0);
+    for (qsizetype done = 0; written && done < record.size();) {
+        const ssize_t n = ::write(fd, record.constData() + done, record.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    if (!written) {
+        if (why) *why = SystemText(errno);
+        ::unlink(pattern.constData());
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    path_ = QFile::decodeName(pattern);
+    return true;
+}
+
+void CScratchRecord::Forget() {
+    if (fd_ < 0) return;
+    // Only the record this maker wrote, still under its name.
+    const QByteArray name = QFile::encodeName(path_);
+    if (NameIsDescriptor(AT_FDCWD, name.constData(), fd_)) ::unlink(name.constData());
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+int RemoveLeftSearchScratches(const QString& folder) {
+    const QString records = PrivateTempFolder();
+    if (records.isEmpty()) return 0;
+    const QString only = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+    int removed = 0;
+    const QStringList names =
+        QDir(records).entryList({QString::fromLatin1(kRecordPrefix) + "*"}, QDir::Files);
+    for (const QString& name : names) {
+        const QString path = QDir(records).filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Its maker still lives (another instance, or this one): its folder is its own.
+        if (!LockDescriptor(fd, 0)) {
+            ::close(fd);
+            continue;
+        }
+        const SearchScratch scratch = SearchScratch::FromRecord(ReadRecord(fd));
+        struct stat info {};
+        if (scratch.IsNull()) {
+            if (::fstat(fd, &info) == 0 &&
+                QDateTime::currentSecsSinceEpoch() - info.st_mtime > kUnwrittenRecordSeconds &&
+                NameIsDescriptor(AT_FDCWD, encoded.constData(), fd))
+                ::unlink(encoded.constData());
+            ::close(fd);
+            continue;
+        }
+        const QString results = QDir::cleanPath(QFileInfo(scratch.path).path());
+        if (!only.isEmpty() && results != only) {
+            ::close(fd);
+            continue;
+        }
+        bool gone = !StillTheFolderMade(scratch);
+        if (!gone) {
+            // Its search may still run, having outlived its maker: the folder goes only once no
+            // search holds the results folder.
+            CFolderLock lock;
+            if (only.isEmpty() && !lock.Take(results, nullptr)) {
+                LogLine(QStringLiteral("The scratch folder %1 of a search whose window is gone "
+                                       "stays while a search holds %2")
+                            .arg(scratch.path, results));
+                ::close(fd);
+                continue;
+            }
+            QString why;
+            gone = RemoveSearchScratch(scratch, &why);
+            if (gone) {
+                ++removed;
+                LogLine(QStringLiteral("Removed the scratch folder %1 of a search whose window "
+                                       "is gone")
+                            .arg(scratch.path));
+            } else {
+                LogLine(QStringLiteral("The scratch folder %1 of a search whose window is gone "
+                                       "was not removed: %2")
+                            .arg(scratch.path, why));
+            }
+        }
+        if (gone && NameIsDescriptor(AT_FDCWD, encoded.constData(), fd))
+            ::unlink(encoded.constData());
+        ::close(fd);
+    }
+    return removed;
 }
 
 }  // namespace zar

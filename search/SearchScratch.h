@@ -32,4 +32,35 @@ SearchScratch MakeSearchScratch(const QString& resultsFolder, QString* why);
 // folder holds the run's spectra and the engine's results.
 bool RemoveSearchScratch(const SearchScratch& scratch, QString* why);
 
+// The record of a scratch folder that its maker keeps while the folder is its own: a file of
+// the user's own temporary folder holding the folder's identity, locked (flock) by the maker.
+// A maker that is killed leaves it; the folder it names is then removed by the next search into
+// its results folder or at the next start of the program (RemoveLeftSearchScratches), once no
+// search holds that folder's lock any more, and only while it is still the folder that was made.
+class CScratchRecord {
+  public:
+    CScratchRecord() = default;
+    // Lets go of the record's lock; the record itself stays, to be swept.
+    ~CScratchRecord();
+    CScratchRecord(const CScratchRecord&) = delete;
+    CScratchRecord& operator=(const CScratchRecord&) = delete;
+
+    // Records the folder, locked for this maker; false with the reason.
+    bool Keep(const SearchScratch& scratch, QString* why);
+    // The folder is gone: so is its record.
+    void Forget();
+    bool IsKept() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+    QString path_;
+};
+
+// Removes the scratch folders recorded by makers that are gone (their records' locks free) and
+// whose results folder no search holds: with `folder`, those of that results folder only, whose
+// lock the caller holds; else every one recorded, each results folder locked while its scratch
+// folder goes. What is removed, and what is left for want of proof, is written to the log.
+// Returns the number removed. Work for a worker thread.
+int RemoveLeftSearchScratches(const QString& folder = QString());
+
 }  // namespace zar

@@ -1,9 +1,10 @@
 #include "app/infobar/DtaListPage.h"
 
-#include "app/MainFrame.h"
 #include "document/MassmapResults.h"
 #include "document/SorvexResults.h"
+#include "document/ViewKinds.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/FrameServices.h"
 #include "frame/TableFit.h"
 #include "platform/grid/GridWnd.h"
 
@@ -16,6 +17,10 @@
 
 namespace zar {
 namespace {
+
+constexpr int kOutputNameColumn = DtaListColumnNumber(DtaListColumn::OutputName);
+constexpr int kScansColumn = DtaListColumnNumber(DtaListColumn::Scans);
+constexpr int kTimeColumn = DtaListColumnNumber(DtaListColumn::Time);
 
 constexpr int kDtaGridControl = 8523;
 constexpr int kInfoStatic = 8524;
@@ -73,14 +78,14 @@ bool CDtaListPage::OnInitDialog() {
     layout->addWidget(info_);
     layout->addWidget(grid_, 1);
     grid_->SetGridOwner(this);
-    grid_->SetColCount(2);
+    grid_->SetColCount(kDtaListColumns);
     grid_->SetRowCount(kInitialRows);
     grid_->verticalHeader()->hide();
-    grid_->SetValueRange(0, 1, QStringLiteral("Scans, Charge"));
-    grid_->SetValueRange(0, 2, QStringLiteral("Time (s)"));
-    grid_->SetColWidth(1, kScanColumnWidth);
-    grid_->SetColWidth(2, kTimeColumnWidth);
-    grid_->SetStyleRange(CGXRange::cols(2, 2),
+    grid_->SetValueRange(0, kScansColumn, QStringLiteral("Scans, Charge"));
+    grid_->SetValueRange(0, kTimeColumn, QStringLiteral("Time (s)"));
+    grid_->SetColWidth(kScansColumn, kScanColumnWidth);
+    grid_->SetColWidth(kTimeColumn, kTimeColumnWidth);
+    grid_->SetStyleRange(CGXRange::cols(kTimeColumn, kTimeColumn),
                          CGXStyle().setAlignment(Qt::AlignRight | Qt::AlignVCenter));
     FitColumnsOf(grid_);
     rowCount_ = kInitialRows;
@@ -156,15 +161,15 @@ QString CDtaListPage::OutputName(const QString& name) {
 void CDtaListPage::SetEntry(int row, const QString& name) {
     if (!grid_ || row < 1 || row > kMaxRows) return;
     growTo(row);
-    grid_->SetValueRange(row, 0, OutputName(name));
-    grid_->SetValueRange(row, 1, ScanText(name));
+    grid_->SetValueRange(row, kOutputNameColumn, OutputName(name));
+    grid_->SetValueRange(row, kScansColumn, ScanText(name));
 }
 
 void CDtaListPage::SetTime(int row, double seconds) {
     if (!grid_ || row < 1 || row > kMaxRows) return;
     growTo(row);
     // The whole number of seconds, however long the search took.
-    grid_->SetValueRange(row, 2, static_cast<double>(static_cast<long long>(seconds)));
+    grid_->SetValueRange(row, kTimeColumn, static_cast<double>(static_cast<long long>(seconds)));
 }
 
 void CDtaListPage::ClearList() {
@@ -180,7 +185,9 @@ void CDtaListPage::Refresh() {
 }
 
 void CDtaListPage::FitColumns() {
-    if (initialised_) SpreadSpareWidth(*grid_, {{1, kScanColumnWidth}, {2, kTimeColumnWidth}});
+    if (initialised_)
+        SpreadSpareWidth(*grid_,
+                         {{kScansColumn, kScanColumnWidth}, {kTimeColumn, kTimeColumnWidth}});
 }
 
 QString CDtaListPage::CurrentResultsFolder() {
@@ -199,8 +206,7 @@ QString CDtaListPage::CurrentResultsFolder() {
 void CDtaListPage::ShowOutputFile(const QString& outputName) {
     const QString folder = CurrentResultsFolder();
     if (folder.isEmpty() || outputName.isEmpty()) return;
-    if (CMainFrame* frame = CMainFrame::GetMainFrame())
-        frame->ShowOutFileDialog(folder, outputName);
+    if (CFrameServices* frame = CFrameServices::Get()) frame->ShowOutFileDialog(folder, outputName);
 }
 
 }  // namespace zar

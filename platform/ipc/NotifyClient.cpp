@@ -3,6 +3,7 @@
 #include "platform/ipc/NotifyProtocol.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -103,7 +104,24 @@ std::string ToUtf16LE(const std::string& text) {
     return out;
 }
 
+// The descriptor ZV_MESSAGE_FD names, when it is an open pipe; else -1.
+int MessageChannel() {
+    const char* value = std::getenv(kMessageChannelVariable);
+    if (!value || *value == '\0') return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(value, &end, 10);
+    struct stat info {};
+    if (*end != '\0' || fd < 0 || fd > 65535 || ::fstat(static_cast<int>(fd), &info) != 0 ||
+        !S_ISFIFO(info.st_mode))
+        return -1;
+    return static_cast<int>(fd);
+}
+
 }  // namespace
+
+bool HasMessageChannel() {
+    return MessageChannel() >= 0;
+}
 
 bool PostRegisteredMessage(const char* name, std::uintptr_t wParam, std::intptr_t lParam) {
     const char* value = std::getenv(kNotifyVariable);
@@ -137,8 +155,10 @@ bool PostRegisteredMessage(const char* name, std::uintptr_t wParam, std::intptr_
 }
 
 bool PostPipeMessage(const char* name, const std::string& utf8Text) {
+    const int channel = MessageChannel();
+    if (channel < 0) return false;
     const std::string bytes = ToUtf16LE(utf8Text);
-    if (!WriteAll(STDERR_FILENO, bytes.data(), bytes.size(), false)) return false;
+    if (!WriteAll(channel, bytes.data(), bytes.size(), false)) return false;
     return PostRegisteredMessage(name, 0, static_cast<std::intptr_t>(bytes.size()));
 }
 

@@ -21,30 +21,38 @@ bool CMassmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     SelectedResult r = ResultForCell(TableResultKind(), ResultsViewType::None, entry.hit, row, col);
     int number = 0;
     if (entry.kind == ConsensusRowEntry::kMatchRow) {
-        if (col == 1)
-            r.viewType = ResultsViewType::SearchInfo;
-        else if (col == 2)
-            r.viewType = ResultsViewType::ShowOut;
-        else if (col == 4) {
-            // A match of any rank: the peptide the row shows, not the hit's top one.
-            BlastPeptide(ExtractPeptideSequence(GetValueRowCol(row, 4)));
-            return true;
-        } else if (col == IonsColumn()) {
-            r.viewType = ResultsViewType::DisplayIons;
-            r.peptide = GetValueRowCol(row, 4);
-        } else if (col == BlastResultsColumn()) {
-            if (!PositiveCellNumber(*this, row, col, number)) return true;
-            r.viewType = ResultsViewType::Blast;
-            r.peptide = GetValueRowCol(row, 4);
-            r.furtherReferences = number;
-        } else {
-            return false;
+        const MatchLayout layout = ShownMatchLayout();
+        const QString peptide =
+            GetValueRowCol(row, MatchColumnNumber(layout, SummaryColumn::Sequence));
+        switch (MatchColumnAt(layout, col)) {
+            case SummaryColumn::Scans:
+                r.viewType = ResultsViewType::SearchInfo;
+                break;
+            case SummaryColumn::MassToCharge:
+                r.viewType = ResultsViewType::ShowOut;
+                break;
+            case SummaryColumn::Sequence:
+                // A match of any rank: the peptide the row shows, not the hit's top one.
+                BlastPeptide(ExtractPeptideSequence(peptide));
+                return true;
+            case SummaryColumn::Ions:
+                r.viewType = ResultsViewType::DisplayIons;
+                r.peptide = peptide;
+                break;
+            case SummaryColumn::Count:
+                if (!PositiveCellNumber(*this, row, col, number)) return true;
+                r.viewType = ResultsViewType::Blast;
+                r.peptide = peptide;
+                r.furtherReferences = number;
+                break;
+            default:
+                return false;
         }
     } else if (entry.kind == ConsensusRowEntry::kProteinRow) {
         r.entryIndex = entry.protein;
-        if (col >= 1 && col <= LastCoverageColumn())
+        if (col >= kProteinReferenceColumn && col <= LastCoverageColumn())
             r.viewType = ResultsViewType::Coverage;
-        else if (col == 4)
+        else if (col == kProteinEntriesColumn)
             r.viewType = ResultsViewType::ShowOutForEntry;
         else
             return false;
@@ -55,13 +63,7 @@ bool CMassmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     return true;
 }
 
-void CMassmapGrid::OnLButtonDownRowCol(int row, int col) {
-    pressedRow_ = row;
-    pressedCol_ = col;
-    selectRow(row, col);
-}
-
-void CMassmapGrid::selectRow(int row, int col) {
+void CMassmapGrid::SelectRow(int row, int col) {
     // The peptide-mapping layout's trace marks the current match: the frame is told its hit
     // number, which names the hit however the set is sorted.
     ConsensusRowEntry entry;

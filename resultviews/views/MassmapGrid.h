@@ -3,8 +3,9 @@
 // BLAST look-up or a sort.
 
 #include "document/ViewKinds.h"
-#include "frame/grids/OwnedGrid.h"
+#include "frame/grids/RowSelectingGrid.h"
 #include "resultviews/views/ConsensusRowEntry.h"
+#include "resultviews/views/MassmapColumns.h"
 
 namespace zar {
 
@@ -18,28 +19,21 @@ class CProteinTableGridOwner {
     virtual void SortByColumn(int row, int col) = 0;
 };
 
-class CMassmapGrid : public COwnedGrid<CProteinTableGridOwner> {
+class CMassmapGrid : public CRowSelectingGrid<CProteinTableGridOwner> {
   public:
-    using COwnedGrid::COwnedGrid;
-    int PressedRow() const { return pressedRow_; }
-    int PressedCol() const { return pressedCol_; }
+    using CRowSelectingGrid::CRowSelectingGrid;
 
   protected:
-    // Result-set kind of the table's hits, and the columns of its display-ions and BLAST cells.
+    // Result-set kind of the table's hits, the layout of its match rows as shown, and the last
+    // column of a protein row that opens the protein's coverage.
     virtual ResultKind TableResultKind() const { return ResultKind::Massmap; }
-    virtual int IonsColumn() const { return 6; }
-    virtual int BlastResultsColumn() const { return 7; }
-    virtual int LastCoverageColumn() const { return 3; }
+    virtual MatchLayout ShownMatchLayout() const { return MatchLayout::Massmap; }
+    virtual int LastCoverageColumn() const { return kProteinReferenceLastColumn; }
     bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
                                 const QPoint& pt) override;
-    void OnLButtonDownRowCol(int row, int col) override;
-    void OnMovedCurrentCell(int row, int col) override { selectRow(row, col); }
-
-  private:
-    void selectRow(int row, int col);
-
-    int pressedRow_ = 0;
-    int pressedCol_ = 0;
+    // The peptide-mapping table tells the frame the match's hit; the multiple-file table has
+    // no trace to mark.
+    void SelectRow(int row, int col) override;
 };
 
 }  // namespace zar

@@ -1,48 +1,33 @@
 #include "resultviews/views/MassmapView.h"
 
 #include "document/MassmapResults.h"
+#include "document/SearchResults.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
-#include "platform/core/Numbers.h"
 #include "platform/grid/GridStyle.h"
+#include "resultviews/SummaryColumns.h"
 #include "resultviews/SummaryFilter.h"
+#include "resultviews/views/MassmapColumns.h"
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/RunNote.h"
 
 namespace zar {
 
 int MassmapTitleToSortKey(int row, int col) {
-    if (row == 0) return col >= 1 && col <= 3 ? kSortReference : -1;
-    switch (col) {
-        case 1:
-            return kSortFileInformation;
-        case 2:
-            return kSortHitMass;
-        case 4:
-            return kSortPeptide;
-        case 5:
-            return kSortPreliminaryScore;
-        case 6:
-            return kSortIonsRatio;
-        default:
-            return -1;
-    }
+    if (row == 0)
+        return col >= kProteinReferenceColumn && col <= kProteinReferenceLastColumn ? kSortReference
+                                                                                    : -1;
+    // The matches sort as the summary's columns of the same names; the count does not sort.
+    const SummaryColumn column = MatchColumnAt(MatchLayout::Massmap, col);
+    return column == SummaryColumn::Count ? -1 : SummaryColumnSortKey(column);
 }
 
 CMassmapView::CMassmapView(QWidget* parent)
-    : CProteinTableView(new CMassmapGrid, kHintMassmapLayout, kHintMassmapSorted, parent) {
+    : CProteinTableView(new CMassmapGrid,
+                        {ResultKind::Massmap, kHintMassmapLayout, kHintMassmapSorted,
+                         "Peptide Mapping", "PeptideMapping.xlt", "PeptideMapping"},
+                        parent) {
     Grid()->setObjectName(QStringLiteral("MassmapGrid"));
-}
-
-CSearchResults* CMassmapView::DocumentSet() const {
-    CZarDoc* doc = GetDocument();
-    return doc ? doc->GetMassmapResults() : nullptr;
-}
-
-ResultsDisplayOptions& CMassmapView::DocumentOptions() const {
-    static ResultsDisplayOptions none;
-    CZarDoc* doc = GetDocument();
-    return doc ? doc->MassmapOptions() : none;
 }
 
 ProteinTableSelection CMassmapView::Select(CSearchResults& set, const ResultsDisplayOptions& o) {
@@ -51,63 +36,47 @@ ProteinTableSelection CMassmapView::Select(CSearchResults& set, const ResultsDis
 
 CProteinTableView::Layout CMassmapView::TableLayout(const ResultsDisplayOptions& o) const {
     // A single scan or time is a number (a range is a text): times with two decimals.
-    return {{{"Scan(s)", 140, false, o.showTimes != 0 ? 2 : -1},
-             {"m/z", 90, true, 3},
-             {"Charge", 90, true, -1},
-             {"Sequence", 250, false, -1},
-             {"Score", 90, true, 1},
-             {"Ions", 90, true, -1},
-             {"Count", 90, true, -1}},
+    const bool times = o.showTimes != 0;
+    return {MatchLayout::Massmap,
+            {{SummaryColumn::Scans, times ? "Time(s)" : "Scan(s)", 140, false, times ? 2 : -1},
+             {SummaryColumn::MassToCharge, "m/z", 90, true, 3},
+             {SummaryColumn::Charge, "Charge", 90, true, -1},
+             {SummaryColumn::Sequence, "Sequence", 250, false, -1},
+             {SummaryColumn::Sp, "Score", 90, true, 1},
+             {SummaryColumn::Ions, "Ions", 90, true, -1},
+             {SummaryColumn::Count, "Count", 90, true, -1}},
             250,
-            1};
+            1,
+            false};
 }
 
-QString CMassmapView::ScanTitle(bool showTimes) const {
-    return showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)");
+int CMassmapView::TitleSortKey(int row, int col, const ResultsDisplayOptions&) const {
+    return MassmapTitleToSortKey(row, col);
 }
 
-double CMassmapView::ProteinScore(const CProteinRecord& protein,
-                                  const ResultsDisplayOptions&) const {
-    return protein.score;
-}
-
-void CMassmapView::WriteMatchRow(int r, const CConsensusRow& match,
-                                 const ResultsDisplayOptions& o) {
+void CMassmapView::WriteScansCell(int r, int col, const CConsensusRow& match,
+                                  const ResultsDisplayOptions& o) {
     CMassmapGrid& grid = *Grid();
     const SearchHitRecord* hit = HitOf(match);
-    if (match.firstScan > 0 && match.lastScan > 0) {
-        // Times of the open run only for hits of that run.
-        const RunTimes times = OpenRunTimes(GetDocument());
-        const bool showTimes = o.showTimes != 0 && hit && times.Covers(hit->fileInformation);
-        if (match.firstScan != match.lastScan) {
-            grid.SetValueRange(
-                r, 1, ScanRangeText(match.firstScan, match.lastScan, showTimes, times.scanToTime));
-        } else if (showTimes) {
-            grid.SetValueRange(r, 1, times.scanToTime ? times.scanToTime(match.firstScan) : 0.0);
-        } else {
-            grid.SetValueRange(r, 1, static_cast<double>(match.firstScan));
-            // A hit of another run keeps its scan under the Time(s) title, as a whole number.
-            if (o.showTimes != 0)
-                grid.SetStyleRange(CGXRange::cell(r, 1),
-                                   CGXStyle().setFormat(GridNumberFormat::General, 0));
-        }
-    } else {
-        grid.SetValueRange(r, 1, hit ? hit->fileInformation : QString());
+    if (match.firstScan <= 0 || match.lastScan <= 0) {
+        grid.SetValueRange(r, col, hit ? hit->fileInformation : QString());
+        return;
     }
-    grid.SetValueRange(r, 2, match.hitMass);
-    grid.SetValueRange(r, 3, static_cast<double>(match.charge));
-    grid.SetValueRange(r, 4, match.peptide);
-    grid.SetValueRange(r, 5, match.preliminaryScore);
-    grid.SetValueRange(r, 6, QCFormat("%d/%d", match.ionsMatched, match.ionsTotal));
-    SetCountCell(r, 7, match.furtherReferences);
-}
-
-void CMassmapView::SortByColumn(int row, int col) {
-    CZarDoc* doc = GetDocument();
-    const int key = MassmapTitleToSortKey(row, col);
-    if (!doc || key < 0 || !ReadySet()) return;
-    doc->MassmapOptions().sortKey = key;
-    doc->UpdateAllViews(nullptr, kHintMassmapSorted);
+    // Times of the open run only for hits of that run.
+    const RunTimes times = OpenRunTimes(GetDocument());
+    const bool showTimes = o.showTimes != 0 && hit && times.Covers(hit->fileInformation);
+    if (match.firstScan != match.lastScan) {
+        grid.SetValueRange(
+            r, col, ScanRangeText(match.firstScan, match.lastScan, showTimes, times.scanToTime));
+    } else if (showTimes) {
+        grid.SetValueRange(r, col, times.scanToTime ? times.scanToTime(match.firstScan) : 0.0);
+    } else {
+        grid.SetValueRange(r, col, static_cast<double>(match.firstScan));
+        // A hit of another run keeps its scan under the Time(s) title, as a whole number.
+        if (o.showTimes != 0)
+            grid.SetStyleRange(CGXRange::cell(r, col),
+                               CGXStyle().setFormat(GridNumberFormat::General, 0));
+    }
 }
 
 void CMassmapView::OnDisplayOptions() {

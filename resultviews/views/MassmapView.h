@@ -8,33 +8,21 @@
 
 namespace zar {
 
-class CMassmapResults;
-
 class CMassmapView : public CProteinTableView {
     Q_OBJECT
   public:
     static constexpr const char* kClassName = "CMassmapView";
-    static constexpr int kColumns = 7;
 
     explicit CMassmapView(QWidget* parent = nullptr);
     const char* ViewClassName() const override { return kClassName; }
-    QString PrintTitle() const override { return QStringLiteral("Peptide Mapping"); }
-
-    void SortByColumn(int row, int col) override;
     void OnDisplayOptions() override;
 
   protected:
-    CSearchResults* DocumentSet() const override;
-    ResultsDisplayOptions& DocumentOptions() const override;
     ProteinTableSelection Select(CSearchResults& set, const ResultsDisplayOptions& o) override;
     Layout TableLayout(const ResultsDisplayOptions& o) const override;
-    QString ScanTitle(bool showTimes) const override;
-    double ProteinScore(const CProteinRecord& protein,
-                        const ResultsDisplayOptions& o) const override;
-    void WriteMatchRow(int row, const CConsensusRow& match,
-                       const ResultsDisplayOptions& o) override;
-    QString ExportTemplate() const override { return QStringLiteral("PeptideMapping.xlt"); }
-    QString ExportReport() const override { return QStringLiteral("PeptideMapping"); }
+    int TitleSortKey(int row, int col, const ResultsDisplayOptions& o) const override;
+    void WriteScansCell(int row, int col, const CConsensusRow& match,
+                        const ResultsDisplayOptions& o) override;
 };
 
 // Sort key of a click on a title of the peptide-mapping table, -1 for a title that does not

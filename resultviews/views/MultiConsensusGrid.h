@@ -11,8 +11,9 @@ class CMultiConsensusGrid : public CMassmapGrid {
 
   protected:
     ResultKind TableResultKind() const override { return ResultKind::MultiConsensus; }
-    int IonsColumn() const override { return 9; }
-    int BlastResultsColumn() const override { return 10; }
+    MatchLayout ShownMatchLayout() const override {
+        return MultiConsensusLayoutOfColumnCount(GetColCount());
+    }
     int LastCoverageColumn() const override { return 2; }
 };
 

@@ -18,6 +18,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zar {
 
 const QColor CProteinTableView::kProteinRowColour(235, 235, 235);
@@ -29,9 +31,8 @@ const QColor kWhite(255, 255, 255);
 
 }  // namespace
 
-CProteinTableView::CProteinTableView(CMassmapGrid* grid, long layoutHint, long sortedHint,
-                                     QWidget* parent)
-    : CZarViewWidget(parent), grid_(grid), layoutHint_(layoutHint), sortedHint_(sortedHint) {
+CProteinTableView::CProteinTableView(CMassmapGrid* grid, const Table& table, QWidget* parent)
+    : CZarViewWidget(parent), grid_(grid), table_(table) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(2, 2, 2, 2);
     incomplete_ = new CIncompleteSetNote(this);
@@ -56,15 +57,41 @@ void CProteinTableView::OnInitialUpdate() {
         initialised_ = true;
     }
     SetupTable(rows_, TableLayout(o));
-    grid_->SetValueRange(1, 1, ScanTitle(o.showTimes != 0));
 }
 
 void CProteinTableView::OnUpdate(CZarView*, int hint) {
-    if (hint == kHintRefillResults || hint == kHintRefillResultsAgain || hint == layoutHint_ ||
-        hint == sortedHint_)
+    if (hint == kHintRefillResults || hint == kHintRefillResultsAgain ||
+        hint == table_.layoutHint || hint == table_.sortedHint)
         FillTable();
     else if (hint == kHintRedrawResults)
         grid_->Redraw();
+}
+
+CSearchResults* CProteinTableView::DocumentSet() const {
+    CZarDoc* doc = GetDocument();
+    return doc ? doc->GetResultsOfKind(table_.kind) : nullptr;
+}
+
+ResultsDisplayOptions& CProteinTableView::DocumentOptions() const {
+    static ResultsDisplayOptions none;
+    CZarDoc* doc = GetDocument();
+    if (!doc) return none;
+    return table_.kind == ResultKind::MultiConsensus ? doc->MultiConsensusOptions()
+                                                     : doc->MassmapOptions();
+}
+
+void CProteinTableView::SortByColumn(int row, int col) {
+    CZarDoc* doc = GetDocument();
+    if (!doc || !ReadySet()) return;
+    ResultsDisplayOptions& o = DocumentOptions();
+    const int key = TitleSortKey(row, col, o);
+    if (key < 0) return;
+    o.sortKey = key;
+    doc->UpdateAllViews(nullptr, table_.sortedHint);
+}
+
+double CProteinTableView::ProteinScore(const CProteinRecord& protein) const {
+    return layout_.summedScores ? protein.summedCombinedScore : protein.score;
 }
 
 CSearchResults* CProteinTableView::ReadySet() const {
@@ -94,6 +121,49 @@ void CProteinTableView::SetCountCell(int row, int col, int count) {
         grid_->SetValueRange(row, col, QString());
 }
 
+void CProteinTableView::WriteMatchRow(int r, const CConsensusRow& match,
+                                      const ResultsDisplayOptions& o) {
+    for (int c = 1; c <= static_cast<int>(layout_.columns.size()); ++c) {
+        switch (layout_.columns[static_cast<size_t>(c - 1)].what) {
+            case SummaryColumn::Scans:
+                WriteScansCell(r, c, match, o);
+                break;
+            case SummaryColumn::MassToCharge:
+                grid_->SetValueRange(r, c, match.hitMass);
+                break;
+            case SummaryColumn::Charge:
+                grid_->SetValueRange(r, c, static_cast<double>(match.charge));
+                break;
+            case SummaryColumn::Sequence:
+                grid_->SetValueRange(r, c, match.peptide);
+                break;
+            case SummaryColumn::XCorr:
+                grid_->SetValueRange(r, c, match.correlation);
+                break;
+            case SummaryColumn::DeltaCn:
+                grid_->SetValueRange(r, c, match.deltaCorrelation);
+                break;
+            case SummaryColumn::Sp:
+                grid_->SetValueRange(r, c, match.preliminaryScore);
+                break;
+            case SummaryColumn::RSp:
+                grid_->SetValueRange(r, c, static_cast<double>(match.rank));
+                break;
+            case SummaryColumn::Score:
+                grid_->SetValueRange(r, c, match.combinedScore);
+                break;
+            case SummaryColumn::Ions:
+                grid_->SetValueRange(r, c, QCFormat("%d/%d", match.ionsMatched, match.ionsTotal));
+                break;
+            case SummaryColumn::Count:
+                SetCountCell(r, c, match.furtherReferences);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 void CProteinTableView::WriteTitles(const Layout& layout) {
     const int last = static_cast<int>(layout.columns.size());
     for (int c = 1; c <= last; ++c) {
@@ -102,12 +172,12 @@ void CProteinTableView::WriteTitles(const Layout& layout) {
         grid_->SetValueRange(1, c, QString::fromLatin1(column.title));
         grid_->SetColWidth(c, column.width);
     }
-    grid_->SetValueRange(0, 1, QStringLiteral("Reference"));
-    grid_->SetValueRange(0, kSequenceColumn, QStringLiteral("Entries"));
-    grid_->SetValueRange(0, kScoreColumn, QStringLiteral("Score"));
-    grid_->SetValueRange(0, kHitsColumn, QStringLiteral("Hits"));
-    grid_->SetCoveredCellsRowCol(0, 1, 0, 3);
-    grid_->SetCoveredCellsRowCol(0, kHitsColumn, 0, last);
+    grid_->SetValueRange(0, kProteinReferenceColumn, QStringLiteral("Reference"));
+    grid_->SetValueRange(0, kProteinEntriesColumn, QStringLiteral("Entries"));
+    grid_->SetValueRange(0, kProteinScoreColumn, QStringLiteral("Score"));
+    grid_->SetValueRange(0, kProteinHitsColumn, QStringLiteral("Hits"));
+    grid_->SetCoveredCellsRowCol(0, kProteinReferenceColumn, 0, kProteinReferenceLastColumn);
+    grid_->SetCoveredCellsRowCol(0, kProteinHitsColumn, 0, last);
     // The match titles read as titles: bold on the header's colour, never a protein row.
     grid_->SetValueRange(1, 0, QStringLiteral(" "));  // no row number beside the titles
     grid_->SetStyleRange(CGXRange::cells(1, 1, 1, last),
@@ -120,6 +190,10 @@ void CProteinTableView::WriteTitles(const Layout& layout) {
 
 void CProteinTableView::SetupTable(int count, const Layout& layout) {
     if (count <= 0) return;
+    Q_ASSERT(std::equal(layout.columns.begin(), layout.columns.end(),
+                        MatchLayoutColumns(layout.match).begin(),
+                        MatchLayoutColumns(layout.match).end(),
+                        [](const Column& c, SummaryColumn what) { return c.what == what; }));
     layout_ = layout;
     const int columns = static_cast<int>(layout.columns.size());
     rows_ = std::max(count, kMinTableRows);
@@ -166,20 +240,20 @@ void CProteinTableView::WriteProteinRow(int r, int ordinal, const CProteinRecord
     grid_->SetStyleRange(CGXRange::cells(r, 1, r, last),
                          CGXStyle().setInterior(kProteinRowColour).setBold(true));
     grid_->SetValueRange(r, 0, QCFormat("#%d", ordinal));
-    grid_->SetCoveredCellsRowCol(r, 1, r, 3);
-    grid_->SetStyleRange(CGXRange::cell(r, 1), text);
-    grid_->SetValueRange(r, 1, protein.reference);
-    grid_->SetStyleRange(CGXRange::cell(r, kSequenceColumn), text);
-    grid_->SetValueRange(r, kSequenceColumn, ConsensusEntriesText(protein));
-    grid_->SetStyleRange(CGXRange::cell(r, kScoreColumn),
+    grid_->SetCoveredCellsRowCol(r, kProteinReferenceColumn, r, kProteinReferenceLastColumn);
+    grid_->SetStyleRange(CGXRange::cell(r, kProteinReferenceColumn), text);
+    grid_->SetValueRange(r, kProteinReferenceColumn, protein.reference);
+    grid_->SetStyleRange(CGXRange::cell(r, kProteinEntriesColumn), text);
+    grid_->SetValueRange(r, kProteinEntriesColumn, ConsensusEntriesText(protein));
+    grid_->SetStyleRange(CGXRange::cell(r, kProteinScoreColumn),
                          CGXStyle()
                              .setValueType(GridValueType::Number)
                              .setFormat(GridNumberFormat::Fixed, scoreDecimals)
                              .setAlignment(Qt::AlignRight | Qt::AlignVCenter));
-    grid_->SetValueRange(r, kScoreColumn, score);
-    grid_->SetCoveredCellsRowCol(r, kHitsColumn, r, last);
-    grid_->SetStyleRange(CGXRange::cell(r, kHitsColumn), text);
-    grid_->SetValueRange(r, kHitsColumn, ConsensusHitsText(protein));
+    grid_->SetValueRange(r, kProteinScoreColumn, score);
+    grid_->SetCoveredCellsRowCol(r, kProteinHitsColumn, r, last);
+    grid_->SetStyleRange(CGXRange::cell(r, kProteinHitsColumn), text);
+    grid_->SetValueRange(r, kProteinHitsColumn, ConsensusHitsText(protein));
 }
 
 void CProteinTableView::ClearTable() {
@@ -202,7 +276,6 @@ void CProteinTableView::FillTable() {
     const ProteinTableSelection selection = Select(*set, o);
     ShowResultsStatuses(*set);
     SetupTable(selection.rows, layout);
-    grid_->SetValueRange(1, 1, ScanTitle(o.showTimes != 0));
     if (selection.rows <= 0) {
         ClearTable();
         return;
@@ -220,7 +293,7 @@ void CProteinTableView::FillTable() {
         ++r;
         entries_.push_back(ConsensusRowEntry::Protein(entry.protein));
         if (r >= rows_) AddRows(kGrowBy);
-        WriteProteinRow(r, ++ordinal, protein, ProteinScore(protein, o), layout.scoreDecimals);
+        WriteProteinRow(r, ++ordinal, protein, ProteinScore(protein), layout.scoreDecimals);
         for (const CConsensusRow* match : entry.matches) {
             ++r;
             entries_.push_back(ConsensusRowEntry::Match(match->hitNumber));
@@ -230,34 +303,33 @@ void CProteinTableView::FillTable() {
         }
     }
     grid_->LockUpdate(false);
-    WidenScoreColumn(selection, *set, o, layout.scoreDecimals);
+    WidenScoreColumn(selection, *set, layout.scoreDecimals);
     grid_->Redraw();
 }
 
 void CProteinTableView::WidenScoreColumn(const ProteinTableSelection& selection,
-                                         const CSearchResults& set, const ResultsDisplayOptions& o,
-                                         int decimals) {
+                                         const CSearchResults& set, int decimals) {
     // Summed scores run to millions: the bold protein scores must not be cut.
     QFont bold = grid_->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     int widest = 0;
     for (const ProteinTableEntry& entry : selection.proteins) {
-        const double score =
-            ProteinScore(*set.GetProteins()[static_cast<size_t>(entry.protein)], o);
+        const double score = ProteinScore(*set.GetProteins()[static_cast<size_t>(entry.protein)]);
         widest = std::max(widest, metrics.horizontalAdvance(QString::number(score, 'f', decimals)));
     }
     constexpr int kPadding = 12;
-    if (widest + kPadding <= grid_->GetColWidth(kScoreColumn)) return;
-    grid_->SetColWidth(kScoreColumn, widest + kPadding);
+    if (widest + kPadding <= grid_->GetColWidth(kProteinScoreColumn)) return;
+    grid_->SetColWidth(kProteinScoreColumn, widest + kPadding);
     FitColumns();
 }
 
 Status CProteinTableView::OnExportExcel(QString* outputPath) {
     CZarDoc* doc = GetDocument();
     CClipboardWnd guard(nullptr);
-    return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(), ExportTemplate(),
-                         ExportReport(), outputPath);
+    return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),
+                         QString::fromLatin1(table_.exportTemplate),
+                         QString::fromLatin1(table_.exportReport), outputPath);
 }
 
 bool CProteinTableView::event(QEvent* e) {
@@ -282,7 +354,7 @@ void CProteinTableView::resizeEvent(QResizeEvent* e) {
 
 void CProteinTableView::FitColumns() {
     if (!initialised_ || layout_.columns.empty()) return;
-    SpreadSpareWidth(*grid_, {{kSequenceColumn, layout_.sequenceMinimum}});
+    SpreadSpareWidth(*grid_, {{kProteinEntriesColumn, layout_.sequenceMinimum}});
 }
 
 }  // namespace zar

@@ -3,6 +3,7 @@
 #include "frame/grids/GridServices.h"
 #include "resultviews/views/BlastLookup.h"
 #include "resultviews/views/ResultGridCells.h"
+#include "resultviews/views/ShowOutColumns.h"
 
 namespace zar {
 
@@ -10,32 +11,31 @@ bool CShowOutGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     if (!owner_) return false;
     SelectedResult r = ResultForCell(owner_->GetResultKind(), ResultsViewType::None,
                                      owner_->GetShownHit(), row, col);
+    const auto cell = [&](SummaryColumn column) {
+        return GetValueRowCol(row, ShowOutColumnNumber(column));
+    };
     int number = 0;
-    switch (col) {
-        case 2:
-            BlastPeptide(GetValueRowCol(row, 2));
+    switch (ShowOutColumnAt(col)) {
+        case SummaryColumn::Sequence:
+            BlastPeptide(cell(SummaryColumn::Sequence));
             return true;
-        case 3:
-            if (GetValueRowCol(row, 3).isEmpty()) return true;
+        case SummaryColumn::Reference:
+            if (cell(SummaryColumn::Reference).isEmpty()) return true;
             r.viewType = ResultsViewType::Retrieve;
-            r.reference = GetValueRowCol(row, 3);
-            r.peptide = GetValueRowCol(row, 2);
             break;
-        case 9:
+        case SummaryColumn::Ions:
             r.viewType = ResultsViewType::DisplayIons;
-            r.peptide = GetValueRowCol(row, 2);
-            r.reference = GetValueRowCol(row, 3);
             break;
-        case 10:
-            if (!PositiveCellNumber(*this, row, 10, number)) return true;
+        case SummaryColumn::Count:
+            if (!PositiveCellNumber(*this, row, col, number)) return true;
             r.viewType = ResultsViewType::Blast;
-            r.peptide = GetValueRowCol(row, 2);
-            r.reference = GetValueRowCol(row, 3);
             r.furtherReferences = number;
             break;
         default:
             return false;
     }
+    r.peptide = cell(SummaryColumn::Sequence);
+    r.reference = cell(SummaryColumn::Reference);
     RequestResultsWindow(r);
     return true;
 }

@@ -19,17 +19,41 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <utility>
 
 namespace zar {
 namespace {
 
 struct Column {
+    SummaryColumn column;
     const char* title;
     int width;
 };
-const Column kColumnInfo[CShowOutView::kColumns] = {
-    {"m/z", 65},      {"Sequence", 128}, {"Reference", 135}, {"Database", 80}, {"XCorr", 65},
-    {"Delta Cn", 65}, {"Sp", 65},        {"RSp", 50},        {"Ions", 50},     {"Count", 50}};
+// In the table's order.
+constexpr Column kColumnInfo[] = {{SummaryColumn::MassToCharge, "m/z", 65},
+                                  {SummaryColumn::Sequence, "Sequence", 128},
+                                  {SummaryColumn::Reference, "Reference", 135},
+                                  {SummaryColumn::Database, "Database", 80},
+                                  {SummaryColumn::XCorr, "XCorr", 65},
+                                  {SummaryColumn::DeltaCn, "Delta Cn", 65},
+                                  {SummaryColumn::Sp, "Sp", 65},
+                                  {SummaryColumn::RSp, "RSp", 50},
+                                  {SummaryColumn::Ions, "Ions", 50},
+                                  {SummaryColumn::Count, "Count", 50}};
+
+constexpr bool InTableOrder() {
+    if (std::size(kColumnInfo) != kShowOutColumns.size()) return false;
+    for (std::size_t i = 0; i < kShowOutColumns.size(); ++i)
+        if (kColumnInfo[i].column != kShowOutColumns[i]) return false;
+    return true;
+}
+static_assert(InTableOrder(), "a title for every column, in the table's order");
+
+constexpr int Col(SummaryColumn column) {
+    return ShowOutColumnNumber(column);
+}
 
 }  // namespace
 
@@ -82,16 +106,23 @@ void CShowOutView::PrepareRows(int n) {
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const int last = rowCount_;
     grid_->SetStyleRange(CGXRange::cells(1, 1, last, kColumns), CGXStyle().setReadOnly(true));
-    grid_->SetStyleRange(CGXRange::cells(1, 2, last, 4),
-                         CGXStyle().setAlignment(left).setValueType(GridValueType::Text));
-    const std::pair<int, int> decimals[] = {{1, 3}, {5, 3}, {6, 3}, {7, 1}, {8, 0}};
-    for (const auto& [col, places] : decimals)
-        grid_->SetStyleRange(CGXRange::cells(1, col, last, col),
+    grid_->SetStyleRange(
+        CGXRange::cells(1, Col(SummaryColumn::Sequence), last, Col(SummaryColumn::Database)),
+        CGXStyle().setAlignment(left).setValueType(GridValueType::Text));
+    const std::pair<SummaryColumn, int> decimals[] = {{SummaryColumn::MassToCharge, 3},
+                                                      {SummaryColumn::XCorr, 3},
+                                                      {SummaryColumn::DeltaCn, 3},
+                                                      {SummaryColumn::Sp, 1},
+                                                      {SummaryColumn::RSp, 0}};
+    for (const auto& [column, places] : decimals)
+        grid_->SetStyleRange(CGXRange::cells(1, Col(column), last, Col(column)),
                              CGXStyle()
                                  .setAlignment(right)
                                  .setValueType(GridValueType::Number)
                                  .setFormat(GridNumberFormat::Fixed, places));
-    grid_->SetStyleRange(CGXRange::cells(1, 9, last, 10), CGXStyle().setAlignment(right));
+    grid_->SetStyleRange(
+        CGXRange::cells(1, Col(SummaryColumn::Ions), last, Col(SummaryColumn::Count)),
+        CGXStyle().setAlignment(right));
     grid_->ClearCells(CGXRange::cells(1, 1, last, kColumns));
 }
 
@@ -176,19 +207,21 @@ void CShowOutView::FillFromOutFile(ResultKind kind, HitNumber number, int keepLi
         const SearchHitRecord* r = set->GetDisplayRecord(i);
         if (!r || !r->displayed) continue;
         ++row;
-        grid_->SetValueRange(row, 1, r->hitMass);
-        grid_->SetValueRange(row, 2, r->peptide);
-        grid_->SetValueRange(row, 3, r->reference);
-        grid_->SetValueRange(row, 4, r->databaseFile);
-        grid_->SetValueRange(row, 5, r->correlation);
-        grid_->SetValueRange(row, 6, r->deltaCorrelation);
-        grid_->SetValueRange(row, 7, r->preliminaryScore);
-        grid_->SetValueRange(row, 8, static_cast<double>(r->preliminaryRank));
-        grid_->SetValueRange(row, 9, QCFormat("%d/%d", r->ionsMatched, r->ionsTotal));
+        grid_->SetValueRange(row, Col(SummaryColumn::MassToCharge), r->hitMass);
+        grid_->SetValueRange(row, Col(SummaryColumn::Sequence), r->peptide);
+        grid_->SetValueRange(row, Col(SummaryColumn::Reference), r->reference);
+        grid_->SetValueRange(row, Col(SummaryColumn::Database), r->databaseFile);
+        grid_->SetValueRange(row, Col(SummaryColumn::XCorr), r->correlation);
+        grid_->SetValueRange(row, Col(SummaryColumn::DeltaCn), r->deltaCorrelation);
+        grid_->SetValueRange(row, Col(SummaryColumn::Sp), r->preliminaryScore);
+        grid_->SetValueRange(row, Col(SummaryColumn::RSp), static_cast<double>(r->preliminaryRank));
+        grid_->SetValueRange(row, Col(SummaryColumn::Ions),
+                             QCFormat("%d/%d", r->ionsMatched, r->ionsTotal));
         if (r->furtherReferences > 0)
-            grid_->SetValueRange(row, 10, static_cast<double>(r->furtherReferences));
+            grid_->SetValueRange(row, Col(SummaryColumn::Count),
+                                 static_cast<double>(r->furtherReferences));
         else
-            grid_->SetValueRange(row, 10, QString());
+            grid_->SetValueRange(row, Col(SummaryColumn::Count), QString());
     }
     grid_->LockUpdate(false);
     kind_ = kind;
@@ -227,7 +260,7 @@ void CShowOutView::resizeEvent(QResizeEvent* e) {
 
 void CShowOutView::FitSequenceColumn() {
     if (!initialised_) return;
-    SpreadSpareWidth(*grid_, {{2, kMinSequenceWidth}});
+    SpreadSpareWidth(*grid_, {{Col(SummaryColumn::Sequence), kMinSequenceWidth}});
 }
 
 }  // namespace zar

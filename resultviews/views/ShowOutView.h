@@ -4,6 +4,7 @@
 // or, for a protein entry, one of the entry's files picked in the window's combo.
 
 #include "frame/ResultsFormView.h"
+#include "resultviews/views/ShowOutColumns.h"
 #include "resultviews/views/ShowOutGrid.h"
 
 namespace zar {
@@ -13,7 +14,7 @@ class CSearchResults;
 class CShowOutView : public CResultsFormView, public CShowOutGridOwner {
     Q_OBJECT
   public:
-    static constexpr int kColumns = 10;
+    static constexpr int kColumns = static_cast<int>(kShowOutColumns.size());
     static constexpr int kMinSequenceWidth = 120;
 
     CShowOutView(CResultsFormHost* owner, QWidget* parent = nullptr);

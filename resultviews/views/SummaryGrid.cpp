@@ -58,13 +58,7 @@ bool CSummaryGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     return true;
 }
 
-void CSummaryGrid::OnLButtonDownRowCol(int row, int col) {
-    pressedRow_ = row;
-    pressedCol_ = col;
-    selectRow(row, col);
-}
-
-void CSummaryGrid::selectRow(int row, int col) {
+void CSummaryGrid::SelectRow(int row, int col) {
     if (!owner_) return;
     const HitNumber hit = owner_->GetRowHit(row);
     if (hit.isValid())

@@ -3,7 +3,7 @@
 
 #include <QString>
 #include "document/HitNumber.h"
-#include "frame/grids/OwnedGrid.h"
+#include "frame/grids/RowSelectingGrid.h"
 
 namespace zar {
 
@@ -16,24 +16,15 @@ class CSummaryGridOwner {
     virtual void SortByColumn(int col) = 0;                   // a click on a title
 };
 
-class CSummaryGrid : public COwnedGrid<CSummaryGridOwner> {
+class CSummaryGrid : public CRowSelectingGrid<CSummaryGridOwner> {
   public:
-    using COwnedGrid::COwnedGrid;
-    int PressedRow() const { return pressedRow_; }
-    int PressedCol() const { return pressedCol_; }
+    using CRowSelectingGrid::CRowSelectingGrid;
 
   protected:
     bool OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers flags,
                                 const QPoint& pt) override;
-    void OnLButtonDownRowCol(int row, int col) override;
-    void OnMovedCurrentCell(int row, int col) override { selectRow(row, col); }
-
-  private:
-    // The row's hit becomes the selected one, however the row was reached.
-    void selectRow(int row, int col);
-
-    int pressedRow_ = 0;
-    int pressedCol_ = 0;
+    // The frame is told the row's hit and the column.
+    void SelectRow(int row, int col) override;
 };
 
 }  // namespace zar

@@ -1,5 +1,6 @@
 #include "search/views/DtaCreateDialog.h"
 
+#include "search/views/DecimalsField.h"
 #include "search/views/RunFileReader.h"
 #include "search/views/SearchProgressDlg.h"
 
@@ -19,7 +20,6 @@
 #include "search/OutsideProgram.h"
 #include "search/PrecursorMasses.h"
 #include "search/SearchParamsModel.h"
-#include "spectrumviews/RawFileMessages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -176,7 +176,10 @@ bool CDtaCreateDialog::OnInitDialog() {
     // The extraction program's own limits: a value a field takes, the program takes.
     const ProgramLimit& precursor = ExtractionOptionLimit('M');
     const ProgramLimit& threshold = ExtractionOptionLimit('E');
-    precursorToleranceEdit_->Initialize(precursorTolerance_, precursor.low, precursor.high);
+    // As many decimals as the store keeps: a tolerance of 0.004 shows and runs as 0.004.
+    precursorToleranceEdit_->Initialize(precursorTolerance_, precursor.low, precursor.high, 11,
+                                        kToleranceDecimals);
+    KeepTypedDecimals(*precursorToleranceEdit_);
     thresholdEdit_->Initialize(threshold_, threshold.low, threshold.high, 11, 0);
     for (auto [edit, value, letter] : {std::tuple{groupScanEdit_, groupScan_, 'S'},
                                        std::tuple{minGroupCountEdit_, minGroupCount_, 'G'},
@@ -196,8 +199,8 @@ bool CDtaCreateDialog::OnInitDialog() {
 }
 
 void CDtaCreateDialog::DoDataExchange(CDataExchange& dx) {
-    DDX_Double(dx, precursorToleranceEdit_, precursorTolerance_);
-    DDX_Double(dx, thresholdEdit_, threshold_);
+    ExchangeHeldDouble(dx, precursorToleranceEdit_, precursorTolerance_);
+    ExchangeHeldDouble(dx, thresholdEdit_, threshold_);
     DDX_Int(dx, groupScanEdit_, groupScan_);
     DDX_Int(dx, minGroupCountEdit_, minGroupCount_);
     DDX_Int(dx, minIonCountEdit_, minIonCount_);
@@ -240,18 +243,8 @@ void CDtaCreateDialog::SetRawFile(const QString& path, bool read) {
 
 bool CDtaCreateDialog::ReadRawFileInfo() {
     if (rawFile_.isEmpty()) return false;
-    VRawfile* reader = RunFileReader(rawFile_, ownReader_);
-    if (!reader) {
-        rawFile_.clear();
-        ZarMessageBox(RawFileOpenFailedText(ownReader_ ? ownReader_->lastError() : QString()),
-                      MB_OK);
-        return false;
-    }
-    if (!reader->setCurrentController(0, 1)) {
-        rawFile_.clear();
-        ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText), MB_OK);
-        return false;
-    }
+    VRawfile* reader = OpenRunForMsData(rawFile_, ownReader_);
+    if (!reader) return false;
     const std::optional<RunSpan> span = ReadRunSpan(*reader);
     auto [low, high, first, last] = span.value_or(RunSpan{});
     if (span) {
@@ -431,6 +424,7 @@ bool CDtaCreateDialog::StartRun(const QString& directory) {
     runFolder_ = directory;
     runOptions_ = Options();
     QStringList suffixes;
+    keptOutFiles_ = false;
     bool asked = ConfirmMassRange();
     if (asked && removeDta_) {
         suffixes << QStringLiteral(".dta");
@@ -440,6 +434,7 @@ bool CDtaCreateDialog::StartRun(const QString& directory) {
                                              MB_YESNOCANCEL | MB_ICONQUESTION);
             asked = answer != IDCANCEL;
             if (answer == IDYES) suffixes << QStringLiteral(".out");
+            keptOutFiles_ = answer == IDNO;
         }
     }
     if (!asked) {
@@ -516,9 +511,9 @@ void CDtaCreateDialog::StartExtraction() {
     pipe_.Watch();
     token_ = CNotifyServer::Instance().OpenRun(this);
     start.environment = CNotifyServer::Instance().Environment(token_);
-    start.standardErrorFd = pipe_.WriteEnd();
+    pipe_.HandTo(start);
     start.keepOutput = true;
-    start.keepDescriptor = lock_.Descriptor();
+    start.keepDescriptors.push_back(lock_.Descriptor());
     endHeard_ = false;
     step_ = Step::Extracting;
     QString failure;
@@ -578,7 +573,7 @@ void CDtaCreateDialog::OnChildEnded() {
     // A program that ended well reports its end before it exits: that report still comes.
     if (!failed && !endHeard_) return;
     pipe_.Close();
-    EndRun(failed ? child_->EndText(QStringLiteral("dravel_msn"), pipe_.OwnText()) : QString());
+    EndRun(failed ? child_->EndText(QStringLiteral("dravel_msn")) : QString());
 }
 
 void CDtaCreateDialog::Stop() {
@@ -614,6 +609,11 @@ void CDtaCreateDialog::EndRun(const QString& failure) {
     if (stopped)
         told << QStringLiteral("Create Dta cancelled: %1 .dta files written").arg(written_);
     told += summary_;
+    // The results kept without their spectra are counted, once the new .dta files are there.
+    if (std::exchange(keptOutFiles_, false)) {
+        const QString left = OutFilesWithoutDtaText(OutFilesWithoutDta(runFolder_));
+        if (!left.isEmpty()) told << left;
+    }
     if (!told.isEmpty()) {
         if (CFrameServices* frame = CFrameServices::Get())
             frame->SetStatusText(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(runFolder_),

@@ -189,6 +189,8 @@ class CDtaCreateDialog : public CDialogBase {
     QPointer<CSearchProgressDlg> progress_;
     QStringList summary_;
     QStringList removed_;  // what the removal of old files did, told at the end
+    // The user kept the .out files the removal of the .dta files leaves without them.
+    bool keptOutFiles_ = false;
     int written_ = 0;
     int stopGrace_ = CChildProcess::kStopGraceMilliseconds;
 };

@@ -6,20 +6,14 @@
 
 namespace zar {
 
-class CModificationGrids;
-
 class CMassmapAdvancedPage : public CSearchAdvancedPage {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 9154;
     explicit CMassmapAdvancedPage(CSearchPropertySheet* sheet);
-    CModificationGrids* Grids() const { return grids_; }
 
   protected:
     bool OnInitDialog() override;
-
-  private:
-    CModificationGrids* grids_;
 };
 
 }  // namespace zar

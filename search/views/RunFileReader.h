@@ -28,6 +28,9 @@ struct RunSpan {
 
 // The reader with path open, or null when the file cannot be opened.
 VRawfile* RunFileReader(const QString& path, std::unique_ptr<VRawfile>& own);
+// The reader with the run open and its MS data chosen; null when the run cannot be opened or
+// holds no MS data, which is told, and path is cleared then (nothing is run on it).
+VRawfile* OpenRunForMsData(QString& path, std::unique_ptr<VRawfile>& own);
 // The span of the run the reader has open; none when it has none open or the run holds no
 // spectra.
 std::optional<RunSpan> ReadRunSpan(VRawfile& reader);

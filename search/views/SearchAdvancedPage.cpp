@@ -1,5 +1,6 @@
 #include "search/views/SearchAdvancedPage.h"
 
+#include "search/views/DecimalsField.h"
 #include "search/views/SearchPropertySheet.h"
 
 #include "platform/controls/EditTextOnly.h"
@@ -14,7 +15,6 @@
 
 namespace zar {
 namespace {
-constexpr unsigned kToleranceDecimals = 4;
 constexpr unsigned kToleranceWidth = 8;
 }  // namespace
 
@@ -122,6 +122,7 @@ CDoubleEditCtrl* CSearchAdvancedPage::AddDouble(QGridLayout* grid, int row, int 
     auto* edit = Control(id, new CDoubleEditCtrl(parent));
     // The limits are the programs': a value the field takes, the program takes.
     edit->Initialize(limit.low, limit.low, limit.high, kToleranceWidth, kToleranceDecimals);
+    KeepTypedDecimals(*edit);
     text->setBuddy(edit);
     connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
     grid->addWidget(text, row, 0);

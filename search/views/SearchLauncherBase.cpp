@@ -24,9 +24,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -35,8 +37,37 @@ namespace zar {
 
 namespace {
 
+// How often a process that left the run's group is looked for while it holds the folder.
+constexpr int kLingerWatchMilliseconds = 250;
+
 void Beep() {
     QApplication::beep();
+}
+
+// "1160 .dta files (all new)", "no .out files".
+QString FilesText(int count, const char* suffix, int fresh = -1) {
+    QString text = count == 0 ? QStringLiteral("no %1 files").arg(QLatin1String(suffix))
+                              : QStringLiteral("%1 %2 file%3")
+                                    .arg(count)
+                                    .arg(QLatin1String(suffix))
+                                    .arg(count == 1 ? QString() : QStringLiteral("s"));
+    if (count > 0 && fresh >= 0)
+        text +=
+            fresh >= count ? QStringLiteral(" (all new)") : QStringLiteral(" (%1 new)").arg(fresh);
+    return text;
+}
+
+// Runs work off the window's thread, beyond the launcher: the folders it removes may hold a
+// run's spectra.
+void RunOffWindow(std::function<void()> work) {
+    QObject* application = QCoreApplication::instance();
+    if (!application) {
+        work();
+        return;
+    }
+    auto* worker = new CWindowWorker(application);
+    QObject::connect(worker, &CWindowWorker::ended, worker, &QObject::deleteLater);
+    worker->Start([work = std::move(work)](WorkerTask&) { work(); });
 }
 
 }  // namespace
@@ -47,6 +78,7 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
       owner_(owner),
       dtaListWindow_(dtaListWindow),
       child_(new CChildProcess(this)),
+      lingerWatch_(new QTimer(this)),
       remover_(new CResultFileRemover(this)),
       resultsDirectory_(PortablePath(resultsDirectory)) {
     // The folder is checked, never made the program's own.
@@ -62,6 +94,8 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
     RegisterTimeRangeTaker(this,
                            [this](double start, double end) { SetScanRangeFromTimes(start, end); });
     connect(child_, &CChildProcess::Finished, this, [this] { OnChildFinished(); });
+    lingerWatch_->setInterval(kLingerWatchMilliseconds);
+    connect(lingerWatch_, &QTimer::timeout, this, [this] { OnLingerWatch(); });
     connect(child_, &CChildProcess::Stopped, this, [this] { MaybeEndStop(); });
     connect(remover_, &CResultFileRemover::Progress, this,
             [this](const QString& text, int percent) {
@@ -90,7 +124,10 @@ CSearchLauncherBase::~CSearchLauncherBase() {
     if (child_->IsRunning()) child_->Terminate();
     remover_->Cancel();
     ClosePipe();
-    if (!child_->IsRunning()) EndRunFiles();
+    lingerWatch_->stop();
+    // A process that left the run's group and still holds the folder keeps the scratch folder:
+    // its record, let go of here, has it removed by a later search or start.
+    if (!child_->IsRunning()) EndRunFiles(false);
 }
 
 QString CSearchLauncherBase::ProgramInFolder(const QString& folder, const QString& setting) const {
@@ -141,18 +178,8 @@ bool CSearchLauncherBase::Start(const QString& rawFile) {
             MB_OK);
         return false;
     }
-    VRawfile* reader = Reader();
-    if (!reader) {
-        rawFile_.clear();
-        ZarMessageBox(RawFileOpenFailedText(ownReader_ ? ownReader_->lastError() : QString()),
-                      MB_OK);
-        return false;
-    }
-    if (!reader->setCurrentController(0, 1)) {
-        rawFile_.clear();
-        ZarMessageBox(QString::fromLatin1(kRawFileNoMSDataText), MB_OK);
-        return false;
-    }
+    VRawfile* reader = OpenRunForMsData(rawFile_, ownReader_);
+    if (!reader) return false;
     const auto [low, high, first, last] = ReadRunSpan(*reader).value_or(RunSpan{});
     firstScan_ = first;
     lastScan_ = last;
@@ -267,30 +294,46 @@ int CSearchLauncherBase::SpectraOutsideMassRange(int first, int last, double low
 // ---- the run steps ----
 
 bool CSearchLauncherBase::BeginRun() {
+    // The last run's process still holds its folder: nothing starts beside it.
+    if (IsLingering()) {
+        ZarMessageBox(StillEndingText(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     const QString folder = RunDirectory();
     if (folderLock_.IsHeld() && folderLock_.Folder() == folder) return true;
     folderLock_.Release();
     QString why;
-    if (folderLock_.Take(folder, &why)) return true;
-    ZarMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
-    return false;
+    if (!folderLock_.Take(folder, &why)) {
+        ZarMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The folder is this run's now: what a search whose window was killed left in it goes.
+    RunOffWindow([folder] { RemoveLeftSearchScratches(folder); });
+    return true;
+}
+
+QString CSearchLauncherBase::StillEndingText() const {
+    if (!IsLingering())
+        return QStringLiteral("The last search is still being ended: start again once it has.");
+    return QStringLiteral(
+               "The search you stopped still runs in %1: %2 holds the folder. A new search into "
+               "it is refused until that process has ended.")
+        .arg(QDir::toNativeSeparators(folderLock_.Folder()), LockHoldersText(lingering_));
 }
 
 void CSearchLauncherBase::HandDownLock(ProgramStart& start) const {
     const QString variable = QString::fromLatin1(kFolderLockVariable);
     start.environment.remove(variable);
     if (!folderLock_.IsHeld()) return;
-    start.keepDescriptor = folderLock_.Descriptor();
+    start.keepDescriptors.push_back(folderLock_.Descriptor());
     start.environment.insert(variable, QString::number(folderLock_.Descriptor()));
 }
 
 void CSearchLauncherBase::DeleteOldResultFiles() {
     if (!sheet_) return;
     pending_ = Pending::None;
-    if (stopping_ || removing_) {
-        ZarMessageBox(QStringLiteral("The last search is still being ended: start again once it "
-                                     "has."),
-                      MB_OK);
+    if (stopping_ || removing_ || IsLingering()) {
+        ZarMessageBox(StillEndingText(), MB_OK);
         runRefused_ = true;
         return;
     }
@@ -420,48 +463,105 @@ void CSearchLauncherBase::CloseProgressDialog() {
 }
 
 void CSearchLauncherBase::OpenPipe() {
-    extractionOwnText_.clear();
-    // Read as it comes: a program that writes much to its standard error never waits on it.
+    // Read as it comes: the program never waits on its messages.
     if (pipe_.Open()) pipe_.Watch();
 }
 
 void CSearchLauncherBase::ClosePipe() {
-    if (!pipe_.IsOpen()) return;
     pipe_.Close();
-    extractionOwnText_ = pipe_.OwnText();
 }
 
-void CSearchLauncherBase::EndRunFiles() {
+void CSearchLauncherBase::EndRunFiles(bool tell) {
+    if (folderLock_.IsHeld()) {
+        // Every process of the run's group has gone; one that left it may still hold the lock
+        // the run handed down, and write into the folder.
+        const std::vector<LockHolder> holders =
+            FolderLockHolders(folderLock_.Folder(), folderLock_.Descriptor());
+        if (!holders.empty() && !tell) return;
+        if (!holders.empty()) {
+            const bool told = IsLingering();
+            lingering_ = holders;
+            if (!lingerWatch_->isActive()) lingerWatch_->start();
+            if (!told) {
+                const QString text =
+                    QStringLiteral(
+                        "The search %1, but a process it started still runs: %2. It left the "
+                        "search's process group, so it was not ended with it, and it still holds "
+                        "the folder %3. The folder stays locked%4 until it has ended.")
+                        .arg(
+                            stopping_ ? QStringLiteral("was stopped") : QStringLiteral("has ended"),
+                            LockHoldersText(holders),
+                            QDir::toNativeSeparators(folderLock_.Folder()),
+                            scratch_.IsNull()
+                                ? QString()
+                                : QStringLiteral(", and the search's scratch folder %1 stays,")
+                                      .arg(QDir::toNativeSeparators(scratch_.path)));
+                if (CFrameServices* frame = CFrameServices::Get()) frame->SetStatusText(text);
+                ZarMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            }
+            return;
+        }
+    }
+    lingerWatch_->stop();
+    lingering_.clear();
     RemoveScratchLater();
     folderLock_.Release();
+}
+
+void CSearchLauncherBase::OnLingerWatch() {
+    if (child_->IsRunning()) return;
+    EndRunFiles();
+    if (IsLingering()) return;
+    // The last process of the run has let go of the folder.
+    if (stopping_) {
+        MaybeEndStop();
+        return;
+    }
+    if (CFrameServices* frame = CFrameServices::Get())
+        frame->SetStatusText(QStringLiteral("The last process of the search has ended: %1 is "
+                                            "free again.")
+                                 .arg(QDir::toNativeSeparators(searchedDirectory_)));
+    emit StopEnded();
 }
 
 void CSearchLauncherBase::RemoveScratchLater() {
     if (scratch_.IsNull()) return;
     const SearchScratch scratch = std::exchange(scratch_, SearchScratch());
-    const auto remove = [scratch] {
+    // The record goes with the folder; one that stays is swept by a later search or start.
+    std::shared_ptr<CScratchRecord> record = std::move(scratchRecord_);
+    RunOffWindow([scratch, record] {
         QString why;
-        if (!RemoveSearchScratch(scratch, &why))
-            LogLine(QStringLiteral("The search's scratch folder %1 was not removed: %2")
-                        .arg(scratch.path, why));
-    };
-    QObject* application = QCoreApplication::instance();
-    if (!application) {
-        remove();
-        return;
-    }
-    // Off the window's thread, and beyond the launcher: the folder may hold a run's spectra.
-    auto* worker = new CWindowWorker(application);
-    connect(worker, &CWindowWorker::ended, worker, &QObject::deleteLater);
-    worker->Start([remove](WorkerTask&) { remove(); });
+        if (RemoveSearchScratch(scratch, &why)) {
+            if (record) record->Forget();
+            return;
+        }
+        LogLine(QStringLiteral("The search's scratch folder %1 was not removed: %2")
+                    .arg(scratch.path, why));
+    });
 }
 
 void CSearchLauncherBase::MaybeEndStop() {
     if (!stopping_ || child_->IsRunning() || removing_) return;
+    // A process that left the run's group still holds the folder: the stop ends once it has.
+    EndRunFiles();
+    if (IsLingering()) return;
     stopping_ = false;
+    TellStopEnd();
     BackToIdle();
     if (sheet_) sheet_->Button(CSearchPropertySheet::kStartId)->setEnabled(true);
     emit StopEnded();
+}
+
+void CSearchLauncherBase::TellStopEnd() {
+    const QString folder = searchedDirectory_.isEmpty() ? RunDirectory() : searchedDirectory_;
+    if (folder.isEmpty()) return;
+    const int dta = CountResultFiles(folder, {QStringLiteral(".dta")});
+    const int out = CountResultFiles(folder, {QStringLiteral(".out")});
+    const QString text =
+        QStringLiteral("%1 search stopped: %2 now holds %3 and %4.")
+            .arg(QLatin1String(traits_.searchName), QDir::toNativeSeparators(folder),
+                 FilesText(dta, ".dta", extracted_ ? dtaCount_ : 0), FilesText(out, ".out"));
+    if (CFrameServices* frame = CFrameServices::Get()) frame->SetStatusText(text);
 }
 
 void CSearchLauncherBase::StartDtaGeneration() {
@@ -497,6 +597,7 @@ void CSearchLauncherBase::StartDtaGeneration() {
         return;
     }
     dtaCount_ = 0;
+    extracted_ = true;
     extractionSummary_.clear();
     searchedDirectory_ = RunDirectory();
     OpenPipe();
@@ -505,9 +606,10 @@ void CSearchLauncherBase::StartDtaGeneration() {
         BackToIdle();
         return;
     }
-    start.standardErrorFd = pipe_.WriteEnd();
+    // Its standard error is text to show with its output; its messages have their own pipe.
     start.keepOutput = true;
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
+    pipe_.HandTo(start);
     HandDownLock(start);
     QString failure;
     const bool started = child_->Start(start, &failure);
@@ -551,6 +653,7 @@ QString CSearchLauncherBase::ListExistingDtaFiles() {
     // The folder that is searched is the one listed.
     searchedDirectory_ = RunDirectory();
     dtaCount_ = 0;
+    extracted_ = false;
     extractionSummary_.clear();
     for (const QString& name : ExistingDtaFiles(searchedDirectory_)) {
         listFile_.AddName(name);
@@ -722,8 +825,7 @@ QString CSearchLauncherBase::ProgramName(AfterChild step) const {
 void CSearchLauncherBase::ChildFailed(AfterChild step) {
     // The run is over before it is told: no progress and no running search behind the message.
     CloseProgressDialog();
-    const QString told = child_->EndText(
-        ProgramName(step), step == AfterChild::Extraction ? extractionOwnText_ : QString());
+    const QString told = child_->EndText(ProgramName(step));
     const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0;
     if (searchedSome) {
         // It searched some files before it failed: their results are there to look at.
@@ -785,6 +887,13 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
             return;
         }
         start.environment.insert(scratchVariable, scratch_.path);
+        // Recorded for as long as it is the launcher's: if the window is killed, the next
+        // search into the folder or the next start removes it once no search holds the folder.
+        scratchRecord_ = std::make_shared<CScratchRecord>();
+        if (!scratchRecord_->Keep(scratch_, &why))
+            LogLine(QStringLiteral("The scratch folder %1 cannot be recorded (%2): if the window "
+                                   "is killed, it stays")
+                        .arg(scratch_.path, why));
     }
     QString failure;
     if (!child_->Start(start, &failure)) {

@@ -3,11 +3,12 @@
 // file. The launcher opens the parameter sheet; when the user starts the search it locks the
 // folder searched (a second search into it is refused by name), removes old result files behind
 // the progress window, starts the extraction program that writes one .dta file per spectrum and
-// names each on its standard-error pipe, collects the names into the list file, and then starts
-// the search program on the list, with a scratch folder of its making. The programs report
-// through registered messages that the main window hands on; the launcher drives the progress
-// dialog and tells the main window by its private messages. Programs get argument lists and
-// their folder, never a command line, and the program's own current folder is never changed.
+// names each on a message pipe of its own (its standard error is only text to show), collects the
+// names into the list file, and then starts the search program on the list, with a scratch folder
+// of its making. The programs report through registered messages that the main window hands on; the
+// launcher drives the progress dialog and tells the main window by its private messages. Programs
+// get argument lists and their folder, never a command line, and the program's own current folder
+// is never changed.
 //
 // Stop, Cancel and a failure end the run's programs with every process they started, and the
 // window never waits for them: the stop goes on behind it, and what the run left (its scratch
@@ -36,6 +37,9 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
+
+class QTimer;
 
 namespace zar {
 
@@ -106,8 +110,16 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     bool IsRemovingOldFiles() const { return removing_; }
     // A stop is under way: the run's processes are ending, or the removal is winding down.
     bool IsStopping() const { return stopping_; }
+    // The run's programs have ended, but a process they started that left their process group
+    // still holds the folder's lock: the folder and the run's scratch folder stay the run's.
+    bool IsLingering() const { return !lingering_.empty(); }
+    const std::vector<LockHolder>& Lingering() const { return lingering_; }
     // Something of a run still goes on: the launcher is not let go meanwhile.
-    bool IsBusy() const { return extracting_ || searching_ || removing_ || stopping_; }
+    bool IsBusy() const {
+        return extracting_ || searching_ || removing_ || stopping_ || IsLingering();
+    }
+    // Why a new search cannot start while the last one is still being ended (or lingers).
+    QString StillEndingText() const;
     // The time a stopped run's programs have before they are killed (tests shorten it).
     void SetStopGrace(int milliseconds) { stopGrace_ = milliseconds; }
     // The scratch folder of the search program that runs now; null when none.
@@ -136,7 +148,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
   signals:
     // The search program ended, having searched: its results are in the folder.
     void SearchFinished(const QString& folder);
-    // A stop is over: no process of the run is left, and the folder is free again.
+    // A stop is over (or a run whose process lingered is): no process of the run is left, and
+    // the folder is free again.
     void StopEnded();
 
   protected:
@@ -202,11 +215,15 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     // The step that waited for the removal of old files.
     void RunPendingStep();
     void OpenPipe();
-    // What the extraction wrote that was no message is kept, and the pipe goes.
     void ClosePipe();
     void MaybeEndStop();
-    // The run's scratch folder and lock go, once nothing of the run runs.
-    void EndRunFiles();
+    // The end of a stop: what the folder holds now goes to the status bar.
+    void TellStopEnd();
+    // The run's scratch folder and lock go, once nothing of the run runs: while a process that
+    // left the run's group holds the lock they stay, the window says so (unless tell is off: a
+    // launcher that goes leaves them to be swept), and they go once it has let go.
+    void EndRunFiles(bool tell = true);
+    void OnLingerWatch();
     void RemoveScratchLater();
     void StartDatabaseTally();
     bool OpenListFile();
@@ -227,10 +244,13 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     QPointer<QObject> dtaListWindow_;
     CChildProcess* child_;
     CExtractionPipe pipe_;
-    // What the extraction wrote to its standard error that was no message.
-    QString extractionOwnText_;
     CFolderLock folderLock_;
     SearchScratch scratch_;
+    std::shared_ptr<CScratchRecord> scratchRecord_;
+    std::vector<LockHolder> lingering_;
+    QTimer* lingerWatch_;
+    // The .dta files of the run were made by it (not listed from the folder).
+    bool extracted_ = false;
     enum class Pending { None, Extraction, ListAndSearch };
     Pending pending_ = Pending::None;
     bool removing_ = false;

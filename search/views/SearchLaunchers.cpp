@@ -15,6 +15,8 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
+#include "platform/messages/WindowWorker.h"
+#include "search/SearchScratch.h"
 #include "search/SorvexQueueClient.h"
 
 #include <QCoreApplication>
@@ -43,7 +45,11 @@ CSearchLaunchers::CSearchLaunchers(CFrameServices& frame)
 }
 
 bool CSearchLaunchers::IsSearchRunning() const {
-    const auto running = [](const CSearchLauncherBase* l) { return l && l->IsBusy(); };
+    // A process that left a run's group and cannot be ended keeps no one from leaving: the
+    // folder and its scratch folder stay recorded, for a later search or start to take back.
+    const auto running = [](const CSearchLauncherBase* l) {
+        return l && l->IsBusy() && !l->IsLingering();
+    };
     return running(sorvex_.get()) || running(massmap_.get()) || (dta_ && dta_->IsBusy());
 }
 
@@ -131,8 +137,11 @@ void CSearchLaunchers::StartSorvexSearch() {
     if (!doc) return;
     // A launcher whose step is over goes: a new Start is set up on the folders configured now.
     if (sorvex_ && !sorvex_->HasRunState() && !sorvex_->IsBusy()) sorvex_.reset();
-    // One still ending its last run is kept until that is over.
-    if (sorvex_ && sorvex_->IsStopping()) return;
+    // One still ending its last run is kept until that is over, and says so.
+    if (sorvex_ && (sorvex_->IsStopping() || sorvex_->IsLingering())) {
+        ZarMessageBox(sorvex_->StillEndingText(), MB_OK);
+        return;
+    }
     if (!sorvex_) {
         sorvex_ = std::make_unique<CSorvexLauncher>(frame_.Window(), DtaListWindow());
         connect(sorvex_.get(), &CSearchLauncherBase::SearchFinished, this,
@@ -163,7 +172,10 @@ void CSearchLaunchers::StartPeptideMapping() {
     if (!doc) return;
     // A launcher whose step is over goes: the peptide results folder is read anew.
     if (massmap_ && !massmap_->HasRunState() && !massmap_->IsBusy()) massmap_.reset();
-    if (massmap_ && massmap_->IsStopping()) return;
+    if (massmap_ && (massmap_->IsStopping() || massmap_->IsLingering())) {
+        ZarMessageBox(massmap_->StillEndingText(), MB_OK);
+        return;
+    }
     if (!massmap_) {
         massmap_ = std::make_unique<CMassmapLauncher>(frame_.Window(), DtaListWindow());
         connect(massmap_.get(), &CSearchLauncherBase::SearchFinished, this,
@@ -287,6 +299,11 @@ void CSearchLaunchers::MapMessages() {
 
 void RegisterSearchLaunchers(CFrameServices& frame) {
     auto* launchers = new CSearchLaunchers(frame);
+    // What the searches of a killed window left in their results folders goes, off the window's
+    // thread, once no search holds those folders.
+    auto* sweep = new CWindowWorker(launchers);
+    QObject::connect(sweep, &CWindowWorker::ended, sweep, &QObject::deleteLater);
+    sweep->Start([](WorkerTask&) { RemoveLeftSearchScratches(); });
     EnsureSorvexDaemonRegistered(QDir(QCoreApplication::applicationDirPath())
                                      .filePath(QString::fromLatin1(kSorvexDaemonLibrary)));
     RegisterFrameCommand(ID_ACTION_SORVEX_SEARCH, [](CFrameServices& f) {

@@ -1,13 +1,19 @@
 #include "search/views/SearchPageBase.h"
 
+#include "search/views/ModificationGrid.h"
+#include "search/views/ModificationGrids.h"
 #include "search/views/SearchPropertySheet.h"
+#include "search/views/TerminalModificationGrid.h"
 
 #include "platform/controls/NumericEditCtrl.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <climits>
 
@@ -83,7 +89,27 @@ void CSearchPageBase::EnsureInitialized() {
 
 bool CSearchPageBase::OnInitDialog() {
     Refresh();
+    if (grids_) {
+        grids_->SetUp();
+        grids_->EnableGrids(Sheet()->EnableFlags().databaseDependent);
+    }
     return true;
+}
+
+QHBoxLayout* CSearchPageBase::AddModificationGrids(const QString& differentialTitle,
+                                                   const QString& staticTitle) {
+    grids_ = new CModificationGrids(
+        Model().modifications, [this] { return Model().basic.massType; }, this, differentialTitle,
+        staticTitle);
+    AddControl(CModificationGrids::kDifferentialGridId, grids_->DifferentialGrid());
+    AddControl(CModificationGrids::kStaticGridId, grids_->StaticGrid());
+    auto* row = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(grids_->DifferentialBox());
+    left->addStretch(1);
+    row->addLayout(left, 2);
+    row->addWidget(grids_->StaticBox(), 3);
+    return row;
 }
 
 void CSearchPageBase::showEvent(QShowEvent* event) {

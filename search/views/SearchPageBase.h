@@ -14,6 +14,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
 
@@ -21,6 +22,7 @@ namespace zar {
 
 class CDoubleEditCtrl;
 class CDoubleRangeEditCtrl;
+class CModificationGrids;
 class CIntEditCtrl;
 class CIntRangeEditCtrl;
 class CSearchPropertySheet;
@@ -52,6 +54,9 @@ class CSearchPageBase : public CPropertyPageBase {
     // the press that refilled it must not also start a search on a range nobody chose.
     QWidget* TakeRefilled() { return std::exchange(refilled_, nullptr); }
 
+    // The page's differential and static modification grids; null on a page without them.
+    CModificationGrids* Grids() const { return grids_; }
+
     // The hint (tool tip) of a control of the search pages; empty when it has none.
     static QString SearchControlHint(int id);
     // The limits of the scan edit: the file's scans, or any scan while they are not known.
@@ -74,6 +79,9 @@ class CSearchPageBase : public CPropertyPageBase {
         if (!hint.isEmpty()) SetToolTipText(id, hint);
         return widget;
     }
+    // Makes the page's modification grids, registered under their ids, side by side in the row
+    // returned for the page to place; they are set up as the page is first shown.
+    QHBoxLayout* AddModificationGrids(const QString& differentialTitle, const QString& staticTitle);
     QCheckBox* NewCheck(int id, const QString& text, QWidget* parent);
     QRadioButton* NewRadio(int id, const QString& text, QButtonGroup* group, int value,
                            QWidget* parent);
@@ -97,6 +105,7 @@ class CSearchPageBase : public CPropertyPageBase {
 
   private:
     CSearchPropertySheet* sheet_;
+    CModificationGrids* grids_ = nullptr;
     QWidget* refilled_ = nullptr;
     bool initialized_ = false;
     bool quiet_ = false;

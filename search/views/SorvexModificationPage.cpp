@@ -1,11 +1,5 @@
 #include "search/views/SorvexModificationPage.h"
 
-#include "search/views/ModificationGrid.h"
-#include "search/views/ModificationGrids.h"
-#include "search/views/SearchPropertySheet.h"
-#include "search/views/TerminalModificationGrid.h"
-
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -13,24 +7,9 @@ namespace zar {
 
 CSorvexModificationPage::CSorvexModificationPage(CSearchPropertySheet* sheet)
     : CSearchPageBase(kDialogId, QStringLiteral("Amino Acid Modifications"), sheet) {
-    grids_ = new CModificationGrids(
-        Model().modifications, [this] { return Model().basic.massType; }, this,
-        QStringLiteral("Differential"), QStringLiteral("Static"));
-    AddControl(CModificationGrids::kDifferentialGridId, grids_->DifferentialGrid());
-    AddControl(CModificationGrids::kStaticGridId, grids_->StaticGrid());
-    auto* layout = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    left->addWidget(grids_->DifferentialBox());
-    left->addStretch(1);
-    layout->addLayout(left, 2);
-    layout->addWidget(grids_->StaticBox(), 3);
-}
-
-bool CSorvexModificationPage::OnInitDialog() {
-    CSearchPageBase::OnInitDialog();
-    grids_->SetUp();
-    grids_->EnableGrids(Sheet()->EnableFlags().databaseDependent);
-    return true;
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(
+        AddModificationGrids(QStringLiteral("Differential"), QStringLiteral("Static")), 1);
 }
 
 }  // namespace zar

@@ -6,20 +6,11 @@
 
 namespace zar {
 
-class CModificationGrids;
-
 class CSorvexModificationPage : public CSearchPageBase {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 8765;
     explicit CSorvexModificationPage(CSearchPropertySheet* sheet);
-    CModificationGrids* Grids() const { return grids_; }
-
-  protected:
-    bool OnInitDialog() override;
-
-  private:
-    CModificationGrids* grids_;
 };
 
 }  // namespace zar

@@ -1,5 +1,7 @@
 #include "search/views/SorvexResultsPage.h"
 
+#include "search/views/DecimalsField.h"
+
 #include "document/Settings.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
@@ -114,7 +116,9 @@ CSorvexResultsPage::CSorvexResultsPage(QWidget* sheet)
 }
 
 bool CSorvexResultsPage::OnInitDialog() {
-    toleranceEdit_->Initialize(xpressTolerance_, kMinTolerance, kMaxTolerance);
+    toleranceEdit_->Initialize(xpressTolerance_, kMinTolerance, kMaxTolerance, 11,
+                               kToleranceDecimals);
+    KeepTypedDecimals(*toleranceEdit_);
     entriesEdit_->Initialize(consensusEntries_, kMinEntries, kMaxEntries);
     entriesEdit_->setVisible(consensusMode_ == 1);
     return true;
@@ -131,7 +135,7 @@ void CSorvexResultsPage::DoDataExchange(CDataExchange& dx) {
         DDX_Text(dx, residueEdit_, xpressResidue_);
     else if (!dx.Failed() && !TakeResidueLetter(residueEdit_->text(), xpressResidue_))
         dx.Fail(residueEdit_, ResidueLetterMessage());
-    DDX_Double(dx, toleranceEdit_, xpressTolerance_);
+    ExchangeHeldDouble(dx, toleranceEdit_, xpressTolerance_);
     DDX_Check(dx, autoBox_, xpressAuto_);
 }
 

@@ -58,7 +58,8 @@ class OpenWatch {
                 auto* dialog = qobject_cast<CRunOpenDlg*>(w);
                 if (!dialog || !dialog->isVisible()) continue;
                 shown = true;
-                modal = dialog->windowModality() == Qt::ApplicationModal;
+                // The window the user's input goes to (the rest refuse it meanwhile).
+                modal = modal || QApplication::activeWindow() == dialog;
                 status = dialog->StatusText()->text();
                 highest = std::max(highest, dialog->ProgressBar()->value());
                 if (act_) act_(*dialog);

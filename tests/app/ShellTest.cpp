@@ -8,7 +8,6 @@
 #include "frame/FrameCommands.h"
 #include "frame/FrameServices.h"
 #include "frame/ProgramHelp.h"
-#include "frame/RegisteredMessages.h"
 #include "frame/SplitterViews.h"
 #include "frame/ViewFactory.h"
 #include "resultviews/views/ConsensusRowEntry.h"
@@ -177,14 +176,6 @@ TEST(ZarApp, ContextHelpSaysWhenThereIsNoPage) {
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("424242")));
 }
 
-TEST(RegisteredMessages, FiveNamesInOrder) {
-    const RegisteredMessages& m = ProgramMessages();
-    EXPECT_EQ(RegisteredMessageName(m.databaseSize), QStringLiteral("WM_DATABASE_SIZE"));
-    EXPECT_EQ(RegisteredMessageName(m.sorvexProgress), QStringLiteral("ZV_SORVEX_PROGRESS"));
-    EXPECT_LT(m.databaseSize, m.dravelMSProgress);
-    EXPECT_LT(m.massmapProgress, m.sorvexProgress);
-}
-
 // ---- view switching ----
 
 class FrameTest : public ::testing::Test {
@@ -341,46 +332,6 @@ TEST_F(FrameTest, TraceViewIsActiveInLayouts) {
     ASSERT_TRUE(frame->OnChooseView(ViewType::MultiConsensus, false));
     EXPECT_STREQ(frame->ActiveView()->ViewClassName(), "CMultiConsensusView")
         << "no trace view: the new view stays active";
-}
-
-TEST_F(FrameTest, SummaryRowsKeepTheirShares) {
-    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Summary));
-    layout.resize(800, 601);
-    layout.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&layout));
-    QCoreApplication::processEvents();
-    const QList<int> sizes = layout.Splitter()->sizes();
-    ASSERT_EQ(sizes.size(), 3);
-    // The bars between the rows take a few pixels of the height.
-    const int bars = 2 * layout.Splitter()->handleWidth();
-    EXPECT_NEAR(sizes[0], 150, bars);
-    EXPECT_NEAR(sizes[1], 270, bars);
-    EXPECT_NEAR(sizes[2], 180, bars);
-    // Dragging a bar lasts only until the next resize.
-    layout.Splitter()->setSizes({300, 150, 150});
-    layout.resize(800, 400);
-    QCoreApplication::processEvents();
-    EXPECT_NEAR(layout.Splitter()->sizes()[0], 100, bars);
-}
-
-TEST(SplitterRows, HeightsAreTruncatedShares) {
-    EXPECT_EQ(SplitterRowHeights(601, {25, 45, 30}), (std::vector<int>{150, 270, 180}));
-    EXPECT_EQ(SplitterRowHeights(0, {25, 45, 30}), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(SplitterRowHeights(99, {40, 60}), (std::vector<int>{39, 59}));
-    for (int cy : {1, 7, 333, 1000, 1001}) {
-        const std::vector<int> rows = SplitterRowHeights(cy, {25, 45, 30});
-        EXPECT_LE(rows[0] + rows[1] + rows[2], cy);
-        EXPECT_GE(rows[0] + rows[1] + rows[2], cy - 2);
-    }
-}
-
-TEST(SplitterRows, LayoutsByViewType) {
-    EXPECT_STREQ(LayoutForViewType(ViewType::Summary)->className, "CSummarySplitterView");
-    EXPECT_EQ(LayoutForViewType(ViewType::Summary)->panes.size(), 3u);
-    EXPECT_EQ(LayoutForViewType(ViewType::MultiConsensus), nullptr);
-    EXPECT_EQ(LayoutForViewType(static_cast<ViewType>(3)), nullptr);
-    EXPECT_EQ(LayoutByClassName(QStringLiteral("CVerticalSplitterView"))->orientation,
-              Qt::Horizontal);
 }
 
 // ---- messages ----

@@ -115,7 +115,7 @@ TEST_F(DtaLookupTest, ShowDtaIonsReportsEachFailure) {
     const struct {
         const char* name;
         const char* message;
-    } cases[] = {{"absent", "Unable to open the dta file"},
+    } cases[] = {{"absent", "Unable to open the dta file. The file \"%1.dta\" does not exist."},
                  {"badheader", "Unable to read the dta file"},
                  {"heavy", "Unable to process the data from the dta file"}};
     for (const auto& c : cases) {
@@ -123,7 +123,11 @@ TEST_F(DtaLookupTest, ShowDtaIonsReportsEachFailure) {
         request.dtaName = zartest::DataPath(QString("databases/fasta/") + c.name);
         request.peptide = "PEPTIDE";
         EXPECT_FALSE(search.ShowDtaIons(request).has_value()) << c.name;
-        EXPECT_EQ(dbtest::Texts(search.Messages()), QStringList{c.message}) << c.name;
+        // A file that cannot be opened is named, with why.
+        const QString message = QString(c.message).contains("%1")
+                                    ? QString(c.message).arg(request.dtaName)
+                                    : QString(c.message);
+        EXPECT_EQ(dbtest::Texts(search.Messages()), QStringList{message}) << c.name;
     }
     EXPECT_TRUE(boxes.texts().isEmpty()) << "the view that asked shows them";
 }

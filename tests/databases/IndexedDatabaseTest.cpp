@@ -1,7 +1,6 @@
 #include "databases/IndexedDatabase.h"
 
 #include "databases/FastaIndexBuilder.h"
-#include "search/DatabaseHeader.h"
 
 #include "tests/databases/DatabaseTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -155,31 +154,4 @@ TEST_F(IndexedDatabaseTest, BuildThenReadRoundTrip) {
         EXPECT_EQ(e.header, QStringLiteral("entry%1 ").arg(i));
         EXPECT_EQ(e.residues, std::string(std::size_t(i % 7), char('a' + i % 20)) + "KR") << i;
     }
-}
-
-// The search set-up and the reader take their settings and files from one reading of the same
-// description.
-TEST_F(IndexedDatabaseTest, TheSearchSetUpAndTheReaderShareOneDescription) {
-    const QString hdr = dbtest::WriteFile(dir, "three.fasta.hdr",
-                                          "SORVEX_INDEXED_DATABASE - HEADER\n"
-                                          "OrigDatabaseName: three.fasta\n"
-                                          "IndexName: three.fasta.idx\n"
-                                          "NumberOfProteins: 3\n"
-                                          "EnzymeName: Trypsin\n"
-                                          "StaticModifications: C=57.021\n");
-    ASSERT_TRUE(IsValidDatabaseFile(hdr));
-    IndexedDatabaseHeader header;
-    ASSERT_TRUE(ReadIndexedDatabaseHeader(hdr, header).ok());
-    EXPECT_EQ(header.enzymeName, "Trypsin");
-    ModificationTables tables;
-    ApplyHeaderStaticModifications(header.staticModifications, tables);
-    EXPECT_DOUBLE_EQ(tables.GetStaticModification(ModificationTables::StaticEntryOfResidue('C')),
-                     57.021);
-
-    CIndexedDatabase db;
-    ASSERT_TRUE(db.open(hdr).ok());
-    EXPECT_EQ(db.proteinCount(), header.numberOfProteins);
-    FastaEntry e;
-    ASSERT_TRUE(db.readEntry(1, e));
-    EXPECT_EQ(e.residues, "PEPTIDEKACDEF");
 }

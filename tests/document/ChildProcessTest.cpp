@@ -11,11 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -183,6 +183,39 @@ TEST(ChildProcessTest, HowAChildEndedIsKeptWithItsLastWords) {
 
 namespace {
 
+QStringList gWarnings;
+
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) gWarnings << text;
+}
+
+}  // namespace
+
+// What a child writes is text to show whatever bytes it holds, kept as it came (its output and
+// its standard error in one stream), with no complaint of Qt's in the log.
+TEST(ChildProcessTest, ItsOutputIsTextWhateverBytesItHolds) {
+    gWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    CChildProcess child;
+    int finished = 0;
+    QObject::connect(&child, &CChildProcess::Finished, [&] { ++finished; });
+    ProgramStart start =
+        Program("/bin/sh", {"-c",
+                            "printf 'before\\n'; printf 'lib: bad \\000\\001\\033[2J byte\\n' >&2; "
+                            "printf 'after\\n'; exit 2"});
+    start.keepOutput = true;
+    QString failure;
+    ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+    ASSERT_TRUE(zartest::WaitFor([&] { return finished == 1; }, zartest::kWorkWaitMs));
+    qInstallMessageHandler(previous);
+    const QString replaced(QChar::ReplacementCharacter);
+    EXPECT_EQ(child.EndText("tool"), "tool ended with exit code 2.\n\nbefore\nlib: bad " +
+                                         replaced + replaced + replaced + "[2J byte\nafter");
+    EXPECT_TRUE(gWarnings.isEmpty()) << qPrintable(gWarnings.join('|'));
+}
+
+namespace {
+
 // Whether a process still runs: a zombie left for its new parent does not.
 bool Living(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -241,9 +274,66 @@ TEST(ChildProcessTest, AStopEndsTheWholeGroupWithoutWaitingForIt) {
     EXPECT_FALSE(ProcessGroupLives(child.ProcessGroup()));
     EXPECT_FALSE(child.IsRunning());
     const qint64 size = QFileInfo(written).size();
-    QTest::qWait(100);
+    zartest::FlushPostedEvents();
     EXPECT_EQ(QFileInfo(written).size(), size);
     EXPECT_EQ(finished, 0);
+}
+
+// A process of the run that left its group (a wrapper that calls setsid) is still the run's,
+// found by the mark it inherited: however the run ends (stopped, when it takes no SIGTERM too;
+// ended by itself; its owner gone) it has ended when the run is told over.
+TEST(ChildProcessTest, AProcessThatLeftTheGroupEndsWithTheRun) {
+    enum class End { Stop, ItsOwn, Terminate };
+    for (const End end : {End::Stop, End::ItsOwn, End::Terminate}) {
+        QTemporaryDir dir;
+        const QString written = dir.filePath("written");
+        const QString pids = dir.filePath("pids");
+        auto child = std::make_unique<CChildProcess>();
+        bool over = false;
+        bool leftAtEnd = true;
+        qint64 left = 0;
+        QObject::connect(child.get(), &CChildProcess::Stopped, [&] {
+            over = true;
+            leftAtEnd = Living(left);
+        });
+        QObject::connect(child.get(), &CChildProcess::Finished, [&] {
+            over = true;
+            leftAtEnd = Living(left);
+        });
+        const QString ending = end == End::ItsOwn ? "exit 0" : "while :; do sleep 0.05; done";
+        // Stopped, it takes no SIGTERM and is killed after the grace time; otherwise the
+        // grace time of an owner that goes (five seconds) is not waited for here.
+        const QString trap = end == End::Stop ? "trap \"\" TERM; " : "";
+        QString failure;
+        ASSERT_TRUE(
+            child->Start(Program("/bin/sh", {"-c",
+                                             "setsid sh -c '" + trap +
+                                                 "while :; do echo x >> \"$0\"; sleep 0.02; "
+                                                 "done' \"$0\" & echo $! > \"$1\"; sleep 0.3; " +
+                                                 ending,
+                                             written, pids}),
+                         &failure))
+            << qPrintable(failure);
+        ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0 && QFile::exists(written); },
+                                     zartest::kWorkWaitMs));
+        left = ReadPid(pids);
+        ASSERT_TRUE(zartest::WaitFor(
+            [&] { return ::getpgid(static_cast<pid_t>(left)) == static_cast<pid_t>(left); },
+            zartest::kWorkWaitMs));
+        EXPECT_NE(::getpgid(static_cast<pid_t>(left)), static_cast<pid_t>(child->ProcessGroup()));
+        if (end == End::Stop) {
+            ASSERT_TRUE(child->RequestStop(300));
+        } else if (end == End::Terminate) {
+            EXPECT_TRUE(child->Terminate());
+            over = true;
+            leftAtEnd = Living(left);
+        }
+        ASSERT_TRUE(zartest::WaitFor([&] { return over; }, zartest::kWorkWaitMs))
+            << static_cast<int>(end);
+        // The only writer is gone: nothing more is written.
+        EXPECT_FALSE(leftAtEnd) << static_cast<int>(end);
+        EXPECT_FALSE(child->IsRunning()) << static_cast<int>(end);
+    }
 }
 
 // A child that ends and leaves a process of its group behind has not ended: what it left is

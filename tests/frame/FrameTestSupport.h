@@ -52,6 +52,8 @@ class TestFrame : public QMainWindow, public zar::CFrameServices {
     zar::CZarmassSheetTarget* GetZarmassSheet() const override { return sheet_; }
     void SetZarmassSheet(zar::CZarmassSheetTarget* sheet) override { sheet_ = sheet; }
     void ReleaseZarmassSheet() override { sheet_ = nullptr; }
+    // It holds no output-file dialog.
+    void ShowOutFileDialog(const QString&, const QString&) override {}
     void SetResultsStatusDialog(QWidget*) override {}
     void SetResultsWindowHandler(std::function<bool(const zar::SelectedResult&)>) override {}
     bool OpenResults(zar::ResultKind, const QString&) override { return false; }

@@ -1,7 +1,7 @@
 #pragma once
 // The plotting server as the tests of the windows that host its controls reach it: registered
 // into a settings folder of the test's own from the library the build made (the program that
-// includes this defines ZAR_PLOT_LIBRARY), and a window grabbed to a picture.
+// includes this defines ZAR_PLOT_LIBRARY).
 
 #include "platform/com/ComRegistry.h"
 #include "platform/registry/RegKey.h"
@@ -39,9 +39,5 @@ class RegisteredPlotServer {
     std::unique_ptr<zartest::ScopedConfigDir> config_;
     bool ok_ = false;
 };
-
-inline bool Grab(QWidget& w, const QString& path) {
-    return w.grab().save(path);
-}
 
 }  // namespace plottest

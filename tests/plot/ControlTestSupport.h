@@ -85,9 +85,9 @@ QImage DrawToImage(I* control, int width, int height, HRESULT* result = nullptr,
     return image;
 }
 
-// Keeps a picture for a look: /tmp/zar_plot_<name>.png.
+// Keeps a picture for a look when asked (zartest::KeepPicture): plot-<name>.png.
 inline void SavePicture(const QImage& image, const QString& name) {
-    image.save(QStringLiteral("/tmp/zar_plot_") + name + QStringLiteral(".png"));
+    zartest::KeepPicture(image, QStringLiteral("plot-") + name);
 }
 
 inline int CountPixels(const QImage& image, QRgb color) {

@@ -3,6 +3,7 @@
 #include "plot/elements/PlotArea.h"
 #include "plot/elements/TrackingCursor.h"
 #include "tests/plot/EngineTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ TEST(PlotAreaSegmentTest, ThreeSegmentsShareTheWidthWithTheirOwnAxesAndRegions) 
     EXPECT_NE(plot.regions.Find(92, midY), nullptr);
     // Data is drawn inside each segment and nowhere between them.
     QImage& img = c.finish();
-    img.save(QStringLiteral("/tmp/graph2-segments.png"));
+    zartest::KeepPicture(img, QStringLiteral("graph2-segments"));
     for (int j = 0; j < 3; ++j) {
         bool ink = false;
         for (int x = j * 100 + 1; x < j * 100 + 80 && !ink; ++x)
@@ -251,7 +252,7 @@ TEST(PlotAreaDepthTest, DepthAxisClimbsAlongTheRowsAndMapsHeightsToIt) {
     EXPECT_EQ(plot.area->LastDepthAxisEnd(), QPoint(Hl, l.Db - l.O - l.H));
     ASSERT_EQ(plot.regions.size(), 1u);
     EXPECT_EQ(plot.regions.regions().front().dataRect().top, l.Db - l.B - l.O - l.H);
-    c.finish().save(QStringLiteral("/tmp/graph2-depth-axis.png"));
+    zartest::KeepPicture(c.finish(), QStringLiteral("graph2-depth-axis"));
 }
 
 TEST(PlotAreaDepthTest, WallsStandBehindTheRows) {
@@ -274,7 +275,7 @@ TEST(PlotAreaDepthTest, WallsStandBehindTheRows) {
     EXPECT_EQ(back[0], QPoint(l.Dl + l.S, y - l.H - l.O));
     // The back wall fills the back row's frame in the wall colour (data is drawn over it).
     const QImage& img = c.finish();
-    img.save(QStringLiteral("/tmp/graph2-depth-walls.png"));
+    zartest::KeepPicture(img, QStringLiteral("graph2-depth-walls"));
     const QRgb inside = img.pixel(l.Dl + l.S + 3, y - l.H - l.O + 3);
     EXPECT_EQ(qRed(inside), 0xC0);
     EXPECT_EQ(qGreen(inside), 0xE0);

@@ -136,7 +136,7 @@ TEST_F(SpecGraphTest, SegmentsAreDataSetsDrawnSideBySideAndFillTheirHeight) {
     plottest::Canvas canvas(600, 400);
     graph.SetRect(0, 0, 600, 400);
     graph.Draw(*canvas.dc);
-    canvas.finish().save(QStringLiteral("/tmp/graph2-spec-segments.png"));
+    zartest::KeepPicture(canvas.finish(), QStringLiteral("graph2-spec-segments"));
 
     CSpecTrace& trace = const_cast<CSpecTrace&>(graph.Trace());
     ASSERT_EQ(trace.GetDataSetCount(), 2);

@@ -5,18 +5,10 @@
 
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
-#include "app/infobar/InfoBar.h"
-#include "databases/views/RegisterDatabaseTools.h"
-#include "databases/views/RegisterPepmapViews.h"
+#include "app/program/WireProgram.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
-#include "interpretation/views/RegisterDenovoViews.h"
-#include "interpretation/views/RegisterZarmassViews.h"
-#include "resultviews/views/RegisterResultFormViews.h"
 #include "resultviews/views/RegisterResultViews.h"
-#include "search/views/RegisterConfiguration.h"
-#include "search/views/SearchLaunchers.h"
-#include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "tools/demo/DemoWriter.h"
 
 #include "tests/support/TestSupport.h"
@@ -80,19 +72,7 @@ class ModalDismisser {
 };
 
 bool IsViewSwitch(int id) {
-    switch (id) {
-        case ID_VIEW_GENERAL_TRACE:
-        case ID_VIEW_SORVEX_SUMMARY:
-        case ID_VIEW_ZARMASS:
-        case ID_VIEW_DENOVO:
-        case ID_VIEW_PEPMATCH:
-        case ID_VIEW_PEPMAP:
-        case ID_VIEW_MASSMAP:
-        case ID_VIEW_MULTI_CONSENSUS:
-            return true;
-        default:
-            return false;
-    }
+    return CMainFrame::ViewTypeOfCommand(id) != ViewType::None;
 }
 
 // Items left out: leaving the program, emptying or opening the document again (the rest would
@@ -113,18 +93,8 @@ void CloseOtherWindows(const CMainFrame& frame) {
 class MenuCrawlTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        RegisterSpectrumViews();
-        RegisterDenovoViews();
-        RegisterDatabaseTools();
-        RegisterResultFormViews();
-        RegisterZarmassViews();
-        RegisterPepmapViews();
-        ASSERT_TRUE(app.InitInstance({}));
+        ASSERT_EQ(WireProgram(app, {}), StartOutcome::Shown);
         frame = app.GetMainFrame();
-        RegisterResultViews(*frame);
-        ASSERT_TRUE(CreateInfoBar(*frame));
-        RegisterConfigurationSheet();
-        RegisterSearchLaunchers(*frame);
     }
 
     // Chooses every enabled item once in each of the layouts (none: the layout shown).
@@ -156,7 +126,7 @@ class MenuCrawlTest : public ::testing::Test {
                 a->trigger();
                 ++chosen;
                 answered.insert(id);
-                QTest::qWait(10);
+                zartest::FlushPostedEvents();
                 EXPECT_TRUE(zartest::WaitFor([&] { return !frame->IsLoadingResults(); },
                                              zartest::kWorkWaitMs))
                     << "results still loading after the command";

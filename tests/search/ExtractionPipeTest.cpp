@@ -1,7 +1,9 @@
-// Reading the extraction program's pipe: a read takes what the program announced and no more,
-// never waits, never runs past its buffer, and keeps the next message where it belongs.
+// Reading the extraction program's message channel: a read takes what the program announced and
+// no more, never waits, never runs past its buffer, and keeps the next message where it belongs.
 
 #include "search/ExtractionPipe.h"
+
+#include "platform/ipc/NotifyClient.h"
 
 #include <gtest/gtest.h>
 
@@ -85,36 +87,53 @@ TEST_F(ExtractionPipeTest, LengthsThatNameNothingReadNothing) {
     EXPECT_EQ(pipe_.Read(18).text, QStringLiteral("$keep.dta"));
 }
 
-// Text a library writes to standard error between the messages is no message: it is kept apart,
-// and the messages after it are read whole.
-TEST_F(ExtractionPipeTest, TextThatIsNoMessageIsKeptApart) {
+// The channel holds messages only: whatever bytes a message holds (a NUL, a byte that reads as
+// a mark), the next one is found by the lengths posted alone.
+TEST_F(ExtractionPipeTest, MessagesAreTakenByTheirLengthsWhateverBytesTheyHold) {
+    QByteArray odd = Utf16(QStringLiteral("$a.dta"));
+    odd.append(2, '\0');
+    odd += QByteArray("\x01$\0#\0junk\xff", 11);
     const QByteArray name = Utf16(QStringLiteral("$run.0100.0100.2.dta"));
     const QByteArray summary = Utf16(QStringLiteral("#3 of 5 MS/MS spectra written"));
-    Write("warning: odd scan\n" + name + "another warning\n" + summary);
+    Write(odd + name + summary);
+    EXPECT_EQ(pipe_.Read(odd.size()).text, QStringLiteral("$a.dta"));
     EXPECT_EQ(pipe_.Read(name.size()).text, QStringLiteral("$run.0100.0100.2.dta"));
     EXPECT_EQ(pipe_.Read(summary.size()).text, QStringLiteral("#3 of 5 MS/MS spectra written"));
-    EXPECT_EQ(pipe_.OwnText(), QStringLiteral("warning: odd scan\nanother warning\n"));
+    EXPECT_EQ(pipe_.Read(2).status, Status::Empty);
 }
 
-// A program that writes much to its standard error never waits on a full pipe: what comes is
-// taken as it comes, and the end of its text is kept to be shown.
-TEST_F(ExtractionPipeTest, AFloodIsTakenAsItComesAndItsEndKept) {
-    QByteArray line;
-    int written = 0;
-    for (int i = 0; written < 1024 * 1024;) {
+// The child gets the write end under its own number, named by the channel's variable.
+TEST_F(ExtractionPipeTest, TheWriteEndIsHandedToTheChildByNumber) {
+    ProgramStart start;
+    start.environment.insert(QString::fromLatin1(kMessageChannelVariable), "99");
+    pipe_.HandTo(start);
+    ASSERT_EQ(start.keepDescriptors.size(), 1u);
+    EXPECT_EQ(start.keepDescriptors[0], pipe_.WriteEnd());
+    EXPECT_EQ(start.environment.value(QString::fromLatin1(kMessageChannelVariable)),
+              QString::number(pipe_.WriteEnd()));
+    pipe_.CloseWriteEnd();
+    ProgramStart later;
+    later.environment.insert(QString::fromLatin1(kMessageChannelVariable), "99");
+    pipe_.HandTo(later);
+    EXPECT_TRUE(later.keepDescriptors.empty());
+    EXPECT_FALSE(later.environment.contains(QString::fromLatin1(kMessageChannelVariable)));
+}
+
+// Many messages come faster than they are taken: what comes is held, up to a bound beyond
+// which the rest waits in the pipe and is taken once some is read.
+TEST_F(ExtractionPipeTest, MessagesHeldBeyondTheBoundWaitInThePipe) {
+    const QByteArray name = Utf16(QStringLiteral("$run.0100.0100.2.dta"));
+    qsizetype written = 0;
+    int count = 0;
+    while (written < CExtractionPipe::kHeldBytes + 4 * name.size()) {
         QByteArray chunk;
-        for (int k = 0; k < 100; ++k, ++i) {
-            line = "warning: line " + QByteArray::number(i) + '\n';
-            chunk += line;
-        }
-        // The pipe holds far less than the flood: it never fills, as it is taken between writes.
+        for (int k = 0; k < 1000; ++k, ++count) chunk += name;
         Write(chunk);
         written += chunk.size();
         EXPECT_TRUE(pipe_.Drain());
     }
     pipe_.CloseWriteEnd();
-    EXPECT_FALSE(pipe_.Drain());
-    const QString text = pipe_.OwnText();
-    EXPECT_TRUE(text.endsWith(QString::fromLatin1(line))) << qPrintable(text.right(80));
-    EXPECT_LE(text.size(), CExtractionPipe::kKeptTextBytes);
+    int read = 0;
+    while (pipe_.Read(name.size()).status == Status::Message) ++read;
+    EXPECT_EQ(read, count);
 }

@@ -200,8 +200,9 @@ TEST(ParamFileRead, NumbersAreKeptToFourDecimalsOfTheirSinglePrecisionValue) {
         double v = -7.0;
         const QString key = QStringLiteral("k%1x").arg(i);
         EXPECT_EQ(store.GetEntryDouble(key, v), cases[i].read) << cases[i].text;
-        if (cases[i].read)
+        if (cases[i].read) {
             EXPECT_NEAR(v, cases[i].value, 1e-9 * std::max(1.0, std::fabs(v))) << cases[i].text;
+        }
     }
     QString text;
     ASSERT_TRUE(store.GetEntryString("k5x", text));

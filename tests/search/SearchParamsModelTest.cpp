@@ -329,6 +329,11 @@ TEST_F(ModelTest, AMendedMassTypeTakesTheOtherOnesValue) {
         ASSERT_TRUE(model.Store().GetEntryInt("mass_type_fragment", fragment));
         EXPECT_EQ(parent, c.parentAfter) << c.parent << " " << c.fragment;
         EXPECT_EQ(fragment, c.fragmentAfter) << c.parent << " " << c.fragment;
+        // The file holds the mended values at once, while the sheet is open.
+        CParamFile written;
+        ASSERT_TRUE(written.Open(results + "/sorvex.params"));
+        ASSERT_TRUE(written.GetEntryInt("mass_type_parent", parent));
+        EXPECT_EQ(parent, c.parentAfter) << c.parent << " " << c.fragment;
         model.LoadPages();
         EXPECT_EQ(model.basic.massType, c.shown) << c.parent << " " << c.fragment;
     }

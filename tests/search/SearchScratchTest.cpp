@@ -1,8 +1,12 @@
 // The scratch folder of a search is removed by its maker only while it is still the folder that
 // was made, with all it holds but nothing outside it; its record reads back whatever its path
-// holds.
+// holds; one a killed window left goes once its search has let go of the folder.
 
 #include "search/SearchScratch.h"
+
+#include "search/FolderLock.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +14,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zar;
 
@@ -82,4 +92,110 @@ TEST(SearchScratchTest, ItsRecordReadsBackWhateverThePathHolds) {
     EXPECT_EQ(back.inode, scratch.inode);
     EXPECT_TRUE(SearchScratch::FromRecord("rubbish").IsNull());
     EXPECT_TRUE(SearchScratch::FromRecord("1 x\n/tmp/a").IsNull());
+}
+
+namespace {
+
+// A window that made a scratch folder in results, recorded it and handed the folder's lock to a
+// search it started, played by processes of the test: the window (which waits to be killed) and
+// its search (a sleep that holds the lock). Their ids, or 0s when they could not be started.
+struct KilledWindow {
+    pid_t window = 0;
+    pid_t search = 0;
+    SearchScratch scratch;
+};
+
+KilledWindow StartWindow(const QString& results) {
+    KilledWindow played;
+    int told[2];
+    // Not inherited by the search: the test reads until the window has told.
+    if (::pipe2(told, O_CLOEXEC) != 0) return played;
+    const pid_t window = ::fork();
+    if (window < 0) return played;
+    if (window == 0) {
+        ::close(told[0]);
+        QString why;
+        const SearchScratch scratch = MakeSearchScratch(results, &why);
+        CScratchRecord record;
+        CFolderLock lock;
+        pid_t search = 0;
+        if (!scratch.IsNull() && record.Keep(scratch, &why) && lock.Take(results, &why)) {
+            search = ::fork();
+            if (search == 0) {
+                // The search holds the folder's lock, not the window's record.
+                ::fcntl(lock.Descriptor(), F_SETFD, 0);
+                ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+        }
+        const QByteArray line = QByteArray::number(search) + '\n' + scratch.ToRecord();
+        (void)!::write(told[1], line.constData(), static_cast<size_t>(line.size()));
+        ::close(told[1]);
+        for (;;) ::pause();
+    }
+    ::close(told[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    ::close(told[0]);
+    const qsizetype line = bytes.indexOf('\n');
+    played.window = window;
+    played.search = static_cast<pid_t>(bytes.left(line).toLongLong());
+    played.scratch = SearchScratch::FromRecord(bytes.mid(line + 1));
+    return played;
+}
+
+void Kill(pid_t pid, bool ownChild) {
+    ::kill(pid, SIGKILL);
+    if (ownChild) ::waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+// The scratch folder of a window that was killed goes once no search holds its results folder
+// any more, and only then: while its window lives (another instance) it is that window's, and
+// while its search runs on it is the search's. It goes by its identity: another folder that took
+// its name stays.
+TEST(SearchScratchTest, AKilledWindowsFolderGoesOnceItsSearchHasLetGo) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir results;
+    const KilledWindow played = StartWindow(results.path());
+    ASSERT_GT(played.window, 0);
+    ASSERT_GT(played.search, 0);
+    ASSERT_FALSE(played.scratch.IsNull());
+    ASSERT_TRUE(QFileInfo(played.scratch.path).isDir());
+    WriteFile(played.scratch.path + "/spectra.mgf");
+
+    // Another instance, the window alive.
+    EXPECT_EQ(RemoveLeftSearchScratches(), 0);
+    EXPECT_TRUE(QFileInfo(played.scratch.path).isDir());
+    // The window killed, its search still running.
+    Kill(played.window, true);
+    EXPECT_EQ(RemoveLeftSearchScratches(), 0);
+    EXPECT_TRUE(QFileInfo(played.scratch.path).isDir());
+    // The search has ended: the folder is free.
+    Kill(played.search, false);
+    ASSERT_TRUE(zartest::WaitFor([&] { return CFolderLock().Take(results.path(), nullptr); },
+                                 zartest::kWorkWaitMs));
+    EXPECT_EQ(RemoveLeftSearchScratches(), 1);
+    EXPECT_FALSE(QFileInfo::exists(played.scratch.path));
+    EXPECT_EQ(RemoveLeftSearchScratches(), 0) << "its record went with it";
+
+    // A folder that took the name of a killed window's folder is not that folder.
+    const KilledWindow second = StartWindow(results.path());
+    ASSERT_GT(second.window, 0);
+    Kill(second.window, true);
+    Kill(second.search, false);
+    ASSERT_TRUE(zartest::WaitFor([&] { return CFolderLock().Take(results.path(), nullptr); },
+                                 zartest::kWorkWaitMs));
+    const QString away = results.filePath("moved-away");
+    ASSERT_TRUE(QDir().rename(second.scratch.path, away));
+    ASSERT_TRUE(QDir().mkdir(second.scratch.path));
+    WriteFile(second.scratch.path + "/theirs.txt");
+    // The next search into the folder, which holds its lock, sweeps it.
+    CFolderLock next;
+    ASSERT_TRUE(next.Take(results.path(), nullptr));
+    EXPECT_EQ(RemoveLeftSearchScratches(results.path()), 0);
+    EXPECT_TRUE(QFile::exists(second.scratch.path + "/theirs.txt"));
+    EXPECT_TRUE(QFileInfo(away).isDir());
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     // Nothing a test does may touch the user's own settings, log or data.
     QTemporaryDir home;
@@ -26,5 +28,12 @@ int main(int argc, char** argv) {
     // Nor may it start the user's browser or spreadsheet program.
     zar::SetShellOpener([](const QUrl&, const QString&) { return true; });
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A run that ran no test proved nothing (a filter or a shard that matched none).
+    if (result == 0 && !GTEST_FLAG_GET(list_tests) &&
+        ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "No test ran: the filter or the shard matched none.\n");
+        return 1;
+    }
+    return result;
 }

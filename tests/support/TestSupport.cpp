@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,13 +45,38 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
     return true;
 }
 
+namespace {
+
+// The marker that FlushPostedEvents posts after everything else.
+class FlushMarker : public QObject {
+  public:
+    static QEvent::Type Type() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    bool reached() const { return reached_; }
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() != Type()) return QObject::event(e);
+        reached_ = true;
+        return true;
+    }
+
+  private:
+    bool reached_ = false;
+};
+
+}  // namespace
+
 void FlushPostedEvents() {
-    // A marker posted now runs after everything posted before it (the queue keeps its order),
-    // and one event loop round may leave what was posted during it for the next round.
-    bool reached = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
-    while (!reached) {
+    // A marker posted now runs after everything posted before it: the queue keeps the order of
+    // events of one priority and runs those of a higher one first, and the marker has the lowest
+    // Qt posts with (that of a widget's repaint). One event loop round may leave what was posted
+    // during it for the next round.
+    FlushMarker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(FlushMarker::Type()), Qt::LowEventPriority);
+    while (!marker.reached()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -222,6 +250,28 @@ void ChooseFileInDialog(QWidget* fileDialog, const QString& path) {
 
 QString DataPath(const QString& name) {
     return QStringLiteral(ZAR_TEST_DATA_DIR) + QLatin1Char('/') + name;
+}
+
+namespace {
+
+QString PicturePath(const QString& name) {
+    const QString folder = qEnvironmentVariable("ZAR_TEST_PICTURES");
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return QString();
+    return QDir(folder).filePath(name + QStringLiteral(".png"));
+}
+
+}  // namespace
+
+void KeepPicture(const QImage& image, const QString& name) {
+    const QString path = PicturePath(name);
+    if (!path.isEmpty() && !image.save(path))
+        ADD_FAILURE() << "the picture " << path.toStdString() << " could not be written";
+}
+
+void KeepPicture(QWidget& widget, const QString& name) {
+    const QString path = PicturePath(name);
+    if (!path.isEmpty() && !widget.grab().save(path))
+        ADD_FAILURE() << "the picture " << path.toStdString() << " could not be written";
 }
 
 QString RealDataPath(const QString& name) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QObject>
 #include <QPaintDevice>
 #include <QPointF>
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdint>
 #include <deque>
@@ -34,7 +36,8 @@ inline constexpr int kWorkWaitMs = 600000;
 // end posts what it has to tell before the frame takes the end): see FlushPostedEvents.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = kWorkWaitMs);
 
-// Handles every event posted so far, in the order they were posted.
+// Handles every event posted so far, in the order they were posted, repaints too. A test that
+// checks that nothing happens after a step lets the queue drain this way, never a fixed time.
 void FlushPostedEvents();
 
 // Runs the event loop until `sender` emits `signal` with `waiting` no longer holding (at once
@@ -189,6 +192,13 @@ void ChooseFileInDialog(QWidget* fileDialog, const QString& path);
 
 // Path of a fixture in tests/data.
 QString DataPath(const QString& name);
+
+// Keeps a picture for a person to look at, only when $ZAR_TEST_PICTURES names a folder:
+// <folder>/<name>.png (the folder is made when missing). Without the variable nothing is grabbed
+// or written: a test checks what it asserts, never a picture, and writes nothing outside its own
+// temporary folder unless asked.
+void KeepPicture(const QImage& image, const QString& name);
+void KeepPicture(QWidget& widget, const QString& name);
 
 // Path of a file of the real example data (scripts/fetch-real-data.sh: BSA2.mzML, BSA3.mzML,
 // proteins.fasta, proteins-target-decoy.fasta), or an empty string when it is not there. The

@@ -265,8 +265,9 @@ TEST_F(ExtractionTest, PostsProgressAndNamesEachFileThroughThePipe) {
         if (record.wParam == 1) scans.push_back(static_cast<int>(record.lParam));
     }
     QByteArray rest;
-    // Each message is on the error stream before its length is posted.
+    // Each message is on the message pipe before its length is posted; none on standard error.
     const QStringList names = zartest::PipeMessages(r, &rest);
+    EXPECT_TRUE(r.err.isEmpty()) << r.errText().toStdString();
     EXPECT_EQ(scans, (std::vector<int>{2, 3, 4, 5, 6, 7}));
     // The names, then what became of the run's spectra, as messages of their own kind ("#"),
     // which a launcher that knows only the names drops.
@@ -369,8 +370,8 @@ TEST_F(ExtractionTest, AFailedRunStillEndsWithZeroAndKeepsThePipeWhole) {
     EXPECT_EQ(r.exitCode, 6);
     const auto records = zartest::RecordsNamed(r.records, kRegDravelMSnProgress);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].lParam, r.err.size());
-    EXPECT_TRUE(zartest::FromUtf16LE(r.err).startsWith("dravel_msn: Cannot open the run"));
+    EXPECT_EQ(records[0].lParam, r.messages.size());
+    EXPECT_TRUE(zartest::FromUtf16LE(r.messages).startsWith("dravel_msn: Cannot open the run"));
     EXPECT_EQ(records[1].wParam, 0u);
     EXPECT_EQ(records[1].lParam, 0);
 }

@@ -4,6 +4,7 @@
 #include "tools/sorvex/SorvexSearch.h"
 
 #include "document/SorvexResults.h"
+#include "platform/ipc/NotifyClient.h"
 #include "search/ParamFile.h"
 
 #include "tests/support/TestSupport.h"
@@ -16,12 +17,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -146,12 +149,34 @@ ToolRun RunTool(const QString& name, const QStringList& arguments, const QString
     environment.remove(QStringLiteral("ZV_NOTIFY"));
     if (listener) environment.insert(QStringLiteral("ZV_NOTIFY"), listener->address());
     for (const QString& key : extra.keys()) environment.insert(key, extra.value(key));
+    // The message pipe, read as it comes so that the child never waits on it.
+    int pipe[2] = {-1, -1};
+    if (listener && ::pipe2(pipe, O_CLOEXEC) == 0) {
+        environment.insert(QString::fromLatin1(zar::kMessageChannelVariable),
+                           QString::number(pipe[1]));
+        const int kept = pipe[1];
+        process.setChildProcessModifier(
+            [kept] { ::fcntl(kept, F_SETFD, ::fcntl(kept, F_GETFD) & ~FD_CLOEXEC); });
+    }
+    std::thread reader([&run, fd = pipe[0]] {
+        char buffer[65536];
+        while (fd >= 0) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                run.messages.append(buffer, n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+    });
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.start(ToolPath(name), arguments);
     run.started = process.waitForStarted(zartest::kWorkWaitMs);
+    if (pipe[1] >= 0) ::close(pipe[1]);
+    if (run.started) process.waitForFinished(zartest::kWorkWaitMs);
+    reader.join();
+    if (pipe[0] >= 0) ::close(pipe[0]);
     if (!run.started) return run;
-    process.waitForFinished(zartest::kWorkWaitMs);
     run.crashed = process.exitStatus() != QProcess::NormalExit;
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
@@ -181,10 +206,10 @@ QStringList PipeMessages(const ToolRun& run, QByteArray* rest) {
     qsizetype at = 0;
     for (const zar::NotifyRecord& record : run.records) {
         if (record.wParam != 0 || record.lParam <= 0) continue;
-        messages << FromUtf16LE(run.err.mid(at, record.lParam));
+        messages << FromUtf16LE(run.messages.mid(at, record.lParam));
         at += record.lParam;
     }
-    if (rest) *rest = run.err.mid(at);
+    if (rest) *rest = run.messages.mid(at);
     return messages;
 }
 

@@ -59,6 +59,7 @@ struct ToolRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
+    QByteArray messages;                     // with a listener: what came on the message pipe
     std::vector<zar::NotifyRecord> records;  // with a listener
     QString errText() const { return QString::fromLocal8Bit(err); }
     QString outText() const { return QString::fromLocal8Bit(out); }
@@ -68,7 +69,8 @@ struct ToolRun {
 QString ToolPath(const QString& name);
 
 // Runs the program in the folder with an argument list. With a listener, the child gets
-// ZV_NOTIFY and the records it posts are returned. extra: variables added to the environment.
+// ZV_NOTIFY and a message pipe (ZV_MESSAGE_FD), and the records it posts and the bytes of its
+// pipe are returned. extra: variables added to the environment.
 ToolRun RunTool(const QString& name, const QStringList& arguments, const QString& folder,
                 NotifyListener* listener = nullptr,
                 const QProcessEnvironment& extra = QProcessEnvironment());
@@ -81,7 +83,7 @@ std::vector<zar::NotifyRecord> RecordsNamed(const std::vector<zar::NotifyRecord>
 QString FromUtf16LE(const QByteArray& bytes);
 
 // The pipe messages of an extraction run, in order: for each (0, n) record, the next n bytes of
-// its error stream. *rest (when given) receives the bytes no record accounts for.
+// its message pipe. *rest (when given) receives the bytes no record accounts for.
 QStringList PipeMessages(const ToolRun& run, QByteArray* rest = nullptr);
 // The file names of the "$" messages, as the launcher collects them into its list.
 QStringList PipeFileNames(const ToolRun& run);

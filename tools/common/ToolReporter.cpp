@@ -8,10 +8,10 @@
 
 namespace zar {
 
-CToolReporter::CToolReporter(const char* program, const char* message, bool stderrIsPipe)
+CToolReporter::CToolReporter(const char* program, const char* message, bool messagePipe)
     : program_(program),
       message_(message),
-      pipe_(stderrIsPipe),
+      pipe_(messagePipe),
       connected_(std::getenv(kNotifyVariable) != nullptr) {}
 
 void CToolReporter::post(std::uintptr_t wParam, std::intptr_t lParam) const {

@@ -2,11 +2,11 @@
 // How an outside program reports: registered messages to the program that started it (when it
 // was started with a notification channel), the names of the files it writes, and its failures.
 //
-// With a channel, a program whose standard error is the launcher's pipe sends every text there
-// in the pipe form (UTF-16, then its length as a message), so that the launcher never reads a
-// stray byte: file names as "$name", anything else as plain text, which the launcher drops.
-// Without a channel (run by hand, by the queue, by the Dta dialog) file names go to standard
-// output, one a line, and failures to standard error.
+// With a channel and a message pipe of the launcher's (ZV_MESSAGE_FD), a program sends its file
+// names ("$name"), its summary ("#line") and its failures through that pipe in the pipe form
+// (UTF-16, then its length as a message); its standard error is never read as messages. Without
+// them (run by hand, by the queue) file names go to standard output, one a line, and failures to
+// standard error.
 
 #include <QString>
 
@@ -29,8 +29,8 @@ enum ToolExitCode : int {
 class CToolReporter {
   public:
     // program: the name that starts each failure line; message: the registered message of its
-    // progress; stderrIsPipe: the launcher reads standard error as the pipe of "$" messages.
-    CToolReporter(const char* program, const char* message, bool stderrIsPipe);
+    // progress; messagePipe: the launcher reads the pipe of "$" messages (HasMessageChannel).
+    CToolReporter(const char* program, const char* message, bool messagePipe);
 
     // Whether the program was started with a notification channel.
     bool connected() const { return connected_; }
@@ -43,8 +43,7 @@ class CToolReporter {
 
     // A file written: "$name" through the pipe, else a line on standard output.
     void fileWritten(const QString& fileName) const;
-    // A line for the user on standard output (through the pipe, as plain text, where standard
-    // error is the pipe: standard output may be nobody's).
+    // A line for the user on standard output.
     void note(const QString& text) const;
     // A line of what the program did, on standard output; through the pipe also as a message
     // of its own kind ("#" and the line), which the launcher shows.

@@ -10,6 +10,7 @@
 
 #include "document/ZarMessages.h"
 #include "platform/core/Numbers.h"
+#include "platform/ipc/NotifyClient.h"
 
 #include <QCoreApplication>
 
@@ -46,8 +47,9 @@ constexpr const char* kUsage =
     "  -Y<residues>        keep spectra whose fragments show these residues as a ladder\n"
     "  -P<mass>            peptide mapping: the protein mass written as the header mass\n"
     "  -Z -X -V            accepted for the launchers' option texts; no effect\n"
-    "Started by the program, it names each file on its error stream and reports its progress\n"
-    "to the program; run by hand, it prints each file name. At its end it prints how many\n"
+    "Started by the program, it names each file on the message pipe it was handed and reports\n"
+    "its progress to the program; run by hand, it prints each file name. At its end it prints how "
+    "many\n"
     "spectra it wrote and, for each setting that dropped any, how many it dropped.\n";
 
 // The extraction; its exit code.
@@ -59,7 +61,9 @@ int Extract(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
     // Stopped by the launcher, it ends between two files: no half-written file stays behind.
     zar::CatchStopSignals();
-    const zar::CToolReporter reporter(kProgram, kMessage, true);
+    // Its messages go through the pipe the launcher handed it, never through standard error:
+    // whatever this program or a library writes there cannot be taken for one.
+    const zar::CToolReporter reporter(kProgram, kMessage, zar::HasMessageChannel());
     zar::CToolArguments arguments(app.arguments().mid(1));
     if (arguments.helpAsked()) {
         std::printf(kUsage, kProgram, kSpectra);

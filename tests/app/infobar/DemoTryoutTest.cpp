@@ -5,6 +5,7 @@
 #include "app/infobar/ResizableSheet.h"
 #include "app/infobar/ZarmassResultsGrid.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/ZarMessages.h"
 #include "frame/ViewFactory.h"
@@ -47,7 +48,7 @@ TEST(InfoBarTryout, EachPageOnTheDemoData) {
         QCoreApplication::processEvents();
         EXPECT_EQ(f.doc().GetViewType(), ViewType::Summary);
         EXPECT_FALSE(f.bar().DtaListPage().Grid()->GetValueRowCol(1, 1).isEmpty());
-        f.frame().grab().save(QStringLiteral("/tmp/i23-tryout-dta-files.png"));
+        zartest::KeepPicture(f.frame(), QStringLiteral("tryout-dta-files"));
 
         f.bar().ShowPage(CInfoBar::kMSnBrowserPage);
         QCoreApplication::processEvents();
@@ -57,7 +58,7 @@ TEST(InfoBarTryout, EachPageOnTheDemoData) {
         if (msnGrid.GetColWidth(1) > msnGrid.viewport()->width()) {
             EXPECT_TRUE(msnGrid.horizontalScrollBar()->isVisible());
         }
-        f.frame().grab().save(QStringLiteral("/tmp/i23-tryout-msn-browser.png"));
+        zartest::KeepPicture(f.frame(), QStringLiteral("tryout-msn-browser"));
 
         // What the deconvolution posts for the intact protein's charge states.
         PostMessage(&f.frame(), kMsgZarmassClear);
@@ -70,7 +71,7 @@ TEST(InfoBarTryout, EachPageOnTheDemoData) {
         f.bar().ShowPage(CInfoBar::kZarmassResultsPage);
         QCoreApplication::processEvents();
         EXPECT_FALSE(f.bar().ZarmassPage().Grid()->GetValueRowCol(11, 1).isEmpty());
-        f.frame().grab().save(QStringLiteral("/tmp/i23-tryout-zarmass.png"));
+        zartest::KeepPicture(f.frame(), QStringLiteral("tryout-zarmass"));
     }
     // The panes stay with this test.
     for (const QString& cls : RegisteredViewClasses()) RegisterViewClass(cls, nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/infobar/ResizableSheet.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/OutFileFormat.h"
 #include "document/SorvexResults.h"
@@ -179,7 +180,6 @@ TEST_F(DtaListPageTest, ARealResultsFolderFillsTheListInOrderAndAClickShowsTheOu
     EXPECT_EQ(f_.frame().OutFileDialog(), dialog);
     EXPECT_EQ(dialog->FileName(), files[row]);
 
-    f_.frame().grab().save(QStringLiteral("/tmp/i23-dta-files.png"));
-    dialog->grab().save(QStringLiteral("/tmp/i23-out-dialog.png"));
-    f_.bar().grab(QRect(0, 0, 230, 60)).scaled(920, 240).save(QStringLiteral("/tmp/i23-zoom.png"));
+    zartest::KeepPicture(f_.frame(), QStringLiteral("dta-files"));
+    zartest::KeepPicture(*dialog, QStringLiteral("out-dialog"));
 }

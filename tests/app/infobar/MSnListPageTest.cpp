@@ -3,6 +3,7 @@
 
 #include "app/infobar/ResizableSheet.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
@@ -397,5 +398,5 @@ TEST(MSnListPageDemo, TheDemoRunsMs3PairsAndTheirScans) {
         }
     }
     EXPECT_EQ(f.doc().GetViewType(), ViewType::Denovo) << "the frame shows the de novo layout";
-    f.bar().grab().save(QStringLiteral("/tmp/i23-msn-browser.png"));
+    zartest::KeepPicture(f.bar(), QStringLiteral("msn-browser"));
 }

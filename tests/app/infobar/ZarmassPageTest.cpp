@@ -4,6 +4,7 @@
 #include "app/infobar/ZarmassResultsGrid.h"
 #include "frame/grids/ExcelExport.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
@@ -68,7 +69,7 @@ TEST_F(ZarmassPageTest, PostedRowsFillThePage) {
     page().SetCharge(251, 4);
     EXPECT_EQ(grid().GetRowCount(), 250);
     EXPECT_TRUE(grid().GetValueRowCol(0, 0).isEmpty());
-    f_.bar().grab().save(QStringLiteral("/tmp/i23-zarmass-results.png"));
+    zartest::KeepPicture(f_.bar(), QStringLiteral("zarmass-results"));
 }
 
 TEST_F(ZarmassPageTest, TheGridGoesToAWorkbookBesideTheRun) {

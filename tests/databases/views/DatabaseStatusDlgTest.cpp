@@ -254,18 +254,12 @@ TEST_F(DatabaseStatusDlgTest, CancelStopsALongScan) {
     view.peptide = "WWWWWWWWWWWWWWWW";  // found nowhere: the scan would read it all
 
     ASSERT_TRUE(dialog->StartSearch(CDatabaseStatusDlg::kSearchBySequence));
-    QElapsedTimer shown;
-    shown.start();
-    while (dialog->ProgressBar()->value() < 10 && dialog->IsBusy() &&
-           shown.elapsed() < zartest::kWorkWaitMs) {
-        QCoreApplication::processEvents();
-        QTest::qWait(1);
-    }
+    ASSERT_TRUE(zartest::WaitFor(
+        [&] { return dialog->ProgressBar()->value() >= 10 || !dialog->IsBusy(); }));
     ASSERT_GE(dialog->ProgressBar()->value(), 10) << "progress is shown while the scan runs";
     ASSERT_TRUE(dialog->IsBusy());
     EXPECT_EQ(dialog->StatusText()->text(), "Performing fasta database search ...");
-    const QString shots = qEnvironmentVariable("ZAR_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) dialog->grab().save(shots + "/database-status.png");
+    zartest::KeepPicture(*dialog, QStringLiteral("database-status"));
 
     QElapsedTimer cancel;
     cancel.start();

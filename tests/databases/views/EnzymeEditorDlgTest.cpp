@@ -145,5 +145,5 @@ TEST_F(EnzymeEditorTest, OnlyTheNameColumnFollowsTheWidth) {
               Grid().viewport()->width() - 1);
     dialog_.resize(560, 560);
     QCoreApplication::processEvents();
-    dialog_.grab().save("/tmp/i30-enzyme-editor.png");
+    zartest::KeepPicture(dialog_, QStringLiteral("enzyme-editor"));
 }

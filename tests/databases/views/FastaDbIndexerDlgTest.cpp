@@ -400,7 +400,7 @@ TEST_F(IndexerTest, PresetsAndResetAll) {
 
     stat->SetCurrentCell(9, 2);
     std::unique_ptr<QMenu> menu(dialog->MakeContextMenu(stat));
-    menu->grab().save("/tmp/i30-indexer-menu.png");
+    zartest::KeepPicture(*menu, QStringLiteral("indexer-menu"));
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 11);  // nine presets, a separator and Reset All
     EXPECT_EQ(actions[4]->text(), "ICAT (TM) Reagent");
@@ -475,7 +475,7 @@ TEST_F(IndexerTest, TheStartedBuilderWritesTheIndexedDatabase) {
     auto dialog = std::make_unique<CFastaDbIndexerDlg>(nullptr, nullptr);
     dialog->SetEnzymeList(enzymes_.GetRecords().data());
     dialog->EnsureInitialized();
-    dialog->grab().save("/tmp/i30-indexer.png");
+    zartest::KeepPicture(*dialog, QStringLiteral("indexer"));
     dialog->OnOK();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
     // The dialog follows the builder and tells its end.

@@ -63,7 +63,7 @@ TEST(FastaIndexDlg, IndexesTheRealDatabaseAsTheEngineDoes) {
     const QByteArray built = dbtest::ReadFile(fasta + ".idx");
     EXPECT_EQ(built.size(), 9440 * 32);
     EXPECT_TRUE(built == dbtest::ReadFile(engineIndex));
-    dialog.grab().save("/tmp/i30-fasta-index.png");
+    zartest::KeepPicture(dialog, QStringLiteral("fasta-index"));
 }
 
 TEST(FastaIndexDlg, NucleotideAndAverageChoicesReachTheIndex) {

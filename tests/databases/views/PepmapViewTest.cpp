@@ -2,6 +2,7 @@
 // disulfide bonds, a very large digest, the sequence editor, export and printing.
 
 #include "tests/databases/views/PepmapViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/shared/TextRecordingPage.h"
 
 #include "databases/PepmapEngine.h"
@@ -108,7 +109,7 @@ TEST_F(PepmapViewTest, ADemoProteinIsFoundAtTheTimesOfTheRun) {
     EXPECT_EQ(view->Grid()->GetRowCount(), CPepmapView::kMinRows);
     EXPECT_TRUE(view->Grid()->GetValueRowCol(1, 1).isEmpty());
     EXPECT_EQ(view->Grid()->GetValueRowCol(0, 4), "M+nH (avg)");
-    w.frame().grab().save("/tmp/i31-pepmap-empty.png");
+    zartest::KeepPicture(w.frame(), QStringLiteral("pepmap-empty"));
 
     // Monoisotopic masses through the options; the run's typical scan current sets the
     // threshold.
@@ -117,7 +118,7 @@ TEST_F(PepmapViewTest, ADemoProteinIsFoundAtTheTimesOfTheRun) {
     EXPECT_FALSE(view->OptionsButton()->isEnabled());
     EXPECT_FALSE(view->SequenceButton()->isEnabled());
     Item<QCheckBox>(*options, CPepmapOptionsDlg::kMonoisotopicId)->setChecked(true);
-    options->grab().save("/tmp/i31-pepmap-options.png");
+    zartest::KeepPicture(*options, QStringLiteral("pepmap-options"));
     options->OnOK();
     EXPECT_TRUE(view->OptionsButton()->isEnabled());
     EXPECT_GT(w.engine().Options().tic, 0.0);
@@ -165,7 +166,7 @@ TEST_F(PepmapViewTest, ADemoProteinIsFoundAtTheTimesOfTheRun) {
         break;
     }
     // The trace pane labels the matched peptides (look at the picture).
-    w.frame().grab().save("/tmp/i31-pepmap-layout.png");
+    zartest::KeepPicture(w.frame(), QStringLiteral("pepmap-layout"));
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -223,7 +224,7 @@ TEST_F(PepmapViewTest, OptionsChangeTheDigestAsWorkedOutByHand) {
     const QStringList texts = Column(*view, 6, 6);
     EXPECT_TRUE(texts.contains("[-]AAK[C]"));
     EXPECT_TRUE(texts.contains("[R]GGKDD[-]"));
-    w.frame().grab().save("/tmp/i31-pepmap-options-applied.png");
+    zartest::KeepPicture(w.frame(), QStringLiteral("pepmap-options-applied"));
 
     // Opened again: the engine's options; choices not applied are lost.
     options = OpenOptions(*view);
@@ -289,7 +290,7 @@ TEST_F(PepmapViewTest, CancelLeavesThePreviousTable) {
     CPepmapStatusDlg* status = view->StatusDialog();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->windowTitle(), "Pepmap Status");
-    status->grab().save("/tmp/i31-pepmap-status.png");
+    zartest::KeepPicture(*status, QStringLiteral("pepmap-status"));
     QTest::mouseClick(status->CancelButton(), Qt::LeftButton);
     EXPECT_TRUE(status->IsCancelled());
     EXPECT_FALSE(status->isVisible());
@@ -361,7 +362,7 @@ TEST_F(PepmapViewTest, DisulfideBondsChangeTheMasses) {
     options->OnOK();
     ASSERT_TRUE(w.RunPepmap(*view));
     EXPECT_EQ(Column(*view, 1, 7), QStringList({"1", "1.2", "1.3", "2", "2.3", "3", ""}));
-    w.frame().grab().save("/tmp/i31-pepmap-disulfides.png");
+    zartest::KeepPicture(w.frame(), QStringLiteral("pepmap-disulfides"));
     // No disulfides: no links, no blue.
     options = OpenOptions(*view);
     Item<QRadioButton>(*options, CPepmapOptionsDlg::kNoDisulfidesId)->setChecked(true);
@@ -410,7 +411,7 @@ TEST_F(PepmapViewTest, SequenceEditorOfTheView) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Mode(), SequenceEditorMode::kPepmap);
     editor->SequenceEdit()->setText("lvnelteFAK");
-    editor->grab().save("/tmp/i31-pepmap-sequence-editor.png");
+    zartest::KeepPicture(*editor, QStringLiteral("pepmap-sequence-editor"));
     editor->OnOK();
     EXPECT_EQ(w.doc().GetSequence(), "LVNELTEFAK");
     EXPECT_EQ(view->Sequence(), "LVNELTEFAK");

@@ -12,6 +12,7 @@
 #include "frame/plotwrappers/PlotWrappers.h"
 
 #include "tests/frame/PlotServerTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,7 +95,7 @@ TEST_F(SequenceCalcTest, GlycylAlanineWithEverySeries) {
     std::int32_t valid = 0;
     dialog.Control()->Call(&ZAR_PLOTLib::ISpec::get_DataValid, &valid);
     EXPECT_EQ(valid, 1);
-    plottest::Grab(dialog, "/tmp/i31-sequence-calculator.png");
+    zartest::KeepPicture(dialog, QStringLiteral("sequence-calculator"));
 }
 
 TEST_F(SequenceCalcTest, EmptySequenceKeepsThePlotAndTheMassPerResidue) {

@@ -260,7 +260,7 @@ TEST_F(SequenceEditorTest, ACysteineIsPairedThroughItsDropDown) {
     emit combo->activated(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->GetValueRowCol(3, 2), "10");
-    dialog.grab().save("/tmp/i31-disulfide-bonds.png");
+    zartest::KeepPicture(dialog, QStringLiteral("disulfide-bonds"));
 }
 
 TEST_F(SequenceEditorTest, DisulfideButtonOpensTheBondsDialogWithTheTypedSequence) {
@@ -275,7 +275,7 @@ TEST_F(SequenceEditorTest, DisulfideButtonOpensTheBondsDialogWithTheTypedSequenc
     EXPECT_TRUE(editor.DisulfideBondsDialog()->isVisible());
     EXPECT_EQ(editor.DisulfideBondsDialog()->SequenceShown(), "ACDC");
     EXPECT_EQ(ChoicesOf(*editor.DisulfideBondsDialog(), 2), QStringList({"No bond", "4"}));
-    editor.grab().save("/tmp/i31-sequence-editor.png");
+    zartest::KeepPicture(editor, QStringLiteral("sequence-editor"));
 }
 
 TEST_F(SequenceEditorTest, AHundredThousandResiduesRoundTripWhole) {

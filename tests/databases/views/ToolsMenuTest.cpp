@@ -41,10 +41,10 @@ TEST(ToolsMenu, EachDatabaseToolOpensItsWindow) {
         const char* title;
         const char* screenshot;
     } tools[] = {
-        {ID_TOOLS_FASTA_INDEX, "Fasta Index", "/tmp/i30-menu-fasta-index.png"},
-        {ID_TOOLS_DB_INDEXER, "Fasta Database Indexer", "/tmp/i30-menu-indexer.png"},
-        {ID_TOOLS_ENZYME_EDITOR, "Enzyme Editor", "/tmp/i30-menu-enzyme-editor.png"},
-        {ID_TOOLS_DB_UTILITIES, "Fasta Database Utilities", "/tmp/i30-menu-utilities.png"},
+        {ID_TOOLS_FASTA_INDEX, "Fasta Index", "menu-fasta-index"},
+        {ID_TOOLS_DB_INDEXER, "Fasta Database Indexer", "menu-indexer"},
+        {ID_TOOLS_ENZYME_EDITOR, "Enzyme Editor", "menu-enzyme-editor"},
+        {ID_TOOLS_DB_UTILITIES, "Fasta Database Utilities", "menu-utilities"},
     };
     for (const auto& t : tools) {
         QAction* action = frame->Action(t.id);
@@ -55,7 +55,7 @@ TEST(ToolsMenu, EachDatabaseToolOpensItsWindow) {
             QWidget* window = QApplication::activeModalWidget();
             if (!window) return;
             seen = window->windowTitle();
-            window->grab().save(QString::fromLatin1(t.screenshot));
+            zartest::KeepPicture(*window, QString::fromLatin1(t.screenshot));
             window->close();
         });
         action->trigger();

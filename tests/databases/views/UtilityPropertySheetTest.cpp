@@ -127,11 +127,11 @@ TEST_F(UtilitiesTest, HeaderFilterWritesExactlyThoseEntries) {
     Select().IncludeEdit(2)->setText("ALB");  // not checked: takes no part
     Select().ExcludeCheck(0)->setChecked(true);
     Select().ExcludeEdit(0)->setText("MOUSE");
-    sheet_->grab().save("/tmp/i30-utilities-select.png");
+    zartest::KeepPicture(*sheet_, QStringLiteral("utilities-select"));
 
     const StatusSeen seen = BuildWithStatus(Select(), [](CSelectStatusDialog& d) {
         d.WaitForSelection();
-        d.grab().save("/tmp/i30-select-status.png");
+        zartest::KeepPicture(d, QStringLiteral("select-status"));
     });
     EXPECT_EQ(seen.result, SelectResult::Completed);
     EXPECT_EQ(seen.buttonText, "&Close");
@@ -221,7 +221,7 @@ TEST_F(UtilitiesTest, AddPageAppendsOneEntry) {
     Add().DescriptionEdit()->setText("new protein");
     Add().SequenceEdit()->setText("gggg");
     sheet_->findChild<QTabWidget*>()->setCurrentIndex(1);
-    sheet_->grab().save("/tmp/i30-utilities-add.png");
+    zartest::KeepPicture(*sheet_, QStringLiteral("utilities-add"));
     Add().OnAddEntry();
     EXPECT_EQ(boxes_.texts(), QStringList{"Entry added successfully."});
     EXPECT_EQ(dbtest::ReadFile(database), ">a\nK\n>new protein [MASS=246]\nGGGG\n");

@@ -2,6 +2,7 @@
 // de novo loader, the candidate grid ranks the peptide first, and picking it marks its ions.
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTest>
 
@@ -36,7 +37,7 @@ TEST(DenovoDemo, AnMSnExperimentIsSequencedAndItsIonsMarked) {
     int found = 0;
     for (const auto& info : spec->PeakInfos()) found += info.apex.dIntensity > 0.0;
     EXPECT_GE(found, 2 * kDemoPeptide.size() - 2) << "of " << spec->PeakInfos().size();
-    f.frame().grab().save(QStringLiteral("/tmp/i33-demo-layout.png"));
+    zartest::KeepPicture(f.frame(), QStringLiteral("demo-layout"));
     EXPECT_TRUE(f.boxes().texts().isEmpty())
         << f.boxes().texts().join(QLatin1Char('|')).toStdString();
 }

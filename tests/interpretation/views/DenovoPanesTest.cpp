@@ -2,6 +2,7 @@
 // scatter plot; the spectrum with its modes, marks, keys, zoom, scroll bar, printing and labels.
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/UpdateHints.h"
 #include "frame/FrameCommands.h"
@@ -104,7 +105,7 @@ TEST_F(DenovoPanesTest, BeforeAnyLoadThePanesSayThereIsNoData) {
     EXPECT_FALSE(spec->ScrollBar()->isEnabled());
     // The arrow keys step nowhere while no raw spectrum is shown.
     EXPECT_FALSE(spec->StepScan(1));
-    f_.frame().grab().save(QStringLiteral("/tmp/i33-empty-layout.png"));
+    zartest::KeepPicture(f_.frame(), QStringLiteral("empty-layout"));
     EXPECT_TRUE(f_.boxes().texts().isEmpty());
 }
 
@@ -366,8 +367,8 @@ TEST_F(DenovoPanesTest, ThePlotsPrintOnAPage) {
             else
                 static_cast<CDenovoScatterView*>(pane)->PrintPage(painter, page, 100, 100, false);
         }
-        image.save(
-            QStringLiteral("/tmp/i33-print-%1.png").arg(QLatin1String(pane->ViewClassName())));
+        zartest::KeepPicture(image,
+                             QStringLiteral("print-%1").arg(QLatin1String(pane->ViewClassName())));
         const PrintedPage p = LayOutPrintedPage(page, 100, 100, false);
         EXPECT_GT(InkInside(image, p.plot), 2000) << pane->ViewClassName();
         EXPECT_GT(InkInside(image, p.footer), 50) << "the run's name above the plot";
@@ -406,7 +407,7 @@ TEST_F(DenovoPanesTest, TheSpectrumTakesLabelsFromTheAnnotateDialog) {
     spec->Control()->RedrawControl();
     const QImage labelled = spec->Control()->ControlWindow()->grab().toImage();
     EXPECT_NE(labelled, before);
-    labelled.save(QStringLiteral("/tmp/denovo-annotated.png"));
+    zartest::KeepPicture(labelled, QStringLiteral("denovo-annotated"));
     f_.frame().RunCommand(ID_ANNOTATE_CLEAR_ALL);
     spec->Control()->RedrawControl();
     EXPECT_EQ(spec->Control()->ControlWindow()->grab().toImage(), before);

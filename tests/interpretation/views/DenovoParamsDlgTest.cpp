@@ -2,6 +2,7 @@
 // stores the values and has the MSn Browser's scans sequenced again.
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/ZarMessages.h"
 #include "frame/FrameCommands.h"
@@ -72,7 +73,7 @@ TEST_F(DenovoParamsDlgTest, ActionsDeNovoShowsOneDialogWithTheDocumentsValues) {
     EXPECT_EQ(dialog->MinPrimaryScoreEdit()->text(), QStringLiteral("0.00"));
     EXPECT_EQ(dialog->PercentOfHighestEdit()->text(), QStringLiteral("50"));
     EXPECT_FALSE(dialog->ExpandBox()->isChecked());
-    dialog->grab().save(QStringLiteral("/tmp/i33-denovo-parameters.png"));
+    zartest::KeepPicture(*dialog, QStringLiteral("denovo-parameters"));
 
     // Closed, the document changed: the same window comes back with the document's values.
     dialog->reject();

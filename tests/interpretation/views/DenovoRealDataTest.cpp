@@ -3,6 +3,7 @@
 // first; its ions are marked in the one-dimensional spectrum and in the measured one.
 
 #include "tests/interpretation/views/DenovoViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "interpretation/views/DenovoCommands.h"
 #include "platform/fileio/VXResults.h"
@@ -42,7 +43,7 @@ TEST(DenovoRealData, ABsaSpectrumIsSequencedAndMarked) {
     ASSERT_NE(spec, nullptr);
     ASSERT_EQ(spec->Labels().size(), 14u);
     EXPECT_GE(MarksOnPeaks(*spec), 10) << "of the 14 ions on the one-dimensional spectrum";
-    f.frame().grab().save(QStringLiteral("/tmp/i33-bsa-layout.png"));
+    zartest::KeepPicture(f.frame(), QStringLiteral("bsa-layout"));
 
     // The measured spectrum of the scan, marked on the monoisotopic scale.
     CVXUserResult* u = f.doc().GetCurrentResults()->GetCurrentUserResult();
@@ -52,7 +53,7 @@ TEST(DenovoRealData, ABsaSpectrumIsSequencedAndMarked) {
     ASSERT_TRUE(spec->DataValid());
     EXPECT_EQ(spec->Spectrum().header.data.nScanNumber, kScan);
     EXPECT_GE(MarksOnPeaks(*spec), 10) << "of the 14 ions in the measured spectrum";
-    f.SpecView()->grab().save(QStringLiteral("/tmp/i33-bsa-raw.png"));
+    zartest::KeepPicture(*f.SpecView(), QStringLiteral("bsa-raw"));
 
     EXPECT_TRUE(f.boxes().texts().isEmpty())
         << f.boxes().texts().join(QLatin1Char('|')).toStdString();

@@ -4,6 +4,7 @@
 // re-transform, Average, and a cancelled transform. Pictures go to /tmp.
 
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/infobar/ZarmassPage.h"
 #include "app/infobar/ZarmassResultsGrid.h"
@@ -118,9 +119,9 @@ TEST(ZarmassDemoScan, AutomaticFindsTheSeriesAndItsMolecularWeight) {
         EXPECT_TRUE(std::binary_search(charges.begin(), charges.end(), z)) << "charge " << z;
     // The calculation is drawn in the plot layout's spectrum.
     EXPECT_EQ(f.frame().CurrentViewType(), ViewType::Plot);
-    viewstest::Grab(f.frame(), QStringLiteral("/tmp/i32-calc-plot-layout.png"));
+    zartest::KeepPicture(f.frame(), QStringLiteral("calc-plot-layout"));
     sheet->SetActivePage(CZarmassPropertySheet::kCalculationPage);
-    viewstest::Grab(*sheet, QStringLiteral("/tmp/i32-sheet-calculation.png"));
+    zartest::KeepPicture(*sheet, QStringLiteral("sheet-calculation"));
     std::printf("[ demo     ] myoglobin %.2f, Automatic %s, %zu ions listed\n",
                 intact.run.intactMass, qPrintable(sheet->MwText()), charges.size());
 
@@ -286,9 +287,9 @@ TEST(ZarmassDemoScan, DeconvolutionPicksReTransformsAndCancelKeepsTheResult) {
     ASSERT_EQ(page->CountValues(), 1);
     EXPECT_DOUBLE_EQ(page->GridMasses()[0], apexMass);
     EXPECT_TRUE(dialog->OkButton()->isEnabled());
-    viewstest::Grab(f.frame(), QStringLiteral("/tmp/i32-zarmass-layout.png"));
-    viewstest::Grab(*sheet, QStringLiteral("/tmp/i32-sheet-deconvolution.png"));
-    viewstest::Grab(*dialog, QStringLiteral("/tmp/i32-select-peaks.png"));
+    zartest::KeepPicture(f.frame(), QStringLiteral("zarmass-layout"));
+    zartest::KeepPicture(*sheet, QStringLiteral("sheet-deconvolution"));
+    zartest::KeepPicture(*dialog, QStringLiteral("select-peaks"));
 
     // OK: the transform again without the component's ions.
     dialog->OkButton()->click();
@@ -313,7 +314,7 @@ TEST(ZarmassDemoScan, DeconvolutionPicksReTransformsAndCancelKeepsTheResult) {
     const double ghostBefore = at(engine->GetOutputPeaks(), apexMass / 2.0);
     EXPECT_GT(ghostBefore, 0.2 * apexIntensity);
     EXPECT_LT(at(retransformed, apexMass / 2.0), 0.5 * ghostBefore);
-    viewstest::Grab(f.frame(), QStringLiteral("/tmp/i32-zarmass-retransformed.png"));
+    zartest::KeepPicture(f.frame(), QStringLiteral("zarmass-retransformed"));
 
     // Average: the molecular weight of the picked component's charge series.
     page->OnAverage();
@@ -324,7 +325,7 @@ TEST(ZarmassDemoScan, DeconvolutionPicksReTransformsAndCancelKeepsTheResult) {
     // The deconvoluted pane still shows the deconvoluted spectrum, not the scan it came from.
     EXPECT_EQ(deconv->Spectrum().peaks.size(), 15000u);
     EXPECT_EQ(deconv->Spectrum().header.data.dLowMass, 5000.0);
-    viewstest::Grab(f.frame(), QStringLiteral("/tmp/i32-zarmass-average.png"));
+    zartest::KeepPicture(f.frame(), QStringLiteral("zarmass-average"));
 
     // A long transform (a fine step over a wide range), cancelled at once: nothing changes.
     const std::vector<PeakRecord> before(engine->GetOutputPeaks().begin(),
@@ -418,7 +419,7 @@ TEST(ZarmassDemoScan, AnAveragedRangeIsDeconvolutedAndShownAsARange) {
     EXPECT_EQ(h.nNumScansAveraged, last - first + 1);
     EXPECT_GT(source->Spectrum().peaks.size(), intact.run.scans[last - 1].mz.size());
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
-    viewstest::Grab(f.frame(), QStringLiteral("/tmp/i32-zarmass-averaged.png"));
+    zartest::KeepPicture(f.frame(), QStringLiteral("zarmass-averaged"));
 }
 
 TEST(ZarmassDemoScan, ClosingTheSheetStopsARunningTransform) {

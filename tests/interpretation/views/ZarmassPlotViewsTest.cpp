@@ -3,6 +3,7 @@
 // copy, export and printing.
 
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/UpdateHints.h"
 #include "frame/SplitterViews.h"
@@ -141,7 +142,7 @@ TEST(ZarmassPlotViews, BeforeTheFirstTransformBothShowTheirNoDataTexts) {
             EXPECT_EQ(a->isEnabled(), id == ID_PLOT_DISPLAY_OPTIONS) << id;
         });
     }
-    viewstest::Grab(layout.view, QStringLiteral("/tmp/i32-zarmass-layout-empty.png"));
+    zartest::KeepPicture(layout.view, QStringLiteral("zarmass-layout-empty"));
 }
 
 TEST(ZarmassPlotViews, PanesShowTheEnginesSpectra) {
@@ -375,7 +376,7 @@ TEST(ZarmassPlotViews, TheSourceSpectrumTakesAnnotationLabels) {
     EXPECT_TRUE(AddAnnotation(*spec, QStringLiteral("z = 17"), z17, 0.0, &params));
     const QImage labelled = picture();
     EXPECT_NE(labelled, before);
-    labelled.save(QStringLiteral("/tmp/zarmass-annotated.png"));
+    zartest::KeepPicture(labelled, QStringLiteral("zarmass-annotated"));
     EXPECT_TRUE(ClearAnnotations(*spec));
     EXPECT_EQ(picture(), before);
 }

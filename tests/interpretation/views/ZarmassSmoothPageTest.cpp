@@ -2,6 +2,7 @@
 // document, and the scan range it takes from a trace only while it is active and tracking.
 
 #include "tests/interpretation/views/ZarmassViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "frame/RangeTakers.h"
 #include "interpretation/views/ZarmassPropertySheet.h"
@@ -83,7 +84,7 @@ TEST(ZarmassSmoothPage, StoresSmoothingAndAveragingInTheDocument) {
     EXPECT_TRUE(page->TypeGroup()->button(1)->isChecked());
     sheet.SetActivePage(CZarmassPropertySheet::kSmoothingPage);
     page->AveragingBox()->click();
-    viewstest::Grab(sheet, QStringLiteral("/tmp/i32-sheet-smoothing.png"));
+    zartest::KeepPicture(sheet, QStringLiteral("sheet-smoothing"));
 }
 
 TEST(ZarmassSmoothPage, TakesATraceRangeOnlyWhileActiveAndTracking) {

@@ -187,7 +187,7 @@ TEST(GridPrinting, HeaderAndFooterStandOnEveryPage) {
     const std::vector<QImage> pages = PaintedPages(grid, 800, 1000);
     const int count = static_cast<int>(pages.size());
     EXPECT_GE(count, 3);
-    pages[0].save(QStringLiteral("/tmp/grid_printed_page1.png"));
+    zartest::KeepPicture(pages[0], QStringLiteral("grid-printed-page1"));
     for (const QImage& p : pages) {
         EXPECT_GT(InkRows(p, 0, 20), 3) << "the header";
         EXPECT_GT(InkRows(p, 975, 1000), 3) << "the footer";

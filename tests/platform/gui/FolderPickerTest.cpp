@@ -12,7 +12,6 @@
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QCompleter>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -54,12 +53,7 @@ void OnFolderPicker(std::function<void(CFolderPickerDlg*)> act) {
 }
 
 bool WaitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(zartest::kWorkWaitMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return zartest::WaitFor(done);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +42,9 @@ bool WaitFor(const zartest::MessageTrap& trap, std::size_t count) {
     return zartest::WaitFor([&] { return trap.caught().size() >= count; }, zartest::kWorkWaitMs);
 }
 
+// What was taken has been posted by now: the queue drains up to a marker of the test's own.
 void Settle() {
-    QTest::qWait(100);
+    zartest::FlushPostedEvents();
 }
 
 class NotifyChannelTest : public ::testing::Test {
@@ -171,21 +171,37 @@ TEST_F(NotifyChannelTest, WithoutAChannelAPostFailsQuietly) {
     EXPECT_FALSE(PostRegisteredMessage(nullptr, 1, 1));
 }
 
-TEST_F(NotifyChannelTest, APipeMessageIsWrittenWholeBeforeItsLengthIsPosted) {
+TEST_F(NotifyChannelTest, APipeMessageIsWrittenWholeToItsChannelBeforeItsLengthIsPosted) {
     zartest::MessageTrap trap(&window_, {progress_});
     ScopedNotifyVariable variable(server_, server_.OpenRun(&window_));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    int channel[2];
+    int error[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    ASSERT_EQ(::pipe(error), 0);
+    // Standard error is another pipe: nothing of a message may reach it.
     const int savedError = ::dup(STDERR_FILENO);
-    ::dup2(fds[1], STDERR_FILENO);
+    ::dup2(error[1], STDERR_FILENO);
+    ::close(error[1]);
+    qunsetenv(kMessageChannelVariable);
+    const bool withoutChannel = PostPipeMessage("ZV_TEST_PROGRESS", "$lost.dta");
+    qputenv(kMessageChannelVariable, QByteArray::number(error[0]) + "x");
+    const bool withAMalformedChannel = PostPipeMessage("ZV_TEST_PROGRESS", "$lost.dta");
+    qputenv(kMessageChannelVariable, QByteArray::number(channel[1]));
+    EXPECT_TRUE(HasMessageChannel());
     const bool posted = PostPipeMessage("ZV_TEST_PROGRESS", "$run.0100.0100.2.dta \xC3\xA9");
+    qunsetenv(kMessageChannelVariable);
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);
-    ::close(fds[1]);
+    ::close(channel[1]);
+    EXPECT_FALSE(withoutChannel);
+    EXPECT_FALSE(withAMalformedChannel);
     ASSERT_TRUE(posted);
     char buffer[256];
-    const ssize_t n = ::read(fds[0], buffer, sizeof(buffer));
-    ::close(fds[0]);
+    const ssize_t n = ::read(channel[0], buffer, sizeof(buffer));
+    ::close(channel[0]);
+    const ssize_t onError = ::read(error[0], buffer + 128, 1);
+    ::close(error[0]);
+    EXPECT_EQ(onError, 0) << "standard error got a byte";
     const QString expected = QStringLiteral("$run.0100.0100.2.dta \u00e9");
     ASSERT_EQ(n, expected.size() * 2);
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), n / 2), expected);

@@ -1,7 +1,7 @@
 // Every tab of the results window on the demo data set, as a user takes it: a click on a hit's
 // scan in the summary table opens the window, and each tab then shows that hit's content, for
 // two hits of different proteins and again after a sort. Leaves screenshots of the tabs in the
-// folder that ZAR_SCREENSHOT_DIR names.
+// folder that ZAR_TEST_PICTURES names.
 
 #include "tests/resultviews/views/FormViewsTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -87,12 +87,11 @@ class DemoTabsTest : public ::testing::Test {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(index).center());
     }
     void Shoot(const QString& name) {
-        const QString folder = qEnvironmentVariable("ZAR_SCREENSHOT_DIR");
-        if (folder.isEmpty()) return;
+        if (qEnvironmentVariable("ZAR_TEST_PICTURES").isEmpty()) return;
         CResultsWindow* window = GetResultsWindow();
         window->resize(1000, 640);
-        QTest::qWait(30);
-        window->grab().save(folder + "/" + name + ".png");
+        zartest::FlushPostedEvents();
+        zartest::KeepPicture(*window, name);
     }
     // Every tab shows a hit: checked against the files and a hand count.
     void CheckTabs(HitNumber number, const QString& shots) {

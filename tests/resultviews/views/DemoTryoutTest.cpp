@@ -1,4 +1,5 @@
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "resultviews/views/ResultsWindow.h"
 #include "resultviews/views/ShowOutView.h"
@@ -31,8 +32,8 @@ TEST(DemoTryoutTest, OpenFilterSortClick) {
     p.Refill();
     EXPECT_LT(p.Summary()->RowMapLength(), all);
     p.Summary()->SortByColumn(7);
-    QTest::qWait(50);
-    p.frame->grab().toImage().save("/tmp/resultviews_demo_summary.png");
+    zartest::FlushPostedEvents();
+    zartest::KeepPicture(*p.frame, QStringLiteral("resultviews-demo-summary"));
     CSummaryGrid& grid = *p.Summary()->Grid();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                       grid.visualRect(grid.GetModel()->index(0, 1)).center());
@@ -40,8 +41,8 @@ TEST(DemoTryoutTest, OpenFilterSortClick) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ShownType(), ResultsViewType::ShowOut);
     EXPECT_FALSE(window->ShowOut()->Grid()->GetValueRowCol(1, 2).isEmpty());
-    QTest::qWait(50);
-    window->grab().toImage().save("/tmp/resultviews_demo_showout.png");
+    zartest::FlushPostedEvents();
+    zartest::KeepPicture(*window, QStringLiteral("resultviews-demo-showout"));
 }
 
 }  // namespace

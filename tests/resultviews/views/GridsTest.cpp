@@ -210,6 +210,48 @@ TEST(MassmapGrid, MatchAndProteinRowsOpenTheirViews) {
     EXPECT_TRUE(services.posted.empty());
 }
 
+// A match row's Ions and Count cells open their views wherever the table's layout puts them:
+// the peptide-mapping table and the multiple-file table in its full and score-only layouts.
+TEST(MassmapGrid, IonsAndCountOpenTheirViewsInEveryLayout) {
+    Services services{kMsgSummaryCellSelected, kMsgMassmapCellSelected};
+    struct Owner : CProteinTableGridOwner {
+        bool GetRowInfo(int row, ConsensusRowEntry& entry) const override {
+            entry = ConsensusRowEntry::Match(HitNumber(row * 100));
+            return row >= 2;
+        }
+        void SortByColumn(int, int) override {}
+    } owner;
+    struct Case {
+        const char* table;
+        std::unique_ptr<CMassmapGrid> grid;
+        int ions, count;
+        ResultKind kind;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"peptide mapping", ShownGrid<CMassmapGrid>(4, 7), 6, 7, ResultKind::Massmap});
+    cases.push_back({"multiple files, full", ShownGrid<CMultiConsensusGrid>(4, 10), 9, 10,
+                     ResultKind::MultiConsensus});
+    cases.push_back({"multiple files, score only", ShownGrid<CMultiConsensusGrid>(4, 7), 6, 7,
+                     ResultKind::MultiConsensus});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        c.grid->SetGridOwner(&owner);
+        c.grid->SetValueRange(3, 4, QStringLiteral("K.LVNELTEFAK.T"));
+        c.grid->SetValueRange(3, c.count, 2.0);
+        services.requests.clear();
+        ClickCell(*c.grid, 3, c.ions);
+        ClickCell(*c.grid, 3, c.count);
+        ClickCell(*c.grid, 3, 3);  // the charge opens nothing
+        ASSERT_EQ(services.requests.size(), 2u);
+        EXPECT_EQ(services.requests[0].viewType, ResultsViewType::DisplayIons);
+        EXPECT_EQ(services.requests[0].peptide, QStringLiteral("K.LVNELTEFAK.T"));
+        EXPECT_EQ(services.requests[0].kind, c.kind);
+        EXPECT_EQ(services.requests[1].viewType, ResultsViewType::Blast);
+        EXPECT_EQ(services.requests[1].furtherReferences, 2);
+        EXPECT_EQ(services.requests[1].peptide, QStringLiteral("K.LVNELTEFAK.T"));
+    }
+}
+
 TEST(MassmapGrid, SequenceCellBlastsTheRowsOwnPeptideAndPressTellsTheHitNumber) {
     Services services{kMsgSummaryCellSelected};
     zartest::ShellOpenCapture browser;

@@ -424,6 +424,5 @@ TEST_F(LookupViewsTest, ClickingABlastRowRetrievesThatProtein) {
     EXPECT_EQ(retrieve->Reference(), grid.GetValueRowCol(2, 1));
     EXPECT_EQ(retrieve->ReferenceEdit()->text(), grid.GetValueRowCol(2, 1));
     EXPECT_EQ(retrieve->Peptide(), "PEPTIDEK") << "the hit's own peptide";
-    const QString shots = qEnvironmentVariable("ZAR_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) window->grab().save(shots + "/seven-retrieve-from-blast.png");
+    zartest::KeepPicture(*window, QStringLiteral("seven-retrieve-from-blast"));
 }

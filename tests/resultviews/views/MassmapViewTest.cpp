@@ -1,4 +1,5 @@
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/shared/TextRecordingPage.h"
 
 #include "document/UpdateHints.h"
@@ -133,8 +134,8 @@ TEST(MassmapViewTest, LoadShowsTheLayoutWithProteinAndMatchRows) {
     EXPECT_EQ(grid.GetDisplayTextRowCol(3, 1),
               QString::asprintf("%.2f", p.doc->ScanToRetentionTime(match.firstScan)));
     p.frame->show();
-    QTest::qWait(50);
-    p.frame->grab().toImage().save("/tmp/i24-massmap-layout.png");
+    zartest::FlushPostedEvents();
+    zartest::KeepPicture(*p.frame, QStringLiteral("massmap-layout"));
 }
 
 // The table's export holds what the table shows: a match's single scan, or its time, as a
@@ -503,7 +504,7 @@ TEST(MassmapViewTest, OptionsSheetFiltersSortsAndKeepsTheTablesOrder) {
         sheet->FilterPage()->ModeGroup()->button(2)->click();
         sheet->FilterPage()->KindGroup()->button(3)->click();
         sheet->FilterPage()->SingleThresholdEdit()->setValue(40.0);
-        sheet->grab().toImage().save("/tmp/i24-massmap-sheet.png");
+        zartest::KeepPicture(*sheet, QStringLiteral("massmap-sheet"));
         sheet->OkButton()->click();
     });
     p.Massmap()->OnDisplayOptions();

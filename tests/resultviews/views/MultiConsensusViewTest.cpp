@@ -1,4 +1,5 @@
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "document/UpdateHints.h"
 #include "frame/grids/ExcelExport.h"
@@ -153,13 +154,13 @@ TEST(MultiConsensusViewTest, TwoSearchesCombineIntoScoresWorkedOutByHand) {
     EXPECT_EQ(grid.GetDisplayTextRowCol(2, 5),
               QString::number(std::lround(grid.GetModel()->GetNumber(2, 5))));
     p.frame->show();
-    QTest::qWait(50);
-    p.frame->grab().toImage().save("/tmp/i24-multi-score-only.png");
+    zartest::FlushPostedEvents();
+    zartest::KeepPicture(*p.frame, QStringLiteral("multi-score-only"));
     p.doc->MultiConsensusOptions().singleScore = 0;
     p.Refill();
     EXPECT_EQ(grid.GetColCount(), 10);
-    QTest::qWait(50);
-    p.frame->grab().toImage().save("/tmp/i24-multi-layout.png");
+    zartest::FlushPostedEvents();
+    zartest::KeepPicture(*p.frame, QStringLiteral("multi-layout"));
 }
 
 TEST(MultiConsensusViewTest, FiltersListEveryProteinThatKeepsARow) {
@@ -256,7 +257,7 @@ TEST(MultiConsensusViewTest, HitsSortedByAnotherKeyStillShowTheirOwnFiles) {
         ASSERT_NE(sheet, nullptr);
         EXPECT_TRUE(dynamic_cast<CConsensusFilterPage*>(sheet->FilterPage()) != nullptr);
         sheet->SortPage()->Group()->button(kSortCorrelation)->click();
-        sheet->grab().toImage().save("/tmp/i24-multi-sheet.png");
+        zartest::KeepPicture(*sheet, QStringLiteral("multi-sheet"));
         sheet->OkButton()->click();
     });
     p.Multi()->OnDisplayOptions();

@@ -1,4 +1,5 @@
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "resultviews/views/FilterGrid.h"
 #include "resultviews/views/ResultsPropertySheet.h"
@@ -53,7 +54,7 @@ TEST(ResultsPropertySheetTest, KindRadiosSwitchEditsAndRanges) {
     EXPECT_DOUBLE_EQ(page.SingleThresholdEdit()->value(), 1.0);
     EXPECT_EQ(page.SingleThresholdEdit()->decimals(), 1);
     EXPECT_DOUBLE_EQ(page.SingleThresholdEdit()->maximum(), 100.0);
-    sheet->grab().toImage().save("/tmp/resultviews_sheet_single.png");
+    zartest::KeepPicture(*sheet, QStringLiteral("resultviews-sheet-single"));
     page.SingleThresholdEdit()->setValue(250.0);
     EXPECT_DOUBLE_EQ(page.SingleThresholdEdit()->value(), 100.0);
 }
@@ -120,7 +121,7 @@ TEST(ResultsPropertySheetTest, OkStoresTheRecordSortsAndKeepsOtherThresholds) {
         auto* sheet = qobject_cast<CResultsPropertySheet*>(QApplication::activeModalWidget());
         ASSERT_NE(sheet, nullptr);
         sheet->FilterPage()->ModeGroup()->button(0)->click();
-        sheet->grab().toImage().save("/tmp/resultviews_sheet.png");
+        zartest::KeepPicture(*sheet, QStringLiteral("resultviews-sheet"));
         sheet->CloseButton()->click();
     });
     p.Consensus()->OnDisplayOptions();
@@ -145,7 +146,7 @@ TEST(ResultsPropertySheetTest, SelectedDtaGridWritesShownFlags) {
     EXPECT_EQ(page.Grid()->GetValueRowCol(2, 1), "0");
     page.OnGridCheckCommand(CSummaryFilterPage::kCheckInvert);
     sheet->show();
-    sheet->grab().toImage().save("/tmp/resultviews_sheet_dta.png");
+    zartest::KeepPicture(*sheet, QStringLiteral("resultviews-sheet-dta"));
     EXPECT_EQ(page.Grid()->GetValueRowCol(1, 1), "0");
     EXPECT_EQ(page.Grid()->GetValueRowCol(2, 1), "1");
     sheet->accept();

@@ -264,7 +264,8 @@ TEST_F(SearchInfoViewTest, AMissingSpectrumStillShowsTheSettings) {
     QFile::remove(folder + "/run.0100.0100.1.dta");
     CSearchInfoView* view = Show(first);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(p.boxes.texts(), QStringList{"Unable to open the dta file"});
+    EXPECT_EQ(p.boxes.texts(), QStringList{"Unable to open the dta file. The file \"" + folder +
+                                           "/run.0100.0100.1.dta\" does not exist."});
     EXPECT_EQ(view->StaticText(8944), "Charge:  1");
     EXPECT_FALSE(view->HasData());
 }

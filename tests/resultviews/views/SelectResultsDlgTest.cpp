@@ -1,4 +1,5 @@
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "frame/grids/BitmapButtonEdit.h"
 #include "resultviews/views/SelectResultsDlg.h"
@@ -40,18 +41,16 @@ TEST(SelectResultsDlgTest, GridOfTwelveFolderCells) {
     EXPECT_EQ(dialog.CloseButton()->text(), "&Close");
     // The column takes the width there is, but never less than 150.
     dialog.resize(700, dialog.height());
-    QTest::qWait(20);
-    EXPECT_GT(grid.GetColWidth(1), 300);
+    EXPECT_TRUE(zartest::WaitFor([&] { return grid.GetColWidth(1) > 300; }));
     // A grid narrower than the column: wide row headers leave it less than 150.
     grid.SetColWidth(0, grid.width() - 100);
     dialog.resize(dialog.width() - 1, dialog.height());
-    QTest::qWait(20);
-    ASSERT_LT(grid.viewport()->width(), 150);
+    ASSERT_TRUE(zartest::WaitFor([&] { return grid.viewport()->width() < 150; }));
     EXPECT_EQ(grid.GetColWidth(1), 150);
     grid.SetColWidth(0, 30);
     dialog.resize(420, 380);
-    QTest::qWait(20);
-    dialog.grab().toImage().save("/tmp/i24-select-results.png");
+    zartest::FlushPostedEvents();
+    zartest::KeepPicture(dialog, QStringLiteral("select-results"));
 }
 
 TEST(SelectResultsDlgTest, OkListsTheFoldersOnceInRowOrder) {
@@ -170,8 +169,8 @@ TEST(SelectResultsDlgTest, FileOpenMultipleResultsCombinesTheChosenFolders) {
     p.frame->UpdateCommandUI();
     EXPECT_TRUE(p.frame->Action(ID_VIEW_MULTI_CONSENSUS)->isChecked());
     EXPECT_TRUE(p.frame->Action(ID_DISPLAY_OPTIONS)->isEnabled());
-    QTest::qWait(50);
-    p.frame->grab().toImage().save("/tmp/i24-multi-from-menu.png");
+    zartest::FlushPostedEvents();
+    zartest::KeepPicture(*p.frame, QStringLiteral("multi-from-menu"));
 
     // Away and back: the view is made again and fills from the loaded set.
     ASSERT_TRUE(p.frame->OnChooseView(ViewType::Bitmap, false));

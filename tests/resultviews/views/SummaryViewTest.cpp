@@ -1,5 +1,6 @@
 #include "document/UpdateHints.h"
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/shared/TextRecordingPage.h"
 
 #include "document/ZarMessages.h"
@@ -391,8 +392,8 @@ TEST(SummaryViewTest, ClickAfterSortOpensTheRightResult) {
     EXPECT_TRUE(showOut->Grid()->GetValueRowCol(2, 10).isEmpty());
     EXPECT_TRUE(showOut->Grid()->GetValueRowCol(3, 2).isEmpty());
     EXPECT_EQ(showOut->Grid()->GetRowCount(), 50);
-    window->grab().toImage().save("/tmp/resultviews_showout.png");
-    p.frame->grab().toImage().save("/tmp/resultviews_summary.png");
+    zartest::KeepPicture(*window, QStringLiteral("resultviews-showout"));
+    zartest::KeepPicture(*p.frame, QStringLiteral("resultviews-summary"));
 
     // Columns by their view types (full layout).
     struct Case {
@@ -588,7 +589,9 @@ namespace {
 // The texts of the popup menu a right click in a table opens (empty when none opens).
 QStringList ContextMenuOf(QWidget* view) {
     QStringList texts;
-    QTimer::singleShot(50, [&texts] {
+    bool looked = false;
+    QTimer::singleShot(50, [&texts, &looked] {
+        looked = true;
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* a : menu->actions()) {
                 texts << a->text();
@@ -599,7 +602,7 @@ QStringList ContextMenuOf(QWidget* view) {
         }
     });
     SendMessage(view, WM_CONTEXTMENU, 0, 0);
-    QTest::qWait(100);
+    EXPECT_TRUE(zartest::WaitFor([&looked] { return looked; }));
     return texts;
 }
 

@@ -4,8 +4,12 @@
 //   overlong   first sends a pipe message longer than the reader's buffer
 //   flood      first writes 1 MB of text to its standard error, as a chatty library would
 //   floodfail  as flood, then fails as fail does
+//   zero       after its first file writes a line holding a zero byte to its standard error
+//   junk       after its first file writes 2 MB of random bytes to its standard error
+//   junkfail   as junk, then writes a last line there and fails as fail does
 //   drain      first writes bytes it announces with a length of -1, then waits a moment
 //   nul        names its files with a NUL and rubbish behind the name
+// Its pipe messages go to the message pipe that ZV_MESSAGE_FD names, as the real program's do.
 //   fail       says why it fails on its output, reports its end and exits with 6
 // ZAR_FAKE_SUMMARY holds lines, "|" between them, that the extraction sends at its end as its
 // summary ("#" and the line).
@@ -19,6 +23,11 @@
 //              writing on into "late.out" of its working folder and into the scratch folder;
 //              "<role>.family" in the log folder gets both process ids, and that process marks
 //              "scratch-gone-while-running" there if the scratch folder goes while it lives
+//   leaver     as stubborn, and it leaves a process that leaves the process group (setsid),
+//              takes no SIGTERM and writes on into "late.out" of its working folder;
+//              "<role>.family" gets both process ids
+//   hidden     as leaver, but that process also drops its environment (it runs /bin/sh with
+//              none) and keeps only the descriptors it inherited that are no standard stream
 //   fail       searches the first file, says why it fails, reports its end and exits with 3
 //   refuse     says why it refuses to start, reports its end and exits with 3
 //   crash      aborts after the first file, without reporting its end
@@ -96,6 +105,34 @@ void OnStop(int) {
     }
 }
 
+// A process that leaves the search's process group and writes on into "late.out" of the
+// working folder, taking no SIGTERM; hidden, it also runs without any environment.
+pid_t LeaveTheGroup(bool hidden) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::setsid();
+    std::signal(SIGTERM, SIG_IGN);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    if (hidden) {
+        char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                              const_cast<char*>("trap '' TERM; while :; do echo x >> late.out; "
+                                                "sleep 0.01; done"),
+                              nullptr};
+        char* const none[] = {nullptr};
+        ::execve("/bin/sh", argv, none);
+        ::_exit(127);
+    }
+    for (;;) {
+        const int fd = ::open("late.out", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            (void)!::write(fd, "x\n", 2);
+            ::close(fd);
+        }
+        ::usleep(10000);
+    }
+}
+
 // Waits with a scratch folder as the real search does, until asked to stop (or, when stubborn,
 // until killed). The folder the launcher made and named is kept; one of its own goes.
 int HangWithScratch(const QString& role, bool stubborn, bool family) {
@@ -131,6 +168,27 @@ void WriteStderr(const QByteArray& bytes) {
     fflush(stderr);
 }
 
+// Raw bytes on the message pipe, for messages of odd shapes.
+void WriteChannel(const QByteArray& bytes) {
+    const int fd = qEnvironmentVariableIntValue(zar::kMessageChannelVariable);
+    if (fd > 2) (void)!::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// What a library may write to standard error in the middle of a run.
+void WriteJunk(const QString& mode) {
+    if (mode == QLatin1String("zero")) {
+        WriteStderr(QByteArray("libfoo: bad \0\001 byte\n", 20));
+    } else if (mode.startsWith(QLatin1String("junk"))) {
+        QByteArray junk(2 * 1024 * 1024, '\0');
+        quint32 state = 12345;
+        for (char& c : junk) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 24);
+        }
+        WriteStderr(junk);
+    }
+}
+
 int Extract(const QString& role, const QStringList& args) {
     const char* name =
         role == QLatin1String("dravel_ms") ? "ZV_DRAVELMS_PROGRESS" : "ZV_DRAVELMSN_PROGRESS";
@@ -156,10 +214,10 @@ int Extract(const QString& role, const QStringList& args) {
         QByteArray text;
         for (QChar c : QString(1500, QLatin1Char('x')))
             text.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-        WriteStderr(text);
+        WriteChannel(text);
         zar::PostRegisteredMessage(name, 0, text.size());
     } else if (Mode() == QLatin1String("drain")) {
-        WriteStderr(QByteArray(100, 'y'));
+        WriteChannel(QByteArray(100, 'y'));
         zar::PostRegisteredMessage(name, 0, -1);
         // A length of -1 throws away what is in the pipe then; the names come after that.
         QThread::msleep(500);
@@ -175,13 +233,19 @@ int Extract(const QString& role, const QStringList& args) {
             for (QChar c : QStringLiteral("$") + file)
                 bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
             bytes.append(2, '\0').append("r\0u\0b\0", 6);
-            WriteStderr(bytes);
+            WriteChannel(bytes);
             zar::PostRegisteredMessage(name, 0, bytes.size());
         } else {
             zar::PostPipeMessage(name, ("$" + file).toStdString());
         }
         zar::PostRegisteredMessage(name, 1, scan);
+        if (scan == first) WriteJunk(Mode());
         if (Mode() == QLatin1String("hang")) Hang();
+    }
+    if (Mode() == QLatin1String("junkfail")) {
+        WriteStderr("\n" + role.toUtf8() + ": the last word\n");
+        zar::PostRegisteredMessage(name, 0, 0);
+        return 6;
     }
     // What became of the run's spectra, as the extraction programs tell it at their end.
     for (const QString& line :
@@ -228,6 +292,12 @@ int Search(const QString& role, const QStringList& args) {
         if (out.open(QIODevice::WriteOnly)) out.write("fake\n");
         out.close();
         if (mode == QLatin1String("hang")) Hang();
+        if (mode == QLatin1String("leaver") || mode == QLatin1String("hidden")) {
+            const pid_t left = LeaveTheGroup(mode == QLatin1String("hidden"));
+            Log(role, QStringLiteral(".family"),
+                QByteArray::number(::getpid()) + ' ' + QByteArray::number(left));
+            return HangWithScratch(role, true, false);
+        }
         if (mode == QLatin1String("scratch") || mode == QLatin1String("stubborn") ||
             mode == QLatin1String("family"))
             return HangWithScratch(role, mode != QLatin1String("scratch"),

@@ -96,7 +96,7 @@ TEST_F(ConfigurationTest, EachPageAsTheUserSeesIt) {
         for (int i = 0; i < 3; ++i) {
             tabs(sheet)->setCurrentIndex(i);
             QApplication::processEvents();
-            sheet.grab().save(QStringLiteral("/tmp/i23-configuration-%1.png").arg(i));
+            zartest::KeepPicture(sheet, QStringLiteral("configuration-%1").arg(i));
         }
         press(sheet, QDialogButtonBox::Cancel);
     });
@@ -442,6 +442,23 @@ TEST_F(ConfigurationTest, ResultsPageStartsFromTheSettings) {
     double tolerance = 0.0;
     ASSERT_TRUE(page.ToleranceEdit()->GetValue(tolerance));
     EXPECT_DOUBLE_EQ(tolerance, 3.25);
+}
+
+// The tolerance shows the four decimals the store keeps and takes no more; one that was not
+// typed in keeps its value as it was held.
+TEST_F(ConfigurationTest, TheXpressToleranceKeepsItsDecimals) {
+    SetXpressTolerance(0.125);
+    CSorvexResultsPage page;
+    page.OnInitDialog();
+    page.UpdateData(false);
+    EXPECT_EQ(page.ToleranceEdit()->text(), QStringLiteral("0.1250"));
+    ASSERT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(page.XpressTolerance(), 0.125);
+    page.ToleranceEdit()->selectAll();
+    QTest::keyClicks(page.ToleranceEdit(), QStringLiteral("0.00045"));
+    EXPECT_EQ(page.ToleranceEdit()->text(), QStringLiteral("0.0004"));
+    ASSERT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(page.XpressTolerance(), 0.0004);
 }
 
 TEST_F(ConfigurationTest, BrowsingStartsAtTheShownFolderAndCancelKeepsIt) {

@@ -6,6 +6,7 @@
 #include "search/views/SorvexPropertySheet.h"
 
 #include "tests/search/views/SheetTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -20,9 +21,7 @@ void GrabPages(CSearchPropertySheet& sheet, const QString& prefix) {
     for (int i = 0; i < sheet.GetPageCount(); ++i) {
         sheet.SetActivePage(i);
         QApplication::processEvents();
-        const QString path = QStringLiteral("/tmp/%1-page%2.png").arg(prefix).arg(i + 1);
-        EXPECT_TRUE(sheet.grab().save(path));
-        std::printf("[ picture  ] %s\n", qPrintable(path));
+        zartest::KeepPicture(sheet, QStringLiteral("%1-page%2").arg(prefix).arg(i + 1));
     }
 }
 
@@ -67,17 +66,17 @@ TEST(DemoSheetScreenshotTest, BothSheetsOnTheDemoData) {
         ->click();
     sorvex.BasicPage()->OnDatabaseChosen(header);
     QApplication::processEvents();
-    EXPECT_TRUE(sorvex.grab().save(QStringLiteral("/tmp/search-demo-sorvex-indexed.png")));
+    zartest::KeepPicture(sorvex, QStringLiteral("search-demo-sorvex-indexed"));
     sorvex.SetActivePage(2);
     QApplication::processEvents();
-    EXPECT_TRUE(sorvex.grab().save(QStringLiteral("/tmp/search-demo-sorvex-indexed-mods.png")));
+    zartest::KeepPicture(sorvex, QStringLiteral("search-demo-sorvex-indexed-mods"));
     sorvex.SetActivePage(0);
     static_cast<QAbstractButton*>(sorvex.GetPage(0)->GetDlgItem(CSearchBasicPage::kFastaId))
         ->click();
     sorvex.BasicPage()->OnDatabaseChosen(demo + QStringLiteral("/demo.fasta"));
     sorvex.Button(CSearchPropertySheet::kStartId)->click();
     QApplication::processEvents();
-    EXPECT_TRUE(sorvex.grab().save(QStringLiteral("/tmp/search-demo-sorvex-running.png")));
+    zartest::KeepPicture(sorvex, QStringLiteral("search-demo-sorvex-running"));
     std::printf("[ demo     ] launcher: %s\n",
                 qPrintable(launcher.calls.join(QStringLiteral(", "))));
 
@@ -92,7 +91,7 @@ TEST(DemoSheetScreenshotTest, BothSheetsOnTheDemoData) {
     static_cast<QAbstractButton*>(massmap.GetPage(0)->GetDlgItem(CSearchBasicPage::kSelectedPeakId))
         ->click();
     QApplication::processEvents();
-    EXPECT_TRUE(massmap.grab().save(QStringLiteral("/tmp/search-demo-massmap-selected.png")));
+    zartest::KeepPicture(massmap, QStringLiteral("search-demo-massmap-selected"));
     std::printf("[ demo     ] messages: %s\n",
                 qPrintable(boxes.texts().join(QStringLiteral(" | "))));
 }

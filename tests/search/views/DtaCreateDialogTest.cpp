@@ -55,7 +55,6 @@ class DtaDialogFixture : public LauncherFixture {
         if (!zartest::WaitFor([&] { return QFile::exists(path) && !ReadAll(path).isEmpty(); },
                               zartest::kWorkWaitMs))
             return {};
-        QTest::qWait(100);
         return LoggedArguments("dravel_msn").mid(1);
     }
     QString picked;
@@ -103,6 +102,43 @@ TEST_F(DtaDialogFixture, OkSavesTheDefaultsRemovesOldFilesAndStartsTheExtraction
     EXPECT_FALSE(ReadAll(logs + "/dravel_msn.env").isEmpty());
     EXPECT_EQ(FilesIn(results, "*.dta").size(), 10);
     EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+}
+
+// A tolerance is kept as typed, to the four decimals the store keeps, and the extraction is
+// given it at that precision; a field that was not typed in stores nothing of its own.
+TEST_F(DtaDialogFixture, ATolerancesDecimalsReachTheExtractionAndTheStoreAsTyped) {
+    struct Case {
+        const char* name;
+        double held;        // the setting as the dialog opens
+        const char* typed;  // nullptr: nothing typed
+        const char* shown;
+        const char* argument;
+        double stored;
+    } cases[] = {
+        {"kept from a search", 0.004, nullptr, "0.0040", "-M0.004", 0.004},
+        {"typed", 1.4, "0.004", "0.004", "-M0.004", 0.004},
+        {"typed past four decimals", 1.4, "0.00015", "0.0001", "-M0.0001", 0.0001},
+        {"held finer than shown", 0.00015, nullptr, "0.0001", "-M0.00015", 0.00015},
+        {"the usual", 1.4, nullptr, "1.4000", "-M1.40", 1.4},
+    };
+    for (const Case& c : cases) {
+        SetDtaPrecursorTolerance(c.held);
+        QFile::remove(logs + "/dravel_msn.args");
+        auto dialog = Open();
+        auto* field = Item<QLineEdit>(*dialog, Dlg::kPrecursorToleranceId);
+        if (c.typed) {
+            field->selectAll();
+            QTest::keyClicks(field, c.typed);
+        }
+        EXPECT_EQ(field->text(), c.shown) << c.name;
+        PressOK(*dialog);
+        ASSERT_TRUE(WaitForRun(*dialog)) << c.name;
+        EXPECT_TRUE(ExtractionArguments().contains(c.argument))
+            << c.name << ": " << qPrintable(ExtractionArguments().join(' '));
+        EXPECT_EQ(GetDtaPrecursorTolerance(), c.stored) << c.name;
+        EXPECT_EQ(DtaCreateOptions{.precursorTolerance = c.stored}.Arguments()[3], c.argument)
+            << c.name;
+    }
 }
 
 TEST_F(DtaDialogFixture, ATrackedRangeOfOneScanGroupsByOne) {
@@ -279,7 +315,15 @@ TEST_F(DtaDialogFixture, ResultsLeftWithoutTheirDtaFilesAreAskedAbout) {
         EXPECT_EQ(boxes.texts(), QStringList{OutFilesLeftText(results, 1)}) << c.answer;
         EXPECT_EQ(FilesIn(results, "*.dta"), c.dta) << c.answer;
         EXPECT_EQ(FilesIn(results, "*.out"), c.out) << c.answer;
+        // Kept, the results without their spectra are counted in what the run tells.
+        EXPECT_EQ(owner.statusBar()->currentMessage().contains(
+                      "; 1 .out file left without its .dta file: its spectrum and ions cannot be "
+                      "shown"),
+                  c.answer == IDNO)
+            << c.answer << ": " << qPrintable(owner.statusBar()->currentMessage());
     }
+    // The question says what each answer does.
+    EXPECT_TRUE(OutFilesLeftText(results, 1).endsWith("Cancel: remove nothing and make nothing."));
 }
 
 // Cancel in the progress window ends the extraction with all it started, without waiting for

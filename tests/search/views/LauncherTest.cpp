@@ -9,6 +9,7 @@
 #include "search/FolderLock.h"
 #include "search/PrecursorMasses.h"
 #include "search/ResultFileRemoval.h"
+#include "search/SearchScratch.h"
 #include "search/views/SearchProgressDlg.h"
 
 #include "document/Settings.h"
@@ -22,6 +23,8 @@
 #include <atomic>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zar;
 using namespace launchertest;
@@ -46,6 +49,33 @@ QStringList Texts(const std::vector<OwnerWindow::Kept>& kept) {
     for (const auto& k : kept) texts << k.text;
     return texts;
 }
+
+// A search whose stand-in program waits to be stopped with a scratch folder, and the two
+// processes its family log names: the program and the one it left running.
+struct HangingSearch {
+    QString scratch;
+    qint64 program = 0;
+    qint64 other = 0;
+};
+
+class StopFixture : public LauncherFixture {
+  protected:
+    // Starts the launcher's search with the stand-in in `mode` (a short stop grace), once it has
+    // logged its family; empty when it did not get that far.
+    HangingSearch StartHanging(CSearchLauncherBase& launcher, const char* mode) {
+        qputenv("ZAR_FAKE_SEARCH_MODE", mode);
+        launcher.SetStopGrace(300);
+        PressStart(launcher);
+        const QString log = logs + "/sorvex27.family";
+        HangingSearch started;
+        if (!zartest::WaitFor(
+                [&] { return launcher.IsSearching() && ReadAll(log).split(' ').size() == 2; },
+                zartest::kWorkWaitMs))
+            return started;
+        const QList<QByteArray> pids = ReadAll(log).split(' ');
+        return {launcher.Scratch().path, pids[0].toLongLong(), pids[1].toLongLong()};
+    }
+};
 
 }  // namespace
 
@@ -205,6 +235,7 @@ TEST_F(LauncherFixture, OnlyTheRunsOwnChildIsHeard) {
     PressStart(*launcher);
     ASSERT_TRUE(zartest::WaitFor([&] { return launcher->DtaCount() == 1; }, zartest::kWorkWaitMs));
     const int progressBefore = launcher->ProgressDialog()->BarValue(CSearchProgressDlg::kDtaBarId);
+    const int droppedBefore = CNotifyServer::Instance().DroppedCount();
     // Another program that knows where the program listens, but not the run's token.
     const QByteArray address =
         "0123456789abcdef:" + CNotifyServer::Instance().SocketPath().toLocal8Bit();
@@ -215,7 +246,9 @@ TEST_F(LauncherFixture, OnlyTheRunsOwnChildIsHeard) {
     qunsetenv(kNotifyVariable);
     // And one that posts the registered number itself, carrying nothing.
     PostMessage(&owner, ProgramMessages().dravelMSnProgress, 0, 0);
-    QTest::qWait(300);
+    ASSERT_TRUE(zartest::WaitFor([&] {
+        return CNotifyServer::Instance().DroppedCount() >= droppedBefore + 2 && owner.dropped >= 1;
+    }));
     EXPECT_EQ(owner.dropped, 1);
     EXPECT_TRUE(launcher->IsExtracting());
     EXPECT_EQ(launcher->ProgressDialog()->BarValue(CSearchProgressDlg::kDtaBarId), progressBefore);
@@ -279,8 +312,10 @@ TEST_F(LauncherFixture, CancelDuringTheSearchEndsTheChildAndTheSheetStartsAgain)
     EXPECT_EQ(launcher->FilesSearched(), 3);
 }
 
+// Messages of any shape keep the names in step, and nothing the extraction writes to its
+// standard error (a flood of text, a zero byte, megabytes of binary junk) is taken for one.
 TEST_F(LauncherFixture, PipeMessagesOfAnyLengthKeepTheNamesInStep) {
-    for (const char* mode : {"overlong", "drain", "nul", "flood"}) {
+    for (const char* mode : {"overlong", "drain", "nul", "flood", "zero", "junk"}) {
         qputenv("ZAR_FAKE_MODE", mode);
         owner.kept.clear();
         auto launcher = SorvexReady();
@@ -535,10 +570,10 @@ TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
         QObject::connect(launcher.get(), &CSearchLauncherBase::SearchFinished,
                          [&](const QString&) { ++finished; });
         PressStart(*launcher);
-        ASSERT_TRUE(
-            zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs))
-            << c.name;
-        QTest::qWait(50);
+        ASSERT_TRUE(zartest::WaitFor([&] {
+            return !boxes.texts().isEmpty() && !launcher->IsExtracting() &&
+                   !launcher->IsSearching();
+        })) << c.name;
         ASSERT_EQ(boxes.texts().size(), 1) << c.name << ": " << qPrintable(boxes.texts().join('|'));
         const QString told = boxes.texts().front();
         EXPECT_TRUE(told.startsWith(c.told)) << c.name << ": " << qPrintable(told);
@@ -608,25 +643,14 @@ TEST_F(LauncherFixture, PeptideMappingSaysHowManySpectraMatched) {
 // that writes on are ended together, the window waits for neither, the scratch folder the
 // launcher made goes only once every process of the search has gone, and nothing is written
 // after the stop is over.
-TEST_F(LauncherFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) {
-    qputenv("ZAR_FAKE_SEARCH_MODE", "family");
+TEST_F(StopFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) {
     auto launcher = SorvexReady();
-    launcher->SetStopGrace(300);
     int stops = 0;
     QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] { ++stops; });
-    PressStart(*launcher);
-    const QString familyLog = logs + "/sorvex27.family";
-    ASSERT_TRUE(
-        zartest::WaitFor([&] { return launcher->IsSearching() && !ReadAll(familyLog).isEmpty(); },
-                         zartest::kWorkWaitMs));
-    const QString scratch = launcher->Scratch().path;
+    const auto [scratch, program, writer] = StartHanging(*launcher, "family");
     ASSERT_FALSE(scratch.isEmpty());
     EXPECT_EQ(QFileInfo(scratch).dir().path(), results);
     EXPECT_TRUE(QFileInfo(scratch).isDir());
-    const QList<QByteArray> pids = ReadAll(familyLog).split(' ');
-    ASSERT_EQ(pids.size(), 2);
-    const qint64 program = pids[0].toLongLong();
-    const qint64 writer = pids[1].toLongLong();
     ASSERT_TRUE(Living(writer));
 
     launcher->TerminateDtaProcess();
@@ -648,7 +672,7 @@ TEST_F(LauncherFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) 
     // The writer never saw its scratch folder go while it lived.
     EXPECT_FALSE(QFile::exists(logs + "/scratch-gone-while-running"));
     const qint64 written = QFileInfo(results + "/late.out").size();
-    QTest::qWait(100);
+    zartest::FlushPostedEvents();
     EXPECT_EQ(QFileInfo(results + "/late.out").size(), written);
     EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
     EXPECT_TRUE(other.Take(results, nullptr));
@@ -726,8 +750,27 @@ TEST_F(LauncherFixture, AFloodOnTheExtractionsStandardErrorNeitherHangsNorHidesI
     ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
     const QString told = boxes.texts()[0];
     EXPECT_TRUE(told.startsWith("dravel_msn ended with exit code 6.")) << qPrintable(told);
-    EXPECT_TRUE(told.contains("dravel_msn: Cannot open the run")) << qPrintable(told);
-    EXPECT_TRUE(told.contains(QRegularExpression("warning: line \\d+$"))) << qPrintable(told);
+    // Its output and its standard error, in the order written: the flood, then its last words.
+    EXPECT_TRUE(
+        told.contains(QRegularExpression("warning: line \\d+\ndravel_msn: Cannot open the "
+                                         "run [^\n]*$")))
+        << qPrintable(told);
+    EXPECT_FALSE(launcher->IsBusy());
+}
+
+// Standard error is text to show, whatever bytes it held: a failing extraction's last words are
+// told after binary junk, with no byte of it taken as a message or shown as a control character.
+TEST_F(LauncherFixture, BinaryJunkOnStandardErrorIsShownAsTextWithTheFailure) {
+    qputenv("ZAR_FAKE_MODE", "junkfail");
+    auto launcher = SorvexReady();
+    PressStart(*launcher);
+    ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
+    const QString told = boxes.texts()[0];
+    EXPECT_TRUE(told.startsWith("dravel_msn ended with exit code 6.")) << qPrintable(told);
+    EXPECT_TRUE(told.endsWith("dravel_msn: the last word")) << qPrintable(told.right(80));
+    EXPECT_FALSE(told.contains(QRegularExpression("[\\x00-\\x08\\x0b-\\x1f\\x7f]")));
+    EXPECT_EQ(Texts(owner.Of(kMsgDtaFileName)),
+              (QStringList{" run.0001.0001.2.", " run.0002.0002.2.", " run.0003.0003.2."}));
     EXPECT_FALSE(launcher->IsBusy());
 }
 
@@ -915,4 +958,117 @@ TEST_F(LauncherFixture, AnEmptiedRangeIsRefilledInSightAndThatPressStartsNothing
     PressStart(*launcher);
     EXPECT_TRUE(launcher->IsExtracting());
     ASSERT_TRUE(WaitForEnd(*launcher));
+}
+
+// A process of the search that left its process group and takes no SIGTERM is ended with the
+// search by the mark it carries: the stop is over only once it has gone, its scratch folder goes
+// after it, and the end of the stop says what the folder holds now.
+TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) {
+    auto launcher = SorvexReady();
+    const auto [scratch, program, left] = StartHanging(*launcher, "leaver");
+    ASSERT_TRUE(Living(left));
+    ASSERT_TRUE(zartest::WaitFor([&] { return ::getpgid(static_cast<pid_t>(left)) == left; },
+                                 zartest::kWorkWaitMs));
+    owner.statusBar()->showMessage("The results in " + results + " were removed for a new search");
+    launcher->TerminateDtaProcess();
+    ASSERT_TRUE(WaitForStop(*launcher));
+    EXPECT_FALSE(Living(left));
+    EXPECT_TRUE(
+        zartest::WaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(owner.statusBar()->currentMessage(),
+              "Sorvex search stopped: " + results +
+                  " now holds 3 .dta files (all new) and 2 .out files.");
+    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+}
+
+// A process of the search that left its group and its environment (so that nothing marks it as
+// the search's) but still holds the folder's lock: the window says which process holds it, the
+// folder stays locked and the scratch folder stays while it runs, a new search into the folder
+// is told it is the stopped search that still runs, and once it has gone the stop ends.
+TEST_F(StopFixture, AStoppedSearchsProcessThatStillHoldsTheFolderIsNamed) {
+    auto launcher = SorvexReady();
+    int stops = 0;
+    QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] { ++stops; });
+    const auto [scratch, program, hidden] = StartHanging(*launcher, "hidden");
+    ASSERT_TRUE(Living(hidden));
+    launcher->TerminateDtaProcess();
+    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->IsLingering(); }, zartest::kWorkWaitMs));
+    ASSERT_EQ(launcher->Lingering().size(), 1u);
+    EXPECT_EQ(launcher->Lingering()[0].pid, hidden);
+    EXPECT_TRUE(launcher->Lingering()[0].command.startsWith("sh -c trap"))
+        << qPrintable(launcher->Lingering()[0].command);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith("The search was stopped, but a process it started "
+                                    "still runs: process " +
+                                    QString::number(hidden) + " (sh -c trap"))
+        << qPrintable(boxes.texts()[0]);
+    EXPECT_TRUE(boxes.texts()[0].contains(scratch)) << qPrintable(boxes.texts()[0]);
+    EXPECT_EQ(owner.statusBar()->currentMessage(), boxes.texts()[0]);
+    EXPECT_TRUE(launcher->IsBusy());
+    EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(QFileInfo(scratch).isDir());
+    // Another search into the folder is refused, naming the process.
+    QString why;
+    EXPECT_FALSE(CFolderLock().Take(results, &why));
+    EXPECT_TRUE(why.contains("process " + QString::number(hidden) + " (sh -c trap"))
+        << qPrintable(why);
+    // And a new one of this window is told it is the stopped search.
+    boxes.clear();
+    launcher->DeleteOldResultFiles();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("The search you stopped still runs in " + results +
+                                            ": process " + QString::number(hidden)))
+        << qPrintable(boxes.texts()[0]);
+    EXPECT_EQ(boxes.texts()[0], launcher->StillEndingText());
+    boxes.clear();
+
+    ::kill(static_cast<pid_t>(hidden), SIGKILL);
+    ASSERT_TRUE(WaitForStop(*launcher));
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(launcher->IsLingering());
+    EXPECT_TRUE(
+        zartest::WaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(owner.statusBar()->currentMessage().startsWith("Sorvex search stopped: " + results +
+                                                               " now holds 3 .dta"))
+        << qPrintable(owner.statusBar()->currentMessage());
+    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+    EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+}
+
+// A scratch folder whose window was killed (its record left, its lock gone) and whose search no
+// longer holds the folder goes with the next search into that folder; while another search
+// holds the folder, the new search is refused and the folder stays.
+TEST_F(LauncherFixture, AKilledWindowsScratchFolderGoesWithTheNextSearchIntoItsFolder) {
+    zartest::ScopedTempFolder temp;
+    QString why;
+    const SearchScratch left = MakeSearchScratch(results, &why);
+    ASSERT_FALSE(left.IsNull()) << qPrintable(why);
+    sheettest::WriteBytes(left.path + "/spectra.mgf", "x");
+    // The window that made it, killed: it ends without a word, its record left behind.
+    const pid_t window = ::fork();
+    ASSERT_GE(window, 0);
+    if (window == 0) {
+        CScratchRecord record;
+        ::_exit(record.Keep(left, nullptr) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(window, &status, 0), window);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    CFolderLock running;
+    ASSERT_TRUE(running.Take(results, nullptr));
+    auto launcher = SorvexReady();
+    PressStart(*launcher);
+    EXPECT_EQ(boxes.texts(), QStringList{FolderBeingSearchedText(results)});
+    EXPECT_TRUE(QFileInfo(left.path).isDir());
+    running.Release();
+    boxes.clear();
+    PressStart(*launcher);
+    ASSERT_TRUE(WaitForEnd(*launcher));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(
+        zartest::WaitFor([&] { return !QFileInfo::exists(left.path); }, zartest::kWorkWaitMs));
 }

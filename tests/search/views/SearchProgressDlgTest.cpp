@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,9 +110,11 @@ TEST(SearchProgressDlgTest, FilesReportedAtNoSecondsAreTimedByTheClock) {
     QWidget owner;
     Dlg dialog(&owner, false);
     dialog.Create();
+    double now = 0.0;
+    dialog.SetClock([&now] { return now; });
     dialog.SetFileCount(20);
     dialog.SetSearchFile(0);
-    QTest::qWait(2500);
+    now = 2.5;
     dialog.FileDone(0);
     const QByteArray text = dialog.Text(Dlg::kRemainingTextId).toLatin1();
     int minutes = 0;

@@ -52,14 +52,14 @@ TEST(DemoScreenshotTest, PlotLayoutAndAnnotatedHit) {
     auto* trace = dynamic_cast<CTraceView*>(layout.FindPane(QStringLiteral("CTraceView")));
     auto* spec = dynamic_cast<CSpecView*>(layout.FindPane(QStringLiteral("CSpecView")));
     ASSERT_TRUE(trace && spec);
-    viewstest::Grab(layout, QStringLiteral("/tmp/specviews_demo_open.png"));
+    zartest::KeepPicture(layout, QStringLiteral("specviews-demo-open"));
     std::printf("[ measure  ] demo run opened and drawn in %lld ms\n",
                 static_cast<long long>(timer.elapsed()));
     trace->OnChroLButtonUp(0, 0, true, doc.ScanToRetentionTime(scan - 1), 0.0);
-    viewstest::Grab(layout, QStringLiteral("/tmp/specviews_demo_ms1.png"));
+    zartest::KeepPicture(layout, QStringLiteral("specviews-demo-ms1"));
     trace->OnChroLButtonUp(0, 0, true, doc.ScanToRetentionTime(scan), 0.0);
     EXPECT_EQ(spec->Spectrum().header.data.nScanNumber, scan);
-    viewstest::Grab(layout, QStringLiteral("/tmp/specviews_demo_ms2.png"));
+    zartest::KeepPicture(layout, QStringLiteral("specviews-demo-ms2"));
 
     CDisplayIonsView ions(nullptr);
     ions.resize(1200, 600);
@@ -71,7 +71,7 @@ TEST(DemoScreenshotTest, PlotLayoutAndAnnotatedHit) {
     item.hit = hit->hitNumber();
     ions.SetDtaFile(item);
     ASSERT_TRUE(zartest::WaitUntilDone(&ions, zartest::kWorkWaitMs));
-    viewstest::Grab(ions, QStringLiteral("/tmp/specviews_demo_ions.png"));
+    zartest::KeepPicture(ions, QStringLiteral("specviews-demo-ions"));
     std::printf("[ demo     ] hit %s %s, scan %d; messages: %s\n", qPrintable(hit->peptide),
                 qPrintable(hit->fileInformation.trimmed()), scan,
                 qPrintable(boxes.texts().join(QStringLiteral(" | "))));

@@ -22,6 +22,7 @@
 #include "spectrumviews/views/ViewCommands.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,7 +143,7 @@ TEST_F(DisplayDialogsTest, DisplayOptionsChangeTheStyleDrawn) {
     spec_->OnCommand(ID_PLOT_RESET_SCALING);
     const QImage stick = specPicture();
     WhenShown<CSpecDisplayOptionsDialog>([](CSpecDisplayOptionsDialog& dlg) {
-        viewstest::Grab(dlg, QStringLiteral("/tmp/i26-spec-display-options.png"));
+        zartest::KeepPicture(dlg, QStringLiteral("spec-display-options"));
         EXPECT_EQ(dlg.style, CVXSpecDisplay::kStick);
         qobject_cast<QAbstractButton*>(dlg.GetDlgItem(CSpecDisplayOptionsDialog::kStyleId + 1))
             ->click();  // point-to-point
@@ -157,7 +158,7 @@ TEST_F(DisplayDialogsTest, DisplayOptionsChangeTheStyleDrawn) {
               CVXSpecDisplay::kAutomatic);
     const QImage profile = specPicture();
     EXPECT_GT(DifferentPixels(stick, profile), 50);
-    profile.save(QStringLiteral("/tmp/i26-spec-profile.png"));
+    zartest::KeepPicture(profile, QStringLiteral("spec-profile"));
 
     // Cancel changes nothing.
     WhenShown<CSpecDisplayOptionsDialog>(
@@ -219,7 +220,7 @@ TEST_F(DisplayDialogsTest, DisplaySettingsChangeTheScaleAndTitlesOfEveryPlot) {
     const QImage relative = specPicture();
     HintCounter hints(*doc_);
     WhenShown<CDisplaySettingsPropertySheet>([](CDisplaySettingsPropertySheet& sheet) {
-        viewstest::Grab(sheet, QStringLiteral("/tmp/i26-display-settings.png"));
+        zartest::KeepPicture(sheet, QStringLiteral("display-settings"));
         // Mass spectrometer: absolute spectra, other titles.
         CScalingPage* scaling = sheet.ScalingPage();
         scaling->SpectrumScale()->button(kVXScaleAbsolute)->click();
@@ -249,7 +250,7 @@ TEST_F(DisplayDialogsTest, DisplaySettingsChangeTheScaleAndTitlesOfEveryPlot) {
     EXPECT_DOUBLE_EQ(left, 20.0);
     const QImage absolute = specPicture();
     EXPECT_GT(DifferentPixels(relative, absolute), 50);
-    absolute.save(QStringLiteral("/tmp/i26-spec-absolute.png"));
+    zartest::KeepPicture(absolute, QStringLiteral("spec-absolute"));
 
     // OK without a change: nothing applied, no hint.
     WhenShown<CDisplaySettingsPropertySheet>([](CDisplaySettingsPropertySheet&) {});
@@ -366,7 +367,7 @@ TEST_F(DisplayDialogsTest, AnAnnotationLandsAtThePickedPeakAndSurvivesALayoutSwi
     // narrows to two at once and its more intense peak wins.
     ASSERT_EQ(spec_->Spectrum().header.data.nScanNumber, 1);
     const QImage before = specPicture();
-    before.save(QStringLiteral("/tmp/i26-annotated-before.png"));
+    zartest::KeepPicture(before, QStringLiteral("annotated-before"));
     spec_->OnSpecLButtonUp(true, 351.4, 0.0);
     EXPECT_EQ(dlg->TargetKind(), kAnnotateSpectrum);
     EXPECT_TRUE(dlg->ApplyButton()->isEnabled());
@@ -387,8 +388,8 @@ TEST_F(DisplayDialogsTest, AnAnnotationLandsAtThePickedPeakAndSurvivesALayoutSwi
     spec_->Control()->RedrawControl();
     const QImage after = spec_->Control()->ControlWindow()->grab().toImage();
     EXPECT_GT(DifferentPixels(before, after), 20);
-    after.save(QStringLiteral("/tmp/i26-annotated-spectrum.png"));
-    viewstest::Grab(*dlg, QStringLiteral("/tmp/i26-annotate-dialog.png"));
+    zartest::KeepPicture(after, QStringLiteral("annotated-spectrum"));
+    zartest::KeepPicture(*dlg, QStringLiteral("annotate-dialog"));
 
     // Another layout: the spectrum pane went with the old one; Apply places nothing and the
     // dialog waits for a new pick.
@@ -475,5 +476,5 @@ TEST_F(DisplayDialogsTest, AnnotateIsOfferedOnlyForPanesThatTakeLabels) {
     frame_->UpdateCommandUI();
     EXPECT_TRUE(frame_->Action(ID_ANNOTATE_ADD_TEXT)->isEnabled());
     EXPECT_EQ(AnnotationKindOf(pepmatchSpec), kAnnotatePepmatchSpectrum);
-    viewstest::Grab(*frame_, QStringLiteral("/tmp/i26-frame-pepmatch.png"));
+    zartest::KeepPicture(*frame_, QStringLiteral("frame-pepmatch"));
 }

@@ -129,7 +129,7 @@ TEST_F(DisplayIonsViewTest, HitShowsItsIonsAndSpectrum) {
     for (const auto& info : view_->PeakInfos())
         if (info.apex.dIntensity > 0) ++matched;
     EXPECT_EQ(matched, 5);  // b2, b3, y1, y2, y3 found in the spectrum
-    viewstest::Grab(*view_, QStringLiteral("/tmp/specviews_display_ions.png"));
+    zartest::KeepPicture(*view_, QStringLiteral("specviews-display-ions"));
 }
 
 TEST_F(DisplayIonsViewTest, ChoosingChargeTwoReloadsAndKeepsTheChoice) {
@@ -221,13 +221,13 @@ TEST_F(DisplayIonsViewTest, ARefusedFileLeavesNothingOfTheHitBefore) {
 // once the worker's result arrives, without any other repaint.
 TEST_F(DisplayIonsViewTest, TheScreenShowsTheLoadedSpectrum) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-    QTest::qWait(50);  // the empty control is on the screen first
+    zartest::FlushPostedEvents();  // the empty control is on the screen first
     open();
-    QTest::qWait(50);
+    zartest::FlushPostedEvents();
     QWidget* plot = view_->Control()->ControlWindow();
     ASSERT_NE(plot, nullptr);
-    const int green = viewstest::ScreenPixelsOver(
-        *view_, *plot, QColor(0, 255, 0), QStringLiteral("/tmp/specviews_display_ions_screen.png"));
+    const int green = viewstest::ScreenPixelsOver(*view_, *plot, QColor(0, 255, 0),
+                                                  QStringLiteral("display-ions-screen"));
     EXPECT_GT(green, 20) << "the marked ions are drawn in green";
 }
 

@@ -143,7 +143,7 @@ TEST_F(IcatViewTest, AHitShowsItsStoredRatioAndBothChromatograms) {
     EXPECT_FALSE(view_->UpdateButton()->isEnabled());
     EXPECT_EQ(view_->ChargeList()->count(), 2);
     EXPECT_EQ(view_->ChargeList()->currentText(), QStringLiteral("2"));
-    viewstest::Grab(*view_, QStringLiteral("/tmp/i27_icat_pair.png"));
+    zartest::KeepPicture(*view_, QStringLiteral("icat-pair"));
 }
 
 // A peptide written with its flanking residues whose label residues carry the search's symbol
@@ -201,7 +201,7 @@ TEST_F(IcatViewTest, EditedRangesChangeTheRatioAsThePeakSumsSay) {
     EXPECT_DOUBLE_EQ(view_->Marker(CIcatView::kLight).dStartPosition, timeOf(41));
     // The record is not changed until Update table.
     EXPECT_DOUBLE_EQ(hitOf("K.PEPCTIDEK.R")->quantitationRatio, 0.5);
-    viewstest::Grab(*view_, QStringLiteral("/tmp/i27_icat_edited.png"));
+    zartest::KeepPicture(*view_, QStringLiteral("icat-edited"));
 
     // The later light-only peak lies outside the scans read around the identification, where
     // the chromatogram shows nothing either: a range there holds no light at all.
@@ -509,7 +509,7 @@ TEST_F(IcatViewTest, ARunWhoseScansShareOneTimeHasNothingToScroll) {
     view_->ScrollToRange(10, 30);
     view_->OnCommand(ID_PLOT_ZOOM_IN_X);
     EXPECT_EQ(view_->ScrollBar()->value(), 0);
-    viewstest::Grab(*view_, QStringLiteral("/tmp/i27_icat_flat.png"));
+    zartest::KeepPicture(*view_, QStringLiteral("icat-flat"));
 }
 
 TEST_F(IcatViewTest, ThePrintedPageCarriesBothFormsAndTheirChromatograms) {
@@ -522,7 +522,7 @@ TEST_F(IcatViewTest, ThePrintedPageCarriesBothFormsAndTheirChromatograms) {
         QPainter painter(&page);
         view_->PrintPage(painter, page.rect(), 100, 100, false);
     }
-    page.save(QStringLiteral("/tmp/i27_icat_print.png"));
+    zartest::KeepPicture(page, QStringLiteral("icat-print"));
     // Ink in the text column and in both chromatogram halves.
     auto inked = [&page](const QRect& r) {
         int n = 0;

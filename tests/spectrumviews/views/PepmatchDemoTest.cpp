@@ -132,7 +132,7 @@ TEST(PepmatchDemoTest, MarksTheIonsTheDisplayIonsPageMarks) {
             EXPECT_NEAR(info.apex.dMass, markedAt[name], 1e-3) << name.toStdString();
         }
     }
-    viewstest::Grab(layout, QStringLiteral("/tmp/pepmatch-demo.png"));
+    zartest::KeepPicture(layout, QStringLiteral("pepmatch-demo"));
 
     EXPECT_GE(markedOnAPeak.size(), 8u);
     for (const QString& name : matched)

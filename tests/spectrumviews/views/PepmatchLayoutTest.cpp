@@ -18,6 +18,7 @@
 #include "spectrumviews/views/ViewCommands.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WidgetWatch.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ TEST_F(PepmatchLayoutTest, ANewViewShowsTheTitlesAndTwentyFiveEmptyRows) {
     EXPECT_EQ(o.append, 0);
     EXPECT_EQ(o.monoisotopic, 0);
     EXPECT_EQ(o.series, DefaultSeriesFlags());
-    viewstest::Grab(*layout_, QStringLiteral("/tmp/i26-pepmatch-empty.png"));
+    zartest::KeepPicture(*layout_, QStringLiteral("pepmatch-empty"));
 }
 
 TEST_F(PepmatchLayoutTest, PepmatchMarksTheIonsMatchedOnTheScanShown) {
@@ -178,7 +179,7 @@ TEST_F(PepmatchLayoutTest, PepmatchMarksTheIonsMatchedOnTheScanShown) {
               doc_->GetPepmatchData()->GetIonList()->labelledIonCount());
     for (std::size_t i = 1; i < all.size(); ++i)
         EXPECT_LE(all[i - 1].apex.dMass, all[i].apex.dMass);
-    viewstest::Grab(*layout_, QStringLiteral("/tmp/i26-pepmatch-matched.png"));
+    zartest::KeepPicture(*layout_, QStringLiteral("pepmatch-matched"));
 
     // Another scan: the ions were matched on scan 2 and are not drawn on it.
     showScan(4);
@@ -210,7 +211,7 @@ TEST_F(PepmatchLayoutTest, OptionsChangeTheSeriesAndTheThreshold) {
     ASSERT_TRUE(dlg);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(view_->Button(CPepmatchView::kOptionsId)->isEnabled());
-    viewstest::Grab(*dlg, QStringLiteral("/tmp/i26-pepmatch-options.png"));
+    zartest::KeepPicture(*dlg, QStringLiteral("pepmatch-options"));
 
     // Only B, monoisotopic, half the base peak.
     dlg->OnSelectNone();
@@ -356,7 +357,7 @@ TEST_F(PepmatchLayoutTest, TheSequenceButtonOpensTheEditorInItsPepmatchMode) {
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->Mode(), SequenceEditorMode::kPepmatch);
     EXPECT_TRUE(editor->isVisible());
-    viewstest::Grab(*editor, QStringLiteral("/tmp/i26-pepmatch-sequence-editor.png"));
+    zartest::KeepPicture(*editor, QStringLiteral("pepmatch-sequence-editor"));
     // OK stores the sequence in the document and the table follows.
     editor->SequenceEdit()->setText(QStringLiteral("samplerk"));
     editor->OnOK();
@@ -496,7 +497,7 @@ TEST_F(PepmatchLayoutTest, BothPanesPrint) {
     for (int y = 0; y < 1100; y += 2)
         for (int x = 0; x < 850; x += 2) inked += table.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(inked, 500);
-    table.save(QStringLiteral("/tmp/i26-pepmatch-table-print.png"));
+    zartest::KeepPicture(table, QStringLiteral("pepmatch-table-print"));
 
     EXPECT_TRUE(spec_->IsViewCommandEnabled(57607));
     QImage page(850, 1100, QImage::Format_RGB32);
@@ -509,7 +510,7 @@ TEST_F(PepmatchLayoutTest, BothPanesPrint) {
     for (int y = 100; y < 1000; y += 2)
         for (int x = 60; x < 800; x += 2) ink += page.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(ink, 200);
-    page.save(QStringLiteral("/tmp/i26-pepmatch-spectrum-print.png"));
+    zartest::KeepPicture(page, QStringLiteral("pepmatch-spectrum-print"));
 }
 
 TEST_F(PepmatchLayoutTest, ExportToExcelWritesAWorkbookAndXmlIsGreyed) {

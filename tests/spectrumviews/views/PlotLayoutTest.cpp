@@ -21,6 +21,7 @@
 #include "spectrumviews/views/ViewCommands.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WidgetWatch.h"
 #include "tests/support/shared/TextRecordingPage.h"
 
@@ -87,7 +88,7 @@ TEST_F(PlotLayoutTest, OpeningTheRunShowsItsTracesAndTheFirstScan) {
     EXPECT_EQ(shownScan(), 1);
     ASSERT_EQ(spec_->Spectrum().peaks.size(), 3u);
     EXPECT_DOUBLE_EQ(spec_->Spectrum().header.data.dBasePeakMass, 401.0);
-    viewstest::Grab(*layout_, QStringLiteral("/tmp/specviews_plot_layout.png"));
+    zartest::KeepPicture(*layout_, QStringLiteral("specviews-plot-layout"));
 }
 
 TEST_F(PlotLayoutTest, ClickOnATraceMakesTheSpectrumPaneLoadThatScan) {
@@ -104,7 +105,7 @@ TEST_F(PlotLayoutTest, ClickOnATraceMakesTheSpectrumPaneLoadThatScan) {
     trace_->OnChroLButtonUp(1, 1, true, timeOfScan(8), 0.0);
     EXPECT_EQ(shownScan(), 8);
     EXPECT_DOUBLE_EQ(spec_->Spectrum().peaks.front().dPosition, 158.0);
-    viewstest::Grab(*layout_, QStringLiteral("/tmp/specviews_plot_layout_scan8.png"));
+    zartest::KeepPicture(*layout_, QStringLiteral("specviews-plot-layout-scan8"));
 }
 
 TEST_F(PlotLayoutTest, MouseClickOnTheTraceControlPicksTheScanUnderIt) {
@@ -494,14 +495,14 @@ TEST_F(PlotLayoutTest, PrintedPageCarriesThePlot) {
         QPainter painter(&page);
         spec_->PrintPage(painter, page.rect(), 100, 100, false);
     }
-    page.save(QStringLiteral("/tmp/specviews_printed_spectrum.png"));
+    zartest::KeepPicture(page, QStringLiteral("specviews-printed-spectrum"));
     QImage tracePage(1100, 850, QImage::Format_RGB32);
     tracePage.fill(Qt::white);
     {
         QPainter painter(&tracePage);
         trace_->PrintPage(painter, tracePage.rect(), 100, 100, true);
     }
-    tracePage.save(QStringLiteral("/tmp/specviews_printed_trace.png"));
+    zartest::KeepPicture(tracePage, QStringLiteral("specviews-printed-trace"));
     int traceInk = 0;
     for (int y = 150; y < 700; y += 3)
         for (int x = 100; x < 1000; x += 3)

@@ -11,6 +11,7 @@
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WidgetWatch.h"
 
 #include <QAbstractButton>
@@ -140,7 +141,7 @@ TEST_F(SelectIonsViewTest, TheTableOfAPeptideMatchesHandComputedMasses) {
     view_->OnUpdateIons();
     EXPECT_NEAR(cell(5, 2), 375.4, 0.05);
     EXPECT_NE(cell(5, 2), mono);
-    viewstest::Grab(*view_, QStringLiteral("/tmp/i26-select-ions.png"));
+    zartest::KeepPicture(*view_, QStringLiteral("select-ions"));
 }
 
 TEST_F(SelectIonsViewTest, NoSeriesGivesResiduesAndMHOnly) {
@@ -260,7 +261,7 @@ TEST_F(SelectIonsViewTest, TheResultsWindowShowsTheHitOnItsSelectIonsPage) {
     EXPECT_TRUE(page->IsCommandEnabled(57607));
     window.resize(1000, 650);
     window.show();
-    viewstest::Grab(window, QStringLiteral("/tmp/i26-select-ions-window.png"));
+    zartest::KeepPicture(window, QStringLiteral("select-ions-window"));
 }
 
 TEST_F(SelectIonsViewTest, ExportToXmlIsGreyedAndLeavesTheClipboard) {

@@ -23,7 +23,6 @@
 
 namespace viewstest {
 
-using plottest::Grab;
 using plottest::PlotLibrary;
 using plottest::RegisteredPlotServer;
 
@@ -98,12 +97,13 @@ class PaneSuite : public ::testing::Test {
 };
 
 // Pixels of one colour that the screen shows over a part of a window: what the user sees, not
-// what a fresh paint would draw. The screen picture goes to `path`.
+// what a fresh paint would draw. The screen picture is kept under `name` when asked
+// (zartest::KeepPicture).
 inline int ScreenPixelsOver(QWidget& window, const QWidget& part, const QColor& colour,
-                            const QString& path) {
+                            const QString& name) {
     const QRect area(part.mapTo(&window, QPoint(0, 0)), part.size());
     const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
-    screen.save(path);
+    zartest::KeepPicture(screen, name);
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)

@@ -32,7 +32,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
@@ -96,9 +95,7 @@ class XpressRoadTest : public ::testing::Test {
 
     void openResults() {
         ASSERT_TRUE(OpenSorvexResults(*frame_, folder_ + QStringLiteral("/results")));
-        QDeadlineTimer deadline(zartest::kWorkWaitMs);
-        while (frame_->IsLoadingResults() && !deadline.hasExpired()) QTest::qWait(20);
-        ASSERT_FALSE(frame_->IsLoadingResults());
+        ASSERT_TRUE(zartest::WaitFor([&] { return !frame_->IsLoadingResults(); }));
         QCoreApplication::processEvents();
         auto* layout = dynamic_cast<CSplitterLayoutView*>(frame_->CurrentView());
         ASSERT_NE(layout, nullptr);
@@ -154,7 +151,7 @@ class XpressRoadTest : public ::testing::Test {
         if (!window) return nullptr;
         auto* page = dynamic_cast<CIcatView*>(window->ViewOfType(CIcatView::kResultsViewType));
         if (page && !zartest::WaitUntilDone(page, zartest::kWorkWaitMs)) return nullptr;
-        QTest::qWait(50);
+        zartest::FlushPostedEvents();
         return page;
     }
 
@@ -178,7 +175,7 @@ TEST_F(XpressRoadTest, TurnedOnInTheConfigurationThePairsShowTheirRatios) {
         auto* settings = static_cast<CSettingsPropertySheet*>(sheet);
         auto* tabs = settings->findChild<QTabWidget*>();
         tabs->setCurrentWidget(settings->ResultsPage());
-        settings->grab().save(QStringLiteral("/tmp/i27_xpress_configuration.png"));
+        zartest::KeepPicture(*settings, QStringLiteral("xpress-configuration"));
         settings->ResultsPage()->AutoBox()->click();
     });
     frame_->RunCommand(ID_OPTIONS_CONFIGURATION);
@@ -203,7 +200,7 @@ TEST_F(XpressRoadTest, TurnedOnInTheConfigurationThePairsShowTheirRatios) {
         rows.size(), within2, within5, within15);
     EXPECT_GE(within15, static_cast<int>(rows.size()) * 17 / 20);
     EXPECT_GE(within2, static_cast<int>(rows.size()) / 2);
-    frame_->grab().save(QStringLiteral("/tmp/i27_xpress_summary.png"));
+    zartest::KeepPicture(*frame_, QStringLiteral("xpress-summary"));
 
     // The XPRESS page of the strongest pair hit among those the pass measured within 2 %.
     const Row* best = nullptr;
@@ -225,8 +222,8 @@ TEST_F(XpressRoadTest, TurnedOnInTheConfigurationThePairsShowTheirRatios) {
     EXPECT_FALSE(page->Trace(CIcatView::kLight).points.empty());
     EXPECT_FALSE(page->Trace(CIcatView::kHeavy).points.empty());
     window->resize(1100, 560);
-    QTest::qWait(50);
-    window->grab().save(QStringLiteral("/tmp/i27_xpress_page.png"));
+    zartest::FlushPostedEvents();
+    zartest::KeepPicture(*window, QStringLiteral("xpress-page"));
 
     // The results window's Print prints the page, through the print dialog into a PDF file.
     QAction* print = window->Action(ID_FILE_PRINT);
@@ -260,8 +257,8 @@ TEST_F(XpressRoadTest, TurnedOnInTheConfigurationThePairsShowTheirRatios) {
     EXPECT_EQ(after, page->TableRatioText());
     std::printf("[ demo     ] %s: recorded %.2f : 1, cell %s, after an edited heavy start %s\n",
                 qPrintable(best->peptide), best->recorded, qPrintable(before), qPrintable(after));
-    window->grab().save(QStringLiteral("/tmp/i27_xpress_page_updated.png"));
-    frame_->grab().save(QStringLiteral("/tmp/i27_xpress_summary_updated.png"));
+    zartest::KeepPicture(*window, QStringLiteral("xpress-page-updated"));
+    zartest::KeepPicture(*frame_, QStringLiteral("xpress-summary-updated"));
     window->close();
 }
 
@@ -308,12 +305,12 @@ TEST_F(XpressRoadTest, ActionsXpressMeasuresResultsReadWithoutIt) {
     frame_->UpdateCommandUI();
     ASSERT_TRUE(frame_->Action(ID_ACTION_XPRESS)->isEnabled());
     zartest::ModalDialogAnswer answer("zar::CXpressParamsDlg", true, [](QWidget* dialog) {
-        dialog->grab().save(QStringLiteral("/tmp/i27_xpress_dialog.png"));
+        zartest::KeepPicture(*dialog, QStringLiteral("xpress-dialog"));
     });
     frame_->RunCommand(ID_ACTION_XPRESS);
     ASSERT_TRUE(answer.seen());
     CXpressRecalculation& pass = CXpressRecalculation::Of(*frame_);
-    frame_->grab().save(QStringLiteral("/tmp/i27_xpress_status_bar.png"));
+    zartest::KeepPicture(*frame_, QStringLiteral("xpress-status-bar"));
     ASSERT_TRUE(zartest::WaitUntilDone(&pass, zartest::kWorkWaitMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();

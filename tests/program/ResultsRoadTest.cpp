@@ -18,7 +18,6 @@
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -69,8 +68,7 @@ TEST(ResultsRoadTest, IonsCellOfASortedTableShowsTheHitsSpectrum) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     ASSERT_TRUE(doc->OnOpenDocument(dir.path() + QStringLiteral("/run.mzML")));
     ASSERT_TRUE(OpenSorvexResults(*frame, folder));
-    QDeadlineTimer deadline(zartest::kWorkWaitMs);
-    while (frame->IsLoadingResults() && !deadline.hasExpired()) QTest::qWait(20);
+    ASSERT_TRUE(zartest::WaitFor([&] { return !frame->IsLoadingResults(); }));
     auto* layout = dynamic_cast<CSplitterLayoutView*>(frame->CurrentView());
     ASSERT_NE(layout, nullptr);
     auto* summary = dynamic_cast<CSummaryView*>(layout->FindPane(QStringLiteral("CSummaryView")));
@@ -92,7 +90,7 @@ TEST(ResultsRoadTest, IonsCellOfASortedTableShowsTheHitsSpectrum) {
     auto* page = dynamic_cast<CDisplayIonsView*>(window->ViewOfType(ResultsViewType::DisplayIons));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(zartest::WaitUntilDone(page, zartest::kWorkWaitMs));
-    QTest::qWait(50);
+    zartest::FlushPostedEvents();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("DisplayIons - GGGGK"));
     EXPECT_EQ(page->DtaFileText(), QStringLiteral("Dta File:  run.0101.0101.2.dta"));
@@ -101,8 +99,8 @@ TEST(ResultsRoadTest, IonsCellOfASortedTableShowsTheHitsSpectrum) {
     // What the screen shows: the marked ions in green, not the empty control.
     QWidget* plot = page->Control()->ControlWindow();
     ASSERT_NE(plot, nullptr);
-    const int green = viewstest::ScreenPixelsOver(
-        *window, *plot, QColor(0, 255, 0), QStringLiteral("/tmp/specviews_road_ions_screen.png"));
+    const int green = viewstest::ScreenPixelsOver(*window, *plot, QColor(0, 255, 0),
+                                                  QStringLiteral("road-ions-screen"));
     EXPECT_GT(green, 20);
 
     // At the window's first size the ion table shows its columns whole: no B ion cut, no Y

@@ -1,0 +1,138 @@
+// The layouts of the main window: rows that keep their shares of the height, layouts by view
+// type and class, and panes left out when nobody provides their view.
+
+#include "frame/SplitterViews.h"
+
+#include "frame/ViewFactory.h"
+
+#include <QCoreApplication>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace zar;
+
+namespace {
+
+class StandInView : public CZarViewWidget {
+  public:
+    explicit StandInView(const char* name) : name_(name) {}
+    const char* ViewClassName() const override { return name_; }
+    void OnInitialUpdate() override { ++initialised; }
+    int initialised = 0;
+
+  private:
+    const char* name_;
+};
+
+// Stand-ins for the given view classes while it lives.
+class StandIns {
+  public:
+    explicit StandIns(std::vector<const char*> classes) : classes_(std::move(classes)) {
+        for (const char* cls : classes_)
+            RegisterViewClass(QString::fromLatin1(cls),
+                              [cls](QWidget*) { return new StandInView(cls); });
+    }
+    ~StandIns() {
+        for (const char* cls : classes_) RegisterViewClass(QString::fromLatin1(cls), nullptr);
+    }
+
+  private:
+    std::vector<const char*> classes_;
+};
+
+}  // namespace
+
+TEST(SplitterRows, HeightsAreTruncatedShares) {
+    EXPECT_EQ(SplitterRowHeights(601, {25, 45, 30}), (std::vector<int>{150, 270, 180}));
+    EXPECT_EQ(SplitterRowHeights(0, {25, 45, 30}), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(SplitterRowHeights(99, {40, 60}), (std::vector<int>{39, 59}));
+    for (int cy : {1, 7, 333, 1000, 1001}) {
+        const std::vector<int> rows = SplitterRowHeights(cy, {25, 45, 30});
+        EXPECT_LE(rows[0] + rows[1] + rows[2], cy);
+        EXPECT_GE(rows[0] + rows[1] + rows[2], cy - 2);
+    }
+}
+
+TEST(SplitterRows, LayoutsByViewType) {
+    EXPECT_STREQ(LayoutForViewType(ViewType::Summary)->className, "CSummarySplitterView");
+    EXPECT_EQ(LayoutForViewType(ViewType::Summary)->panes.size(), 3u);
+    EXPECT_EQ(LayoutForViewType(ViewType::MultiConsensus), nullptr);
+    EXPECT_EQ(LayoutForViewType(static_cast<ViewType>(3)), nullptr);
+    EXPECT_EQ(LayoutByClassName(QStringLiteral("CVerticalSplitterView"))->orientation,
+              Qt::Horizontal);
+    EXPECT_EQ(LayoutByClassName(QStringLiteral("CNoSuchSplitterView")), nullptr);
+}
+
+TEST(SplitterRows, SummaryRowsKeepTheirShares) {
+    const StandIns views({"CTraceView", "CSummaryView", "CConsensusView"});
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Summary));
+    layout.resize(800, 601);
+    layout.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&layout));
+    QCoreApplication::processEvents();
+    const QList<int> sizes = layout.Splitter()->sizes();
+    ASSERT_EQ(sizes.size(), 3);
+    // The bars between the rows take a few pixels of the height.
+    const int bars = 2 * layout.Splitter()->handleWidth();
+    EXPECT_NEAR(sizes[0], 150, bars);
+    EXPECT_NEAR(sizes[1], 270, bars);
+    EXPECT_NEAR(sizes[2], 180, bars);
+    // Dragging a bar lasts only until the next resize.
+    layout.Splitter()->setSizes({300, 150, 150});
+    layout.resize(800, 400);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(layout.Splitter()->sizes()[0], 100, bars);
+}
+
+// A layout is whole when every pane, nested layouts' too, is provided; a pane nobody provides is
+// left out and its share goes to the others.
+TEST(SplitterViews, APaneNobodyProvidesIsLeftOutAndNamed) {
+    const StandIns views({"CTraceView", "CDenovoView", "CDenovoScatterView"});
+    EXPECT_FALSE(CanMakeWholeView(QStringLiteral("CDenovoSplitterView")))
+        << "the nested layout lacks its spectrum pane";
+    EXPECT_FALSE(CanMakeWholeView(QStringLiteral("CVerticalSplitterView")));
+    EXPECT_TRUE(CanMakeWholeView(QStringLiteral("CDenovoView")));
+    EXPECT_FALSE(CanMakeWholeView(QStringLiteral("CNoSuchView")));
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Denovo));
+    ASSERT_EQ(layout.Panes().size(), 3u) << "the nested layout stands, with what it has";
+    EXPECT_TRUE(layout.MissingPanes().isEmpty());
+    auto* nested = qobject_cast<CSplitterLayoutView*>(layout.Panes()[2]);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->MissingPanes(), QStringList{QStringLiteral("CDenovoSpecView")});
+    EXPECT_EQ(nested->Panes().size(), 1u);
+    // Found through the nesting; a missing one is not found.
+    CZarViewWidget* scatter = layout.FindPane(QStringLiteral("CDenovoScatterView"));
+    ASSERT_NE(scatter, nullptr);
+    EXPECT_EQ(scatter, nested->Panes()[0]);
+    EXPECT_EQ(layout.FindPane(QStringLiteral("CDenovoSpecView")), nullptr);
+}
+
+TEST(SplitterViews, MissingPanesGiveTheirShareToTheOthers) {
+    const StandIns views({"CTraceView", "CSummaryView"});
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Summary));
+    EXPECT_EQ(layout.MissingPanes(), QStringList{QStringLiteral("CConsensusView")});
+    layout.resize(800, 700);
+    layout.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&layout));
+    QCoreApplication::processEvents();
+    const QList<int> sizes = layout.Splitter()->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    // 25 and 45 of 70: 250 and 450 of 700.
+    const int bars = 2 * layout.Splitter()->handleWidth();
+    EXPECT_NEAR(sizes[0], 250, bars);
+    EXPECT_NEAR(sizes[1], 450, bars);
+}
+
+TEST(SplitterViews, EachPaneIsInitialisedOnce) {
+    const StandIns views({"CTraceView", "CSpecView"});
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Plot));
+    layout.OnInitialUpdate();
+    layout.OnInitialUpdate();
+    ASSERT_EQ(layout.Panes().size(), 2u);
+    for (CZarViewWidget* pane : layout.Panes())
+        EXPECT_EQ(static_cast<StandInView*>(pane)->initialised, 1) << pane->ViewClassName();
+}

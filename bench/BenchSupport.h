@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <fcntl.h>
@@ -47,28 +48,25 @@ inline long ProcessStatusKiB(const char* key) {
     return 0;
 }
 
+// A folder kept between runs: $variable, else ~/.cache/name (or under $XDG_CACHE_HOME).
+inline QString CacheFolder(const char* variable, const char* name) {
+    const QString folder = qEnvironmentVariable(variable);
+    if (!folder.isEmpty()) return folder;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+    return cache + QLatin1Char('/') + QLatin1String(name);
+}
+
 // The folder where generated benchmark data is kept between runs: $ZAR_BENCH_DATA, else
 // ~/.cache/zar-bench (or under $XDG_CACHE_HOME).
 inline QString BenchDataFolder() {
-    QString folder = qEnvironmentVariable("ZAR_BENCH_DATA");
-    if (folder.isEmpty()) {
-        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
-        folder = cache + QStringLiteral("/zar-bench");
-    }
-    return folder;
+    return CacheFolder("ZAR_BENCH_DATA", "zar-bench");
 }
 
 // The folder of the real runs and database (scripts/fetch-real-data.sh): $ZAR_REAL_DATA, else
 // ~/.cache/zar-real-data (or under $XDG_CACHE_HOME).
 inline QString RealDataFolder() {
-    QString folder = qEnvironmentVariable("ZAR_REAL_DATA");
-    if (folder.isEmpty()) {
-        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
-        folder = cache + QStringLiteral("/zar-real-data");
-    }
-    return folder;
+    return CacheFolder("ZAR_REAL_DATA", "zar-real-data");
 }
 
 // A file of that folder; empty when it is not there.
@@ -295,41 +293,27 @@ class CpuOfBenchmark {
     double start_;
 };
 
+// Runs the benchmarks the command line names, in the application the caller made for them; 1,
+// with the argument named, for an argument the benchmark library does not know.
+inline int RunBenchmarks(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// Stands for no set-up before a side's turn.
+struct NoPreparation {
+    void operator()(bool) const {}
+};
+
 // Runs our work and the anchor in turn in every iteration (which goes first alternates, so
 // that both see the same load and the same caches); the iteration's time is ours (use
-// UseManualTime). After both have had their turn, `compare` (outside both timings) checks that
-// they agree. Ends with the counters of ReportInterleaved.
-template <typename Ours, typename Anchor, typename Compare>
-Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours ours,
-                           Anchor anchor, Compare compare) {
-    Interleaved total;
-    bool anchorFirst = false;
-    for (auto _ : state) {
-        Spent oursNow;
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == anchorFirst) {
-                total.addAnchor(Measure(anchor));
-            } else {
-                oursNow = Measure(ours);
-            }
-        }
-        anchorFirst = !anchorFirst;
-        total.addOurs(oursNow);
-        state.SetIterationTime(oursNow.wall);
-        compare();
-    }
-    ReportInterleaved(state, anchorName, total);
-    return total;
-}
-
-template <typename Ours, typename Anchor>
-Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours ours,
-                           Anchor anchor) {
-    return RunInterleaved(state, anchorName, ours, anchor, [] {});
-}
-
-// The same where each side starts from a state that `prepare` sets up, outside the timings,
-// before each side's turn: prepare(true) before ours, prepare(false) before the anchor.
+// UseManualTime). Each side may start from a state that `prepare` sets up, outside the
+// timings, before its turn: prepare(true) before ours, prepare(false) before the anchor. After
+// both have had their turn, `compare` (outside both timings) checks that they agree. Ends with
+// the counters of ReportInterleaved.
 template <typename Prepare, typename Ours, typename Anchor, typename Compare>
 Interleaved RunInterleavedFrom(benchmark::State& state, const char* anchorName, Prepare prepare,
                                Ours ours, Anchor anchor, Compare compare) {
@@ -339,9 +323,11 @@ Interleaved RunInterleavedFrom(benchmark::State& state, const char* anchorName, 
         Spent oursNow;
         for (int turn = 0; turn < 2; ++turn) {
             const bool oursTurn = (turn == 0) != anchorFirst;
-            state.PauseTiming();
-            prepare(oursTurn);
-            state.ResumeTiming();
+            if constexpr (!std::is_same_v<Prepare, NoPreparation>) {
+                state.PauseTiming();
+                prepare(oursTurn);
+                state.ResumeTiming();
+            }
             if (oursTurn)
                 oursNow = Measure(ours);
             else
@@ -354,6 +340,19 @@ Interleaved RunInterleavedFrom(benchmark::State& state, const char* anchorName, 
     }
     ReportInterleaved(state, anchorName, total);
     return total;
+}
+
+// The same where both sides start as they are.
+template <typename Ours, typename Anchor, typename Compare>
+Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours ours,
+                           Anchor anchor, Compare compare) {
+    return RunInterleavedFrom(state, anchorName, NoPreparation{}, ours, anchor, compare);
+}
+
+template <typename Ours, typename Anchor>
+Interleaved RunInterleaved(benchmark::State& state, const char* anchorName, Ours ours,
+                           Anchor anchor) {
+    return RunInterleaved(state, anchorName, ours, anchor, [] {});
 }
 
 // The longest time the window's event loop could not run while it lives: a timer asks every

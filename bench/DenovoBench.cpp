@@ -176,13 +176,19 @@ void BM_DenovoMS2WithMS3(benchmark::State& state) {
 }
 BENCHMARK(BM_DenovoMS2WithMS3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// 2048 points of strong noise in the MS2 scan and in each of 11 MS3 scans: the MS3 scans keep
-// the growth far below the bound (see growth_steps), so only the bounded run is measured.
-void BM_DenovoNoisy2048WithMS3(benchmark::State& state) {
+// A doubly charged MS2 scan of 2048 points, all but the peptide's ions strong noise.
+zartest::SyntheticOptions Noisy2048() {
     zartest::SyntheticOptions o;
     o.charge = 2;
     o.noisePoints = 2048 - 22;
     o.noiseIntensity = 1000.0;
+    return o;
+}
+
+// 2048 points of strong noise in the MS2 scan and in each of 11 MS3 scans: the MS3 scans keep
+// the growth far below the bound (see growth_steps), so only the bounded run is measured.
+void BM_DenovoNoisy2048WithMS3(benchmark::State& state) {
+    zartest::SyntheticOptions o = Noisy2048();
     o.ms3OfY = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
     Sequence(state, zartest::SyntheticScans(kPeptide, o), zar::CDenovoEngine::kDefaultWorkBudget);
 }
@@ -191,10 +197,7 @@ BENCHMARK(BM_DenovoNoisy2048WithMS3)->Unit(benchmark::kMillisecond)->UseManualTi
 // The same noisy MS2 scan alone, whose growth goes well past the bound: argument 0 lifts it,
 // and the run checks that it grew further than the bound allows.
 void BM_DenovoNoisy2048MS2Only(benchmark::State& state) {
-    zartest::SyntheticOptions o;
-    o.charge = 2;
-    o.noisePoints = 2048 - 22;
-    o.noiseIntensity = 1000.0;
+    zartest::SyntheticOptions o = Noisy2048();
     const long long budget = state.range(0);
     const std::vector<zar::DenovoScan> scans = zartest::SyntheticScans(kPeptide, o);
     Sequence(state, scans, budget);

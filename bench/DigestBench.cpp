@@ -565,8 +565,5 @@ int main(int argc, char** argv) {
                     DigestFastaFile(QFile::decodeName(argv[3]), QFile::decodeName(argv[4])));
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarbench::RunBenchmarks(argc, argv);
 }

@@ -291,9 +291,5 @@ int main(int argc, char** argv) {
         std::printf("%zu\n", FindPeptide(QFile::decodeName(argv[3])));
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarbench::RunBenchmarks(argc, argv);
 }

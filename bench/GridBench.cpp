@@ -8,7 +8,6 @@
 
 #include "document/ResultsDisplayOptions.h"
 #include "document/UpdateHints.h"
-#include "frame/grids/ExcelExport.h"
 #include "platform/core/Status.h"
 
 #include <malloc.h>
@@ -17,7 +16,6 @@
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -478,48 +476,8 @@ void BM_ExportSummaryVsLibrary(benchmark::State& state) {
     QCoreApplication::processEvents();
     const zar::CGXGridWnd& grid = *t.program.Summary()->Grid();
     const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
-    QTemporaryDir folder;
-    const QString run = folder.filePath(QStringLiteral("BSA2.mzML"));
-    const QString anchorPath = folder.filePath(QStringLiteral("anchor.xlsx"));
-    double longestStall = 0.0;
-    zar::Status status = zar::Status::Failed();
-    QString out;
-    bool anchorWritten = false;
-    QString difference;
-    zarbench::RunInterleaved(
-        state, "library",
-        [&] {
-            zarbench::StallWatch watch;
-            if (!out.isEmpty()) QFile::remove(out);
-            out.clear();
-            status = zar::ExportToExcel(grid, run, QStringLiteral("SorvexSummary.xlt"),
-                                        QStringLiteral("SorvexSummaryReport"), &out);
-            longestStall = std::max(longestStall, watch.Longest());
-        },
-        [&] {
-            QFile::remove(anchorPath);
-            anchorWritten = zarbench::WriteWithLibrary(plain, anchorPath);
-        },
-        [&] {
-            QString why;
-            if (difference.isEmpty() &&
-                !zarbench::WorkbookShowsTable(zarbench::WorkbookCells(out, 3), plain, &why))
-                difference = QStringLiteral("ours: ") + why;
-            if (difference.isEmpty() &&
-                (!anchorWritten || !zarbench::WorkbookShowsTable(
-                                       zarbench::WorkbookCells(anchorPath, 1), plain, &why)))
-                difference = QStringLiteral("the library's: ") + why;
-        });
-    state.counters["rows"] = plain.rows - 1;
-    state.counters["longest_stall_ms"] = longestStall;
-    if (!status.ok()) {
-        state.SkipWithError("the export failed");
-        return;
-    }
-    if (!difference.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(difference));
-        state.SkipWithError("a workbook differs from the summary on the screen");
-    }
+    zarbench::RunExportAgainstLibrary(state, grid, plain, plain.rows - 1,
+                                      "a workbook differs from the summary on the screen");
 }
 BENCHMARK(BM_ExportSummaryVsLibrary)
     ->Arg(kSummaryHits)
@@ -533,9 +491,7 @@ BENCHMARK(BM_ExportSummaryVsLibrary)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int code = zarbench::RunBenchmarks(argc, argv);
     filterTables.reset();
-    benchmark::Shutdown();
-    return 0;
+    return code;
 }

@@ -213,8 +213,5 @@ BENCHMARK(BM_DrawPlotArea)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManu
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarbench::RunBenchmarks(argc, argv);
 }

@@ -22,7 +22,6 @@
 #include "bench/ResultsProgram.h"
 #include "bench/Workbooks.h"
 
-#include "frame/grids/ExcelExport.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Status.h"
 #include "platform/grid/GridPrinter.h"
@@ -58,7 +57,7 @@ namespace {
 // one program at a time (each size opened once, in turn). Null without the real search.
 std::unique_ptr<zarbench::ResultsProgram> gProgram;
 int gProgramRows = 0;
-const zar::CGXGridWnd* Table(int rows) {
+const zar::CGXGridWnd* ShownTable(int rows) {
     if (gProgramRows != rows) {
         gProgram.reset();
         gProgramRows = rows;
@@ -73,6 +72,13 @@ const zar::CGXGridWnd* Table(int rows) {
         QCoreApplication::processEvents();
     }
     return gProgram ? gProgram->Summary()->Grid() : nullptr;
+}
+
+// The summary at the benchmark's row count; null, the benchmark skipped, without it.
+const zar::CGXGridWnd* Table(benchmark::State& state) {
+    const zar::CGXGridWnd* table = ShownTable(static_cast<int>(state.range(0)));
+    if (!table) state.SkipWithError("the results were not shown (real data, comet-ms?)");
+    return table;
 }
 
 // The column widths a table shows.
@@ -104,11 +110,8 @@ void PdfPrinter(QPrinter& printer, const QString& file) {
 
 void BM_PrintDialogShows(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const zar::CGXGridWnd* table = Table(rows);
-    if (!table) {
-        state.SkipWithError("the results were not shown (real data, comet-ms?)");
-        return;
-    }
+    const zar::CGXGridWnd* table = Table(state);
+    if (!table) return;
     const zar::CGXGridWnd& grid = *table;
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
@@ -206,11 +209,8 @@ int PdfPages(const QString& path) {
 
 void BM_PrintTable(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const zar::CGXGridWnd* table = Table(rows);
-    if (!table) {
-        state.SkipWithError("the results were not shown (real data, comet-ms?)");
-        return;
-    }
+    const zar::CGXGridWnd* table = Table(state);
+    if (!table) return;
     const zar::CGXGridWnd& grid = *table;
     const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
     const std::vector<int> widths = ColumnWidths(grid);
@@ -308,58 +308,14 @@ BENCHMARK(BM_PrintTable)
 
 void BM_ExportTable(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const zar::CGXGridWnd* table = Table(rows);
-    if (!table) {
-        state.SkipWithError("the results were not shown (real data, comet-ms?)");
-        return;
-    }
+    const zar::CGXGridWnd* table = Table(state);
+    if (!table) return;
     const zar::CGXGridWnd& grid = *table;
     // The anchor's own arrays: what the table shows, taken once.
     const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
     Quiet();
-    QTemporaryDir dir;
-    const QString run = dir.filePath(QStringLiteral("BSA2.mzML"));
-    const QString anchorPath = dir.filePath(QStringLiteral("anchor.xlsx"));
-    double longestStall = 0.0;
-    zar::Status status = zar::Status::Failed();
-    QString last;
-    bool anchorWritten = false;
-    QString difference;
-    zarbench::RunInterleaved(
-        state, "library",
-        [&] {
-            zarbench::StallWatch watch;
-            if (!last.isEmpty()) QFile::remove(last);
-            last.clear();
-            status = zar::ExportToExcel(grid, run, QStringLiteral("SorvexSummary.xlt"),
-                                        QStringLiteral("SorvexSummaryReport"), &last);
-            longestStall = std::max(longestStall, watch.Longest());
-        },
-        [&] {
-            QFile::remove(anchorPath);
-            anchorWritten = zarbench::WriteWithLibrary(plain, anchorPath);
-        },
-        [&] {
-            // Ours starts below the title row and a blank one.
-            QString why;
-            if (difference.isEmpty() &&
-                !zarbench::WorkbookShowsTable(zarbench::WorkbookCells(last, 3), plain, &why))
-                difference = QStringLiteral("ours: ") + why;
-            if (difference.isEmpty() &&
-                (!anchorWritten || !zarbench::WorkbookShowsTable(
-                                       zarbench::WorkbookCells(anchorPath, 1), plain, &why)))
-                difference = QStringLiteral("the library's: ") + why;
-        });
-    state.counters["rows"] = rows;
-    state.counters["longest_stall_ms"] = longestStall;
-    if (!status.ok()) {
-        state.SkipWithError("the export failed");
-        return;
-    }
-    if (!difference.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(difference));
-        state.SkipWithError("a workbook differs from the table");
-    }
+    zarbench::RunExportAgainstLibrary(state, grid, plain, rows,
+                                      "a workbook differs from the table");
 }
 BENCHMARK(BM_ExportTable)
     ->Arg(10000)
@@ -451,9 +407,7 @@ BENCHMARK(BM_FolderPicker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int code = zarbench::RunBenchmarks(argc, argv);
     gProgram.reset();
-    return 0;
+    return code;
 }

@@ -754,8 +754,5 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], zarbench::kChildFlag) == 0) return RunChild(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarbench::RunBenchmarks(argc, argv);
 }

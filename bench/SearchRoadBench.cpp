@@ -268,8 +268,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(r.text.simplified()));
         return zar::DefaultAnswer(r.style);
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarbench::RunBenchmarks(argc, argv);
 }

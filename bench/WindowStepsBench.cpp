@@ -591,8 +591,5 @@ int main(int argc, char** argv) {
     }
     // The parent only starts the children: it needs no display.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarbench::RunBenchmarks(argc, argv);
 }

@@ -4,38 +4,33 @@
 // program's code), the cells of a workbook's first sheet read back, and whether they are what a
 // table shows.
 
+#include "bench/BenchSupport.h"
+#include "frame/grids/ExcelExport.h"
+#include "platform/core/Status.h"
 #include "platform/grid/GridWnd.h"
+#include "tests/support/shared/WorkbookSheet.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include <minizip/unzip.h>
+#include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace zarbench {
 
-inline QByteArray ZipEntry(const QString& archive, const char* name) {
-    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
-    if (!zip) return {};
-    QByteArray out;
-    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buf[1 << 16];
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, n);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return out;
-}
+using zartest::ZipEntry;
 
 // The text a cell of the table shows, as one line of one cell.
 inline QString ShownText(const zar::CGXGridWnd& grid, int row, int col) {
@@ -215,6 +210,56 @@ inline bool WorkbookShowsTable(const std::vector<QStringList>& rows, const Plain
         if (k != written.size()) return differ(r, QStringLiteral("the sheet has more cells"));
     }
     return true;
+}
+
+// Export > Excel of `grid` as the program does it, until the workbook is saved, against
+// libxlsxwriter alone writing `plain`, interleaved. After both, in every iteration (outside both
+// timings), each workbook's cells must be what the table shows; else the benchmark is skipped
+// with `differs`. Counts "rows" and "longest_stall_ms", the longest time the program's window
+// could not repaint during an export.
+inline void RunExportAgainstLibrary(benchmark::State& state, const zar::CGXGridWnd& grid,
+                                    const PlainTable& plain, int rows, const char* differs) {
+    QTemporaryDir folder;
+    const QString run = folder.filePath(QStringLiteral("BSA2.mzML"));
+    const QString anchorPath = folder.filePath(QStringLiteral("anchor.xlsx"));
+    double longestStall = 0.0;
+    zar::Status status = zar::Status::Failed();
+    QString out;
+    bool anchorWritten = false;
+    QString difference;
+    RunInterleaved(
+        state, "library",
+        [&] {
+            StallWatch watch;
+            if (!out.isEmpty()) QFile::remove(out);
+            out.clear();
+            status = zar::ExportToExcel(grid, run, QStringLiteral("SorvexSummary.xlt"),
+                                        QStringLiteral("SorvexSummaryReport"), &out);
+            longestStall = std::max(longestStall, watch.Longest());
+        },
+        [&] {
+            QFile::remove(anchorPath);
+            anchorWritten = WriteWithLibrary(plain, anchorPath);
+        },
+        [&] {
+            // Ours starts below the title row and a blank one.
+            QString why;
+            if (difference.isEmpty() && !WorkbookShowsTable(WorkbookCells(out, 3), plain, &why))
+                difference = QStringLiteral("ours: ") + why;
+            if (difference.isEmpty() &&
+                (!anchorWritten || !WorkbookShowsTable(WorkbookCells(anchorPath, 1), plain, &why)))
+                difference = QStringLiteral("the library's: ") + why;
+        });
+    state.counters["rows"] = rows;
+    state.counters["longest_stall_ms"] = longestStall;
+    if (!status.ok()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    if (!difference.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(difference));
+        state.SkipWithError(differs);
+    }
 }
 
 }  // namespace zarbench

@@ -203,8 +203,5 @@ BENCHMARK(BM_XpressEveryHitVsLibraryRead)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarbench::RunBenchmarks(argc, argv);
 }

@@ -280,6 +280,9 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
                               QRandomGenerator::system()->generate64()};
     mark_ = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
     ProgramStart marked = start;
+    // An environment to be inherited, once changed, would hold the mark alone.
+    if (marked.environment.inheritsFromParent())
+        marked.environment = QProcessEnvironment::systemEnvironment();
     marked.environment.insert(QString::fromLatin1(kRunMarkVariable), QString::fromLatin1(mark_));
     Prepare(*process, marked);
     if (start.keepOutput) Keep(*process);

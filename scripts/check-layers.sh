@@ -59,7 +59,9 @@ FNR == 1 {
     sub(/[>"].*$/, "", line)
     target = line
     top = target
-    ours = sub(/\/.*$/, "", top) && (top in folders)
+    # An include in angle brackets of a file of the repository: under one of its folders, or
+    # at its root (which is on every include path too).
+    ours = (sub(/\/.*$/, "", top) && (top in folders)) || (target in known)
     if (!quoted && !ours) next
     if (!(target in known)) {
         printf "%s:%d: \"%s\" does not name a file from the repository root\n", file, FNR, target

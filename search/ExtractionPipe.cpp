@@ -59,6 +59,9 @@ bool CExtractionPipe::Open() {
 
 void CExtractionPipe::HandTo(ProgramStart& start) const {
     const QString variable = QString::fromLatin1(kMessageChannelVariable);
+    // An environment to be inherited, once changed, would hold this variable alone.
+    if (start.environment.inheritsFromParent())
+        start.environment = QProcessEnvironment::systemEnvironment();
     start.environment.remove(variable);
     if (writeFd_ < 0) return;
     start.keepDescriptors.push_back(writeFd_);

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace zar {
 
@@ -21,23 +20,11 @@ CZarmassCalcPage::CZarmassCalcPage(CZarmassPropertySheet* sheet)
       automatic_(MakeButton(IDC_ZARMASS_AUTOMATIC, QStringLiteral("&Automatic"))),
       manual_(MakeButton(IDC_ZARMASS_MANUAL, QStringLiteral("&Manual"))),
       convolute_(MakeButton(IDC_ZARMASS_CONVOLUTE, QStringLiteral("&Convolute"))) {
-    auto* layout = new QVBoxLayout(this);
     auto* form = new QGridLayout;
     AddFormRow(form, 0, QStringLiteral("&Original spectrum:"), OriginalEdit(), TrackBox());
     AddFormRow(form, 1, QStringLiteral("Adduct &ion mass (u):"), AdductCombo());
     AddFormRow(form, 2, QStringLiteral("&Width (mmu):"), WidthEdit());
-    form->setColumnStretch(1, 1);
-    layout->addLayout(form);
-    layout->addLayout(MakeLabelRow());
-    auto* lower = new QHBoxLayout;
-    lower->addWidget(Grid(), 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(automatic_);
-    buttons->addWidget(manual_);
-    buttons->addWidget(convolute_);
-    buttons->addStretch(1);
-    lower->addLayout(buttons);
-    layout->addLayout(lower, 1);
+    LayOutPage(form, {automatic_, manual_, convolute_});
     connect(automatic_, &QPushButton::clicked, this, [this] { OnAutomatic(); });
     connect(manual_, &QPushButton::clicked, this, [this] { OnManual(); });
     connect(convolute_, &QPushButton::clicked, this, [this] { OnConvolute(); });

@@ -75,25 +75,13 @@ CZarmassDeconvolutionPage::CZarmassDeconvolutionPage(CZarmassPropertySheet* shee
     stepBox->setLayout(stepRow);
     stepRow->setContentsMargins(0, 0, 0, 0);
 
-    auto* layout = new QVBoxLayout(this);
     auto* form = new QGridLayout;
     AddFormRow(form, 0, QStringLiteral("&Original spectrum:"), OriginalEdit(), TrackBox());
     AddFormRow(form, 1, QStringLiteral("Deconvolu&ted spectrum:"), deconvoluted_);
     AddFormRow(form, 2, QStringLiteral("Adduct &ion mass (u):"), AdductCombo());
     AddFormRow(form, 3, QStringLiteral("Mass step size (u):"), stepBox);
     AddFormRow(form, 4, QStringLiteral("&Width (mmu):"), WidthEdit());
-    form->setColumnStretch(1, 1);
-    layout->addLayout(form);
-    layout->addLayout(MakeLabelRow());
-    auto* lower = new QHBoxLayout;
-    lower->addWidget(Grid(), 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(deconvolute_);
-    buttons->addWidget(average_);
-    buttons->addWidget(convolute_);
-    buttons->addStretch(1);
-    lower->addLayout(buttons);
-    layout->addLayout(lower, 1);
+    QVBoxLayout* layout = LayOutPage(form, {deconvolute_, average_, convolute_});
     auto* run = new QHBoxLayout;
     progress_->setRange(0, 100);
     progress_->setObjectName(QStringLiteral("TransformProgress"));

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,22 @@ QLayout* CZarmassPageBase::MakeLabelRow() {
     row->addWidget(resetColorButton_);
     row->addStretch(1);
     return row;
+}
+
+QVBoxLayout* CZarmassPageBase::LayOutPage(QGridLayout* form,
+                                          std::initializer_list<QPushButton*> buttons) {
+    auto* layout = new QVBoxLayout(this);
+    form->setColumnStretch(1, 1);
+    layout->addLayout(form);
+    layout->addLayout(MakeLabelRow());
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(Grid(), 1);
+    auto* column = new QVBoxLayout;
+    for (QPushButton* b : buttons) column->addWidget(b);
+    column->addStretch(1);
+    lower->addLayout(column);
+    layout->addLayout(lower, 1);
+    return layout;
 }
 
 QPushButton* CZarmassPageBase::MakeButton(int id, const QString& text) {

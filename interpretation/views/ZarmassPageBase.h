@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class QButtonGroup;
@@ -19,6 +20,7 @@ class QComboBox;
 class QGridLayout;
 class QLayout;
 class QPushButton;
+class QVBoxLayout;
 
 namespace zar {
 
@@ -157,6 +159,9 @@ class CZarmassPageBase : public CPropertyPageBase {
                     QWidget* extra = nullptr);
     // Overwrite / Append, the colour sample and the colour buttons in one row.
     QLayout* MakeLabelRow();
+    // The page from the top: its form, the label row, the grid with the page's buttons beside
+    // it. Returns the page's layout, for rows the page adds below.
+    QVBoxLayout* LayOutPage(QGridLayout* form, std::initializer_list<QPushButton*> buttons);
     QPushButton* MakeButton(int id, const QString& text);
     CZarmassPropertySheet* Sheet() const { return sheet_; }
 

@@ -5,8 +5,11 @@
 #include "frame/FrameServices.h"
 #include "frame/grids/GridServices.h"
 #include "platform/messages/Messages.h"
+#include "resultviews/SummaryColumns.h"
 #include "resultviews/views/BlastLookup.h"
 #include "resultviews/views/ResultGridCells.h"
+
+#include <optional>
 
 namespace zar {
 
@@ -19,35 +22,24 @@ bool CMassmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifier
     ConsensusRowEntry entry;
     if (!owner_->GetRowInfo(row, entry)) return false;
     SelectedResult r = ResultForCell(TableResultKind(), ResultsViewType::None, entry.hit, row, col);
-    int number = 0;
     if (entry.kind == ConsensusRowEntry::kMatchRow) {
+        // A match's cells open what the summary's cells of the same names open.
         const MatchLayout layout = ShownMatchLayout();
+        const SummaryColumn column = MatchColumnAt(layout, col);
         const QString peptide =
             GetValueRowCol(row, MatchColumnNumber(layout, SummaryColumn::Sequence));
-        switch (MatchColumnAt(layout, col)) {
-            case SummaryColumn::Scans:
-                r.viewType = ResultsViewType::SearchInfo;
-                break;
-            case SummaryColumn::MassToCharge:
-                r.viewType = ResultsViewType::ShowOut;
-                break;
-            case SummaryColumn::Sequence:
-                // A match of any rank: the peptide the row shows, not the hit's top one.
-                BlastPeptide(ExtractPeptideSequence(peptide));
-                return true;
-            case SummaryColumn::Ions:
-                r.viewType = ResultsViewType::DisplayIons;
-                r.peptide = peptide;
-                break;
-            case SummaryColumn::Count:
-                if (!PositiveCellNumber(*this, row, col, number)) return true;
-                r.viewType = ResultsViewType::Blast;
-                r.peptide = peptide;
-                r.furtherReferences = number;
-                break;
-            default:
-                return false;
+        if (column == SummaryColumn::Sequence) {
+            // A match of any rank: the peptide the row shows, not the hit's top one.
+            BlastPeptide(ExtractPeptideSequence(peptide));
+            return true;
         }
+        const std::optional<ResultsViewType> view = SummaryColumnView(column);
+        if (!view) return false;
+        if (column == SummaryColumn::Count &&
+            !PositiveCellNumber(*this, row, col, r.furtherReferences))
+            return true;
+        r.viewType = *view;
+        if (column == SummaryColumn::Ions || column == SummaryColumn::Count) r.peptide = peptide;
     } else if (entry.kind == ConsensusRowEntry::kProteinRow) {
         r.entryIndex = entry.protein;
         if (col >= kProteinReferenceColumn && col <= LastCoverageColumn())

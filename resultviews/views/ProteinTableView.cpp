@@ -3,6 +3,7 @@
 #include "resultviews/views/ResultsStatusMessages.h"
 #include "resultviews/views/RunNote.h"
 
+#include "document/ConsensusRow.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/TableFit.h"
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace zar {
 
@@ -28,6 +31,24 @@ namespace {
 
 constexpr int kGrowBy = 5;
 const QColor kWhite(255, 255, 255);
+
+// The numbers a match row's cells show, by what the cell holds.
+using MatchNumber = double (*)(const CConsensusRow&);
+const std::pair<SummaryColumn, MatchNumber> kMatchNumbers[] = {
+    {SummaryColumn::MassToCharge, [](const CConsensusRow& m) { return m.hitMass; }},
+    {SummaryColumn::Charge, [](const CConsensusRow& m) -> double { return m.charge; }},
+    {SummaryColumn::XCorr, [](const CConsensusRow& m) { return m.correlation; }},
+    {SummaryColumn::DeltaCn, [](const CConsensusRow& m) { return m.deltaCorrelation; }},
+    {SummaryColumn::Sp, [](const CConsensusRow& m) { return m.preliminaryScore; }},
+    {SummaryColumn::RSp, [](const CConsensusRow& m) -> double { return m.rank; }},
+    {SummaryColumn::Score, [](const CConsensusRow& m) { return m.combinedScore; }},
+};
+
+std::optional<double> matchNumber(SummaryColumn what, const CConsensusRow& match) {
+    for (const auto& [column, number] : kMatchNumbers)
+        if (column == what) return number(match);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -124,43 +145,17 @@ void CProteinTableView::SetCountCell(int row, int col, int count) {
 void CProteinTableView::WriteMatchRow(int r, const CConsensusRow& match,
                                       const ResultsDisplayOptions& o) {
     for (int c = 1; c <= static_cast<int>(layout_.columns.size()); ++c) {
-        switch (layout_.columns[static_cast<size_t>(c - 1)].what) {
-            case SummaryColumn::Scans:
-                WriteScansCell(r, c, match, o);
-                break;
-            case SummaryColumn::MassToCharge:
-                grid_->SetValueRange(r, c, match.hitMass);
-                break;
-            case SummaryColumn::Charge:
-                grid_->SetValueRange(r, c, static_cast<double>(match.charge));
-                break;
-            case SummaryColumn::Sequence:
-                grid_->SetValueRange(r, c, match.peptide);
-                break;
-            case SummaryColumn::XCorr:
-                grid_->SetValueRange(r, c, match.correlation);
-                break;
-            case SummaryColumn::DeltaCn:
-                grid_->SetValueRange(r, c, match.deltaCorrelation);
-                break;
-            case SummaryColumn::Sp:
-                grid_->SetValueRange(r, c, match.preliminaryScore);
-                break;
-            case SummaryColumn::RSp:
-                grid_->SetValueRange(r, c, static_cast<double>(match.rank));
-                break;
-            case SummaryColumn::Score:
-                grid_->SetValueRange(r, c, match.combinedScore);
-                break;
-            case SummaryColumn::Ions:
-                grid_->SetValueRange(r, c, QCFormat("%d/%d", match.ionsMatched, match.ionsTotal));
-                break;
-            case SummaryColumn::Count:
-                SetCountCell(r, c, match.furtherReferences);
-                break;
-            default:
-                break;
-        }
+        const SummaryColumn what = layout_.columns[static_cast<size_t>(c - 1)].what;
+        if (what == SummaryColumn::Scans)
+            WriteScansCell(r, c, match, o);
+        else if (what == SummaryColumn::Sequence)
+            grid_->SetValueRange(r, c, match.peptide);
+        else if (what == SummaryColumn::Ions)
+            grid_->SetValueRange(r, c, QCFormat("%d/%d", match.ionsMatched, match.ionsTotal));
+        else if (what == SummaryColumn::Count)
+            SetCountCell(r, c, match.furtherReferences);
+        else if (const std::optional<double> number = matchNumber(what, match))
+            grid_->SetValueRange(r, c, *number);
     }
 }
 

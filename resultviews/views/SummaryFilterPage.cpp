@@ -36,36 +36,16 @@ struct KindRange {
     int decimals;
 };
 
-// Range of the single-threshold edit by kind (the minimum is always 0).
+// Range of the single-threshold edit by kind 1 to 6 (the minimum is always 0); any other kind
+// has the default range.
 KindRange RangeOfKind(int kind, ResultsPageSet set) {
-    if (set == ResultsPageSet::Massmap) {
-        switch (kind) {
-            case 3:
-                return {1000.0, 1};
-            case 5:
-                return {100.0, 0};
-            case 6:
-                return {10000.0, 1};
-            default:
-                return {100.0, 0};
-        }
-    }
-    switch (kind) {
-        case 1:
-            return {100.0, 1};
-        case 2:
-            return {10.0, 3};
-        case 3:
-            return {10000.0, 1};
-        case 4:
-            return {1000.0, 1};
-        case 5:
-            return {100.0, 0};
-        case 6:
-            return {10000.0, 1};
-        default:
-            return {100.0, 0};
-    }
+    static constexpr KindRange kSummaryRanges[] = {{100.0, 1},  {10.0, 3},  {10000.0, 1},
+                                                   {1000.0, 1}, {100.0, 0}, {10000.0, 1}};
+    static constexpr KindRange kMassmapRanges[] = {{100.0, 0}, {100.0, 0}, {1000.0, 1},
+                                                   {100.0, 0}, {100.0, 0}, {10000.0, 1}};
+    if (kind < 1 || kind > 6) return {100.0, 0};
+    const KindRange* ranges = set == ResultsPageSet::Massmap ? kMassmapRanges : kSummaryRanges;
+    return ranges[kind - 1];
 }
 
 QDoubleSpinBox* DoubleEdit(double max, int decimals, QWidget* parent) {

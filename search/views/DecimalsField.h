@@ -3,13 +3,20 @@
 // it keeps (a tolerance the window's store holds to four decimals is typed to four), and a field
 // that still shows the value it was given gives back that value, never the one it shows rounded.
 
+#include <QString>
+
 namespace zar {
 
 class CDataExchange;
 class CDoubleEditCtrl;
 
-// The decimals a tolerance field takes: what the window's store keeps of a number.
-inline constexpr int kToleranceDecimals = 4;
+// What the window's store keeps of a number, and so the decimals a field of it takes.
+inline constexpr int kStoredDecimals = 4;
+inline constexpr int kToleranceDecimals = kStoredDecimals;
+
+// Whether a typed number has more decimals than decimals, written out ("0.00015", zeros at the
+// end not counted) or in the exponent form ("1.5e-4").
+bool HasMoreDecimals(const QString& text, int decimals);
 
 // From now on the field refuses a keystroke that would give it more decimals than it shows
 // (CDoubleEditCtrl::Decimals), within the limits it was initialized with. Called after

@@ -2,6 +2,7 @@
 
 #include "frame/grids/GridValidation.h"
 #include "platform/core/Numbers.h"
+#include "search/views/DecimalsField.h"
 
 namespace zar {
 
@@ -27,6 +28,15 @@ bool ValidateModificationMass(CGXGridWnd& grid, int row, int col, const QString&
         grid.SetWarningText(QCFormat("Please enter a value between %.1lf - %.1lf!",
                                      kMinModificationMass, kMaxModificationMass));
         grid.SetValueRange(row, col, 0.0);
+        return false;
+    }
+    // The parameter file keeps a mass to four decimals: a finer one is refused, never cut
+    // unseen. The cell keeps what it held.
+    if (HasMoreDecimals(text.trimmed(), kStoredDecimals)) {
+        grid.SetWarningText(
+            QCFormat("Please enter no more than %d decimals (the parameter file "
+                     "keeps %.*f)",
+                     kStoredDecimals, kStoredDecimals, value));
         return false;
     }
     return true;

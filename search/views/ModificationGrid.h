@@ -22,7 +22,8 @@ class CModificationGrid : public CGXGridWnd {
     bool OnValidateCell(int row, int col) override;
 };
 
-// The mass check both modification grids apply; false with the warning and 0 in the cell.
+// The mass check both modification grids apply; false with the warning and 0 in the cell, or
+// with the cell as it was for a mass finer than the parameter file keeps.
 bool ValidateModificationMass(CGXGridWnd& grid, int row, int col, const QString& text);
 
 }  // namespace zar

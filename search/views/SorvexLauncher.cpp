@@ -8,6 +8,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "search/ProgramNotes.h"
+#include "search/SearchScratch.h"
 #include "search/SorvexQueueJob.h"
 
 #include <QDir>
@@ -68,7 +69,16 @@ void CSorvexLauncher::RunBegun() {
 QString CSorvexLauncher::SearchEndedWell(const QString& output, QStringList& status) {
     // What the search program said of the run (spectra no peptide can reach, settings the
     // engine cannot honour) stays in sight with the results, after what the extraction said.
-    status << ReadProgramNotes(output, "sorvex27");
+    QStringList notes = ReadProgramNotes(output, "sorvex27");
+    // The engine's files went into this launcher's scratch folder, which goes with the run: a
+    // note that they are kept there would send the user to a folder that is no more.
+    if (const SearchScratch& scratch = Scratch(); !scratch.IsNull()) {
+        const QString folder = QDir::toNativeSeparators(scratch.path);
+        notes.removeIf([&folder](const QString& note) {
+            return note.contains(folder + QDir::separator()) || note.endsWith(folder);
+        });
+    }
+    status << notes;
     return {};
 }
 

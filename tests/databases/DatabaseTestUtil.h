@@ -3,14 +3,18 @@
 
 #include "databases/FastaIndexRecord.h"
 #include "platform/core/Status.h"
+#include "tests/support/TestSupport.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace dbtest {
 
@@ -43,5 +47,17 @@ inline QStringList Texts(const std::vector<zar::Status>& messages) {
     for (const zar::Status& m : messages) texts << m.text;
     return texts;
 }
+
+// A copy of the database fixture folder, so that indexes can be written beside the FASTA files.
+class FastaFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const QDir source(zartest::DataPath("databases/fasta"));
+        for (const QString& name : source.entryList(QDir::Files))
+            QFile::copy(source.filePath(name), dir.filePath(name));
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
 
 }  // namespace dbtest

@@ -5,7 +5,7 @@
 #include "tests/databases/DatabaseTestUtil.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <climits>
@@ -15,21 +15,7 @@
 
 using namespace zar;
 
-namespace {
-
-// A copy of the fixture folder, so that indexes can be written beside the FASTA files.
-class IndexedDatabaseTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const QDir source(zartest::DataPath("databases/fasta"));
-        for (const QString& name : source.entryList(QDir::Files))
-            QFile::copy(source.filePath(name), dir.filePath(name));
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QTemporaryDir dir;
-};
-
-}  // namespace
+using IndexedDatabaseTest = dbtest::FastaFolderTest;
 
 TEST_F(IndexedDatabaseTest, ReadsEveryEntryOfTheGoldenIndex) {
     CIndexedDatabase db;

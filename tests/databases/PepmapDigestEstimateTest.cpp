@@ -13,21 +13,6 @@ using namespace pepmaptest;
 
 namespace {
 
-PepmapDigestInput Input(const QString& sequence, int rule) {
-    PepmapDigestInput in;
-    in.sequence = sequence;
-    in.rule = DefaultRules()[rule];
-    return in;
-}
-
-long long RowsOf(const PepmapDigestInput& in) {
-    RecordingProgress progress;
-    PepmapCancelFlag cancel{false};
-    PepmapPeptideList rows;
-    DigestSequence(in, &rows, cancel, progress);
-    return static_cast<long long>(rows.size());
-}
-
 QString RandomSequence(std::mt19937& random, int length) {
     const char kResidues[] = "ACDEFGHIKLMNPQRSTVWYCKR";
     QString sequence;
@@ -63,10 +48,10 @@ TEST(PepmapDigestEstimateTest, CountsTheRowsTheDigestMakes) {
         }
         const PepmapDigestEstimate est = EstimatePepmapDigest(in);
         SCOPED_TRACE(in.sequence.toStdString() + " mode " + std::to_string(o.disulfideMode));
-        EXPECT_EQ(est.total(), RowsOf(in));
+        EXPECT_EQ(est.total(), static_cast<long long>(Digest(in).size()));
         PepmapDigestInput noLinks = in;
         noLinks.options.disulfideMode = kPepmapNoDisulfides;
-        EXPECT_EQ(est.complete + est.incomplete, RowsOf(noLinks));
+        EXPECT_EQ(est.complete + est.incomplete, static_cast<long long>(Digest(noLinks).size()));
     }
 }
 
@@ -84,7 +69,7 @@ TEST(PepmapDigestEstimateTest, AnUnboundedIncompleteDigestGrowsWithTheSquareOfTh
     in.options = WithUndigestedSitesCap(in.options, kPepmapOfferedUndigestedSites);
     const PepmapDigestEstimate capped = EstimatePepmapDigest(in);
     EXPECT_EQ(capped.incomplete, 3999 + 3998);
-    EXPECT_EQ(capped.total(), RowsOf(in));
+    EXPECT_EQ(capped.total(), static_cast<long long>(Digest(in).size()));
     EXPECT_LT(capped.total(), kPepmapLargeDigestRows);
 }
 

@@ -15,22 +15,6 @@ using namespace pepmaptest;
 
 namespace {
 
-PepmapDigestInput Input(const QString& sequence, int rule) {
-    PepmapDigestInput in;
-    in.sequence = sequence;
-    in.rule = DefaultRules()[rule];
-    return in;
-}
-
-PepmapPeptideList Digest(const PepmapDigestInput& in, PepmapDigestStatus* status = nullptr) {
-    RecordingProgress progress;
-    PepmapCancelFlag cancel{false};
-    PepmapPeptideList rows;
-    const PepmapDigestStatus s = DigestSequence(in, &rows, cancel, progress);
-    if (status) *status = s;
-    return rows;
-}
-
 QStringList Labels(const PepmapPeptideList& rows) {
     QStringList labels;
     for (const CPepmapPeptide& r : rows) labels << r.label();

@@ -2,6 +2,7 @@
 // Helpers of the Pepmap tests: a progress sink that records what a run reports, the default
 // enzyme rules, and runs of hand-made spectra.
 
+#include "databases/PepmapDigest.h"
 #include "databases/PepmapEngine.h"
 #include "databases/PepmapMatcher.h"
 #include "databases/PepmapProgress.h"
@@ -49,6 +50,25 @@ inline const char* kUbiquitin =
 // The m/z of a neutral mass at charge z.
 inline double MzOf(double mass, int z, double proton) {
     return (mass + z * proton) / z;
+}
+
+// The digest of a sequence by one of the built-in rules, with no other option set.
+inline zar::PepmapDigestInput Input(const QString& sequence, int rule) {
+    zar::PepmapDigestInput in;
+    in.sequence = sequence;
+    in.rule = DefaultRules()[static_cast<size_t>(rule)];
+    return in;
+}
+
+// The rows a digest makes, run to its end.
+inline zar::PepmapPeptideList Digest(const zar::PepmapDigestInput& in,
+                                     zar::PepmapDigestStatus* status = nullptr) {
+    RecordingProgress progress;
+    zar::PepmapCancelFlag cancel{false};
+    zar::PepmapPeptideList rows;
+    const zar::PepmapDigestStatus s = zar::DigestSequence(in, &rows, cancel, progress);
+    if (status) *status = s;
+    return rows;
 }
 
 }  // namespace pepmaptest

@@ -73,6 +73,27 @@ TEST(ChildProcessTest, StartFailuresAreToldAsTheProgramTellsThem) {
         EXPECT_EQ(StartFailureText(c.start), c.text) << qPrintable(c.start.program);
 }
 
+// A child inherits the program's environment whole, with the mark of its run added.
+TEST(ChildProcessTest, AChildInheritsTheEnvironmentWithItsRunsMark) {
+    QTemporaryDir dir;
+    qputenv("ZAR_TEST_INHERITED", "kept");
+    CChildProcess child;
+    QString failure;
+    ASSERT_TRUE(child.Start(Program("/bin/sh",
+                                    {"-c",
+                                     "printf '%s|%s' \"$ZAR_TEST_INHERITED\" "
+                                     "\"$ZAR_RUN_MARK\" > out.txt"},
+                                    dir.path()),
+                            &failure))
+        << qPrintable(failure);
+    qunsetenv("ZAR_TEST_INHERITED");
+    ASSERT_TRUE(zartest::WaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));
+    QFile out(dir.filePath("out.txt"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), "kept|" + child.RunMark());
+    EXPECT_EQ(child.RunMark().size(), 32);
+}
+
 TEST(ChildProcessTest, ArgumentsReachTheChildAsGivenAndItsFolderIsItsOwn) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("a folder; with $(blanks)");

@@ -10,24 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace zar;
-
-namespace {
-
-QString Data(const char* name) {
-    return zartest::DataPath(QStringLiteral("document/") + name);
-}
-
-class MultiConsensusResultsTest : public ::testing::Test {
-  protected:
-    zartest::ScopedConfigDir config;
-    zartest::MessageBoxCapture boxes;
-    // A result set tells through its statuses, never in a box of its own.
-    void TearDown() override {
-        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
-    }
-};
-
-}  // namespace
+using doctest::Data;
+using MultiConsensusResultsTest = doctest::ResultSetTest;
 
 TEST_F(MultiConsensusResultsTest, EmptyListIsRefused) {
     CMultiConsensusResults set;

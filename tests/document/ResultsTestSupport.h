@@ -3,6 +3,7 @@
 
 #include "document/SearchResults.h"
 #include "platform/messages/Messages.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,12 +13,30 @@
 #include <ostream>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
 namespace doctest {
+
+// A file or folder of the document tests' fixtures.
+inline QString Data(const char* name) {
+    return zartest::DataPath(QStringLiteral("document/") + name);
+}
+
+// A result set's test, in a settings folder of its own. A result set tells through its
+// statuses, never in a box of its own.
+class ResultSetTest : public ::testing::Test {
+  protected:
+    zartest::ScopedConfigDir config;
+    zartest::MessageBoxCapture boxes;
+    void TearDown() override {
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+    }
+};
 
 // What the set had to tell (the texts of its statuses), taken from it.
 inline QStringList Told(zar::CSearchResults& set) {

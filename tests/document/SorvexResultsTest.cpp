@@ -21,18 +21,16 @@
 #include <unistd.h>
 
 using namespace zar;
+using doctest::Data;
+using SorvexResultsTest = doctest::ResultSetTest;
 
 namespace {
-
-QString Folder(const char* name) {
-    return zartest::DataPath(QStringLiteral("document/") + name);
-}
 
 // A result set over a copy of one fixture file in a folder of its own.
 struct SingleFile {
     QTemporaryDir dir;
     explicit SingleFile(const char* fixture, const char* as = "run.0500.0500.2.out") {
-        QFile::copy(Folder("single/") + fixture, dir.path() + "/" + as);
+        QFile::copy(Data("single/") + fixture, dir.path() + "/" + as);
     }
 };
 
@@ -49,17 +47,6 @@ const CProteinRecord* Protein(const CSearchResults& set, const QString& referenc
         if (p->reference == reference) return p.get();
     return nullptr;
 }
-
-class SorvexResultsTest : public ::testing::Test {
-  protected:
-    zartest::ScopedConfigDir config;
-    zartest::MessageBoxCapture boxes;
-    // A result set tells through its statuses, never in a box of its own.
-    void TearDown() override {
-        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
-    }
-};
-
 }  // namespace
 
 TEST_F(SorvexResultsTest, StartsInTheConfiguredFolder) {
@@ -70,7 +57,7 @@ TEST_F(SorvexResultsTest, StartsInTheConfiguredFolder) {
 }
 
 TEST_F(SorvexResultsTest, ReadsAFolderIntoHitRecords) {
-    auto set = Loaded(Folder("sorvex"));
+    auto set = Loaded(Data("sorvex"));
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
     ASSERT_EQ(set->GetHitCount(), 4);
     const SearchParameters& p = set->Parameters();
@@ -124,7 +111,7 @@ TEST_F(SorvexResultsTest, ReadsAFolderIntoHitRecords) {
 }
 
 TEST_F(SorvexResultsTest, BuildsConsensusProteins) {
-    auto set = Loaded(Folder("sorvex"));
+    auto set = Loaded(Data("sorvex"));
     ASSERT_EQ(set->GetProteins().size(), 3u);
     const CProteinRecord* b = Protein(*set, "sp|P00002|PROB_TEST");
     ASSERT_NE(b, nullptr);
@@ -153,7 +140,7 @@ TEST_F(SorvexResultsTest, BuildsConsensusProteins) {
 }
 
 TEST_F(SorvexResultsTest, HitNumbersFindTheirRecordsAfterAnySort) {
-    auto set = Loaded(Folder("sorvex"));
+    auto set = Loaded(Data("sorvex"));
     for (int key = 0; key < kHitSortKeyCount; ++key) {
         set->SortHits(key);
         for (const auto& protein : set->GetProteins())
@@ -231,8 +218,8 @@ TEST_F(SorvexResultsTest, AMismatchStopsTheLoadButKeepsTheFilesBefore) {
     QTemporaryDir dir;
     for (const char* name :
          {"run.0100.0100.1.out", "run.0101.0101.2.out", "test.fasta", "test.fasta.idx"})
-        QFile::copy(Folder("sorvex/") + name, dir.path() + "/" + name);
-    QFile::copy(Folder("single/otherraw.out"), dir.path() + "/run.0100.0100.5.out");
+        QFile::copy(Data("sorvex/") + name, dir.path() + "/" + name);
+    QFile::copy(Data("single/otherraw.out"), dir.path() + "/run.0100.0100.5.out");
     CSorvexResults set;
     set.SetRawFilePath("run.raw");
     ASSERT_TRUE(set.Initialize());
@@ -325,7 +312,7 @@ TEST_F(SorvexResultsTest, PostsTheDtaListMessages) {
     set->SetStatusCallback([&](const QString& s) { statuses << s; });
     set->SetProgressCallback([&](int p) { progress.push_back(p); });
     ASSERT_TRUE(set->Initialize());
-    ASSERT_TRUE(set->ReadResults(Folder("sorvex")));
+    ASSERT_TRUE(set->ReadResults(Data("sorvex")));
     collector.deliver();
     ASSERT_EQ(collector.count(kMsgDtaCount), 1);
     EXPECT_EQ(collector.entries[0].message, kMsgDtaCount);
@@ -351,7 +338,7 @@ TEST_F(SorvexResultsTest, CancelSkipsEverythingAfterTheFileLoop) {
     set.SetStatusCallback([&](const QString& s) {
         if (s.endsWith(".out") && ++files == 2) set.Cancel();
     });
-    EXPECT_FALSE(set.ReadResults(Folder("sorvex")));
+    EXPECT_FALSE(set.ReadResults(Data("sorvex")));
     EXPECT_EQ(set.GetHitCount(), 2);
     // No finishing step and no masses: scores are the rank points only.
     for (const auto& p : set.GetProteins()) EXPECT_EQ(p->score, std::floor(p->score));
@@ -359,7 +346,7 @@ TEST_F(SorvexResultsTest, CancelSkipsEverythingAfterTheFileLoop) {
 }
 
 TEST_F(SorvexResultsTest, RevisionElevenTakesMassesFromTheFasta) {
-    auto set = Loaded(Folder("fasta"));
+    auto set = Loaded(Data("fasta"));
     ASSERT_EQ(set->GetHitCount(), 2);
     zar::ResidueMassTable t = ZeroResidueMasses();
     InitAminoAcidMasses(t, true);
@@ -425,7 +412,7 @@ TEST_F(SorvexResultsTest, MinimumCorrelationKeepsLowHitsOutOfProteins) {
     set.SetRawFilePath("run.raw");
     ASSERT_TRUE(set.Initialize());
     set.Parameters().minimumCorrelation = 2.0;
-    ASSERT_TRUE(set.ReadResults(Folder("sorvex")));
+    ASSERT_TRUE(set.ReadResults(Data("sorvex")));
     for (const auto& p : set.GetProteins())
         for (const auto& rows : p->rowsByRank)
             for (const auto& row : rows) EXPECT_GE(row.correlation, 2.0);
@@ -433,7 +420,7 @@ TEST_F(SorvexResultsTest, MinimumCorrelationKeepsLowHitsOutOfProteins) {
 
 TEST_F(SorvexResultsTest, ShowOutputReadsEveryHitLine) {
     CSorvexResults set;
-    set.SetDirectory(Folder("sorvex"));
+    set.SetDirectory(Data("sorvex"));
     set.ParseOutFileForDisplay("run.0100.0100.1.out");
     ASSERT_EQ(set.GetDisplayCount(), 4);
     const SearchHitRecord* second = set.GetDisplayRecord(1);
@@ -470,7 +457,7 @@ TEST_F(SorvexResultsTest, XpressWithoutAnEngineLeavesRatiosAtZero) {
     set.SetRawFilePath("run.raw");
     set.SetXpressOptions({true, "C", 1.5});
     ASSERT_TRUE(set.Initialize());
-    ASSERT_TRUE(set.ReadResults(Folder("sorvex")));
+    ASSERT_TRUE(set.ReadResults(Data("sorvex")));
     for (int i = 0; i < set.GetHitCount(); ++i)
         EXPECT_DOUBLE_EQ(set.GetHit(i)->quantitationRatio, 0.0);
     EXPECT_FALSE(set.CalculateXpressRatios(false));
@@ -493,7 +480,7 @@ TEST_F(SorvexResultsTest, XpressRunsTheInstalledEngineOverEveryHit) {
             return [](SearchHitRecord& h) { h.quantitationRatio = h.hitNumber().value(); };
         });
     ASSERT_TRUE(set.Initialize());
-    ASSERT_TRUE(set.ReadResults(Folder("sorvex")));
+    ASSERT_TRUE(set.ReadResults(Data("sorvex")));
     EXPECT_EQ(residue, "K");
     EXPECT_DOUBLE_EQ(tolerance, 2.5);
     for (int i = 0; i < set.GetHitCount(); ++i)
@@ -543,7 +530,7 @@ TEST_F(SorvexGrowthTest, GrowsBeyondTheFirstBlockAndResetsItWhole) {
 
     // A smaller result afterwards leaves nothing of the grown one behind.
     ASSERT_TRUE(set.Initialize());
-    ASSERT_TRUE(set.ReadResults(Folder("sorvex")));
+    ASSERT_TRUE(set.ReadResults(Data("sorvex")));
     EXPECT_EQ(set.GetHitCount(), 4);
     EXPECT_EQ(set.FindHit(HitNumber(files)), nullptr);
     set.FreeResults();
@@ -573,7 +560,7 @@ TEST_F(SorvexGrowthTest, AGrowthFailureKeepsTheHitsRead) {
 }
 
 TEST_F(SorvexResultsTest, ReferencesLookedUpByProteinNumber) {
-    QFile source(Folder("sorvex/run.0100.0100.1.out"));
+    QFile source(Data("sorvex/run.0100.0100.1.out"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(source.readAll());
     const auto write = [&](const QString& folder, const char* secondDatabase) {
@@ -586,7 +573,7 @@ TEST_F(SorvexResultsTest, ReferencesLookedUpByProteinNumber) {
     QTemporaryDir found;
     write(found.path(), "indexed.hdr");
     for (const char* name : {"indexed.hdr", "test.fasta", "test.fasta.idx"})
-        QFile::copy(Folder("sorvex/") + name, found.path() + "/" + name);
+        QFile::copy(Data("sorvex/") + name, found.path() + "/" + name);
     auto set = Loaded(found.path());
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
     EXPECT_EQ(set->GetHit(0)->reference, "sp|P00001|PROA_TEST Protein A");
@@ -638,7 +625,7 @@ TEST_F(SorvexResultsTest, TheHitBlockHoldsWhatTheFolderNeeds) {
     // The capacity counts from the start, the records are made as the folder asks for them.
     EXPECT_EQ(set.GetCapacity(), CSearchResults::kInitialHitCapacity);
     EXPECT_LE(set.BlockRecords(), 1u);
-    ASSERT_TRUE(set.ReadResults(Folder("sorvex")));
+    ASSERT_TRUE(set.ReadResults(Data("sorvex")));
     EXPECT_EQ(set.GetHitCount(), 4);
     EXPECT_GE(set.BlockRecords(), 4u);
     EXPECT_LE(set.BlockRecords(), 6u);
@@ -662,7 +649,7 @@ TEST_F(SorvexResultsTest, ADatabaseThatIsAFifoIsNotWaitedFor) {
              {"run.0100.0100.1.out", "run.0101.0101.2.out", "run.0102.0103.3.out",
               "run.0104.0104.2.out", "test.fasta", "test.fasta.idx"}) {
             if (qstrcmp(name, c.fifo) == 0) continue;
-            ASSERT_TRUE(QFile::copy(Folder("sorvex/") + name, dir.path() + "/" + name));
+            ASSERT_TRUE(QFile::copy(Data("sorvex/") + name, dir.path() + "/" + name));
         }
         const QByteArray fifo = QFile::encodeName(dir.path() + "/" + c.fifo);
         ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);

@@ -43,14 +43,22 @@ QString WriteRun(const QTemporaryDir& dir) {
     return ok ? path : QString();
 }
 
+// The run of WriteRun, written and opened.
+class ZarmassScanReader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = WriteRun(dir);
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_TRUE(run.open(path));
+    }
+    QTemporaryDir dir;
+    QString path;
+    VRawfile run;
+};
+
 }  // namespace
 
-TEST(ZarmassScanReader, ReadsTheScanNearestTheTime) {
-    QTemporaryDir dir;
-    const QString path = WriteRun(dir);
-    ASSERT_FALSE(path.isEmpty());
-    VRawfile run;
-    ASSERT_TRUE(run.open(path));
+TEST_F(ZarmassScanReader, ReadsTheScanNearestTheTime) {
     ZarmassSpectrum spectrum;
     ASSERT_TRUE(ReadZarmassScan(run, 0.31, spectrum));
     EXPECT_EQ(spectrum.scan.scanNumber, 3);
@@ -73,12 +81,7 @@ TEST(ZarmassScanReader, ReadsTheScanNearestTheTime) {
     EXPECT_EQ(records[1].intensity, 900.0);
 }
 
-TEST(ZarmassScanReader, AveragesTheSurveyScansOfARange) {
-    QTemporaryDir dir;
-    const QString path = WriteRun(dir);
-    ASSERT_FALSE(path.isEmpty());
-    VRawfile run;
-    ASSERT_TRUE(run.open(path));
+TEST_F(ZarmassScanReader, AveragesTheSurveyScansOfARange) {
     ZarmassSpectrum spectrum;
     // Scans 3, 5 and 7 are survey scans; 4 and 6 fragment scans are left out.
     ASSERT_TRUE(ReadZarmassAverage(run, 7, 3, spectrum));
@@ -106,22 +109,18 @@ TEST(ZarmassScanReader, AveragesTheSurveyScansOfARange) {
     EXPECT_EQ(spectrum.peaks[0].dPosition, 300.0);
 }
 
-TEST(ZarmassScanReader, AFailedReadLeavesNothing) {
-    QTemporaryDir dir;
-    const QString path = WriteRun(dir);
-    ASSERT_FALSE(path.isEmpty());
-    VRawfile run;
+TEST_F(ZarmassScanReader, AFailedReadLeavesNothing) {
+    VRawfile closed;
     ZarmassSpectrum spectrum;
     spectrum.peaks.push_back({1.0, 2.0, 0.0f, 0});
-    EXPECT_FALSE(ReadZarmassScan(run, 0.3, spectrum)) << "nothing open";
+    EXPECT_FALSE(ReadZarmassScan(closed, 0.3, spectrum)) << "nothing open";
     EXPECT_TRUE(spectrum.peaks.empty());
-    ASSERT_TRUE(run.open(path));
     EXPECT_FALSE(ReadZarmassAverage(run, 20, 30, spectrum)) << "no such scans";
     EXPECT_TRUE(spectrum.peaks.empty());
     EXPECT_FALSE(spectrum.averaged);
 }
 
-TEST(ZarmassScanReader, PolarityComesFromTheFilter) {
+TEST_F(ZarmassScanReader, PolarityComesFromTheFilter) {
     EXPECT_TRUE(IsPositiveFilter(QStringLiteral("FTMS + p ESI Full ms [300.00-2000.00]")));
     EXPECT_FALSE(IsPositiveFilter(QStringLiteral("FTMS - p ESI Full ms [300.00-2000.00]")));
     EXPECT_TRUE(IsPositiveFilter(QString()));

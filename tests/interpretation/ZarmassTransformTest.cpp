@@ -40,14 +40,17 @@ double PointAt(std::span<const PeakRecord> points, double mass) {
     return it->intensity;
 }
 
+// The engine prepared on the myoglobin profile from low to high in steps of 1 u.
+Status PrepareOnMyoglobin(CZarmassTransform& engine, double low, double high) {
+    return engine.PrepareTransform(TransformParams(low, high, 1.0), MyoglobinProfile(),
+                                   ProfileScan());
+}
+
 }  // namespace
 
 TEST(ZarmassTransform, ApexLiesAtTheParentMass) {
     CZarmassTransform engine;
-    ASSERT_TRUE(engine
-                    .PrepareTransform(TransformParams(15000.0, 20000.0, 1.0), MyoglobinProfile(),
-                                      ProfileScan())
-                    .ok());
+    ASSERT_TRUE(PrepareOnMyoglobin(engine, 15000.0, 20000.0).ok());
     EXPECT_EQ(engine.GetGridSize(), 5000);
     EXPECT_EQ(engine.GetBelowRangeCount(), 5000);  // 600..699.98 every 0.02
     TransformAndAccept(engine);
@@ -258,10 +261,7 @@ TEST(ZarmassTransform, RefusesGridsThatNeverAdvance) {
 
 TEST(ZarmassTransform, SmallGridsReportProgressAtEveryPoint) {
     CZarmassTransform engine;
-    ASSERT_TRUE(engine
-                    .PrepareTransform(TransformParams(16950.0, 16955.0, 1.0), MyoglobinProfile(),
-                                      ProfileScan())
-                    .ok());
+    ASSERT_TRUE(PrepareOnMyoglobin(engine, 16950.0, 16955.0).ok());
     EXPECT_EQ(engine.GetGridSize(), 5);
     std::vector<int> progress;
     RunZarmassTransform(engine.MakeTransformJob(), nullptr, [&](int p) { progress.push_back(p); });

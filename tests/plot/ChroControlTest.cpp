@@ -4,7 +4,9 @@
 
 #include "tests/plot/ControlTestSupport.h"
 
+#include <QFile>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 using namespace plottest;
 
@@ -201,7 +203,9 @@ TEST_F(ChroControlTest, WithoutIndexNumberNoMouseEvents) {
 
 TEST_F(ChroControlTest, PrintsIntoAPdf) {
     Load();
-    const QString path = QStringLiteral("/tmp/zar_plot_chro.pdf");
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("chro.pdf"));
     {
         QPdfWriter pdf(path);
         pdf.setResolution(300);

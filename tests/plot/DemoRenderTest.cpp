@@ -1,10 +1,11 @@
 // Renders a spectrum and a chromatogram the way the graphs compose them (heading block, plot
-// area, traces, markers, magnified range). Set ZAR_PLOT_DEMO_PNG to a file name to keep the
-// picture for a look.
+// area, traces, markers, magnified range). With ZAR_TEST_PICTURES set the picture is kept for a
+// look.
 
 #include "plot/elements/HeadingBlock.h"
 #include "plot/elements/PlotArea.h"
 #include "tests/plot/EngineTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,5 @@ TEST(DemoRenderTest, SpectrumAndChromatogram) {
     for (int y = 350; y < 700 && !blue; ++y)
         for (int x = 0; x < 900 && !blue; ++x) blue = image.pixel(x, y) == qRgb(0, 0, 180);
     EXPECT_TRUE(blue);
-    if (const QByteArray path = qgetenv("ZAR_PLOT_DEMO_PNG"); !path.isEmpty())
-        image.save(QString::fromLocal8Bit(path));
+    zartest::KeepPicture(image, QStringLiteral("plot-demo"));
 }

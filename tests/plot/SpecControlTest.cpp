@@ -4,10 +4,12 @@
 #include "tests/plot/ControlTestSupport.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPdfWriter>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 using namespace plottest;
 
@@ -179,7 +181,9 @@ TEST_F(SpecControlTest, DrawMatchesTheWindowOfTheSameSize) {
 
 TEST_F(SpecControlTest, PrintsIntoAPdf) {
     Load();
-    const QString path = QStringLiteral("/tmp/zar_plot_spec.pdf");
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("spec.pdf"));
     {
         QPdfWriter pdf(path);
         pdf.setResolution(300);

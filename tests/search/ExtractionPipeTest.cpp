@@ -119,6 +119,18 @@ TEST_F(ExtractionPipeTest, TheWriteEndIsHandedToTheChildByNumber) {
     EXPECT_FALSE(later.environment.contains(QString::fromLatin1(kMessageChannelVariable)));
 }
 
+// A start that inherits the program's environment keeps all of it once the channel is named.
+TEST_F(ExtractionPipeTest, HandingTheChannelKeepsAnInheritedEnvironment) {
+    qputenv("ZAR_TEST_INHERITED", "kept");
+    ProgramStart start;
+    pipe_.HandTo(start);
+    qunsetenv("ZAR_TEST_INHERITED");
+    EXPECT_EQ(start.environment.value(QStringLiteral("ZAR_TEST_INHERITED")),
+              QStringLiteral("kept"));
+    EXPECT_EQ(start.environment.value(QString::fromLatin1(kMessageChannelVariable)),
+              QString::number(pipe_.WriteEnd()));
+}
+
 // Many messages come faster than they are taken: what comes is held, up to a bound beyond
 // which the rest waits in the pipe and is taken once some is read.
 TEST_F(ExtractionPipeTest, MessagesHeldBeyondTheBoundWaitInThePipe) {

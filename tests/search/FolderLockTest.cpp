@@ -86,6 +86,10 @@ TEST(FolderLockTest, AHandedDownLockIsTheSearchsOwnAndGoesWithItsLastHolder) {
     held.Release();
     CFolderLock next;
     EXPECT_FALSE(next.Take(other.path(), &why));
+    // The refusal names the process that holds the lock, by its id and command.
+    EXPECT_TRUE(why.endsWith(
+        QStringLiteral("Its lock is held by process %1 (/bin/sleep 600).").arg(child.ProcessId())))
+        << qPrintable(why);
     ASSERT_TRUE(child.Terminate());
     EXPECT_TRUE(next.Take(other.path(), &why)) << qPrintable(why);
 }

@@ -10,11 +10,6 @@
 #include "spectrumviews/FragmentIons.h"
 
 #include "tests/databases/DatabaseTestUtil.h"
-#include "tests/support/TestSupport.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,20 +19,7 @@
 
 using namespace zar;
 
-namespace {
-
-// A copy of the database fixture folder, so that indexes can be written beside the FASTA files.
-class IndexedDatabaseTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const QDir source(zartest::DataPath("databases/fasta"));
-        for (const QString& name : source.entryList(QDir::Files))
-            QFile::copy(source.filePath(name), dir.filePath(name));
-    }
-    QTemporaryDir dir;
-};
-
-}  // namespace
+using IndexedDatabaseTest = dbtest::FastaFolderTest;
 
 // The search set-up and the reader take their settings and files from one reading of the same
 // description.

@@ -18,7 +18,6 @@
 #include "search/SorvexQueueClient.h"
 #include "search/SorvexQueueJob.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -213,11 +212,7 @@ TEST_F(QueueFixture, TheQueueKeepsAJobAndRunsItOnItsCopies) {
     ASSERT_EQ(window.Table()->rowCount(), 1);
     EXPECT_EQ(window.Table()->item(0, 1)->text(), "Done");
     EXPECT_EQ(window.Table()->item(0, 0)->text(), "High");
-    if (const QString pictures = qEnvironmentVariable("ZAR_ROAD_PICTURES"); !pictures.isEmpty()) {
-        window.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(pictures + "/queue-window.png"));
-    }
+    zartest::KeepPicture(window, QStringLiteral("queue-window"));
     // What is not a job is refused.
     socket.write(Request("{\"no\":1}"));
     ASSERT_TRUE(zartest::WaitFor([&] { return socket.canReadLine(); }, zartest::kWorkWaitMs));

@@ -8,6 +8,7 @@
 #include "tests/frame/ExcelExportTestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/shared/WorkbookSheet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QXmlStreamReader>
 
 #include <atomic>
 #include <cstdio>
@@ -29,7 +29,6 @@
 #include <map>
 #include <vector>
 
-#include <minizip/unzip.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +37,8 @@ using namespace zar;
 using exporttest::ExportTempFolder;
 using exporttest::FillLarge;
 using exporttest::HeldExport;
+using zartest::SheetCells;
+using zartest::ZipEntry;
 
 namespace {
 
@@ -47,21 +48,6 @@ bool IsCancelled(const Status& status) {
 }
 bool IsFailure(const Status& status) {
     return !status.ok() && !status.text.isEmpty();
-}
-
-// One file of a zip archive (an .xlsx is one), empty when missing.
-QByteArray zipEntry(const QString& archive, const char* name) {
-    unzFile zip = unzOpen(QFile::encodeName(archive).constData());
-    if (!zip) return {};
-    QByteArray out;
-    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buf[4096];
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, n);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return out;
 }
 
 void fillSample(CGXGridWnd& grid) {
@@ -192,8 +178,8 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts()[0], QStringLiteral("The table was exported to\n%1").arg(out));
     EXPECT_EQ(boxes.shown()[0].style & MB_ICONINFORMATION, MB_ICONINFORMATION);
-    const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
-    const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = ZipEntry(out, "xl/sharedStrings.xml");
+    const QByteArray sheet = ZipEntry(out, "xl/worksheets/sheet1.xml");
     ASSERT_FALSE(sheet.isEmpty());
     for (const char* text :
          {"Scan", "Peptide", "Reference", "ALBU BOVIN", "50%", "SorvexSummaryReport"})
@@ -201,9 +187,9 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
     EXPECT_TRUE(strings.contains("Sequence"));
     EXPECT_TRUE(strings.contains("MKWCTFISLL")) << "the residues of rich-text cells";
     EXPECT_TRUE(sheet.contains("<v>1234.57</v>")) << "numbers are stored as the table shows them";
-    EXPECT_TRUE(zipEntry(out, "xl/styles.xml").contains("formatCode=\"0.00\""))
+    EXPECT_TRUE(ZipEntry(out, "xl/styles.xml").contains("formatCode=\"0.00\""))
         << "shown with the column's two decimals";
-    EXPECT_TRUE(zipEntry(out, "xl/workbook.xml").contains("<sheet name=\"sample1\""))
+    EXPECT_TRUE(ZipEntry(out, "xl/workbook.xml").contains("<sheet name=\"sample1\""))
         << "the sheet is named after the run, not its path";
     EXPECT_TRUE(temp.exportFiles().isEmpty());
     // The workbook is handed to the desktop's spreadsheet program.
@@ -280,7 +266,7 @@ TEST(ExcelExport, SecondExportGetsANewNameAndKeepsTheFirst) {
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), firstBytes);
-    EXPECT_TRUE(zipEntry(second, "xl/sharedStrings.xml").contains("changed"));
+    EXPECT_TRUE(ZipEntry(second, "xl/sharedStrings.xml").contains("changed"));
 }
 
 TEST(ExcelExport, TakenTemporaryNameIsSkipped) {
@@ -351,14 +337,14 @@ TEST(ExcelExport, ALabelColumnStaysText) {
     ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
                                QStringLiteral("Pepmap.xlt"), QStringLiteral("Pepmap"), &out))
                     .ok());
-    const QByteArray strings = zipEntry(out, "xl/sharedStrings.xml");
-    const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = ZipEntry(out, "xl/sharedStrings.xml");
+    const QByteArray sheet = ZipEntry(out, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(strings.contains("<t>50.60</t>")) << strings.toStdString();
     EXPECT_TRUE(strings.contains("<t>7</t>"));
     EXPECT_FALSE(sheet.contains("<v>50.6</v>"));
     EXPECT_TRUE(sheet.contains("<v>1234</v>"));
     EXPECT_TRUE(sheet.contains("<v>77.5</v>")) << "other columns read numbers as before";
-    EXPECT_TRUE(zipEntry(out, "xl/workbook.xml").contains("<sheet name=\"BSA2\""));
+    EXPECT_TRUE(ZipEntry(out, "xl/workbook.xml").contains("<sheet name=\"BSA2\""));
 }
 
 TEST(ExcelExport, AnUnwritableRunFolderAsksWhereTheWorkbookGoes) {
@@ -466,8 +452,8 @@ TEST(ExcelExport, TheWindowAnswersWhileTheWorkbookIsWritten) {
     QString out;
     ASSERT_TRUE((x.run(&out)).ok());
     EXPECT_TRUE(held.released());
-    EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("K.PEPTIDE96K.A"));
-    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>3100</v>"))
+    EXPECT_TRUE(ZipEntry(out, "xl/sharedStrings.xml").contains("K.PEPTIDE96K.A"));
+    EXPECT_TRUE(ZipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>3100</v>"))
         << "the last row is there";
     EXPECT_TRUE(x.temp.exportFiles().isEmpty());
 }
@@ -482,8 +468,7 @@ TEST(ExcelExport, ALongExportShowsProgressAndCancelLeavesNoWorkbook) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<CWorkProgressDlg*>(w);
             // Pressed once it is the window the user's input goes to (the rest refuse it).
-            if (!dialog || !dialog->isVisible() || QApplication::activeWindow() != dialog)
-                continue;
+            if (!dialog || !dialog->isVisible() || QApplication::activeWindow() != dialog) continue;
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export to Excel"));
             const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
             ASSERT_EQ(buttons.size(), 1);
@@ -517,8 +502,8 @@ TEST(ExcelExport, TheTableChangingDuringAnExportDoesNotChangeTheWorkbook) {
     });
     QString out;
     ASSERT_TRUE((x.run(&out)).ok());
-    EXPECT_FALSE(zipEntry(out, "xl/sharedStrings.xml").contains("CHANGED"));
-    EXPECT_TRUE(zipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>"))
+    EXPECT_FALSE(ZipEntry(out, "xl/sharedStrings.xml").contains("CHANGED"));
+    EXPECT_TRUE(ZipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>600</v>"))
         << "all 500 rows, as they were";
 }
 
@@ -571,8 +556,8 @@ TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
                                QStringLiteral("PeptideMapping.xlt"),
                                QStringLiteral("PeptideMapping"), &out))
                     .ok());
-    const QByteArray sheet = zipEntry(out, "xl/worksheets/sheet1.xml");
-    const QByteArray styles = zipEntry(out, "xl/styles.xml");
+    const QByteArray sheet = ZipEntry(out, "xl/worksheets/sheet1.xml");
+    const QByteArray styles = ZipEntry(out, "xl/styles.xml");
     // Rows 1-2 of the sheet are its title; the table starts on row 3.
     EXPECT_EQ(NumberCells(sheet), (std::vector<std::pair<QString, QString>>{
                                       {"B5", "874.417"},
@@ -583,7 +568,7 @@ TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
         << "the numbers as the table shows them, and no title";
     EXPECT_TRUE(styles.contains("formatCode=\"0.000\"")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("formatCode=\"0.0\"")) << styles.toStdString();
-    EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml").contains("<t>20</t>"))
+    EXPECT_TRUE(ZipEntry(out, "xl/sharedStrings.xml").contains("<t>20</t>"))
         << "the second title row stays text";
 }
 
@@ -603,12 +588,12 @@ TEST(ExcelExport, AnIncompleteTableSaysSoInTheTitleRow) {
                                QStringLiteral("SorvexSummaryReport"), &out))
                     .ok());
     EXPECT_EQ(out, runs.filePath(QStringLiteral("sample1SorvexSummaryReport.xlsx")));
-    EXPECT_TRUE(zipEntry(out, "xl/sharedStrings.xml")
+    EXPECT_TRUE(ZipEntry(out, "xl/sharedStrings.xml")
                     .contains(QStringLiteral("SorvexSummaryReport - %1 (incomplete: 499 of 1011 "
                                              "files)")
                                   .arg(raw)
                                   .toUtf8()));
-    EXPECT_TRUE(zipEntry(out, "xl/workbook.xml").contains("<sheet name=\"sample1\""));
+    EXPECT_TRUE(ZipEntry(out, "xl/workbook.xml").contains("<sheet name=\"sample1\""));
 }
 
 // The export's copy of the table is the user's alone: in his own temporary folder, owner-only,
@@ -637,33 +622,6 @@ TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_TRUE(x.temp.exportFiles().isEmpty());
 }
-
-namespace {
-
-// The cells of a workbook's first sheet by their names ("B7"): a number's value, a text's text.
-std::map<QString, QString> SheetCells(const QString& path) {
-    QStringList strings;
-    QXmlStreamReader shared(zipEntry(path, "xl/sharedStrings.xml"));
-    while (!shared.atEnd())
-        if (shared.readNext() == QXmlStreamReader::StartElement && shared.name() == u"t")
-            strings.append(shared.readElementText());
-    std::map<QString, QString> cells;
-    QXmlStreamReader sheet(zipEntry(path, "xl/worksheets/sheet1.xml"));
-    QString name, type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement) continue;
-        if (sheet.name() == u"c") {
-            name = sheet.attributes().value(QStringLiteral("r")).toString();
-            type = sheet.attributes().value(QStringLiteral("t")).toString();
-        } else if (sheet.name() == u"v") {
-            const QString v = sheet.readElementText();
-            cells[name] = type == u"s" ? strings.value(v.toInt()) : v;
-        }
-    }
-    return cells;
-}
-
-}  // namespace
 
 // The protein table of a lab's large search: a protein with thousands of entries shows more in
 // its Entries cell than a workbook's cell holds. Read back cell by cell, every cell is in the
@@ -767,7 +725,7 @@ TEST(ExcelExport, TwoInstancesExportingAtOnceKeepBothWorkbooks) {
     QStringList marks;
     for (const QString& path : said) {
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-        const QByteArray strings = zipEntry(path, "xl/sharedStrings.xml");
+        const QByteArray strings = ZipEntry(path, "xl/sharedStrings.xml");
         marks << (strings.contains("instance0")   ? "instance0"
                   : strings.contains("instance1") ? "instance1"
                                                   : "none");

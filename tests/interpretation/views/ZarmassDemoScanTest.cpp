@@ -79,15 +79,26 @@ const PeakRecord* Apex(std::span<const PeakRecord> points) {
     });
 }
 
-}  // namespace
-
-TEST(ZarmassDemoScan, AutomaticFindsTheSeriesAndItsMolecularWeight) {
+// The demo frame on the intact scan with the deconvolution sheet open.
+class ZarmassSheetOnDemo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(f.ok()) << "demo run not written or not opened";
+        sheet = OpenSheet(f.frame());
+        ASSERT_TRUE(sheet);
+    }
     ZarmassFrame f;
-    ASSERT_TRUE(f.ok()) << "demo run not written or not opened";
     const IntactRun& intact = DemoIntactRun();
     zartest::MessageBoxCapture boxes;
-    CZarmassPropertySheet* sheet = OpenSheet(f.frame());
-    ASSERT_TRUE(sheet);
+    CZarmassPropertySheet* sheet = nullptr;
+};
+
+}  // namespace
+
+// The tests that drive the sheet on the demo run from the start.
+using ZarmassDemoScan = ZarmassSheetOnDemo;
+
+TEST_F(ZarmassDemoScan, AutomaticFindsTheSeriesAndItsMolecularWeight) {
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->IsCalculationPageActive());
 
@@ -143,20 +154,6 @@ TEST(ZarmassDemoScan, AutomaticFindsTheSeriesAndItsMolecularWeight) {
 // The intact scan is a profile scan: a click on the apex of one of the protein's ions picks that
 // apex, not the tallest point of its neighbourhood, and Automatic finds the series from two such
 // clicks.
-// The demo frame on the intact scan with the deconvolution sheet open.
-class ZarmassSheetOnDemo : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(f.ok()) << "demo run not written or not opened";
-        sheet = OpenSheet(f.frame());
-        ASSERT_TRUE(sheet);
-    }
-    ZarmassFrame f;
-    const IntactRun& intact = DemoIntactRun();
-    zartest::MessageBoxCapture boxes;
-    CZarmassPropertySheet* sheet = nullptr;
-};
-
 TEST_F(ZarmassSheetOnDemo, AClickOnAnIonsApexPicksThatApex) {
     f.doc().UpdateAllViews(nullptr, 2);
     auto* spec = Pane<CSpecView>(f.frame(), "CSpecView");
@@ -241,13 +238,7 @@ TEST_F(ZarmassSheetOnDemo, AnotherRunDropsTheRunningDeconvolutionAndTheOldResult
     EXPECT_TRUE(deconv->Spectrum().peaks.empty());
 }
 
-TEST(ZarmassDemoScan, DeconvolutionPicksReTransformsAndCancelKeepsTheResult) {
-    ZarmassFrame f;
-    ASSERT_TRUE(f.ok()) << "demo run not written or not opened";
-    const IntactRun& intact = DemoIntactRun();
-    zartest::MessageBoxCapture boxes;
-    CZarmassPropertySheet* sheet = OpenSheet(f.frame());
-    ASSERT_TRUE(sheet);
+TEST_F(ZarmassDemoScan, DeconvolutionPicksReTransformsAndCancelKeepsTheResult) {
     sheet->SetActivePage(CZarmassPropertySheet::kDeconvolutionPage);
     CZarmassDeconvolutionPage* page = sheet->DeconvolutionPage();
     CZarmassTransform* engine = f.doc().GetZarmassTransform();
@@ -352,12 +343,7 @@ TEST(ZarmassDemoScan, DeconvolutionPicksReTransformsAndCancelKeepsTheResult) {
                 qPrintable(sheet->MwText()));
 }
 
-TEST(ZarmassDemoScan, LimitsWithoutPeaksAreSaidAndTheResultStays) {
-    ZarmassFrame f;
-    ASSERT_TRUE(f.ok()) << "demo run not written or not opened";
-    zartest::MessageBoxCapture boxes;
-    CZarmassPropertySheet* sheet = OpenSheet(f.frame());
-    ASSERT_TRUE(sheet);
+TEST_F(ZarmassDemoScan, LimitsWithoutPeaksAreSaidAndTheResultStays) {
     sheet->SetActivePage(CZarmassPropertySheet::kDeconvolutionPage);
     CZarmassDeconvolutionPage* page = sheet->DeconvolutionPage();
     page->OnDeconvolute();
@@ -380,13 +366,7 @@ TEST(ZarmassDemoScan, LimitsWithoutPeaksAreSaidAndTheResultStays) {
     EXPECT_FALSE(page->SelectPeaksDialog()->isVisible());
 }
 
-TEST(ZarmassDemoScan, AnAveragedRangeIsDeconvolutedAndShownAsARange) {
-    ZarmassFrame f;
-    ASSERT_TRUE(f.ok()) << "demo run not written or not opened";
-    const IntactRun& intact = DemoIntactRun();
-    zartest::MessageBoxCapture boxes;
-    CZarmassPropertySheet* sheet = OpenSheet(f.frame());
-    ASSERT_TRUE(sheet);
+TEST_F(ZarmassDemoScan, AnAveragedRangeIsDeconvolutedAndShownAsARange) {
     // Averaging the survey scan before the intact scan, the fragment scans between (left out)
     // and the intact scan.
     int start = intact.run.intactScan - 1;
@@ -422,11 +402,7 @@ TEST(ZarmassDemoScan, AnAveragedRangeIsDeconvolutedAndShownAsARange) {
     zartest::KeepPicture(f.frame(), QStringLiteral("zarmass-averaged"));
 }
 
-TEST(ZarmassDemoScan, ClosingTheSheetStopsARunningTransform) {
-    ZarmassFrame f;
-    ASSERT_TRUE(f.ok()) << "demo run not written or not opened";
-    CZarmassPropertySheet* sheet = OpenSheet(f.frame());
-    ASSERT_TRUE(sheet);
+TEST_F(ZarmassDemoScan, ClosingTheSheetStopsARunningTransform) {
     sheet->SetActivePage(CZarmassPropertySheet::kDeconvolutionPage);
     CZarmassDeconvolutionPage* page = sheet->DeconvolutionPage();
     page->DeconvolutedEdit()->SetRange(5000.0, 200000.0);

@@ -2,22 +2,22 @@
 
 #include "platform/core/TextFile.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/shared/WorkbookSheet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
-#include <minizip/unzip.h>
 #include <sys/stat.h>
 
 #include <map>
 
 using namespace zar;
+using zartest::SheetCells;
 
 namespace {
 
@@ -50,43 +50,6 @@ mode_t ModeOf(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
     return st.st_mode & 0777;
-}
-
-QByteArray ZipEntry(const QString& archive, const char* name) {
-    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
-    if (!zip) return {};
-    QByteArray out;
-    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buf[1 << 16];
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, n);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return out;
-}
-
-// The cells of a workbook's first sheet by their names ("B7"): a number's value, a text's text.
-std::map<QString, QString> SheetCells(const QString& path) {
-    QStringList strings;
-    QXmlStreamReader shared(ZipEntry(path, "xl/sharedStrings.xml"));
-    while (!shared.atEnd())
-        if (shared.readNext() == QXmlStreamReader::StartElement && shared.name() == u"t")
-            strings.append(shared.readElementText());
-    std::map<QString, QString> cells;
-    QXmlStreamReader sheet(ZipEntry(path, "xl/worksheets/sheet1.xml"));
-    QString name, type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement) continue;
-        if (sheet.name() == u"c") {
-            name = sheet.attributes().value(QStringLiteral("r")).toString();
-            type = sheet.attributes().value(QStringLiteral("t")).toString();
-        } else if (sheet.name() == u"v") {
-            const QString v = sheet.readElementText();
-            cells[name] = type == u"s" ? strings.value(v.toInt()) : v;
-        }
-    }
-    return cells;
 }
 
 }  // namespace

@@ -318,9 +318,7 @@ TEST(GridWnd, HundredThousandRowsFillShowAndScroll) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     grid.scrollToBottom();
     QCoreApplication::processEvents();
-    const QImage shot = grid.grab().toImage();
-    const QByteArray out = qgetenv("ZAR_GRID_SNAPSHOT");
-    if (!out.isEmpty()) shot.save(QString::fromLocal8Bit(out));
+    zartest::KeepPicture(grid, QStringLiteral("grid-hundred-thousand-rows"));
     EXPECT_EQ(grid.GetDisplayTextRowCol(100000, 2), QStringLiteral("50000.0000"));
     EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 2), 99999) << "the last row is in view";
 }

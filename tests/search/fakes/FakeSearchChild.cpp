@@ -34,7 +34,8 @@
 //   matched    says "massmap: <spectra> of <spectra> spectra matched a protein" at the end;
 //   unmatched  says that none of them did
 // ZAR_FAKE_NOTES holds lines, "|" between them, that the search prints on its output as its
-// notes for the user ("<role> note: <line>"), before it reports its end.
+// notes for the user ("<role> note: <line>"), before it reports its end; $ZAR_COMET_WORK_DIR in
+// a line is the engine folder it was given.
 // ZAR_FAKE_LOG names a folder where "<role>.args" gets the working folder and the arguments,
 // one a line, "<role>.env" its notification address and "<role>.params" the parameters the
 // search read.
@@ -313,7 +314,9 @@ int Search(const QString& role, const QStringList& args) {
     }
     for (const QString& note :
          qEnvironmentVariable("ZAR_FAKE_NOTES").split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        std::printf("%s note: %s\n", qPrintable(role), qPrintable(note));
+        std::printf("%s note: %s\n", qPrintable(role),
+                    qPrintable(QString(note).replace(QLatin1String("$ZAR_COMET_WORK_DIR"),
+                                                     qEnvironmentVariable("ZAR_COMET_WORK_DIR"))));
     std::fflush(stdout);
     if (mode == QLatin1String("matched") || mode == QLatin1String("unmatched")) {
         std::printf("massmap: %lld of %lld spectra matched a protein\n",

@@ -18,6 +18,8 @@ using namespace gridtest;
 namespace {
 
 const char* const kModRange = "Please enter a value between -57.0 - 1500.0!";
+const char* const kModDecimals =
+    "Please enter no more than 4 decimals (the parameter file keeps 57.0215)";
 
 }  // namespace
 
@@ -37,8 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"mod_nan", Make<CModificationGrid>, 1, 2, "nan", false, kNumeric, "0"},
         ValidationCase{"terminal_mass", Make<CTerminalModificationGrid>, 1, 2, "1500.5", false,
                        kModRange, "0"},
-        ValidationCase{"terminal_ok", Make<CTerminalModificationGrid>, 1, 2, "42.01", true, "",
-                       ""}),
+        ValidationCase{"terminal_ok", Make<CTerminalModificationGrid>, 1, 2, "42.01", true, "", ""},
+        // The parameter file keeps four decimals: a finer mass is refused, the cell left as it
+        // was; zeros at the end are no decimals.
+        ValidationCase{"mod_mass_four_decimals", Make<CModificationGrid>, 1, 2, "57.0215", true, "",
+                       ""},
+        ValidationCase{"mod_mass_trailing_zeros", Make<CModificationGrid>, 1, 2, "57.021500", true,
+                       "", ""},
+        ValidationCase{"mod_mass_five_decimals", Make<CModificationGrid>, 1, 2, "57.021464", false,
+                       kModDecimals, ""},
+        ValidationCase{"mod_mass_exponent", Make<CModificationGrid>, 1, 2, "5.7021464e1", false,
+                       kModDecimals, ""},
+        ValidationCase{"terminal_five_decimals", Make<CTerminalModificationGrid>, 1, 2, "57.021464",
+                       false, kModDecimals, ""}),
     ValidationCaseName);
 
 // ---- may edit ----

@@ -819,6 +819,29 @@ TEST_F(LauncherFixture, TheSearchProgramsNotesStayInTheStatusBar) {
         EXPECT_EQ(owner.statusBar()->currentMessage(), (summary + notes).join("; "));
         EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     }
+    // Where the engine's files are kept is said of a folder the user named, not of the
+    // window's own scratch folder, which goes with the search.
+    const QString kept = "Comet's input and output are kept in $ZAR_COMET_WORK_DIR/comet-x";
+    qputenv("ZAR_FAKE_NOTES", (QStringList{kept} + notes).join('|').toUtf8());
+    {
+        auto launcher = SorvexReady();
+        PressStart(*launcher);
+        ASSERT_TRUE(WaitForEnd(*launcher));
+        EXPECT_EQ(owner.statusBar()->currentMessage(), (summary + notes).join("; "));
+    }
+    const QString named = dir.filePath("engine");
+    ASSERT_TRUE(QDir().mkpath(named));
+    qputenv("ZAR_COMET_WORK_DIR", QFile::encodeName(named));
+    {
+        auto launcher = SorvexReady();
+        PressStart(*launcher);
+        ASSERT_TRUE(WaitForEnd(*launcher));
+        qunsetenv("ZAR_COMET_WORK_DIR");
+        EXPECT_EQ(
+            owner.statusBar()->currentMessage(),
+            (summary + QStringList{QString(kept).replace("$ZAR_COMET_WORK_DIR", named)} + notes)
+                .join("; "));
+    }
     // Peptide mapping names what it did not use before how many spectra matched.
     qputenv("ZAR_FAKE_NOTES", "not used: partial_sequence = WWWWW");
     qputenv("ZAR_FAKE_SEARCH_MODE", "matched");

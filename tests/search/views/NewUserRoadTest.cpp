@@ -80,7 +80,7 @@ TEST_F(LauncherFixture, NewUserRoadFromTheSearchCommandToTheSummary) {
     const auto& statics = sheet->Model().modifications.StaticEntries();
     for (int i = 0; i < static_cast<int>(statics.size()); ++i)
         if (statics[static_cast<size_t>(i)].name == "add_C_Cysteine")
-            sheet->SetStaticModification(i, 57.021464);
+            sheet->SetStaticModification(i, 57.0215);
     sheet->SetDifferentialModification(0, "M", 15.9949);
     Picture(sheet, pictures, "road-3-sheet-set");
     sheet->SetActivePage(2);

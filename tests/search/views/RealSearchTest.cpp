@@ -70,7 +70,7 @@ class RealSearchFixture : public LauncherFixture {
         const auto& statics = launcher->Sheet()->Model().modifications.StaticEntries();
         for (int i = 0; i < static_cast<int>(statics.size()); ++i)
             if (statics[static_cast<size_t>(i)].name == "add_C_Cysteine")
-                launcher->Sheet()->SetStaticModification(i, 57.021464);
+                launcher->Sheet()->SetStaticModification(i, 57.0215);
         launcher->Sheet()->SetDifferentialModification(0, "M", 15.9949);
         boxes.clear();
         return launcher;

@@ -163,6 +163,10 @@ TEST_F(SheetFixture, TypedNumbersStayAsTypedForTheCheckToTell) {
         {Advanced::kOutputLinesId, "2019", "2019"},
         {Advanced::kChargeId, "7x", "7"},              // numbers only
         {Advanced::kSubsequenceId, "PE1P-T", "PEPT"},  // letters only
+        // A tolerance takes the four decimals the store keeps, and no fifth.
+        {Advanced::kPeptideId, "0.00015", "0.0001"},
+        {Advanced::kFragmentId, "0.12345", "0.1234"},
+        {Advanced::kPrecursorId, "0.00015", "0.0001"},
     };
     for (const auto& c : cases) {
         auto* edit = Ctl<QLineEdit>(sheet->GetPage(1), c.id);

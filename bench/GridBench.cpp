@@ -357,8 +357,8 @@ BENCHMARK(BM_SortSummaryVsProxy)
 
 // The thresholds of XCorr the filter is tried at, from the set's own scores, each reported
 // alone: 3.0, the usual cut of a good match; one above every score (keeps nothing); the score a
-// hundredth of the hits stay under (keeps almost all); the median; and the lowest score (keeps
-// every hit).
+// hundredth of the hits stay under (keeps almost all; the lowest score but one when more share
+// the lowest); the median; and the lowest score (keeps every hit).
 struct Threshold {
     const char* name;
     double value;
@@ -368,9 +368,16 @@ std::vector<Threshold> Thresholds(const zar::CSearchResults& set) {
     for (int i = 0; i < set.GetHitCount(); ++i) scores.push_back(set.GetHit(i)->correlation);
     std::sort(scores.begin(), scores.end());
     if (scores.empty()) return {};
+    // Where more than a hundredth of the hits share the lowest score, the next score up: the
+    // lowest itself would keep every hit, which "all" tries already.
+    double almostAll = scores[scores.size() / 100];
+    if (almostAll == scores.front()) {
+        const auto above = std::upper_bound(scores.begin(), scores.end(), scores.front());
+        if (above != scores.end()) almostAll = *above;
+    }
     return {{"xcorr_3", 3.0},
             {"above_the_maximum", scores.back() + 1.0},
-            {"almost_all", scores[scores.size() / 100]},
+            {"almost_all", almostAll},
             {"median", scores[scores.size() / 2]},
             {"all", scores.front()}};
 }

@@ -321,14 +321,12 @@ Walk WalkOnce(Program& p, const zarbench::HoldProbe& probe, const QString& run,
     }
     if (Walked("export")) {
         zar::Status exported = zar::Status::Failed();
+        QString out;
         StepResult& s = step(
-            "export",
-            [&] {
-                QString out;
-                exported = p.summary()->OnExportExcel(&out);
-                QFile::remove(out);
-            },
-            [] { return true; });
+            "export", [&] { exported = p.summary()->OnExportExcel(&out); }, [] { return true; });
+        // The workbook goes once the step is measured: the removal of a file of megabytes waits
+        // on the disk (half a second on a busy machine), on whichever thread does it.
+        if (!out.isEmpty()) QFile::remove(out);
         if (!exported.ok()) {
             std::fprintf(stderr, "the export failed: %s\n", qPrintable(exported.text));
             s.done = false;

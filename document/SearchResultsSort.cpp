@@ -66,11 +66,18 @@ bool HitRecordLess(const SearchHitRecord& a, const SearchHitRecord& b, int key) 
     }
 }
 
-// A record's place in a sort: its key's image, and the record.
+// A record's place in a sort: its key's image, what orders equal images (the ions matched of
+// equal ions ratios; 0 for other keys), and the record.
 struct SortEntry {
     std::uint64_t image;
+    std::uint32_t tie;
     int index;
 };
+
+// The ions matched, more first, as a tie of SortEntry.
+std::uint32_t MoreIonsFirst(std::int32_t matched) {
+    return ~(static_cast<std::uint32_t>(matched) ^ 0x80000000u);
+}
 
 // The peptide a peptide key compares, from its third (key 2) or second (key 3) character.
 QStringView SortedPeptide(const SearchHitRecord& hit, int key) {
@@ -92,7 +99,7 @@ std::vector<std::uint32_t> TextRanks(const std::vector<QStringView>& texts) {
     std::vector<SortEntry> order(texts.size());
     for (int k = 0; k < count; ++k)
         order[static_cast<size_t>(k)] = {TextSortImage(texts[static_cast<size_t>(k)].mid(shared)),
-                                         k};
+                                         0, k};
     const auto text = [&texts](const SortEntry& e) { return texts[static_cast<size_t>(e.index)]; };
     std::sort(order.begin(), order.end(), [&text](const SortEntry& a, const SortEntry& b) {
         if (a.image != b.image) return a.image < b.image;
@@ -109,15 +116,15 @@ std::vector<std::uint32_t> TextRanks(const std::vector<QStringView>& texts) {
 }
 
 // The image of every record's key (see SearchResultsSortImage.h). `exact`: records with equal
-// images are equal by the key (all but the ions ratio, whose ties the ions matched break, and
-// the names, whose images hold only their first characters).
+// images and ties are equal by the key (all but the names, whose images hold only their first
+// characters). The ions ratio's ties are the ions matched: its order never reads the records.
 std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int count, int key,
                                    bool& exact) {
     std::vector<SortEntry> entries(static_cast<size_t>(count));
     const auto hit = [&hits](int i) -> const SearchHitRecord& {
         return hits[static_cast<size_t>(i)];
     };
-    exact = key != kSortIonsRatio && key != kSortFileInformation;
+    exact = key != kSortFileInformation;
     switch (key) {
         case kSortPeptide:
         case kSortPeptideWithFlank:
@@ -135,7 +142,7 @@ std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int
                     image = ~image;
                 else if (hit(i).peptide.isEmpty())
                     image = ~std::uint64_t{0};
-                entries[static_cast<size_t>(i)] = {image, i};
+                entries[static_cast<size_t>(i)] = {image, 0, i};
             }
             return entries;
         }
@@ -146,7 +153,7 @@ std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int
                 count, [&hit](int i) { return QStringView(hit(i).fileInformation); }, true);
             for (int i = 0; i < count; ++i)
                 entries[static_cast<size_t>(i)] = {
-                    NumberedTextSortImage(QStringView(hit(i).fileInformation).mid(shared)), i};
+                    NumberedTextSortImage(QStringView(hit(i).fileInformation).mid(shared)), 0, i};
             return entries;
         }
         default:
@@ -155,6 +162,7 @@ std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int
     for (int i = 0; i < count; ++i) {
         const SearchHitRecord& r = hit(i);
         std::uint64_t image = 0;
+        std::uint32_t tie = 0;
         switch (key) {
             case kSortHitMass:
                 image = NumberSortImage(r.hitMass);
@@ -173,6 +181,7 @@ std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int
                 break;
             case kSortIonsRatio:
                 image = DescendingSortImage(IonsRatio(r.ionsMatched, r.ionsTotal));
+                tie = MoreIonsFirst(r.ionsMatched);
                 break;
             case kSortFurtherReferences:
                 image = DescendingSortImage(r.furtherReferences);
@@ -184,7 +193,7 @@ std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int
                 image = DescendingSortImage(r.quantitationRatio);
                 break;
         }
-        entries[static_cast<size_t>(i)] = {image, i};
+        entries[static_cast<size_t>(i)] = {image, tie, i};
     }
     return entries;
 }
@@ -261,6 +270,7 @@ void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     std::vector<SortEntry> order = SortEntries(hits_, count, key, exact);
     const auto less = [this, key, tieKey, exact](const SortEntry& a, const SortEntry& b) {
         if (a.image != b.image) return a.image < b.image;
+        if (a.tie != b.tie) return a.tie < b.tie;
         const SearchHitRecord& ra = hits_[static_cast<size_t>(a.index)];
         const SearchHitRecord& rb = hits_[static_cast<size_t>(b.index)];
         if (!exact) {

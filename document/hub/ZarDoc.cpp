@@ -28,40 +28,14 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <malloc.h>
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 namespace zar {
 namespace {
 CZarDoc* gDocument = nullptr;
-
-// The allocator's rules, set once before the program's threads allocate. Every thread that
-// reads a run, parses result files or quantifies gets an arena of its own by default, and the
-// end of an arena is kept however much of it was freed (up to 64 MB an arena, the threshold
-// growing with the blocks freed): after the XPRESS pass or File > New the program held hundreds
-// of megabytes it no longer used. Four arenas share the threads (as fast as one each, measured
-// on the open of a run of 100,000 spectra); blocks of a megabyte or more are mapped and go back
-// when freed. An arena's free end goes back beyond 32 MB: each giving back costs the system a
-// flush of every processor's address cache, and with a threshold of a megabyte the window's own
-// frees gave back a little at a time (File > New of 200,000 hits held it over a second doing
-// so). The rest goes back when the work that freed it ends (FreedMemory.h).
-void SetAllocatorRules() {
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr int kArenas = 4;
-        constexpr int kMappedFrom = 1 << 20;
-        constexpr int kTrimmedFrom = 32 << 20;
-        mallopt(M_ARENA_MAX, kArenas);
-        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
-        mallopt(M_TRIM_THRESHOLD, kTrimmedFrom);
-    });
-#endif
-}
 }  // namespace
 
 CZarDoc* CZarDoc::GetDoc() {

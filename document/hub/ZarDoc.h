@@ -198,7 +198,7 @@ class CZarDoc {
     bool OpenRawFile(bool readTraces, bool readAll);
     // What a reader opening a run for the document reads beside it: the traces of the user's
     // definitions (the run's TIC and base peak when none is enabled), which the open then makes
-    // as it reads the peaks.
+    // as it reads the peaks; and, once the run is open, the MSn list on the reader's thread.
     RawOpenOptions RunOpenOptions() const;
     void ResetContents();
     double ScanToRetentionTime(int scan) const;
@@ -297,6 +297,12 @@ class CZarDoc {
     std::pair<int, HitNumber> massmapSelection_{0, HitNumber()};  // column, hit
     std::pair<int, HitNumber> sorvexSelection_{0, HitNumber()};
     std::unique_ptr<CMSnPrecursorList> msnList_;
+    // The MSn list of the run that the last reader given RunOpenOptions read, made on the
+    // thread that read it; taken (or dropped) by the next open of a run.
+    struct MSnListMade;
+    mutable std::shared_ptr<MSnListMade> msnListMade_;
+    // The MSn list made beside `made`'s run when it is the run now open: set, and true.
+    bool TakeMSnList(const std::shared_ptr<MSnListMade>& made);
     CVXConfiguration configuration_;
     HitNumber xpressEntry_;
     int currentScanFirst_ = 0;

@@ -10,14 +10,38 @@
 #include "spectrumviews/RawFileMessages.h"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 namespace zar {
+
+struct CZarDoc::MSnListMade {
+    std::mutex lock;
+    // The reader and the file it had open when the list was made: a reader opened again on
+    // another file is the same object.
+    const VRawfile* run = nullptr;
+    QString path;
+    std::unique_ptr<CMSnPrecursorList> list;
+};
 
 namespace {
 
 constexpr char kControllerFailed[] = "Failed in call to SetCurrentController.";
 constexpr char kChromatogramFailed[] = "Failed in call to GetChroData2Multi.";
 constexpr char kSpectrumFailed[] = "Failed to read spectrum from raw file.";
+
+// The MSn scans of an open run grouped by precursor; null when it has none.
+std::unique_ptr<CMSnPrecursorList> MakeMSnList(VRawfile& run) {
+    auto list = std::make_unique<CMSnPrecursorList>();
+    for (int scan : run.scanNumbers()) {
+        QString filter;
+        double time = 0.0;
+        if (run.filterForScan(scan, filter))
+            list->AddScan(filter, scan, run.scanToRetentionTime(scan, time) ? time : 0.0);
+    }
+    if (list->IsEmpty()) list.reset();
+    return list;
+}
 
 QString TraceName(const CVXUserTraceDef& def) {
     if (!def.Title().isEmpty()) return def.Title();
@@ -58,8 +82,12 @@ bool CZarDoc::OpenRawFile(bool readTraces, bool readAll, bool opened) {
         return true;
     results->SetRawFilePath(path);
     if (readTraces) results->scanFilters.clear();
+    // The list made beside a reader opened elsewhere, or beside the open here; either way the
+    // last one made, which no later open takes for its own.
+    std::shared_ptr<MSnListMade> made = std::exchange(msnListMade_, nullptr);
     const bool open = opened ? rawFile_->isOpen()
                              : rawFile_->open(path, readAll ? RunOpenOptions() : RawOpenOptions());
+    if (!opened) made = std::exchange(msnListMade_, nullptr);
     if (!open) {
         results->SetRawFilePath(QString());
         ZarMessageBox(RawFileOpenFailedText(rawFile_->lastError()));
@@ -85,7 +113,7 @@ bool CZarDoc::OpenRawFile(bool readTraces, bool readAll, bool opened) {
         // The user's traces (or the run's TIC and base peak) are read with the run.
         if (ReadChromatogram(true, true) && ReadChromatogramsRange(true, true, true))
             ReadChromatograms(true, true, true);
-        ParseMSnFilter();
+        if (!TakeMSnList(made)) ParseMSnFilter();
     }
     const double start = GetStartTime();
     const double end = GetEndTime();
@@ -188,19 +216,20 @@ void CZarDoc::LoadScanFilterList() {
 }
 
 void CZarDoc::ParseMSnFilter() {
-    auto list = std::make_unique<CMSnPrecursorList>();
-    if (rawFile_ && rawFile_->isOpen()) {
-        for (int scan : rawFile_->scanNumbers()) {
-            QString filter;
-            if (rawFile_->filterForScan(scan, filter))
-                list->AddScan(filter, scan, ScanToRetentionTime(scan));
-        }
-    }
-    if (list->IsEmpty())
-        msnList_.reset();
-    else
-        msnList_ = std::move(list);
+    msnList_ = rawFile_ && rawFile_->isOpen() ? MakeMSnList(*rawFile_) : nullptr;
     if (frame_) frame_->MSnListChanged();
+}
+
+bool CZarDoc::TakeMSnList(const std::shared_ptr<MSnListMade>& made) {
+    if (!made) return false;
+    {
+        std::lock_guard<std::mutex> guard(made->lock);
+        if (!made->run || made->run != rawFile_.get() || made->path != rawFile_->fileName())
+            return false;
+        msnList_ = std::move(made->list);
+    }
+    if (frame_) frame_->MSnListChanged();
+    return true;
 }
 
 bool CZarDoc::ReadScan(int scan, std::vector<CVXDataPeak>& peaks, RawScanHeader* header) {
@@ -323,6 +352,16 @@ std::vector<CVX_MassRange> CZarDoc::WidenedRanges(const std::vector<CVX_MassRang
 
 RawOpenOptions CZarDoc::RunOpenOptions() const {
     RawOpenOptions options;
+    // The MSn list reads every scan's filter: 50 ms of the window's thread at 200,000 spectra.
+    auto made = std::make_shared<MSnListMade>();
+    msnListMade_ = made;
+    options.whenOpen = [made](VRawfile& run) {
+        std::unique_ptr<CMSnPrecursorList> list = MakeMSnList(run);
+        std::lock_guard<std::mutex> guard(made->lock);
+        made->run = &run;
+        made->path = run.fileName();
+        made->list = std::move(list);
+    };
     const CVXResults* results = GetCurrentResults();
     if (!results) return options;
     // The request that ReadChromatogram (TRUE, TRUE) will make.

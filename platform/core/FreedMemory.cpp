@@ -13,6 +13,33 @@
 
 namespace zar {
 
+namespace {
+
+#ifdef __GLIBC__
+constexpr int kTrimmedFrom = 32 << 20;
+// The allocator's own threshold, while no rules are set.
+constexpr int kDefaultTrimmedFrom = 128 << 10;
+// What the thread that gives memory back trims from while it lets data go.
+constexpr int kTrimmedFromWhileGivingBack = 1 << 20;
+std::atomic<bool> rulesSet{false};
+#endif
+
+}  // namespace
+
+void SetAllocatorRules() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int kArenas = 4;
+        constexpr int kMappedFrom = 1 << 20;
+        mallopt(M_ARENA_MAX, kArenas);
+        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+        mallopt(M_TRIM_THRESHOLD, kTrimmedFrom);
+        rulesSet = true;
+    });
+#endif
+}
+
 void GiveFreedMemoryBack() {
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -26,14 +53,19 @@ namespace {
 // only when the memory is given back, and the top of a thread's heap then stays resident: a
 // large session kept tens of megabytes after File > New. So the quick lists are emptied first,
 // and while `letGo` runs the blocks it frees are joined at once, each heap's top given back as
-// it grows; the quick lists are used again after it.
+// it grows beyond a megabyte; the quick lists and the usual threshold come back after it. (A
+// giving back of everything, malloc_trim, leaves the tops of the worker threads' heaps alone:
+// only a free that reaches a top gives it back, and with the usual threshold each kept up to
+// 32 MB.)
 template <typename LetGo>
 void LetGoJoiningFreedBlocks(LetGo letGo) {
 #ifdef __GLIBC__
     constexpr int kQuickListLargest = 64 * sizeof(std::size_t) / 4;  // the allocator's default
     malloc_trim(0);
     mallopt(M_MXFAST, 0);
+    mallopt(M_TRIM_THRESHOLD, kTrimmedFromWhileGivingBack);
     letGo();
+    mallopt(M_TRIM_THRESHOLD, rulesSet ? kTrimmedFrom : kDefaultTrimmedFrom);
     malloc_trim(0);
     mallopt(M_MXFAST, kQuickListLargest);
 #else

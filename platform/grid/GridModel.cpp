@@ -20,6 +20,8 @@ namespace zar {
 namespace {
 // Texts a column stores before it decides whether they repeat enough to be looked up.
 constexpr std::int32_t kInternProbe = 256;
+// Cells emptied at once from which their texts are freed on the thread that gives memory back.
+constexpr std::size_t kBulkCells = 4096;
 // The most characters of a cell's text the view is given (wider than any screen).
 constexpr qsizetype kMostShownCharacters = 2000;
 constexpr std::size_t kValueAlignment = 64;
@@ -150,6 +152,7 @@ void CGXGridModel::emptyRows(int from, int to) {
 }
 
 void CGXGridModel::releaseText(std::int32_t id) {
+    ++textsReleased_;
     const auto i = static_cast<std::size_t>(id);
     if (--textUses_[i] > 0) return;
     // A text that was never looked up is not hashed to be taken out again.
@@ -166,7 +169,6 @@ void CGXGridModel::releaseText(std::int32_t id) {
 
 template <typename Drop>
 void CGXGridModel::dropInBulk(std::size_t cells, Drop drop) {
-    constexpr std::size_t kBulkCells = 4096;
     if (cells < kBulkCells || goneTexts_) {
         drop();
         return;
@@ -176,6 +178,66 @@ void CGXGridModel::dropInBulk(std::size_t cells, Drop drop) {
     drop();
     goneTexts_ = nullptr;
     if (!gone->empty()) GiveFreedMemoryBackSoon(std::move(gone));
+}
+
+bool CGXGridModel::dropMostCells(int top, int left, int bottom, int right) {
+    const auto rows = static_cast<std::size_t>(rows_) + 1;
+    const std::size_t dropped =
+        static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1);
+    const std::size_t staying = rows * columns_.size() - dropped;
+    if (goneTexts_ || dropped < kBulkCells || 4 * staying > dropped) return false;
+    // The cells that stay and hold a text, by the text's index in the old pool.
+    struct Kept {
+        std::int32_t id;
+        std::int32_t* cell;
+    };
+    std::vector<Kept> kept;
+    const auto keep = [&kept](Column& c, int from, int to) {
+        for (auto r = static_cast<std::size_t>(from); static_cast<int>(r) <= to; ++r)
+            if (c.kinds[r] == Kind::Text) kept.push_back({c.values[r].text, &c.values[r].text});
+    };
+    for (int col = 0; col <= cols_; ++col) {
+        Column& c = column(col);
+        if (col < left || col > right) {
+            keep(c, 0, rows_);
+            continue;
+        }
+        keep(c, 0, top - 1);
+        keep(c, bottom + 1, rows_);
+    }
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.id < b.id; });
+    struct Pool {
+        decltype(texts_) texts;
+        decltype(textUses_) uses;
+        decltype(textInterned_) interned;
+        decltype(freeTexts_) free;
+        decltype(textIndex_) index;
+    };
+    Pool pool;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto old = static_cast<std::size_t>(kept[k].id);
+        if (k == 0 || kept[k].id != kept[k - 1].id) {
+            pool.texts.push_back(texts_[old]);
+            pool.uses.push_back(0);
+            pool.interned.push_back(textInterned_[old]);
+            if (textInterned_[old])
+                pool.index.insert(pool.texts.back(),
+                                  static_cast<std::int32_t>(pool.texts.size() - 1));
+        }
+        ++pool.uses.back();
+        *kept[k].cell = static_cast<std::int32_t>(pool.texts.size() - 1);
+    }
+    for (int col = left; col <= right; ++col)
+        std::memset(column(col).kinds + top, static_cast<int>(Kind::Empty),
+                    static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
+    for (Column& c : columns_) c.recentTexts.fill(-1);
+    std::swap(pool.texts, texts_);
+    std::swap(pool.uses, textUses_);
+    std::swap(pool.interned, textInterned_);
+    std::swap(pool.free, freeTexts_);
+    std::swap(pool.index, textIndex_);
+    GiveFreedMemoryBackSoon(std::make_shared<Pool>(std::move(pool)));
+    return true;
 }
 
 void CGXGridModel::compactTextsIfMostlyFree() {
@@ -237,13 +299,14 @@ void CGXGridModel::SetRowCount(int rows) {
     }
     const auto room = static_cast<std::size_t>(rows) + 1;
     if (growing) ensureRoom(room);
-    dropInBulk(growing ? 0 : static_cast<std::size_t>(rows_ - rows) * columns_.size(), [&] {
-        for (Column& c : columns_) {
-            if (!growing) dropValues(c, rows + 1, rows_);
-            if (!c.styles.empty()) c.styles.resize(room, 0);
-        }
-    });
-    if (!growing) emptyRows(rows + 1, rows_);
+    if (!growing && !dropMostCells(rows + 1, 0, rows_, cols_)) {
+        dropInBulk(static_cast<std::size_t>(rows_ - rows) * columns_.size(), [&] {
+            for (Column& c : columns_) dropValues(c, rows + 1, rows_);
+        });
+        emptyRows(rows + 1, rows_);
+    }
+    for (Column& c : columns_)
+        if (!c.styles.empty()) c.styles.resize(room, 0);
     rows_ = rows;
     fitSourceRows();
     if (!growing) compactTextsIfMostlyFree();
@@ -456,17 +519,19 @@ void CGXGridModel::ClearRange(int top, int left, int bottom, int right) {
     bottom = std::min(bottom, rows_);
     right = std::min(right, cols_);
     if (top > bottom || left > right) return;
-    dropInBulk(
-        static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1),
-        [&] {
-            for (int col = left; col <= right; ++col) {
-                Column& c = column(col);
-                dropValues(c, top, bottom);
-                std::memset(c.kinds + top, static_cast<int>(Kind::Empty),
-                            static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
-            }
-        });
-    compactTextsIfMostlyFree();
+    if (!dropMostCells(top, left, bottom, right)) {
+        dropInBulk(
+            static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1),
+            [&] {
+                for (int col = left; col <= right; ++col) {
+                    Column& c = column(col);
+                    dropValues(c, top, bottom);
+                    std::memset(c.kinds + top, static_cast<int>(Kind::Empty),
+                                static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
+                }
+            });
+        compactTextsIfMostlyFree();
+    }
     if (locked_ > 0) return;
     if (top == 0) {
         emit titlesChanged();

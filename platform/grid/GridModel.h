@@ -118,6 +118,8 @@ class CGXGridModel : public QAbstractTableModel {
     long long TextsWritten() const { return textsWritten_; }
     // For checks: the slots of the text pool, in use or given back.
     std::size_t TextSlots() const { return texts_.size(); }
+    // For checks: how many texts have been given back to the pool one at a time.
+    long long TextsReleased() const { return textsReleased_; }
 
     // While locked, changes are not announced; unlocking announces them with one reset.
     void LockUpdate(bool lock);
@@ -245,6 +247,12 @@ class CGXGridModel : public QAbstractTableModel {
     // gives memory back, not on the window's (a list of 138,000 rows took most of File > New).
     template <typename Drop>
     void dropInBulk(std::size_t cells, Drop drop);
+    // Empties rows top..bottom of columns left..right when they are most of the table: the texts
+    // of the cells that stay go into a pool of their own, and the old pool goes whole to the
+    // thread that gives memory back, instead of a text at a time (a list of 138,000 rows held the
+    // window's thread for a third of a second doing that). False, having done nothing, when
+    // the cells that stay are too many for it to pay.
+    bool dropMostCells(int top, int left, int bottom, int right);
     // After cells were emptied in bulk: a pool whose slots are mostly given back is made again
     // from the texts in use, and the memory of the rest goes back.
     void compactTextsIfMostlyFree();
@@ -281,6 +289,7 @@ class CGXGridModel : public QAbstractTableModel {
     int locked_ = 0;
     bool dirty_ = false;
     long long textsWritten_ = 0;
+    long long textsReleased_ = 0;
     EditPolicy editPolicy_;
 };
 

@@ -764,6 +764,7 @@ bool VRawfile::take(std::unique_ptr<rawfile::RawSource> source, const QString& p
     }
     d.makeOpenTraces(options);
     d.error.clear();
+    if (options.whenOpen) options.whenOpen(*this);
     return true;
 }
 

@@ -77,6 +77,8 @@ struct RawChroRequest {
 };
 
 // What an open does beside reading the scan table.
+class VRawfile;
+
 struct RawOpenOptions {
     // Traces the caller goes on to ask for: those made of peaks (mass ranges, neutral
     // fragments, a base peak within ranges) are worked out as the open decodes the peaks, so
@@ -90,6 +92,10 @@ struct RawOpenOptions {
     std::function<void(int percent)> progress;
     // Readers of a long run at once; 0: one for each core the process may use, at most 8.
     std::size_t readers = 0;
+    // The caller's own work on the whole run, done on the thread that opens it once it is open
+    // (never after a failed open): a list made of every scan is made there, not on the window's
+    // thread that asked for the run.
+    std::function<void(VRawfile& run)> whenOpen;
 };
 
 class VRawfile {

@@ -179,7 +179,8 @@ HRESULT CChroControl::put_NoDataText(LPCWSTR newVal) {
     return S_OK;
 }
 
-HRESULT CChroControl::SetPeakData(VXPlot_DataPeak* pVXDataPeaks, std::int32_t nNumVXDataPeaks) {
+HRESULT CChroControl::SetPeakData(const VXPlot_DataPeak* pVXDataPeaks,
+                                  std::int32_t nNumVXDataPeaks) {
     if (!graph_) return E_FAIL;
     const HRESULT hr = CheckRecordArray(pVXDataPeaks, nNumVXDataPeaks);
     if (FAILED(hr)) return hr;

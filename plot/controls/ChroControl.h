@@ -24,7 +24,7 @@ class CChroControl final : public CComControl<ZAR_PLOTLib::IChro> {
     HRESULT put_ShowFocusRect(std::int32_t newVal) override;
     HRESULT get_IndexNumber(std::int32_t* pVal) override;
     HRESULT put_IndexNumber(std::int32_t newVal) override;
-    HRESULT SetPeakData(VXPlot_DataPeak* pVXDataPeaks, std::int32_t nNumVXDataPeaks) override;
+    HRESULT SetPeakData(const VXPlot_DataPeak* pVXDataPeaks, std::int32_t nNumVXDataPeaks) override;
     HRESULT get_Filter(BSTR* pVal) override;
     HRESULT SetTraceInfo(VXPlot_ChroInfo* ChroInfo, VXPlot_Filter* Filter, std::int32_t nMassRanges,
                          VXPlot_MassRange* pMassRanges) override;

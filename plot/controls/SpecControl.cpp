@@ -72,7 +72,7 @@ HRESULT CSpecControl::put_Filter(VXPlot_Filter* newVal) {
 }
 
 HRESULT CSpecControl::SetPeakData(std::int32_t* pnSegmentSizes, VXPlot_MassRange* pMassRanges,
-                                  std::int32_t nMassRanges, VXPlot_DataPeak* pVXDataPeaks,
+                                  std::int32_t nMassRanges, const VXPlot_DataPeak* pVXDataPeaks,
                                   std::int32_t nNumVXDataPeaks) {
     if (!graph_) return E_FAIL;
     HRESULT hr = CheckRecordArray(pnSegmentSizes, nMassRanges);

@@ -22,7 +22,7 @@ class CSpecControl final : public CComControl<ZAR_PLOTLib::ISpec> {
     HRESULT put_DataValid(std::int32_t newVal) override;
     HRESULT put_Filter(VXPlot_Filter* newVal) override;
     HRESULT SetPeakData(std::int32_t* pnSegmentSizes, VXPlot_MassRange* pMassRanges,
-                        std::int32_t nMassRanges, VXPlot_DataPeak* pVXDataPeaks,
+                        std::int32_t nMassRanges, const VXPlot_DataPeak* pVXDataPeaks,
                         std::int32_t nNumVXDataPeaks) override;
     HRESULT SetScanHeader(VXPlot_SpectrumHeader* pSpectrumHeader,
                           std::int32_t bSetSegmentMassRange) override;

@@ -13,6 +13,7 @@
 // into pcRect (right and bottom exclusive). phAttribDC may be the same handle or null.
 
 #include "platform/com/ComTypes.h"
+#include "platform/fileio/VXTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -295,12 +296,9 @@ enum VXPlot_CaliCurveTraceIDs : std::int32_t {
 
 // ---- Records ----
 
-struct VXPlot_DataPeak {
-    double dPosition;
-    double dIntensity;
-    float fBasePeakMass;
-    std::int32_t nScanPosition;
-};
+// The program's own data point: a run's peaks and traces are handed to a control as they are,
+// without a copy into records of another type.
+using VXPlot_DataPeak = zar::CVXDataPeak;
 static_assert(sizeof(VXPlot_DataPeak) == 24);
 static_assert(offsetof(VXPlot_DataPeak, dPosition) == 0);
 static_assert(offsetof(VXPlot_DataPeak, dIntensity) == 8);
@@ -637,7 +635,7 @@ class IChro : public IDispatch {
     virtual HRESULT put_ShowFocusRect(std::int32_t newVal) = 0;  // slot 9, dispid 2
     virtual HRESULT get_IndexNumber(std::int32_t* pVal) = 0;     // slot 10, dispid 3
     virtual HRESULT put_IndexNumber(std::int32_t newVal) = 0;    // slot 11, dispid 3
-    virtual HRESULT SetPeakData(VXPlot_DataPeak* pVXDataPeaks,
+    virtual HRESULT SetPeakData(const VXPlot_DataPeak* pVXDataPeaks,
                                 std::int32_t nNumVXDataPeaks) = 0;  // slot 12, dispid 4
     virtual HRESULT get_Filter(BSTR* pVal) = 0;                     // slot 13, dispid 5
     virtual HRESULT SetTraceInfo(VXPlot_ChroInfo* ChroInfo, VXPlot_Filter* Filter,
@@ -722,7 +720,7 @@ class ISpec : public IDispatch {
     virtual HRESULT put_DataValid(std::int32_t newVal) = 0;  // slot 9, dispid 2
     virtual HRESULT put_Filter(VXPlot_Filter* newVal) = 0;   // slot 10, dispid 3
     virtual HRESULT SetPeakData(std::int32_t* pnSegmentSizes, VXPlot_MassRange* pMassRanges,
-                                std::int32_t nMassRanges, VXPlot_DataPeak* pVXDataPeaks,
+                                std::int32_t nMassRanges, const VXPlot_DataPeak* pVXDataPeaks,
                                 std::int32_t nNumVXDataPeaks) = 0;  // slot 11, dispid 4
     virtual HRESULT SetScanHeader(VXPlot_SpectrumHeader* pSpectrumHeader,
                                   std::int32_t bSetSegmentMassRange) = 0;  // slot 12, dispid 5

@@ -567,9 +567,8 @@ void CIcatView::loadControls(int margin) {
 void CIcatView::loadControl(int form, CChro& control, double start, double end) {
     const TraceState& t = traces_[form];
     HandOver(&control, "loading a chromatogram", [&](CChro& c) {
-        std::vector<VXPlot_DataPeak> points = PlotPeaks(t.chro.points.data(), t.chro.points.size());
-        c.Call(&IChro::SetPeakData, points.empty() ? nullptr : points.data(),
-               static_cast<std::int32_t>(points.size()));
+        c.Call(&IChro::SetPeakData, t.chro.points.empty() ? nullptr : t.chro.points.data(),
+               static_cast<std::int32_t>(t.chro.points.size()));
         VXPlot_Filter filter;
         c.Call(&IChro::InitializeFilter, &filter);
         VXPlot_ChroInfo info;

@@ -82,8 +82,7 @@ void SendSpectrumPeaks(CSpec& c, const CVXSpec& spectrum, int selected) {
     std::vector<std::int32_t> sizes(spectrum.segmentSizes.begin(), spectrum.segmentSizes.end());
     if (selected < 0 || selected >= static_cast<int>(sizes.size()) ||
         selected >= static_cast<int>(ranges.size())) {
-        std::vector<VXPlot_DataPeak> peaks =
-            PlotPeaks(spectrum.peaks.data(), spectrum.peaks.size());
+        const std::vector<CVXDataPeak>& peaks = spectrum.peaks;
         c.Call(&ISpec::SetPeakData, sizes.empty() ? nullptr : sizes.data(),
                ranges.empty() ? nullptr : ranges.data(), static_cast<std::int32_t>(ranges.size()),
                peaks.empty() ? nullptr : peaks.data(), static_cast<std::int32_t>(peaks.size()));
@@ -92,11 +91,9 @@ void SendSpectrumPeaks(CSpec& c, const CVXSpec& spectrum, int selected) {
     const int before = std::min(PeaksBeforeSegment(spectrum.segmentSizes, selected),
                                 static_cast<int>(spectrum.peaks.size()));
     const int count = std::max(0, static_cast<int>(spectrum.peaks.size()) - before);
-    std::vector<VXPlot_DataPeak> peaks =
-        PlotPeaks(spectrum.peaks.data() + before, static_cast<std::size_t>(count));
     c.Call(&ISpec::SetPeakData, &sizes[static_cast<std::size_t>(selected)],
-           &ranges[static_cast<std::size_t>(selected)], 1, peaks.empty() ? nullptr : peaks.data(),
-           static_cast<std::int32_t>(peaks.size()));
+           &ranges[static_cast<std::size_t>(selected)], 1,
+           count == 0 ? nullptr : spectrum.peaks.data() + before, count);
 }
 
 void SendSpectrumHeader(CSpec& c, const CVXSpec& spectrum, const QString& rawFilePath,

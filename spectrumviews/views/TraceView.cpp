@@ -205,9 +205,9 @@ void CTraceView::LoadTrace(int trace, int slot, CChro* control) {
         const CVXChro& chro = u->chro;
         const CVXChroDisplay& d = u->chroDisplay;
         c.Call(&IChro::put_InfoID, trace);
-        std::vector<VXPlot_DataPeak> points = PlotPeaks(chro.points.data(), chro.points.size());
-        c.Call(&IChro::SetPeakData, points.empty() ? nullptr : points.data(),
-               static_cast<std::int32_t>(points.size()));
+        // The trace's own points: the control takes them as they are.
+        c.Call(&IChro::SetPeakData, chro.points.empty() ? nullptr : chro.points.data(),
+               static_cast<std::int32_t>(chro.points.size()));
         VXPlot_Filter filter;
         c.Call(&IChro::InitializeFilter, &filter);
         FillPlotFilter(chro.filter, filter);

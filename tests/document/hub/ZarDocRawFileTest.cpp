@@ -11,18 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace zar;
 
 namespace {
 
 // Nine scans a tenth of a minute apart from 1.0: MS1 scans 1, 4, 7 and MS2 scans between them.
 // Every scan has peaks at 500.0 (50) and at 600.5 (25) and one of its own at 400 + scan.
-QString WriteNineScans(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("Nine.mzML"));
+// `precursor` and `name` make another run of the same shape.
+QString WriteNineScans(const QTemporaryDir& dir, double precursor = 500.25,
+                       const QString& name = QStringLiteral("Nine.mzML")) {
+    const QString path = dir.filePath(name);
     QString error;
     EXPECT_TRUE(WriteRunFile(
         path, 9,
-        [](int i) {
+        [precursor](int i) {
             RunSpectrum s;
             s.scanNumber = i + 1;
             s.retentionTime = 1.0 + i * 0.1 + 0.0000004;
@@ -32,7 +36,7 @@ QString WriteNineScans(const QTemporaryDir& dir) {
             s.intensity = {100.0 * (i + 1), 50.0, 25.0};
             if (i % 3 != 0) {
                 s.msLevel = 2;
-                s.precursors = {{500.25, 2, QStringLiteral("cid"), 35.0}};
+                s.precursors = {{precursor, 2, QStringLiteral("cid"), 35.0}};
             }
             return s;
         },
@@ -228,6 +232,50 @@ TEST_F(ZarDocRawFile, ARunOpenedElsewhereIsTakenAsTheDocumentsOwn) {
                   .arg(missing));
     EXPECT_EQ(doc.GetRawFile(), opened) << "the open run stays";
     EXPECT_EQ(doc.GetRawFilePath(), path);
+}
+
+// The MSn list of a run read for the document is made on the thread that reads it, and taken
+// only for the run it was made of: a reader opened again on another run, or a run read by the
+// document itself, gets the list of its own scans.
+TEST_F(ZarDocRawFile, TheMSnListIsMadeWhereTheRunIsReadAndKeptToItsRun) {
+    const auto precursorOf = [this] {
+        const CMSnPrecursorList* list = doc.GetMSnPrecursorList();
+        return list && list->Groups().size() == 1 && list->Groups()[0].scans.size() == 6u
+                   ? list->Groups()[0].precursors.at(0)
+                   : 0.0;
+    };
+    ASSERT_EQ(precursorOf(), 500.25) << "the document's own open";
+    const QString other = WriteNineScans(dir, 700.5, QStringLiteral("Other.mzML"));
+
+    RawOpenOptions options = doc.RunOpenOptions();
+    ASSERT_TRUE(options.whenOpen);
+    std::thread::id madeOn;
+    options.whenOpen = [&madeOn, make = options.whenOpen](VRawfile& run) {
+        madeOn = std::this_thread::get_id();
+        make(run);
+    };
+    auto reader = std::make_unique<VRawfile>();
+    std::thread worker([&] { ASSERT_TRUE(reader->open(other, options)); });
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ(madeOn, workerId);
+    ASSERT_TRUE(doc.OnOpenDocument(other, std::move(reader)));
+    EXPECT_EQ(precursorOf(), 700.5);
+
+    // The list made beside the first run is not that of the run the reader holds at last.
+    auto reopened = std::make_unique<VRawfile>();
+    ASSERT_TRUE(reopened->open(WriteNineScans(dir, 800.75, QStringLiteral("Third.mzML")),
+                               doc.RunOpenOptions()));
+    const QString fourth = WriteNineScans(dir, 900.5, QStringLiteral("Fourth.mzML"));
+    ASSERT_TRUE(reopened->open(fourth));
+    ASSERT_TRUE(doc.OnOpenDocument(fourth, std::move(reopened)));
+    EXPECT_EQ(precursorOf(), 900.5);
+
+    // A failed open leaves no list for the next.
+    auto failed = std::make_unique<VRawfile>();
+    EXPECT_FALSE(failed->open(dir.filePath(QStringLiteral("missing.mzML")), doc.RunOpenOptions()));
+    ASSERT_TRUE(doc.OnOpenDocument(other));
+    EXPECT_EQ(precursorOf(), 700.5);
 }
 
 TEST_F(ZarDocRawFile, WithNoTraceEnabledOnlyAResetBringsTheRunsTraces) {

@@ -4,6 +4,7 @@
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
 #include "interpretation/DenovoEngine.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Numbers.h"
 #include "platform/messages/Messages.h"
 #include "platform/rawfile/RunFileWriter.h"
@@ -237,6 +238,9 @@ TEST(ZarDoc, ARunThatIsNoFileIsRefusedAtOnce) {
         {QStringLiteral("/dev/zero"), QStringLiteral("is a device, not a file")},
     };
     for (const auto& c : cases) {
+        // The child is a copy of this process: a copy made while the thread that gives memory
+        // back (of the tests before) holds its lock or the allocator's would wait for it forever.
+        ASSERT_TRUE(zartest::WaitFor([] { return !IsGivingFreedMemoryBack(); }));
         const int result = zartest::RunInChildProcess([&] {
             zartest::MessageBoxCapture boxes;
             CZarDoc doc;

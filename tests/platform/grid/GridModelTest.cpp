@@ -166,7 +166,8 @@ TEST(GridModel, RepeatedTextsStayRightAsTheirCellsChange) {
 }
 
 // A table emptied in bulk gives its text pool back: the pool is made again from the texts still
-// in use, which read as before and are found again for new cells, whichever way the cells went.
+// in use, which read as before and are found again for new cells, whichever way the cells went;
+// when most of the table goes at once, the old pool goes whole, not a text at a time.
 TEST(GridModel, ATextPoolMostlyGivenBackIsMadeAgainFromTheTextsInUse) {
     const QString names[] = {QStringLiteral("ALBU_BOVIN"), QStringLiteral("MYG_HORSE"),
                              QStringLiteral("CYC_HORSE")};
@@ -175,17 +176,19 @@ TEST(GridModel, ATextPoolMostlyGivenBackIsMadeAgainFromTheTextsInUse) {
     struct Way {
         const char* name;
         std::function<void(CGXGridModel&)> empty;
+        bool poolGoesWhole;  // the texts that go are never given back one at a time
     };
     const Way ways[] = {
-        {"cells cleared", [](CGXGridModel& m) { m.ClearRange(kept + 1, 0, rows, 3); }},
-        {"rows removed", [](CGXGridModel& m) { m.RemoveRows(kept + 1, rows); }},
-        {"row count cut", [](CGXGridModel& m) { m.SetRowCount(kept); }},
+        {"cells cleared", [](CGXGridModel& m) { m.ClearRange(kept + 1, 0, rows, 3); }, true},
+        {"rows removed", [](CGXGridModel& m) { m.RemoveRows(kept + 1, rows); }, false},
+        {"row count cut", [](CGXGridModel& m) { m.SetRowCount(kept); }, true},
         {"rows rearranged",
          [](CGXGridModel& m) {
              std::vector<int> first(kept);
              std::iota(first.begin(), first.end(), 1);
              m.RearrangeRows(first);
-         }},
+         },
+         false},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -200,7 +203,9 @@ TEST(GridModel, ATextPoolMostlyGivenBackIsMadeAgainFromTheTextsInUse) {
             model.SetNumber(r, 3, r);
         }
         ASSERT_GT(model.TextSlots(), static_cast<std::size_t>(rows));
+        const long long released = model.TextsReleased();
         way.empty(model);
+        if (way.poolGoesWhole) EXPECT_EQ(model.TextsReleased(), released);
         EXPECT_LT(model.TextSlots(), static_cast<std::size_t>(2 * kept))
             << "the pool keeps the slots of texts no cell holds";
         EXPECT_EQ(model.GetValue(0, 1), QStringLiteral("Scans"));
@@ -223,6 +228,18 @@ TEST(GridModel, ATextPoolMostlyGivenBackIsMadeAgainFromTheTextsInUse) {
         EXPECT_EQ(model.GetValue(1, 1), QStringLiteral("scan 1b"));
         EXPECT_EQ(model.GetValue(2, 1), QStringLiteral("scan 2"));
         EXPECT_EQ(model.GetValue(kept + 2, 2), names[(kept + 2) % 3]);
+        // Each kept text counts its cells: when the last cell of a name takes another text, the
+        // name's slot is free for the next new text.
+        for (int r = 1; r <= kept + 100; ++r)
+            if (model.GetValue(r, 2) == names[0]) model.SetValue(r, 2, names[1]);
+        // Two slots are free: the name's and that of "scan 1".
+        const std::size_t slotsFreed = model.TextSlots();
+        model.SetValue(kept + 3, 1, QStringLiteral("scan newer"));
+        model.SetValue(kept + 4, 1, QStringLiteral("scan newest"));
+        EXPECT_EQ(model.TextSlots(), slotsFreed) << "the slot of the name no cell holds";
+        EXPECT_EQ(model.GetValue(kept + 3, 1), QStringLiteral("scan newer"));
+        EXPECT_EQ(model.GetValue(kept + 4, 1), QStringLiteral("scan newest"));
+        EXPECT_EQ(model.GetValue(3, 2), names[1]);
     }
 }
 

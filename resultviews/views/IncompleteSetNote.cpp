@@ -5,6 +5,7 @@
 #include "frame/ZarViewWidget.h"
 #include "platform/grid/GridSnapshot.h"
 #include "platform/grid/GridWnd.h"
+#include "resultviews/views/NoteLine.h"
 
 #include <QDir>
 #include <QStringList>
@@ -47,11 +48,7 @@ std::vector<CGXGridWnd*> TablesOfTheSet(QWidget* view) {
 }  // namespace
 
 CIncompleteSetNote::CIncompleteSetNote(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("IncompleteSetNote"));
-    setWordWrap(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setStyleSheet(QStringLiteral("QLabel { background: #fff1b8; color: #4a3300; padding: 3px; }"));
-    hide();
+    SetUpNoteLine(*this, QStringLiteral("IncompleteSetNote"));
 }
 
 QString CIncompleteSetNote::Caveat(const CSearchResults* set) {

@@ -3,6 +3,7 @@
 #include "document/SearchResults.h"
 #include "document/TextHelpers.h"
 #include "document/hub/ZarDoc.h"
+#include "resultviews/views/NoteLine.h"
 
 #include <QLocale>
 
@@ -61,11 +62,7 @@ QString OtherRunText(const CSearchResults& set, const RunTimes& times, bool time
 }
 
 CRunNote::CRunNote(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("RunNote"));
-    setWordWrap(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setStyleSheet(QStringLiteral("QLabel { background: #fff1b8; color: #4a3300; padding: 3px; }"));
-    hide();
+    SetUpNoteLine(*this, QStringLiteral("RunNote"));
 }
 
 void CRunNote::Show(const CSearchResults* set, const RunTimes& times, bool timesWanted) {

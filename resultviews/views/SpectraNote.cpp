@@ -1,6 +1,7 @@
 #include "resultviews/views/SpectraNote.h"
 
 #include "document/SearchResults.h"
+#include "resultviews/views/NoteLine.h"
 
 #include <QDir>
 #include <QStringList>
@@ -24,11 +25,7 @@ QString SpectraMissingText(const CSearchResults& set) {
 }
 
 CSpectraNote::CSpectraNote(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("SpectraNote"));
-    setWordWrap(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setStyleSheet(QStringLiteral("QLabel { background: #fff1b8; color: #4a3300; padding: 3px; }"));
-    hide();
+    SetUpNoteLine(*this, QStringLiteral("SpectraNote"));
 }
 
 void CSpectraNote::Show(const CSearchResults* set) {

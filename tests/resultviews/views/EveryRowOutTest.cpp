@@ -18,10 +18,7 @@ using rvtest::Program;
 
 namespace {
 
-struct Slices {
-    Slices(int from, int each) { CSummaryView::SetSlices(from, each); }
-    ~Slices() { CSummaryView::SetSlices(0, 0); }
-};
+using rvtest::Slices;
 
 // The demo's results, loaded; the summary takes them in slices of a few hits.
 struct SlicedProgram : Program {

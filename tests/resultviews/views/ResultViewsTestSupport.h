@@ -170,4 +170,18 @@ inline DemoData& Demo() {
     return data;
 }
 
+// Slices of the summary's own size while it lives (a small set then is taken in several); the
+// usual ones again when it goes.
+struct Slices {
+    Slices(int from, int each) { zar::CSummaryView::SetSlices(from, each); }
+    ~Slices() { zar::CSummaryView::SetSlices(0, 0); }
+};
+
+// `count` copies of one result file in `folder`, named as a run's scans.
+inline void CopiesOfOneResult(const QString& folder, int count) {
+    for (int i = 0; i < count; ++i)
+        QFile::copy(zartest::DataPath("resultviews/seven/run.0100.0100.1.out"),
+                    folder + QString::asprintf("/run.%05d.%05d.1.out", i + 1, i + 1));
+}
+
 }  // namespace rvtest

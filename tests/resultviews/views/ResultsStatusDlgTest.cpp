@@ -80,9 +80,7 @@ TEST(ResultsStatusDlgTest, CancelLeadsOnlyToEnded) {
     zartest::MessageBoxCapture boxes;
     QTemporaryDir dir;
     // Enough files that the worker is still reading when Cancel comes.
-    for (int i = 0; i < 400; ++i)
-        QFile::copy(zartest::DataPath("resultviews/seven/run.0100.0100.1.out"),
-                    dir.path() + QString::asprintf("/run.%05d.%05d.1.out", i + 1, i + 1));
+    rvtest::CopiesOfOneResult(dir.path(), 400);
     CSorvexResults set;
     Recorder owner;
     auto dialog = std::make_unique<CResultsStatusDlg>(&set, &owner);
@@ -124,9 +122,7 @@ TEST(ResultsStatusDlgTest, DeletingTheDialogMidLoadCancelsAndJoins) {
     zartest::ScopedConfigDir config;
     zartest::MessageBoxCapture boxes;
     QTemporaryDir dir;
-    for (int i = 0; i < 200; ++i)
-        QFile::copy(zartest::DataPath("resultviews/seven/run.0100.0100.1.out"),
-                    dir.path() + QString::asprintf("/run.%05d.%05d.1.out", i + 1, i + 1));
+    rvtest::CopiesOfOneResult(dir.path(), 200);
     CSorvexResults set;
     Recorder owner;
     auto dialog = std::make_unique<CResultsStatusDlg>(&set, &owner);

@@ -738,11 +738,7 @@ std::vector<QString> AllCells(const CGXGridWnd& grid) {
     return cells;
 }
 
-// Restores the usual slices when a test ends.
-struct Slices {
-    Slices(int from, int each) { CSummaryView::SetSlices(from, each); }
-    ~Slices() { CSummaryView::SetSlices(0, 0); }
-};
+using rvtest::Slices;
 
 }  // namespace
 

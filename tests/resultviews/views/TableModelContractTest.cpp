@@ -19,11 +19,7 @@ using rvtest::Program;
 
 namespace {
 
-// Small slices, so that a small set is taken in several; the usual ones again afterwards.
-struct Slices {
-    Slices(int from, int each) { CSummaryView::SetSlices(from, each); }
-    ~Slices() { CSummaryView::SetSlices(0, 0); }
-};
+using rvtest::Slices;
 
 // The single-threshold filters a user sets on the display options, and none.
 struct Filter {

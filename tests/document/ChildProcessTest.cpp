@@ -24,12 +24,6 @@ using namespace zar;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 ProgramStart Program(const QString& program, const QStringList& arguments = {},
                      const QString& folder = {}) {
     ProgramStart start;
@@ -57,7 +51,7 @@ TEST(ChildProcessTest, OptionTextsBecomeArguments) {
 
 TEST(ChildProcessTest, StartFailuresAreToldAsTheProgramTellsThem) {
     QTemporaryDir dir;
-    WriteFile(dir.filePath("notexec"), "#!/bin/sh\n");
+    zartest::WriteBytes(dir.filePath("notexec"), "#!/bin/sh\n");
     struct Case {
         ProgramStart start;
         QString text;

@@ -23,21 +23,13 @@
 
 using namespace zar;
 
-namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(OutsideProgramTest, TheSettingsNameIsFoundWithOrWithoutItsExe) {
     QTemporaryDir dir;
-    WriteFile(dir.filePath("sorvex27"), "");
+    zartest::WriteBytes(dir.filePath("sorvex27"), "");
     EXPECT_EQ(ResolveOutsideProgram(dir.path(), "sorvex27.exe"), dir.filePath("sorvex27"));
-    WriteFile(dir.filePath("sorvex27.exe"), "");
+    zartest::WriteBytes(dir.filePath("sorvex27.exe"), "");
     EXPECT_EQ(ResolveOutsideProgram(dir.path(), "sorvex27.exe"), dir.filePath("sorvex27.exe"));
     EXPECT_EQ(ResolveOutsideProgram(dir.path(), "missing.exe"), dir.filePath("missing.exe"));
 }
@@ -90,13 +82,13 @@ TEST(ResultFileRemovalTest, OldFilesOfTheFolderGoAndFailuresAreNamed) {
     QTemporaryDir elsewhere;
     const QByteArray odd = QFile::encodeName(dir.path()) + "/line\nbreak\xff.dta";
     for (const char* name : {"a.dta", "b.DTA", "c.out", "keep.txt", "dta"})
-        WriteFile(dir.filePath(name), "x");
-    WriteFile(QFile::decodeName(odd), "x");
-    WriteFile(elsewhere.filePath("target.dta"), "x");
+        zartest::WriteBytes(dir.filePath(name), "x");
+    zartest::WriteBytes(QFile::decodeName(odd), "x");
+    zartest::WriteBytes(elsewhere.filePath("target.dta"), "x");
     ASSERT_TRUE(QFile::link(elsewhere.filePath("target.dta"), dir.filePath("link.dta")));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.dta")));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
-    WriteFile(dir.filePath("sub/inner.dta"), "x");
+    zartest::WriteBytes(dir.filePath("sub/inner.dta"), "x");
     EXPECT_EQ(ExistingDtaFiles(dir.path()).size(), 4);
 
     std::vector<std::pair<int, int>> reports;
@@ -130,7 +122,8 @@ TEST(ResultFileRemovalTest, ACancelLeavesTheRestAndSaysSo) {
     QTemporaryDir dir;
     constexpr int kFiles = 3000;
     for (int i = 0; i < kFiles; ++i)
-        WriteFile(dir.filePath(QString("run.%1.%1.2.%2").arg(i).arg(i % 2 ? "dta" : "out")), "x");
+        zartest::WriteBytes(
+            dir.filePath(QString("run.%1.%1.2.%2").arg(i).arg(i % 2 ? "dta" : "out")), "x");
     std::atomic<bool> cancel{false};
     const ResultFileRemoval removal =
         RemoveResultFiles(dir.path(), {".dta", ".out"}, &cancel, [&](int done, int) {

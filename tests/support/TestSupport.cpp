@@ -330,4 +330,16 @@ int PdfPageCount(const QString& path) {
                             bytes.count("/Type /Page "));
 }
 
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString() << ": "
+                      << file.errorString().toStdString();
+        return;
+    }
+    if (file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString()
+                      << " whole: " << file.errorString().toStdString();
+}
+
 }  // namespace zartest

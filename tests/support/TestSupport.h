@@ -4,6 +4,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/gui/Shell.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -224,5 +225,9 @@ bool DropSuperUserRights();
 
 // Pages of a PDF file as its page objects count them; -1 when the file is not a PDF.
 int PdfPageCount(const QString& path);
+
+// Writes these bytes as the whole file (made, or emptied first); a file that cannot be written
+// whole fails the test.
+void WriteBytes(const QString& path, const QByteArray& bytes);
 
 }  // namespace zartest

@@ -53,12 +53,6 @@ QByteArray RandomText(std::mt19937& random, int pieces) {
     return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 QStringList readAllOf(const QByteArray& bytes, qsizetype maxLen = 0) {
     TextLineReader r = TextLineReader::fromBytes(bytes, maxLen);
     return r.readAll();
@@ -168,7 +162,7 @@ TEST(TextLineReader, FileAgreesWithTheSameBytesInMemory) {
     bytes.replace(2 * chunk - 1, 2, "\rx");
     bytes += QByteArray(chunk + 100, 'y');
     const QString path = dir.filePath(QStringLiteral("random.txt"));
-    WriteFile(path, bytes);
+    zartest::WriteBytes(path, bytes);
     TextLineReader fromFile(path);
     const QStringList lines = fromFile.readAll();
     EXPECT_EQ(lines, ReferenceLines(bytes));

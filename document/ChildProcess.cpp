@@ -20,6 +20,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -138,17 +139,19 @@ QByteArray MarkEntry(const QByteArray& mark) {
     return '\0' + QByteArray(kRunMarkVariable) + '=' + mark + '\0';
 }
 
-// Signals the process only while it is still the one that holds the mark: its descriptor is
-// taken first, the mark read through /proc, and the signal sent through the descriptor, which
-// cannot reach another process that took the same number meanwhile.
-void SignalMarked(long long pid, const QByteArray& entry, int signal) {
-    const auto send = [](int fd, int number) {
-        return ::syscall(SYS_pidfd_send_signal, fd, number, nullptr, 0U) == 0;
-    };
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0U));
-    if (fd < 0) return;
-    if (HoldsMark(pid, entry) && send(fd, 0)) send(fd, signal);
-    ::close(fd);
+// A descriptor of the process: it cannot reach another process that took the same number later.
+int OpenProcess(qint64 pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0U));
+}
+
+void SignalThrough(int fd, int signal) {
+    ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0U);
+}
+
+// The process held by the descriptor has gone (a zombie left for its new parent has gone).
+bool HasGone(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, 0) != 0;
 }
 
 }  // namespace
@@ -256,6 +259,7 @@ CChildProcess::CChildProcess(QObject* parent)
 
 CChildProcess::~CChildProcess() {
     Terminate();
+    ForgetLeft();
 }
 
 bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
@@ -326,17 +330,46 @@ void CChildProcess::OnLeaderEnded(int code, bool crashed) {
     WatchGroup();
 }
 
-void CChildProcess::SignalGroup(int signal) const {
+void CChildProcess::SignalGroup(int signal) {
     // Only while a process of it lives: those processes hold the number.
     if (group_ <= 0 || !groupLives_) return;
     ::kill(-static_cast<pid_t>(group_), signal);
-    const QByteArray entry = MarkEntry(mark_);
-    for (const MarkedProcess& left : MarkedProcesses(mark_))
-        if (left.group != group_) SignalMarked(left.pid, entry, signal);
+    LeftLives();
+    for (const auto& [pid, fd] : left_) SignalThrough(fd, signal);
 }
 
-bool CChildProcess::RunLives() const {
-    return ProcessGroupLives(group_) || !MarkedProcesses(mark_).empty();
+bool CChildProcess::LeftLives() {
+    const QByteArray entry = MarkEntry(mark_);
+    for (const MarkedProcess& found : MarkedProcesses(mark_)) {
+        if (found.group == group_ || left_.count(found.pid)) continue;
+        // The descriptor first, then the mark: the process held is the one that holds it.
+        const int fd = OpenProcess(found.pid);
+        if (fd < 0) continue;
+        if (HoldsMark(found.pid, entry))
+            left_.emplace(found.pid, fd);
+        else
+            ::close(fd);
+    }
+    for (auto it = left_.begin(); it != left_.end();) {
+        if (HasGone(it->second)) {
+            ::close(it->second);
+            it = left_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return !left_.empty();
+}
+
+void CChildProcess::ForgetLeft() {
+    for (const auto& [pid, fd] : left_) ::close(fd);
+    left_.clear();
+}
+
+bool CChildProcess::RunLives() {
+    // Both looked at: a process that leaves the group meanwhile is found by its mark.
+    const bool group = ProcessGroupLives(group_);
+    return LeftLives() || group;
 }
 
 void CChildProcess::EndGroup(int graceMilliseconds) {
@@ -349,7 +382,7 @@ void CChildProcess::EndGroup(int graceMilliseconds) {
 void CChildProcess::WatchGroup() {
     if (!leaderEnded_) return;
     const bool group = groupLives_ && ProcessGroupLives(group_);
-    groupLives_ = group || (groupLives_ && !MarkedProcesses(mark_).empty());
+    groupLives_ = group || (groupLives_ && LeftLives());
     if (groupLives_) {
         // Only processes that left the group are left: looked for less often, as each look
         // reads every process's environment.
@@ -368,6 +401,7 @@ void CChildProcess::StopTimers() {
 
 void CChildProcess::GroupGone() {
     StopTimers();
+    ForgetLeft();
     if (stopping_) {
         // Ended on request: no work of its own ended here.
         stopping_ = false;
@@ -513,6 +547,7 @@ bool CChildProcess::Terminate(bool* bySignal) {
     delete process_;
     process_ = nullptr;
     groupLives_ = !ended;
+    if (ended) ForgetLeft();
     return ended;
 }
 
@@ -520,6 +555,7 @@ void CChildProcess::Release() {
     QProcess* process = process_;
     process_ = nullptr;
     StopTimers();
+    ForgetLeft();
     stopping_ = false;
     groupLives_ = false;
     if (!process) return;

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 class QProcess;
@@ -153,9 +154,14 @@ class CChildProcess : public QObject {
     void OnLeaderEnded(int code, bool crashed);
     // Asks the group to end (SIGTERM), and kills it after graceMilliseconds.
     void EndGroup(int graceMilliseconds);
-    void SignalGroup(int signal) const;
+    void SignalGroup(int signal);
     // Whether a process of the group, or one that left it with the run's mark, still lives.
-    bool RunLives() const;
+    bool RunLives();
+    // Whether a process that left the group still lives. Each one found by its mark is held by a
+    // descriptor from then on, so that one whose mark can no longer be read (as it ends, its
+    // memory goes before it has gone) still counts until it has gone.
+    bool LeftLives();
+    void ForgetLeft();
     // Looks whether the group has gone, once the child itself has.
     void WatchGroup();
     void GroupGone();
@@ -164,6 +170,8 @@ class CChildProcess : public QObject {
     QProcess* process_ = nullptr;
     qint64 group_ = 0;
     QByteArray mark_;
+    // The processes that left the group, by process id: a descriptor of each.
+    std::map<qint64, int> left_;
     // Whether a process of the group may still live (the child itself, or one it started).
     bool groupLives_ = false;
     bool leaderEnded_ = false;

@@ -351,6 +351,70 @@ TEST(ChildProcessTest, AProcessThatLeftTheGroupEndsWithTheRun) {
     }
 }
 
+// A process that left the group is held from the moment its mark is found: one whose mark can
+// no longer be read afterwards (as a process ends its memory goes before it has gone; here it
+// wipes its own environment when asked to end) still counts until it has gone, and a stop's
+// kill still reaches it.
+TEST(ChildProcessTest, ALeftProcessWhoseMarkCanNoLongerBeReadStillCountsUntilItHasGone) {
+    static const char* const kWiper =
+        "import ctypes, os, signal, sys, time\n"
+        "os.setsid()\n"
+        "env = ctypes.POINTER(ctypes.c_void_p).in_dll(ctypes.CDLL(None), 'environ')\n"
+        "def wipe(*_):\n"
+        "    i = 0\n"
+        "    while env[i]:\n"
+        "        ctypes.memset(env[i], ord('x'), len(ctypes.string_at(env[i])))\n"
+        "        i += 1\n"
+        "    open(sys.argv[2], 'w').write('wiped')\n"
+        "    if sys.argv[3] == 'later':\n"
+        "        time.sleep(1)\n"
+        "        os._exit(0)\n"
+        "signal.signal(signal.SIGTERM, wipe)\n"
+        "open(sys.argv[1] + '.new', 'w').write(str(os.getpid()))\n"
+        "os.rename(sys.argv[1] + '.new', sys.argv[1])\n"
+        "while True:\n"
+        "    time.sleep(0.02)\n";
+    struct Case {
+        bool stop;         // stopped by the owner, or the child ends by itself
+        const char* then;  // once wiped: ends a second later, or takes no SIGTERM at all
+    } cases[] = {{false, "later"}, {true, "never"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.then);
+        QTemporaryDir dir;
+        const QString pids = dir.filePath("pids");
+        const QString wiped = dir.filePath("wiped");
+        CChildProcess child;
+        bool over = false;
+        bool leftAtEnd = true;
+        qint64 left = 0;
+        const auto end = [&] {
+            over = true;
+            leftAtEnd = Living(left);
+        };
+        QObject::connect(&child, &CChildProcess::Stopped, end);
+        QObject::connect(&child, &CChildProcess::Finished, end);
+        const QString ending = c.stop ? "while :; do sleep 0.05; done" : "exit 0";
+        QString failure;
+        ASSERT_TRUE(child.Start(Program("/bin/sh", {"-c",
+                                                    "python3 -c \"$0\" \"$1\" \"$2\" \"$3\" & "
+                                                    "while [ ! -s \"$1\" ]; do sleep 0.02; done; " +
+                                                        ending,
+                                                    kWiper, pids, wiped, c.then}),
+                                &failure))
+            << qPrintable(failure);
+        ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
+        left = ReadPid(pids);
+        EXPECT_NE(::getpgid(static_cast<pid_t>(left)), static_cast<pid_t>(child.ProcessGroup()));
+        if (c.stop) {
+            ASSERT_TRUE(child.RequestStop(300));
+        }
+        ASSERT_TRUE(zartest::WaitFor([&] { return over; }, zartest::kWorkWaitMs));
+        EXPECT_TRUE(QFile::exists(wiped));
+        EXPECT_FALSE(leftAtEnd);
+        EXPECT_FALSE(child.IsRunning());
+    }
+}
+
 // A child that ends and leaves a process of its group behind has not ended: what it left is
 // ended, and the end is told once it has gone.
 TEST(ChildProcessTest, AChildEndsWithWhatItLeftBehind) {

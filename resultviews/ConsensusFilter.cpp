@@ -5,6 +5,7 @@
 #include "resultviews/SummaryFilter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <functional>
 #include <limits>
@@ -82,6 +83,13 @@ struct ConsensusFilterMemo::Data {
     std::vector<std::array<std::vector<std::int32_t>, kConsensusRanks>> keptHits;
     std::vector<char> hitsKnown;
     long long changed = 0;
+    std::uint64_t version = NextVersion();
+
+    // Unique over every memo, so that no two memos (swapped or not) share a version.
+    static std::uint64_t NextVersion() {
+        static std::atomic<std::uint64_t> versions{0};
+        return ++versions;
+    }
 
     bool Serves(const CSearchResults& s) const {
         return set == &s && generation == s.GetGeneration() &&
@@ -166,6 +174,10 @@ long long ConsensusFilterMemo::EntriesChanged() const {
     return d_->changed;
 }
 
+std::uint64_t ConsensusFilterMemo::MarksVersion() const {
+    return d_->version;
+}
+
 namespace {
 
 bool HasKeptEntry(const CProteinRecord& protein) {
@@ -248,6 +260,7 @@ void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target)
         d.CountAll();
         d.ForgetAll();
     }
+    if (d.changed > 0) d.version = ConsensusFilterMemo::Data::NextVersion();
     d.marks = target.all ? Marks::All : Marks::Threshold;
     d.kind = target.kind;
     d.threshold = target.threshold;
@@ -298,6 +311,7 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
         // Every mode starts from all proteins: a protein that an earlier protein threshold hid
         // would otherwise never come back in the modes that follow the summary filter.
         MarkEveryEntry(set, o);
+        if (memo) memo->d_->version = ConsensusFilterMemo::Data::NextVersion();
         if (memo && memo->d_->Serves(set)) {
             ConsensusFilterMemo::Data& d = *memo->d_;
             d.marks = ConsensusFilterMemo::Data::Marks::Unknown;

@@ -77,6 +77,10 @@ class ConsensusFilterMemo {
     ConsensusFilterMemo& operator=(const ConsensusFilterMemo&) = delete;
     // Entries the last filter marked again (all of them when it went through them all).
     long long EntriesChanged() const;
+    // Changes whenever a filter with this memo may have changed an entry's mark, or the memo
+    // started again: equal numbers, taken after two filters of one reading, mean the entries
+    // carry the same marks. Never the same number for two memos.
+    std::uint64_t MarksVersion() const;
     // Exchanges what two memos know.
     void Swap(ConsensusFilterMemo& other) noexcept { d_.swap(other.d_); }
     // What it holds (the filter's own).

@@ -119,6 +119,7 @@ bool CConsensusView::GetRowEntry(int row, ConsensusRowEntry& entry) const {
 
 void CConsensusView::ClearTable() {
     table_.reset();
+    rowProteins_.clear();
     grid_->GetModel()->SetRowSource(nullptr);
     grid_->ClearCells(CGXRange::cells(1, 1, grid_->GetRowCount(), grid_->GetColCount()));
     // Cleared rows must not open the proteins they no longer show.
@@ -178,6 +179,10 @@ void CConsensusView::FillTable() {
     }
     o.consensusRowLimit = selection.kept;
     doc->SummaryOptions() = o;
+    // Entries that kept their marks since the rows were taken, and the same proteins in the
+    // same order with the same scores: the rows show what they would take again.
+    if (!preparedTable && ShowsAlready(*set, selection, singleScore)) return;
+    if (!preparedTable) ++tablesTaken_;
     std::shared_ptr<const ConsensusTable> table =
         preparedTable ? std::move(preparedTable)
                       : std::make_shared<const ConsensusTable>(
@@ -185,8 +190,10 @@ void CConsensusView::FillTable() {
     // A summary filter that leaves the proteins' rows as they were changes nothing here: the
     // table keeps its rows, and the window repaints nothing.
     if (table_ && *table_ == *table && shownRows_ == selection.kept &&
-        shownSingleScore_ == singleScore)
+        shownSingleScore_ == singleScore) {
+        TakeMarksOfRows(*set);
         return;
+    }
     SetupRows(selection.kept, singleScore);
     table_ = std::move(table);
     shownRows_ = selection.kept;
@@ -196,6 +203,35 @@ void CConsensusView::FillTable() {
     for (const ConsensusTable::Row& row : table_->rows)
         entries_.push_back(ConsensusRowEntry::Protein(row.protein));
     grid_->GetModel()->SetRowSource(std::make_shared<CConsensusRows>(table_));
+    TakeMarksOfRows(*set);
+}
+
+void CConsensusView::TakeMarksOfRows(const CSearchResults& set) {
+    tableOf_ = set.GetGeneration();
+    tableMarks_ = memo_.MarksVersion();
+    rowProteins_.clear();
+    rowProteins_.reserve(table_->rows.size());
+    for (const ConsensusTable::Row& row : table_->rows)
+        rowProteins_.push_back(set.GetProteins()[static_cast<size_t>(row.protein)].get());
+}
+
+bool CConsensusView::ShowsAlready(const CSearchResults& set, const ConsensusSelection& selection,
+                                  bool singleScore) const {
+    if (!table_ || tableOf_ != set.GetGeneration() || tableMarks_ != memo_.MarksVersion() ||
+        shownRows_ != selection.kept || shownSingleScore_ != singleScore ||
+        table_->rows.size() != selection.rows.size() || rowProteins_.size() != table_->rows.size())
+        return false;
+    const ProteinArray& proteins = set.GetProteins();
+    for (std::size_t i = 0; i < selection.rows.size(); ++i) {
+        const int index = selection.rows[i];
+        const ConsensusTable::Row& row = table_->rows[i];
+        if (index != row.protein || index < 0 || static_cast<std::size_t>(index) >= proteins.size())
+            return false;
+        const CProteinRecord& protein = *proteins[static_cast<std::size_t>(index)];
+        const double score = singleScore ? protein.summedCombinedScore : protein.score;
+        if (&protein != rowProteins_[i] || !(score == row.score)) return false;
+    }
+    return true;
 }
 
 void CConsensusView::OnDisplayOptions() {

@@ -9,6 +9,7 @@
 #include "resultviews/views/ConsensusGrid.h"
 #include "resultviews/views/ConsensusRowEntry.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,8 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     CGXGridWnd* PrintableGrid() const override { return grid_; }
     QString PrintTitle() const override { return QStringLiteral("Consensus"); }
     int RowEntryCount() const { return static_cast<int>(entries_.size()); }
+    // Fills that took their rows from the set (one that finds its rows shown takes none).
+    int TablesTaken() const { return tablesTaken_; }
 
   protected:
     bool event(QEvent* e) override;
@@ -55,6 +58,11 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     void SetupRows(int kept, bool singleScore);
     void ClearTable();
     void FitColumns();
+    // What the rows were taken from: the reading, the entries' marks and the proteins by row.
+    void TakeMarksOfRows(const CSearchResults& set);
+    // Whether the rows shown are what a selection of the same reading would take again.
+    bool ShowsAlready(const CSearchResults& set, const ConsensusSelection& selection,
+                      bool singleScore) const;
 
     CConsensusGrid* grid_;
     std::vector<ConsensusRowEntry> entries_;
@@ -65,6 +73,10 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     std::shared_ptr<const ConsensusTable> table_;
     int shownRows_ = 0;
     bool shownSingleScore_ = false;
+    int tableOf_ = -1;
+    std::uint64_t tableMarks_ = 0;
+    std::vector<const CProteinRecord*> rowProteins_;
+    int tablesTaken_ = 0;
     // The reading of the set the rows are of (-1: none).
     int shownOf_ = -1;
     int rows_ = 50;

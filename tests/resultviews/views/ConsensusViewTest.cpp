@@ -1,5 +1,6 @@
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
 
+#include "document/UpdateHints.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/views/ResultsWindow.h"
 #include "resultviews/views/ShowOutView.h"
@@ -179,6 +180,78 @@ TEST(ConsensusViewTest, TheTableTheLoadWorkedOutIsTheTableOfTheOptionsShown) {
         ASSERT_TRUE(
             rvtest::WaitFor([&] { return !p.frame->IsLoadingResults(); }, zartest::kWorkWaitMs));
         EXPECT_EQ(cells(p), filtered) << "options changed during the load";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A filter that leaves every entry's mark and every protein's place as they were takes no rows
+// again; whatever the steps, the table shows the rows a program loading the set under the same
+// options shows.
+TEST(ConsensusViewTest, AFilterThatKeepsTheRowsShownTakesNoRowsAgain) {
+    ASSERT_FALSE(rvtest::Demo().folder.isEmpty()) << rvtest::Demo().failure.toStdString();
+    const QString folder = rvtest::Demo().folder + "/results";
+    // The rows, each its cells; proteins of equal scores stand in the order the proteins had
+    // before (another in a program that filtered before), so the rows are compared sorted.
+    const auto cells = [](const Program& p) {
+        QStringList rows;
+        for (int r = 1; r <= p.Consensus()->RowEntryCount(); ++r) {
+            QStringList row;
+            for (int c = 1; c <= p.Consensus()->Grid()->GetColCount(); ++c)
+                row << p.Consensus()->Grid()->GetValueRowCol(r, c);
+            rows << row.join(u'\t');
+        }
+        rows.sort();
+        return rows;
+    };
+    struct Step {
+        const char* what;
+        int mode, kind;
+        double threshold;
+        int scoreMethod;
+        bool takes;
+    };
+    const Step steps[] = {
+        {"unfiltered again", 0, 1, 0.0, 1, false},
+        {"a threshold every entry reaches", 2, 1, -1e300, 1, false},
+        {"XCorr 2.5", 2, 1, 2.5, 1, true},
+        {"XCorr 2.5 again", 2, 1, 2.5, 1, false},
+        {"rankings only: other scores", 2, 1, 2.5, 0, true},
+        {"a threshold no entry reaches", 2, 1, 1e300, 0, false},
+        {"unfiltered", 0, 1, 0.0, 0, true},
+        {"Sp 400", 2, 3, 400.0, 1, true},
+    };
+    const auto options = [](ResultsDisplayOptions& o, const Step& s) {
+        o.filterMode = s.mode;
+        o.thresholdKind = s.kind;
+        o.singleThreshold = s.threshold;
+        o.scoreMethod = s.scoreMethod;
+    };
+    const auto load = [&](Program& p) {
+        return OpenSorvexResults(*p.frame, folder) &&
+               rvtest::WaitFor([&] { return !p.frame->IsLoadingResults(); }, zartest::kWorkWaitMs);
+    };
+    std::vector<QStringList> shown;
+    {
+        Program p;
+        ASSERT_TRUE(load(p));
+        ASSERT_GT(p.Consensus()->RowEntryCount(), 0);
+        for (const Step& s : steps) {
+            const int taken = p.Consensus()->TablesTaken();
+            options(p.doc->SummaryOptions(), s);
+            p.doc->UpdateAllViews(nullptr, kHintSummaryFiltered);
+            EXPECT_EQ(p.Consensus()->TablesTaken(), taken + (s.takes ? 1 : 0)) << s.what;
+            shown.push_back(cells(p));
+        }
+    }
+    // The table the load works out for the options of each step, in a program of its own.
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        Program fresh;
+        options(fresh.doc->SummaryOptions(), steps[i]);
+        ASSERT_TRUE(load(fresh));
+        EXPECT_EQ(shown[i], cells(fresh)) << steps[i].what;
     }
 }
 

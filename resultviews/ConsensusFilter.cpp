@@ -2,6 +2,7 @@
 
 #include "platform/core/MappedBlock.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/ParallelFor.h"
 #include "resultviews/SummaryFilter.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ struct ConsensusFilterMemo::Data {
     std::vector<char> hitsKnown;
     long long changed = 0;
     std::uint64_t version = NextVersion();
+    std::size_t entriesAPart = std::size_t{1} << 16;
 
     // Unique over every memo, so that no two memos (swapped or not) share a version.
     static std::uint64_t NextVersion() {
@@ -97,7 +99,9 @@ struct ConsensusFilterMemo::Data {
     }
     // Starts again for a reading of a set.
     void Take(CSearchResults& s) {
+        const std::size_t part = entriesAPart;
         *this = Data();
+        entriesAPart = part;
         set = &s;
         generation = s.GetGeneration();
         proteinCount = s.GetProteins().size();
@@ -157,6 +161,20 @@ struct ConsensusFilterMemo::Data {
                            [static_cast<std::size_t>(rows[i]->rank - 1)];
         countsKnown = true;
     }
+    // Where the parts a large set's entries are marked in begin, and the end: whole proteins
+    // each, one part for a small set.
+    std::vector<std::size_t> PartBounds() const {
+        const std::size_t parts =
+            std::clamp<std::size_t>(rows.size() / std::max<std::size_t>(entriesAPart, 1), 1, 8);
+        std::vector<std::size_t> bounds{0};
+        for (std::size_t p = 1; p < parts; ++p) {
+            std::size_t b = std::max(bounds.back(), rows.size() * p / parts);
+            while (b > 0 && b < rows.size() && slotOfRow[b] == slotOfRow[b - 1]) ++b;
+            if (b > bounds.back() && b < rows.size()) bounds.push_back(b);
+        }
+        bounds.push_back(rows.size());
+        return bounds;
+    }
     void Forget(std::size_t slot) {
         sumKnown[slot] = 0;
         hitsKnown[slot] = 0;
@@ -172,6 +190,10 @@ ConsensusFilterMemo::~ConsensusFilterMemo() = default;
 
 long long ConsensusFilterMemo::EntriesChanged() const {
     return d_->changed;
+}
+
+void ConsensusFilterMemo::SetEntriesAPart(std::size_t entries) {
+    d_->entriesAPart = entries;
 }
 
 std::uint64_t ConsensusFilterMemo::MarksVersion() const {
@@ -239,23 +261,37 @@ void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target)
     const ConsensusFilterMemo::Data::Values* now = target.all ? nullptr : &d.ValuesOf(target.kind);
     const ConsensusFilterMemo::Data::Values* before =
         d.marks == Marks::Threshold ? &d.ValuesOf(d.kind) : nullptr;
+    // The entries of a protein lie together, and only its own part counts for it: a large set is
+    // marked in parts of whole proteins at once (700,000 entries, each its own cache line).
+    const auto markPart = [&](std::size_t first, std::size_t last) {
+        long long changed = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            const bool kept = !now || (*now)[i] >= target.threshold;
+            bool was = true;
+            if (d.marks == Marks::Unknown)
+                was = d.rows[i]->kept != 0;
+            else if (before)
+                was = (*before)[i] >= d.threshold;
+            if (kept == was) continue;
+            CConsensusRow& row = *d.rows[i];
+            row.kept = kept ? 1 : 0;
+            ++changed;
+            if (!d.countsKnown) continue;
+            const auto slot = static_cast<std::size_t>(d.slotOfRow[i]);
+            d.keptCount[slot][static_cast<std::size_t>(row.rank - 1)] += kept ? 1 : -1;
+            d.Forget(slot);
+        }
+        return changed;
+    };
+    const std::vector<std::size_t> bounds = d.PartBounds();
+    std::vector<long long> changed(bounds.size() - 1, 0);
+    if (changed.size() == 1)
+        changed[0] = markPart(0, d.rows.size());
+    else
+        ParallelFor(changed.size(),
+                    [&](std::size_t p) { changed[p] = markPart(bounds[p], bounds[p + 1]); });
     d.changed = 0;
-    for (std::size_t i = 0; i < d.rows.size(); ++i) {
-        const bool kept = !now || (*now)[i] >= target.threshold;
-        bool was = true;
-        if (d.marks == Marks::Unknown)
-            was = d.rows[i]->kept != 0;
-        else if (before)
-            was = (*before)[i] >= d.threshold;
-        if (kept == was) continue;
-        CConsensusRow& row = *d.rows[i];
-        row.kept = kept ? 1 : 0;
-        ++d.changed;
-        if (!d.countsKnown) continue;
-        const auto slot = static_cast<std::size_t>(d.slotOfRow[i]);
-        d.keptCount[slot][static_cast<std::size_t>(row.rank - 1)] += kept ? 1 : -1;
-        d.Forget(slot);
-    }
+    for (const long long n : changed) d.changed += n;
     if (!d.countsKnown) {
         d.CountAll();
         d.ForgetAll();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,6 +82,9 @@ class ConsensusFilterMemo {
     // started again: equal numbers, taken after two filters of one reading, mean the entries
     // carry the same marks. Never the same number for two memos.
     std::uint64_t MarksVersion() const;
+    // Entries a part of a marking holds at least: a large set is marked in parts at once (a
+    // test gives a small set parts too).
+    void SetEntriesAPart(std::size_t entries);
     // Exchanges what two memos know.
     void Swap(ConsensusFilterMemo& other) noexcept { d_.swap(other.d_); }
     // What it holds (the filter's own).

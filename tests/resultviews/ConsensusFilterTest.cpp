@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -156,14 +157,54 @@ TEST(ConsensusFilterTest, TheMemoChangesOnlyWhatAFilterChangesAndLeavesWhatAWhol
         {"XCorr >= 1.5 after them", Options(2, 1, 1.5), false},
         {"XCorr >= 1.6", Options(2, 1, 1.6), true},
     };
+    // Marked whole, and in parts of whole proteins at once as a large set is.
+    for (const std::size_t entriesAPart : {std::size_t{1} << 16, std::size_t{64}}) {
+        SCOPED_TRACE(entriesAPart);
+        ConsensusFilterMemo memo;
+        memo.SetEntriesAPart(entriesAPart);
+        for (const Step& step : steps) {
+            const Outcome expected = Filter(whole, step.options, nullptr);
+            const Outcome got = Filter(withMemo, step.options, &memo);
+            EXPECT_TRUE(got == expected) << step.what;
+            EXPECT_EQ(got.order, expected.order) << step.what;
+            EXPECT_EQ(got.table, expected.table) << step.what;
+            if (step.fewChanged) EXPECT_LT(memo.EntriesChanged(), entries / 2) << step.what;
+        }
+    }
+}
+
+// The memo's version tells whether the entries may carry other marks than when it was read: a
+// filter that changes no mark leaves it, one that does (or a filter without the memo's help)
+// changes it, and no two memos share one.
+TEST(ConsensusFilterTest, TheMarksVersionChangesWithTheMarks) {
+    QTemporaryDir dir;
+    const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));
+    ASSERT_FALSE(folder.isEmpty());
+    CSorvexResults set;
+    set.Initialize();
+    ASSERT_TRUE(set.ReadResults(folder));
     ConsensusFilterMemo memo;
+    ConsensusFilterMemo other;
+    EXPECT_NE(memo.MarksVersion(), other.MarksVersion());
+    struct Step {
+        const char* what;
+        ResultsDisplayOptions options;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"the first filter", Options(2, 1, 2.5), true},
+        {"the same threshold", Options(2, 1, 2.5), false},
+        {"a threshold no entry lies between", Options(2, 1, 2.5000000001), false},
+        {"no filter", Options(0), true},
+        {"a threshold every entry reaches", Options(2, 1, -1.0), false},
+        {"a protein score threshold: every entry kept", Options(2, 6, 20.0), false},
+        {"several thresholds, without the memo's help", Options(3), true},
+        {"several thresholds again", Options(3), true},
+    };
     for (const Step& step : steps) {
-        const Outcome expected = Filter(whole, step.options, nullptr);
-        const Outcome got = Filter(withMemo, step.options, &memo);
-        EXPECT_TRUE(got == expected) << step.what;
-        EXPECT_EQ(got.order, expected.order) << step.what;
-        EXPECT_EQ(got.table, expected.table) << step.what;
-        if (step.fewChanged) EXPECT_LT(memo.EntriesChanged(), entries / 2) << step.what;
+        const std::uint64_t before = memo.MarksVersion();
+        Filter(set, step.options, &memo);
+        EXPECT_EQ(memo.MarksVersion() != before, step.changes) << step.what;
     }
 }
 

@@ -184,6 +184,11 @@ HRESULT CChroControl::SetPeakData(const VXPlot_DataPeak* pVXDataPeaks,
     if (!graph_) return E_FAIL;
     const HRESULT hr = CheckRecordArray(pVXDataPeaks, nNumVXDataPeaks);
     if (FAILED(hr)) return hr;
+    // The points it shows handed again (a pane reloaded for new labels): the trace keeps them,
+    // and what its drawing worked out of them.
+    if (nNumVXDataPeaks > 0 && SameTracePoints(m_points.data(), m_points.size(), pVXDataPeaks,
+                                               static_cast<std::size_t>(nNumVXDataPeaks)))
+        return S_OK;
     // Written once each, into memory of their own (the old points' goes back whole).
     decltype(m_points) points;
     points.reserve(static_cast<std::size_t>(nNumVXDataPeaks));

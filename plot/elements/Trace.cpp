@@ -5,6 +5,7 @@
 #include "platform/core/Numbers.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -24,6 +25,23 @@ QString formatNumber(const QString& format, double v) {
     return QCFormat(f.constData(), v);
 }
 }  // namespace
+
+bool SameTracePoints(const TracePoint* held, std::size_t heldCount,
+                     const ZAR_PLOTLib::VXPlot_DataPeak* handed, std::size_t count) {
+    if (heldCount != count) return false;
+    const auto same = [](const auto& a, const auto& b) {
+        static_assert(sizeof a == sizeof b);
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const TracePoint& p = held[i];
+        const ZAR_PLOTLib::VXPlot_DataPeak& h = handed[i];
+        if (!same(p.position, h.dPosition) || !same(p.intensity, h.dIntensity) ||
+            !same(p.basePeakMass, h.fBasePeakMass) || p.scanNumber != h.nScanPosition)
+            return false;
+    }
+    return true;
+}
 
 CTrace::CTrace() {
     rect_ = {1, 1, 2, 2};

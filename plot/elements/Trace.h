@@ -13,6 +13,7 @@
 #include "plot/elements/TextLabel.h"
 #include "plot/elements/ZoomFactorLabel.h"
 #include "plot/graph/ScanFilter.h"
+#include "plot/typelib/ZarPlotTypes.h"
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,11 @@ struct TracePoint {
     std::int32_t reserved = 0;
 };
 static_assert(sizeof(TracePoint) == 32);
+
+// Whether points handed to a trace are those it holds already, field by field as they are taken
+// (bit for bit: a NaN intensity is the same NaN again).
+bool SameTracePoints(const TracePoint* held, std::size_t heldCount,
+                     const ZAR_PLOTLib::VXPlot_DataPeak* handed, std::size_t count);
 
 inline constexpr std::uint32_t kFlagFirst = 0x01;
 inline constexpr std::uint32_t kFlagSecond = 0x10;

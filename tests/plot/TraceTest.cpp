@@ -578,3 +578,31 @@ TEST(TraceTest, AProfileFilledForTheScreenIsThePictureOfItsLines) {
         EXPECT_EQ(filled, lineByLine) << shape.name;
     }
 }
+
+// Points handed to a control again are told apart from those it holds field by field, bit for
+// bit, so that only points that did not change are kept.
+TEST(TraceTest, SamePointsAreThoseHeldFieldByField) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<TracePoint> held(3);
+    std::vector<ZAR_PLOTLib::VXPlot_DataPeak> handed(3);
+    for (int i = 0; i < 3; ++i) {
+        held[i].position = handed[i].dPosition = 1.0 + i;
+        held[i].intensity = handed[i].dIntensity = i == 1 ? nan : 100.0 * i;
+        held[i].basePeakMass = handed[i].fBasePeakMass = 500.5f + i;
+        held[i].scanNumber = handed[i].nScanPosition = 10 + i;
+    }
+    EXPECT_TRUE(SameTracePoints(held.data(), 3, handed.data(), 3)) << "a NaN is the same NaN";
+    EXPECT_FALSE(SameTracePoints(held.data(), 2, handed.data(), 3)) << "fewer points held";
+    EXPECT_FALSE(SameTracePoints(nullptr, 0, handed.data(), 3)) << "none held";
+    const std::function<void(ZAR_PLOTLib::VXPlot_DataPeak&)> changes[] = {
+        [](auto& p) { p.dPosition += 1e-9; },
+        [](auto& p) { p.dIntensity = -0.0; },
+        [](auto& p) { p.fBasePeakMass = 0.f; },
+        [](auto& p) { ++p.nScanPosition; },
+    };
+    for (const auto& change : changes) {
+        std::vector<ZAR_PLOTLib::VXPlot_DataPeak> other = handed;
+        change(other[0]);
+        EXPECT_FALSE(SameTracePoints(held.data(), 3, other.data(), 3));
+    }
+}

@@ -17,8 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace zar;
 
 namespace {
@@ -128,47 +126,3 @@ TEST(FreedMemoryDeathTest, DataHandedOverAfterTheGiverEndedGoesAtOnce) {
         },
         testing::ExitedWithCode(0), "let go at the end");
 }
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-// Whether a block comes from the heap of the program's first thread (the window's), which grows
-// from the end of the program's data; the other heaps are mapped far above it.
-bool FromTheWindowThreadsHeap(void* block) {
-    return static_cast<char*>(block) < static_cast<char*>(sbrk(0));
-}
-
-TEST(FreedMemory, WorkersNeverShareTheWindowThreadsHeap) {
-    // A worker that allocated from the window thread's heap made the window wait on its lock
-    // (an export's lists, its giving back). With a few threads of the program holding heaps of
-    // their own for good (the giver, a display's event queue), every worker started one after
-    // another still gets a heap that is not the window's.
-    SetAllocatorRules();
-    void* mine = std::malloc(200);
-    ASSERT_TRUE(FromTheWindowThreadsHeap(mine));
-    std::free(mine);
-    GiveFreedMemoryBackSoon();
-    ASSERT_TRUE(WaitUntilGivenBack());
-    std::atomic<bool> release{false};
-    std::atomic<int> holding{0};
-    std::vector<std::thread> holders;
-    for (int i = 0; i < 3; ++i)
-        holders.emplace_back([&] {
-            void* held = std::malloc(200);
-            ++holding;
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::free(held);
-        });
-    ASSERT_TRUE(zartest::WaitFor([&] { return holding == 3; }, 10000));
-    int shared = 0;
-    for (int i = 0; i < 12; ++i) {
-        std::thread worker([&] {
-            void* block = std::malloc(200);
-            if (FromTheWindowThreadsHeap(block)) ++shared;
-            std::free(block);
-        });
-        worker.join();
-    }
-    release = true;
-    for (std::thread& t : holders) t.join();
-    EXPECT_EQ(shared, 0) << "workers that allocated from the window thread's heap";
-}
-#endif

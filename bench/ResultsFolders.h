@@ -34,15 +34,23 @@ inline constexpr int kBsa2Spectra = 1690;
 inline constexpr int kBsa2FirstScan = 1;
 
 // One .out file of the real search: its spectrum's index in BSA2 (from 0), the charge, its
-// name and text, and the path of its .dta file.
+// name, and the paths of the file and of its .dta file. Its text is read only while a folder is
+// written: a walk's process measures its memory beside a fresh program's, and the search's texts
+// it kept were megabytes of its own.
 struct RealOutFile {
     int index = 0;
     int lastIndex = 0;
     int charge = 0;
     QByteArray name;
-    QByteArray text;
+    QString path;
     QString dta;
 };
+
+// The text of a real .out file; empty when it cannot be read.
+inline QByteArray RealOutText(const RealOutFile& f) {
+    QFile file(f.path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The real search's .out files in the order of their spectra; empty without the search.
 inline const std::vector<RealOutFile>& RealOutFiles() {
@@ -60,9 +68,9 @@ inline const std::vector<RealOutFile>& RealOutFiles() {
             f.lastIndex = parts[2].toInt() - kBsa2FirstScan;
             f.charge = parts[3].toInt();
             f.name = name.toLatin1();
-            f.text = file.readAll();
+            f.path = file.fileName();
             f.dta = QDir(folder).filePath(name.chopped(4) + QStringLiteral(".dta"));
-            if (f.index >= 0 && f.text.contains(f.name)) read.push_back(std::move(f));
+            if (f.index >= 0 && file.readAll().contains(f.name)) read.push_back(std::move(f));
         }
         std::sort(read.begin(), read.end(), [](const RealOutFile& a, const RealOutFile& b) {
             return std::pair(a.index, a.charge) < std::pair(b.index, b.charge);
@@ -98,6 +106,8 @@ inline QString ResultsFolder(int files, const QString& run = QStringLiteral("BSA
         QDir().mkpath(folder);
         bool ok = QFile::copy(RealDataFile("proteins.fasta"), folder + "/proteins.fasta");
         QByteArray list;
+        std::vector<QByteArray> texts;
+        for (const RealOutFile& f : real) texts.push_back(RealOutText(f));
         for (int n = 0; ok && n < files; ++n) {
             const RealOutFile& f = real[static_cast<std::size_t>(n) % real.size()];
             const int copy = n / static_cast<int>(real.size());
@@ -105,7 +115,7 @@ inline QString ResultsFolder(int files, const QString& run = QStringLiteral("BSA
                                     QByteArray::number(copy * kBsa2Spectra + f.index + 1) + '.' +
                                     QByteArray::number(copy * kBsa2Spectra + f.lastIndex + 1) +
                                     '.' + QByteArray::number(f.charge);
-            QByteArray text = f.text;
+            QByteArray text = texts[static_cast<std::size_t>(n) % real.size()];
             text.replace(text.indexOf(f.name), f.name.size(), base + ".out");
             const QByteArray path = QFile::encodeName(folder) + '/' + base;
             QFile out(QFile::decodeName(path + ".out"));

@@ -182,6 +182,11 @@ void CDtaListPage::Refresh() {
         ClearList();
     else
         refreshPending_ = true;
+    // The list of a large search goes back to its first length, and its rows' memory with it.
+    if (grid_ && rowCount_ > kInitialRows) {
+        grid_->SetRowCount(kInitialRows);
+        rowCount_ = kInitialRows;
+    }
 }
 
 void CDtaListPage::FitColumns() {

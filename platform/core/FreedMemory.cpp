@@ -30,7 +30,7 @@ void SetAllocatorRules() {
 #ifdef __GLIBC__
     static std::once_flag once;
     std::call_once(once, [] {
-        constexpr int kArenas = 4;
+        constexpr int kArenas = 8;
         constexpr int kMappedFrom = 1 << 20;
         mallopt(M_ARENA_MAX, kArenas);
         mallopt(M_MMAP_THRESHOLD, kMappedFrom);

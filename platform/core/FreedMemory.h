@@ -11,16 +11,19 @@
 
 namespace zar {
 
-// The allocator's rules, set once before the program's threads allocate. Every thread that
-// reads a run, parses result files or quantifies gets an arena of its own by default, and the
-// end of an arena is kept however much of it was freed: after the XPRESS pass or File > New the
-// program held hundreds of megabytes it no longer used. Four arenas share the threads (as fast
-// as one each, measured on the open of a run of 100,000 spectra); blocks of a megabyte or more
-// are mapped and go back when freed. While the program works, an arena's free end goes back
-// only beyond 32 MB: each giving back costs the system a flush of every processor's address
-// cache, and with a threshold of a megabyte the window's own frees gave back a little at a time
-// (File > New of 200,000 hits held it over a second doing so). The thread that lets go of large
-// data gives back from a megabyte while it works (below).
+// The allocator's rules, set once before the program's threads allocate. Every thread that reads a
+// run, parses result files or quantifies gets an arena of its own by default, and the end of an
+// arena is kept however much of it was freed: after the XPRESS pass or File > New the program held
+// hundreds of megabytes it no longer used. Eight arenas share the threads (as fast as one each,
+// measured on the open of a run of 100,000 spectra): with four, the few threads that live as long
+// as the program (the giver below, a display's event queue) held every arena but the window
+// thread's, and a worker started then (an export) was often given the window thread's own, whose
+// lock the window then waited on while the worker allocated, and while its memory went back; blocks
+// of a megabyte or more are mapped and go back when freed. While the program works, an arena's free
+// end goes back only beyond 32 MB: each giving back costs the system a flush of every processor's
+// address cache, and with a threshold of a megabyte the window's own frees gave back a little at a
+// time (File > New of 200,000 hits held it over a second doing so). The thread that lets go of
+// large data gives back from a megabyte while it works (below).
 void SetAllocatorRules();
 
 // Gives the freed memory back now, on the calling thread: a worker at its end.

@@ -27,6 +27,9 @@ constexpr qsizetype kMostShownCharacters = 2000;
 constexpr std::size_t kValueAlignment = 64;
 // A text pool smaller than this is never made again (the walk over the cells would cost more).
 constexpr std::size_t kTextPoolCompactFloor = 4096;
+// A table's cells with room for fewer rows than this are not moved to a smaller block when the
+// table is cut.
+constexpr std::size_t kRoomKeptWhenCut = 4096;
 
 std::size_t roundUp(std::size_t n, std::size_t unit) {
     return (n + unit - 1) / unit * unit;
@@ -305,9 +308,16 @@ void CGXGridModel::SetRowCount(int rows) {
         });
         emptyRows(rows + 1, rows_);
     }
-    for (Column& c : columns_)
-        if (!c.styles.empty()) c.styles.resize(room, 0);
+    // A table cut to under a quarter of its room gives the rest back: the emptied cells' pages
+    // stay resident in the block otherwise (a list of 137,000 rows emptied by File > New).
+    const bool fitRoom = !growing && cells_.Room() > kRoomKeptWhenCut && room * 4 < cells_.Room();
+    for (Column& c : columns_) {
+        if (c.styles.empty()) continue;
+        c.styles.resize(room, 0);
+        if (fitRoom) c.styles.shrink_to_fit();
+    }
     rows_ = rows;
+    if (fitRoom) reserveCells(columns_.size(), room);
     fitSourceRows();
     if (!growing) compactTextsIfMostlyFree();
     if (!growing) {

@@ -118,6 +118,8 @@ class CGXGridModel : public QAbstractTableModel {
     long long TextsWritten() const { return textsWritten_; }
     // For checks: the slots of the text pool, in use or given back.
     std::size_t TextSlots() const { return texts_.size(); }
+    // For checks: the rows the cells' block has room for.
+    std::size_t CellRoom() const { return cells_.Room(); }
     // For checks: how many texts have been given back to the pool one at a time.
     long long TextsReleased() const { return textsReleased_; }
 

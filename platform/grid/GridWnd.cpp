@@ -33,7 +33,6 @@ CGXGridWnd::CGXGridWnd(QWidget* parent) : QTableView(parent), model_(new CGXGrid
     setItemDelegate(new CGXGridDelegate(this));
     model_->SetEditPolicy([this](int row, int col) { return CanEditCell(row, col); });
     // Fixed row heights: a table of 100,000 rows must not measure each row.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
     // A view (the table and each header) lays every row out again whenever any header text
@@ -41,23 +40,11 @@ CGXGridWnd::CGXGridWnd(QWidget* parent) : QTableView(parent), model_(new CGXGrid
     // 137,000 rows while a results folder is read) was repainted thousands of times for row
     // headers nobody sees. Each view now takes only the changes it shows: the titles, and the
     // row headers while they are shown.
-    const auto takesOnly = [this](QAbstractItemView* view, auto shows) {
-        QObject::disconnect(model_, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), view,
-                            SLOT(_q_headerDataChanged()));
-        connect(
-            model_, &QAbstractItemModel::headerDataChanged, view, [view, shows](Qt::Orientation o) {
-                if (shows(o))
-                    QMetaObject::invokeMethod(view, "_q_headerDataChanged", Qt::DirectConnection);
-            });
-    };
-    const auto rowsShown = [this](Qt::Orientation o) {
+    takeOnlyShownHeaderChanges(*this, [this](Qt::Orientation o) {
         return o == Qt::Horizontal || !verticalHeader()->isHidden();
-    };
-    takesOnly(this, rowsShown);
-    takesOnly(header_, [](Qt::Orientation o) { return o == Qt::Horizontal; });
-    takesOnly(verticalHeader(), [this](Qt::Orientation o) {
-        return o == Qt::Vertical && !verticalHeader()->isHidden();
     });
+    takeOnlyShownHeaderChanges(*header_, [](Qt::Orientation o) { return o == Qt::Horizontal; });
+    setUpRowHeader();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -68,6 +55,48 @@ CGXGridWnd::CGXGridWnd(QWidget* parent) : QTableView(parent), model_(new CGXGrid
 }
 
 CGXGridWnd::~CGXGridWnd() = default;
+
+void CGXGridWnd::takeOnlyShownHeaderChanges(QAbstractItemView& view,
+                                            std::function<bool(Qt::Orientation)> shows) {
+    QObject::disconnect(model_, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), &view,
+                        SLOT(_q_headerDataChanged()));
+    connect(model_, &QAbstractItemModel::headerDataChanged, &view,
+            [view = &view, shows = std::move(shows)](Qt::Orientation o) {
+                if (shows(o))
+                    QMetaObject::invokeMethod(view, "_q_headerDataChanged", Qt::DirectConnection);
+            });
+}
+
+void CGXGridWnd::setUpRowHeader() {
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    takeOnlyShownHeaderChanges(
+        *rows, [rows](Qt::Orientation o) { return o == Qt::Vertical && !rows->isHidden(); });
+}
+
+namespace {
+// A table at least this long that is cut to under a quarter of its rows gives their memory back.
+constexpr int kRowsGivenBackFrom = 10000;
+}  // namespace
+
+void CGXGridWnd::SetRowCount(int rows) {
+    const int before = model_->GetRowCount();
+    model_->SetRowCount(rows);
+    if (before < kRowsGivenBackFrom || model_->GetRowCount() * 4 >= before) return;
+    // A row header keeps room for every row it ever had (a list's 137,000 took 2 MB after File >
+    // New): a new one of the same look takes its place.
+    QHeaderView* old = verticalHeader();
+    auto* fresh = new QHeaderView(Qt::Vertical, this);
+    fresh->setDefaultSectionSize(old->defaultSectionSize());
+    fresh->setMinimumSectionSize(old->minimumSectionSize());
+    fresh->setMinimumWidth(old->minimumWidth());
+    fresh->setMaximumWidth(old->maximumWidth());
+    fresh->setHighlightSections(old->highlightSections());
+    fresh->setDefaultAlignment(old->defaultAlignment());
+    fresh->setHidden(old->isHidden());
+    setVerticalHeader(fresh);
+    setUpRowHeader();
+}
 
 void CGXGridWnd::SetColCount(int cols) {
     model_->SetColCount(cols);

@@ -106,7 +106,9 @@ class CGXGridWnd : public QTableView {
     // Counts and values (grid numbering).
     int GetRowCount() const { return model_->GetRowCount(); }
     int GetColCount() const { return model_->GetColCount(); }
-    void SetRowCount(int rows) { model_->SetRowCount(rows); }
+    // A table cut to a small part of a long one (a list of 137,000 rows emptied) gives back the
+    // memory its rows held: the model's cells and the row header's room for every row.
+    void SetRowCount(int rows);
     void SetColCount(int cols);
     void InsertRows(int before, int count) { model_->InsertRows(before, count); }
     void RemoveRows(int from, int to) { model_->RemoveRows(from, to); }
@@ -225,6 +227,11 @@ class CGXGridWnd : public QTableView {
     // The library's own validation of a cell no rule of the derived grid checks.
     bool defaultValidate(int row, int col, const QString& text);
     void onTitleClicked(int col);
+    // The row header as every grid has it: fixed heights, and only the changes it shows.
+    void setUpRowHeader();
+    // The view lays out again only for the model's header changes `shows` lets through.
+    void takeOnlyShownHeaderChanges(QAbstractItemView& view,
+                                    std::function<bool(Qt::Orientation)> shows);
 
     CGXGridModel* model_;
     CGXGridHeaderView* header_;

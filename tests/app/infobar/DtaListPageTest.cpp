@@ -110,6 +110,21 @@ TEST_F(DtaListPageTest, CountClearsAndGrows) {
     EXPECT_EQ(grid().GetRowCount(), 800);
 }
 
+TEST_F(DtaListPageTest, ARefreshTakesALongListBackToItsFirstLength) {
+    // File > New after a large search: the list is empty again and as long as at the start.
+    page().SetCount(20000);
+    page().SetEntry(19999, QStringLiteral("a.7.7.2.dta"));
+    ASSERT_EQ(grid().GetRowCount(), 20000);
+    f_.bar().Reset();
+    EXPECT_EQ(grid().GetRowCount(), CDtaListPage::kInitialRows);
+    EXPECT_EQ(page().RowCount(), CDtaListPage::kInitialRows);
+    EXPECT_EQ(grid().GetModel()->CellRoom(), CDtaListPage::kInitialRows + 1u);
+    // It grows again for the next results.
+    page().SetEntry(523, QStringLiteral("a.5.6.2.dta"));
+    EXPECT_EQ(grid().GetRowCount(), 530);
+    EXPECT_EQ(grid().GetValueRowCol(523, 1), QStringLiteral("5 - 6, +2"));
+}
+
 TEST_F(DtaListPageTest, ClicksOutsideATimedScanCellOpenNothing) {
     page().SetEntry(1, QStringLiteral("a.3.3.2.dta"));  // no time: the click does nothing
     page().SetEntry(2, QStringLiteral("a.4.4.2.dta"));

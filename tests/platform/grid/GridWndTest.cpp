@@ -106,6 +106,41 @@ TEST(GridWnd, InsertAndRemoveRowsMoveValues) {
         << "values survive a change of column count";
 }
 
+TEST(GridWnd, ATableCutFromALongOneGivesItsRowsMemoryBack) {
+    // A list of 20,000 rows emptied down to 10: the model's cells and the row header keep room
+    // for 10 rows, and the table looks and answers as before.
+    CGXGridWnd grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(20000);
+    grid.verticalHeader()->setDefaultSectionSize(23);
+    grid.SetColWidth(0, 41);
+    grid.verticalHeader()->hide();
+    grid.SetValueRange(5, 1, QStringLiteral("kept"));
+    grid.SetValueRange(15000, 2, 3.5);
+    const QHeaderView* before = grid.verticalHeader();
+    grid.SetRowCount(10);
+    EXPECT_EQ(grid.GetRowCount(), 10);
+    EXPECT_EQ(grid.GetModel()->CellRoom(), 11u);
+    EXPECT_NE(grid.verticalHeader(), before) << "a row header of the short table's own";
+    EXPECT_EQ(grid.verticalHeader()->count(), 10);
+    EXPECT_TRUE(grid.verticalHeader()->isHidden());
+    EXPECT_EQ(grid.verticalHeader()->defaultSectionSize(), 23);
+    EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(grid.GetColWidth(0), 41);
+    EXPECT_EQ(grid.GetValueRowCol(5, 1), QStringLiteral("kept"));
+    grid.SetRowCount(16000);
+    EXPECT_TRUE(grid.GetValueRowCol(15000, 2).isEmpty()) << "a row cut away comes back empty";
+    grid.SetValueRange(15000, 2, 4.5);
+    EXPECT_EQ(grid.GetModel()->GetNumber(15000, 2), 4.5);
+    EXPECT_EQ(grid.verticalHeader()->count(), 16000);
+    // A short cut keeps the header and the room.
+    const QHeaderView* kept = grid.verticalHeader();
+    const std::size_t room = grid.GetModel()->CellRoom();
+    grid.SetRowCount(12000);
+    EXPECT_EQ(grid.verticalHeader(), kept);
+    EXPECT_EQ(grid.GetModel()->CellRoom(), room);
+}
+
 TEST(GridWnd, LockedFillAnnouncesOneReset) {
     CGXGridWnd grid;
     QSignalSpy resets(grid.GetModel(), &QAbstractItemModel::modelReset);

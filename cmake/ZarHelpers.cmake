@@ -571,6 +571,18 @@ function(zar_check_includes targets errors_var)
   set(${errors_var} ${errors} PARENT_SCOPE)
 endfunction()
 
+# The sanitizers' options of every test run. intercept_tls_get_addr=0: the runtime of this
+# compiler (GCC 12) takes a thread's dynamic TLS block that happens to start at a certain offset
+# in its page for the header of a glibc older than 2.25 and reads the two words before it as the
+# block's bounds; the leak check at the program's exit then reads outside any mapping and dies
+# now and then ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal error") after
+# every test has passed. Not intercepting only leaves those blocks unscanned as roots: a leak is
+# still found, at worst memory reachable only from them would be reported too.
+set(ZAR_SANITIZER_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
+
 # zar_add_gtest(name SOURCES ... LIBS ... [SHARDS n]): one GoogleTest executable. CTest runs it as
 # `n` processes (GoogleTest's shards, 1 unless given), each running its share of the tests one
 # after another: a process for every test would start the program and make the fixtures that a
@@ -584,11 +596,7 @@ function(zar_add_gtest name)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
-  set(environment
-      "QT_QPA_PLATFORM=offscreen"
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-      "UBSAN_OPTIONS=print_stacktrace=1")
+  set(environment "QT_QPA_PLATFORM=offscreen" ${ZAR_SANITIZER_TEST_ENVIRONMENT})
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     if(ARG_SHARDS EQUAL 1)

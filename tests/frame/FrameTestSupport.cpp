@@ -2,6 +2,9 @@
 
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
+#include "frame/SplitterViews.h"
+#include "frame/ViewFactory.h"
+#include "frame/ZarViewWidget.h"
 
 #include <QStatusBar>
 
@@ -46,6 +49,32 @@ bool TestFrame::ShowResultsWindow(const SelectedResult& result) {
 bool TestFrame::event(QEvent* e) {
     if (messages_.handleEvent(e)) return true;
     return QMainWindow::event(e);
+}
+
+namespace {
+
+class StandInPane : public zar::CZarViewWidget {
+  public:
+    explicit StandInPane(const char* name) : name_(name) {}
+    const char* ViewClassName() const override { return name_; }
+
+  private:
+    const char* name_;
+};
+
+}  // namespace
+
+void StandInForPanesOf(const zar::SplitterLayout* layout) {
+    if (!layout) return;
+    for (const zar::SplitterPane& pane : layout->panes) {
+        const QString cls = QString::fromLatin1(pane.viewClass);
+        if (const zar::SplitterLayout* nested = zar::LayoutByClassName(cls)) {
+            StandInForPanesOf(nested);
+        } else if (!zar::IsViewClassRegistered(cls)) {
+            const char* name = pane.viewClass;
+            zar::RegisterViewClass(cls, [name](QWidget*) { return new StandInPane(name); });
+        }
+    }
 }
 
 }  // namespace frametest

@@ -18,7 +18,8 @@
 
 namespace zar {
 class CZarDoc;
-}
+struct SplitterLayout;
+}  // namespace zar
 
 namespace frametest {
 
@@ -80,5 +81,9 @@ class TestFrame : public QMainWindow, public zar::CFrameServices {
     zar::CZarmassSheetTarget* sheet_ = nullptr;
     std::vector<zar::SelectedResult> results_;
 };
+
+// Registers a pane that draws nothing for each pane of the layout (and of the layouts it holds)
+// that no view of the test's folders answers: the frame refuses a layout with a missing pane.
+void StandInForPanesOf(const zar::SplitterLayout* layout);
 
 }  // namespace frametest

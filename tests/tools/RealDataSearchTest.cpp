@@ -74,14 +74,7 @@ TEST_F(Bsa2RealSearch, Bsa2TopHitsAreSerumAlbuminPeptidesAsCometScoresThem) {
     const auto top = zartest::ReadTopHits(results, run, &count, &messages);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     EXPECT_EQ(count, names.size());
-    std::set<QString> albumin;
-    for (const auto& [file, hit] : top) {
-        if (!hit.reference.contains("ALBU_BOVIN")) continue;
-        QString letters;
-        for (QChar c : hit.peptide.mid(2, hit.peptide.size() - 4))
-            if (c.isLetter()) letters += c;
-        albumin.insert(letters);
-    }
+    const std::set<QString> albumin = zartest::DistinctPeptidesOf(top, "ALBU_BOVIN");
     EXPECT_GE(albumin.size(), 20u);
     const int compared = zartest::ExpectOutFilesAgreeWithComet(
         results, names, zartest::CometRunFolder(work.filePath("comet")) + "/comet.txt");

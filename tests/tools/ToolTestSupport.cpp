@@ -328,4 +328,16 @@ std::map<QString, TopHit> ReadTopHits(const QString& folder, const QString& runP
     return top;
 }
 
+std::set<QString> DistinctPeptidesOf(const std::map<QString, TopHit>& top, const QString& protein) {
+    std::set<QString> peptides;
+    for (const auto& [file, hit] : top) {
+        if (!hit.reference.contains(protein)) continue;
+        QString letters;
+        for (QChar c : hit.peptide.mid(2, hit.peptide.size() - 4))
+            if (c.isLetter()) letters += c;
+        peptides.insert(letters);
+    }
+    return peptides;
+}
+
 }  // namespace zartest

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -127,5 +128,8 @@ struct TopHit {
 };
 std::map<QString, TopHit> ReadTopHits(const QString& folder, const QString& runPath, int* count,
                                       QStringList* messages);
+// The distinct peptides (letters only, without flanking residues and marks) of the top hits
+// whose reference names the protein.
+std::set<QString> DistinctPeptidesOf(const std::map<QString, TopHit>& top, const QString& protein);
 
 }  // namespace zartest

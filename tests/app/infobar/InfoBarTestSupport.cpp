@@ -1,9 +1,10 @@
 #include "tests/app/infobar/InfoBarTestSupport.h"
 
 #include "frame/SplitterViews.h"
-#include "frame/ViewFactory.h"
 #include "tools/demo/DemoRun.h"
 #include "tools/demo/DemoWriter.h"
+
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,33 +15,6 @@
 using namespace zar;
 
 namespace infobartest {
-
-namespace {
-
-// A pane of a layout whose view belongs to another folder or is not built yet.
-class StandInPane : public CZarViewWidget {
-  public:
-    explicit StandInPane(const char* name) : name_(name) {}
-    const char* ViewClassName() const override { return name_; }
-
-  private:
-    const char* name_;
-};
-
-void RegisterPanesOf(const SplitterLayout* layout) {
-    if (!layout) return;
-    for (const SplitterPane& pane : layout->panes) {
-        const QString cls = QString::fromLatin1(pane.viewClass);
-        if (const SplitterLayout* nested = LayoutByClassName(cls)) {
-            RegisterPanesOf(nested);
-        } else if (!IsViewClassRegistered(cls)) {
-            const char* name = pane.viewClass;
-            RegisterViewClass(cls, [name](QWidget*) { return new StandInPane(name); });
-        }
-    }
-}
-
-}  // namespace
 
 FrameWithBar::FrameWithBar() {
     make();
@@ -57,7 +31,7 @@ void FrameWithBar::make() {
     for (ViewType type :
          {ViewType::Plot, ViewType::Summary, ViewType::Zarmass, ViewType::Denovo,
           ViewType::Pepmatch, ViewType::Pepmap, ViewType::Massmap, ViewType::MultiConsensus})
-        RegisterPanesOf(LayoutForViewType(type));
+        frametest::StandInForPanesOf(LayoutForViewType(type));
     frame_ = std::make_unique<CMainFrame>(doc_.get());
     frame_->resize(1000, 700);
     bar_ = CreateInfoBar(*frame_);

@@ -106,14 +106,7 @@ TEST_F(RealSearchFixture, Bsa2ThroughTheLauncherFindsSerumAlbumin) {
     const auto top = zartest::ReadTopHits(results, bsa, &count, &messages);
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('|'));
     EXPECT_EQ(count, dta.size());
-    std::set<QString> albumin;
-    for (const auto& [file, hit] : top) {
-        if (!hit.reference.contains("ALBU_BOVIN")) continue;
-        QString letters;
-        for (QChar c : hit.peptide.mid(2, hit.peptide.size() - 4))
-            if (c.isLetter()) letters += c;
-        albumin.insert(letters);
-    }
+    const std::set<QString> albumin = zartest::DistinctPeptidesOf(top, "ALBU_BOVIN");
     std::printf("[ result   ] %zu distinct serum albumin peptides among the top hits\n",
                 albumin.size());
     EXPECT_GE(albumin.size(), 20u);

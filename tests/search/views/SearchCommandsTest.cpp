@@ -4,6 +4,7 @@
 
 #include "search/views/SearchLaunchers.h"
 
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/search/views/LauncherTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,8 +12,6 @@
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/SplitterViews.h"
-#include "frame/ViewFactory.h"
-#include "frame/ZarViewWidget.h"
 #include "resultviews/views/ResultsStatusDlg.h"
 
 #include <QAction>
@@ -26,28 +25,11 @@ using namespace launchertest;
 
 namespace {
 
-class StandInPane : public CZarViewWidget {
-  public:
-    explicit StandInPane(const char* name) : name_(name) {}
-    const char* ViewClassName() const override { return name_; }
-
-  private:
-    const char* name_;
-};
-
 // The plot layout and the summary layout that opened results show, with stand-ins for the
 // panes this folder does not provide.
 void RegisterLayouts() {
-    for (const char* layoutName : {"CPlotSplitterView", "CSummarySplitterView"}) {
-        const SplitterLayout* layout = LayoutByClassName(QString::fromLatin1(layoutName));
-        if (!layout) continue;
-        for (const SplitterPane& pane : layout->panes) {
-            const QString cls = QString::fromLatin1(pane.viewClass);
-            if (CanMakeWholeView(cls) || LayoutByClassName(cls)) continue;
-            const char* name = pane.viewClass;
-            RegisterViewClass(cls, [name](QWidget*) { return new StandInPane(name); });
-        }
-    }
+    for (const char* layoutName : {"CPlotSplitterView", "CSummarySplitterView"})
+        frametest::StandInForPanesOf(LayoutByClassName(QString::fromLatin1(layoutName)));
 }
 
 class SearchCommandsFixture : public LauncherFixture {

@@ -62,15 +62,7 @@ TEST(DemoScreenshotTest, PlotLayoutAndAnnotatedHit) {
     zartest::KeepPicture(layout, QStringLiteral("specviews-demo-ms2"));
 
     CDisplayIonsView ions(nullptr);
-    ions.resize(1200, 600);
-    ions.show();
-    ions.OnInitialUpdate();
-    SelectedResult item;
-    item.kind = ResultKind::Sorvex;
-    item.viewType = ResultsViewType::DisplayIons;
-    item.hit = hit->hitNumber();
-    ions.SetDtaFile(item);
-    ASSERT_TRUE(zartest::WaitUntilDone(&ions, zartest::kWorkWaitMs));
+    ASSERT_NO_FATAL_FAILURE(viewstest::ShowHitIons(ions, hit->hitNumber(), 1200, 600));
     zartest::KeepPicture(ions, QStringLiteral("specviews-demo-ions"));
     std::printf("[ demo     ] hit %s %s, scan %d; messages: %s\n", qPrintable(hit->peptide),
                 qPrintable(hit->fileInformation.trimmed()), scan,

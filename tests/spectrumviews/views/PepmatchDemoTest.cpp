@@ -73,15 +73,7 @@ TEST(PepmatchDemoTest, MarksTheIonsTheDisplayIonsPageMarks) {
     // The display-ions page: the hit's b and y ions for charge 1, marked where the ".dta"
     // spectrum has them.
     CDisplayIonsView ions(nullptr);
-    ions.resize(1000, 600);
-    ions.show();
-    ions.OnInitialUpdate();
-    SelectedResult item;
-    item.kind = ResultKind::Sorvex;
-    item.viewType = ResultsViewType::DisplayIons;
-    item.hit = hit->hitNumber();
-    ions.SetDtaFile(item);
-    ASSERT_TRUE(zartest::WaitUntilDone(&ions, zartest::kWorkWaitMs));
+    ASSERT_NO_FATAL_FAILURE(viewstest::ShowHitIons(ions, hit->hitNumber(), 1000, 600));
     std::set<QString> marked, markedOnAPeak;
     std::map<QString, double> markedAt;
     for (const auto& info : ions.PeakInfos()) {

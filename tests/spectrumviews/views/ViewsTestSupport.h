@@ -3,9 +3,11 @@
 // whole run (tests/frame/PlotServerTestSupport.h), a document with a generated run open, and
 // grabbing a widget to a PNG.
 
+#include "document/SelectedResult.h"
 #include "document/ViewKinds.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/SplitterViews.h"
+#include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include "tests/frame/PlotServerTestSupport.h"
@@ -109,6 +111,20 @@ inline int ScreenPixelsOver(QWidget& window, const QWidget& part, const QColor& 
         for (int x = area.left(); x <= area.right(); ++x)
             if (screen.pixelColor(x, y) == colour) ++count;
     return count;
+}
+
+// The display-ions page of a search hit, shown at the size given and filled once its work has
+// ended.
+inline void ShowHitIons(zar::CDisplayIonsView& ions, zar::HitNumber hit, int width, int height) {
+    ions.resize(width, height);
+    ions.show();
+    ions.OnInitialUpdate();
+    zar::SelectedResult item;
+    item.kind = zar::ResultKind::Sorvex;
+    item.viewType = zar::ResultsViewType::DisplayIons;
+    item.hit = hit;
+    ions.SetDtaFile(item);
+    ASSERT_TRUE(zartest::WaitUntilDone(&ions, zartest::kWorkWaitMs));
 }
 
 }  // namespace viewstest

@@ -131,6 +131,7 @@ void CSearchResults::FreeResults() {
         std::vector<SearchHitRecord> hits;
         std::vector<SearchHitRecord> display;
         std::vector<int> positions;
+        std::vector<HitSortEntry> sortEntries;
     };
     auto held = std::make_shared<Held>();
     held->proteins.swap(proteins_);
@@ -139,6 +140,7 @@ void CSearchResults::FreeResults() {
     held->hits.swap(hits_);
     held->display.swap(display_);
     held->positions.swap(positionOfIndex_);
+    held->sortEntries.swap(sortEntries_);
     ClearProteins();
     proteinsAllocated_ = false;
     GiveFreedMemoryBackSoon(std::move(held));

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,14 @@ enum HitSortKey {
 constexpr int kHitSortKeyCount = 13;
 
 using ProteinArray = std::vector<std::unique_ptr<CProteinRecord>>;
+
+// A record's place in a sort of the hits (SearchResultsSort.cpp): its key's image, what orders
+// equal images, and its position before the sort.
+struct HitSortEntry {
+    std::uint64_t image;
+    std::uint32_t tie;
+    std::int32_t index;
+};
 
 class CSearchResults {
   public:
@@ -365,6 +374,9 @@ class CSearchResults {
     bool proteinsAllocated_ = false;
     std::vector<SearchHitRecord> hits_;  // capacity_ + 1 records once allocated
     std::vector<int> positionOfIndex_;   // record index -> position in hits_
+    // Kept from one sort to the next: memory first touched costs a large set's sort more than
+    // its comparisons.
+    std::vector<HitSortEntry> sortEntries_;
     std::vector<SearchHitRecord> display_;
     int displayCount_ = 0;
     QString directory_;

@@ -66,98 +66,78 @@ bool HitRecordLess(const SearchHitRecord& a, const SearchHitRecord& b, int key) 
     }
 }
 
-// A record's place in a sort: its key's image, what orders equal images (the ions matched of
-// equal ions ratios; 0 for other keys), and the record.
-struct SortEntry {
-    std::uint64_t image;
-    std::uint32_t tie;
-    int index;
-};
-
-// The ions matched, more first, as a tie of SortEntry.
+// The ions matched, more first, as a tie of HitSortEntry.
 std::uint32_t MoreIonsFirst(std::int32_t matched) {
     return ~(static_cast<std::uint32_t>(matched) ^ 0x80000000u);
 }
 
-// The peptide a peptide key compares, from its third (key 2) or second (key 3) character.
-QStringView SortedPeptide(const SearchHitRecord& hit, int key) {
+// The text a text key compares: the peptide from its third (key 2) or second (key 3)
+// character, or the reference.
+QStringView SortedText(const SearchHitRecord& hit, int key) {
+    if (key == kSortReference) return hit.reference;
     const qsizetype from = key == kSortPeptide ? 2 : 1;
     return QStringView(hit.peptide).mid(std::min(from, hit.peptide.size()));
 }
 
-// The place of each text among the distinct texts in their order (code unit by code unit). A
-// set's texts repeat (one peptide in many spectra, one protein for many peptides): the records
-// are then sorted by their places alone. The places come from one sort of the texts' 64-bit
-// images, which reads each text once; texts are read whole only where their images are equal.
-// (A hash of the distinct texts cost most of a sort of 200,000 hits: one miss of the cache a
-// text, then the table's own.)
-std::vector<std::uint32_t> TextRanks(const std::vector<QStringView>& texts) {
-    const int count = static_cast<int>(texts.size());
-    // What every text shares is left out of its image.
-    const qsizetype shared = SharedTextLength(
-        count, [&texts](int k) { return texts[static_cast<size_t>(k)]; }, false);
-    std::vector<SortEntry> order(texts.size());
-    for (int k = 0; k < count; ++k)
-        order[static_cast<size_t>(k)] = {TextSortImage(texts[static_cast<size_t>(k)].mid(shared)),
-                                         0, k};
-    const auto text = [&texts](const SortEntry& e) { return texts[static_cast<size_t>(e.index)]; };
-    std::sort(order.begin(), order.end(), [&text](const SortEntry& a, const SortEntry& b) {
-        if (a.image != b.image) return a.image < b.image;
-        return text(a) < text(b);
-    });
-    std::vector<std::uint32_t> ranks(texts.size());
-    std::uint32_t place = 0;
-    for (size_t p = 0; p < order.size(); ++p) {
-        if (p > 0 && (order[p].image != order[p - 1].image || text(order[p]) != text(order[p - 1])))
-            ++place;
-        ranks[static_cast<size_t>(order[p].index)] = place;
-    }
-    return ranks;
+// Asks for the memory at [bytes, bytes + size) ahead of its use: a sort reads records and texts
+// spread over memory, and waiting on each in turn costs most of a large set's sort.
+void Prefetch(const void* bytes, size_t size) {
+    constexpr std::uintptr_t kLine = 64;
+    const auto first = reinterpret_cast<std::uintptr_t>(bytes) & ~(kLine - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(bytes) + size;
+    for (std::uintptr_t at = first; at < last; at += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
-// The image of every record's key (see SearchResultsSortImage.h). `exact`: records with equal
-// images and ties are equal by the key (all but the names, whose images hold only their first
-// characters). The ions ratio's ties are the ions matched: its order never reads the records.
-std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int count, int key,
-                                   bool& exact) {
-    std::vector<SortEntry> entries(static_cast<size_t>(count));
+void PrefetchText(QStringView text) {
+    Prefetch(text.data(), std::min<size_t>(static_cast<size_t>(text.size()) * 2, 64));
+}
+
+// How far ahead of their use records and texts are asked for.
+constexpr int kRecordsAhead = 16;
+constexpr int kTextsAhead = 8;
+
+bool IsTextKey(int key) {
+    return key == kSortPeptide || key == kSortPeptideWithFlank || key == kSortReference;
+}
+
+// The image of every record's key (see SearchResultsSortImage.h) into `entries`. True when
+// records with equal images and ties are equal by the key: all but the texts, whose images hold
+// only their first characters. The ions ratio's ties are the ions matched: its order never
+// reads the records.
+bool FillSortEntries(const std::vector<SearchHitRecord>& hits, int count, int key,
+                     std::vector<HitSortEntry>& entries) {
+    entries.resize(static_cast<size_t>(count));
     const auto hit = [&hits](int i) -> const SearchHitRecord& {
         return hits[static_cast<size_t>(i)];
     };
-    exact = key != kSortFileInformation;
-    switch (key) {
-        case kSortPeptide:
-        case kSortPeptideWithFlank:
-        case kSortReference: {
-            std::vector<QStringView> texts(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i)
-                texts[static_cast<size_t>(i)] = key == kSortReference
-                                                    ? QStringView(hit(i).reference)
-                                                    : SortedPeptide(hit(i), key);
-            const std::vector<std::uint32_t> ranks = TextRanks(texts);
-            for (int i = 0; i < count; ++i) {
-                std::uint64_t image = ranks[static_cast<size_t>(i)];
-                // References descend; records without a peptide come after all others.
-                if (key == kSortReference)
-                    image = ~image;
-                else if (hit(i).peptide.isEmpty())
-                    image = ~std::uint64_t{0};
+    if (IsTextKey(key)) {
+        // What every text shares is left out of its image. References descend; records without
+        // a peptide come after all others (a tie of their own).
+        const qsizetype shared = SharedTextLength(
+            count, [&hit, key](int i) { return SortedText(hit(i), key); }, false);
+        for (int i = 0; i < count; ++i) {
+            if (i + kTextsAhead < count) PrefetchText(SortedText(hit(i + kTextsAhead), key));
+            const SearchHitRecord& r = hit(i);
+            const std::uint64_t image = TextSortImage(SortedText(r, key).mid(shared));
+            if (key == kSortReference)
+                entries[static_cast<size_t>(i)] = {~image, 0, i};
+            else if (r.peptide.isEmpty())
+                entries[static_cast<size_t>(i)] = {~std::uint64_t{0}, 1, i};
+            else
                 entries[static_cast<size_t>(i)] = {image, 0, i};
-            }
-            return entries;
         }
-        case kSortFileInformation: {
-            // Every spectrum has a name of its own: the names' images order them, without
-            // looking for names that repeat. What they all share is left out of the images.
-            const qsizetype shared = SharedTextLength(
-                count, [&hit](int i) { return QStringView(hit(i).fileInformation); }, true);
-            for (int i = 0; i < count; ++i)
-                entries[static_cast<size_t>(i)] = {
-                    NumberedTextSortImage(QStringView(hit(i).fileInformation).mid(shared)), 0, i};
-            return entries;
-        }
-        default:
-            break;
+        return false;
+    }
+    if (key == kSortFileInformation) {
+        // Every spectrum has a name of its own: the names' images order them, without looking
+        // for names that repeat. What they all share is left out of the images.
+        const qsizetype shared = SharedTextLength(
+            count, [&hit](int i) { return QStringView(hit(i).fileInformation); }, true);
+        for (int i = 0; i < count; ++i)
+            entries[static_cast<size_t>(i)] = {
+                NumberedTextSortImage(QStringView(hit(i).fileInformation).mid(shared)), 0, i};
+        return false;
     }
     for (int i = 0; i < count; ++i) {
         const SearchHitRecord& r = hit(i);
@@ -195,7 +175,11 @@ std::vector<SortEntry> SortEntries(const std::vector<SearchHitRecord>& hits, int
         }
         entries[static_cast<size_t>(i)] = {image, tie, i};
     }
-    return entries;
+    return true;
+}
+
+bool SameImage(const HitSortEntry& a, const HitSortEntry& b) {
+    return a.image == b.image && a.tie == b.tie;
 }
 
 // Consensus-row order of a key; keys without an order of their own sort as key 0.
@@ -265,36 +249,96 @@ void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     }
     // The order is found on the keys' images and record numbers, and the records are then moved
     // once each: a record is large, and moving it at every step of the sort costs more than the
-    // comparisons.
-    bool exact = false;
-    std::vector<SortEntry> order = SortEntries(hits_, count, key, exact);
-    const auto less = [this, key, tieKey, exact](const SortEntry& a, const SortEntry& b) {
+    // comparisons. Equal images stand in the records' order (what a stable sort leaves); only
+    // records of equal images are compared further, by their key where the images do not tell
+    // it whole and then by tieKey.
+    std::vector<HitSortEntry>& order = sortEntries_;
+    const bool exact = FillSortEntries(hits_, count, key, order);
+    std::sort(order.begin(), order.end(), [](const HitSortEntry& a, const HitSortEntry& b) {
         if (a.image != b.image) return a.image < b.image;
         if (a.tie != b.tie) return a.tie < b.tie;
-        const SearchHitRecord& ra = hits_[static_cast<size_t>(a.index)];
-        const SearchHitRecord& rb = hits_[static_cast<size_t>(b.index)];
-        if (!exact) {
-            if (HitRecordLess(ra, rb, key)) return true;
-            if (HitRecordLess(rb, ra, key)) return false;
+        return a.index < b.index;
+    });
+    if (!exact || tieKey >= 0) {
+        const auto record = [this](const HitSortEntry& e) -> const SearchHitRecord& {
+            return hits_[static_cast<size_t>(e.index)];
+        };
+        const auto less = [&record, key, tieKey, exact](const HitSortEntry& a,
+                                                        const HitSortEntry& b) {
+            const SearchHitRecord& ra = record(a);
+            const SearchHitRecord& rb = record(b);
+            if (!exact) {
+                if (HitRecordLess(ra, rb, key)) return true;
+                if (HitRecordLess(rb, ra, key)) return false;
+            }
+            if (tieKey >= 0) {
+                if (HitRecordLess(ra, rb, tieKey)) return true;
+                if (HitRecordLess(rb, ra, tieKey)) return false;
+            }
+            return a.index < b.index;
+        };
+        // Records of one text (a peptide of many spectra, a protein of many peptides) are in
+        // order already: their texts are compared for equality alone, which is cheap.
+        const bool sameTextInOrder = IsTextKey(key) && tieKey < 0;
+        const auto inOrder = [&](const HitSortEntry& a, const HitSortEntry& b) {
+            if (sameTextInOrder && SortedText(record(a), key) == SortedText(record(b), key))
+                return true;
+            return !less(b, a);
+        };
+        // The records, then their texts, are asked for ahead of the look at each.
+        const size_t n = order.size();
+        const auto ahead = [&](size_t p) {
+            if (!sameTextInOrder) return;
+            if (p + kRecordsAhead < n) {
+                const SearchHitRecord& r = record(order[p + kRecordsAhead]);
+                Prefetch(key == kSortReference ? &r.reference : &r.peptide, sizeof(QString));
+            }
+            if (p + kTextsAhead < n) PrefetchText(SortedText(record(order[p + kTextsAhead]), key));
+        };
+        for (size_t first = 0; first < n;) {
+            ahead(first);
+            size_t last = first + 1;
+            bool sorted = true;
+            for (; last < n && SameImage(order[last], order[first]); ++last) {
+                ahead(last);
+                if (sorted) sorted = inOrder(order[last - 1], order[last]);
+            }
+            if (!sorted)
+                std::sort(order.begin() + static_cast<std::ptrdiff_t>(first),
+                          order.begin() + static_cast<std::ptrdiff_t>(last), less);
+            first = last;
         }
-        return tieKey >= 0 && HitRecordLess(ra, rb, tieKey);
+    }
+    // Record order[p] goes to position p, cycle by cycle. A walk along the cycle asks for the
+    // records some moves ahead: each is read from a place of its own.
+    const auto prefetchRecord = [this](int index) {
+        Prefetch(&hits_[static_cast<size_t>(index)], sizeof(SearchHitRecord));
     };
-    std::stable_sort(order.begin(), order.end(), less);
-    // Record order[p] goes to position p, cycle by cycle.
     for (int start = 0; start < count; ++start) {
-        if (order[static_cast<size_t>(start)].index < 0) continue;
-        if (order[static_cast<size_t>(start)].index == start) continue;  // in its place
+        const int first = order[static_cast<size_t>(start)].index;
+        if (first < 0 || first == start) continue;  // moved, or in its place
+        int ahead = first;
+        for (int k = 0; k < kRecordsAhead && ahead != start; ++k) {
+            prefetchRecord(ahead);
+            ahead = order[static_cast<size_t>(ahead)].index;
+        }
         int position = start;
+        int from = first;
         SearchHitRecord moving = std::move(hits_[static_cast<size_t>(start)]);
         while (true) {
-            const int from = order[static_cast<size_t>(position)].index;
             order[static_cast<size_t>(position)].index = -1;
             if (from == start) {
                 hits_[static_cast<size_t>(position)] = std::move(moving);
                 break;
             }
+            if (ahead != start) {
+                prefetchRecord(ahead);
+                ahead = order[static_cast<size_t>(ahead)].index;
+            }
+            const int next = order[static_cast<size_t>(from)].index;
             hits_[static_cast<size_t>(position)] = std::move(hits_[static_cast<size_t>(from)]);
             position = from;
+            from = next;
         }
     }
     RebuildHitPositions();

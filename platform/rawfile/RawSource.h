@@ -35,7 +35,8 @@ struct RawScanRecord {
     std::vector<RawPrecursor> precursors;
 };
 
-// Receives a spectrum's peaks, ascending m/z, straight from where they were decoded.
+// Receives a spectrum's peaks, ascending m/z, straight from where they were decoded, once the
+// spectrum's record is read.
 using PeakSink = std::function<void(const double* mz, const double* intensity, std::size_t n)>;
 
 class RawSource {

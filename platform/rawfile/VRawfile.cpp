@@ -183,16 +183,22 @@ struct ScanWork {
 bool ReadScan(const RawSource& source, std::size_t i, const ScanWork& work, std::size_t& keepBytes,
               ScanEntry& scan, QString& error) {
     // The peaks are summed as they come from the decoder, without a copy; a copy is taken only
-    // when the scans of a level keep their peaks, and dropped for the other levels.
+    // of the peaks that stay: those of the kept level, while they fit (the record is read
+    // before its peaks).
     const int keepLevel = work.keepLevel;
+    const auto keeps = [&](std::size_t peaks) {
+        return scan.record.msLevel == keepLevel && peaks * 2 * sizeof(double) <= keepBytes;
+    };
     double peakSum = 0.0;
+    std::size_t peaks = 0;
     const rawfile::PeakSink sink = [&](const double* mz, const double* intensity, std::size_t n) {
         for (std::size_t t = 0; work.traces && t < work.traces->size(); ++t) {
             (*work.traceValues)[t][i] =
                 PeakValue((*work.traces)[t], scan.record, mz, n,
                           [intensity](std::size_t k) { return AsCached(intensity[k]); });
         }
-        if (keepLevel > 0) {
+        peaks = n;
+        if (keepLevel > 0 && keeps(n)) {
             scan.keptMz.assign(mz, mz + n);
             scan.keptIntensity.assign(intensity, intensity + n);
         }
@@ -212,15 +218,9 @@ bool ReadScan(const RawSource& source, std::size_t i, const ScanWork& work, std:
     };
     scan.index = i;
     if (!source.read(i, scan.record, &sink, error)) return false;
-    if (keepLevel > 0) {
-        const std::size_t bytes = scan.keptMz.size() * 2 * sizeof(double);
-        if (scan.record.msLevel == keepLevel && bytes <= keepBytes) {
-            keepBytes -= bytes;
-            scan.peaksKept = true;
-        } else {
-            std::vector<double>().swap(scan.keptMz);
-            std::vector<double>().swap(scan.keptIntensity);
-        }
+    if (keepLevel > 0 && keeps(peaks)) {
+        keepBytes -= peaks * 2 * sizeof(double);
+        scan.peaksKept = true;
     }
     DescribeScan(scan, peakSum);
     return true;

@@ -782,6 +782,27 @@ TEST(VRawfileTest, PeaksKeptAtTheOpenAreThoseOfTheFile) {
     OpenOrFail(kept, "run_composed.mzML");
     ASSERT_TRUE(kept.spectrum(5, fromMemory));
     EXPECT_EQ(kept.spectraReadFromDisk(), readsAfterOpen + 1);
+
+    // With room for scan 2's peaks alone, scan 5's come from the file, and both are the file's.
+    std::vector<CVXDataPeak> second;
+    std::vector<CVXDataPeak> fifth;
+    ASSERT_TRUE(plain.spectrum(2, second));
+    ASSERT_TRUE(plain.spectrum(5, fifth));
+    ASSERT_FALSE(second.empty());
+    ASSERT_FALSE(fifth.empty());
+    kept.setPeakCacheLimit(second.size() * 2 * sizeof(double));
+    OpenOrFail(kept, "run_composed.mzML");
+    const long long readsAtOpen = kept.spectraReadFromDisk();
+    for (const auto& [scan, expected, reads] :
+         {std::tuple{2, &second, 0}, std::tuple{5, &fifth, 1}}) {
+        ASSERT_TRUE(kept.spectrum(scan, fromMemory));
+        EXPECT_EQ(kept.spectraReadFromDisk(), readsAtOpen + reads) << "scan " << scan;
+        ASSERT_EQ(fromMemory.size(), expected->size()) << "scan " << scan;
+        for (std::size_t i = 0; i < fromMemory.size(); ++i) {
+            EXPECT_EQ(fromMemory[i].dPosition, (*expected)[i].dPosition) << scan << " " << i;
+            EXPECT_EQ(fromMemory[i].dIntensity, (*expected)[i].dIntensity) << scan << " " << i;
+        }
+    }
 }
 
 // A long run is read in parts at once; the bytes of a run are read in one pass: both give

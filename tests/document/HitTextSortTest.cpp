@@ -1,0 +1,120 @@
+// The sorts of the hits by their texts (peptide from its third or second character, reference)
+// leave the records exactly where a stable sort by the plain comparison of the texts leaves
+// them: whatever the texts share, wherever they first differ, and records of equal texts in the
+// order they had.
+#include "document/SearchResults.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace zar;
+
+namespace {
+
+class GeneratedHits : public CSearchResults {
+  public:
+    GeneratedHits() { AllocateHits(); }
+    SearchHitRecord& Add() {
+        EnsureCapacity(hitCount_);
+        SearchHitRecord& r = hits_[static_cast<size_t>(hitCount_)];
+        r.recordIndex = hitCount_++;
+        RebuildHitPositions();
+        return r;
+    }
+};
+
+std::vector<int> RecordOrder(const CSearchResults& set) {
+    std::vector<int> order;
+    for (int i = 0; i < set.GetHitCount(); ++i) order.push_back(set.GetHit(i)->recordIndex);
+    return order;
+}
+
+using PlainLess = std::function<bool(const SearchHitRecord&, const SearchHitRecord&)>;
+
+// The comparisons as the columns' titles promise them, text against text.
+PlainLess PeptideFrom(qsizetype from) {
+    return [from](const SearchHitRecord& a, const SearchHitRecord& b) {
+        if (a.peptide.isEmpty() || b.peptide.isEmpty())
+            return b.peptide.isEmpty() && !a.peptide.isEmpty();
+        return a.peptide.mid(from) < b.peptide.mid(from);
+    };
+}
+
+bool ReferenceDescending(const SearchHitRecord& a, const SearchHitRecord& b) {
+    return a.reference > b.reference;
+}
+
+}  // namespace
+
+TEST(HitTextSortTest, TextSortsEqualAStableSortByThePlainComparison) {
+    struct Case {
+        const char* what;
+        QStringList peptides;
+        QStringList references;
+    } cases[] = {
+        {"case",
+         {"K.PEPTIDE.R", "K.peptide.R", "K.PePTIDE.R", "k.PEPTIDE.r", "K.PEPTIDe.R"},
+         {"sp|P02769|ALBU_BOVIN", "sp|p02769|albu_bovin", "SP|P02769|ALBU_BOVIN",
+          "sp|P02769|ALBU_BOViN"}},
+        {"modification marks",
+         {"K.PEPT*IDE.R", "K.PEPTIDE.R", "K.M*PEPTIDE.R", "K.MPEPTIDE.R", "K.PEPTIDE#.R",
+          "K.PEPTIDE*.R", "K.PEPTIDE@.R", "K.PEPT#IDE.R", "K.*PEPTIDE.R"},
+         {"sp|P00001|A*", "sp|P00001|A#", "sp|P00001|A", "sp|P00001|A~"}},
+        {"flanking residues",
+         {"K.PEPTIDE.R", "R.PEPTIDE.K", "-.PEPTIDE.-", "K.PEPTIDE.-", "-.PEPTIDE.R", "K.PEPTIDEK.R",
+          "K.PEPTID.R", "X", "K.", ""},
+         {"", "tr|X", "sp|P00002|B", "decoy_sp|P00002|B"}},
+        {"long shared beginnings",
+         {"K.AAAAAAAAAAAC.R", "K.AAAAAAAAAAAB.R", "K.AAAAAAAAAAA.R", "K.AAAAAAAAAAAAAAAAAAAC.R",
+          "K.AAAAAAAAAAAAAAAAAAAB.R", "K.AAAAAAAA.R", "K.AAAAAAAAA"},
+         {"sp|P0276900001|LONG_NAME_ONE", "sp|P0276900001|LONG_NAME_ONE_B",
+          "sp|P0276900001|LONG_NAME_ONf", "sp|P0276900001|LONG_NAME_ON"}},
+        {"beyond a byte",
+         {QStringLiteral("K.PEP\u03A9TIDE.R"), QStringLiteral("K.PEP\u00FFTIDE.R"),
+          QStringLiteral("K.PEP\u00FETIDE.R"), QStringLiteral("K.PEP\u03A9TIDF.R"),
+          QStringLiteral("K.\u0100.R"), "K.PEPTIDE.R"},
+         {QStringLiteral("sp|\u00C5|A"), QStringLiteral("sp|\u0100|A"),
+          QStringLiteral("sp|\u0100|B"), "sp|A|A"}},
+        {"mostly equal texts",
+         {"K.PEPTIDE.R", "K.PEPTIDE.R", "K.PEPTIDE.R", "R.PEPTIDE.K", "K.ELVISLIVES.K"},
+         {"sp|P02769|ALBU_BOVIN", "sp|P02769|ALBU_BOVIN", "sp|P02769|ALBU_BOVIN", "tr|X"}},
+    };
+    const struct {
+        int key;
+        PlainLess less;
+    } keys[] = {
+        {kSortPeptide, PeptideFrom(2)},
+        {kSortPeptideWithFlank, PeptideFrom(1)},
+        {kSortReference, ReferenceDescending},
+    };
+    for (const Case& c : cases) {
+        GeneratedHits set;
+        std::mt19937 random(7);
+        for (int i = 0; i < 2000; ++i) {
+            SearchHitRecord& r = set.Add();
+            r.peptide = c.peptides[static_cast<qsizetype>(random() % c.peptides.size())];
+            r.reference = c.references[static_cast<qsizetype>(random() % c.references.size())];
+            r.correlation = static_cast<double>(random() % 50);
+        }
+        for (const auto& k : keys) {
+            // From the order of another key, so that the records equal by this one are mixed.
+            set.SortHits(kSortCorrelation);
+            std::vector<SearchHitRecord> plain;
+            for (int i = 0; i < set.GetHitCount(); ++i) plain.push_back(*set.GetHit(i));
+            std::stable_sort(plain.begin(), plain.end(), k.less);
+            std::vector<int> expected;
+            for (const SearchHitRecord& r : plain) expected.push_back(r.recordIndex);
+            set.SortHits(k.key);
+            EXPECT_EQ(RecordOrder(set), expected) << c.what << ", key " << k.key;
+            for (int i = 0; i < set.GetHitCount(); ++i)
+                ASSERT_EQ(set.FindHit(set.GetHit(i)->hitNumber()), set.GetHit(i));
+        }
+    }
+}

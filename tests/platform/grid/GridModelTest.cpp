@@ -205,7 +205,9 @@ TEST(GridModel, ATextPoolMostlyGivenBackIsMadeAgainFromTheTextsInUse) {
         ASSERT_GT(model.TextSlots(), static_cast<std::size_t>(rows));
         const long long released = model.TextsReleased();
         way.empty(model);
-        if (way.poolGoesWhole) EXPECT_EQ(model.TextsReleased(), released);
+        if (way.poolGoesWhole) {
+            EXPECT_EQ(model.TextsReleased(), released);
+        }
         EXPECT_LT(model.TextSlots(), static_cast<std::size_t>(2 * kept))
             << "the pool keeps the slots of texts no cell holds";
         EXPECT_EQ(model.GetValue(0, 1), QStringLiteral("Scans"));

@@ -4,6 +4,8 @@
 // order they had.
 #include "document/SearchResults.h"
 
+#include "tests/document/ResultsTestSupport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,17 +20,7 @@ using namespace zar;
 
 namespace {
 
-class GeneratedHits : public CSearchResults {
-  public:
-    GeneratedHits() { AllocateHits(); }
-    SearchHitRecord& Add() {
-        EnsureCapacity(hitCount_);
-        SearchHitRecord& r = hits_[static_cast<size_t>(hitCount_)];
-        r.recordIndex = hitCount_++;
-        RebuildHitPositions();
-        return r;
-    }
-};
+using GeneratedHits = doctest::HandFilledHits;
 
 std::vector<int> RecordOrder(const CSearchResults& set) {
     std::vector<int> order;

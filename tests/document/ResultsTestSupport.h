@@ -22,6 +22,19 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace doctest {
 
+// A result set filled by hand, one hit record at a time.
+class HandFilledHits : public zar::CSearchResults {
+  public:
+    HandFilledHits() { AllocateHits(); }
+    zar::SearchHitRecord& Add() {
+        EnsureCapacity(hitCount_);
+        zar::SearchHitRecord& r = hits_[static_cast<size_t>(hitCount_)];
+        r.recordIndex = hitCount_++;
+        RebuildHitPositions();
+        return r;
+    }
+};
+
 // A file or folder of the document tests' fixtures.
 inline QString Data(const char* name) {
     return zartest::DataPath(QStringLiteral("document/") + name);

@@ -22,16 +22,8 @@ using namespace zar;
 namespace {
 
 // A result set filled by hand.
-class HandFilled : public CSearchResults {
+class HandFilled : public doctest::HandFilledHits {
   public:
-    HandFilled() { AllocateHits(); }
-    SearchHitRecord& Add() {
-        EnsureCapacity(hitCount_);
-        SearchHitRecord& r = hits_[static_cast<size_t>(hitCount_)];
-        r.recordIndex = hitCount_++;
-        RebuildHitPositions();
-        return r;
-    }
     void AddHit(const char* reference, int rank, double xcorr = 2.0, double sp = 100.0,
                 double deltaCn = 0.1, const char* peptide = "K.PEPTIDE.R") {
         const QString referenceText = QString::fromLatin1(reference);
@@ -49,9 +41,7 @@ class HandFilled : public CSearchResults {
     void SetReadingFolder(const QString& folder) { readingFolder_ = folder; }
 };
 
-QString Data(const char* name) {
-    return zartest::DataPath(QStringLiteral("document/") + name);
-}
+using doctest::Data;
 
 std::vector<int> Order(const CSearchResults& set) {
     std::vector<int> order;

@@ -118,7 +118,7 @@ pid_t LeaveTheGroup(bool hidden) {
     if (hidden) {
         char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
                               const_cast<char*>("trap '' TERM; while :; do echo x >> late.out; "
-                                                "sleep 0.01; done"),
+                                                "sleep 0.3; done"),
                               nullptr};
         char* const none[] = {nullptr};
         ::execve("/bin/sh", argv, none);

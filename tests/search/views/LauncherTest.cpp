@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <atomic>
 
 #include <signal.h>
@@ -992,6 +993,9 @@ TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) 
     ASSERT_TRUE(Living(left));
     ASSERT_TRUE(zartest::WaitFor([&] { return ::getpgid(static_cast<pid_t>(left)) == left; },
                                  zartest::kWorkWaitMs));
+    // Its first line is written before the stop, so that the count at the end is known.
+    ASSERT_TRUE(zartest::WaitFor([&] { return QFileInfo(results + "/late.out").size() > 0; },
+                                 zartest::kWorkWaitMs));
     owner.statusBar()->showMessage("The results in " + results + " were removed for a new search");
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(WaitForStop(*launcher));
@@ -1017,16 +1021,20 @@ TEST_F(StopFixture, AStoppedSearchsProcessThatStillHoldsTheFolderIsNamed) {
     ASSERT_TRUE(Living(hidden));
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(zartest::WaitFor([&] { return launcher->IsLingering(); }, zartest::kWorkWaitMs));
-    ASSERT_EQ(launcher->Lingering().size(), 1u);
-    EXPECT_EQ(launcher->Lingering()[0].pid, hidden);
-    EXPECT_TRUE(launcher->Lingering()[0].command.startsWith("sh -c trap"))
-        << qPrintable(launcher->Lingering()[0].command);
+    // The shell's own children (the sleep of its loop) hold the lock too while they run, and are
+    // named with it.
+    const auto& lingering = launcher->Lingering();
+    const auto shell = std::find_if(lingering.begin(), lingering.end(),
+                                    [&](const LockHolder& holder) { return holder.pid == hidden; });
+    ASSERT_NE(shell, lingering.end()) << qPrintable(LockHoldersText(lingering));
+    EXPECT_TRUE(shell->command.startsWith("sh -c trap")) << qPrintable(shell->command);
+    const QString named = "process " + QString::number(hidden) + " (sh -c trap";
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(
         boxes.texts()[0].startsWith("The search was stopped, but a process it started "
-                                    "still runs: process " +
-                                    QString::number(hidden) + " (sh -c trap"))
+                                    "still runs: process "))
         << qPrintable(boxes.texts()[0]);
+    EXPECT_TRUE(boxes.texts()[0].contains(named)) << qPrintable(boxes.texts()[0]);
     EXPECT_TRUE(boxes.texts()[0].contains(scratch)) << qPrintable(boxes.texts()[0]);
     EXPECT_EQ(owner.statusBar()->currentMessage(), boxes.texts()[0]);
     EXPECT_TRUE(launcher->IsBusy());
@@ -1035,15 +1043,15 @@ TEST_F(StopFixture, AStoppedSearchsProcessThatStillHoldsTheFolderIsNamed) {
     // Another search into the folder is refused, naming the process.
     QString why;
     EXPECT_FALSE(CFolderLock().Take(results, &why));
-    EXPECT_TRUE(why.contains("process " + QString::number(hidden) + " (sh -c trap"))
-        << qPrintable(why);
+    EXPECT_TRUE(why.contains(named)) << qPrintable(why);
     // And a new one of this window is told it is the stopped search.
     boxes.clear();
     launcher->DeleteOldResultFiles();
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].startsWith("The search you stopped still runs in " + results +
-                                            ": process " + QString::number(hidden)))
+                                            ": process "))
         << qPrintable(boxes.texts()[0]);
+    EXPECT_TRUE(boxes.texts()[0].contains(named)) << qPrintable(boxes.texts()[0]);
     EXPECT_EQ(boxes.texts()[0], launcher->StillEndingText());
     boxes.clear();
 

@@ -81,9 +81,14 @@ int CriteriaMet(const SearchHitRecord& hit, const ResultsDisplayOptions& o) {
 
 }  // namespace
 
-int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o, const RunTimes& times) {
+int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o, const RunTimes& times,
+                       std::vector<std::int32_t>* keptRecords) {
     const int n = set.GetHitCount();
     int kept = 0;
+    if (keptRecords) {
+        keptRecords->clear();
+        keptRecords->reserve(static_cast<size_t>(std::max(n, 0)));
+    }
     for (int i = 0; i < n; ++i) {
         SearchHitRecord& hit = *set.GetHit(i);
         bool shown = false;
@@ -116,7 +121,9 @@ int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o, cons
                 break;
         }
         if (o.filterMode != 4) hit.shown = shown ? 1 : 0;
-        if (shown) ++kept;
+        if (!shown) continue;
+        ++kept;
+        if (keptRecords) keptRecords->push_back(hit.recordIndex);
     }
     return kept;
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 using namespace zar;
 
@@ -88,8 +90,13 @@ TEST(SummaryFilterTest, ChromatographicRangeAndNaN) {
     o.filterMode = 2;
     o.thresholdKind = 1;
     o.singleThreshold = 0.0;
-    EXPECT_EQ(ApplySummaryFilter(set, o, times), 3);
+    std::vector<std::int32_t> records{99};
+    EXPECT_EQ(ApplySummaryFilter(set, o, times, &records), 3);
     EXPECT_EQ(set.GetHit(3)->shown, 0);
+    // The kept hits' records in the set's order, and nothing else.
+    std::vector<std::int32_t> expected;
+    for (int i = 0; i < 3; ++i) expected.push_back(set.GetHit(i)->recordIndex);
+    EXPECT_EQ(records, expected);
     // An unknown mode keeps nothing.
     o.filterMode = 8;
     EXPECT_EQ(ApplySummaryFilter(set, o, times), 0);

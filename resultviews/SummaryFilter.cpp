@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace zar {
 
@@ -121,43 +122,48 @@ constexpr int kHitsAPart = 25000;
 int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o, const RunTimes& times,
                        std::vector<std::int32_t>* keptRecords) {
     const int n = std::max(set.GetHitCount(), 0);
-    // Each part keeps its own hits' records; they are joined in the set's order.
-    const auto filterPart = [&](int first, int last, std::vector<std::int32_t>& records) {
+    // Each part lists its kept hits' records where its own hits begin in `records` (when the
+    // caller asks for them), and returns how many it kept.
+    std::int32_t* records = nullptr;
+    if (keptRecords) {
+        keptRecords->resize(static_cast<std::size_t>(n));
+        records = keptRecords->data();
+    }
+    const auto filterPart = [&](int first, int last) {
         int kept = 0;
         for (int i = first; i < last; ++i) {
             SearchHitRecord& hit = *set.GetHit(i);
             const bool shown = KeepsHit(hit, i, n, o, times);
-            if (o.filterMode != 4) hit.shown = shown ? 1 : 0;
+            // A mark that stays is not written again: a record written back to memory costs as
+            // much again as reading it, and most filters change few of the marks.
+            if (o.filterMode != 4 && hit.shown != (shown ? 1 : 0)) hit.shown = shown ? 1 : 0;
             if (!shown) continue;
+            if (records) records[first + kept] = hit.recordIndex;
             ++kept;
-            if (keptRecords) records.push_back(hit.recordIndex);
         }
         return kept;
     };
-    if (keptRecords) keptRecords->clear();
     if (n < kHitsFilteredInParts || o.filterMode == 5) {
-        std::vector<std::int32_t> records;
-        if (keptRecords) records.reserve(static_cast<size_t>(n));
-        const int kept = filterPart(0, n, records);
-        if (keptRecords) *keptRecords = std::move(records);
+        const int kept = filterPart(0, n);
+        if (keptRecords) keptRecords->resize(static_cast<std::size_t>(kept));
         return kept;
     }
     const auto parts = static_cast<std::size_t>((n + kHitsAPart - 1) / kHitsAPart);
-    std::vector<std::vector<std::int32_t>> records(parts);
     std::vector<int> kept(parts, 0);
     ParallelFor(parts, [&](std::size_t p) {
         const int first = static_cast<int>(p) * kHitsAPart;
-        const int last = std::min(n, first + kHitsAPart);
-        if (keptRecords) records[p].reserve(static_cast<size_t>(last - first));
-        kept[p] = filterPart(first, last, records[p]);
+        kept[p] = filterPart(first, std::min(n, first + kHitsAPart));
     });
+    // The parts' lists joined in the set's order, each moved down behind the one before.
     int total = 0;
-    for (const int k : kept) total += k;
-    if (keptRecords) {
-        keptRecords->reserve(static_cast<size_t>(total));
-        for (const auto& part : records)
-            keptRecords->insert(keptRecords->end(), part.begin(), part.end());
+    for (std::size_t p = 0; p < parts; ++p) {
+        const int first = static_cast<int>(p) * kHitsAPart;
+        if (records && total != first)
+            std::memmove(records + total, records + first,
+                         static_cast<std::size_t>(kept[p]) * sizeof(std::int32_t));
+        total += kept[p];
     }
+    if (keptRecords) keptRecords->resize(static_cast<std::size_t>(total));
     return total;
 }
 

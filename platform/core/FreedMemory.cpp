@@ -145,9 +145,12 @@ class FreedMemoryGiver {
     std::thread thread_;
 };
 
+std::atomic<unsigned long long> handOvers{0};
+
 }  // namespace
 
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data) {
+    ++handOvers;
     if (giverEnded) return;
     FreedMemoryGiver::Instance().Hand(std::move(data));
 }
@@ -155,6 +158,10 @@ void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data) {
 bool IsGivingFreedMemoryBack() {
     if (giverEnded) return false;
     return FreedMemoryGiver::Instance().Busy();
+}
+
+unsigned long long FreedMemoryHandOvers() {
+    return handOvers.load();
 }
 
 }  // namespace zar

@@ -38,4 +38,7 @@ void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data = nullptr);
 // Whether that thread has work it has not finished.
 bool IsGivingFreedMemoryBack();
 
+// How many times work was handed to that thread since the program started.
+unsigned long long FreedMemoryHandOvers();
+
 }  // namespace zar

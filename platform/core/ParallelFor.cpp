@@ -3,6 +3,7 @@
 #include "platform/core/Cores.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <system_error>
 #include <utility>
 
@@ -49,6 +50,85 @@ void ThreadTeam::Join() {
     if (error) std::rethrow_exception(error);
 }
 
+namespace {
+
+// One loop's offer of work to the kept threads: `run` takes indices until there are none. The
+// loop's thread closes it when its own taking ends; a seat no thread came to by then is taken
+// back, so the loop waits only for the threads that began on it.
+struct LoopOffer {
+    const std::function<void()>* run = nullptr;
+    std::condition_variable done;  // with the kept threads' lock
+    int working = 0;
+};
+
+// Threads kept for the loops, started as loops first ask for them and kept until the program
+// ends: starting and joining a thread for each loop cost ~0.1 ms a thread, more than a loop of a
+// window's step takes (a filter of 200,000 hits runs two such loops). A kept thread neither
+// allocates nor frees while it waits or takes a seat, so it takes none of the allocator's arenas
+// unless a loop's work allocates.
+class KeptThreads {
+  public:
+    static KeptThreads& Get() {
+        // Never destroyed: its threads wait on it while the program's statics go.
+        static KeptThreads* const kept = new KeptThreads;
+        return *kept;
+    }
+
+    // Offers `offer` to `wanted` threads, starting threads while fewer wait than there are
+    // seats; returns how many were asked (fewer when the system gives no more threads).
+    std::size_t Offer(LoopOffer& offer, std::size_t wanted) {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::size_t asked = 0;
+        for (; asked < wanted; ++asked) {
+            if (waiting_ <= seats_.size()) {
+                try {
+                    std::thread([this] { Serve(); }).detach();
+                } catch (const std::system_error&) {
+                    break;
+                }
+                ++waiting_;
+            }
+            seats_.push_back(&offer);
+        }
+        if (asked == 1)
+            wake_.notify_one();
+        else if (asked > 1)
+            wake_.notify_all();
+        return asked;
+    }
+
+    // Closes `offer`: takes back the seats no thread came to and waits for those that did.
+    void Close(LoopOffer& offer) {
+        std::unique_lock<std::mutex> guard(lock_);
+        seats_.erase(std::remove(seats_.begin(), seats_.end(), &offer), seats_.end());
+        offer.done.wait(guard, [&offer] { return offer.working == 0; });
+    }
+
+  private:
+    void Serve() {
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            wake_.wait(guard, [this] { return !seats_.empty(); });
+            LoopOffer& offer = *seats_.front();
+            seats_.erase(seats_.begin());
+            ++offer.working;
+            --waiting_;
+            guard.unlock();
+            (*offer.run)();
+            guard.lock();
+            ++waiting_;
+            if (--offer.working == 0) offer.done.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::vector<LoopOffer*> seats_;  // a seat a thread was asked to take, oldest first
+    std::size_t waiting_ = 0;        // threads started and not at work
+};
+
+}  // namespace
+
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work,
                  const ParallelForOptions& options) {
     const std::size_t block = std::max<std::size_t>(options.block, 1);
@@ -90,9 +170,13 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work
             if (!error) error = std::current_exception();
         }
     };
-    ThreadTeam team(threads - 1, [&](std::size_t) { guarded(); });
+    const std::function<void()> run = guarded;
+    LoopOffer offer;
+    offer.run = &run;
+    KeptThreads& kept = KeptThreads::Get();
+    kept.Offer(offer, threads - 1);
     guarded();
-    team.Join();
+    kept.Close(offer);
     if (error) std::rethrow_exception(error);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Work spread over threads. A ThreadTeam starts threads of one job together and joins them
-// together; ParallelFor hands the indices of a loop out to a team and the calling thread. Both
-// carry the first exception a thread threw back to the thread that waits for them, and both go
-// on with fewer threads when the system gives no more.
+// together; ParallelFor hands the indices of a loop out to the calling thread and threads the
+// program keeps for loops (started as loops first need them). Both carry the first exception a
+// thread threw back to the thread that waits for them, and both go on with fewer threads when
+// the system gives no more.
 
 #include <atomic>
 #include <cstddef>

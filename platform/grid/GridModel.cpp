@@ -22,6 +22,11 @@ namespace {
 constexpr std::int32_t kInternProbe = 256;
 // Cells emptied at once from which their texts are freed on the thread that gives memory back.
 constexpr std::size_t kBulkCells = 4096;
+// Texts let go at once from which they go on that thread: fewer go at once where they are let go.
+// Each handing over makes that thread give the freed memory back, which holds every thread that
+// allocates meanwhile, the window's among them: a filter that emptied 200,000 rows of numbers
+// and a few hundred texts waited 5-9 ms on it, longer than the filter itself.
+constexpr std::size_t kTextsGivenBackFrom = 16384;
 // The most characters of a cell's text the view is given (wider than any screen).
 constexpr qsizetype kMostShownCharacters = 2000;
 constexpr std::size_t kValueAlignment = 64;
@@ -180,7 +185,7 @@ void CGXGridModel::dropInBulk(std::size_t cells, Drop drop) {
     goneTexts_ = gone.get();
     drop();
     goneTexts_ = nullptr;
-    if (!gone->empty()) GiveFreedMemoryBackSoon(std::move(gone));
+    if (gone->size() >= kTextsGivenBackFrom) GiveFreedMemoryBackSoon(std::move(gone));
 }
 
 bool CGXGridModel::dropMostCells(int top, int left, int bottom, int right) {
@@ -239,7 +244,8 @@ bool CGXGridModel::dropMostCells(int top, int left, int bottom, int right) {
     std::swap(pool.interned, textInterned_);
     std::swap(pool.free, freeTexts_);
     std::swap(pool.index, textIndex_);
-    GiveFreedMemoryBackSoon(std::make_shared<Pool>(std::move(pool)));
+    if (pool.texts.size() - pool.free.size() >= kTextsGivenBackFrom)
+        GiveFreedMemoryBackSoon(std::make_shared<Pool>(std::move(pool)));
     return true;
 }
 

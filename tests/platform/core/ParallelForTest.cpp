@@ -7,10 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace zar;
 
@@ -119,4 +127,92 @@ TEST(ThreadTeam, RunsEachBodyOnceAndCarriesTheFirstErrorToJoin) {
     ThreadTeam none;
     EXPECT_EQ(none.Started(), 0u);
     EXPECT_NO_THROW(none.Join());
+}
+
+namespace {
+
+// Runs a loop of `threads` indices, each on a thread of its own: every index waits until all
+// have begun, so no thread can take two. Returns the threads (the kernel's numbers, never used
+// again by another thread while the test runs) that ran them, the caller's aside.
+std::set<pid_t> ThreadsOfALoop(std::size_t threads) {
+    std::mutex lock;
+    std::condition_variable allBegun;
+    std::size_t begun = 0;
+    std::set<pid_t> ran;
+    ParallelForOptions options;
+    options.threads = threads;
+    ParallelFor(
+        threads,
+        [&](std::size_t) {
+            std::unique_lock<std::mutex> guard(lock);
+            ran.insert(gettid());
+            if (++begun == threads) allBegun.notify_all();
+            // A guard against a hang only: the indices are begun at once.
+            if (!allBegun.wait_for(guard, std::chrono::minutes(2),
+                                   [&] { return begun == threads; }))
+                ADD_FAILURE() << "an index of the loop never began";
+        },
+        options);
+    ran.erase(gettid());
+    return ran;
+}
+
+// The threads of this process now.
+std::set<pid_t> ThreadsOfTheProcess() {
+    std::set<pid_t> tids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        tids.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    return tids;
+}
+
+}  // namespace
+
+// The threads that helped a loop help the next ones: none is started for a loop again.
+TEST(ParallelFor, ALoopRunsOnTheThreadsKeptFromTheLoopBefore) {
+    ASSERT_EQ(ThreadsOfALoop(4).size(), 3u) << "three threads helped the caller";
+    const std::set<pid_t> before = ThreadsOfTheProcess();
+    for (int round = 0; round < 20; ++round) {
+        const std::set<pid_t> helped = ThreadsOfALoop(4);
+        EXPECT_EQ(helped.size(), 3u);
+        for (const pid_t tid : helped)
+            EXPECT_TRUE(before.count(tid)) << "round " << round << ": thread " << tid
+                                           << " was started for the loop";
+    }
+}
+
+// Loops inside loops, and loops of several threads at once, share the kept threads: each ends
+// with every index run once, though more loops want threads than are kept.
+TEST(ParallelFor, LoopsInsideLoopsAndSideBySideEachRunEveryIndexOnce) {
+    constexpr std::size_t kOuter = 6;
+    constexpr std::size_t kInner = 500;
+    const auto nested = [&] {
+        std::vector<std::atomic<int>> runs(kOuter * kInner);
+        ParallelForOptions outer;
+        outer.threads = 4;
+        ParallelFor(
+            kOuter,
+            [&](std::size_t o) {
+                ParallelForOptions inner;
+                inner.threads = 3;
+                ParallelFor(
+                    kInner, [&](std::size_t i) { ++runs[o * kInner + i]; }, inner);
+            },
+            outer);
+        int wrong = 0;
+        for (const auto& n : runs) wrong += n.load() != 1;
+        return wrong;
+    };
+    EXPECT_EQ(nested(), 0);
+    std::vector<int> wrong(4, -1);
+    {
+        std::vector<std::thread> callers;
+        for (std::size_t k = 0; k < wrong.size(); ++k)
+            callers.emplace_back([&, k] {
+                int sum = 0;
+                for (int round = 0; round < 25; ++round) sum += nested();
+                wrong[k] = sum;
+            });
+        for (std::thread& t : callers) t.join();
+    }
+    for (std::size_t k = 0; k < wrong.size(); ++k) EXPECT_EQ(wrong[k], 0) << "caller " << k;
 }

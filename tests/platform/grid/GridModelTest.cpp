@@ -4,6 +4,8 @@
 
 #include "platform/grid/GridModel.h"
 
+#include "platform/core/FreedMemory.h"
+
 #include <QFont>
 
 #include <gtest/gtest.h>
@@ -242,6 +244,49 @@ TEST(GridModel, ATextPoolMostlyGivenBackIsMadeAgainFromTheTextsInUse) {
         EXPECT_EQ(model.GetValue(kept + 3, 1), QStringLiteral("scan newer"));
         EXPECT_EQ(model.GetValue(kept + 4, 1), QStringLiteral("scan newest"));
         EXPECT_EQ(model.GetValue(3, 2), names[1]);
+    }
+}
+
+// Emptying most of a large table hands its texts to the thread that gives freed memory back only
+// when they are many: each handing over makes that thread give the memory back, which holds the
+// window's allocations meanwhile, and a table of numbers with a few hundred texts frees them
+// faster where it is.
+TEST(GridModel, EmptiedTextsGoToTheThreadThatGivesMemoryBackOnlyWhenMany) {
+    const int rows = 20000;
+    struct Case {
+        const char* name;
+        int distinctTexts;  // in the row headers, over every row
+        bool cut;           // the row count cut rather than the cells cleared
+        bool handedOver;
+    } cases[] = {
+        {"few texts, cells cleared", 50, false, false},
+        {"few texts, rows cut", 50, true, false},
+        {"a text a row, cells cleared", rows, false, true},
+        {"a text a row, rows cut", rows, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGXGridModel model;
+        model.SetColCount(12);
+        model.SetRowCount(rows);
+        for (int r = 1; r <= rows; ++r) {
+            model.SetValue(r, 0, QString::number(r % c.distinctTexts));
+            for (int col = 1; col <= 12; ++col) model.SetNumber(r, col, r + col * 0.5);
+        }
+        const unsigned long long before = FreedMemoryHandOvers();
+        if (c.cut)
+            model.SetRowCount(10);
+        else
+            model.ClearRange(1, 0, rows, 12);
+        EXPECT_EQ(FreedMemoryHandOvers() > before, c.handedOver);
+        if (c.cut) {
+            EXPECT_EQ(model.GetRowCount(), 10);
+            EXPECT_EQ(model.GetValue(9, 0), QString::number(9 % c.distinctTexts));
+            EXPECT_EQ(model.GetNumber(10, 3), 11.5);
+        } else {
+            EXPECT_TRUE(model.IsEmpty(rows, 0));
+            EXPECT_TRUE(model.IsEmpty(rows, 3));
+        }
     }
 }
 

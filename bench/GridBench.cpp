@@ -13,6 +13,7 @@
 #include <malloc.h>
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -431,7 +432,12 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
                 ChooseFilter(t.program, false, 0.0);
             else
                 t.proxy.setThreshold(-1e300);
-            QCoreApplication::processEvents();
+            // The start is the whole table as shown: a view lays its rows out and repaints on a
+            // timer after the change, and neither side's step is to pay for its own start.
+            QElapsedTimer settling;
+            settling.start();
+            while (settling.elapsed() < 50)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         },
         [&] {
             ChooseFilter(t.program, true, threshold);

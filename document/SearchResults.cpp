@@ -190,6 +190,8 @@ void CSearchResults::RebuildHitPositions() {
         const int index = hits_[static_cast<size_t>(p)].recordIndex;
         if (index >= 0 && index < hitCount_) positionOfIndex_[static_cast<size_t>(index)] = p;
     }
+    positionsOf_ = generation_;
+    positionsCount_ = hitCount_;
 }
 
 }  // namespace zar

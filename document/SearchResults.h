@@ -392,6 +392,9 @@ class CSearchResults {
     int orderKey_ = -1;
     int orderTieKey_ = -1;
     int orderOf_ = -1;
+    // The reading and count of records the positions of the records were last found for.
+    int positionsOf_ = -1;
+    int positionsCount_ = -1;
 
     // Look-ups of the protein array while reading.
     QHash<QString, CProteinRecord*> proteinByReference_;

@@ -226,7 +226,8 @@ void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     const auto changes = [](int k) { return k == kSortQuantitationRatio || k == kSortProteinMass; };
     const bool remembered = !changes(key) && !(tieKey >= 0 && changes(tieKey));
     if (remembered && orderKey_ == key && orderTieKey_ == tieKey && orderOf_ == generation_) {
-        RebuildHitPositions();
+        // Every move of the records finds their positions again; unmoved, they stand.
+        if (positionsOf_ != generation_ || positionsCount_ != hitCount_) RebuildHitPositions();
         return;
     }
     const auto rememberOrder = [&] {

@@ -4,6 +4,7 @@
 
 #include "document/OutFileFormat.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/ParallelFor.h"
 
 #include <algorithm>
 #include <charconv>
@@ -81,44 +82,83 @@ int CriteriaMet(const SearchHitRecord& hit, const ResultsDisplayOptions& o) {
 
 }  // namespace
 
-int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o, const RunTimes& times) {
-    const int n = set.GetHitCount();
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-        SearchHitRecord& hit = *set.GetHit(i);
-        bool shown = false;
-        switch (o.filterMode) {
-            case 0:
-                shown = true;
-                break;
-            case 1: {
-                const int limit = o.summaryRowLimit > 0 ? std::min(o.summaryRowLimit, n) : n;
-                shown = i < limit;
-                break;
-            }
-            case 2:
-                shown = PassesSingleThreshold(hit, o);
-                break;
-            case 3:
-                shown = CriteriaMet(hit, o) >= o.criteriaNeeded;
-                break;
-            case 4:
-                shown = hit.shown == 1;
-                break;  // as the filter page's dta list left it
-            case 5: {
-                const ScanName name = ParseScanName(hit.fileInformation);
-                shown = name.hasScans() && times.Covers(hit.fileInformation) &&
-                        InRetentionRange(name.firstScan, name.lastScan, o, times.scanToTime);
-                break;
-            }
-            default:
-                shown = false;
-                break;
+namespace {
+
+// Whether the filter keeps the hit at a position of n.
+bool KeepsHit(SearchHitRecord& hit, int position, int n, const ResultsDisplayOptions& o,
+              const RunTimes& times) {
+    switch (o.filterMode) {
+        case 0:
+            return true;
+        case 1: {
+            const int limit = o.summaryRowLimit > 0 ? std::min(o.summaryRowLimit, n) : n;
+            return position < limit;
         }
-        if (o.filterMode != 4) hit.shown = shown ? 1 : 0;
-        if (shown) ++kept;
+        case 2:
+            return PassesSingleThreshold(hit, o);
+        case 3:
+            return CriteriaMet(hit, o) >= o.criteriaNeeded;
+        case 4:
+            return hit.shown == 1;  // as the filter page's dta list left it
+        case 5: {
+            const ScanName name = ParseScanName(hit.fileInformation);
+            return name.hasScans() && times.Covers(hit.fileInformation) &&
+                   InRetentionRange(name.firstScan, name.lastScan, o, times.scanToTime);
+        }
+        default:
+            return false;
     }
-    return kept;
+}
+
+// Hits filtered in parts on several threads from this many: a pass over 200,000 records, each
+// in cache lines of its own, took 3 ms on one. The chromatographic range asks the run for its
+// times, which is not to be asked from several threads.
+constexpr int kHitsFilteredInParts = 50000;
+constexpr int kHitsAPart = 25000;
+
+}  // namespace
+
+int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& o, const RunTimes& times,
+                       std::vector<std::int32_t>* keptRecords) {
+    const int n = std::max(set.GetHitCount(), 0);
+    // Each part keeps its own hits' records; they are joined in the set's order.
+    const auto filterPart = [&](int first, int last, std::vector<std::int32_t>& records) {
+        int kept = 0;
+        for (int i = first; i < last; ++i) {
+            SearchHitRecord& hit = *set.GetHit(i);
+            const bool shown = KeepsHit(hit, i, n, o, times);
+            if (o.filterMode != 4) hit.shown = shown ? 1 : 0;
+            if (!shown) continue;
+            ++kept;
+            if (keptRecords) records.push_back(hit.recordIndex);
+        }
+        return kept;
+    };
+    if (keptRecords) keptRecords->clear();
+    if (n < kHitsFilteredInParts || o.filterMode == 5) {
+        std::vector<std::int32_t> records;
+        if (keptRecords) records.reserve(static_cast<size_t>(n));
+        const int kept = filterPart(0, n, records);
+        if (keptRecords) *keptRecords = std::move(records);
+        return kept;
+    }
+    const auto parts = static_cast<std::size_t>((n + kHitsAPart - 1) / kHitsAPart);
+    std::vector<std::vector<std::int32_t>> records(parts);
+    std::vector<int> kept(parts, 0);
+    ParallelFor(parts, [&](std::size_t p) {
+        const int first = static_cast<int>(p) * kHitsAPart;
+        const int last = std::min(n, first + kHitsAPart);
+        if (keptRecords) records[p].reserve(static_cast<size_t>(last - first));
+        kept[p] = filterPart(first, last, records[p]);
+    });
+    int total = 0;
+    for (const int k : kept) total += k;
+    if (keptRecords) {
+        keptRecords->reserve(static_cast<size_t>(total));
+        for (const auto& part : records)
+            keptRecords->insert(keptRecords->end(), part.begin(), part.end());
+    }
+    return total;
 }
 
 QString NumbersText(int first, QLatin1StringView separator, int second) {

@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zar {
 
@@ -43,10 +45,12 @@ ScanName ParseScanName(const QString& fileInformation);
 // (ions matched * 100) / ions total in whole numbers; -1 when there are no ions.
 int PercentIonsMatched(int matched, int total);
 
-// Decides the shown flag of every hit and returns how many are shown. The chromatographic range
+// Decides the shown flag of every hit and returns how many are shown; keptRecords, when given,
+// receives the record index of each shown hit in the set's order (in the same pass: at 200,000
+// hits a second walk over the records costs more than the filter). The chromatographic range
 // keeps only hits of the open run: another run's hits have no times in it.
 int ApplySummaryFilter(CSearchResults& set, const ResultsDisplayOptions& options,
-                       const RunTimes& times);
+                       const RunTimes& times, std::vector<std::int32_t>* keptRecords = nullptr);
 
 // "first<separator>second" of two whole numbers (the scans "100 - 102", the ions "11/22"); the
 // separator holds at most 32 characters.

@@ -97,9 +97,11 @@ void CConsensusView::OnUpdate(CZarView*, int hint) {
         case kHintRefillResults:
         case kHintRefillResultsAgain:
         case kHintSummaryLayout:
-        case kHintSummaryFiltered:
             FillTable();
             grid_->Redraw();
+            break;
+        case kHintSummaryFiltered:
+            if (FillTable()) grid_->Redraw();
             break;
         case kHintRedrawResults:
             grid_->Redraw();
@@ -149,14 +151,14 @@ void CConsensusView::SetupRows(int kept, bool singleScore) {
     grid_->LockUpdate(false);
 }
 
-void CConsensusView::FillTable() {
+bool CConsensusView::FillTable() {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
-    if (set && CResultsStatusDlg::IsLoading(set)) return;
+    if (set && CResultsStatusDlg::IsLoading(set)) return false;
     shownOf_ = set ? set->GetGeneration() : -1;
     if (!doc || !set || set->GetCapacity() <= 0 || set->GetProteins().empty()) {
         ClearTable();
-        return;
+        return true;
     }
     ResultsDisplayOptions o = doc->SummaryOptions();
     // What the load worked out for this reading serves, in part or whole.
@@ -175,13 +177,13 @@ void CConsensusView::FillTable() {
     if (selection.rows.empty()) {
         SetupRows(selection.kept, singleScore);
         ClearTable();
-        return;
+        return true;
     }
     o.consensusRowLimit = selection.kept;
     doc->SummaryOptions() = o;
     // Entries that kept their marks since the rows were taken, and the same proteins in the
     // same order with the same scores: the rows show what they would take again.
-    if (!preparedTable && ShowsAlready(*set, selection, singleScore)) return;
+    if (!preparedTable && ShowsAlready(*set, selection, singleScore)) return false;
     if (!preparedTable) ++tablesTaken_;
     std::shared_ptr<const ConsensusTable> table =
         preparedTable ? std::move(preparedTable)
@@ -192,7 +194,7 @@ void CConsensusView::FillTable() {
     if (table_ && *table_ == *table && shownRows_ == selection.kept &&
         shownSingleScore_ == singleScore) {
         TakeMarksOfRows(*set);
-        return;
+        return false;
     }
     SetupRows(selection.kept, singleScore);
     table_ = std::move(table);
@@ -204,6 +206,7 @@ void CConsensusView::FillTable() {
         entries_.push_back(ConsensusRowEntry::Protein(row.protein));
     grid_->GetModel()->SetRowSource(std::make_shared<CConsensusRows>(table_));
     TakeMarksOfRows(*set);
+    return true;
 }
 
 void CConsensusView::TakeMarksOfRows(const CSearchResults& set) {

@@ -29,7 +29,8 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     // CConsensusGridOwner: false for a row without a protein, so that its click is ignored.
     bool GetRowEntry(int row, ConsensusRowEntry& entry) const override;
 
-    void FillTable();
+    // False when the table was left as it stood (nothing to repaint).
+    bool FillTable();
     void OnDisplayOptions();
     Status OnExportExcel(QString* outputPath = nullptr);
     // An export or a printout takes every row of the set: the summary of the layout takes the

@@ -142,6 +142,12 @@ CSummaryRows::CSummaryRows(const SummaryHits& hits, std::vector<std::int32_t> re
     for (const std::int32_t index : records_) largestHit_ = std::max(largestHit_, index + 1);
 }
 
+bool CSummaryRows::SameAs(const SummaryHits& hits, const std::vector<std::int32_t>& records,
+                          bool singleScore, RatioForm ratioForm) const {
+    return values_ == hits.values && ratios_ == hits.ratios && times_ == hits.times &&
+           singleScore_ == singleScore && ratioForm_ == ratioForm && records_ == records;
+}
+
 HitNumber CSummaryRows::Hit(int row) const {
     if (row < 1 || row > RowCount()) return HitNumber();
     return HitNumber::OfRecordIndex(records_[static_cast<size_t>(row - 1)]);

@@ -89,6 +89,10 @@ class CSummaryRows final : public CGXRowSource {
     // The hit of a row (from 1); none outside the rows.
     HitNumber Hit(int row) const;
     const std::vector<std::int32_t>& Records() const { return records_; }
+    // Whether rows made of these would show what these show: the same taking of the hits, the
+    // same records in the same order, the same layout and ratio form.
+    bool SameAs(const SummaryHits& hits, const std::vector<std::int32_t>& records, bool singleScore,
+                RatioForm ratioForm) const;
     // The largest hit number of the rows (0 for none): the row headers' widest text.
     int LargestHit() const { return largestHit_; }
 

@@ -121,8 +121,7 @@ void CSummaryView::OnUpdate(CZarView*, int hint) {
             break;
         case kHintSummaryFiltered:
         case kHintSummarySorted:
-            FillTable(false);
-            grid_->Redraw();
+            if (FillTable(false)) grid_->Redraw();
             break;
         case kHintRedrawResults:
             grid_->Redraw();
@@ -253,14 +252,14 @@ void CSummaryView::ClearRows() {
     grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
 }
 
-void CSummaryView::FillTable(bool takeAgain) {
+bool CSummaryView::FillTable(bool takeAgain) {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
     incomplete_->Show(set);
     spectraNote_->Show(set);
     if (!doc || !set) {
         runNote_->Show(nullptr, RunTimes(), false);
-        return;
+        return true;
     }
     ResultsDisplayOptions o = doc->SummaryOptions();
     const RunTimes times = OpenRunTimes(doc);
@@ -274,7 +273,7 @@ void CSummaryView::FillTable(bool takeAgain) {
         hits_->BeginTaking(*set);
         ClearRows();
         slices_->start();
-        return;
+        return true;
     }
     if (takeAgain || !hits_->Of(*set)) {
         // Rows wanted before the slices end take the rest at once.
@@ -288,29 +287,35 @@ void CSummaryView::FillTable(bool takeAgain) {
         hits_->times.reset();
     else if (!hits_->times || hits_->timesRun != times.runBase)
         hits_->TakeTimes(*set, times);
-    const int kept = ApplySummaryFilter(*set, o, times);
     std::vector<std::int32_t> records;
-    records.reserve(static_cast<size_t>(kept));
-    for (int i = 0; i < set->GetHitCount() && static_cast<int>(records.size()) < kept; ++i)
-        if (const SearchHitRecord& hit = *set->GetHit(i); hit.shown == 1)
-            records.push_back(hit.recordIndex);
+    const int kept = ApplySummaryFilter(*set, o, times, &records);
     const bool singleScore = o.singleScore != 0;
+    const int columns = singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns;
+    if (kept > 0) {
+        o.summaryRowLimit = kept;
+        doc->SummaryOptions() = o;
+    }
+    // A filter or sort that leaves the rows as they are (every hit kept, the same order) keeps
+    // the table as it stands: refilling 200,000 rows the user sees unchanged costs more than
+    // choosing them.
+    if (kept > 0 && rows_ && columns == columns_ && rowCount_ == std::max(kept, kMinTableRows) &&
+        rows_->SameAs(*hits_, records, singleScore, CSummaryRows::RatioForm::Fill))
+        return false;
     grid_->LockUpdate(true);
-    SetupTable(kept, singleScore ? kSummaryScoreOnlyColumns : kSummaryFullColumns);
+    SetupTable(kept, columns);
     grid_->SetValueRange(0, 1, showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
     if (kept == 0) {
         // Cleared rows must not open the results they no longer show.
         ClearRows();
         grid_->LockUpdate(false);
-        return;
+        return true;
     }
-    o.summaryRowLimit = kept;
-    doc->SummaryOptions() = o;
     rows_ = std::make_shared<CSummaryRows>(*hits_, std::move(records), singleScore);
     grid_->GetModel()->SetRowSource(rows_);
     grid_->LockUpdate(false);
     // Row headers of five or six digits are not cut, wherever the rows that hold them stand.
     grid_->FitRowHeaderTo(QString::number(rows_->LargestHit()));
+    return true;
 }
 
 void CSummaryView::RefreshXpressColumn() {

@@ -44,8 +44,8 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     // Lists the hits the filter keeps in the set's order. The rows are formatted from what the
     // table took of the hits when they are shown; takeAgain (a refill of the results) takes it
     // from the records again, else (a sort, new options) what was taken of this reading of the
-    // set serves.
-    void FillTable(bool takeAgain = true);
+    // set serves. False when the table was left as it stood (nothing to repaint).
+    bool FillTable(bool takeAgain = true);
     void RefreshXpressColumn();
     // Commands of the context menu; the export returns the exporter's code.
     void OnDisplayOptions();

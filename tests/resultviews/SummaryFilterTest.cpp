@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 using namespace zar;
 
@@ -88,8 +90,13 @@ TEST(SummaryFilterTest, ChromatographicRangeAndNaN) {
     o.filterMode = 2;
     o.thresholdKind = 1;
     o.singleThreshold = 0.0;
-    EXPECT_EQ(ApplySummaryFilter(set, o, times), 3);
+    std::vector<std::int32_t> records{99};
+    EXPECT_EQ(ApplySummaryFilter(set, o, times, &records), 3);
     EXPECT_EQ(set.GetHit(3)->shown, 0);
+    // The kept hits' records in the set's order, and nothing else.
+    std::vector<std::int32_t> expected;
+    for (int i = 0; i < 3; ++i) expected.push_back(set.GetHit(i)->recordIndex);
+    EXPECT_EQ(records, expected);
     // An unknown mode keeps nothing.
     o.filterMode = 8;
     EXPECT_EQ(ApplySummaryFilter(set, o, times), 0);
@@ -98,6 +105,67 @@ TEST(SummaryFilterTest, ChromatographicRangeAndNaN) {
     set.GetHit(2)->shown = 1;
     o.filterMode = 4;
     EXPECT_EQ(ApplySummaryFilter(set, o, times), 2);
+}
+
+// A set large enough to be filtered in parts on several threads keeps what one pass in the set's
+// order keeps: the same flags, and the kept records in the set's order across the parts' joins.
+TEST(SummaryFilterTest, ALargeSetFilteredInPartsKeepsWhatOnePassKeeps) {
+    zartest::ScopedConfigDir config;
+    constexpr int kHits = 120007;  // parts of unequal length
+    std::vector<SearchHitRecord> hits(kHits);
+    for (int i = 0; i < kHits; ++i) {
+        hits[static_cast<size_t>(i)].fileInformation =
+            QStringLiteral("run.%1.%1.2").arg(i + 1, 5, 10, QLatin1Char('0'));
+        hits[static_cast<size_t>(i)].correlation = (i * 7919 % 1000) / 200.0;
+    }
+    HandSet set;
+    set.SetHits(hits);
+    // The set's order is not the records' own.
+    set.SortHits(kSortCorrelation);
+    ASSERT_NE(set.GetHit(0)->recordIndex, 0);
+    struct Case {
+        const char* what;
+        int mode;
+        int limit;
+        double threshold;
+    } cases[] = {
+        {"everything", 0, 0, 0.0},
+        {"the first rows, across a part's end", 1, 30001, 0.0},
+        {"XCorr at least 2.5", 2, 0, 2.5},
+        {"XCorr above every hit", 2, 0, 1e300},
+        {"the flags as they stand", 4, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.mode == 4)
+            for (int i = 0; i < kHits; ++i) set.GetHit(i)->shown = i % 3 == 0 ? 1 : 0;
+        ResultsDisplayOptions o;
+        o.filterMode = c.mode;
+        o.summaryRowLimit = c.limit;
+        o.thresholdKind = 1;
+        o.singleThreshold = c.threshold;
+        std::vector<std::int32_t> expected;
+        std::vector<int> flags;
+        for (int i = 0; i < kHits; ++i) {
+            const SearchHitRecord& hit = *set.GetHit(i);
+            const bool keep = c.mode == 0   ? true
+                              : c.mode == 1 ? i < c.limit
+                              : c.mode == 2 ? hit.correlation >= c.threshold
+                                            : hit.shown == 1;
+            flags.push_back(keep ? 1 : 0);
+            if (keep) expected.push_back(hit.recordIndex);
+        }
+        std::vector<std::int32_t> records;
+        EXPECT_EQ(ApplySummaryFilter(set, o, RunTimes{}, &records),
+                  static_cast<int>(expected.size()));
+        EXPECT_TRUE(records == expected);
+        int wrongFlags = 0;
+        for (int i = 0; i < kHits; ++i)
+            if (set.GetHit(i)->shown != flags[static_cast<size_t>(i)]) ++wrongFlags;
+        EXPECT_EQ(wrongFlags, 0);
+        // Without the records asked for, the same count.
+        EXPECT_EQ(ApplySummaryFilter(set, o, RunTimes{}), static_cast<int>(expected.size()));
+    }
 }
 
 // Results of another run than the open one (or with none open) are given no times of it: their

@@ -276,6 +276,61 @@ TEST(SummaryViewTest, ANewFilterKeepsTheRowsThatStayAndEmptiesTheOthers) {
     }
 }
 
+// OK on the display options with a filter or sort that leaves every row where it stands keeps
+// the summary's table as it is (the same rows, no reset of the model); whatever the steps, the
+// table shows what a fill under the same options shows.
+TEST(SummaryViewTest, OptionsThatLeaveTheRowsAsTheyStandKeepTheTable) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView* summary = p.Summary();
+    CSummaryGrid& grid = *summary->Grid();
+    int resets = 0;
+    QObject::connect(grid.GetModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const auto table = [&] { return RowTexts(grid, 10); };
+    struct Step {
+        const char* what;
+        void (*options)(ResultsDisplayOptions&);
+        bool keeps;
+        int rows;
+    } steps[] = {
+        {"a threshold every hit reaches",
+         [](ResultsDisplayOptions& o) {
+             o.filterMode = 2;
+             o.thresholdKind = 1;
+             o.singleThreshold = -1e300;
+         },
+         true, 7},
+        {"the same options again", [](ResultsDisplayOptions&) {}, true, 7},
+        {"XCorr at least 2.5", [](ResultsDisplayOptions& o) { o.singleThreshold = 2.5; }, false, 3},
+        {"XCorr at least 2.5 again", [](ResultsDisplayOptions&) {}, true, 3},
+        {"no filter", [](ResultsDisplayOptions& o) { o.filterMode = 0; }, false, 7},
+        {"sorted by XCorr", [](ResultsDisplayOptions& o) { o.sortKey = kSortCorrelation; }, false,
+         7},
+        {"sorted by XCorr again", [](ResultsDisplayOptions&) {}, true, 7},
+        {"times in place of scans", [](ResultsDisplayOptions& o) { o.showTimes = 1; }, false, 7},
+        {"the score-only layout", [](ResultsDisplayOptions& o) { o.singleScore = 1; }, false, 7},
+        {"nothing kept", [](ResultsDisplayOptions& o) { o.filterMode = 9; }, false, 0},
+        {"everything back", [](ResultsDisplayOptions& o) { o.filterMode = 0; }, false, 7},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ResultsDisplayOptions& o = p.doc->SummaryOptions();
+        step.options(o);
+        const auto source = grid.GetModel()->GetRowSource();
+        const int resetsBefore = resets;
+        p.Set().SortHits(o.sortKey);
+        p.ApplyOptions();
+        EXPECT_EQ(summary->RowMapLength(), step.rows);
+        if (step.rows > 0) EXPECT_EQ(p.doc->SummaryOptions().summaryRowLimit, step.rows);
+        EXPECT_EQ(grid.GetModel()->GetRowSource() == source && resets == resetsBefore, step.keeps);
+        const std::vector<QStringList> shown = table();
+        const QString title = grid.GetValueRowCol(0, 1);
+        p.Refill();
+        EXPECT_EQ(table(), shown);
+        EXPECT_EQ(grid.GetValueRowCol(0, 1), title);
+    }
+}
+
 // A layout's number formats go with it: RSp in the full layout stands where the score-only
 // layout shows MW with one decimal, and shows its whole number.
 TEST(SummaryViewTest, TheScoreOnlyLayoutLeavesNoFormatBehind) {

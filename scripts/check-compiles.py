@@ -3,9 +3,9 @@
 
 check-compiles.py [--headers] BUILD_DIR [FILE...]
 
-BUILD_DIR is a configured tree that builds file by file (not in unity batches): its
-compile_commands.json gives each source its flags, and a header takes the flags of a source of
-its own folder (or the nearest folder above with one). A header is compiled as a file of one line
+BUILD_DIR is a configured tree: its compile_commands.json gives each source its flags (a source
+the build compiles in a unity batch, as it does the tests', takes the batch's), and a header takes
+the flags of a source of its own folder (or the nearest folder above with one). A header is compiled as a file of one line
 that includes it, so a header that leans on what its includer brought in fails here.
 
 Without FILE arguments every program source and header is checked. With --headers the sources
@@ -26,11 +26,31 @@ import shlex
 import subprocess
 import sys
 
-# The program's own folders; tests and benchmarks are built file by file by the test command.
+# The program's own folders, which the test command builds file by file (the tests in unity
+# batches).
 PROGRAM_FOLDERS = ("platform", "document", "plot", "frame", "app", "resultviews", "spectrumviews",
                    "search", "databases", "interpretation", "tools")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+
+
+# The file CMake writes for a unity batch: one include of each source, by its full path.
+UNITY_BATCH = re.compile(r"^unity_\d+_(c|cxx)\.(c|cxx)$")
+
+
+def batch_members(path, directory, arguments):
+    """The sources of a unity batch, each with the batch's compile of it alone."""
+    members = []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            source = os.path.realpath(os.path.join(directory, match.group(1)))
+            own = [source if os.path.realpath(os.path.join(directory, a)) == path else a
+                   for a in arguments]
+            members.append((source, own))
+    return members
 
 
 def syntax_only(arguments):
@@ -164,22 +184,23 @@ def main():
     commands = {}
     for entry in entries:
         path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
-        rel = os.path.relpath(path, root)
-        if rel.startswith("..") or path.startswith(build + os.sep):
-            continue
-        top = rel.split(os.sep, 1)[0]
-        if top not in PROGRAM_FOLDERS and top not in OPTIONAL_FOLDERS:
-            continue
-        if "unity_" in os.path.basename(path):
-            print(f"{build} builds in unity batches; configure it file by file", file=sys.stderr)
-            return 2
         arguments = entry.get("arguments") or shlex.split(entry["command"])
-        flags = syntax_only(arguments)
-        commands.setdefault(rel, (entry["directory"], flags))
-        # The same flags without the source, for the headers of its folder.
-        bare = [a for a in flags
-                if os.path.realpath(os.path.join(entry["directory"], a)) != path]
-        flags_by_folder.setdefault(os.path.dirname(rel), (entry["directory"], bare))
+        compiles = [(path, arguments)]
+        if path.startswith(build + os.sep) and UNITY_BATCH.match(os.path.basename(path)):
+            compiles = batch_members(path, entry["directory"], arguments)
+        for path, arguments in compiles:
+            rel = os.path.relpath(path, root)
+            if rel.startswith("..") or path.startswith(build + os.sep):
+                continue
+            top = rel.split(os.sep, 1)[0]
+            if top not in PROGRAM_FOLDERS and top not in OPTIONAL_FOLDERS:
+                continue
+            flags = syntax_only(arguments)
+            commands.setdefault(rel, (entry["directory"], flags))
+            # The same flags without the source, for the headers of its folder.
+            bare = [a for a in flags
+                    if os.path.realpath(os.path.join(entry["directory"], a)) != path]
+            flags_by_folder.setdefault(os.path.dirname(rel), (entry["directory"], bare))
 
     units = os.path.join(build, "check-compiles")
     os.makedirs(units, exist_ok=True)

@@ -20,10 +20,12 @@ fi
 cmake -S "$here" -B "$here/build-check" -G Ninja "${zar_run_options[@]}" >/dev/null
 ninja -C "$here/build-check" -n >/dev/null
 python3 "$here/scripts/check-compiles.py" --headers "$here/build-check"
-# Everything is built file by file, as the run command builds it: each source compiles on its own.
-# Line tables are all the sanitizers' reports need, and a sixth quicker to make than full
-# debugging information. The tests are asked for by name: a build-asan/ configured once without
-# them keeps that choice in its cache otherwise.
+# The program's sources are built file by file, as the run command builds them: each compiles on
+# its own. The tests are built in unity batches (tests/CMakeLists.txt): a batch parses the headers
+# that take most of a test source's compile time once. Line tables are all the sanitizers'
+# reports need, and a sixth quicker to make than full debugging information. The tests are asked
+# for by name: a build-asan/ configured once without them keeps that choice in its cache
+# otherwise.
 bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF -DZAR_BUILD_TESTS=ON
 cd "$here/build-asan"

@@ -3,6 +3,7 @@
 #include "databases/FastaIndexBuilder.h"
 
 #include "tests/databases/DatabaseTestUtil.h"
+#include "tests/databases/PepmapTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -16,9 +17,6 @@ using namespace zar;
 using dbtest::Texts;
 
 namespace {
-
-const char kUbiquitin[] =
-    "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG";
 
 class DatabaseSearchTest : public ::testing::Test {
   protected:
@@ -189,7 +187,7 @@ TEST_F(DatabaseSearchTest, UbiquitinPositionMassAndFullTrypticCoverage) {
     EXPECT_EQ(position.massText, "Average Mass:  8565.9");
 
     request.monoisotopic = true;
-    request.peptides = Tryptic(kUbiquitin);
+    request.peptides = Tryptic(pepmaptest::kUbiquitin);
     auto coverage = search.FindReference(request);
     ASSERT_EQ(coverage.status, LookupStatus::Found);
     EXPECT_NEAR(coverage.proteinMass - SequenceMassTable::For(true).h, 8559.62, 0.01);

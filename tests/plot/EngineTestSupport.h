@@ -3,10 +3,12 @@
 // measures text by rule, so layouts do not depend on installed fonts.
 
 #include "plot/elements/PlotDC.h"
+#include "plot/elements/Trace.h"
 
 #include <QImage>
 #include <QPainter>
 
+#include <cstdint>
 #include <memory>
 
 namespace plottest {
@@ -32,6 +34,15 @@ struct Canvas {
     std::unique_ptr<QPainter> painter;
     std::unique_ptr<zar::plot::PlotDC> dc;
 };
+
+// A point of a trace at (x, y), with the given flags.
+inline zar::plot::TracePoint PointAt(double x, double y, std::uint32_t flags = 0) {
+    zar::plot::TracePoint p;
+    p.position = x;
+    p.intensity = y;
+    p.flags = flags;
+    return p;
+}
 
 // The bounding box of the non-white pixels (empty when there are none).
 inline QRect InkBounds(const QImage& image) {

@@ -1,5 +1,6 @@
 #include "plot/elements/IntensityPyramid.h"
 #include "plot/elements/Trace.h"
+#include "tests/plot/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,9 @@
 #include <vector>
 
 using namespace zar::plot;
+using plottest::PointAt;
 
 namespace {
-
-TracePoint P(double x, double y) {
-    TracePoint p;
-    p.position = x;
-    p.intensity = y;
-    return p;
-}
 
 // Bit for bit, so that NaN and the sign of zero count too.
 bool Same(double a, double b) {
@@ -31,7 +26,7 @@ std::vector<TracePoint> Noisy(int n) {
     std::vector<TracePoint> points;
     for (int i = 0; i < n; ++i) {
         const double x = 100.0 * i / n;
-        points.push_back(P(x, 50 + 40 * std::sin(x * 0.2) * std::cos(i * 0.37)));
+        points.push_back(PointAt(x, 50 + 40 * std::sin(x * 0.2) * std::cos(i * 0.37)));
     }
     return points;
 }
@@ -118,7 +113,7 @@ TEST(IntensityPyramidTest, ExtremesOfARunMatchAWalk) {
     edges.push_back(n - 1);
     for (const Case& c : cases) {
         std::vector<TracePoint> points;
-        for (int i = 0; i < n; ++i) points.push_back(P(i, c.intensity(i)));
+        for (int i = 0; i < n; ++i) points.push_back(PointAt(i, c.intensity(i)));
         CIntensityPyramid pyramid;
         pyramid.Build(points.data(), points.size());
         ASSERT_TRUE(pyramid.Built()) << c.name;
@@ -146,7 +141,7 @@ TEST(IntensityPyramidTest, ALongTraceBuiltInPartsIsBuiltAsInOnePass) {
     std::vector<TracePoint> points;
     for (std::size_t i = 0; i < n; ++i)
         points.push_back(
-            P(static_cast<double>(i), 50 + 40 * std::sin(i * 0.0007) * std::cos(i * 0.37)));
+            PointAt(static_cast<double>(i), 50 + 40 * std::sin(i * 0.0007) * std::cos(i * 0.37)));
     CIntensityPyramid pyramid;
     pyramid.Build(points.data(), points.size());
     ASSERT_TRUE(pyramid.Built());
@@ -230,20 +225,21 @@ TEST(IntensityPyramidTest, ProfileColumnsMatchAPlainWalk) {
     };
     const std::vector<TracePoint> dense = Noisy(100000);
     std::vector<TracePoint> sparse;
-    for (int i = 0; i < 300; ++i) sparse.push_back(P(i / 3.0, std::fmod(i * 7.3, 100.0)));
+    for (int i = 0; i < 300; ++i) sparse.push_back(PointAt(i / 3.0, std::fmod(i * 7.3, 100.0)));
     std::vector<TracePoint> repeated;  // four points at every position
-    for (int i = 0; i < 40000; ++i) repeated.push_back(P((i / 4) * 0.01, std::fmod(i * 1.7, 90.0)));
+    for (int i = 0; i < 40000; ++i)
+        repeated.push_back(PointAt((i / 4) * 0.01, std::fmod(i * 1.7, 90.0)));
     std::vector<TracePoint> flat;
-    for (int i = 0; i < 20000; ++i) flat.push_back(P(i * 0.005, 25.0));
+    for (int i = 0; i < 20000; ++i) flat.push_back(PointAt(i * 0.005, 25.0));
     std::vector<TracePoint> nanOutside = dense;
     nanOutside[10].intensity = std::numeric_limits<double>::quiet_NaN();
     std::vector<TracePoint> nanInside = dense;
     nanInside[50001].intensity = std::numeric_limits<double>::quiet_NaN();
     std::vector<TracePoint> atTheEnd = dense;
-    for (int i = 0; i < 3; ++i) atTheEnd.push_back(P(100.0, 10.0 * i));
+    for (int i = 0; i < 3; ++i) atTheEnd.push_back(PointAt(100.0, 10.0 * i));
     const std::vector<TracePoint> longer = Noisy(400000);
     std::vector<TracePoint> longerAtTheEnd = longer;
-    for (int i = 0; i < 3; ++i) longerAtTheEnd.push_back(P(100.0, 10.0 * i));
+    for (int i = 0; i < 3; ++i) longerAtTheEnd.push_back(PointAt(100.0, 10.0 * i));
     const std::vector<Case> cases = {
         {"the whole trace, many points a column", dense, 0.0, 100.0, 0, 1919},
         {"zoom edges on points", dense, dense[1234].position, dense[56789].position, 0, 1919},

@@ -11,16 +11,9 @@
 
 using namespace zar::plot;
 using plottest::Canvas;
+using plottest::PointAt;
 
 namespace {
-
-TracePoint P(double x, double y, std::uint32_t flags = 0) {
-    TracePoint p;
-    p.position = x;
-    p.intensity = y;
-    p.flags = flags;
-    return p;
-}
 
 // A trace over a 100 x 100 data rectangle at (10, 10), x 0..100, y 0..100.
 template <class T>
@@ -43,7 +36,7 @@ TEST(TraceTest, ProfileReducesColumnsToTheirExtremes) {
     std::vector<TracePoint> points;
     for (int i = 0; i < 100000; ++i) {
         const double x = i * 0.001;
-        points.push_back(P(x, 50 + 40 * std::sin(x * 0.3) * std::cos(i * 0.7)));
+        points.push_back(PointAt(x, 50 + 40 * std::sin(x * 0.3) * std::cos(i * 0.7)));
     }
     PlotFont font;
     CChroTrace trace;
@@ -67,7 +60,7 @@ TEST(TraceTest, ProfileReducesColumnsToTheirExtremes) {
 }
 
 TEST(TraceTest, EndOfRangeIsInTheProfileAndOutOfTheSticks) {
-    const std::vector<TracePoint> points = {P(100.0, 50), P(100.0, 80)};
+    const std::vector<TracePoint> points = {PointAt(100.0, 50), PointAt(100.0, 80)};
     PlotFont font;
     CChroTrace profile;
     PrepareTrace(profile, points, &font);
@@ -83,7 +76,8 @@ TEST(TraceTest, EndOfRangeIsInTheProfileAndOutOfTheSticks) {
 
 TEST(TraceTest, SticksSkipZeroIntensityButLetItJoinAColumn) {
     // Column 20 opened by a non-zero point, joined by a zero one; column 40 only zeros.
-    const std::vector<TracePoint> points = {P(20.1, 30), P(20.5, 0), P(40.2, 0), P(40.6, 0)};
+    const std::vector<TracePoint> points = {PointAt(20.1, 30), PointAt(20.5, 0), PointAt(40.2, 0),
+                                            PointAt(40.6, 0)};
     PlotFont font;
     CSpecTrace trace;
     PrepareTrace(trace, points, &font);
@@ -99,7 +93,7 @@ TEST(TraceTest, SticksSkipZeroIntensityButLetItJoinAColumn) {
 }
 
 TEST(TraceTest, SticksWithoutALentProfileStillLabelPeaks) {
-    const std::vector<TracePoint> points = {P(20, 30), P(60, 90)};
+    const std::vector<TracePoint> points = {PointAt(20, 30), PointAt(60, 90)};
     PlotFont font;
     font.height = -8;
     CSpecTrace trace;
@@ -113,8 +107,8 @@ TEST(TraceTest, SticksWithoutALentProfileStillLabelPeaks) {
 }
 
 TEST(TraceTest, FlagPensAndTags) {
-    const std::vector<TracePoint> points = {P(30, 80, kFlagSecond | kFlagThird),
-                                            P(60, 80, kFlagThird)};
+    const std::vector<TracePoint> points = {PointAt(30, 80, kFlagSecond | kFlagThird),
+                                            PointAt(60, 80, kFlagThird)};
     PlotFont font;
     font.height = -8;
     CSpecTrace trace;
@@ -129,7 +123,8 @@ TEST(TraceTest, FlagPensAndTags) {
 }
 
 TEST(TraceTest, PlateauIsLabelledAtItsFirstColumn) {
-    const std::vector<TracePoint> points = {P(10, 10), P(20, 60), P(30, 60), P(40, 60), P(50, 5)};
+    const std::vector<TracePoint> points = {PointAt(10, 10), PointAt(20, 60), PointAt(30, 60),
+                                            PointAt(40, 60), PointAt(50, 5)};
     PlotFont font;
     font.height = -8;
     CChroTrace trace;
@@ -143,7 +138,7 @@ TEST(TraceTest, PlateauIsLabelledAtItsFirstColumn) {
 }
 
 TEST(TraceTest, InfiniteLabelValuesDoNotHang) {
-    const std::vector<TracePoint> points = {P(10, 10), P(20, 60), P(30, 5)};
+    const std::vector<TracePoint> points = {PointAt(10, 10), PointAt(20, 60), PointAt(30, 5)};
     std::vector<TracePoint> odd = points;
     PlotFont font;
     font.height = -8;
@@ -160,7 +155,7 @@ TEST(TraceTest, InfiniteLabelValuesDoNotHang) {
 }
 
 TEST(TraceTest, SinglePointChromatogramIsAStick) {
-    const std::vector<TracePoint> points = {P(50, 50)};
+    const std::vector<TracePoint> points = {PointAt(50, 50)};
     PlotFont font;
     CChroTrace trace;
     PrepareTrace(trace, points, &font);
@@ -171,7 +166,7 @@ TEST(TraceTest, SinglePointChromatogramIsAStick) {
 }
 
 TEST(TraceTest, IntensityExtremes) {
-    const std::vector<TracePoint> points = {P(10, 5), P(20, 50), P(150, 500)};
+    const std::vector<TracePoint> points = {PointAt(10, 5), PointAt(20, 50), PointAt(150, 500)};
     CChroTrace trace;
     trace.SetPoints(points.data(), points.size());
     trace.SetRange(0, 100);
@@ -199,7 +194,7 @@ TEST(TraceTest, ShadeColoursAndDegenerateScale) {
     EXPECT_EQ(trace.ShadeColor(100), 0x02646464u);
     EXPECT_EQ(trace.ShadeColor(500), 0x02000000u);
 
-    const std::vector<TracePoint> points = {P(10, 5), P(20, 50)};
+    const std::vector<TracePoint> points = {PointAt(10, 5), PointAt(20, 50)};
     PlotFont font;
     CSpecTrace flat;
     PrepareTrace(flat, points, &font);
@@ -227,7 +222,7 @@ TEST(TraceTest, PeakInfoRangesColourTheirPeaks) {
     EXPECT_DOUBLE_EQ(info[0].left.dMass, 45.0);
     EXPECT_DOUBLE_EQ(info[0].right.dMass, 55.0);
 
-    const std::vector<TracePoint> points = {P(30, 80), P(50, 80), P(70, 80)};
+    const std::vector<TracePoint> points = {PointAt(30, 80), PointAt(50, 80), PointAt(70, 80)};
     PlotFont font;
     CSpecTrace trace;
     PrepareTrace(trace, points, &font);
@@ -255,10 +250,12 @@ TEST(TraceTest, AColumnHoldingAMatchedPeakShowsTheMatchsColour) {
         std::vector<TracePoint> points;
         bool matched;
     } cases[] = {
-        {"isotope peak after the match", {P(50.2, 80), P(50.7, 30)}, true},
-        {"taller peak before the match", {P(50.05, 90), P(50.2, 40)}, true},
-        {"match between two others", {P(50.0, 20), P(50.2, 60), P(50.9, 95)}, true},
-        {"no peak of the column matched", {P(50.0, 20), P(50.7, 60)}, false},
+        {"isotope peak after the match", {PointAt(50.2, 80), PointAt(50.7, 30)}, true},
+        {"taller peak before the match", {PointAt(50.05, 90), PointAt(50.2, 40)}, true},
+        {"match between two others",
+         {PointAt(50.0, 20), PointAt(50.2, 60), PointAt(50.9, 95)},
+         true},
+        {"no peak of the column matched", {PointAt(50.0, 20), PointAt(50.7, 60)}, false},
     };
     for (const Case& c : cases) {
         PlotFont font;
@@ -274,7 +271,8 @@ TEST(TraceTest, AColumnHoldingAMatchedPeakShowsTheMatchsColour) {
 }
 
 TEST(TraceTest, SymbolTraceDrawsAndHitsItsPoints) {
-    const std::vector<TracePoint> points = {P(20, 20), P(50, 50), P(100, 90), P(150, 10)};
+    const std::vector<TracePoint> points = {PointAt(20, 20), PointAt(50, 50), PointAt(100, 90),
+                                            PointAt(150, 10)};
     PlotFont font;
     CTraceKind3 symbols;
     PrepareTrace(symbols, points, &font);
@@ -302,7 +300,7 @@ std::vector<TracePoint> NoisyProfile(int n, double phase) {
     std::vector<TracePoint> points;
     for (int i = 0; i < n; ++i) {
         const double x = 100.0 * i / n;
-        points.push_back(P(x, 50 + 40 * std::sin(x * 0.2 + phase) * std::cos(i * 0.37)));
+        points.push_back(PointAt(x, 50 + 40 * std::sin(x * 0.2 + phase) * std::cos(i * 0.37)));
     }
     return points;
 }
@@ -529,7 +527,7 @@ TEST(TraceTest, AProfileFilledForTheScreenIsThePictureOfItsLines) {
         std::vector<TracePoint> points;
         for (int i = 0; i < n; ++i) {
             const double x = x0 + (x1 - x0) * i / n;
-            points.push_back(P(x, y(i, x)));
+            points.push_back(PointAt(x, y(i, x)));
         }
         return points;
     };

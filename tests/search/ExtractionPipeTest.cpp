@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 using namespace zar;
-using Status = CExtractionPipe::Status;
+using PipeStatus = CExtractionPipe::Status;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(ExtractionPipeTest, AMessageIsReadWhole) {
     const QByteArray second = Utf16(QStringLiteral("$run.0101.0101.3.dta"));
     Write(first + second);
     auto read = pipe_.Read(first.size());
-    EXPECT_EQ(read.status, Status::Message);
+    EXPECT_EQ(read.status, PipeStatus::Message);
     EXPECT_EQ(read.text, QStringLiteral("$run.0100.0100.2.dta"));
     EXPECT_EQ(pipe_.Read(second.size()).text, QStringLiteral("$run.0101.0101.3.dta"));
 }
@@ -45,23 +45,23 @@ TEST_F(ExtractionPipeTest, ALongerMessageIsCutAtTheBufferAndTheNextOneStillFound
     const QByteArray next = Utf16(QStringLiteral("$next.dta"));
     Write(longMessage + next);
     const auto read = pipe_.Read(longMessage.size());
-    ASSERT_EQ(read.status, Status::Message);
+    ASSERT_EQ(read.status, PipeStatus::Message);
     EXPECT_EQ(read.text.size(), CExtractionPipe::kBufferBytes / 2);
     EXPECT_EQ(pipe_.Read(next.size()).text, QStringLiteral("$next.dta"));
 }
 
 TEST_F(ExtractionPipeTest, MinusOneDrainsAndReadsNothingElse) {
     Write(QByteArray(1500, 'z'));
-    EXPECT_EQ(pipe_.Read(-1).status, Status::Drained);
+    EXPECT_EQ(pipe_.Read(-1).status, PipeStatus::Drained);
     // Up to 1024 bytes went; the rest is still there.
     const auto rest = pipe_.Read(476);
-    EXPECT_EQ(rest.status, Status::Message);
+    EXPECT_EQ(rest.status, PipeStatus::Message);
     EXPECT_EQ(rest.text.size(), 238);
 }
 
 TEST_F(ExtractionPipeTest, NothingWaitingIsSaidAtOnce) {
     // The read does not wait for a message that is not there.
-    EXPECT_EQ(pipe_.Read(40).status, Status::Empty);
+    EXPECT_EQ(pipe_.Read(40).status, PipeStatus::Empty);
 }
 
 TEST_F(ExtractionPipeTest, ATextStopsAtItsTerminator) {
@@ -75,15 +75,15 @@ TEST_F(ExtractionPipeTest, ATextStopsAtItsTerminator) {
 
 TEST_F(ExtractionPipeTest, AGoneWriterBreaksThePipeForGood) {
     pipe_.CloseWriteEnd();
-    EXPECT_EQ(pipe_.Read(10).status, Status::Broken);
+    EXPECT_EQ(pipe_.Read(10).status, PipeStatus::Broken);
     EXPECT_TRUE(pipe_.IsBroken());
-    EXPECT_EQ(pipe_.Read(10).status, Status::Skipped);
+    EXPECT_EQ(pipe_.Read(10).status, PipeStatus::Skipped);
 }
 
 TEST_F(ExtractionPipeTest, LengthsThatNameNothingReadNothing) {
     Write(Utf16(QStringLiteral("$keep.dta")));
-    EXPECT_EQ(pipe_.Read(0).status, Status::Skipped);
-    EXPECT_EQ(pipe_.Read(-7).status, Status::Skipped);
+    EXPECT_EQ(pipe_.Read(0).status, PipeStatus::Skipped);
+    EXPECT_EQ(pipe_.Read(-7).status, PipeStatus::Skipped);
     EXPECT_EQ(pipe_.Read(18).text, QStringLiteral("$keep.dta"));
 }
 
@@ -99,7 +99,7 @@ TEST_F(ExtractionPipeTest, MessagesAreTakenByTheirLengthsWhateverBytesTheyHold) 
     EXPECT_EQ(pipe_.Read(odd.size()).text, QStringLiteral("$a.dta"));
     EXPECT_EQ(pipe_.Read(name.size()).text, QStringLiteral("$run.0100.0100.2.dta"));
     EXPECT_EQ(pipe_.Read(summary.size()).text, QStringLiteral("#3 of 5 MS/MS spectra written"));
-    EXPECT_EQ(pipe_.Read(2).status, Status::Empty);
+    EXPECT_EQ(pipe_.Read(2).status, PipeStatus::Empty);
 }
 
 // The child gets the write end under its own number, named by the channel's variable.
@@ -146,6 +146,6 @@ TEST_F(ExtractionPipeTest, MessagesHeldBeyondTheBoundWaitInThePipe) {
     }
     pipe_.CloseWriteEnd();
     int read = 0;
-    while (pipe_.Read(name.size()).status == Status::Message) ++read;
+    while (pipe_.Read(name.size()).status == PipeStatus::Message) ++read;
     EXPECT_EQ(read, count);
 }

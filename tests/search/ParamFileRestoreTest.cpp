@@ -15,9 +15,9 @@ using namespace zar;
 namespace {
 
 // Answers the Invalid Parameters choice with a scripted option and records what it was shown.
-class FakePrompt : public searchtest::BoxPrompt {
+class ScriptedPrompt : public searchtest::BoxPrompt {
   public:
-    explicit FakePrompt(InvalidParamsOption option) : option_(option) {}
+    explicit ScriptedPrompt(InvalidParamsOption option) : option_(option) {}
     InvalidParamsOption ChooseOption(const QString& stem, const QString& label) override {
         ++calls;
         shownStem = stem;
@@ -32,17 +32,6 @@ class FakePrompt : public searchtest::BoxPrompt {
     InvalidParamsOption option_;
 };
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 class RestoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,7 +40,7 @@ class RestoreTest : public ::testing::Test {
         QDir().mkpath(programs);
         QDir().mkpath(results);
         paramPath = results + "/sorvex.params";
-        WriteBytes(paramPath, "[SORVEX]\nbroken = 1\n");
+        zartest::WriteBytes(paramPath, "[SORVEX]\nbroken = 1\n");
         ASSERT_TRUE(store.Open(paramPath));
     }
     QTemporaryDir dir;
@@ -63,8 +52,8 @@ class RestoreTest : public ::testing::Test {
 };
 
 TEST_F(RestoreTest, CopiesTheInstalledDefaultFileAfterTheQuestion) {
-    WriteBytes(programs + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\r\n");
-    FakePrompt prompt(InvalidParamsOption::CopyDefaultFile);
+    zartest::WriteBytes(programs + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\r\n");
+    ScriptedPrompt prompt(InvalidParamsOption::CopyDefaultFile);
     boxes.answerNext(IDOK);
     EXPECT_EQ(RestoreParamFile(store, ParamFileType::Sorvex, programs, prompt),
               RestoreResult::CopiedDefault);
@@ -75,7 +64,7 @@ TEST_F(RestoreTest, CopiesTheInstalledDefaultFileAfterTheQuestion) {
               "Your Sorvex Search parameters file (sorvex.params) will be overwritten. Is this "
               "OK?\n");
     EXPECT_EQ(boxes.shown()[0].style & MB_TYPEMASK, unsigned(MB_OKCANCEL));
-    EXPECT_EQ(ReadBytes(paramPath), "[SORVEX]\nfirst_database_name = x.fasta\r\n");
+    EXPECT_EQ(zartest::ReadBytes(paramPath), "[SORVEX]\nfirst_database_name = x.fasta\r\n");
     QString value;
     ASSERT_TRUE(store.GetEntryString("first_database_name", value));
     EXPECT_EQ(value, "x.fasta");
@@ -83,16 +72,16 @@ TEST_F(RestoreTest, CopiesTheInstalledDefaultFileAfterTheQuestion) {
 }
 
 TEST_F(RestoreTest, CancelledQuestionChangesNothing) {
-    WriteBytes(programs + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\n");
-    FakePrompt prompt(InvalidParamsOption::CopyDefaultFile);
+    zartest::WriteBytes(programs + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\n");
+    ScriptedPrompt prompt(InvalidParamsOption::CopyDefaultFile);
     boxes.answerNext(IDCANCEL);
     EXPECT_EQ(RestoreParamFile(store, ParamFileType::Sorvex, programs, prompt),
               RestoreResult::Unchanged);
-    EXPECT_EQ(ReadBytes(paramPath), "[SORVEX]\nbroken = 1\n");
+    EXPECT_EQ(zartest::ReadBytes(paramPath), "[SORVEX]\nbroken = 1\n");
 }
 
 TEST_F(RestoreTest, MissingDefaultFileEndsTheStep) {
-    FakePrompt prompt(InvalidParamsOption::CopyDefaultFile);
+    ScriptedPrompt prompt(InvalidParamsOption::CopyDefaultFile);
     EXPECT_EQ(RestoreParamFile(store, ParamFileType::Sorvex, programs, prompt),
               RestoreResult::EndStep);
     ASSERT_EQ(boxes.texts().size(), 1);
@@ -100,15 +89,15 @@ TEST_F(RestoreTest, MissingDefaultFileEndsTheStep) {
                                     "/sorvex.params file \ndoes not exist. This should have been "
                                     "installed \non your system when you installed "
                                     "ZarvikBrowser.\nUnable to complete request\n");
-    EXPECT_EQ(ReadBytes(paramPath), "[SORVEX]\nbroken = 1\n");
+    EXPECT_EQ(zartest::ReadBytes(paramPath), "[SORVEX]\nbroken = 1\n");
 }
 
 TEST_F(RestoreTest, CopyThatCannotBeWrittenKeepsWhatIsThereAndEndsTheStep) {
-    WriteBytes(programs + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\n");
+    zartest::WriteBytes(programs + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\n");
     // A folder now stands where the parameter file was: it cannot be replaced.
     ASSERT_TRUE(QFile::remove(paramPath));
     ASSERT_TRUE(QDir().mkpath(paramPath + "/inside"));
-    FakePrompt prompt(InvalidParamsOption::CopyDefaultFile);
+    ScriptedPrompt prompt(InvalidParamsOption::CopyDefaultFile);
     boxes.answerNext(IDOK);
     EXPECT_EQ(RestoreParamFile(store, ParamFileType::Sorvex, programs, prompt),
               RestoreResult::EndStep);
@@ -119,7 +108,7 @@ TEST_F(RestoreTest, CopyThatCannotBeWrittenKeepsWhatIsThereAndEndsTheStep) {
 }
 
 TEST_F(RestoreTest, DefaultValuesReplaceTheFileContents) {
-    FakePrompt prompt(InvalidParamsOption::UseDefaultValues);
+    ScriptedPrompt prompt(InvalidParamsOption::UseDefaultValues);
     boxes.answerNext(IDOK);
     EXPECT_EQ(RestoreParamFile(store, ParamFileType::Sorvex, programs, prompt),
               RestoreResult::DefaultsLoaded);
@@ -132,7 +121,7 @@ TEST_F(RestoreTest, DefaultValuesReplaceTheFileContents) {
 }
 
 TEST_F(RestoreTest, LeavingTheFileChangesNothing) {
-    FakePrompt prompt(InvalidParamsOption::LeaveFile);
+    ScriptedPrompt prompt(InvalidParamsOption::LeaveFile);
     EXPECT_EQ(RestoreParamFile(store, ParamFileType::Massmap, programs, prompt),
               RestoreResult::Unchanged);
     EXPECT_EQ(prompt.shownStem, "massmap");
@@ -142,7 +131,7 @@ TEST_F(RestoreTest, LeavingTheFileChangesNothing) {
 }
 
 TEST_F(RestoreTest, NoProgramFolderDoesNothing) {
-    FakePrompt prompt(InvalidParamsOption::UseDefaultValues);
+    ScriptedPrompt prompt(InvalidParamsOption::UseDefaultValues);
     EXPECT_EQ(RestoreParamFile(store, ParamFileType::Sorvex, QString(), prompt),
               RestoreResult::Unchanged);
     EXPECT_EQ(prompt.calls, 0);

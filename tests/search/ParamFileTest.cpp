@@ -3,7 +3,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -18,22 +17,10 @@ using namespace zar;
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // A store holding the given text (lines separated by "\n").
 CParamFile StoreOf(const QTemporaryDir& dir, const QByteArray& bytes) {
     const QString path = dir.filePath(QStringLiteral("test.params"));
-    WriteBytes(path, bytes);
+    zartest::WriteBytes(path, bytes);
     CParamFile store;
     EXPECT_TRUE(store.Open(path));
     return store;
@@ -59,9 +46,9 @@ TEST_P(DefaultTextsTest, SavedDefaultsMatchTheGoldenFileByteForByte) {
     EXPECT_GT(store.IndexOfLineStartingWith(QString::fromLatin1(c.enzymeHeader)), 0);
     const QString out = dir.filePath(QStringLiteral("out.params"));
     ASSERT_TRUE(store.SaveAs(out));
-    const QByteArray golden = ReadBytes(zartest::DataPath(QString::fromLatin1(c.golden)));
+    const QByteArray golden = zartest::ReadBytes(zartest::DataPath(QString::fromLatin1(c.golden)));
     ASSERT_FALSE(golden.isEmpty());
-    EXPECT_EQ(ReadBytes(out), golden);
+    EXPECT_EQ(zartest::ReadBytes(out), golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +238,7 @@ TEST(ParamFileRead, OpenReplacesEveryLine) {
     CParamFile store;
     store.LoadDefaults(ParamFileType::Sorvex);
     const QString path = dir.filePath("short.params");
-    WriteBytes(path, "[S]\na = 1\n");
+    zartest::WriteBytes(path, "[S]\na = 1\n");
     ASSERT_TRUE(store.Open(path));
     EXPECT_EQ(store.GetLineCount(), 2);
     EXPECT_EQ(store.Text(), "[S]\na = 1\n");
@@ -333,23 +320,23 @@ TEST(ParamFileHasEntry, LooksAtTheStartOfLines) {
 
 TEST(ParamFileSave, RoundTripsCommentsPaddingAndLineEnds) {
     QTemporaryDir dir;
-    const QByteArray fixture = ReadBytes(zartest::DataPath("search/hand_edited.params"));
+    const QByteArray fixture = zartest::ReadBytes(zartest::DataPath("search/hand_edited.params"));
     ASSERT_FALSE(fixture.isEmpty());
     const QString path = dir.filePath("hand.params");
-    WriteBytes(path, fixture);
+    zartest::WriteBytes(path, fixture);
     CParamFile store;
     ASSERT_TRUE(store.Open(path));
     ASSERT_TRUE(store.Save());
     QByteArray expected = fixture;
     expected.replace("\r\n", "\n").replace("\n", "\r\n");
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(zartest::ReadBytes(path), expected);
 }
 
 TEST(ParamFileSave, NoFinalLineEndStaysSo) {
     QTemporaryDir dir;
     CParamFile store = StoreOf(dir, "[S]\na = 1");
     ASSERT_TRUE(store.Save());
-    EXPECT_EQ(ReadBytes(store.GetPath()), "[S]\r\na = 1");
+    EXPECT_EQ(zartest::ReadBytes(store.GetPath()), "[S]\r\na = 1");
 }
 
 TEST(ParamFileSave, EmptyPathFailsSilently) {
@@ -366,7 +353,7 @@ TEST(ParamFileSave, UnwritableTargetKeepsTheOldFile) {
     const QString sub = dir.filePath("locked");
     ASSERT_TRUE(QDir().mkpath(sub));
     const QString path = sub + "/sorvex.params";
-    WriteBytes(path, "old = 1\n");
+    zartest::WriteBytes(path, "old = 1\n");
     CParamFile store;
     ASSERT_TRUE(store.Open(path));
     ASSERT_TRUE(store.SetEntryInt("old", 2));
@@ -377,7 +364,7 @@ TEST(ParamFileSave, UnwritableTargetKeepsTheOldFile) {
         saved = store.Save();
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ReadBytes(path), "old = 1\n");
+    EXPECT_EQ(zartest::ReadBytes(path), "old = 1\n");
     EXPECT_TRUE(boxes.texts().isEmpty());
     // What failed is said: the file could not be made there, and why.
     const QString told = store.LastStatus().text;
@@ -424,7 +411,7 @@ TEST(ParamFileNumbers, WrittenInTheCLocaleWhateverTheUserLocale) {
 TEST(ParamFileSave, AFullDiskKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("sorvex.params");
-    WriteBytes(path, "old = 1\n");
+    zartest::WriteBytes(path, "old = 1\n");
     const int status = zartest::RunWithFileSizeLimit(1024, [&] {
         zartest::MessageBoxCapture boxes;
         CParamFile store;
@@ -437,6 +424,6 @@ TEST(ParamFileSave, AFullDiskKeepsTheOldFile) {
                    : 2;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadBytes(path), "old = 1\n");
+    EXPECT_EQ(zartest::ReadBytes(path), "old = 1\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sorvex.params"});
 }

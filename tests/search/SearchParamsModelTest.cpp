@@ -27,17 +27,6 @@ class FakePrompt : public searchtest::BoxPrompt {
     InvalidParamsOption option = InvalidParamsOption::LeaveFile;
 };
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteText(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 class ModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -70,7 +59,7 @@ class ModelTest : public ::testing::Test {
 };
 
 TEST_F(ModelTest, MissingFileLoadsTheDefaultsWithoutChecks) {
-    WriteText(databases + "horse.fasta", ">h\nPEPTIDE\n");
+    zartest::WriteBytes(databases + "horse.fasta", ">h\nPEPTIDE\n");
     SearchParamsModel model(SearchKind::Sorvex, settings);
     const auto read = model.ReadParamFile(prompt);
     EXPECT_FALSE(read.opened);
@@ -118,8 +107,8 @@ TEST_F(ModelTest, AnEmptyDatabaseFolderProposesNoneAndSaysWhereOneGoes) {
 }
 
 TEST_F(ModelTest, MissingFileNamesADatabaseOfTheDatabaseFolder) {
-    WriteText(databases + "zebra.fasta", ">z\nPEPTIDE\n");
-    WriteText(databases + "proteins.fasta", ">p\nPEPTIDE\n");
+    zartest::WriteBytes(databases + "zebra.fasta", ">z\nPEPTIDE\n");
+    zartest::WriteBytes(databases + "proteins.fasta", ">p\nPEPTIDE\n");
     SearchParamsModel model(SearchKind::Massmap, settings);
     model.ReadParamFile(prompt);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
@@ -195,7 +184,7 @@ class FaultCases : public ModelTest, public ::testing::WithParamInterface<FaultC
 TEST_P(FaultCases, TheFileIsCheckedByTheProgramsTable) {
     const FaultCase& c = GetParam();
     SearchParamsModel model = ModelWithFile(SearchKind::Sorvex, c.entries);
-    const QByteArray before = ReadBytes(model.ParamFilePath());
+    const QByteArray before = zartest::ReadBytes(model.ParamFilePath());
     boxes.clear();
     boxes.answerNext(IDNO);
     const auto read = model.ReadParamFile(prompt);
@@ -212,7 +201,7 @@ TEST_P(FaultCases, TheFileIsCheckedByTheProgramsTable) {
     // Refused: nothing is changed on disk.
     EXPECT_TRUE(read.refused);
     EXPECT_FALSE(read.mended);
-    EXPECT_EQ(ReadBytes(model.ParamFilePath()), before);
+    EXPECT_EQ(zartest::ReadBytes(model.ParamFilePath()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,7 +268,7 @@ TEST_F(ModelTest, AgreeingMendsOnlyTheNamedValues) {
     defaults.LoadDefaults(ParamFileType::Sorvex);
     QString without = defaults.Text();
     without.remove(QRegularExpression("num_results[^\n]*\n"));
-    WriteText(results + "/sorvex.params", without.toLatin1());
+    zartest::WriteBytes(results + "/sorvex.params", without.toLatin1());
     SearchParamsModel lacking(SearchKind::Sorvex, settings);
     boxes.answerNext(IDYES);
     const auto lacked = lacking.ReadParamFile(prompt);
@@ -340,7 +329,7 @@ TEST_F(ModelTest, AMendedMassTypeTakesTheOtherOnesValue) {
 }
 
 TEST_F(ModelTest, FileWithoutDatabaseEntryNamesItAndIsLeftWhenRefused) {
-    WriteText(results + "/sorvex.params", "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
+    zartest::WriteBytes(results + "/sorvex.params", "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
     SearchParamsModel model(SearchKind::Sorvex, settings);
     boxes.answerNext(IDNO);
     const auto read = model.ReadParamFile(prompt);
@@ -348,7 +337,8 @@ TEST_F(ModelTest, FileWithoutDatabaseEntryNamesItAndIsLeftWhenRefused) {
     ASSERT_FALSE(read.faults.empty());
     EXPECT_EQ(read.faults.front().Text(), "first_database_name is missing");
     EXPECT_EQ(prompt.calls, 0) << "the file is never replaced as a whole";
-    EXPECT_EQ(ReadBytes(results + "/sorvex.params"), "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
+    EXPECT_EQ(zartest::ReadBytes(results + "/sorvex.params"),
+              "[SORVEX]\npeptide_mass_tolerance = 1.0\n");
 }
 
 // What no page shows is written back as the file holds it; the two mass types too while the
@@ -387,7 +377,7 @@ TEST_F(ModelTest, ValuesNoPageShowsStayAsTheFileHoldsThem) {
 }
 
 TEST_F(ModelTest, MissingKeysAreNamedAndTakeTheDefaultFilesValues) {
-    WriteText(
+    zartest::WriteBytes(
         results + "/sorvex.params",
         "[SORVEX]\nfirst_database_name = human.fasta\nnum_output_lines = 20\n"
         "max_num_internal_cleavage_sites = 4\nnucleotide_reading_frame = 3\n"
@@ -474,7 +464,7 @@ TEST_F(ModelTest, SavingWritesEveryKeyAndKeepsTheComments) {
 }
 
 TEST_F(ModelTest, EntryMissingWhenSavingWritesNothingAndSaysWhich) {
-    WriteText(results + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\n");
+    zartest::WriteBytes(results + "/sorvex.params", "[SORVEX]\nfirst_database_name = x.fasta\n");
     SearchParamsModel model(SearchKind::Sorvex, settings);
     // The store without the file's lines: what a file read with its faults left would hold.
     model.Store().LoadBytes("[SORVEX]\nfirst_database_name = x.fasta\n");
@@ -484,7 +474,8 @@ TEST_F(ModelTest, EntryMissingWhenSavingWritesNothingAndSaysWhich) {
     EXPECT_EQ(why, SearchParamsModel::SaveFailure::MissingEntry);
     EXPECT_EQ(prompt.calls, 0) << "the file is never replaced as a whole";
     EXPECT_TRUE(model.SaveStatus().text.contains("Invalid/missing entry : peptide_mass_tolerance"));
-    EXPECT_EQ(ReadBytes(results + "/sorvex.params"), "[SORVEX]\nfirst_database_name = x.fasta\n");
+    EXPECT_EQ(zartest::ReadBytes(results + "/sorvex.params"),
+              "[SORVEX]\nfirst_database_name = x.fasta\n");
 }
 
 TEST_F(ModelTest, FailedWriteIsReported) {
@@ -639,7 +630,7 @@ TEST_F(ModelTest, OptionSummaryFile) {
     model.SetScanLimits(1, 2000, 10, 10);
     model.advanced.subsequence = "PEP";
     ASSERT_FALSE(model.WriteOptionSummary().tells());
-    EXPECT_EQ(ReadBytes(results + "/sorvex_options.params"),
+    EXPECT_EQ(zartest::ReadBytes(results + "/sorvex_options.params"),
               "Database type = Peptide\r\nStart_scan=10; End_scan=10; Precursor_mass_tol =1.40; "
               "Group_scan_tol =1; Min_group_count =1;\r\nMin_ion_count =35; Low_mass_limit "
               "=700.00; High_mass_limit =3500.00; Use_charge_state =0; Subsequence =[PEP];\r\n");
@@ -647,13 +638,13 @@ TEST_F(ModelTest, OptionSummaryFile) {
     model.advanced.precursorTolerance = 0.004;
     model.basic.fastaRange.value = {600.125, 11996.0};
     ASSERT_FALSE(model.WriteOptionSummary().tells());
-    EXPECT_TRUE(ReadBytes(results + "/sorvex_options.params")
+    EXPECT_TRUE(zartest::ReadBytes(results + "/sorvex_options.params")
                     .contains("Precursor_mass_tol =0.004; Group_scan_tol =1; Min_group_count =1;"
                               "\r\nMin_ion_count =35; Low_mass_limit =600.125; High_mass_limit "
                               "=11996.00;"));
     model.advanced.printAdvancedParameters = false;
     ASSERT_FALSE(model.WriteOptionSummary().tells());
-    EXPECT_EQ(ReadBytes(results + "/sorvex_options.params"), "");
+    EXPECT_EQ(zartest::ReadBytes(results + "/sorvex_options.params"), "");
     model.basic.resultsDirectory = dir.filePath("no/such/folder");
     EXPECT_TRUE(model.WriteOptionSummary().text.startsWith("Couldn't open option output file:"));
 }

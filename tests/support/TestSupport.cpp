@@ -24,6 +24,7 @@
 #include <utility>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,6 +341,16 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     if (file.write(bytes) != bytes.size())
         ADD_FAILURE() << "cannot write " << path.toStdString()
                       << " whole: " << file.errorString().toStdString();
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
 }  // namespace zartest

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace zartest {
 
 // How long a test waits for real work (a search, a load, a build, a child program, a worker) to
@@ -229,5 +231,12 @@ int PdfPageCount(const QString& path);
 // Writes these bytes as the whole file (made, or emptied first); a file that cannot be written
 // whole fails the test.
 void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// The whole file's bytes; empty when it cannot be read.
+QByteArray ReadBytes(const QString& path);
+
+// The permission bits (0777) of the file, or of the link itself when it is one; 0 when there is
+// nothing at the path.
+mode_t ModeOf(const QString& path);
 
 }  // namespace zartest

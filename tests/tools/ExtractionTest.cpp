@@ -29,8 +29,6 @@ using zartest::RunTool;
 
 namespace {
 
-constexpr double kProton = 1.00727646688;
-
 // The fixture run "run.mzML":
 //  1 MS1; 2 and 3 MS/MS of one precursor (500.25/500.26, 2+); 4 MS1; 5 MS/MS without a charge
 //  (700.40); 6 MS/MS 3+ with five peaks; 7 MS/MS 1+ of little intensity; 8 MS3.
@@ -206,19 +204,19 @@ TEST_F(ExtractionTest, DtaTextHoldsMassChargeAndPeaks) {
     ASSERT_EQ(extract({"-F5", "-L5"}).exitCode, 0);
     const QStringList lines = text("run.0005.0005.3.dta").split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 41);
-    EXPECT_EQ(lines[0], QCFormat("%.4f 3", (700.40 - kProton) * 3 + kProton));
+    EXPECT_EQ(lines[0], QCFormat("%.4f 3", (700.40 - zartest::kProton) * 3 + zartest::kProton));
     const RunSpectrum scan = FixtureScan(4);
     for (int k = 0; k < 40; ++k)
         EXPECT_EQ(lines[k + 1], QCFormat("%.4f %.6g", scan.mz[k], scan.intensity[k]));
     EXPECT_EQ(text("run.0005.0005.2.dta").section('\n', 0, 0),
-              QCFormat("%.4f 2", (700.40 - kProton) * 2 + kProton));
+              QCFormat("%.4f 2", (700.40 - zartest::kProton) * 2 + zartest::kProton));
 }
 
 TEST_F(ExtractionTest, AveragedGroupHasTheMeanPrecursorAndBothScansPeaks) {
     ASSERT_EQ(extract({"-F2", "-L3"}).exitCode, 0);
     const QStringList lines = text("run.0002.0003.2.dta").split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 81);  // the scans' peaks lie 1 apart: none merge
-    EXPECT_EQ(lines[0], QCFormat("%.4f 2", (500.255 - kProton) * 2 + kProton));
+    EXPECT_EQ(lines[0], QCFormat("%.4f 2", (500.255 - zartest::kProton) * 2 + zartest::kProton));
 }
 
 TEST_F(ExtractionTest, SubsequenceKeepsSpectraWithTheLadder) {

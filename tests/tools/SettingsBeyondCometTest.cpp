@@ -29,8 +29,6 @@ using namespace zar;
 
 namespace {
 
-constexpr double kProton = 1.00727646688;
-
 // Peptides of the fixtures: a tryptic peptide of 60 residues that weighs 10,486 (M+H)+, one of 10
 // residues, and one Comet can never reach: of more residues than it scores.
 const QString kHeavyPeptide = QString(30, 'W') + QString(29, 'Y') + QStringLiteral("R");
@@ -46,8 +44,8 @@ std::vector<double> FragmentIons(const QString& peptide) {
     const std::string s = peptide.toStdString();
     std::vector<double> ions;
     for (size_t i = 1; i < s.size(); ++i) {
-        ions.push_back(ResidueSum(t, s.substr(0, i)) + kProton);
-        ions.push_back(ResidueSum(t, s.substr(i)) + t.h + t.oh + kProton);
+        ions.push_back(ResidueSum(t, s.substr(0, i)) + zartest::kProton);
+        ions.push_back(ResidueSum(t, s.substr(i)) + t.h + t.oh + zartest::kProton);
     }
     std::sort(ions.begin(), ions.end());
     return ions;

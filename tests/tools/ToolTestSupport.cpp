@@ -264,7 +264,6 @@ QString CometRunFolder(const QString& named) {
 
 int ExpectOutFilesAgreeWithComet(const QString& folder, const QStringList& dtaNames,
                                  const QString& cometResults) {
-    constexpr double kProton = 1.00727646688;
     zar::CCometResults comet;
     QString error;
     EXPECT_TRUE(comet.read(cometResults, error)) << error.toStdString();

@@ -21,6 +21,9 @@
 
 namespace zartest {
 
+// The mass of a proton, as the tools count a charge's share of a mass.
+inline constexpr double kProton = 1.00727646688;
+
 // Listens on a local socket of a temporary folder and keeps every record that arrives.
 class NotifyListener {
   public:

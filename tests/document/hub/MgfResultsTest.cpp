@@ -18,7 +18,7 @@ using namespace zar;
 
 namespace {
 
-constexpr double kProton = 1.007276;
+constexpr double kProtonMass = 1.007276;
 
 // One search-engine result file of the run "titled" for a precursor (M+H)+.
 bool WriteOut(const QString& folder, const QString& name, double precursorMh) {
@@ -56,7 +56,7 @@ TEST(MgfResults, EachHitOpensTheSpectrumItWasSearchedFrom) {
         int first = 0, last = 0, charge = 0;
         ASSERT_TRUE(ParseOutFileName(QString::fromLatin1(h.out), first, last, charge));
         ASSERT_TRUE(
-            WriteOut(folder.path(), h.out, h.precursorMz * charge - (charge - 1) * kProton));
+            WriteOut(folder.path(), h.out, h.precursorMz * charge - (charge - 1) * kProtonMass));
     }
     CSorvexResults results;
     results.SetRawFilePath(run);
@@ -75,7 +75,7 @@ TEST(MgfResults, EachHitOpensTheSpectrumItWasSearchedFrom) {
         std::vector<CVXDataPeak> peaks;
         ASSERT_TRUE(raw.spectrum(first, peaks, &header)) << "scan " << first;
         EXPECT_EQ(header.scanNumber, first);
-        EXPECT_NEAR(header.precursorMass * charge - (charge - 1) * kProton, hit->precursorMass,
+        EXPECT_NEAR(header.precursorMass * charge - (charge - 1) * kProtonMass, hit->precursorMass,
                     1e-3)
             << "scan " << first;
         EXPECT_FALSE(peaks.empty());

@@ -28,16 +28,6 @@ void Write(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-mode_t ModeOf(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
 // Saves `text` to the target; Status and the name taken. `meanwhile` runs between the write and
 // the placing.
 Status Save(const SaveTarget& target, const QByteArray& text, QString* placed,
@@ -62,8 +52,8 @@ TEST(FileSave, ANameTakenMeanwhileIsLeftAndTheNextOneTaken) {
     QString placed;
     ASSERT_TRUE(Save({name, {}, {}}, "ours", &placed, [&] { Write(name, "theirs"); }).ok());
     EXPECT_EQ(placed, dir.filePath(QStringLiteral("BSA2Summary_2.xlsx")));
-    EXPECT_EQ(ReadAll(name), "theirs");
-    EXPECT_EQ(ReadAll(placed), "ours");
+    EXPECT_EQ(zartest::ReadBytes(name), "theirs");
+    EXPECT_EQ(zartest::ReadBytes(placed), "ours");
     // The program's own next names, when it has them.
     const SaveTarget stamped{
         name, {}, [&](int n) {
@@ -85,8 +75,8 @@ TEST(FileSave, OnlyTheFileTheUserAgreedToReplaceIsReplaced) {
     QString placed;
     ASSERT_TRUE(Save({name, IdentityOf(name), {}}, "new pages", &placed).ok());
     EXPECT_EQ(placed, name);
-    EXPECT_EQ(ReadAll(name), "new pages");
-    EXPECT_EQ(ModeOf(name), 0640u) << "the mode of the file it replaced";
+    EXPECT_EQ(zartest::ReadBytes(name), "new pages");
+    EXPECT_EQ(zartest::ModeOf(name), 0640u) << "the mode of the file it replaced";
 
     // Agreed to, then another file took the name: that one stays.
     const FileIdentity agreed = IdentityOf(name);
@@ -94,13 +84,13 @@ TEST(FileSave, OnlyTheFileTheUserAgreedToReplaceIsReplaced) {
                     QFile::remove(name);
                     Write(name, "another program's");
                 }).ok());
-    EXPECT_EQ(ReadAll(name), "another program's");
+    EXPECT_EQ(zartest::ReadBytes(name), "another program's");
     EXPECT_EQ(placed, dir.filePath(QStringLiteral("table_2.pdf")));
-    EXPECT_EQ(ReadAll(placed), "ours");
+    EXPECT_EQ(zartest::ReadBytes(placed), "ours");
 
     // Nothing agreed to: an existing file is never replaced.
     ASSERT_TRUE(Save({name, {}, {}}, "third", &placed).ok());
-    EXPECT_EQ(ReadAll(name), "another program's");
+    EXPECT_EQ(zartest::ReadBytes(name), "another program's");
     EXPECT_EQ(placed, dir.filePath(QStringLiteral("table_3.pdf")));
 }
 
@@ -115,7 +105,7 @@ TEST(FileSave, ALinkIsWrittenThrough) {
     QString placed;
     ASSERT_TRUE(Save({link, IdentityOf(link), {}}, "new pages", &placed).ok());
     EXPECT_EQ(placed, shared);
-    EXPECT_EQ(ReadAll(shared), "new pages");
+    EXPECT_EQ(zartest::ReadBytes(shared), "new pages");
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
 
     // A link to a file not there yet makes that file.
@@ -123,7 +113,7 @@ TEST(FileSave, ALinkIsWrittenThrough) {
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("sub/../new.pdf")), dangling));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     ASSERT_TRUE(Save({dangling, {}, {}}, "made", &placed).ok());
-    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("new.pdf"))), "made");
+    EXPECT_EQ(zartest::ReadBytes(dir.filePath(QStringLiteral("new.pdf"))), "made");
     EXPECT_TRUE(QFileInfo(dangling).isSymLink());
 }
 
@@ -136,7 +126,7 @@ TEST(FileSave, ANameAsLongAsTheSystemAllowsWorks) {
         const Status saved = Save({name, {}, {}}, "pages", &placed);
         ASSERT_TRUE(saved.ok()) << saved.text.toStdString();
         EXPECT_EQ(placed, name);
-        EXPECT_EQ(ReadAll(name), "pages");
+        EXPECT_EQ(zartest::ReadBytes(name), "pages");
     }
 }
 
@@ -147,7 +137,7 @@ TEST(FileSave, DroppedOrFailedLeavesNothing) {
         CFileSave save;
         ASSERT_TRUE(save.Begin({dir.filePath(QStringLiteral("a.pdf")), {}, {}}).ok());
         EXPECT_EQ(QFileInfo(save.TemporaryPath()).path(), dir.path());
-        EXPECT_EQ(ModeOf(save.TemporaryPath()), 0600u);
+        EXPECT_EQ(zartest::ModeOf(save.TemporaryPath()), 0600u);
     }
     EXPECT_TRUE(Files(dir.path()).isEmpty()) << "gone with the save";
     const Status none = CFileSave().Begin({QStringLiteral("/nonexistent/a.pdf"), {}, {}});
@@ -191,8 +181,8 @@ TEST(FileSave, TwoProcessesSavingAtOnceKeepBoth) {
     }
     for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
     EXPECT_EQ(Files(dir.path()), (QStringList{"r.xlsx", "r_2.xlsx"}));
-    const QByteArray first = ReadAll(name);
-    const QByteArray second = ReadAll(dir.filePath(QStringLiteral("r_2.xlsx")));
+    const QByteArray first = zartest::ReadBytes(name);
+    const QByteArray second = zartest::ReadBytes(dir.filePath(QStringLiteral("r_2.xlsx")));
     ASSERT_EQ(first.size(), 100000);
     ASSERT_EQ(second.size(), 100000);
     EXPECT_NE(first[0], second[0]) << "one of each";

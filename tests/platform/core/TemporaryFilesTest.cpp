@@ -37,12 +37,6 @@ using zartest::ScopedTempFolder;
 
 constexpr uid_t kNobody = 65534;
 
-mode_t ModeOf(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return 0;
-    return st.st_mode & 0777;
-}
-
 uid_t OwnerOf(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return kNobody;
@@ -54,11 +48,6 @@ void MakeUserFile(const QString& path, const QByteArray& text = "the user's own"
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(text);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Makes a temporary file as the program does, with a little in it; its name, or empty.
@@ -186,7 +175,7 @@ TEST(TemporaryFilesTest, NoOtherUserCanTakeThePrivateFolder) {
     ASSERT_FALSE(folder.isEmpty()) << why.toStdString();
     EXPECT_NE(folder, foreseen);
     EXPECT_EQ(QFileInfo(folder).path(), temp.path());
-    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(zartest::ModeOf(folder), 0700u);
     EXPECT_EQ(OwnerOf(folder), ::geteuid());
     EXPECT_FALSE(MakeWritten(folder + QStringLiteral("/~ZVB00000.txt")).isEmpty())
         << "an export's copy of the table can be made";
@@ -195,7 +184,7 @@ TEST(TemporaryFilesTest, NoOtherUserCanTakeThePrivateFolder) {
     // Opened to others since: closed again.
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(PrivateTempFolder(), folder);
-    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(zartest::ModeOf(folder), 0700u);
 
     // A link in the recorded folder's place is not followed.
     ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -223,7 +212,7 @@ TEST(TemporaryFilesTest, TheRuntimeFolderServesOnlyWhenItIsTheUsersAlone) {
     ASSERT_EQ(::chmod(name.constData(), 0700), 0);
     qputenv("XDG_RUNTIME_DIR", name);
     EXPECT_EQ(PrivateTempFolder(), runtime.path() + QStringLiteral("/zarvik"));
-    EXPECT_EQ(ModeOf(runtime.path() + QStringLiteral("/zarvik")), 0700u);
+    EXPECT_EQ(zartest::ModeOf(runtime.path() + QStringLiteral("/zarvik")), 0700u);
 
     ASSERT_EQ(::chmod(name.constData(), 0755), 0);
     EXPECT_EQ(QFileInfo(PrivateTempFolder()).path(), temp.path()) << "open to others";
@@ -243,7 +232,7 @@ QStringList Listing(const QString& folder) {
     QStringList names;
     for (const QString& name :
          QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        names << QStringLiteral("%1 %2").arg(name).arg(ModeOf(folder + '/' + name), 0, 8);
+        names << QStringLiteral("%1 %2").arg(name).arg(zartest::ModeOf(folder + '/' + name), 0, 8);
     return names;
 }
 
@@ -272,9 +261,9 @@ TEST(TemporaryFilesTest, AFolderOfTheUsersIsNeverTakenNorChanged) {
     const QString folder = PrivateTempFolder();
     EXPECT_FALSE(folder.isEmpty());
     EXPECT_NE(folder, own);
-    EXPECT_EQ(ModeOf(own), 0755u) << "the user's folder keeps its mode";
+    EXPECT_EQ(zartest::ModeOf(own), 0755u) << "the user's folder keeps its mode";
     EXPECT_EQ(Listing(own), before) << "and what it holds";
-    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(zartest::ModeOf(folder), 0700u);
     EXPECT_EQ(PrivateTempFolder(), folder) << "the folder made is found again";
     qunsetenv("XDG_RUNTIME_DIR");
 
@@ -298,7 +287,7 @@ TEST(TemporaryFilesTest, AFolderOfTheUsersIsNeverTakenNorChanged) {
         EXPECT_FALSE(instead.isEmpty());
         EXPECT_NE(instead, named) << named.toStdString();
         EXPECT_EQ(Listing(named), listed) << "nothing in it changed";
-        EXPECT_NE(ModeOf(named), 0700u) << "nor its mode";
+        EXPECT_NE(zartest::ModeOf(named), 0700u) << "nor its mode";
         ASSERT_TRUE(QDir(instead).removeRecursively());
     }
 }
@@ -398,7 +387,7 @@ TEST(TemporaryFilesTest, AnyByteOfANameReadsBackAsWritten) {
     QDir::setCurrent(home.path());  // a name read in two parts once resolved its tail here
     EXPECT_EQ(RemoveLeftTemporaryFiles(), static_cast<int>(std::size(odd)));
     QDir::setCurrent(cwd);
-    EXPECT_EQ(ReadAll(bashrc), QByteArray("export PATH"));
+    EXPECT_EQ(zartest::ReadBytes(bashrc), QByteArray("export PATH"));
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral(".bashrc"), QStringLiteral("demo.pdf")}));
 }
@@ -468,9 +457,9 @@ TEST(TemporaryFilesTest, OnlyTheVeryFileMadeIsRemoved) {
         const QFileInfo left(nameOf(i));
         EXPECT_EQ(left.exists() || left.isSymLink(), i != 0);
     }
-    EXPECT_EQ(ReadAll(precious), QByteArray("results"));
-    EXPECT_EQ(ReadAll(notes), QByteArray("notes"));
-    EXPECT_EQ(ReadAll(unlisted), QByteArray("a table"));
+    EXPECT_EQ(zartest::ReadBytes(precious), QByteArray("results"));
+    EXPECT_EQ(zartest::ReadBytes(notes), QByteArray("notes"));
+    EXPECT_EQ(zartest::ReadBytes(unlisted), QByteArray("a table"));
     EXPECT_EQ(RemoveLeftTemporaryFiles(), 0) << "a list is read once";
 }
 
@@ -582,7 +571,7 @@ TEST(TemporaryFilesTest, AnInstanceRemovesOnlyItsOwnFile) {
 
     const QString made = MakeWritten(runs.filePath(QStringLiteral(".user.pdf.XXXXXX")));
     ASSERT_FALSE(made.isEmpty());
-    EXPECT_EQ(ModeOf(made), 0600u);
+    EXPECT_EQ(zartest::ModeOf(made), 0600u);
     ASSERT_TRUE(QFile::remove(made));
     ASSERT_TRUE(QFile::copy(user, made));
     EXPECT_FALSE(RemoveTemporaryFile(made)) << "another file took its name";
@@ -593,7 +582,7 @@ TEST(TemporaryFilesTest, AnInstanceRemovesOnlyItsOwnFile) {
     QString why;
     EXPECT_FALSE(MakeTemporaryFile(file, user, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("exists"))) << why.toStdString();
-    EXPECT_EQ(ReadAll(user), QByteArray("the user's own"));
+    EXPECT_EQ(zartest::ReadBytes(user), QByteArray("the user's own"));
 }
 
 TEST(TemporaryFilesTest, AFileTakingAnothersPlaceKeepsItsModeElseTheMasks) {

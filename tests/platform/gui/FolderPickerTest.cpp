@@ -52,10 +52,6 @@ void OnFolderPicker(std::function<void(CFolderPickerDlg*)> act) {
     OnPickerOf<CFolderPickerDlg>(std::move(act));
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-    return zartest::WaitFor(done);
-}
-
 }  // namespace
 
 TEST(FolderPickerTest, ItStartsAtTheNearestFolderThatExists) {
@@ -104,12 +100,12 @@ TEST(FolderPickerTest, AFolderPickedInTheListIsChosen) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("runs/day1")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("results")));
     OnFolderPicker([&](CFolderPickerDlg* dialog) {
-        ASSERT_TRUE(WaitFor([&] { return dialog->IsListed(); }));
+        ASSERT_TRUE(zartest::WaitFor([&] { return dialog->IsListed(); }));
         EXPECT_EQ(dialog->ListedFolders(), (QStringList{"results", "runs"}));
         QListView* list = dialog->FolderList();
         // Into runs, then day1 picked.
         emit list->activated(list->model()->index(1, 0));
-        ASSERT_TRUE(WaitFor([&] { return dialog->IsListed(); }));
+        ASSERT_TRUE(zartest::WaitFor([&] { return dialog->IsListed(); }));
         EXPECT_EQ(dialog->CurrentFolder(), dir.filePath(QStringLiteral("runs")));
         list->setCurrentIndex(list->model()->index(0, 0));
         dialog->ChooseButton()->click();
@@ -163,14 +159,14 @@ TEST(FolderPickerTest, AFolderOfManyFilesIsListedAndCompletedByItsFoldersAlone) 
     EXPECT_TRUE(ListFolders(results, &cancelled).isEmpty());
 
     OnFolderPicker([&](CFolderPickerDlg* dialog) {
-        ASSERT_TRUE(WaitFor([&] { return dialog->IsListed(); }));
+        ASSERT_TRUE(zartest::WaitFor([&] { return dialog->IsListed(); }));
         EXPECT_EQ(dialog->ListedFolders(), (QStringList{"latest", "run 9", "run 10"}));
         // Typing its path: the completer offers its folders, none of its files.
         QLineEdit* edit = dialog->PathEdit();
         edit->setFocus();
         edit->clear();
         QTest::keyClicks(edit, results + QStringLiteral("/r"));
-        ASSERT_TRUE(WaitFor([&] { return !dialog->CompletionFolders().isEmpty(); }));
+        ASSERT_TRUE(zartest::WaitFor([&] { return !dialog->CompletionFolders().isEmpty(); }));
         EXPECT_EQ(dialog->CompletionFolders(),
                   (QStringList{results + "/latest", results + "/run 9", results + "/run 10"}));
         dialog->reject();

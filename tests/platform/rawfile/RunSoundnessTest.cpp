@@ -28,7 +28,7 @@ using namespace zar;
 
 namespace {
 
-QString Fixture(const char* name) {
+QString RunFixture(const char* name) {
     return zartest::DataPath(QStringLiteral("rawfile/") + name);
 }
 
@@ -44,7 +44,7 @@ bool Write(const QString& path, const QByteArray& bytes) {
 }
 
 // Every scan of an open run with its peaks, one line each.
-QStringList Described(VRawfile& raw) {
+QStringList ScanLines(VRawfile& raw) {
     QStringList lines{QStringLiteral("%1 spectra").arg(raw.numSpectra())};
     for (int scan : raw.scanNumbers()) {
         RawScanHeader header;
@@ -103,13 +103,13 @@ class RunSoundness : public ::testing::Test {
     QTemporaryDir folder;
 };
 
-// Opens `path` with `readers` readers; the lines of Described(), or the error.
+// Opens `path` with `readers` readers; the lines of ScanLines(), or the error.
 QStringList Opened(const QString& path, std::size_t readers) {
     RawOpenOptions options;
     options.readers = readers;
     VRawfile raw;
     if (!raw.open(path, options)) return {QStringLiteral("refused: ") + raw.lastError()};
-    return Described(raw);
+    return ScanLines(raw);
 }
 
 }  // namespace
@@ -253,8 +253,8 @@ TEST_F(RunSoundness, AnIntactRunReadsTheSameOnEveryOpen) {
 // with a note where its index was wrong.
 TEST(RunSoundnessFixtures, RunsOtherProgramsWriteOpenAsTheyReadThem) {
     VRawfile reference;
-    ASSERT_TRUE(reference.open(Fixture("indexed.mzML"))) << reference.lastError().toStdString();
-    const QStringList expected = Described(reference);
+    ASSERT_TRUE(reference.open(RunFixture("indexed.mzML"))) << reference.lastError().toStdString();
+    const QStringList expected = ScanLines(reference);
     ASSERT_EQ(expected.size(), 12);
     EXPECT_TRUE(reference.openNote().isEmpty());
     const struct {
@@ -272,9 +272,9 @@ TEST(RunSoundnessFixtures, RunsOtherProgramsWriteOpenAsTheyReadThem) {
             RawOpenOptions options;
             options.readers = readers;
             VRawfile raw;
-            ASSERT_TRUE(raw.open(Fixture(c.file), options))
+            ASSERT_TRUE(raw.open(RunFixture(c.file), options))
                 << c.file << ": " << raw.lastError().toStdString();
-            EXPECT_EQ(Described(raw), expected) << c.file;
+            EXPECT_EQ(ScanLines(raw), expected) << c.file;
             if (*c.note == '\0') {
                 EXPECT_TRUE(raw.openNote().isEmpty())
                     << c.file << ": " << raw.openNote().toStdString();
@@ -282,16 +282,16 @@ TEST(RunSoundnessFixtures, RunsOtherProgramsWriteOpenAsTheyReadThem) {
                 EXPECT_EQ(raw.openNote(),
                           QStringLiteral("The index of \"%1\" does not match its spectra (%2): "
                                          "they were read where the file holds them.")
-                              .arg(Fixture(c.file), QLatin1String(c.note)))
+                              .arg(RunFixture(c.file), QLatin1String(c.note)))
                     << raw.openNote().toStdString();
             }
         }
         // The bytes of the file read as the file is.
         VRawfile fromBytes;
         if (!QString(c.file).endsWith(QLatin1String(".gz"))) {
-            ASSERT_TRUE(fromBytes.openBytes(Bytes(Fixture(c.file)), QLatin1String(c.file)))
+            ASSERT_TRUE(fromBytes.openBytes(Bytes(RunFixture(c.file)), QLatin1String(c.file)))
                 << c.file << ": " << fromBytes.lastError().toStdString();
-            EXPECT_EQ(Described(fromBytes), expected) << c.file;
+            EXPECT_EQ(ScanLines(fromBytes), expected) << c.file;
         }
     }
 }
@@ -315,7 +315,7 @@ TEST_F(RunSoundness, ALongRunWithAWrongIndexIsReadByItsBody) {
         options.readers = readers;
         VRawfile raw;
         ASSERT_TRUE(raw.open(path, options)) << raw.lastError().toStdString();
-        EXPECT_EQ(Described(raw), expected);
+        EXPECT_EQ(ScanLines(raw), expected);
         EXPECT_TRUE(raw.openNote().contains(
             QLatin1String("its index lists 299 spectra, its body holds 300")))
             << raw.openNote().toStdString();
@@ -330,7 +330,7 @@ TEST(RunSoundnessFixtures, ARefusalNamesTheFileAndTheTrueReason) {
     const QString loop = dir.filePath(QStringLiteral("loop.mzML"));
     ASSERT_TRUE(QFile::link(loop, loop));
     const QByteArray latin1 = QFile::encodeName(dir.path()) + "/r\xe9sultat.mzML";
-    ASSERT_TRUE(QFile::copy(Fixture("indexed.mzML"), dir.filePath(QStringLiteral("copy"))));
+    ASSERT_TRUE(QFile::copy(RunFixture("indexed.mzML"), dir.filePath(QStringLiteral("copy"))));
     ASSERT_EQ(::rename(QFile::encodeName(dir.filePath(QStringLiteral("copy"))).constData(),
                        latin1.constData()),
               0);

@@ -25,8 +25,6 @@ using namespace zar;
 
 namespace {
 
-constexpr int kWait = zartest::kWorkWaitMs;
-
 class DemoTabsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -107,7 +105,7 @@ class DemoTabsTest : public ::testing::Test {
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->ShownType(), ResultsViewType::SearchInfo);
         auto* info = p.ViewOf<CSearchInfoView>();
-        ASSERT_TRUE(zartest::WaitUntilDone(info, kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(info));
         EXPECT_EQ(info->StaticText(8939), "Database:  demo.fasta");
         EXPECT_EQ(info->StaticText(8944), "Charge:  " + QString::number(nameParts[3].toInt()));
         EXPECT_EQ(info->FirstScan(), nameParts[1].toInt());
@@ -117,7 +115,7 @@ class DemoTabsTest : public ::testing::Test {
 
         window->OnViewCommand(9316);
         auto* blast = p.ViewOf<CBlastView>();
-        ASSERT_TRUE(zartest::WaitUntilDone(blast, kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(blast));
         EXPECT_EQ(blast->Sequence(), letters);
         ASSERT_GE(blast->HitRows(), 1);
         bool own = false;
@@ -131,7 +129,7 @@ class DemoTabsTest : public ::testing::Test {
 
         window->OnViewCommand(9317);
         auto* retrieve = p.ViewOf<CRetrieveView>();
-        ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(retrieve));
         EXPECT_TRUE(retrieve->ReferenceEdit()->text().startsWith(hit.reference + QLatin1Char(' ')));
         const int at = static_cast<int>(protein.indexOf(letters)) + 1;
         EXPECT_EQ(retrieve->PositionText(), QCFormat("Position of sequence:  %d - %d", at,
@@ -145,7 +143,7 @@ class DemoTabsTest : public ::testing::Test {
 
         window->OnViewCommand(9321);
         auto* coverage = p.ViewOf<CProteinView>();
-        ASSERT_TRUE(zartest::WaitUntilDone(coverage, kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(coverage));
         EXPECT_EQ(coverage->Reference(), hit.reference);
         const CProteinRecord& entry =
             *p.Set().GetProteins()[std::size_t(coverage->GetEntryIndex())];

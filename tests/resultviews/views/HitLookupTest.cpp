@@ -20,8 +20,6 @@ using namespace zar;
 
 namespace {
 
-constexpr int kWait = 120000;
-
 // The protein sequence of a demo database entry, by its reference.
 QString ProteinOfDemo(const QString& reference) {
     QFile fasta(rvtest::Demo().folder + "/demo.fasta");
@@ -39,7 +37,8 @@ QString ProteinOfDemo(const QString& reference) {
     return sequence;
 }
 
-void ClickCell(CGXGridWnd& grid, int row, int col) {
+// A click on a cell, scrolled into view first.
+void ScrollToAndClick(CGXGridWnd& grid, int row, int col) {
     const QModelIndex index = grid.GetModel()->index(row - 1, col - 1);
     grid.scrollTo(index);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(index).center());
@@ -114,13 +113,13 @@ TEST(HitLookupTest, TheTopRowAfterASortByXCorrLooksUpItsOwnHit) {
     // The Count cell when the hit has further references, else the scan and the BLAST tab.
     CSummaryGrid& grid = *p.Summary()->Grid();
     const bool count = !grid.GetValueRowCol(1, 12).isEmpty();
-    ClickCell(grid, 1, count ? 12 : 1);
+    ScrollToAndClick(grid, 1, count ? 12 : 1);
     CResultsWindow* window = GetResultsWindow();
     ASSERT_NE(window, nullptr);
     if (!count) window->OnViewCommand(9316);
     auto* blast = p.ViewOf<CBlastView>();
     ASSERT_NE(blast, nullptr);
-    ASSERT_TRUE(zartest::WaitUntilDone(blast, kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(blast));
     EXPECT_EQ(blast->GetShownHit(), top);
     EXPECT_EQ(blast->Sequence(), letters);
     EXPECT_EQ(blast->DatabaseText(), "Database: " + hit.databaseFile);
@@ -131,23 +130,23 @@ TEST(HitLookupTest, TheTopRowAfterASortByXCorrLooksUpItsOwnHit) {
     // A click on that row retrieves the protein for the same hit.
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ClickCell(*blast->Grid(), own, 1);
+    ScrollToAndClick(*blast->Grid(), own, 1);
     EXPECT_EQ(window->ShownType(), ResultsViewType::Retrieve);
     auto* retrieve = p.ViewOf<CRetrieveView>();
-    ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(retrieve));
     EXPECT_EQ(retrieve->Peptide(), letters);
     ExpectRetrieved(*retrieve, hit.reference, letters);
 
     // And the Retrieve tab for the summary's row.
     window->OnViewCommand(9317);
-    ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(retrieve));
     ExpectRetrieved(*retrieve, hit.reference, letters);
     EXPECT_TRUE(p.boxes.texts().isEmpty()) << p.boxes.texts().join('|').toStdString();
 }
 
 namespace {
 
-struct MultiProgram : fvtest::Program {
+struct TwoSearchesProgram : fvtest::Program {
     bool Open() {
         const QString demo = rvtest::Demo().folder;
         return !demo.isEmpty() && LoadMultiple({demo + "/results", demo + "/results2"});
@@ -159,7 +158,7 @@ struct MultiProgram : fvtest::Program {
 // File > Open Multiple Results combines two searches and has no results folder of its own: each
 // hit is looked up in the database its own search names.
 TEST(HitLookupTest, HitsOfSeveralSearchesLookUpTheirOwnSearchsDatabase) {
-    MultiProgram p;
+    TwoSearchesProgram p;
     ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
     const CMultiConsensusResults& set = p.MultiSet();
     for (const char* search : {"/results2/", "/results/"}) {
@@ -183,18 +182,18 @@ TEST(HitLookupTest, HitsOfSeveralSearchesLookUpTheirOwnSearchsDatabase) {
         ASSERT_NE(window, nullptr);
 
         auto* blast = p.ViewOf<CBlastView>();
-        ASSERT_TRUE(zartest::WaitUntilDone(blast, kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(blast));
         ASSERT_GE(blast->HitRows(), 1);
         EXPECT_GT(RowOfProtein(*blast, letters, hit->reference), 0);
 
         window->OnViewCommand(9317);
         auto* retrieve = p.ViewOf<CRetrieveView>();
-        ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(retrieve));
         ExpectRetrieved(*retrieve, hit->reference, letters);
 
         window->OnViewCommand(9321);
         auto* coverage = p.ViewOf<CProteinView>();
-        ASSERT_TRUE(zartest::WaitUntilDone(coverage, kWait));
+        ASSERT_TRUE(zartest::WaitUntilDone(coverage));
         EXPECT_EQ(coverage->Reference(), hit->reference);
         EXPECT_GE(coverage->Total(2), static_cast<double>(letters.size())) << "covered residues";
         EXPECT_GT(coverage->Total(3), 0.0);
@@ -204,7 +203,7 @@ TEST(HitLookupTest, HitsOfSeveralSearchesLookUpTheirOwnSearchsDatabase) {
 
 // Where the database named by a hit's search is nowhere, the look-up says so.
 TEST(HitLookupTest, AHitWhoseDatabaseIsNowhereSaysSo) {
-    MultiProgram p;
+    TwoSearchesProgram p;
     ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
     const SearchHitRecord* hit = p.MultiSet().GetHit(0);
     ASSERT_NE(hit, nullptr);
@@ -217,7 +216,7 @@ TEST(HitLookupTest, AHitWhoseDatabaseIsNowhereSaysSo) {
     result.peptide = hit->peptide;
     p.Show(result);
     auto* blast = p.ViewOf<CBlastView>();
-    const bool idle = zartest::WaitUntilDone(blast, kWait);
+    const bool idle = zartest::WaitUntilDone(blast);
     QFile::rename(moved, rvtest::Demo().folder + "/demo.fasta");
     ASSERT_TRUE(idle);
     EXPECT_EQ(blast->HitRows(), 0);
@@ -233,7 +232,7 @@ TEST(HitLookupTest, AHitWhoseDatabaseIsNowhereSaysSo) {
 // A protein row names no hit: the BLAST tab searches a peptide of that protein (the one the hit
 // serving the protein's look-ups gave it), not the peptide of hit 1.
 TEST(HitLookupTest, TheBlastTabOfAProteinRowSearchesThatProteinsPeptide) {
-    MultiProgram p;
+    TwoSearchesProgram p;
     ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
     const CMultiConsensusResults& set = p.MultiSet();
     const QString firstHit = ExtractPeptideSequence(set.FindHit(HitNumber(1))->peptide);
@@ -256,15 +255,15 @@ TEST(HitLookupTest, TheBlastTabOfAProteinRowSearchesThatProteinsPeptide) {
     const CProteinRecord& chosen = *set.GetProteins()[std::size_t(protein)];
     p.frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
-    ClickCell(grid, row, 1);  // the protein's coverage
+    ScrollToAndClick(grid, row, 1);  // the protein's coverage
     CResultsWindow* window = GetResultsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ShownType(), ResultsViewType::Coverage);
-    ASSERT_TRUE(zartest::WaitUntilDone(p.ViewOf<CProteinView>(), kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(p.ViewOf<CProteinView>()));
 
     window->OnViewCommand(9316);
     auto* blast = p.ViewOf<CBlastView>();
-    ASSERT_TRUE(zartest::WaitUntilDone(blast, kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(blast));
     EXPECT_NE(blast->Sequence(), firstHit);
     EXPECT_TRUE(chosen.peptides.contains(blast->Sequence())) << blast->Sequence().toStdString();
     EXPECT_EQ(blast->Reference(), chosen.reference);
@@ -273,7 +272,7 @@ TEST(HitLookupTest, TheBlastTabOfAProteinRowSearchesThatProteinsPeptide) {
 
     window->OnViewCommand(9317);
     auto* retrieve = p.ViewOf<CRetrieveView>();
-    ASSERT_TRUE(zartest::WaitUntilDone(retrieve, kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(retrieve));
     ExpectRetrieved(*retrieve, chosen.reference, blast->Sequence());
     EXPECT_TRUE(p.boxes.texts().isEmpty()) << p.boxes.texts().join('|').toStdString();
 }

@@ -37,14 +37,6 @@ namespace {
 constexpr int kLookupWait = zartest::kWorkWaitMs;
 const char* const kProgramKey = "Software\\Korvath\\Veltrix\\ZarvikBrowser";
 
-// Red letters of a rich-text cell.
-QString RedOf(const QString& cell) {
-    QString red;
-    for (const RichTextRun& run : ParseRichText(cell).runs)
-        if (run.color == QColor(255, 0, 0)) red += run.text;
-    return red;
-}
-
 class LookupViewsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -232,9 +224,9 @@ TEST_F(LookupViewsTest, RetrieveViewShowsTheProteinWithThePeptideInRed) {
     EXPECT_EQ(grid.GetValueRowCol(0, 1), "1-10");
     EXPECT_EQ(grid.GetRowCount(), CRetrieveView::kInitialRows);
     EXPECT_EQ(grid.GetDisplayTextRowCol(1, 1), "MKPEPTIDEK");
-    EXPECT_EQ(RedOf(grid.GetValueRowCol(1, 1)), "PEPTIDEK");
+    EXPECT_EQ(rvtest::RedOf(grid.GetValueRowCol(1, 1)), "PEPTIDEK");
     EXPECT_EQ(grid.GetDisplayTextRowCol(1, 2), "RAAAAGGGGW");
-    EXPECT_EQ(RedOf(grid.GetValueRowCol(1, 2)), "");
+    EXPECT_EQ(rvtest::RedOf(grid.GetValueRowCol(1, 2)), "");
     EXPECT_TRUE(grid.GetValueRowCol(1, 3).isEmpty());
     EXPECT_EQ(view->ProteinSequence(), "MKPEPTIDEKRAAAAGGGGW");
 
@@ -291,7 +283,7 @@ TEST_F(LookupViewsTest, CoverageViewFollowsTheHitsProteinAndMatchesAHandCount) {
     EXPECT_EQ(view->PeptideGrid()->GetValueRowCol(1, 4), "3 - 10");
     EXPECT_EQ(view->PeptideGrid()->GetDisplayTextRowCol(1, 5), "40.00");
     QString red;
-    for (int c = 1; c <= 2; ++c) red += RedOf(view->SequenceGrid()->GetValueRowCol(1, c));
+    for (int c = 1; c <= 2; ++c) red += rvtest::RedOf(view->SequenceGrid()->GetValueRowCol(1, c));
     QString expected;
     for (std::size_t i = 0; i < sequence.size(); ++i)
         if (covered[i]) expected += QLatin1Char(sequence[i]);

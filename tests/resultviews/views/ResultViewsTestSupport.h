@@ -8,6 +8,7 @@
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/SplitterViews.h"
+#include "platform/grid/GridRichText.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "resultviews/views/ConsensusView.h"
 #include "resultviews/views/MassmapView.h"
@@ -19,6 +20,7 @@
 #include "tools/demo/DemoResults.h"
 #include "tools/demo/DemoWriter.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -43,6 +45,14 @@ inline bool CopyFolder(const QString& from, const QString& to) {
     for (const QString& name : QDir(from).entryList(QDir::Files))
         if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
     return true;
+}
+
+// The red letters of a sequence grid's cell, in order.
+inline QString RedOf(const QString& cell) {
+    QString red;
+    for (const zar::RichTextRun& run : zar::ParseRichText(cell).runs)
+        if (run.color == QColor(255, 0, 0)) red += run.text;
+    return red;
 }
 
 // What the line above a result table says of an incomplete set; empty while it is hidden.

@@ -27,8 +27,6 @@ using fvtest::HitResult;
 
 namespace {
 
-constexpr int kWait = zartest::kWorkWaitMs;
-
 class SearchInfoViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -58,7 +56,7 @@ class SearchInfoViewTest : public ::testing::Test {
         auto* view = p.ViewOf<CSearchInfoView>();
         EXPECT_NE(view, nullptr);
         if (view) {
-            EXPECT_TRUE(zartest::WaitUntilDone(view, kWait));
+            EXPECT_TRUE(zartest::WaitUntilDone(view));
         }
         return view;
     }
@@ -165,7 +163,7 @@ TEST_F(SearchInfoViewTest, RequestsWhileLoadingRunTheNewestAfterwards) {
     p.Show(HitResult(p.Set(), single, ResultsViewType::SearchInfo));
     p.Show(HitResult(p.Set(), second, ResultsViewType::SearchInfo));
     EXPECT_TRUE(view->HasPendingRequest());
-    ASSERT_TRUE(zartest::WaitUntilDone(view, kWait));
+    ASSERT_TRUE(zartest::WaitUntilDone(view));
     EXPECT_FALSE(view->IsLoading());
     EXPECT_EQ(view->StaticText(8944), "Charge:  2");
     EXPECT_DOUBLE_EQ(view->FullLow(), 200.0);

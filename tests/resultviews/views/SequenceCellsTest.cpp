@@ -5,6 +5,8 @@
 
 #include "platform/grid/GridRichText.h"
 
+#include "tests/resultviews/views/ResultViewsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,14 +19,6 @@ std::string Residues(int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('A' + i % 20));
     return s;
-}
-
-// Red residues of a cell, by position in the cell.
-QString RedOf(const QString& cell) {
-    QString red;
-    for (const RichTextRun& run : ParseRichText(cell).runs)
-        if (run.color == QColor(255, 0, 0)) red += run.text;
-    return red;
 }
 
 }  // namespace
@@ -57,9 +51,9 @@ TEST(SequenceCells, CoverageMarksEachCoveredResidueRed) {
     for (int i = 8; i <= 12; ++i) covered[std::size_t(i)] = 1;
     const std::vector<SequenceCell> cells = CoverageSequenceCells(protein, covered);
     ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(RedOf(cells[0].text), QString::fromStdString(protein.substr(8, 2)));
-    EXPECT_EQ(RedOf(cells[1].text), QString::fromStdString(protein.substr(10, 3)));
-    EXPECT_EQ(RedOf(cells[2].text), "");
+    EXPECT_EQ(rvtest::RedOf(cells[0].text), QString::fromStdString(protein.substr(8, 2)));
+    EXPECT_EQ(rvtest::RedOf(cells[1].text), QString::fromStdString(protein.substr(10, 3)));
+    EXPECT_EQ(rvtest::RedOf(cells[2].text), "");
     EXPECT_EQ(ParseRichText(cells[2].text).plainText(), QString::fromStdString(protein.substr(20)));
     EXPECT_TRUE(cells[0].text.contains("\\cf1" + QString(QLatin1Char(protein[8])) + "\\cf1"));
 }
@@ -102,7 +96,7 @@ TEST(SequenceCells, PeptideCellsFromTheCellOfItsFirstResidue) {
         ASSERT_EQ(cells.size(), c.cells.size()) << c.what;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             EXPECT_EQ(std::make_pair(cells[i].row, cells[i].col), c.cells[i]) << c.what;
-            EXPECT_EQ(RedOf(cells[i].text), c.red[i]) << c.what;
+            EXPECT_EQ(rvtest::RedOf(cells[i].text), c.red[i]) << c.what;
         }
     }
     EXPECT_TRUE(PeptideSequenceCells(p, 0, 0).empty()) << "a peptide not found";

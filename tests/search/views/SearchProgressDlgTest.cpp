@@ -14,34 +14,34 @@
 #include <cstdio>
 
 using namespace zar;
-using Dlg = CSearchProgressDlg;
+using ProgressDlg = CSearchProgressDlg;
 
 TEST(SearchProgressDlgTest, CaptionsAndFirstTexts) {
     QWidget owner;
     for (bool mapping : {false, true}) {
-        auto* dialog = new Dlg(&owner, mapping);
+        auto* dialog = new ProgressDlg(&owner, mapping);
         ASSERT_TRUE(dialog->Create());
         EXPECT_EQ(dialog->windowTitle(),
                   mapping ? "Peptide Mapping Progress" : "TurboSORVEX Progress");
-        EXPECT_EQ(dialog->Text(Dlg::kDtaTextId), "Create Dta");
+        EXPECT_EQ(dialog->Text(ProgressDlg::kDtaTextId), "Create Dta");
         // No time is told before there is an estimate (the extraction has none).
-        EXPECT_EQ(dialog->Text(Dlg::kRemainingTextId), "Time remaining: not known yet");
+        EXPECT_EQ(dialog->Text(ProgressDlg::kRemainingTextId), "Time remaining: not known yet");
         QString name = " run.0100.0100.2.dta";
         dialog->SetDtaName(name);
         dialog->SetDtaProgress(40);
-        EXPECT_EQ(dialog->Text(Dlg::kRemainingTextId), "Time remaining: not known yet");
-        EXPECT_EQ(dialog->BarMaximum(Dlg::kDatabaseBarId), 100);
+        EXPECT_EQ(dialog->Text(ProgressDlg::kRemainingTextId), "Time remaining: not known yet");
+        EXPECT_EQ(dialog->BarMaximum(ProgressDlg::kDatabaseBarId), 100);
         delete dialog;
     }
 }
 
 TEST(SearchProgressDlgTest, ADtaNameShowsItsScansAndTheCallerSeesTheCut) {
     QWidget owner;
-    Dlg dialog(&owner, false);
+    ProgressDlg dialog(&owner, false);
     dialog.Create();
     QString name = " run.0100.0100.2.dta";
     dialog.SetDtaName(name);
-    EXPECT_EQ(dialog.Text(Dlg::kDtaTextId), "Create dta - .0100.0100.2.");
+    EXPECT_EQ(dialog.Text(ProgressDlg::kDtaTextId), "Create dta - .0100.0100.2.");
     EXPECT_EQ(name, " run.0100.0100.2.");
     EXPECT_EQ(dialog.FileCount(), 1);
     QString plain = "nodot";
@@ -50,7 +50,7 @@ TEST(SearchProgressDlgTest, ADtaNameShowsItsScansAndTheCallerSeesTheCut) {
     EXPECT_EQ(dialog.FileCount(), 1);
     dialog.SetDtaRange(40);
     dialog.SetDtaProgress(-1);
-    EXPECT_EQ(dialog.BarValue(Dlg::kDtaBarId), 40);
+    EXPECT_EQ(dialog.BarValue(ProgressDlg::kDtaBarId), 40);
 }
 
 TEST(SearchProgressDlgTest, TimeTexts) {
@@ -82,7 +82,7 @@ TEST(SearchProgressDlgTest, TimeTexts) {
     };
     QWidget owner;
     for (const Case& c : cases) {
-        Dlg dialog(&owner, false);
+        ProgressDlg dialog(&owner, false);
         dialog.Create();
         // A clock that stands still: the reported seconds are all there is.
         dialog.SetClock([] { return 0.0; });
@@ -92,15 +92,16 @@ TEST(SearchProgressDlgTest, TimeTexts) {
             dialog.SetSearchFile(index);
             dialog.FileDone(seconds);
         }
-        EXPECT_EQ(dialog.Text(Dlg::kDtaTextId), "Create dta - Done!") << c.name;
-        EXPECT_EQ(dialog.Text(Dlg::kSearchTextId), QStringLiteral("Searching database (%1 of %2)")
-                                                       .arg(c.done.back().first + 1)
-                                                       .arg(c.files))
+        EXPECT_EQ(dialog.Text(ProgressDlg::kDtaTextId), "Create dta - Done!") << c.name;
+        EXPECT_EQ(dialog.Text(ProgressDlg::kSearchTextId),
+                  QStringLiteral("Searching database (%1 of %2)")
+                      .arg(c.done.back().first + 1)
+                      .arg(c.files))
             << c.name;
-        EXPECT_EQ(dialog.Text(Dlg::kRemainingTextId), c.remaining) << c.name;
+        EXPECT_EQ(dialog.Text(ProgressDlg::kRemainingTextId), c.remaining) << c.name;
         dialog.FileDone(-1);
-        EXPECT_EQ(dialog.Text(Dlg::kRemainingTextId), c.total) << c.name;
-        EXPECT_EQ(dialog.BarValue(Dlg::kFilesBarId), 100) << c.name;
+        EXPECT_EQ(dialog.Text(ProgressDlg::kRemainingTextId), c.total) << c.name;
+        EXPECT_EQ(dialog.BarValue(ProgressDlg::kFilesBarId), 100) << c.name;
     }
 }
 
@@ -108,7 +109,7 @@ TEST(SearchProgressDlgTest, TimeTexts) {
 // estimate and the total then follow the time the search has really taken.
 TEST(SearchProgressDlgTest, FilesReportedAtNoSecondsAreTimedByTheClock) {
     QWidget owner;
-    Dlg dialog(&owner, false);
+    ProgressDlg dialog(&owner, false);
     dialog.Create();
     double now = 0.0;
     dialog.SetClock([&now] { return now; });
@@ -116,7 +117,7 @@ TEST(SearchProgressDlgTest, FilesReportedAtNoSecondsAreTimedByTheClock) {
     dialog.SetSearchFile(0);
     now = 2.5;
     dialog.FileDone(0);
-    const QByteArray text = dialog.Text(Dlg::kRemainingTextId).toLatin1();
+    const QByteArray text = dialog.Text(ProgressDlg::kRemainingTextId).toLatin1();
     int minutes = 0;
     int seconds = 0;
     int remaining = 0;
@@ -128,7 +129,7 @@ TEST(SearchProgressDlgTest, FilesReportedAtNoSecondsAreTimedByTheClock) {
     // 19 files left at 2.5 s or more each; the two seconds a file assumed before would say 38.
     EXPECT_GE(remaining, 47) << text.constData();
     dialog.FileDone(-1);
-    ASSERT_EQ(std::sscanf(dialog.Text(Dlg::kRemainingTextId).toLatin1().constData(),
+    ASSERT_EQ(std::sscanf(dialog.Text(ProgressDlg::kRemainingTextId).toLatin1().constData(),
                           "Total time: %d m %d s", &minutes, &seconds),
               2);
     EXPECT_GE(minutes * 60 + seconds, 2);
@@ -136,22 +137,22 @@ TEST(SearchProgressDlgTest, FilesReportedAtNoSecondsAreTimedByTheClock) {
 
 TEST(SearchProgressDlgTest, ADatabasePositionBeforeItsScaleIsSetMovesNothing) {
     QWidget owner;
-    Dlg dialog(&owner, false);
+    ProgressDlg dialog(&owner, false);
     dialog.Create();
     ASSERT_EQ(dialog.DatabaseScale(), 0);
-    const int before = dialog.BarValue(Dlg::kDatabaseBarId);
+    const int before = dialog.BarValue(ProgressDlg::kDatabaseBarId);
     dialog.SetDatabaseProgress(50);
-    EXPECT_EQ(dialog.BarValue(Dlg::kDatabaseBarId), before);
+    EXPECT_EQ(dialog.BarValue(ProgressDlg::kDatabaseBarId), before);
     dialog.SetDatabaseScale(100);
     dialog.SetDatabaseProgress(50);
-    EXPECT_EQ(dialog.BarValue(Dlg::kDatabaseBarId), 50);
+    EXPECT_EQ(dialog.BarValue(ProgressDlg::kDatabaseBarId), 50);
 }
 
 TEST(SearchProgressDlgTest, CancelAsksTheMainWindowOnceAndCloses) {
     QWidget owner;
     for (bool mapping : {false, true}) {
         zartest::MessageTrap trap(&owner, {kMsgSorvexReshowSheet, kMsgMassmapReshowSheet});
-        QPointer<Dlg> dialog = new Dlg(&owner, mapping);
+        QPointer<ProgressDlg> dialog = new ProgressDlg(&owner, mapping);
         dialog->Create();
         dialog->show();
         dialog->close();  // the window's own close is a Cancel too

@@ -25,14 +25,14 @@
 #include <set>
 
 using namespace zar;
+using viewstest::kG;
+using viewstest::kK;
+using viewstest::kWater;
 
 namespace {
 
-// Monoisotopic residue masses of the fixture peptide GGGGK.
-constexpr double kG = 57.02146;
-constexpr double kK = 128.09496;
+// The proton's mass (the residues' and water's are the fixture's, in viewstest).
 constexpr double kProton = 1.00728;
-constexpr double kWater = 18.01056;
 
 double B(int n) {
     return n * kG + kProton;

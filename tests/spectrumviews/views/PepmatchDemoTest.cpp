@@ -23,17 +23,6 @@
 
 using namespace zar;
 
-namespace {
-
-QString LabelOf(const ZAR_PLOTLib::VXPlot_PeakInfo& info) {
-    QString text;
-    for (int k = 0; k < 16 && info.cLabelText[k] != 0; ++k)
-        text += QChar(static_cast<char16_t>(info.cLabelText[k]));
-    return text;
-}
-
-}  // namespace
-
 TEST(PepmatchDemoTest, MarksTheIonsTheDisplayIonsPageMarks) {
     viewstest::RegisteredPlotServer server;
     ASSERT_TRUE(server.ok());
@@ -79,7 +68,7 @@ TEST(PepmatchDemoTest, MarksTheIonsTheDisplayIonsPageMarks) {
     for (const auto& info : ions.PeakInfos()) {
         if (info.iPenIndex != 3) continue;
         // "b1-2": series, charge, ion number.
-        const QString label = LabelOf(info);
+        const QString label = viewstest::LabelOf(info);
         const QChar series = label.front();
         if (series != QLatin1Char('b') && series != QLatin1Char('y')) continue;
         const QString name = series.toUpper() + label.section(QLatin1Char('-'), 1, 1);
@@ -117,7 +106,7 @@ TEST(PepmatchDemoTest, MarksTheIonsTheDisplayIonsPageMarks) {
     std::set<QString> matched;
     for (const auto& info : spec->PeakInfos()) {
         if (!(info.apex.dIntensity > 0.0)) continue;
-        const QString name = LabelOf(info).remove(QLatin1Char('\''));
+        const QString name = viewstest::LabelOf(info).remove(QLatin1Char('\''));
         matched.insert(name);
         // The same peak of the scan (the ".dta" file keeps its m/z to four decimals).
         if (markedAt.count(name)) {

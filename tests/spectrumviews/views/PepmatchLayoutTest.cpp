@@ -63,13 +63,6 @@ bool WritePepmatchRun(const QString& path) {
         });
 }
 
-QString LabelOf(const ZAR_PLOTLib::VXPlot_PeakInfo& info) {
-    QString text;
-    for (int k = 0; k < 16 && info.cLabelText[k] != 0; ++k)
-        text += QChar(static_cast<char16_t>(info.cLabelText[k]));
-    return text;
-}
-
 struct PepmatchRun {
     static constexpr const char* kName = "pepmatch.mzML";
     static bool Write(const QString& path) { return WritePepmatchRun(path); }
@@ -114,7 +107,7 @@ class PepmatchLayoutTest : public viewstest::PaneSuite<PepmatchRun> {
     }
     std::map<QString, ZAR_PLOTLib::VXPlot_PeakInfo> infosByLabel() const {
         std::map<QString, ZAR_PLOTLib::VXPlot_PeakInfo> out;
-        for (const auto& info : spec_->PeakInfos()) out[LabelOf(info)] = info;
+        for (const auto& info : spec_->PeakInfos()) out[viewstest::LabelOf(info)] = info;
         return out;
     }
 

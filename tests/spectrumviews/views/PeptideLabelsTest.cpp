@@ -9,7 +9,7 @@ using namespace zar;
 namespace {
 
 // A complete peptide of one piece, or (last above 0) an incomplete one of several.
-CPepmapPeptide Peptide(int first, int last, int scan, double time = 1.0) {
+CPepmapPeptide MapPeptide(int first, int last, int scan, double time = 1.0) {
     CPepmapPeptide p;
     p.digestKind = last > 0 ? kPepmapIncompletePeptide : kPepmapCompletePeptide;
     p.firstFragment = first;
@@ -24,10 +24,10 @@ CPepmapPeptide Peptide(int first, int last, int scan, double time = 1.0) {
 
 TEST(PeptideLabelsTest, GroupsByScanKeepsTheLastGroupAndCutsOnce) {
     const PepmapPeptideList list = {
-        Peptide(1, 0, 0),  // unmatched
-        Peptide(2, 0, 10, 2.5), Peptide(3, 0, 10),      Peptide(14, 15, 10),
-        Peptide(16, 17, 10),    Peptide(18, 0, 10),     Peptide(19, 0, 10),
-        Peptide(4, 0, 12, 3.0), Peptide(5, 0, 20, 4.0), Peptide(6, 0, 20)};
+        MapPeptide(1, 0, 0),  // unmatched
+        MapPeptide(2, 0, 10, 2.5), MapPeptide(3, 0, 10),      MapPeptide(14, 15, 10),
+        MapPeptide(16, 17, 10),    MapPeptide(18, 0, 10),     MapPeptide(19, 0, 10),
+        MapPeptide(4, 0, 12, 3.0), MapPeptide(5, 0, 20, 4.0), MapPeptide(6, 0, 20)};
     const std::vector<PeptideLabel> labels = GroupPeptideLabels(list);
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels[0].text, QStringLiteral("#2,3,14-15..."));

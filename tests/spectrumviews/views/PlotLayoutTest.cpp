@@ -42,11 +42,13 @@ using namespace zar;
 
 namespace {
 
-constexpr int kScans = 20;
+constexpr int kSmallRunScans = 20;
 
 struct SmallRun {
     static constexpr const char* kName = "small.mzML";
-    static bool Write(const QString& path) { return viewstest::WriteSmallRun(path, kScans); }
+    static bool Write(const QString& path) {
+        return viewstest::WriteSmallRun(path, kSmallRunScans);
+    }
 };
 
 class PlotLayoutTest : public viewstest::PaneSuite<SmallRun> {
@@ -78,7 +80,7 @@ TEST_F(PlotLayoutTest, OpeningTheRunShowsItsTracesAndTheFirstScan) {
     EXPECT_EQ(results().tracesDefined, 2);
     EXPECT_EQ(results().userResults[0].Name(), QStringLiteral("TIC"));
     EXPECT_EQ(results().userResults[1].Name(), QStringLiteral("Base Peak"));
-    EXPECT_EQ(static_cast<int>(results().userResults[0].chro.points.size()), kScans);
+    EXPECT_EQ(static_cast<int>(results().userResults[0].chro.points.size()), kSmallRunScans);
     ASSERT_TRUE(trace_->SlotControl(0) && trace_->SlotControl(0)->Interface());
     ASSERT_TRUE(trace_->SlotControl(1) && trace_->SlotControl(1)->Interface());
     EXPECT_FALSE(trace_->SlotControl(2));
@@ -117,7 +119,7 @@ TEST_F(PlotLayoutTest, MouseClickOnTheTraceControlPicksTheScanUnderIt) {
     QTest::mouseClick(window, Qt::LeftButton, {},
                       QPoint(window->width() * 3 / 4, window->height() / 2));
     const double picked = results().userResults[0].currentScanPosition;
-    ASSERT_GT(picked, timeOfScan(kScans / 2));
+    ASSERT_GT(picked, timeOfScan(kSmallRunScans / 2));
     EXPECT_EQ(shownScan(), doc_->RetentionTimeToScan(picked));
     EXPECT_DOUBLE_EQ(spec_->Spectrum().header.data.dRT, picked);
     // The arrow keys of the spectrum control step through the scans.
@@ -141,10 +143,10 @@ TEST_F(PlotLayoutTest, SteppingStopsAtBothEnds) {
     EXPECT_TRUE(spec_->IsCommandEnabled(ID_PLOT_NEXT_SCAN));
 
     // A command is offered only where it moves.
-    trace_->OnChroLButtonUp(0, 0, true, timeOfScan(kScans), 0.0);
+    trace_->OnChroLButtonUp(0, 0, true, timeOfScan(kSmallRunScans), 0.0);
     EXPECT_FALSE(spec_->IsCommandEnabled(ID_PLOT_NEXT_SCAN));
     spec_->ShowNextScan();
-    EXPECT_EQ(shownScan(), kScans);  // the last point: nothing happens
+    EXPECT_EQ(shownScan(), kSmallRunScans);  // the last point: nothing happens
     trace_->OnChroLButtonUp(0, 0, true, timeOfScan(1), 0.0);
     EXPECT_FALSE(spec_->IsCommandEnabled(ID_PLOT_PREVIOUS_SCAN));
     spec_->ShowPreviousScan();
@@ -188,7 +190,7 @@ TEST_F(PlotLayoutTest, ZoomInATraceIsBroadcastAsATimeRange) {
     EXPECT_EQ(results().userResults[0].chroDisplay.xZoomed, 0);
     doc_->GetSelectedRange(low, high);
     EXPECT_DOUBLE_EQ(low, timeOfScan(1));
-    EXPECT_DOUBLE_EQ(high, timeOfScan(kScans));
+    EXPECT_DOUBLE_EQ(high, timeOfScan(kSmallRunScans));
 }
 
 TEST_F(PlotLayoutTest, ARangeTakerGoesWithItsWindow) {

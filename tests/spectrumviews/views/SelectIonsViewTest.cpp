@@ -28,14 +28,15 @@
 #include <map>
 
 using namespace zar;
+using viewstest::kG;
+using viewstest::kK;
+using viewstest::kWater;
 
 namespace {
 
-// Monoisotopic residues and the terms of this program's ions (hydrogen atoms for the charge).
-constexpr double kG = 57.021464;
-constexpr double kK = 128.094963;
+// The hydrogen atom, which gives this program's ions their charge (the residues' and water's
+// masses are the fixture's, in viewstest).
 constexpr double kH = 1.007825;
-constexpr double kWater = 18.010565;
 
 // One results folder: the fixture's GGGGK hit, and a copy of it whose peptide is long.
 QString WriteHit(const QString& folder, const QString& name, const QString& peptide,

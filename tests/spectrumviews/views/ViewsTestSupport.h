@@ -7,6 +7,7 @@
 #include "document/ViewKinds.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/SplitterViews.h"
+#include "plot/typelib/ZarPlotTypes.h"
 #include "spectrumviews/views/DisplayIonsView.h"
 #include "spectrumviews/views/RegisterSpectrumViews.h"
 
@@ -27,6 +28,19 @@ namespace viewstest {
 
 using plottest::PlotLibrary;
 using plottest::RegisteredPlotServer;
+
+// Monoisotopic masses of the residues of the fixture peptide GGGGK, and of water.
+inline constexpr double kG = 57.021464;
+inline constexpr double kK = 128.094963;
+inline constexpr double kWater = 18.010565;
+
+// The text of a peak's label as the plotting server was given it.
+inline QString LabelOf(const ZAR_PLOTLib::VXPlot_PeakInfo& info) {
+    QString text;
+    for (int k = 0; k < 16 && info.cLabelText[k] != 0; ++k)
+        text += QChar(static_cast<char16_t>(info.cLabelText[k]));
+    return text;
+}
 
 // Full scans at odd numbers, MS/MS scans at even numbers; the base peak of full scan n lies at
 // 400 + n so each scan is recognisable by its spectrum.

@@ -168,7 +168,9 @@ TEST(ConsensusFilterTest, TheMemoChangesOnlyWhatAFilterChangesAndLeavesWhatAWhol
             EXPECT_TRUE(got == expected) << step.what;
             EXPECT_EQ(got.order, expected.order) << step.what;
             EXPECT_EQ(got.table, expected.table) << step.what;
-            if (step.fewChanged) EXPECT_LT(memo.EntriesChanged(), entries / 2) << step.what;
+            if (step.fewChanged) {
+                EXPECT_LT(memo.EntriesChanged(), entries / 2) << step.what;
+            }
         }
     }
 }

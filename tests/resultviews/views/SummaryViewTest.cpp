@@ -321,7 +321,9 @@ TEST(SummaryViewTest, OptionsThatLeaveTheRowsAsTheyStandKeepTheTable) {
         p.Set().SortHits(o.sortKey);
         p.ApplyOptions();
         EXPECT_EQ(summary->RowMapLength(), step.rows);
-        if (step.rows > 0) EXPECT_EQ(p.doc->SummaryOptions().summaryRowLimit, step.rows);
+        if (step.rows > 0) {
+            EXPECT_EQ(p.doc->SummaryOptions().summaryRowLimit, step.rows);
+        }
         EXPECT_EQ(grid.GetModel()->GetRowSource() == source && resets == resetsBefore, step.keeps);
         const std::vector<QStringList> shown = table();
         const QString title = grid.GetValueRowCol(0, 1);

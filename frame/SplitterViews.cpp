@@ -120,6 +120,8 @@ CZarViewWidget* CSplitterLayoutView::FindPane(const QString& className) const {
     return nullptr;
 }
 
+void CSplitterLayoutView::OnUpdate(CZarView*, int) {}
+
 void CSplitterLayoutView::OnInitialUpdate() {
     // Each pane is initialised once, however often the layout is.
     if (panesInitialised_) return;

@@ -39,6 +39,10 @@ class CSplitterLayoutView : public CZarViewWidget {
     CSplitterLayoutView(const SplitterLayout& layout, QWidget* parent = nullptr);
     const char* ViewClassName() const override { return layout_.className; }
     void OnInitialUpdate() override;
+    // Nothing: the layout shows nothing of the document itself, and its panes are views of the
+    // document that are told on their own. (Repainting the layout repainted every pane after
+    // every change, a table that had kept its rows too.)
+    void OnUpdate(CZarView* sender, int hint) override;
     QSplitter* Splitter() const { return splitter_; }
     // The pane views that exist, in pane order (a pane whose view is not provided is missing).
     const std::vector<CZarViewWidget*>& Panes() const { return panes_; }

@@ -266,6 +266,9 @@ void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target)
     const auto markPart = [&](std::size_t first, std::size_t last) {
         long long changed = 0;
         for (std::size_t i = first; i < last; ++i) {
+            // The entries lie apart, each in lines of its own: the one a few ahead is asked for
+            // while this one is marked.
+            if (i + 16 < last) __builtin_prefetch(d.rows[i + 16], 1);
             const bool kept = !now || (*now)[i] >= target.threshold;
             bool was = true;
             if (d.marks == Marks::Unknown)

@@ -4,6 +4,8 @@
 #include "frame/SplitterViews.h"
 
 #include "frame/ViewFactory.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WidgetWatch.h"
 
 #include <QCoreApplication>
 #include <QSplitter>
@@ -125,6 +127,34 @@ TEST(SplitterViews, MissingPanesGiveTheirShareToTheOthers) {
     const int bars = 2 * layout.Splitter()->handleWidth();
     EXPECT_NEAR(sizes[0], 250, bars);
     EXPECT_NEAR(sizes[1], 450, bars);
+}
+
+// A change of the document repaints the panes that ask for it, not the whole layout: a table
+// that kept its rows through a filter is not painted again.
+TEST(SplitterViews, AChangeRepaintsOnlyThePanesThatAskForIt) {
+    struct QuietView : StandInView {
+        using StandInView::StandInView;
+        void OnUpdate(CZarView*, int) override {}  // nothing of it changed
+    };
+    RegisterViewClass(QStringLiteral("CTraceView"),
+                      [](QWidget*) { return new QuietView("CTraceView"); });
+    const StandIns views({"CSpecView"});
+    CSplitterLayoutView layout(*LayoutForViewType(ViewType::Plot));
+    layout.OnInitialUpdate();
+    layout.resize(600, 400);
+    layout.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&layout));
+    ASSERT_EQ(layout.Panes().size(), 2u);
+    zartest::FlushPostedEvents();
+    zartest::PaintCounter quiet(layout.Panes()[0]);
+    zartest::PaintCounter asking(layout.Panes()[1]);
+    // As the document tells its views: the layout and each pane.
+    layout.OnUpdate(nullptr, 0);
+    for (CZarViewWidget* pane : layout.Panes()) pane->OnUpdate(nullptr, 0);
+    zartest::FlushPostedEvents();
+    EXPECT_EQ(quiet.painted(), 0) << "a pane that asked for nothing was painted again";
+    EXPECT_GT(asking.painted(), 0);
+    RegisterViewClass(QStringLiteral("CTraceView"), nullptr);
 }
 
 TEST(SplitterViews, EachPaneIsInitialisedOnce) {

@@ -175,8 +175,8 @@ TEST(ParallelFor, ALoopRunsOnTheThreadsKeptFromTheLoopBefore) {
         const std::set<pid_t> helped = ThreadsOfALoop(4);
         EXPECT_EQ(helped.size(), 3u);
         for (const pid_t tid : helped)
-            EXPECT_TRUE(before.count(tid)) << "round " << round << ": thread " << tid
-                                           << " was started for the loop";
+            EXPECT_TRUE(before.count(tid))
+                << "round " << round << ": thread " << tid << " was started for the loop";
     }
 }
 

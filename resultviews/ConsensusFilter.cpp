@@ -188,6 +188,12 @@ struct ConsensusFilterMemo::Data {
 ConsensusFilterMemo::ConsensusFilterMemo() : d_(std::make_unique<Data>()) {}
 ConsensusFilterMemo::~ConsensusFilterMemo() = default;
 
+bool ConsensusFilterMemo::HoldsValuesOf(int kind) const {
+    if (kind < 1 || kind >= static_cast<int>(d_->values.size())) return false;
+    const auto& v = d_->values[static_cast<std::size_t>(kind)];
+    return !d_->rows.empty() && v.size() == d_->rows.size();
+}
+
 long long ConsensusFilterMemo::EntriesChanged() const {
     return d_->changed;
 }
@@ -571,6 +577,8 @@ void PrepareConsensus(CSearchResults& set, const ResultsDisplayOptions& options)
     prepared->options = options;
     if (FiltersByEntries(options) && !set.GetProteins().empty()) {
         prepared->selection = ApplyConsensusFilter(set, options, &prepared->memo);
+        ConsensusFilterMemo::Data& d = *prepared->memo.d_;
+        if (d.Serves(set)) d.ValuesOf(1);
         prepared->table = std::make_shared<const ConsensusTable>(TakeConsensusTable(
             set, prepared->selection, options.singleScore != 0, &prepared->memo));
     }

@@ -78,6 +78,8 @@ class ConsensusFilterMemo {
     ConsensusFilterMemo& operator=(const ConsensusFilterMemo&) = delete;
     // Entries the last filter marked again (all of them when it went through them all).
     long long EntriesChanged() const;
+    // Whether it holds the entries' values of threshold kind k (1 to 5) side by side.
+    bool HoldsValuesOf(int kind) const;
     // Changes whenever a filter with this memo may have changed an entry's mark, or the memo
     // started again: equal numbers, taken after two filters of one reading, mean the entries
     // carry the same marks. Never the same number for two memos.
@@ -95,6 +97,7 @@ class ConsensusFilterMemo {
                                                    ConsensusFilterMemo*);
     friend ConsensusTable TakeConsensusTable(const CSearchResults&, const ConsensusSelection&, bool,
                                              ConsensusFilterMemo*);
+    friend void PrepareConsensus(CSearchResults&, const ResultsDisplayOptions&);
     std::unique_ptr<Data> d_;
 };
 QString ConsensusHitsText(const ConsensusTable::Row& row);
@@ -116,7 +119,9 @@ struct PreparedConsensus {
     bool Serves(const ResultsDisplayOptions& o) const;
 };
 // On the loading thread, at the end of a load that read `set` whole: works out what the table
-// will show under `options` and keeps it for the table (the last one prepared only).
+// will show under `options` and keeps it for the table (the last one prepared only), with the
+// entries' XCorr values side by side for the first threshold of the usual kind (taking them on
+// the window's thread held the first such filter of 200,000 hits 30-45 ms).
 void PrepareConsensus(CSearchResults& set, const ResultsDisplayOptions& options);
 // On the window's thread: what was prepared for this reading of the set, taken (null when
 // nothing was, or for another reading).

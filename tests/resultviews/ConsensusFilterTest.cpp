@@ -210,6 +210,29 @@ TEST(ConsensusFilterTest, TheMarksVersionChangesWithTheMarks) {
     }
 }
 
+// The load's work for the table takes the entries' XCorr values too, so that the first XCorr
+// threshold does not take them on the window's thread; the filter with them marks as one
+// without.
+TEST(ConsensusFilterTest, ALoadPreparesTheXcorrValuesForTheFirstThreshold) {
+    QTemporaryDir dir;
+    const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));
+    ASSERT_FALSE(folder.isEmpty());
+    CSorvexResults set;
+    CSorvexResults whole;
+    for (CSorvexResults* s : {&set, &whole}) {
+        s->Initialize();
+        ASSERT_TRUE(s->ReadResults(folder));
+    }
+    PrepareConsensus(set, Options(0));
+    std::unique_ptr<PreparedConsensus> prepared = TakePreparedConsensus(set);
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(prepared->memo.HoldsValuesOf(1));
+    EXPECT_FALSE(prepared->memo.HoldsValuesOf(2)) << "only the usual kind";
+    Filter(whole, Options(0), nullptr);
+    for (const ResultsDisplayOptions& o : {Options(2, 1, 2.5), Options(2, 1, 0.5), Options(0)})
+        EXPECT_TRUE(Filter(set, o, &prepared->memo) == Filter(whole, o, nullptr));
+}
+
 TEST(ConsensusFilterTest, AMemoOfAnotherReadingStartsAgain) {
     QTemporaryDir dir;
     const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));

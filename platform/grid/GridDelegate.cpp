@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <array>
+
 namespace zar {
 
 namespace {
@@ -61,6 +63,15 @@ void CGXGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
 
 void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
+    // An empty cell that is neither selected nor current and has no ground of its own shows the
+    // table's ground, which the view has painted: the style's pass over it cost more than the
+    // rest of the repaint of an emptied table.
+    if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))) {
+        std::array<QModelRoleData, 2> roles{QModelRoleData(Qt::DisplayRole),
+                                            QModelRoleData(Qt::BackgroundRole)};
+        index.model()->multiData(index, roles);
+        if (roles[0].data().toString().isEmpty() && !roles[1].data().isValid()) return;
+    }
     const int row = index.row() + 1;
     const int col = index.column() + 1;
     // Only a text can be rich text (a number is not formatted for the test).

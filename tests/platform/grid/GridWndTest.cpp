@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,38 @@ TEST(GridWnd, ATableCutFromALongOneGivesItsRowsMemoryBack) {
     grid.SetRowCount(12000);
     EXPECT_EQ(grid.verticalHeader(), kept);
     EXPECT_EQ(grid.GetModel()->CellRoom(), room);
+}
+
+// The style draws a cell that shows something: a value, its own ground, the selection; an empty
+// plain cell is left to the table's ground.
+TEST(GridWnd, OnlyCellsThatShowSomethingAreDrawnByTheStyle) {
+    class CountingStyle : public QProxyStyle {
+      public:
+        void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                         const QWidget* widget) const override {
+            if (element == CE_ItemViewItem) ++items;
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+        mutable int items = 0;
+    };
+    CGXGridWnd grid;
+    auto* style = new CountingStyle;
+    style->setParent(&grid);
+    grid.setStyle(style);
+    grid.SetColCount(3);
+    grid.SetRowCount(5);
+    grid.resize(400, 300);
+    grid.SetValueRange(1, 1, QStringLiteral("a"));
+    grid.SetValueRange(2, 2, 3.5);
+    const QColor ground(200, 30, 30);
+    grid.SetStyleRange(CGXRange::cells(3, 3, 3, 3), CGXStyle().setInterior(ground));
+    grid.SetCurrentCell(4, 1);
+    grid.selectionModel()->select(grid.model()->index(3, 0), QItemSelectionModel::ClearAndSelect);
+    const QImage image = grid.grab().toImage();
+    EXPECT_EQ(style->items, 4) << "the text, the number, the ground and the selection";
+    const QRect cell = grid.visualRect(grid.model()->index(2, 2))
+                           .translated(grid.viewport()->mapTo(&grid, QPoint(0, 0)));
+    EXPECT_EQ(image.pixelColor(cell.center()), ground);
 }
 
 TEST(GridWnd, LockedFillAnnouncesOneReset) {

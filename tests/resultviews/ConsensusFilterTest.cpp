@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -63,6 +64,24 @@ QString WriteFolder(const QString& folder) {
     return folder;
 }
 
+// Reads the folder into each of the sets; whether every reading succeeded.
+bool ReadEach(const QString& folder, std::initializer_list<CSorvexResults*> sets) {
+    for (CSorvexResults* set : sets) {
+        set->Initialize();
+        if (!set->ReadResults(folder)) return false;
+    }
+    return true;
+}
+
+// The folder written in a temporary folder of its own and read into two sets.
+struct TwoReadings {
+    QTemporaryDir dir;
+    QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));
+    CSorvexResults first;
+    CSorvexResults second;
+    bool Read() { return !folder.isEmpty() && ReadEach(folder, {&first, &second}); }
+};
+
 ResultsDisplayOptions Options(int mode, int kind = 0, double threshold = 0.0) {
     ResultsDisplayOptions o;
     o.filterMode = mode;
@@ -101,16 +120,12 @@ Outcome Filter(CSorvexResults& set, const ResultsDisplayOptions& o, ConsensusFil
 }  // namespace
 
 TEST(ConsensusFilterTest, TheMemoChangesOnlyWhatAFilterChangesAndLeavesWhatAWholePassLeaves) {
-    QTemporaryDir dir;
-    const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));
-    ASSERT_FALSE(folder.isEmpty());
-    CSorvexResults withMemo;
-    CSorvexResults whole;
-    for (CSorvexResults* set : {&withMemo, &whole}) {
-        set->Initialize();
-        ASSERT_TRUE(set->ReadResults(folder));
-        ASSERT_EQ(set->GetHitCount(), 400);
-    }
+    TwoReadings readings;
+    ASSERT_TRUE(readings.Read());
+    CSorvexResults& withMemo = readings.first;
+    CSorvexResults& whole = readings.second;
+    ASSERT_EQ(withMemo.GetHitCount(), 400);
+    ASSERT_EQ(whole.GetHitCount(), 400);
     long long entries = 0;
     for (const auto& protein : whole.GetProteins()) entries += protein->rowCount();
     ASSERT_GT(entries, 1000);
@@ -214,15 +229,10 @@ TEST(ConsensusFilterTest, TheMarksVersionChangesWithTheMarks) {
 // threshold does not take them on the window's thread; the filter with them marks as one
 // without.
 TEST(ConsensusFilterTest, ALoadPreparesTheXcorrValuesForTheFirstThreshold) {
-    QTemporaryDir dir;
-    const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));
-    ASSERT_FALSE(folder.isEmpty());
-    CSorvexResults set;
-    CSorvexResults whole;
-    for (CSorvexResults* s : {&set, &whole}) {
-        s->Initialize();
-        ASSERT_TRUE(s->ReadResults(folder));
-    }
+    TwoReadings readings;
+    ASSERT_TRUE(readings.Read());
+    CSorvexResults& set = readings.first;
+    CSorvexResults& whole = readings.second;
     PrepareConsensus(set, Options(0));
     std::unique_ptr<PreparedConsensus> prepared = TakePreparedConsensus(set);
     ASSERT_TRUE(prepared);
@@ -234,22 +244,14 @@ TEST(ConsensusFilterTest, ALoadPreparesTheXcorrValuesForTheFirstThreshold) {
 }
 
 TEST(ConsensusFilterTest, AMemoOfAnotherReadingStartsAgain) {
-    QTemporaryDir dir;
-    const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));
-    ASSERT_FALSE(folder.isEmpty());
-    CSorvexResults set;
-    CSorvexResults whole;
+    TwoReadings readings;
+    ASSERT_TRUE(readings.Read());
+    CSorvexResults& set = readings.first;
+    CSorvexResults& whole = readings.second;
     ConsensusFilterMemo memo;
-    for (CSorvexResults* s : {&set, &whole}) {
-        s->Initialize();
-        ASSERT_TRUE(s->ReadResults(folder));
-    }
     Filter(set, Options(2, 1, 2.0), &memo);
     // The set read again: the memo's entries are gone with the old reading.
-    set.Initialize();
-    ASSERT_TRUE(set.ReadResults(folder));
-    whole.Initialize();
-    ASSERT_TRUE(whole.ReadResults(folder));
+    ASSERT_TRUE(readings.Read());
     for (const ResultsDisplayOptions& o : {Options(2, 1, 2.5), Options(0), Options(2, 1, 3.0)})
         EXPECT_TRUE(Filter(set, o, &memo) == Filter(whole, o, nullptr));
 }

@@ -23,16 +23,7 @@ class CProteinRecord {
     CProteinRecord& operator=(const CProteinRecord&) = delete;
     virtual ~CProteinRecord() = default;
 
-    // Rows of rank r (1 to 5) at index r - 1, in reading order; a protein's rows lie together,
-    // so that the filters' passes over every row of a large set read memory in order.
-    std::array<std::vector<CConsensusRow>, kConsensusRanks> rowsByRank;
-    // Distinct peptide sequences (letters only) in order of first appearance.
-    QStringList peptides;
-    // Protein numbers of the hits that brought a new peptide (those above 0).
-    std::vector<std::int32_t> proteinNumbers;
-    // Hits of rank r at index r - 1, in the order of rowsByRank.
-    std::array<std::vector<HitNumber>, kConsensusRanks> hitNumbersByRank;
-
+    // What the filters read and write of every protein lies together at the front.
     QString reference;
     double score = 0.0;
     double deltaCorrelation = 0.0;
@@ -42,6 +33,19 @@ class CProteinRecord {
     std::int32_t giNumber = 0;
     std::int32_t rank = 0;
     std::int32_t valid = 0;
+    // Where the consensus filter's memo of this reading of the set keeps the protein: a hint
+    // the memo checks before it takes it.
+    mutable std::int32_t filterSlot = -1;
+
+    // Rows of rank r (1 to 5) at index r - 1, in reading order; a protein's rows lie together,
+    // so that the filters' passes over every row of a large set read memory in order.
+    std::array<std::vector<CConsensusRow>, kConsensusRanks> rowsByRank;
+    // Distinct peptide sequences (letters only) in order of first appearance.
+    QStringList peptides;
+    // Protein numbers of the hits that brought a new peptide (those above 0).
+    std::vector<std::int32_t> proteinNumbers;
+    // Hits of rank r at index r - 1, in the order of rowsByRank.
+    std::array<std::vector<HitNumber>, kConsensusRanks> hitNumbersByRank;
 
     // Appends a row of rank 1 to 5 with its hit; other ranks are ignored. The rows stay where
     // they are once the set is read (they are added only while it is).

@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <stdexcept>
 
 namespace zar {
 
@@ -65,11 +65,14 @@ struct ConsensusFilterMemo::Data {
     // each.
     std::vector<CConsensusRow*, MappedAllocator<CConsensusRow*>> rows;
     std::vector<std::int32_t, MappedAllocator<std::int32_t>> slotOfRow;
-    std::vector<const CProteinRecord*> proteins;  // by slot
-    std::unordered_map<const CProteinRecord*, std::int32_t> slotOf;
+    // By slot: the proteins in the order of their addresses, so that every memo of a reading
+    // gives a protein the same slot, which the protein keeps as a hint (checked here).
+    std::vector<const CProteinRecord*> proteins;
     // The entries' own values of threshold kinds 1 to 5, made on first use.
     using Values = std::vector<double, MappedAllocator<double>>;
     std::array<Values, 6> values;
+    // Room for the positions of the entries a marking changes.
+    std::vector<std::uint32_t, MappedAllocator<std::uint32_t>> changedAt;
     // The marks the entries carry, when the memo knows them.
     enum class Marks { Unknown, All, Threshold };
     Marks marks = Marks::Unknown;
@@ -85,7 +88,7 @@ struct ConsensusFilterMemo::Data {
     std::vector<char> hitsKnown;
     long long changed = 0;
     std::uint64_t version = NextVersion();
-    std::size_t entriesAPart = std::size_t{1} << 16;
+    std::size_t entriesAPart = std::size_t{1} << 14;
 
     // Unique over every memo, so that no two memos (swapped or not) share a version.
     static std::uint64_t NextVersion() {
@@ -110,10 +113,13 @@ struct ConsensusFilterMemo::Data {
             entries += static_cast<std::size_t>(protein->rowCount());
         rows.reserve(entries);
         slotOfRow.reserve(entries);
+        proteins.reserve(proteinCount);
+        for (const auto& protein : s.GetProteins()) proteins.push_back(protein.get());
+        std::sort(proteins.begin(), proteins.end(), std::less<>());
+        for (std::size_t slot = 0; slot < proteins.size(); ++slot)
+            proteins[slot]->filterSlot = static_cast<std::int32_t>(slot);
         for (auto& protein : s.GetProteins()) {
-            const auto slot = static_cast<std::int32_t>(proteins.size());
-            proteins.push_back(protein.get());
-            slotOf.emplace(protein.get(), slot);
+            const std::int32_t slot = protein->filterSlot;
             for (auto& group : protein->rowsByRank)
                 for (CConsensusRow& row : group) {
                     rows.push_back(&row);
@@ -125,6 +131,15 @@ struct ConsensusFilterMemo::Data {
         sumKnown.assign(proteins.size(), 0);
         keptHits.resize(proteins.size());
         hitsKnown.assign(proteins.size(), 0);
+    }
+    std::size_t SlotOf(const CProteinRecord& protein) const {
+        const auto hint = static_cast<std::size_t>(protein.filterSlot);
+        if (protein.filterSlot >= 0 && hint < proteins.size() && proteins[hint] == &protein)
+            return hint;
+        const auto at = std::lower_bound(proteins.begin(), proteins.end(), &protein, std::less<>());
+        if (at == proteins.end() || *at != &protein)
+            throw std::out_of_range("a protein the consensus filter's memo does not know");
+        return static_cast<std::size_t>(at - proteins.begin());
     }
     const Values& ValuesOf(int k) {
         Values& v = values[static_cast<std::size_t>(k)];
@@ -267,38 +282,85 @@ void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target)
     const ConsensusFilterMemo::Data::Values* now = target.all ? nullptr : &d.ValuesOf(target.kind);
     const ConsensusFilterMemo::Data::Values* before =
         d.marks == Marks::Threshold ? &d.ValuesOf(d.kind) : nullptr;
+    const auto mark = [&d](std::size_t i, bool kept) {
+        CConsensusRow& row = *d.rows[i];
+        row.kept = kept ? 1 : 0;
+        if (!d.countsKnown) return;
+        const auto slot = static_cast<std::size_t>(d.slotOfRow[i]);
+        d.keptCount[slot][static_cast<std::size_t>(row.rank - 1)] += kept ? 1 : -1;
+        d.Forget(slot);
+    };
+    const double* nowValues = now ? now->data() : nullptr;
+    const double* beforeValues = before ? before->data() : nullptr;
+    const double nowThreshold = target.threshold;
+    const double beforeThreshold = d.threshold;
+    constexpr std::size_t kAhead = 16;
     // The entries of a protein lie together, and only its own part counts for it: a large set is
     // marked in parts of whole proteins at once (700,000 entries, each its own cache line).
-    const auto markPart = [&](std::size_t first, std::size_t last) {
-        long long changed = 0;
-        for (std::size_t i = first; i < last; ++i) {
-            // The entries lie apart, each in lines of its own: the one a few ahead is asked for
-            // while this one is marked.
-            if (i + 16 < last) __builtin_prefetch(d.rows[i + 16], 1);
-            const bool kept = !now || (*now)[i] >= target.threshold;
-            bool was = true;
-            if (d.marks == Marks::Unknown)
-                was = d.rows[i]->kept != 0;
-            else if (before)
-                was = (*before)[i] >= d.threshold;
-            if (kept == was) continue;
-            CConsensusRow& row = *d.rows[i];
-            row.kept = kept ? 1 : 0;
-            ++changed;
-            if (!d.countsKnown) continue;
-            const auto slot = static_cast<std::size_t>(d.slotOfRow[i]);
-            d.keptCount[slot][static_cast<std::size_t>(row.rank - 1)] += kept ? 1 : -1;
-            d.Forget(slot);
-        }
-        return changed;
-    };
     const std::vector<std::size_t> bounds = d.PartBounds();
     std::vector<long long> changed(bounds.size() - 1, 0);
-    if (changed.size() == 1)
-        changed[0] = markPart(0, d.rows.size());
-    else
-        ParallelFor(changed.size(),
-                    [&](std::size_t p) { changed[p] = markPart(bounds[p], bounds[p + 1]); });
+    const auto inParts = [&](const auto& markPart) {
+        if (changed.size() == 1)
+            changed[0] = markPart(std::size_t{0});
+        else
+            ParallelFor(changed.size(), [&](std::size_t p) { changed[p] = markPart(p); });
+    };
+    if (d.marks == Marks::Unknown) {
+        // The marks are known only to the entries: each is read, one a few ahead asked for
+        // while this one is marked.
+        inParts([&](std::size_t p) {
+            long long n = 0;
+            const std::size_t last = bounds[p + 1];
+            for (std::size_t i = bounds[p]; i < last; ++i) {
+                if (i + kAhead < last) __builtin_prefetch(d.rows[i + kAhead], 1);
+                const bool kept = !nowValues || nowValues[i] >= nowThreshold;
+                if (kept == (d.rows[i]->kept != 0)) continue;
+                mark(i, kept);
+                ++n;
+            }
+            return n;
+        });
+    } else {
+        // The entries whose mark changes are found from the values beside each other (a pass
+        // over them costs less than waking the threads), then only they are read and written,
+        // in parts when many, one a few ahead asked for while this one is marked.
+        if (d.changedAt.size() != d.rows.size()) d.changedAt.resize(d.rows.size());
+        std::uint32_t* const found = d.changedAt.data();
+        std::uint32_t* out = found;
+        const std::size_t n = d.rows.size();
+        const auto keep = [&out](std::size_t i) { *out++ = static_cast<std::uint32_t>(i); };
+        if (nowValues && beforeValues) {
+            for (std::size_t i = 0; i < n; ++i)
+                if ((nowValues[i] >= nowThreshold) != (beforeValues[i] >= beforeThreshold)) keep(i);
+        } else if (nowValues) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (!(nowValues[i] >= nowThreshold)) keep(i);
+        } else if (beforeValues) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (!(beforeValues[i] >= beforeThreshold)) keep(i);
+        }
+        const auto count = static_cast<std::size_t>(out - found);
+        const auto markFound = [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                if (k + kAhead < to) __builtin_prefetch(d.rows[found[k + kAhead]], 1);
+                const std::size_t i = found[k];
+                mark(i, !nowValues || nowValues[i] >= nowThreshold);
+            }
+            return static_cast<long long>(to - from);
+        };
+        if (count < d.entriesAPart) {
+            changed[0] = markFound(0, count);
+        } else {
+            inParts([&](std::size_t p) {
+                const auto at = [&](std::size_t bound) {
+                    return static_cast<std::size_t>(
+                        std::lower_bound(found, found + count, static_cast<std::uint32_t>(bound)) -
+                        found);
+                };
+                return markFound(at(bounds[p]), at(bounds[p + 1]));
+            });
+        }
+    }
     d.changed = 0;
     for (const long long n : changed) d.changed += n;
     if (!d.countsKnown) {
@@ -332,8 +394,16 @@ ConsensusSelection SelectProteins(CSearchResults& set, const ResultsDisplayOptio
     if (o.filterMode == 1) {
         limit = o.consensusRowLimit > 0 ? std::min(o.consensusRowLimit, count) : count;
     } else {
-        for (auto& protein : proteins)
-            if (protein->valid && !hasKept(*protein)) protein->valid = 0;
+        // The proteins lie apart: the fields read of one a few ahead are asked for.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t p = 0; p < proteins.size(); ++p) {
+            if (p + kAhead < proteins.size()) {
+                __builtin_prefetch(&proteins[p + kAhead]->reference, 1);
+                __builtin_prefetch(&proteins[p + kAhead]->valid, 1);
+            }
+            CProteinRecord& protein = *proteins[p];
+            if (protein.valid && !hasKept(protein)) protein.valid = 0;
+        }
     }
     std::vector<int>& rows = selection.rows;
     for (int i = 0; i < count && static_cast<int>(rows.size()) < limit; ++i) {
@@ -380,9 +450,7 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
     if (!d.Serves(set)) d.Take(set);
     for (auto& protein : proteins) protein->valid = 1;
     MarkChangedEntries(d, *target);
-    const auto slot = [&d](const CProteinRecord& p) {
-        return static_cast<std::size_t>(d.slotOf.at(&p));
-    };
+    const auto slot = [&d](const CProteinRecord& p) { return d.SlotOf(p); };
     CSearchResults::KeptRowsOf kept;
     kept.count = [&](const CProteinRecord& p, int rank) {
         return d.keptCount[slot(p)][static_cast<std::size_t>(rank - 1)];
@@ -486,7 +554,7 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
         std::size_t kept = 0;
         for (const int index : selection.rows) {
             const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
-            const auto slot = static_cast<std::size_t>(d->slotOf.at(&protein));
+            const std::size_t slot = d->SlotOf(protein);
             auto& hits = d->keptHits[slot];
             if (!d->hitsKnown[slot]) {
                 for (int r = 0; r < kConsensusRanks; ++r) {
@@ -511,7 +579,7 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
         if (d) {
             // The protein's kept hit numbers as the last table took them, unless its entries
             // were marked again since (taken again above).
-            const auto& hits = d->keptHits[static_cast<std::size_t>(d->slotOf.at(&protein))];
+            const auto& hits = d->keptHits[d->SlotOf(protein)];
             for (int r = 0; r < kConsensusRanks; ++r) {
                 const auto& group = hits[static_cast<size_t>(r)];
                 table.kept.insert(table.kept.end(), group.begin(), group.end());

@@ -115,7 +115,7 @@ bool KeepsHit(SearchHitRecord& hit, int position, int n, const ResultsDisplayOpt
 // in cache lines of its own, took 3 ms on one. The chromatographic range asks the run for its
 // times, which is not to be asked from several threads.
 constexpr int kHitsFilteredInParts = 50000;
-constexpr int kHitsAPart = 25000;
+constexpr int kHitsAPart = 12500;
 
 }  // namespace
 

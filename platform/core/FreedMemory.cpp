@@ -86,7 +86,7 @@ class FreedMemoryGiver {
         return giver;
     }
 
-    void Hand(std::shared_ptr<const void> data) {
+    void Hand(std::shared_ptr<const void> data, bool giveBack) {
         std::unique_lock lock(mutex_);
         if (stop_) {
             lock.unlock();
@@ -94,14 +94,15 @@ class FreedMemoryGiver {
             return;
         }
         if (data) letGo_.push_back(std::move(data));
-        giveBack_ = true;
+        giveBack_ = giveBack_ || giveBack;
+        pending_ = true;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         wake_.notify_one();
     }
 
     bool Busy() {
         std::lock_guard lock(mutex_);
-        return giveBack_ || working_;
+        return pending_ || working_;
     }
 
     ~FreedMemoryGiver() {
@@ -120,17 +121,23 @@ class FreedMemoryGiver {
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return giveBack_ || stop_; });
-            if (!giveBack_) return;
+            wake_.wait(lock, [this] { return pending_ || stop_; });
+            if (!pending_) return;
             std::deque<std::shared_ptr<const void>> letGo;
             letGo.swap(letGo_);
+            const bool giveBack = giveBack_;
             giveBack_ = false;
+            pending_ = false;
             working_ = true;
             lock.unlock();
             // In the order handed over: what one piece of data refers to may go with another.
-            LetGoJoiningFreedBlocks([&letGo] {
+            const auto letAllGo = [&letGo] {
                 while (!letGo.empty()) letGo.pop_front();
-            });
+            };
+            if (giveBack)
+                LetGoJoiningFreedBlocks(letAllGo);
+            else
+                letAllGo();
             lock.lock();
             working_ = false;
         }
@@ -140,6 +147,7 @@ class FreedMemoryGiver {
     std::condition_variable wake_;
     std::deque<std::shared_ptr<const void>> letGo_;
     bool giveBack_ = false;
+    bool pending_ = false;
     bool working_ = false;
     bool stop_ = false;
     std::thread thread_;
@@ -152,7 +160,16 @@ std::atomic<unsigned long long> handOvers{0};
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data) {
     ++handOvers;
     if (giverEnded) return;
-    FreedMemoryGiver::Instance().Hand(std::move(data));
+    FreedMemoryGiver::Instance().Hand(std::move(data), true);
+}
+
+void LetGoSoon(std::shared_ptr<const void> data) {
+    if (!data) return;
+    if (giverEnded) {
+        data.reset();
+        return;
+    }
+    FreedMemoryGiver::Instance().Hand(std::move(data), false);
 }
 
 bool IsGivingFreedMemoryBack() {

@@ -35,6 +35,11 @@ void GiveFreedMemoryBack();
 // now, with one giving back for all of it.
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data = nullptr);
 
+// Lets `data` go (if it holds the last reference) on that thread, without giving the memory
+// back: data of large blocks, which go back to the system as they are freed (a megabyte or
+// more), and cost the window's thread their unmapping (a table's list of 1.4 MB, 0.3 ms).
+void LetGoSoon(std::shared_ptr<const void> data);
+
 // Whether that thread has work it has not finished.
 bool IsGivingFreedMemoryBack();
 

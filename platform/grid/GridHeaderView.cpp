@@ -14,6 +14,44 @@ CGXGridHeaderView::CGXGridHeaderView(CGXGridModel* cells, QWidget* parent)
     connect(cells_, &CGXGridModel::titlesChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
+template <typename Measure>
+QSize HeaderSizeMemo::SizeOf(const QHeaderView& header, int logicalIndex, Measure measure) {
+    header.ensurePolished();
+    const QAbstractItemModel* model = header.model();
+    if (!model || logicalIndex < 0 ||
+        model->headerData(logicalIndex, header.orientation(), Qt::SizeHintRole).isValid())
+        return measure();
+    Measured now;
+    now.text = model->headerData(logicalIndex, header.orientation(), Qt::DisplayRole).toString();
+    now.font = header.font();
+    now.style = header.style();
+    now.sectionSize = header.sectionSize(logicalIndex);
+    now.alignment = header.defaultAlignment();
+    now.sortIndicator = header.isSortIndicatorShown();
+    // Tables of other lengths leave the sizes of other last sections: those of a thousand
+    // sections are forgotten together.
+    constexpr std::size_t kSectionsKept = 1024;
+    if (measured_.size() >= kSectionsKept && !measured_.contains(logicalIndex)) measured_.clear();
+    Measured& known = measured_[logicalIndex];
+    if (known.style == now.style && known.sectionSize == now.sectionSize &&
+        known.alignment == now.alignment && known.sortIndicator == now.sortIndicator &&
+        known.text == now.text && known.font == now.font)
+        return known.size;
+    now.size = measure();
+    known = std::move(now);
+    return known.size;
+}
+
+QSize CGXGridHeaderView::sectionSizeFromContents(int logicalIndex) const {
+    return sizes_.SizeOf(*this, logicalIndex,
+                         [&] { return QHeaderView::sectionSizeFromContents(logicalIndex); });
+}
+
+QSize CGXGridRowHeaderView::sectionSizeFromContents(int logicalIndex) const {
+    return sizes_.SizeOf(*this, logicalIndex,
+                         [&] { return QHeaderView::sectionSizeFromContents(logicalIndex); });
+}
+
 void CGXGridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     const int col = logicalIndex + 1;
     QRect cellRect = rect;

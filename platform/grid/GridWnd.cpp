@@ -29,6 +29,7 @@ bool ReadGridNumber(const QString& text, double& value) {
 CGXGridWnd::CGXGridWnd(QWidget* parent) : QTableView(parent), model_(new CGXGridModel(this)) {
     header_ = new CGXGridHeaderView(model_, this);
     setHorizontalHeader(header_);
+    setVerticalHeader(new CGXGridRowHeaderView(this));
     setModel(model_);
     setItemDelegate(new CGXGridDelegate(this));
     model_->SetEditPolicy([this](int row, int col) { return CanEditCell(row, col); });
@@ -86,7 +87,7 @@ void CGXGridWnd::SetRowCount(int rows) {
     // A row header keeps room for every row it ever had (a list's 137,000 took 2 MB after File >
     // New): a new one of the same look takes its place.
     QHeaderView* old = verticalHeader();
-    auto* fresh = new QHeaderView(Qt::Vertical, this);
+    auto* fresh = new CGXGridRowHeaderView(this);
     fresh->setDefaultSectionSize(old->defaultSectionSize());
     fresh->setMinimumSectionSize(old->minimumSectionSize());
     fresh->setMinimumWidth(old->minimumWidth());

@@ -20,6 +20,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zar {
 namespace {
 
@@ -120,9 +122,9 @@ bool CConsensusView::GetRowEntry(int row, ConsensusRowEntry& entry) const {
 }
 
 void CConsensusView::ClearTable() {
-    table_.reset();
     rowProteins_.clear();
     grid_->GetModel()->SetRowSource(nullptr);
+    LetGoSoon(std::move(table_));
     grid_->ClearCells(CGXRange::cells(1, 1, grid_->GetRowCount(), grid_->GetColCount()));
     // Cleared rows must not open the proteins they no longer show.
     entries_.clear();
@@ -197,7 +199,9 @@ bool CConsensusView::FillTable() {
         return false;
     }
     SetupRows(selection.kept, singleScore);
-    table_ = std::move(table);
+    // The table shown before goes on the thread that lets data go, once the grid has let it go
+    // too: its list of hit numbers is unmapped as it is freed.
+    std::shared_ptr<const ConsensusTable> before = std::exchange(table_, std::move(table));
     shownRows_ = selection.kept;
     shownSingleScore_ = singleScore;
     entries_.clear();
@@ -205,6 +209,7 @@ bool CConsensusView::FillTable() {
     for (const ConsensusTable::Row& row : table_->rows)
         entries_.push_back(ConsensusRowEntry::Protein(row.protein));
     grid_->GetModel()->SetRowSource(std::make_shared<CConsensusRows>(table_));
+    LetGoSoon(std::move(before));
     TakeMarksOfRows(*set);
     return true;
 }

@@ -54,6 +54,26 @@ TEST(FreedMemory, DataHandedOverGoesOnAnotherThreadInItsOrder) {
     for (const std::thread::id& id : log.threads) EXPECT_NE(id, std::this_thread::get_id());
 }
 
+// Data only let go (its blocks go back as they are freed) goes on that thread too, in its
+// place among what is handed over to be given back, and is not counted as memory to give back.
+TEST(FreedMemory, DataLetGoSoonGoesOnAnotherThreadInItsPlace) {
+    Noted::Log log;
+    const unsigned long long handedOver = FreedMemoryHandOvers();
+    LetGoSoon(nullptr);
+    for (int i = 0; i < 60; ++i) {
+        if (i % 3 == 0)
+            GiveFreedMemoryBackSoon(std::make_shared<Noted>(i, log));
+        else
+            LetGoSoon(std::make_shared<Noted>(i, log));
+    }
+    ASSERT_TRUE(WaitUntilGivenBack());
+    EXPECT_EQ(FreedMemoryHandOvers(), handedOver + 20) << "only the ones to give back";
+    std::lock_guard hold(log.lock);
+    ASSERT_EQ(log.order.size(), 60u);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(log.order[static_cast<size_t>(i)], i);
+    for (const std::thread::id& id : log.threads) EXPECT_NE(id, std::this_thread::get_id());
+}
+
 TEST(FreedMemory, DataStillHeldElsewhereGoesWithItsLastHolder) {
     Noted::Log log;
     auto kept = std::make_shared<Noted>(7, log);

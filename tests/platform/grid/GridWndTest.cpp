@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using namespace zar;
 
 namespace {
@@ -172,6 +175,60 @@ TEST(GridWnd, OnlyCellsThatShowSomethingAreDrawnByTheStyle) {
     const QRect cell = grid.visualRect(grid.model()->index(2, 2))
                            .translated(grid.viewport()->mapTo(&grid, QPoint(0, 0)));
     EXPECT_EQ(image.pixelColor(cell.center()), ground);
+}
+
+// A table filled again asks its headers for every section's size: a section is measured again
+// only when what it shows changed (its text, the font), and takes its new size then.
+TEST(GridWnd, HeadersMeasureASectionAgainOnlyWhenWhatItShowsChanged) {
+    class CountingStyle : public QProxyStyle {
+      public:
+        QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                               const QWidget* widget) const override {
+            if (type == CT_HeaderSection) ++measured;
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        }
+        mutable int measured = 0;
+    };
+    CGXGridWnd grid;
+    auto* style = new CountingStyle;
+    style->setParent(&grid);
+    grid.horizontalHeader()->setStyle(style);
+    grid.verticalHeader()->setStyle(style);
+    grid.SetColCount(3);
+    grid.SetRowCount(4);
+    for (int c = 1; c <= 3; ++c) grid.SetValueRange(0, c, QString(QChar(u'A' + c - 1)));
+    grid.resize(400, 300);
+    grid.show();
+    const auto fillAgain = [&grid](const std::function<void()>& change) {
+        grid.LockUpdate(true);
+        change();
+        grid.LockUpdate(false);
+        QCoreApplication::processEvents();
+        return std::pair(grid.horizontalHeader()->sizeHint(), grid.verticalHeader()->sizeHint());
+    };
+    const auto [titles, rows] = fillAgain([] {});
+
+    style->measured = 0;
+    EXPECT_EQ(fillAgain([] {}), std::pair(titles, rows));
+    EXPECT_EQ(style->measured, 0) << "the same titles and row headers";
+
+    const auto [twoLines, sameRows] =
+        fillAgain([&grid] { grid.SetValueRange(0, 2, QStringLiteral("Two\nlines")); });
+    EXPECT_GT(twoLines.height(), titles.height()) << "a title of two lines";
+    EXPECT_EQ(sameRows, rows);
+    EXPECT_GT(style->measured, 0);
+
+    const auto [sameTitles, wider] =
+        fillAgain([&grid] { grid.SetValueRange(3, 0, QStringLiteral("a long row header")); });
+    EXPECT_EQ(sameTitles, twoLines);
+    EXPECT_GT(wider.width(), rows.width()) << "a longer row header";
+
+    QFont larger = grid.horizontalHeader()->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    grid.horizontalHeader()->setFont(larger);
+    const auto [largerTitles, rowsAsBefore] = fillAgain([] {});
+    EXPECT_GT(largerTitles.height(), twoLines.height()) << "a larger font";
+    EXPECT_EQ(rowsAsBefore, wider);
 }
 
 TEST(GridWnd, LockedFillAnnouncesOneReset) {

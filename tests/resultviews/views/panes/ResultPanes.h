@@ -16,11 +16,14 @@
 
 namespace zartest {
 
-// A pane of another folder that the layouts hold (the trace and spectrum panes), drawing nothing.
+// A pane of another folder that the layouts hold (the trace and spectrum panes), drawing nothing
+// and, as those panes do while no run is open, repainting for no change of the document (the
+// default repaints the whole pane at every change, which those panes never ask for).
 class StandInPane : public zar::CZarViewWidget {
   public:
     explicit StandInPane(const char* name) : name_(name) {}
     const char* ViewClassName() const override { return name_; }
+    void OnUpdate(zar::CZarView*, int) override {}
 
   private:
     const char* name_;

@@ -24,6 +24,7 @@ QSize HeaderSizeMemo::SizeOf(const QHeaderView& header, int logicalIndex, Measur
     Measured now;
     now.text = model->headerData(logicalIndex, header.orientation(), Qt::DisplayRole).toString();
     now.font = header.font();
+    now.dpi = header.logicalDpiY();
     now.style = header.style();
     now.sectionSize = header.sectionSize(logicalIndex);
     now.alignment = header.defaultAlignment();
@@ -33,7 +34,7 @@ QSize HeaderSizeMemo::SizeOf(const QHeaderView& header, int logicalIndex, Measur
     constexpr std::size_t kSectionsKept = 1024;
     if (measured_.size() >= kSectionsKept && !measured_.contains(logicalIndex)) measured_.clear();
     Measured& known = measured_[logicalIndex];
-    if (known.style == now.style && known.sectionSize == now.sectionSize &&
+    if (known.style == now.style && known.dpi == now.dpi && known.sectionSize == now.sectionSize &&
         known.alignment == now.alignment && known.sortIndicator == now.sortIndicator &&
         known.text == now.text && known.font == now.font)
         return known.size;

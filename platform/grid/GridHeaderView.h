@@ -11,9 +11,10 @@ namespace zar {
 class CGXGridModel;
 
 // The sizes a header's sections need, each measured again only when what it is measured from
-// changed (its text, the font, the style, its size, the sort indicator): a table filled again
-// asks its headers for every title's size and up to 200 row headers', and laying their texts
-// out again took a quarter of repainting a table a filter emptied.
+// changed (its text, the font and the screen's resolution, the style, its size, the sort
+// indicator): a table filled again asks its headers for every title's size and up to 200 row
+// headers', and laying their texts out again took a quarter of repainting a table a filter
+// emptied.
 class HeaderSizeMemo {
   public:
     template <typename Measure>
@@ -23,6 +24,7 @@ class HeaderSizeMemo {
     struct Measured {
         QString text;
         QFont font;
+        int dpi = 0;
         const QStyle* style = nullptr;
         int sectionSize = -1;
         Qt::Alignment alignment;

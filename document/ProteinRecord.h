@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,6 +56,14 @@ class CProteinRecord {
     // Number of kept rows of rank r (1 to 5).
     int keptRows(int rank) const;
 };
+
+// A pass over the proteins asks for the fields the filters read of the one this many ahead: the
+// proteins lie apart in memory.
+constexpr std::size_t kProteinsAskedAhead = 8;
+inline void AskForFilterFields(const CProteinRecord& protein) {
+    __builtin_prefetch(&protein.reference, 1);
+    __builtin_prefetch(&protein.valid, 1);
+}
 
 // "gi|12345|..." gives 12345; any other reference 0.
 std::int32_t GiNumberOf(QStringView reference);

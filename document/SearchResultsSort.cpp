@@ -89,13 +89,6 @@ void Prefetch(const void* bytes, size_t size) {
         __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
-// A few proteins ahead of a pass over them: their filter fields are asked for.
-constexpr std::size_t kProteinsAhead = 8;
-void PrefetchProtein(const CProteinRecord& protein) {
-    __builtin_prefetch(&protein.reference, 1);
-    __builtin_prefetch(&protein.valid, 1);
-}
-
 void PrefetchText(QStringView text) {
     Prefetch(text.data(), std::min<size_t>(static_cast<size_t>(text.size()) * 2, 64));
 }
@@ -385,9 +378,9 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore, const Kep
         Tell(QStringLiteral("Unable to access the results"), StatusKind::Error);
         return false;
     }
-    // The proteins lie apart: one a few ahead is asked for while this one is scored.
     for (std::size_t p = 0; p < proteins_.size(); ++p) {
-        if (p + kProteinsAhead < proteins_.size()) PrefetchProtein(*proteins_[p + kProteinsAhead]);
+        if (p + kProteinsAskedAhead < proteins_.size())
+            AskForFilterFields(*proteins_[p + kProteinsAskedAhead]);
         CProteinRecord* protein = proteins_[p].get();
         if (!protein->valid || protein->reference.isEmpty()) continue;
         double score = 0.0;

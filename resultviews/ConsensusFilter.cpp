@@ -394,13 +394,9 @@ ConsensusSelection SelectProteins(CSearchResults& set, const ResultsDisplayOptio
     if (o.filterMode == 1) {
         limit = o.consensusRowLimit > 0 ? std::min(o.consensusRowLimit, count) : count;
     } else {
-        // The proteins lie apart: the fields read of one a few ahead are asked for.
-        constexpr std::size_t kAhead = 8;
         for (std::size_t p = 0; p < proteins.size(); ++p) {
-            if (p + kAhead < proteins.size()) {
-                __builtin_prefetch(&proteins[p + kAhead]->reference, 1);
-                __builtin_prefetch(&proteins[p + kAhead]->valid, 1);
-            }
+            if (p + kProteinsAskedAhead < proteins.size())
+                AskForFilterFields(*proteins[p + kProteinsAskedAhead]);
             CProteinRecord& protein = *proteins[p];
             if (protein.valid && !hasKept(protein)) protein.valid = 0;
         }

@@ -11,8 +11,8 @@ namespace zar {
 
 struct CConsensusRow {
     // The filters and the tables pass over every row of a large set several times: what they
-    // read lies together at the front, the rest after it.
-    std::int32_t kept = 0;  // rewritten by the consensus filters; only kept rows score
+    // read lies together at the front, the rest after it. Whether a row is kept is its protein's
+    // (CProteinRecord::keptByRank).
     HitNumber hitNumber;    // the hit of the file's hit record
     std::int32_t rank = 0;  // correlation rank, 1 to 5
     std::int32_t ionsMatched = 0;

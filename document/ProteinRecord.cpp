@@ -13,15 +13,18 @@ void CProteinRecord::addRow(CConsensusRow&& row, HitNumber hit) {
     if (r < 1 || r > kConsensusRanks) return;
     std::vector<CConsensusRow>& rows = rowsByRank[r - 1];
     std::vector<HitNumber>& hits = hitNumbersByRank[r - 1];
+    std::vector<std::uint8_t>& marks = keptByRank[r - 1];
     // Most proteins of a search keep a few rows of a rank: room for them at once, instead of
     // growing one row at a time (a large set's load spent its time there).
     if (rows.size() == rows.capacity()) {
         const size_t room = rows.empty() ? kFirstRows : rows.size() * 2;
         rows.reserve(room);
         hits.reserve(room);
+        marks.reserve(room);
     }
     rows.push_back(std::move(row));
     hits.push_back(hit);
+    marks.push_back(1);
 }
 
 void CProteinRecord::addRow(std::unique_ptr<CConsensusRow> row, HitNumber hit) {
@@ -37,7 +40,7 @@ int CProteinRecord::rowCount() const {
 int CProteinRecord::keptRows(int r) const {
     if (r < 1 || r > kConsensusRanks) return 0;
     int n = 0;
-    for (const CConsensusRow& row : rowsByRank[r - 1]) n += row.kept ? 1 : 0;
+    for (const std::uint8_t kept : keptByRank[r - 1]) n += kept ? 1 : 0;
     return n;
 }
 

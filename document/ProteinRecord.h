@@ -41,6 +41,10 @@ class CProteinRecord {
     // Rows of rank r (1 to 5) at index r - 1, in reading order; a protein's rows lie together,
     // so that the filters' passes over every row of a large set read memory in order.
     std::array<std::vector<CConsensusRow>, kConsensusRanks> rowsByRank;
+    // Whether each row is kept (1) or not (0), rewritten by the filters; only kept rows score.
+    // The marks lie side by side, not in the rows: a filter that changes them all writes a byte
+    // a row, where a field of each row is a line of memory a row (700,000 in a large set).
+    std::array<std::vector<std::uint8_t>, kConsensusRanks> keptByRank;
     // Distinct peptide sequences (letters only) in order of first appearance.
     QStringList peptides;
     // Protein numbers of the hits that brought a new peptide (those above 0).
@@ -56,6 +60,17 @@ class CProteinRecord {
     // Number of kept rows of rank r (1 to 5).
     int keptRows(int rank) const;
 };
+
+// Calls f(row, kept) for each row of the protein, rank 1 first, in reading order; kept is the
+// row's mark (std::uint8_t&, const for a const protein).
+template <class Protein, class F>
+void ForEachRowAndMark(Protein& protein, F&& f) {
+    for (std::size_t r = 0; r < protein.rowsByRank.size(); ++r) {
+        auto& rows = protein.rowsByRank[r];
+        auto& marks = protein.keptByRank[r];
+        for (std::size_t i = 0; i < rows.size(); ++i) f(rows[i], marks[i]);
+    }
+}
 
 // A pass over the proteins asks for the fields the filters read of the one this many ahead: the
 // proteins lie apart in memory.

@@ -58,7 +58,6 @@ void CSearchResults::FillConsensusRow(CConsensusRow& row, const ConsensusHit& hi
     row.rank = hit.rank;
     row.firstScan = hit.firstScan;
     row.lastScan = hit.lastScan;
-    row.kept = 1;
 }
 
 void CSearchResults::AddConsensusHit(const ConsensusHit& hit, const ReaderStyle& style) {

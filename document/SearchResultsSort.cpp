@@ -365,9 +365,9 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore) {
     kept.count = [](const CProteinRecord& protein, int rank) { return protein.keptRows(rank); };
     kept.combinedScoreSum = [](const CProteinRecord& protein) {
         double sum = 0.0;
-        for (const auto& rows : protein.rowsByRank)
-            for (const CConsensusRow& row : rows)
-                if (row.kept) sum += row.combinedScore;
+        ForEachRowAndMark(protein, [&sum](const CConsensusRow& row, std::uint8_t kept) {
+            if (kept) sum += row.combinedScore;
+        });
         return sum;
     };
     return GroupProteins(useScores, bySummedScore, kept);

@@ -60,20 +60,28 @@ struct ConsensusFilterMemo::Data {
     const CSearchResults* set = nullptr;
     int generation = -1;
     std::size_t proteinCount = 0;
-    // Every entry, protein after protein (in the order of the first filter), rank after rank.
-    // The lists of a large set (700,000 entries) lie in mapped blocks, made without a page fault
-    // each.
-    std::vector<CConsensusRow*, MappedAllocator<CConsensusRow*>> rows;
-    std::vector<std::int32_t, MappedAllocator<std::int32_t>> slotOfRow;
     // By slot: the proteins in the order of their addresses, so that every memo of a reading
     // gives a protein the same slot, which the protein keeps as a hint (checked here).
-    std::vector<const CProteinRecord*> proteins;
-    // The entries' own values of threshold kinds 1 to 5, made on first use.
+    std::vector<CProteinRecord*> proteins;
+    // The entries of one rank of one protein: their marks (its keptByRank) and where their
+    // values begin and end among every entry's, numbered protein after protein by slot, rank
+    // after rank. A marking reads each entry's value and mark and nothing else of it, a group's
+    // marks side by side.
+    struct Group {
+        std::uint8_t* marks;
+        std::uint32_t begin;
+        std::uint32_t end;
+        std::int32_t slot;
+        std::int32_t rank;  // less one
+    };
+    std::vector<Group> groups;
+    std::size_t entries = 0;
+    // The entries' own values of threshold kinds 1 to 5, made on first use. The lists of a
+    // large set (700,000 entries) lie in mapped blocks, made without a page fault each.
     using Values = std::vector<double, MappedAllocator<double>>;
     std::array<Values, 6> values;
-    // Room for the positions of the entries a marking changes.
-    std::vector<std::uint32_t, MappedAllocator<std::uint32_t>> changedAt;
-    // The marks the entries carry, when the memo knows them.
+    // The marks the entries carry, when the memo knows them: every entry kept, or those whose
+    // value of a kind reaches a threshold.
     enum class Marks { Unknown, All, Threshold };
     Marks marks = Marks::Unknown;
     int kind = 0;
@@ -108,23 +116,23 @@ struct ConsensusFilterMemo::Data {
         set = &s;
         generation = s.GetGeneration();
         proteinCount = s.GetProteins().size();
-        std::size_t entries = 0;
-        for (const auto& protein : s.GetProteins())
-            entries += static_cast<std::size_t>(protein->rowCount());
-        rows.reserve(entries);
-        slotOfRow.reserve(entries);
         proteins.reserve(proteinCount);
-        for (const auto& protein : s.GetProteins()) proteins.push_back(protein.get());
+        for (auto& protein : s.GetProteins()) proteins.push_back(protein.get());
         std::sort(proteins.begin(), proteins.end(), std::less<>());
         for (std::size_t slot = 0; slot < proteins.size(); ++slot)
             proteins[slot]->filterSlot = static_cast<std::int32_t>(slot);
-        for (auto& protein : s.GetProteins()) {
-            const std::int32_t slot = protein->filterSlot;
-            for (auto& group : protein->rowsByRank)
-                for (CConsensusRow& row : group) {
-                    rows.push_back(&row);
-                    slotOfRow.push_back(slot);
-                }
+        groups.reserve(proteins.size() * kConsensusRanks);
+        for (CProteinRecord* protein : proteins) {
+            for (std::size_t r = 0; r < protein->keptByRank.size(); ++r) {
+                auto& marks = protein->keptByRank[r];
+                if (marks.empty()) continue;
+                if (entries + marks.size() > std::numeric_limits<std::uint32_t>::max())
+                    throw std::length_error("too many entries for the consensus filter's memo");
+                groups.push_back({marks.data(), static_cast<std::uint32_t>(entries),
+                                  static_cast<std::uint32_t>(entries + marks.size()),
+                                  protein->filterSlot, static_cast<std::int32_t>(r)});
+                entries += marks.size();
+            }
         }
         keptCount.resize(proteins.size());
         keptSum.resize(proteins.size());
@@ -143,10 +151,13 @@ struct ConsensusFilterMemo::Data {
     }
     const Values& ValuesOf(int k) {
         Values& v = values[static_cast<std::size_t>(k)];
-        if (v.size() == rows.size()) return v;
+        if (v.size() == entries) return v;
         v.clear();
-        v.reserve(rows.size());
-        for (const CConsensusRow* row : rows) v.push_back(EntryValue(*row, k));
+        v.reserve(entries);
+        for (const Group& g : groups)
+            for (const CConsensusRow& row : proteins[static_cast<std::size_t>(g.slot)]
+                                                ->rowsByRank[static_cast<std::size_t>(g.rank)])
+                v.push_back(EntryValue(row, k));
         return v;
     }
     // An entry's value under a threshold of kind k: it passes when the value reaches the
@@ -170,24 +181,29 @@ struct ConsensusFilterMemo::Data {
     }
     void CountAll() {
         for (auto& c : keptCount) c.fill(0);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i]->kept)
-                ++keptCount[static_cast<std::size_t>(slotOfRow[i])]
-                           [static_cast<std::size_t>(rows[i]->rank - 1)];
+        for (const Group& g : groups)
+            keptCount[static_cast<std::size_t>(g.slot)][static_cast<std::size_t>(g.rank)] =
+                static_cast<std::int32_t>(
+                    std::count(g.marks, g.marks + (g.end - g.begin), std::uint8_t{1}));
         countsKnown = true;
     }
-    // Where the parts a large set's entries are marked in begin, and the end: whole proteins
-    // each, one part for a small set.
+    // The groups where the parts a large set's entries are marked in begin, and the end: whole
+    // proteins each, one part for a small set.
     std::vector<std::size_t> PartBounds() const {
         const std::size_t parts =
-            std::clamp<std::size_t>(rows.size() / std::max<std::size_t>(entriesAPart, 1), 1, 8);
+            std::clamp<std::size_t>(entries / std::max<std::size_t>(entriesAPart, 1), 1, 8);
         std::vector<std::size_t> bounds{0};
         for (std::size_t p = 1; p < parts; ++p) {
-            std::size_t b = std::max(bounds.back(), rows.size() * p / parts);
-            while (b > 0 && b < rows.size() && slotOfRow[b] == slotOfRow[b - 1]) ++b;
-            if (b > bounds.back() && b < rows.size()) bounds.push_back(b);
+            const std::size_t from = entries * p / parts;
+            std::size_t b = static_cast<std::size_t>(
+                std::partition_point(groups.begin(), groups.end(),
+                                     [from](const Group& g) { return g.end <= from; }) -
+                groups.begin());
+            b = std::max(b, bounds.back());
+            while (b > 0 && b < groups.size() && groups[b].slot == groups[b - 1].slot) ++b;
+            if (b > bounds.back() && b < groups.size()) bounds.push_back(b);
         }
-        bounds.push_back(rows.size());
+        bounds.push_back(groups.size());
         return bounds;
     }
     void Forget(std::size_t slot) {
@@ -206,7 +222,7 @@ ConsensusFilterMemo::~ConsensusFilterMemo() = default;
 bool ConsensusFilterMemo::HoldsValuesOf(int kind) const {
     if (kind < 1 || kind >= static_cast<int>(d_->values.size())) return false;
     const auto& v = d_->values[static_cast<std::size_t>(kind)];
-    return !d_->rows.empty() && v.size() == d_->rows.size();
+    return d_->entries > 0 && v.size() == d_->entries;
 }
 
 long long ConsensusFilterMemo::EntriesChanged() const {
@@ -224,10 +240,17 @@ std::uint64_t ConsensusFilterMemo::MarksVersion() const {
 namespace {
 
 bool HasKeptEntry(const CProteinRecord& protein) {
-    for (const auto& rows : protein.rowsByRank)
-        for (const CConsensusRow& row : rows)
-            if (row.kept) return true;
+    for (const auto& marks : protein.keptByRank)
+        if (std::find(marks.begin(), marks.end(), std::uint8_t{1}) != marks.end()) return true;
     return false;
+}
+
+double KeptCombinedScoreSum(const CProteinRecord& protein) {
+    double sum = 0.0;
+    ForEachRowAndMark(protein, [&sum](const CConsensusRow& row, std::uint8_t kept) {
+        if (kept) sum += row.combinedScore;
+    });
+    return sum;
 }
 
 // The marks a filter's options give every entry by the entry's own values: all of them (no
@@ -252,123 +275,101 @@ std::optional<TargetMarks> MarksOf(const ResultsDisplayOptions& o) {
 void MarkEveryEntry(CSearchResults& set, const ResultsDisplayOptions& o) {
     for (auto& protein : set.GetProteins()) {
         protein->valid = 1;
-        for (auto& group : protein->rowsByRank) {
-            for (CConsensusRow& row : group) {
-                switch (o.filterMode) {
-                    case 0:
-                        row.kept = 1;
-                        break;
-                    case 2:
-                        row.kept = ConsensusEntryPassesSingle(row, *protein, o) ? 1 : 0;
-                        break;
-                    case 3:
-                        row.kept = ConsensusEntryPassesMultiple(row, o) ? 1 : 0;
-                        break;
-                    default: {
-                        const SearchHitRecord* hit = set.FindHit(row.hitNumber);
-                        row.kept = hit && hit->shown == 1 ? 1 : 0;
-                        break;
-                    }
+        ForEachRowAndMark(*protein, [&](const CConsensusRow& row, std::uint8_t& kept) {
+            switch (o.filterMode) {
+                case 0:
+                    kept = 1;
+                    break;
+                case 2:
+                    kept = ConsensusEntryPassesSingle(row, *protein, o) ? 1 : 0;
+                    break;
+                case 3:
+                    kept = ConsensusEntryPassesMultiple(row, o) ? 1 : 0;
+                    break;
+                default: {
+                    const SearchHitRecord* hit = set.FindHit(row.hitNumber);
+                    kept = hit && hit->shown == 1 ? 1 : 0;
+                    break;
                 }
             }
-        }
+        });
     }
 }
 
-// Marks again only the entries whose mark the target changes, from the marks the memo knows
-// (or, the first time, those the entries carry), keeping the memo's counts.
+// Marks again the entries whose mark the target changes, keeping the memo's counts, group
+// after group (in parts of whole proteins on the kept threads when many). Where the memo knows
+// the marks, the changed entries are found from the values alone and only their marks are
+// written; otherwise each entry's mark is read.
 void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target) {
-    using Marks = ConsensusFilterMemo::Data::Marks;
-    const ConsensusFilterMemo::Data::Values* now = target.all ? nullptr : &d.ValuesOf(target.kind);
-    const ConsensusFilterMemo::Data::Values* before =
-        d.marks == Marks::Threshold ? &d.ValuesOf(d.kind) : nullptr;
-    const auto mark = [&d](std::size_t i, bool kept) {
-        CConsensusRow& row = *d.rows[i];
-        row.kept = kept ? 1 : 0;
-        if (!d.countsKnown) return;
-        const auto slot = static_cast<std::size_t>(d.slotOfRow[i]);
-        d.keptCount[slot][static_cast<std::size_t>(row.rank - 1)] += kept ? 1 : -1;
-        d.Forget(slot);
-    };
-    const double* nowValues = now ? now->data() : nullptr;
-    const double* beforeValues = before ? before->data() : nullptr;
+    using Data = ConsensusFilterMemo::Data;
+    const double* const now = target.all ? nullptr : d.ValuesOf(target.kind).data();
+    const double* const before =
+        d.marks == Data::Marks::Threshold ? d.ValuesOf(d.kind).data() : nullptr;
+    const bool known = d.marks != Data::Marks::Unknown;
     const double nowThreshold = target.threshold;
     const double beforeThreshold = d.threshold;
-    constexpr std::size_t kAhead = 16;
-    // The entries of a protein lie together, and only its own part counts for it: a large set is
-    // marked in parts of whole proteins at once (700,000 entries, each its own cache line).
+    // Marks group after group by keptNow(i) (i among every entry), from keptBefore(i) when the
+    // marks are known; the number of marks changed.
+    const auto markGroups = [&d](std::size_t first, std::size_t last, bool known,
+                                 const auto& keptNow, const auto& keptBefore) {
+        // The groups lie apart in memory: the marks of one a few ahead are asked for while this
+        // one is marked.
+        constexpr std::size_t kAhead = 4;
+        long long changed = 0;
+        for (std::size_t g = first; g < last; ++g) {
+            const Data::Group& group = d.groups[g];
+            std::uint8_t* const marks = group.marks - group.begin;
+            std::int32_t up = 0;
+            std::int32_t down = 0;
+            if (known) {
+                for (std::uint32_t i = group.begin; i < group.end; ++i) {
+                    const bool kept = keptNow(i);
+                    if (kept == keptBefore(i)) continue;
+                    marks[i] = kept ? 1 : 0;
+                    (kept ? up : down) += 1;
+                }
+            } else {
+                if (g + kAhead < last) __builtin_prefetch(d.groups[g + kAhead].marks, 1);
+                for (std::uint32_t i = group.begin; i < group.end; ++i) {
+                    const std::uint8_t kept = keptNow(i) ? 1 : 0;
+                    up += kept > marks[i];
+                    down += marks[i] > kept;
+                    marks[i] = kept;
+                }
+            }
+            if (up == 0 && down == 0) continue;
+            changed += up + down;
+            if (!d.countsKnown) continue;
+            const auto slot = static_cast<std::size_t>(group.slot);
+            d.keptCount[slot][static_cast<std::size_t>(group.rank)] += up - down;
+            d.Forget(slot);
+        }
+        return changed;
+    };
+    const auto markPart = [&](std::size_t first, std::size_t last) {
+        const auto all = [](std::uint32_t) { return true; };
+        const auto nowReaches = [&](std::uint32_t i) { return now[i] >= nowThreshold; };
+        const auto beforeReached = [&](std::uint32_t i) { return before[i] >= beforeThreshold; };
+        if (now && before) return markGroups(first, last, known, nowReaches, beforeReached);
+        if (now) return markGroups(first, last, known, nowReaches, all);
+        if (before) return markGroups(first, last, known, all, beforeReached);
+        return markGroups(first, last, known, all, all);
+    };
     const std::vector<std::size_t> bounds = d.PartBounds();
     std::vector<long long> changed(bounds.size() - 1, 0);
-    const auto inParts = [&](const auto& markPart) {
-        if (changed.size() == 1)
-            changed[0] = markPart(std::size_t{0});
-        else
-            ParallelFor(changed.size(), [&](std::size_t p) { changed[p] = markPart(p); });
-    };
-    if (d.marks == Marks::Unknown) {
-        // The marks are known only to the entries: each is read, one a few ahead asked for
-        // while this one is marked.
-        inParts([&](std::size_t p) {
-            long long n = 0;
-            const std::size_t last = bounds[p + 1];
-            for (std::size_t i = bounds[p]; i < last; ++i) {
-                if (i + kAhead < last) __builtin_prefetch(d.rows[i + kAhead], 1);
-                const bool kept = !nowValues || nowValues[i] >= nowThreshold;
-                if (kept == (d.rows[i]->kept != 0)) continue;
-                mark(i, kept);
-                ++n;
-            }
-            return n;
-        });
-    } else {
-        // The entries whose mark changes are found from the values beside each other (a pass
-        // over them costs less than waking the threads), then only they are read and written,
-        // in parts when many, one a few ahead asked for while this one is marked.
-        if (d.changedAt.size() != d.rows.size()) d.changedAt.resize(d.rows.size());
-        std::uint32_t* const found = d.changedAt.data();
-        std::uint32_t* out = found;
-        const std::size_t n = d.rows.size();
-        const auto keep = [&out](std::size_t i) { *out++ = static_cast<std::uint32_t>(i); };
-        if (nowValues && beforeValues) {
-            for (std::size_t i = 0; i < n; ++i)
-                if ((nowValues[i] >= nowThreshold) != (beforeValues[i] >= beforeThreshold)) keep(i);
-        } else if (nowValues) {
-            for (std::size_t i = 0; i < n; ++i)
-                if (!(nowValues[i] >= nowThreshold)) keep(i);
-        } else if (beforeValues) {
-            for (std::size_t i = 0; i < n; ++i)
-                if (!(beforeValues[i] >= beforeThreshold)) keep(i);
-        }
-        const auto count = static_cast<std::size_t>(out - found);
-        const auto markFound = [&](std::size_t from, std::size_t to) {
-            for (std::size_t k = from; k < to; ++k) {
-                if (k + kAhead < to) __builtin_prefetch(d.rows[found[k + kAhead]], 1);
-                const std::size_t i = found[k];
-                mark(i, !nowValues || nowValues[i] >= nowThreshold);
-            }
-            return static_cast<long long>(to - from);
-        };
-        if (count < d.entriesAPart) {
-            changed[0] = markFound(0, count);
-        } else {
-            inParts([&](std::size_t p) {
-                const auto at = [&](std::size_t bound) {
-                    return static_cast<std::size_t>(
-                        std::lower_bound(found, found + count, static_cast<std::uint32_t>(bound)) -
-                        found);
-                };
-                return markFound(at(bounds[p]), at(bounds[p + 1]));
-            });
-        }
-    }
+    if (changed.size() == 1)
+        changed[0] = markPart(0, d.groups.size());
+    else
+        ParallelFor(changed.size(),
+                    [&](std::size_t p) { changed[p] = markPart(bounds[p], bounds[p + 1]); });
     d.changed = 0;
     for (const long long n : changed) d.changed += n;
     if (!d.countsKnown) {
         d.CountAll();
         d.ForgetAll();
     }
-    if (d.changed > 0) d.version = ConsensusFilterMemo::Data::NextVersion();
-    d.marks = target.all ? Marks::All : Marks::Threshold;
+    if (d.changed > 0) d.version = Data::NextVersion();
+    d.marks = target.all ? Data::Marks::All : Data::Marks::Threshold;
     d.kind = target.kind;
     d.threshold = target.threshold;
 }
@@ -428,17 +429,11 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
             d.marks = ConsensusFilterMemo::Data::Marks::Unknown;
             d.countsKnown = false;
             d.ForgetAll();
-            d.changed = static_cast<long long>(d.rows.size());
+            d.changed = static_cast<long long>(d.entries);
         }
         CSearchResults::KeptRowsOf kept;
         kept.count = [](const CProteinRecord& p, int rank) { return p.keptRows(rank); };
-        kept.combinedScoreSum = [](const CProteinRecord& p) {
-            double sum = 0.0;
-            for (const auto& rows : p.rowsByRank)
-                for (const CConsensusRow& row : rows)
-                    if (row.kept) sum += row.combinedScore;
-            return sum;
-        };
+        kept.combinedScoreSum = KeptCombinedScoreSum;
         return SelectProteins(set, o, kept, HasKeptEntry);
     }
 
@@ -454,11 +449,7 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
     kept.combinedScoreSum = [&](const CProteinRecord& p) {
         const std::size_t s = slot(p);
         if (!d.sumKnown[s]) {
-            double sum = 0.0;
-            for (const auto& rows : p.rowsByRank)
-                for (const CConsensusRow& row : rows)
-                    if (row.kept) sum += row.combinedScore;
-            d.keptSum[s] = sum;
+            d.keptSum[s] = KeptCombinedScoreSum(p);
             d.sumKnown[s] = 1;
         }
         return d.keptSum[s];
@@ -515,6 +506,15 @@ QString EntriesText(qsizetype entries, KeptOf keptOf) {
     return text;
 }
 
+// Calls add(hit number) for each kept entry of rank r + 1, in reading order.
+template <typename Add>
+void ForKeptHitOfRank(const CProteinRecord& protein, int r, const Add& add) {
+    const auto& rows = protein.rowsByRank[static_cast<size_t>(r)];
+    const auto& marks = protein.keptByRank[static_cast<size_t>(r)];
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (marks[i]) add(rows[i].hitNumber.value());
+}
+
 std::array<std::int32_t, kConsensusRanks> GroupSizes(const CProteinRecord& protein) {
     std::array<std::int32_t, kConsensusRanks> sizes{};
     for (int r = 0; r < kConsensusRanks; ++r)
@@ -532,10 +532,8 @@ QString ConsensusHitsText(const CProteinRecord& protein) {
 QString ConsensusEntriesText(const CProteinRecord& protein) {
     qsizetype entries = 0;
     for (const auto& rows : protein.rowsByRank) entries += static_cast<qsizetype>(rows.size());
-    return EntriesText(entries, [&protein](int r, const auto& add) {
-        for (const CConsensusRow& row : protein.rowsByRank[static_cast<size_t>(r)])
-            if (row.kept) add(row.hitNumber.value());
-    });
+    return EntriesText(entries,
+                       [&protein](int r, const auto& add) { ForKeptHitOfRank(protein, r, add); });
 }
 
 ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSelection& selection,
@@ -556,8 +554,7 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
                 for (int r = 0; r < kConsensusRanks; ++r) {
                     auto& group = hits[static_cast<size_t>(r)];
                     group.clear();
-                    for (const CConsensusRow& entry : protein.rowsByRank[static_cast<size_t>(r)])
-                        if (entry.kept) group.push_back(entry.hitNumber.value());
+                    ForKeptHitOfRank(protein, r, [&group](int hit) { group.push_back(hit); });
                 }
                 d->hitsKnown[slot] = 1;
             }
@@ -584,8 +581,7 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
             continue;
         }
         for (int r = 0; r < kConsensusRanks; ++r) {
-            for (const CConsensusRow& entry : protein.rowsByRank[static_cast<size_t>(r)])
-                if (entry.kept) table.kept.push_back(entry.hitNumber.value());
+            ForKeptHitOfRank(protein, r, [&table](int hit) { table.kept.push_back(hit); });
             row.keptEnd[static_cast<size_t>(r)] = static_cast<std::uint32_t>(table.kept.size());
         }
     }

@@ -7,16 +7,14 @@
 namespace zar {
 namespace {
 
-template <class F>
-void ForEachRow(CProteinRecord& protein, F f) {
-    for (auto& group : protein.rowsByRank)
-        for (CConsensusRow& row : group) f(row);
+void KeepEveryRow(CProteinRecord& protein) {
+    for (auto& marks : protein.keptByRank) std::fill(marks.begin(), marks.end(), 1);
 }
 
 void ShowEverything(ProteinArray& proteins) {
     for (auto& protein : proteins) {
         protein->valid = 1;
-        ForEachRow(*protein, [](CConsensusRow& row) { row.kept = 1; });
+        KeepEveryRow(*protein);
     }
 }
 
@@ -33,7 +31,7 @@ void KeepFirstProteins(ProteinArray& proteins, int limit) {
     for (int i = 0; i < count; ++i) {
         CProteinRecord& protein = *proteins[static_cast<size_t>(i)];
         protein.valid = i < n ? 1 : 0;
-        if (i < n) ForEachRow(protein, [](CConsensusRow& row) { row.kept = 1; });
+        if (i < n) KeepEveryRow(protein);
     }
 }
 
@@ -42,9 +40,9 @@ void KeepFirstProteins(ProteinArray& proteins, int limit) {
 // by the hits.
 std::vector<const CConsensusRow*> KeptRows(const CProteinRecord& protein) {
     std::vector<const CConsensusRow*> rows;
-    for (const auto& group : protein.rowsByRank)
-        for (const CConsensusRow& row : group)
-            if (row.kept) rows.push_back(&row);
+    ForEachRowAndMark(protein, [&rows](const CConsensusRow& row, std::uint8_t kept) {
+        if (kept) rows.push_back(&row);
+    });
     return rows;
 }
 
@@ -94,25 +92,27 @@ ProteinTableSelection SelectMassmapRows(CSearchResults& set, const ResultsDispla
             for (auto& protein : proteins) {
                 protein->valid = !(consensusThreshold && protein->score < o.singleThreshold);
                 if (!protein->valid) continue;
-                ForEachRow(*protein, [&](CConsensusRow& row) {
-                    row.kept = MassmapRowPasses(row, o) ? 1 : 0;
+                ForEachRowAndMark(*protein, [&](const CConsensusRow& row, std::uint8_t& kept) {
+                    kept = MassmapRowPasses(row, o) ? 1 : 0;
                 });
             }
             break;
         case 4:
         case 5:
             for (auto& protein : proteins) {
-                ForEachRow(*protein, [&](CConsensusRow& row) {
-                    row.kept = ShownFlagOfHit(set, row);
+                ForEachRowAndMark(*protein, [&](const CConsensusRow& row, std::uint8_t& kept) {
+                    kept = ShownFlagOfHit(set, row);
                     if (o.filterMode != 5) return;
                     const SearchHitRecord* hit = set.FindHit(row.hitNumber);
                     const ScanName name = ParseScanName(hit ? hit->fileInformation : QString());
                     // A name without a scan range keeps the hit's flag; a hit of another run
                     // than the open one has no time in it.
                     if (name.hasScans())
-                        row.kept =
-                            hit && times.Covers(hit->fileInformation) &&
-                            InRetentionRange(name.firstScan, name.lastScan, o, times.scanToTime);
+                        kept = hit && times.Covers(hit->fileInformation) &&
+                                       InRetentionRange(name.firstScan, name.lastScan, o,
+                                                        times.scanToTime)
+                                   ? 1
+                                   : 0;
                 });
             }
             break;
@@ -149,17 +149,17 @@ ProteinTableSelection SelectMultiConsensusRows(CSearchResults& set,
     ShowEverything(proteins);
     if (o.filterMode != 0 && o.filterMode != 1) {
         for (auto& protein : proteins) {
-            ForEachRow(*protein, [&](CConsensusRow& row) {
+            ForEachRowAndMark(*protein, [&](const CConsensusRow& row, std::uint8_t& kept) {
                 switch (o.filterMode) {
                     case 2:
                         // Kind 0 keeps the rows of the proteins whose reference holds the text.
-                        row.kept = ConsensusEntryPassesSingle(row, *protein, o) ? 1 : 0;
+                        kept = ConsensusEntryPassesSingle(row, *protein, o) ? 1 : 0;
                         break;
                     case 3:
-                        row.kept = ConsensusEntryPassesMultiple(row, o) ? 1 : 0;
+                        kept = ConsensusEntryPassesMultiple(row, o) ? 1 : 0;
                         break;
                     default:
-                        row.kept = 0;
+                        kept = 0;
                         break;
                 }
             });

@@ -47,10 +47,13 @@ unsigned QuotaCores() {
 }  // namespace
 
 unsigned UsableCores() {
-    unsigned usable = std::max(1u, std::thread::hardware_concurrency());
+    // The processors this thread may run on; the count of the system's only when the kernel
+    // does not say (that count is read from a file each time, and loops ask for it often).
     cpu_set_t mask;
     CPU_ZERO(&mask);
-    if (sched_getaffinity(0, sizeof mask, &mask) == 0) usable = std::max(1, CPU_COUNT(&mask));
+    unsigned usable = sched_getaffinity(0, sizeof mask, &mask) == 0
+                          ? static_cast<unsigned>(std::max(1, CPU_COUNT(&mask)))
+                          : std::max(1u, std::thread::hardware_concurrency());
     static const unsigned quota = QuotaCores();
     if (quota > 0) usable = std::min(usable, quota);
     return usable;

@@ -79,7 +79,7 @@ class DumpedSet : public CSorvexResults {
                                        QString::number(row.rank),
                                        QString::number(row.firstScan),
                                        QString::number(row.lastScan),
-                                       QString::number(row.kept),
+                                       QString::number(p.keptByRank[r][k]),
                                        QString::number(p.hitNumbersByRank[r][k].value())}
                                .join('|');
                 }

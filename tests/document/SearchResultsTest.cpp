@@ -292,7 +292,7 @@ TEST(SearchResultsTest, GroupProteinsInBothModes) {
     set.AddHit("B", 2, 3.0, 200.0, 0.0);
     set.AddHit("B", 5, 1.0, 10.0, 0.2);
     set.AddHit("C", 1, 1.0, 10.0, 0.9);
-    set.GetProteins()[2]->rowsByRank[0][0].kept = 0;  // C's only row is filtered out
+    set.GetProteins()[2]->keptByRank[0][0] = 0;  // C's only row is filtered out
     set.Add();
 
     ASSERT_TRUE(set.GroupProteins(false, false));

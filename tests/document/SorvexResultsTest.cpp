@@ -123,11 +123,10 @@ TEST_F(SorvexResultsTest, BuildsConsensusProteins) {
     EXPECT_EQ(b->proteinNumbers, (std::vector<int>{2, 2, 2, 2}));
     // The finishing step adds 0.05 * XCorr + delta Cn (+0.2) of the record whose reference it is.
     EXPECT_NEAR(b->score, 32.0 + 0.05 * 3.1 + 1.0 + 0.2, 1e-9);
-    for (const auto& rows : b->rowsByRank)
-        for (const auto& row : rows) {
-            EXPECT_DOUBLE_EQ(row.hitMass, 0.0);  // the search-engine set keeps no row mass
-            EXPECT_EQ(row.kept, 1);
-        }
+    ForEachRowAndMark(*b, [](const CConsensusRow& row, std::uint8_t kept) {
+        EXPECT_DOUBLE_EQ(row.hitMass, 0.0);  // the search-engine set keeps no row mass
+        EXPECT_EQ(kept, 1);
+    });
     const CConsensusRow& top = b->rowsByRank[0][0];
     EXPECT_EQ(top.charge, 2);
     EXPECT_EQ(top.firstScan, 101);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -111,10 +112,30 @@ Outcome Filter(CSorvexResults& set, const ResultsDisplayOptions& o, ConsensusFil
         out.order.push_back(protein->reference);
         out.scores.push_back(o.singleScore ? protein->summedCombinedScore : protein->score);
         out.valid.push_back(protein->valid);
-        for (const auto& group : protein->rowsByRank)
-            for (const CConsensusRow& row : group) out.marks.push_back(row.kept);
+        for (const auto& marks : protein->keptByRank)
+            out.marks.insert(out.marks.end(), marks.begin(), marks.end());
     }
     return out;
+}
+
+// Every entry's mark, the proteins taken by reference (a filter reorders them).
+std::vector<std::uint8_t> MarksByReference(const CSearchResults& set) {
+    std::vector<const CProteinRecord*> proteins;
+    for (const auto& protein : set.GetProteins()) proteins.push_back(protein.get());
+    std::sort(proteins.begin(), proteins.end(),
+              [](const CProteinRecord* a, const CProteinRecord* b) {
+                  return a->reference < b->reference;
+              });
+    std::vector<std::uint8_t> marks;
+    for (const CProteinRecord* protein : proteins)
+        for (const auto& group : protein->keptByRank)
+            marks.insert(marks.end(), group.begin(), group.end());
+    return marks;
+}
+
+// The filters whose marks the memo makes (the others mark every entry again).
+bool MemoMarks(const ResultsDisplayOptions& o) {
+    return o.filterMode == 0 || (o.filterMode == 2 && o.thresholdKind != 0);
 }
 
 }  // namespace
@@ -178,8 +199,16 @@ TEST(ConsensusFilterTest, TheMemoChangesOnlyWhatAFilterChangesAndLeavesWhatAWhol
         ConsensusFilterMemo memo;
         memo.SetEntriesAPart(entriesAPart);
         for (const Step& step : steps) {
+            const std::vector<std::uint8_t> before = MarksByReference(withMemo);
             const Outcome expected = Filter(whole, step.options, nullptr);
             const Outcome got = Filter(withMemo, step.options, &memo);
+            // The changes told are the marks that changed, each once, where the memo marked.
+            const std::vector<std::uint8_t> after = MarksByReference(withMemo);
+            ASSERT_EQ(after.size(), before.size());
+            long long differ = 0;
+            for (std::size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i];
+            EXPECT_EQ(memo.EntriesChanged(), MemoMarks(step.options) ? differ : entries)
+                << step.what;
             EXPECT_TRUE(got == expected) << step.what;
             EXPECT_EQ(got.order, expected.order) << step.what;
             EXPECT_EQ(got.table, expected.table) << step.what;

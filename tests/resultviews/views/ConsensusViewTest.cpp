@@ -14,12 +14,12 @@ namespace {
 
 TEST(ConsensusViewTest, EntriesTextListsKeptEntriesByGroup) {
     CProteinRecord protein;
-    auto add = [&](int rank, int hit, int kept) {
+    auto add = [&](int rank, int hit, std::uint8_t kept) {
         auto row = std::make_unique<CConsensusRow>();
         row->rank = rank;
         row->hitNumber = HitNumber(hit);
-        row->kept = kept;
         protein.addRow(std::move(row), HitNumber(hit));
+        protein.keptByRank[static_cast<std::size_t>(rank - 1)].back() = kept;
     };
     add(1, 12, 1);
     add(1, 40, 1);
@@ -31,7 +31,6 @@ TEST(ConsensusViewTest, EntriesTextListsKeptEntriesByGroup) {
     auto row = std::make_unique<CConsensusRow>();
     row->rank = 5;
     row->hitNumber = HitNumber(9);
-    row->kept = 1;
     last.addRow(std::move(row), HitNumber(9));
     EXPECT_EQ(ConsensusEntriesText(last), ": : : : 9 ");
 }

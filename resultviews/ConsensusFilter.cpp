@@ -56,6 +56,13 @@ bool ConsensusEntryPassesMultiple(const CConsensusRow& row, const ResultsDisplay
     return met >= o.criteriaNeeded;
 }
 
+bool ConsensusEntryPassesThresholds(const CConsensusRow& row, const CProteinRecord& protein,
+                                    const ResultsDisplayOptions& o) {
+    if (o.filterMode == 2) return ConsensusEntryPassesSingle(row, protein, o);
+    if (o.filterMode == 3) return ConsensusEntryPassesMultiple(row, o);
+    return false;
+}
+
 struct ConsensusFilterMemo::Data {
     const CSearchResults* set = nullptr;
     int generation = -1;
@@ -276,21 +283,13 @@ void MarkEveryEntry(CSearchResults& set, const ResultsDisplayOptions& o) {
     for (auto& protein : set.GetProteins()) {
         protein->valid = 1;
         ForEachRowAndMark(*protein, [&](const CConsensusRow& row, std::uint8_t& kept) {
-            switch (o.filterMode) {
-                case 0:
-                    kept = 1;
-                    break;
-                case 2:
-                    kept = ConsensusEntryPassesSingle(row, *protein, o) ? 1 : 0;
-                    break;
-                case 3:
-                    kept = ConsensusEntryPassesMultiple(row, o) ? 1 : 0;
-                    break;
-                default: {
-                    const SearchHitRecord* hit = set.FindHit(row.hitNumber);
-                    kept = hit && hit->shown == 1 ? 1 : 0;
-                    break;
-                }
+            if (o.filterMode == 0) {
+                kept = 1;
+            } else if (o.filterMode == 2 || o.filterMode == 3) {
+                kept = ConsensusEntryPassesThresholds(row, *protein, o) ? 1 : 0;
+            } else {
+                const SearchHitRecord* hit = set.FindHit(row.hitNumber);
+                kept = hit && hit->shown == 1 ? 1 : 0;
             }
         });
     }

@@ -37,6 +37,10 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
 bool ConsensusEntryPassesSingle(const CConsensusRow& row, const CProteinRecord& protein,
                                 const ResultsDisplayOptions& options);
 bool ConsensusEntryPassesMultiple(const CConsensusRow& row, const ResultsDisplayOptions& options);
+// The one of the two the filter mode asks for (2: the single threshold, 3: the multiple); false in
+// the other modes.
+bool ConsensusEntryPassesThresholds(const CConsensusRow& row, const CProteinRecord& protein,
+                                    const ResultsDisplayOptions& options);
 
 // "Hits" column: the sizes of the five entry groups, every entry counted.
 QString ConsensusHitsText(const CProteinRecord& protein);

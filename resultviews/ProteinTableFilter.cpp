@@ -149,19 +149,10 @@ ProteinTableSelection SelectMultiConsensusRows(CSearchResults& set,
     ShowEverything(proteins);
     if (o.filterMode != 0 && o.filterMode != 1) {
         for (auto& protein : proteins) {
+            // Kind 0 of mode 2 keeps the rows of the proteins whose reference holds the text;
+            // the modes of the summary's marks keep none.
             ForEachRowAndMark(*protein, [&](const CConsensusRow& row, std::uint8_t& kept) {
-                switch (o.filterMode) {
-                    case 2:
-                        // Kind 0 keeps the rows of the proteins whose reference holds the text.
-                        kept = ConsensusEntryPassesSingle(row, *protein, o) ? 1 : 0;
-                        break;
-                    case 3:
-                        kept = ConsensusEntryPassesMultiple(row, o) ? 1 : 0;
-                        break;
-                    default:
-                        kept = 0;
-                        break;
-                }
+                kept = ConsensusEntryPassesThresholds(row, *protein, o) ? 1 : 0;
             });
             if (!HasKeptRow(*protein)) protein->valid = 0;
         }

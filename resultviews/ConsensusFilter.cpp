@@ -309,31 +309,32 @@ void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target)
     const double beforeThreshold = d.threshold;
     // Marks group after group by keptNow(i) (i among every entry), from keptBefore(i) when the
     // marks are known; the number of marks changed.
-    const auto markGroups = [&d](std::size_t first, std::size_t last, bool known,
-                                 const auto& keptNow, const auto& keptBefore) {
+    const auto markGroups = [&d, known](std::size_t first, std::size_t last, const auto& keptNow,
+                                        const auto& keptBefore) {
         // The groups lie apart in memory: the marks of one a few ahead are asked for while this
         // one is marked.
         constexpr std::size_t kAhead = 4;
         long long changed = 0;
         for (std::size_t g = first; g < last; ++g) {
             const Data::Group& group = d.groups[g];
-            std::uint8_t* const marks = group.marks - group.begin;
+            std::uint8_t* const marks = group.marks;
             std::int32_t up = 0;
             std::int32_t down = 0;
             if (known) {
                 for (std::uint32_t i = group.begin; i < group.end; ++i) {
                     const bool kept = keptNow(i);
                     if (kept == keptBefore(i)) continue;
-                    marks[i] = kept ? 1 : 0;
+                    marks[i - group.begin] = kept ? 1 : 0;
                     (kept ? up : down) += 1;
                 }
             } else {
                 if (g + kAhead < last) __builtin_prefetch(d.groups[g + kAhead].marks, 1);
                 for (std::uint32_t i = group.begin; i < group.end; ++i) {
+                    std::uint8_t& mark = marks[i - group.begin];
                     const std::uint8_t kept = keptNow(i) ? 1 : 0;
-                    up += kept > marks[i];
-                    down += marks[i] > kept;
-                    marks[i] = kept;
+                    up += kept > mark;
+                    down += mark > kept;
+                    mark = kept;
                 }
             }
             if (up == 0 && down == 0) continue;
@@ -349,10 +350,10 @@ void MarkChangedEntries(ConsensusFilterMemo::Data& d, const TargetMarks& target)
         const auto all = [](std::uint32_t) { return true; };
         const auto nowReaches = [&](std::uint32_t i) { return now[i] >= nowThreshold; };
         const auto beforeReached = [&](std::uint32_t i) { return before[i] >= beforeThreshold; };
-        if (now && before) return markGroups(first, last, known, nowReaches, beforeReached);
-        if (now) return markGroups(first, last, known, nowReaches, all);
-        if (before) return markGroups(first, last, known, all, beforeReached);
-        return markGroups(first, last, known, all, all);
+        if (now && before) return markGroups(first, last, nowReaches, beforeReached);
+        if (now) return markGroups(first, last, nowReaches, all);
+        if (before) return markGroups(first, last, all, beforeReached);
+        return markGroups(first, last, all, all);
     };
     const std::vector<std::size_t> bounds = d.PartBounds();
     std::vector<long long> changed(bounds.size() - 1, 0);

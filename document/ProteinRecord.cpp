@@ -1,5 +1,7 @@
 #include "document/ProteinRecord.h"
 
+#include <algorithm>
+
 namespace zar {
 
 namespace {
@@ -42,6 +44,12 @@ int CProteinRecord::keptRows(int r) const {
     int n = 0;
     for (const std::uint8_t kept : keptByRank[r - 1]) n += kept ? 1 : 0;
     return n;
+}
+
+bool CProteinRecord::hasKeptRow() const {
+    for (const auto& marks : keptByRank)
+        if (std::find(marks.begin(), marks.end(), std::uint8_t{1}) != marks.end()) return true;
+    return false;
 }
 
 std::int32_t GiNumberOf(QStringView reference) {

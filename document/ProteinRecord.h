@@ -59,6 +59,8 @@ class CProteinRecord {
     int rowCount() const;
     // Number of kept rows of rank r (1 to 5).
     int keptRows(int rank) const;
+    // Whether any row of any rank is kept.
+    bool hasKeptRow() const;
 };
 
 // Calls f(row, kept) for each row of the protein, rank 1 first, in reading order; kept is the

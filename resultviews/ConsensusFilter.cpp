@@ -246,12 +246,6 @@ std::uint64_t ConsensusFilterMemo::MarksVersion() const {
 
 namespace {
 
-bool HasKeptEntry(const CProteinRecord& protein) {
-    for (const auto& marks : protein.keptByRank)
-        if (std::find(marks.begin(), marks.end(), std::uint8_t{1}) != marks.end()) return true;
-    return false;
-}
-
 double KeptCombinedScoreSum(const CProteinRecord& protein) {
     double sum = 0.0;
     ForEachRowAndMark(protein, [&sum](const CConsensusRow& row, std::uint8_t kept) {
@@ -434,7 +428,7 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
         CSearchResults::KeptRowsOf kept;
         kept.count = [](const CProteinRecord& p, int rank) { return p.keptRows(rank); };
         kept.combinedScoreSum = KeptCombinedScoreSum;
-        return SelectProteins(set, o, kept, HasKeptEntry);
+        return SelectProteins(set, o, kept, [](const CProteinRecord& p) { return p.hasKeptRow(); });
     }
 
     ConsensusFilterMemo::Data& d = *memo->d_;

@@ -18,12 +18,6 @@ void ShowEverything(ProteinArray& proteins) {
     }
 }
 
-bool HasKeptRow(const CProteinRecord& protein) {
-    for (int rank = 1; rank <= kConsensusRanks; ++rank)
-        if (protein.keptRows(rank) > 0) return true;
-    return false;
-}
-
 // Filter mode 1: the first N proteins in their current order with every row, no others.
 void KeepFirstProteins(ProteinArray& proteins, int limit) {
     const int count = static_cast<int>(proteins.size());
@@ -126,7 +120,7 @@ ProteinTableSelection SelectMassmapRows(CSearchResults& set, const ResultsDispla
         KeepFirstProteins(proteins, o.consensusRowLimit);
     } else if (o.filterMode != 0) {
         for (auto& protein : proteins)
-            if (protein->valid && !HasKeptRow(*protein)) protein->valid = 0;
+            if (protein->valid && !protein->hasKeptRow()) protein->valid = 0;
     }
 
     for (size_t i = 0; i < proteins.size(); ++i) {
@@ -154,7 +148,7 @@ ProteinTableSelection SelectMultiConsensusRows(CSearchResults& set,
             ForEachRowAndMark(*protein, [&](const CConsensusRow& row, std::uint8_t& kept) {
                 kept = ConsensusEntryPassesThresholds(row, *protein, o) ? 1 : 0;
             });
-            if (!HasKeptRow(*protein)) protein->valid = 0;
+            if (!protein->hasKeptRow()) protein->valid = 0;
         }
     }
 

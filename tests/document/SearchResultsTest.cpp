@@ -286,6 +286,28 @@ TEST(SearchResultsTest, ConsensusBuilderScoresRanksAndFloor) {
     EXPECT_EQ(set.GetProteins()[1]->rowCount(), 1);
 }
 
+// A row added is kept; a protein keeps a row while any of any rank is marked kept, and counts
+// them by rank.
+TEST(SearchResultsTest, AProteinsMarksFollowItsRows) {
+    CProteinRecord protein;
+    EXPECT_FALSE(protein.hasKeptRow());
+    for (const int rank : {1, 3, 3, 6}) {  // rank 6 is not kept at all
+        CConsensusRow row;
+        row.rank = rank;
+        protein.addRow(std::move(row), HitNumber(rank));
+    }
+    ASSERT_EQ(protein.rowCount(), 3);
+    EXPECT_TRUE(protein.hasKeptRow());
+    EXPECT_EQ(protein.keptRows(3), 2);
+    protein.keptByRank[0][0] = 0;
+    protein.keptByRank[2][1] = 0;
+    EXPECT_TRUE(protein.hasKeptRow());
+    EXPECT_EQ(protein.keptRows(1), 0);
+    EXPECT_EQ(protein.keptRows(3), 1);
+    protein.keptByRank[2][0] = 0;
+    EXPECT_FALSE(protein.hasKeptRow());
+}
+
 TEST(SearchResultsTest, GroupProteinsInBothModes) {
     HandFilled set;
     set.AddHit("A", 1, 2.0, 100.0, 0.5);

@@ -27,6 +27,14 @@
 // BM_OpenVsLibrary/spectra:N: the time ratio (goal: at most 1.2 at every size), the processor
 // time ratio (goal: at most 1.2, the readers of all cores together against the library's one),
 // both memories, and at 100,000 the growth of our time from 10,000 (goal: at most 12).
+// Our readers run on every core at once; the anchor's one read runs wherever the system puts it.
+// On a machine whose cores differ in speed, or slow down when all are busy (a virtual machine's
+// cores share their hosts' with other guests), that read's processor time depends on where it
+// ran as much as on the work: so each pair is also followed by the anchor held to each core this
+// program may use, all at once, and cpu_ratio_every_core sets ours against the processor time of
+// a read at the mean speed of those cores while all are busy, as ours runs (the harmonic mean of
+// theirs; library_every_core_spread: the slowest core's time over the fastest's). Each of those
+// reads must give the same peaks and values as ours.
 // BM_OpenVsLibrary_OneCore: the same with both held to one core (taskset), at 10,000 and
 // 100,000 spectra (goal: at most 1.2).
 // BM_OpenVsLibrary_WithoutIndex: the run without its index (goal: at most 1.1).
@@ -108,19 +116,29 @@ double RusageSeconds() {
     return CpuSeconds(usage);
 }
 
-// Holds this process to the first core it may use.
-void HoldToOneCore() {
+// The cores this process may use.
+std::vector<int> UsableCoreList() {
+    std::vector<int> cores;
     cpu_set_t all;
     CPU_ZERO(&all);
-    if (sched_getaffinity(0, sizeof all, &all) != 0) return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &all)) continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(0, sizeof one, &one);
-        return;
-    }
+    if (sched_getaffinity(0, sizeof all, &all) != 0) return cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) cores.push_back(cpu);
+    return cores;
+}
+
+// Holds this process to `core`.
+void HoldToCore(int core) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
+// Holds this process to the first core it may use.
+void HoldToOneCore() {
+    const std::vector<int> cores = UsableCoreList();
+    if (!cores.empty()) HoldToCore(cores.front());
 }
 
 // The document's traces drawn as the trace pane's plots draw them, each over a full-HD width.
@@ -289,12 +307,13 @@ void AddMassRangeTrace(zar::CZarDoc& doc) {
 
 // A child's work: "library" reads every spectrum through the run-file library alone; "open" and
 // "open-mass-range" open the run through the document and draw its traces. With "one-core" the
-// child is held to one core first.
+// child is held to one core first, with "core=N" to core N.
 int RunChild(int argc, char** argv) {
     if (argc < 4) return 2;
     const std::string kind = argv[2];
     const QString path = QString::fromLocal8Bit(argv[3]);
     if (argc > 4 && std::strcmp(argv[4], "one-core") == 0) HoldToOneCore();
+    if (argc > 4 && std::strncmp(argv[4], "core=", 5) == 0) HoldToCore(std::atoi(argv[4] + 5));
     QTemporaryDir settings;
     qputenv("ZAR_CONFIG_DIR", QFile::encodeName(settings.path()));
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -340,48 +359,69 @@ int RunChild(int argc, char** argv) {
     return m.check >= 0 ? 0 : 1;
 }
 
-// Runs this program as a child doing one piece of work; what it reports. With `values`, the
-// child writes what its work gave there (WriteScanValues).
-Measure InChild(const char* kind, const QString& path, bool oneCore,
-                const std::string& values = std::string()) {
+// A child started and not yet waited for.
+struct Child {
+    pid_t pid = 0;
+    int out = -1;  // what it reports
+    std::chrono::steady_clock::time_point started;
+};
+
+// Starts this program as a child doing one piece of work, held to `placement` ("one-core",
+// "core=N"; empty: free). With `values`, the child writes what its work gave there
+// (WriteScanValues). A child that cannot start has no pid.
+Child StartChild(const char* kind, const QString& path, const std::string& placement,
+                 const std::string& values) {
     if (values.empty())
         unsetenv("ZAR_BENCH_SCAN_VALUES");
     else
         setenv("ZAR_BENCH_SCAN_VALUES", values.c_str(), 1);
+    Child child;
     int out[2];
-    Measure m;
-    if (pipe2(out, O_CLOEXEC) != 0) return m;
+    if (pipe2(out, O_CLOEXEC) != 0) return child;
     const std::string self = zarbench::SelfPath();
     const std::string file = QFile::encodeName(path).toStdString();
     std::vector<std::string> args = {self, zarbench::kChildFlag, kind, file};
-    if (oneCore) args.push_back("one-core");
+    if (!placement.empty()) args.push_back(placement);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = 0;
-    const auto started = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    child.started = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        child.pid = 0;
+        return child;
+    }
+    child.out = out[0];
+    return child;
+}
+
+// Waits for a child; what it reported.
+Measure FinishChild(Child& child) {
+    Measure m;
+    if (child.pid == 0) return m;
     std::string text;
     char buffer[512];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; (n = read(child.out, buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
         }
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    close(out[0]);
-    if (spawned != 0) return m;
+    close(child.out);
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    const double processSeconds = zarbench::Seconds(std::chrono::steady_clock::now() - started);
+    child.pid = 0;
+    const double processSeconds =
+        zarbench::Seconds(std::chrono::steady_clock::now() - child.started);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Measure{};
     if (std::sscanf(text.c_str(), "%lf %lf %ld %ld %lld", &m.seconds, &m.cpuSeconds, &m.peakKiB,
                     &m.startKiB, &m.check) != 5)
@@ -389,6 +429,13 @@ Measure InChild(const char* kind, const QString& path, bool oneCore,
     m.processSeconds = processSeconds;
     m.processCpuSeconds = CpuSeconds(usage);
     return m;
+}
+
+// Runs this program as a child doing one piece of work; what it reports.
+Measure InChild(const char* kind, const QString& path, bool oneCore,
+                const std::string& values = std::string()) {
+    Child child = StartChild(kind, path, oneCore ? "one-core" : "", values);
+    return FinishChild(child);
 }
 
 // Ours against an anchor, each a child, in turn; the counters of both.
@@ -421,9 +468,47 @@ void RatioCounters(benchmark::State& state, const std::string& name,
     state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
-// Our median time; 0 when the comparison failed.
+// The anchor run on each of `cores` at once, one child held to each, every one writing what its
+// work gave to its own file under `dir`: the processor time a read takes at the cores' mean
+// speed while every core is busy (the harmonic mean of theirs: ours spreads its work over the
+// same cores, the faster ones taking more of it), and the slowest core's time over the
+// fastest's. Zero time when a child failed or read other peaks or values than `check` and
+// `values`.
+struct EveryCoreRun {
+    double cpuSeconds = 0.0;
+    double spread = 0.0;
+};
+EveryCoreRun AnchorOnEveryCore(const char* kind, const QString& path, const std::vector<int>& cores,
+                               const QDir& dir, long long check,
+                               const std::vector<ScanValues>& values) {
+    std::vector<Child> children;
+    std::vector<std::string> files;
+    for (int core : cores) {
+        files.push_back(QFile::encodeName(dir.filePath(QStringLiteral("anchor-core-%1").arg(core)))
+                            .toStdString());
+        std::remove(files.back().c_str());
+        children.push_back(StartChild(kind, path, "core=" + std::to_string(core), files.back()));
+    }
+    std::vector<double> cpu;
+    bool sound = true;
+    for (Child& child : children) {
+        const Measure m = FinishChild(child);
+        sound = sound && m.check == check && m.cpuSeconds > 0.0;
+        cpu.push_back(m.cpuSeconds);
+    }
+    if (!sound || cpu.empty()) return {};
+    for (const std::string& file : files)
+        if (!SameScanValues(values, ReadScanValues(file))) return {};
+    double inverse = 0.0;
+    for (double seconds : cpu) inverse += 1.0 / seconds;
+    const auto [fastest, slowest] = std::minmax_element(cpu.begin(), cpu.end());
+    return {static_cast<double>(cpu.size()) / inverse, *slowest / *fastest};
+}
+
+// Our median time; 0 when the comparison failed. With `anchorOnEveryCore`, each pair is
+// followed by the anchor run on every core this program may use at once (AnchorOnEveryCore).
 double CompareChildren(benchmark::State& state, const QString& path, const Sides& sides,
-                       bool oneCore) {
+                       bool oneCore, bool anchorOnEveryCore = false) {
     if (path.isEmpty()) {
         state.SkipWithError("the run is not at hand");
         return 0.0;
@@ -445,6 +530,8 @@ double CompareChildren(benchmark::State& state, const QString& path, const Sides
     QTemporaryDir valuesDir;
     const std::string oursValues = QFile::encodeName(valuesDir.filePath("ours")).toStdString();
     const std::string anchorValues = QFile::encodeName(valuesDir.filePath("anchor")).toStdString();
+    const std::vector<int> cores = UsableCoreList();
+    std::vector<double> everyCore, everyCoreSpread;
     for (auto _ : state) {
         const bool oursFirst = ours.seconds.size() % 2 == 0;
         Measure o, a;
@@ -464,9 +551,20 @@ double CompareChildren(benchmark::State& state, const QString& path, const Sides
             state.SkipWithError("the two sides read other peaks");
             return 0.0;
         }
-        if (!SameScanValues(ReadScanValues(oursValues), ReadScanValues(anchorValues))) {
+        const std::vector<ScanValues> oursGave = ReadScanValues(oursValues);
+        if (!SameScanValues(oursGave, ReadScanValues(anchorValues))) {
             state.SkipWithError("the two sides gave other times, TICs or base peaks");
             return 0.0;
+        }
+        if (anchorOnEveryCore) {
+            const EveryCoreRun busy = AnchorOnEveryCore(sides.anchor, path, cores,
+                                                        QDir(valuesDir.path()), o.check, oursGave);
+            if (busy.cpuSeconds <= 0.0) {
+                state.SkipWithError("the anchor on every core failed or read other peaks");
+                return 0.0;
+            }
+            everyCore.push_back(busy.cpuSeconds);
+            everyCoreSpread.push_back(busy.spread);
         }
         state.SetIterationTime(o.seconds);
         ours.add(o);
@@ -483,6 +581,12 @@ double CompareChildren(benchmark::State& state, const QString& path, const Sides
     state.counters[name + "_process_ms"] = 1e3 * Median(anchor.process);
     RatioCounters(state, "time_ratio", ours.seconds, anchor.seconds);
     RatioCounters(state, "cpu_ratio", ours.cpu, anchor.cpu);
+    if (!everyCore.empty()) {
+        state.counters[name + "_every_core_cpu_ms"] = 1e3 * Median(everyCore);
+        state.counters[name + "_every_core_spread"] = Median(everyCoreSpread);
+        state.counters["cores"] = static_cast<double>(cores.size());
+        RatioCounters(state, "cpu_ratio_every_core", ours.cpu, everyCore);
+    }
     RatioCounters(state, "process_ratio", ours.process, anchor.process);
     RatioCounters(state, "process_cpu_ratio", ours.processCpu, anchor.processCpu);
     state.counters["ours_MiB"] = static_cast<double>(ours.peak) / 1024.0;
@@ -497,7 +601,8 @@ const Sides kOpenVsLibrary{"open", "library", "library"};
 
 void BM_OpenVsLibrary(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    OurMedians()[count] = CompareChildren(state, BenchRun(count, true), kOpenVsLibrary, false);
+    OurMedians()[count] =
+        CompareChildren(state, BenchRun(count, true), kOpenVsLibrary, false, true);
     const auto& medians = OurMedians();
     if (count == 100000 && medians.count(10000) && medians.count(100000))
         state.counters["growth_from_10k"] = medians.at(100000) / medians.at(10000);

@@ -260,6 +260,8 @@ RunFileBuffer::pos_type RunFileBuffer::seekoff(off_type offset, std::ios_base::s
     const pos_type failed = pos_type(off_type(-1));
     if (fd_ < 0 || !(mode & std::ios_base::in)) return failed;
     const qint64 here = bufferStart_ + (gptr() - eback());
+    // The parser asks where it is at every element.
+    if (offset == 0 && direction == std::ios_base::cur) return pos_type(off_type(here));
     qint64 target = here + offset;
     if (direction == std::ios_base::beg) {
         target = offset;

@@ -60,6 +60,81 @@ bool NameIs(const char* begin, const char* end, const std::string& name) {
            std::memcmp(begin, name.data(), name.size()) == 0;
 }
 
+// How a start or end tag's scan ended.
+struct ElementTag {
+    enum Kind {
+        kWhole,
+        kFault,
+        kRunsOut,  // it runs past the bytes given
+    } kind = kFault;
+    const char* after = nullptr;  // kWhole: past its '>'
+    bool endTag = false;
+    const char* name = nullptr;  // [name, nameEnd)
+    const char* nameEnd = nullptr;
+};
+
+// Scans the start or end tag whose '<' is at `tag`. No tag holds a '<' (one inside a tag is a
+// fault, in a value too), so the tag ends before `limit`: the next '<' after it, or the end of
+// the bytes given. While that '<' is there to be read (kToEnd false), it stops every run of
+// name, blank or value bytes by itself: the loops need not look out for the limit, and a value
+// needs no search for a '<' of its own.
+template <bool kToEnd>
+ElementTag ScanElementTag(const char* tag, const char* limit) {
+    const char* p = tag + 1;
+    const auto more = [&p, limit] { return !kToEnd || p < limit; };
+    const auto fail = [&p, limit] {
+        return ElementTag{kToEnd && p >= limit ? ElementTag::kRunsOut : ElementTag::kFault};
+    };
+    const auto skipBlanks = [&] {
+        while (more() && IsBlankByte(*p)) ++p;
+    };
+    const auto skipName = [&] {
+        const char* start = p;
+        while (more() && IsNameByte(static_cast<unsigned char>(*p))) ++p;
+        return p > start;
+    };
+    ElementTag t{ElementTag::kWhole};
+    t.endTag = more() && *p == '/';
+    if (t.endTag) ++p;
+    t.name = p;
+    if (!skipName()) return fail();
+    t.nameEnd = p;
+    if (t.endTag) {
+        skipBlanks();
+        if (!more() || *p != '>') return fail();
+        t.after = p + 1;
+        return t;
+    }
+    for (;;) {
+        const char* beforeBlanks = p;
+        skipBlanks();
+        if (!more()) return fail();
+        if (*p == '>') {
+            t.after = p + 1;
+            return t;
+        }
+        if (*p == '/') {
+            ++p;
+            if (!more() || *p != '>') return fail();
+            t.after = p + 1;
+            return t;
+        }
+        if (p == beforeBlanks || !skipName()) return fail();
+        skipBlanks();
+        if (!more() || *p != '=') return fail();
+        ++p;
+        skipBlanks();
+        if (!more() || (*p != '"' && *p != '\'')) return fail();
+        const char quote = *p++;
+        const void* closing = std::memchr(p, quote, static_cast<std::size_t>(limit - p));
+        if (!closing) {
+            p = limit;
+            return fail();
+        }
+        p = static_cast<const char*>(closing) + 1;
+    }
+}
+
 // Scans the tags of [begin, end). Text between tags is passed over at memchr speed. When
 // `last` is false, a tag that runs past `end` is not a fault but is cut off: the caller scans
 // it again with what follows.
@@ -75,18 +150,13 @@ BlockScan ScanTags(const char* begin, const char* end, bool last, const TagWatch
         p += at + closing.size();
         return true;
     };
-    const auto skipBlanks = [&p, end] {
-        while (p < end && IsBlankByte(*p)) ++p;
+    const auto findTag = [end](const char* from) {
+        return static_cast<const char*>(
+            std::memchr(from, '<', static_cast<std::size_t>(end - from)));
     };
-    const auto skipName = [&p, end] {
-        const char* start = p;
-        while (p < end && IsNameByte(static_cast<unsigned char>(*p))) ++p;
-        return p > start;
-    };
-    while (p < end) {
-        const void* open = std::memchr(p, '<', static_cast<std::size_t>(end - p));
-        if (!open) return {};
-        const char* tag = static_cast<const char*>(open);
+    // The search for a tag's end finds the next tag too.
+    const char* tag = findTag(p);
+    while (tag) {
         p = tag + 1;
         // A fault found where the block ends may be a tag the next block completes.
         const auto fault = [&p, tag, end, last] {
@@ -109,56 +179,23 @@ BlockScan ScanTags(const char* begin, const char* end, bool last, const TagWatch
             if (const BlockScan s = runsOn("]]>"); s.kind != BlockScan::kClean) return s;
         } else if (p < end && *p == '!') {
             if (!skipPast(">")) return fault();
-        } else if (p < end && *p == '/') {
-            ++p;
-            const char* name = p;
-            if (!skipName()) return fault();
-            const char* nameEnd = p;
-            skipBlanks();
-            if (p >= end || *p != '>') return fault();
-            ++p;
-            if (NameIs(name, nameEnd, watch.names.root)) watch.rootClosed = true;
         } else {
-            const char* name = p;
-            if (!skipName()) return fault();
-            const char* nameEnd = p;
-            for (;;) {
-                const char* beforeBlanks = p;
-                skipBlanks();
-                if (p >= end) return fault();
-                if (*p == '>') {
-                    ++p;
-                    break;
-                }
-                if (*p == '/') {
-                    if (end - p < 2) {
-                        p = end;
-                        return fault();
-                    }
-                    if (p[1] != '>') return fault();
-                    p += 2;
-                    break;
-                }
-                if (p == beforeBlanks || !skipName()) return fault();
-                skipBlanks();
-                if (p >= end || *p != '=') return fault();
-                ++p;
-                skipBlanks();
-                if (p >= end || (*p != '"' && *p != '\'')) return fault();
-                const char quote = *p++;
-                const void* closing = std::memchr(p, quote, static_cast<std::size_t>(end - p));
-                if (!closing) {
-                    p = end;
-                    return fault();
-                }
-                const char* valueEnd = static_cast<const char*>(closing);
-                if (std::memchr(p, '<', static_cast<std::size_t>(valueEnd - p))) return fault();
-                p = valueEnd + 1;
-            }
-            // Kept once the tag is whole: a tag cut off is scanned again, and counted then.
-            if (NameIs(name, nameEnd, watch.names.element))
+            const char* next = findTag(p);
+            const ElementTag t =
+                next ? ScanElementTag<false>(tag, next) : ScanElementTag<true>(tag, end);
+            if (t.kind == ElementTag::kFault) return {BlockScan::kFault, tag, {}, nullptr};
+            if (t.kind == ElementTag::kRunsOut)
+                return {last ? BlockScan::kEnds : BlockScan::kCutOff, tag, {}, nullptr};
+            if (!t.endTag && NameIs(t.name, t.nameEnd, watch.names.element)) {
+                // Kept once the tag is whole: a tag cut off is scanned again, and counted then.
                 watch.elementStarts.push_back(watch.originOffset + (tag - watch.origin));
+            } else if (t.endTag && NameIs(t.name, t.nameEnd, watch.names.root)) {
+                watch.rootClosed = true;
+            }
+            tag = next;
+            continue;
         }
+        tag = p < end ? findTag(p) : nullptr;
     }
     return {};
 }

@@ -203,18 +203,23 @@ bool ReadScan(const RawSource& source, std::size_t i, const ScanWork& work, std:
             scan.keptIntensity.assign(intensity, intensity + n);
         }
         scan.peakCount = static_cast<int>(n);
-        peakSum = 0.0;
+        if (n == 0) return;
+        // Summed in locals: the entry's fields could alias the peaks for all the compiler knows.
+        double sum = 0.0;
+        double best = intensity[0];
+        std::size_t base = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            peakSum += intensity[k];
-            if (k == 0 || intensity[k] > scan.basePeakIntensity) {
-                scan.basePeakIntensity = intensity[k];
-                scan.basePeakMass = mz[k];
+            sum += intensity[k];
+            if (intensity[k] > best) {
+                best = intensity[k];
+                base = k;
             }
         }
-        if (n > 0) {
-            scan.lowPeak = mz[0];
-            scan.highPeak = mz[n - 1];
-        }
+        peakSum = sum;
+        scan.basePeakIntensity = best;
+        scan.basePeakMass = mz[base];
+        scan.lowPeak = mz[0];
+        scan.highPeak = mz[n - 1];
     };
     scan.index = i;
     if (!source.read(i, scan.record, &sink, error)) return false;

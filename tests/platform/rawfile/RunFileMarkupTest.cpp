@@ -64,6 +64,7 @@ std::vector<MarkupCase> MarkupCases() {
         {"no blank between", mzml, time, R"(accession="MS:1000016"name="x")", false},
         {"no equals", mzml, time, R"(accession "MS:1000016" name="x")", false},
         {"unclosed value", mzml, "</mzML>", "<x a=\"", false, true},
+        {"unclosed value before more tags", mzml, "</mzML>", "<x a=\"1></mzML>", false},
         {"unclosed tag at the end", mzml, "</mzML>", "</mzML", false, true},
         {"'<' in a value", mzml, time, R"(accession="MS:<1000016" name="x")", false},
         {"unclosed comment", mzml, "<run ", "<!-- <run ", false, true},
@@ -123,6 +124,12 @@ TEST(RunFileMarkup, TheFaultIsFoundAtTheSameByteWhateverTheBlockSize) {
     // Where the fault lies.
     const QByteArray bad = "<a x=\"1\"><b y=2/></a>";
     for (qint64 block : {16, 3, 64}) EXPECT_EQ(FaultWithBlocksOf(bad, block), 9) << block;
+    // A value that runs on into the next tag breaks the tag it opens in, wherever its quote
+    // closes, or if it never does.
+    for (const QByteArray& runsOn :
+         {QByteArray("<r><a x=\"1><b/></a></r>"), QByteArray("<r><a x=\"1><b y=\"2\"/></r>")})
+        for (qint64 block : {16, 3, 64, 1024})
+            EXPECT_EQ(FaultWithBlocksOf(runsOn, block), 3) << runsOn.constData() << ", " << block;
     EXPECT_EQ(FaultWithBlocksOf(QByteArray("<a>\0<b>", 7), 16), 3);
     EXPECT_EQ(FaultWithBlocksOf(QByteArray("<a>text</a>"), 4), -1);
 }

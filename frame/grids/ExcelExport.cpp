@@ -404,14 +404,14 @@ Status ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath,
             *status = ExcelExportThreadProc(params.get());
             params->cancel = nullptr;
             params->progress = {};
-            // The snapshot is let go here, not on the window's thread: a large table's cells
-            // take a while to free, and what they and the workbook held goes back to the system
-            // on a thread of its own, after the window has heard of the end.
-            GiveFreedMemoryBackSoon(std::exchange(params->cells, nullptr));
         },
         kExcelExportProgressDelayMs);
     // The window gone with the program: the export was cancelled and is let go.
     if (!dialog) return Status::Failed();
+    // The worker has ended. The snapshot is not let go on the window's thread (a large table's
+    // cells take a while to free), and what it and the workbook held goes back to the system
+    // once the window has repainted and heard of the end.
+    GiveFreedMemoryBackWhenIdle(std::exchange(params->cells, nullptr));
     delete dialog.data();
     if (!status->ok()) {
         ShowStatus(*status);

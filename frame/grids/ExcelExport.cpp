@@ -404,14 +404,18 @@ Status ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath,
             *status = ExcelExportThreadProc(params.get());
             params->cancel = nullptr;
             params->progress = {};
+            // What the workbook held (180 MB for 200,000 rows) goes back to the system here,
+            // while the window waits for the work: giving memory back makes the system flush
+            // every processor's address cache, and done while the window repainted after the
+            // export, it held the window still for as long (up to 160 ms).
+            GiveFreedMemoryBack();
+            // The snapshot is let go here too, not on the window's thread: a large table's cells
+            // take a while to free (what they held goes back on a thread of its own).
+            GiveFreedMemoryBackSoon(std::exchange(params->cells, nullptr));
         },
         kExcelExportProgressDelayMs);
     // The window gone with the program: the export was cancelled and is let go.
     if (!dialog) return Status::Failed();
-    // The worker has ended. The snapshot is not let go on the window's thread (a large table's
-    // cells take a while to free), and what it and the workbook held goes back to the system
-    // once the window has repainted and heard of the end.
-    GiveFreedMemoryBackWhenIdle(std::exchange(params->cells, nullptr));
     delete dialog.data();
     if (!status->ok()) {
         ShowStatus(*status);

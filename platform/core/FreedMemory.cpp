@@ -1,9 +1,5 @@
 #include "platform/core/FreedMemory.h"
 
-#include <QAbstractEventDispatcher>
-#include <QObject>
-#include <QTimer>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -165,25 +161,6 @@ void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data) {
     ++handOvers;
     if (giverEnded) return;
     FreedMemoryGiver::Instance().Hand(std::move(data), true);
-}
-
-void GiveFreedMemoryBackWhenIdle(std::shared_ptr<const void> data) {
-    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-    if (!loop || giverEnded) {
-        GiveFreedMemoryBackSoon(std::move(data));
-        return;
-    }
-    // Handed on by whichever comes first, the loop's wait or a loop that never waits running
-    // this long; not copied: the window keeps no reference, or its own release could be the
-    // last, and the freeing its own.
-    constexpr int kLatestMs = 1000;
-    auto held = std::make_shared<std::shared_ptr<const void>>(std::move(data));
-    const auto handOn = [held] {
-        if (*held) GiveFreedMemoryBackSoon(std::move(*held));
-    };
-    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, handOn,
-                     Qt::SingleShotConnection);
-    QTimer::singleShot(kLatestMs, loop, handOn);
 }
 
 void LetGoSoon(std::shared_ptr<const void> data) {

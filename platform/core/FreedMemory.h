@@ -35,15 +35,6 @@ void GiveFreedMemoryBack();
 // now, with one giving back for all of it.
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data = nullptr);
 
-// As GiveFreedMemoryBackSoon, once the calling thread's event loop has nothing more to do (at
-// once on a thread without one; after a second at the latest, for a loop that never waits). The
-// giving back makes the system flush every processor's address cache for each run of pages it takes
-// back, and a thread that maps or unmaps memory meanwhile waits for it: the window, repainting
-// after a long piece of work (a workbook's export of 200,000 rows left 180 MB to give back), held
-// still until the giving back ended. Handed over once the window has repainted, it goes back while
-// the window waits for the user.
-void GiveFreedMemoryBackWhenIdle(std::shared_ptr<const void> data);
-
 // Lets `data` go (if it holds the last reference) on that thread, without giving the memory
 // back: data of large blocks, which go back to the system as they are freed (a megabyte or
 // more), and cost the window's thread their unmapping (a table's list of 1.4 MB, 0.3 ms).

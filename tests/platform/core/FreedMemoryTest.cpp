@@ -6,11 +6,6 @@
 
 #include "tests/support/TestSupport.h"
 
-#include <QAbstractEventDispatcher>
-#include <QEventLoop>
-#include <QObject>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -92,51 +87,6 @@ TEST(FreedMemory, DataStillHeldElsewhereGoesWithItsLastHolder) {
     std::lock_guard hold(log.lock);
     ASSERT_EQ(log.order.size(), 1u);
     EXPECT_EQ(log.threads.front(), std::this_thread::get_id());
-}
-
-// Handed over when the window's loop has nothing more to do: not before the loop runs, at its
-// first wait, still on the other thread; at once from a thread without a loop; and from a loop
-// that never waits, all the same.
-TEST(FreedMemory, DataHandedOverWhenIdleGoesOnceTheLoopWaits) {
-    Noted::Log log;
-    const unsigned long long before = FreedMemoryHandOvers();
-    GiveFreedMemoryBackWhenIdle(std::make_shared<Noted>(1, log));
-    EXPECT_EQ(FreedMemoryHandOvers(), before) << "handed over before the loop ran";
-    QEventLoop loop;
-    bool handedAtFirstWait = false;
-    // Connected after the hand-over's own, so called after it at the same wait.
-    QObject::connect(
-        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
-        [&] {
-            handedAtFirstWait = FreedMemoryHandOvers() > before;
-            loop.quit();
-        },
-        Qt::SingleShotConnection);
-    QTimer::singleShot(zartest::kWorkWaitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_TRUE(handedAtFirstWait);
-    ASSERT_TRUE(WaitUntilGivenBack());
-    {
-        std::lock_guard hold(log.lock);
-        ASSERT_EQ(log.order, std::vector<int>{1});
-        EXPECT_NE(log.threads.front(), std::this_thread::get_id());
-    }
-
-    unsigned long long handedThere = 0;
-    std::thread([&] {
-        const unsigned long long before = FreedMemoryHandOvers();
-        GiveFreedMemoryBackWhenIdle(std::make_shared<Noted>(2, log));
-        handedThere = FreedMemoryHandOvers() - before;
-    }).join();
-    EXPECT_EQ(handedThere, 1u) << "a thread without a loop hands over at once";
-
-    // zartest::WaitFor runs the loop without ever waiting in it.
-    const unsigned long long beforeBusy = FreedMemoryHandOvers();
-    GiveFreedMemoryBackWhenIdle(std::make_shared<Noted>(3, log));
-    ASSERT_TRUE(zartest::WaitFor([&] { return FreedMemoryHandOvers() > beforeBusy; }));
-    ASSERT_TRUE(WaitUntilGivenBack());
-    std::lock_guard hold(log.lock);
-    EXPECT_EQ(log.order, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(FreedMemory, ManyThreadsHandingOverAtOnceLoseNothing) {

@@ -20,6 +20,15 @@ fi
 cmake -S "$here" -B "$here/build-check" -G Ninja "${zar_run_options[@]}" >/dev/null
 ninja -C "$here/build-check" -n >/dev/null
 python3 "$here/scripts/check-compiles.py" --headers "$here/build-check"
+# A first build of the tests takes about 3 GB beside the sources; a disk with less stops it
+# half-way with "No space left on device", so that is said before it starts.
+if [ ! -d "$here/build-asan" ]; then
+  free_mb=$(df -Pm "$here" | awk 'NR == 2 { print $4 }')
+  if [ "${free_mb:-0}" -lt 3300 ]; then
+    echo "Only $free_mb MB are free on the disk of $here; a first build of the tests takes" \
+      "about 3,300 MB and may stop with \"No space left on device\"." >&2
+  fi
+fi
 # The program's sources are built file by file, as the run command builds them: each compiles on
 # its own. The tests are built in unity batches (tests/CMakeLists.txt): a batch parses the headers
 # that take most of a test source's compile time once. Line tables are all the sanitizers'

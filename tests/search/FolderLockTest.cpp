@@ -83,6 +83,11 @@ TEST(FolderLockTest, AHandedDownLockIsTheSearchsOwnAndGoesWithItsLastHolder) {
     start.keepDescriptors = {held.Descriptor()};
     ASSERT_TRUE(child.Start(start, &why)) << qPrintable(why);
     ASSERT_TRUE(zartest::WaitFor([&] { return child.IsRunning(); }, zartest::kWorkWaitMs));
+    // Its command reads as its own only once the system has ended its exec; until then it reads
+    // empty.
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return ProcessCommand(child.ProcessId()) == "/bin/sleep 600"; },
+                         zartest::kWorkWaitMs));
     held.Release();
     CFolderLock next;
     EXPECT_FALSE(next.Take(other.path(), &why));

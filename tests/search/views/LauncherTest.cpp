@@ -12,6 +12,7 @@
 #include "search/SearchScratch.h"
 #include "search/views/SearchProgressDlg.h"
 
+#include "document/ChildProcess.h"
 #include "document/Settings.h"
 #include "platform/ipc/NotifyClient.h"
 #include "platform/ipc/NotifyServer.h"
@@ -1019,6 +1020,10 @@ TEST_F(StopFixture, AStoppedSearchsProcessThatStillHoldsTheFolderIsNamed) {
     QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] { ++stops; });
     const auto [scratch, program, hidden] = StartHanging(*launcher, "hidden");
     ASSERT_TRUE(Living(hidden));
+    // Until its exec of the shell has ended it still carries the search's environment, and the
+    // stop would find it by the search's mark.
+    ASSERT_TRUE(zartest::WaitFor([&] { return ProcessCommand(hidden).startsWith("sh -c trap"); },
+                                 zartest::kWorkWaitMs));
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(zartest::WaitFor([&] { return launcher->IsLingering(); }, zartest::kWorkWaitMs));
     // The shell's own children (the sleep of its loop) hold the lock too while they run, and are

@@ -203,6 +203,7 @@ bool ReadScan(const RawSource& source, std::size_t i, const ScanWork& work, std:
             scan.keptIntensity.assign(intensity, intensity + n);
         }
         scan.peakCount = static_cast<int>(n);
+        peakSum = 0.0;
         if (n == 0) return;
         // Summed in locals: the entry's fields could alias the peaks for all the compiler knows.
         double sum = 0.0;

@@ -1,11 +1,14 @@
 #include "document/ChildProcess.h"
 
+#include "document/ReaperChannel.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -17,11 +20,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,7 +41,6 @@ namespace {
 constexpr int kAccessDenied = 5;
 // How often a group whose first process has ended is looked at until its last one has gone.
 constexpr int kGroupWatchMilliseconds = 25;
-constexpr int kMarkWatchMilliseconds = 100;
 // What is kept of a child's output, and how many of its last lines a message shows.
 constexpr qsizetype kKeptOutputBytes = 16 * 1024;
 constexpr qsizetype kToldLines = 20;
@@ -129,31 +136,6 @@ QByteArray ReadProcFile(long long pid, const char* name, qsizetype limit) {
     return bytes;
 }
 
-// Whether the environment of the process holds the mark.
-bool HoldsMark(long long pid, const QByteArray& entry) {
-    const QByteArray environment = '\0' + ReadProcFile(pid, "environ", 1 << 20);
-    return environment.contains(entry);
-}
-
-QByteArray MarkEntry(const QByteArray& mark) {
-    return '\0' + QByteArray(kRunMarkVariable) + '=' + mark + '\0';
-}
-
-// A descriptor of the process: it cannot reach another process that took the same number later.
-int OpenProcess(qint64 pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0U));
-}
-
-void SignalThrough(int fd, int signal) {
-    ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0U);
-}
-
-// The process held by the descriptor has gone (a zombie left for its new parent has gone).
-bool HasGone(int fd) {
-    pollfd ready{fd, POLLIN, 0};
-    return ::poll(&ready, 1, 0) != 0;
-}
-
 }  // namespace
 
 std::vector<qint64> OtherProcessIds() {
@@ -168,26 +150,6 @@ std::vector<qint64> OtherProcessIds() {
     }
     ::closedir(proc);
     return pids;
-}
-
-std::vector<MarkedProcess> MarkedProcesses(const QByteArray& mark) {
-    std::vector<MarkedProcess> found;
-    if (mark.isEmpty()) return found;
-    const QByteArray entry = MarkEntry(mark);
-    const uid_t user = ::geteuid();
-    for (const qint64 pid : OtherProcessIds()) {
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%lld", pid);
-        struct stat info {};
-        if (::stat(path, &info) != 0 || (user != 0 && info.st_uid != user)) continue;
-        if (!HoldsMark(pid, entry)) continue;
-        QByteArray line = ReadProcFile(pid, "stat", 1023);
-        long long group = 0;
-        bool living = false;
-        if (!ReadStatLine(line.constData(), group, living) || !living) continue;
-        found.push_back({pid, group});
-    }
-    return found;
 }
 
 QString ProcessCommand(qint64 pid) {
@@ -236,6 +198,42 @@ QString StartFailureText(const ProgramStart& start) {
     return QString();
 }
 
+QString RunProcessesText(const std::vector<RunProcess>& processes) {
+    QStringList parts;
+    for (const RunProcess& process : processes)
+        parts << (process.command.isEmpty()
+                      ? QStringLiteral("process %1").arg(process.pid)
+                      : QStringLiteral("process %1 (%2)").arg(process.pid).arg(process.command));
+    return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// A run whose owner let it go while processes the program left still live: it is held until
+// they have gone, and when the program itself ends, its keeper is let go (it ends what is left)
+// and waited for, so that nothing of the run is left without a keeper.
+class ReleasedRun : public QObject {
+  public:
+    ReleasedRun(QProcess* keeper, int channel) : QObject(QCoreApplication::instance()) {
+        channel_ = channel;
+        keeper->setParent(this);
+        keeper_ = keeper;
+        connect(keeper, &QProcess::finished, this, &QObject::deleteLater);
+    }
+    ~ReleasedRun() override {
+        if (channel_ >= 0) ::close(channel_);
+        if (keeper_ && keeper_->state() != QProcess::NotRunning)
+            keeper_->waitForFinished(reaper::kWindowGoneGraceMilliseconds +
+                                     reaper::kKilledWaitMilliseconds);
+    }
+
+  private:
+    QPointer<QProcess> keeper_;
+    int channel_ = -1;
+};
+
+}  // namespace
+
 CChildProcess::CChildProcess(QObject* parent)
     : QObject(parent),
       watch_(new QTimer(this)),
@@ -259,12 +257,10 @@ CChildProcess::CChildProcess(QObject* parent)
 
 CChildProcess::~CChildProcess() {
     Terminate();
-    ForgetLeft();
+    CloseChannel();
 }
 
-bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
-    if (!CheckBeforeStart(start, failure)) return false;
-    Release();
+void CChildProcess::ResetRun() {
     output_.clear();
     errors_.clear();
     startError_.clear();
@@ -276,19 +272,27 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     group_ = 0;
     groupLives_ = false;
     leaderEnded_ = false;
+    programEnded_ = false;
+    runGone_ = false;
+    keeperLost_ = false;
+    keeperExitCode_ = 0;
+    keeperCrashed_ = false;
+    channelPending_.clear();
+    leftovers_.clear();
+    endedOutside_.clear();
+    unheld_.clear();
     StopTimers();
     watch_->setInterval(kGroupWatchMilliseconds);
+}
+
+bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
+    if (!CheckBeforeStart(start, failure)) return false;
+    Release();
+    ResetRun();
+    kept_ = !start.reaper.isEmpty();
+    if (kept_) return StartKept(start, failure);
     auto* process = new QProcess(this);
-    // Every process of this run carries its mark, also one that leaves the group.
-    const quint64 words[2] = {QRandomGenerator::system()->generate64(),
-                              QRandomGenerator::system()->generate64()};
-    mark_ = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
-    ProgramStart marked = start;
-    // An environment to be inherited, once changed, would hold the mark alone.
-    if (marked.environment.inheritsFromParent())
-        marked.environment = QProcessEnvironment::systemEnvironment();
-    marked.environment.insert(QString::fromLatin1(kRunMarkVariable), QString::fromLatin1(mark_));
-    Prepare(*process, marked);
+    Prepare(*process, start);
     if (start.keepOutput) Keep(*process);
     connect(process, &QProcess::finished, this,
             [this, process](int code, QProcess::ExitStatus status) {
@@ -319,13 +323,258 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     return true;
 }
 
+bool CChildProcess::StartKept(const ProgramStart& start, QString* failure) {
+    ProgramStart keeper = start;
+    keeper.program = start.reaper;
+    if (!CheckBeforeStart(keeper, failure)) return false;
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        if (failure) *failure = QStringLiteral("CreateProcess error %1").arg(errno);
+        return false;
+    }
+    keeper.arguments = QStringList{QString::number(ends[1]), start.program} + start.arguments;
+    keeper.keepDescriptors.push_back(ends[1]);
+    // The keeper ends the run when this end closes, however the window goes.
+    keeper.endWithParent = false;
+    auto* process = new QProcess(this);
+    Prepare(*process, keeper);
+    if (start.keepOutput) Keep(*process);
+    // Queued: the keeper's end may be noticed while its reports are being read.
+    connect(
+        process, &QProcess::finished, this,
+        [this, process](int code, QProcess::ExitStatus status) {
+            if (process != process_) return;
+            keeperExitCode_ = code;
+            keeperCrashed_ = status == QProcess::CrashExit;
+            OnKeeperEnded();
+        },
+        Qt::QueuedConnection);
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
+        if (process != process_ || e != QProcess::FailedToStart) return;
+        startError_ = FailedToStartText(*process);
+        programEnded_ = true;
+        ended_ = true;
+        exitCode_ = -1;
+        crashed_ = true;
+        EndRunGone();
+        emit Finished(exitCode_, true);
+    });
+    channel_ = ends[0];
+    process_ = process;
+    channelWatch_ = new QSocketNotifier(channel_, QSocketNotifier::Read, this);
+    connect(channelWatch_, &QSocketNotifier::activated, this, [this] { ReadChannel(); });
+    process->start();
+    ::close(ends[1]);
+    return true;
+}
+
+void CChildProcess::ReadChannel() {
+    if (channel_ < 0) return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(channel_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;
+        if (n == 0) {
+            // The keeper's end closed: it has gone, whether it said so or not.
+            if (channelWatch_) channelWatch_->setEnabled(false);
+            return;
+        }
+        channelPending_.append(buffer, n);
+        qsizetype end;
+        while (channel_ >= 0 && (end = channelPending_.indexOf('\n')) >= 0) {
+            const QByteArray line = channelPending_.left(end);
+            channelPending_.remove(0, end + 1);
+            TakeReport(line);
+        }
+        if (channel_ < 0) return;
+    }
+}
+
+void CChildProcess::TakeReport(const QByteArray& line) {
+    const std::string_view text(line.constData(), static_cast<std::size_t>(line.size()));
+    const reaper::Report report = reaper::ParseReport(text);
+    const auto process = [&report] {
+        return RunProcess{report.number,
+                          QString::fromLocal8Bit(report.rest.data(),
+                                                 static_cast<qsizetype>(report.rest.size()))};
+    };
+    if (report.word == reaper::kStarted) {
+        group_ = report.number;
+        groupLives_ = true;
+    } else if (report.word == reaper::kUnstarted) {
+        const int error = static_cast<int>(report.number);
+        startError_ = QStringLiteral("CreateProcess error %1 (%2)")
+                          .arg(error)
+                          .arg(QString::fromLocal8Bit(std::strerror(error)));
+        programEnded_ = true;
+        ended_ = true;
+        exitCode_ = -1;
+        crashed_ = true;
+        const bool wasStopping = std::exchange(stopping_, false);
+        EndRunGone();
+        if (wasStopping)
+            emit Stopped(false);
+        else
+            emit Finished(exitCode_, true);
+    } else if (report.word == reaper::kExited || report.word == reaper::kSignaled) {
+        programEnded_ = true;
+        groupLives_ = false;
+        crashed_ = report.word == reaper::kSignaled;
+        exitCode_ = crashed_ ? -1 : static_cast<int>(report.number);
+        // What the program wrote before it exited is all in its pipes by now.
+        if (process_ && process_->state() != QProcess::NotRunning)
+            while (process_->waitForReadyRead(0)) {
+            }
+        if (process_) TakeOutput(*process_);
+    } else if (report.word == reaper::kAlive) {
+        leftovers_.push_back(process());
+    } else if (report.word == reaper::kListed) {
+        if (!stopping_ && !ended_) {
+            ended_ = true;
+            emit Finished(exitCode_, crashed_);
+        }
+    } else if (report.word == reaper::kKilling) {
+        killed_ = true;
+    } else if (report.word == reaper::kEnded) {
+        endedOutside_.push_back(process());
+    } else if (report.word == reaper::kUnheld) {
+        // "<pid> <errno> <command>": the error is said with the command.
+        const std::string_view rest = report.rest;
+        const std::size_t blank = std::min(rest.find(' '), rest.size());
+        const int error = std::atoi(std::string(rest.substr(0, blank)).c_str());
+        const std::string_view command = rest.substr(std::min(blank + 1, rest.size()));
+        const RunProcess held{
+            report.number,
+            QStringLiteral("%1; not held: %2")
+                .arg(QString::fromLocal8Bit(command.data(), static_cast<qsizetype>(command.size())),
+                     QString::fromLocal8Bit(std::strerror(error)))};
+        unheld_.push_back(held);
+    } else if (report.word == reaper::kOverdue) {
+        emit StopOverdue();
+    } else if (report.word == reaper::kGone) {
+        const bool wasStopping = std::exchange(stopping_, false);
+        const bool told = ended_;
+        EndRunGone();
+        if (wasStopping) {
+            emit Stopped(killed_);
+        } else if (!told) {
+            // The keeper stopped the run of its own accord (it was asked to end).
+            ended_ = true;
+            emit Finished(exitCode_, crashed_);
+        } else {
+            emit RunGone();
+        }
+    }
+}
+
+void CChildProcess::EndRunGone() {
+    runGone_ = true;
+    groupLives_ = false;
+    CloseChannel();
+}
+
+void CChildProcess::CloseChannel() {
+    delete channelWatch_;
+    channelWatch_ = nullptr;
+    if (channel_ >= 0) ::close(channel_);
+    channel_ = -1;
+}
+
+void CChildProcess::OnKeeperEnded() {
+    // Its last reports are still in the channel.
+    ReadChannel();
+    if (runGone_ || !process_) return;
+    // The keeper was killed: the program went with it; what is left of its group goes now
+    // (while a process holds the group, its number is no one else's).
+    keeperLost_ = true;
+    if (group_ > 0 && ::kill(-static_cast<pid_t>(group_), 0) == 0)
+        ::kill(-static_cast<pid_t>(group_), SIGKILL);
+    const bool wasStopping = std::exchange(stopping_, false);
+    const bool told = ended_;
+    if (!programEnded_) {
+        programEnded_ = true;
+        crashed_ = true;
+        exitCode_ = -1;
+    }
+    TakeOutput(*process_);
+    EndRunGone();
+    if (wasStopping) {
+        emit Stopped(true);
+    } else if (!told) {
+        ended_ = true;
+        emit Finished(exitCode_, crashed_);
+    } else {
+        emit RunGone();
+    }
+}
+
+void CChildProcess::TellToKeeper(const QByteArray& line) {
+    if (channel_ < 0) return;
+    const QByteArray bytes = line + '\n';
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(channel_, bytes.constData() + sent,
+                                 static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        sent += n;
+    }
+}
+
+void CChildProcess::WaitForReports(const std::function<bool()>& done, int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (channel_ >= 0 && !done() && !deadline.hasExpired()) {
+        pollfd ready{channel_, POLLIN, 0};
+        const int wait = static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, 1000));
+        if (::poll(&ready, 1, wait) > 0) {
+            const int before = channel_;
+            ReadChannel();
+            // The keeper's end closed without its last word.
+            if (channel_ == before && (ready.revents & (POLLHUP | POLLERR))) {
+                char probe;
+                if (::recv(channel_, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) break;
+            }
+        }
+    }
+}
+
+void CChildProcess::AfterLastReports(QObject* context, std::function<void()> then) const {
+    if (!kept_) {
+        then();
+        return;
+    }
+    // Whatever the program sent before it exited is in the program's sockets by now; the event
+    // loop takes it in within a few turns: a connection accepted, its bytes read, the message
+    // they make posted and delivered. Each turn here waits for the loop to come round once.
+    constexpr int kTurns = 6;
+    auto turn = std::make_shared<std::function<void(int)>>();
+    QPointer<QObject> guard(context);
+    *turn = [guard, then = std::move(then), turn](int left) mutable {
+        if (!guard) {
+            *turn = nullptr;
+            return;
+        }
+        if (left == 0) {
+            auto done = std::move(then);
+            *turn = nullptr;
+            done();
+            return;
+        }
+        QTimer::singleShot(0, guard, [turn, left] {
+            if (*turn) (*turn)(left - 1);
+        });
+    };
+    (*turn)(kTurns);
+}
+
 void CChildProcess::OnLeaderEnded(int code, bool crashed) {
     leaderEnded_ = true;
     exitCode_ = code;
     crashed_ = crashed;
-    groupLives_ = RunLives();
-    // What the child started and left behind ends with it, asked first as the child was (a
-    // failure or an end of the child's own ends its whole search).
+    groupLives_ = ProcessGroupLives(group_);
+    // What the child started and left in its group ends with it, asked first as the child was (a
+    // failure or an end of the child's own ends its whole run).
     if (groupLives_ && !stopping_) EndGroup(kStopGraceMilliseconds);
     WatchGroup();
 }
@@ -334,42 +583,6 @@ void CChildProcess::SignalGroup(int signal) {
     // Only while a process of it lives: those processes hold the number.
     if (group_ <= 0 || !groupLives_) return;
     ::kill(-static_cast<pid_t>(group_), signal);
-    LeftLives();
-    for (const auto& [pid, fd] : left_) SignalThrough(fd, signal);
-}
-
-bool CChildProcess::LeftLives() {
-    const QByteArray entry = MarkEntry(mark_);
-    for (const MarkedProcess& found : MarkedProcesses(mark_)) {
-        if (found.group == group_ || left_.count(found.pid)) continue;
-        // The descriptor first, then the mark: the process held is the one that holds it.
-        const int fd = OpenProcess(found.pid);
-        if (fd < 0) continue;
-        if (HoldsMark(found.pid, entry))
-            left_.emplace(found.pid, fd);
-        else
-            ::close(fd);
-    }
-    for (auto it = left_.begin(); it != left_.end();) {
-        if (HasGone(it->second)) {
-            ::close(it->second);
-            it = left_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return !left_.empty();
-}
-
-void CChildProcess::ForgetLeft() {
-    for (const auto& [pid, fd] : left_) ::close(fd);
-    left_.clear();
-}
-
-bool CChildProcess::RunLives() {
-    // Both looked at: a process that leaves the group meanwhile is found by its mark.
-    const bool group = ProcessGroupLives(group_);
-    return LeftLives() || group;
 }
 
 void CChildProcess::EndGroup(int graceMilliseconds) {
@@ -381,12 +594,8 @@ void CChildProcess::EndGroup(int graceMilliseconds) {
 
 void CChildProcess::WatchGroup() {
     if (!leaderEnded_) return;
-    const bool group = groupLives_ && ProcessGroupLives(group_);
-    groupLives_ = group || (groupLives_ && LeftLives());
+    groupLives_ = groupLives_ && ProcessGroupLives(group_);
     if (groupLives_) {
-        // Only processes that left the group are left: looked for less often, as each look
-        // reads every process's environment.
-        watch_->setInterval(group ? kGroupWatchMilliseconds : kMarkWatchMilliseconds);
         if (!watch_->isActive()) watch_->start();
         return;
     }
@@ -401,7 +610,6 @@ void CChildProcess::StopTimers() {
 
 void CChildProcess::GroupGone() {
     StopTimers();
-    ForgetLeft();
     if (stopping_) {
         // Ended on request: no work of its own ended here.
         stopping_ = false;
@@ -459,26 +667,44 @@ QString CChildProcess::EndText(const QString& name) const {
     if (lines.size() > each) lines = lines.mid(lines.size() - each);
     if (more.size() > each) more = more.mid(more.size() - each);
     lines += more;
-    const QString how =
-        crashed_ ? QStringLiteral("%1 stopped abnormally.").arg(name)
-                 : QStringLiteral("%1 ended with exit code %2.").arg(name).arg(exitCode_);
+    QString how = crashed_ ? QStringLiteral("%1 stopped abnormally.").arg(name)
+                           : QStringLiteral("%1 ended with exit code %2.").arg(name).arg(exitCode_);
+    if (keeperLost_)
+        how += QStringLiteral(
+                   " The process that kept it (%1) %2: the program was ended with it, and what "
+                   "it started outside its process group may still run.")
+                   .arg(process_ ? QFileInfo(process_->program()).fileName() : QString(),
+                        keeperCrashed_
+                            ? QStringLiteral("was killed")
+                            : QStringLiteral("ended with exit code %1").arg(keeperExitCode_));
     return lines.isEmpty() ? how : how + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
 bool CChildProcess::IsRunning() const {
     if (!process_) return false;
+    if (kept_) return !runGone_ && (!ended_ || stopping_);
     return process_->state() != QProcess::NotRunning || (leaderEnded_ && groupLives_) ||
            (!leaderEnded_ && groupLives_ && ProcessGroupLives(group_));
 }
 
+bool CChildProcess::RunLives() const {
+    if (kept_) return process_ && !runGone_;
+    return IsRunning();
+}
+
 qint64 CChildProcess::ProcessId() const {
+    if (kept_) return group_;
     return process_ ? process_->processId() : 0;
+}
+
+qint64 CChildProcess::KeeperId() const {
+    return kept_ && process_ ? process_->processId() : 0;
 }
 
 namespace {
 
-// Waits until the process and the rest of its run have gone, or the deadline has passed.
-bool WaitForRun(QProcess& process, const std::function<bool()>& runLives,
+// Waits until the process and the rest of its group have gone, or the deadline has passed.
+bool WaitForRun(QProcess& process, const std::function<bool()>& groupLives,
                 const QDeadlineTimer& deadline) {
     constexpr int kStepMilliseconds = 20;
     for (;;) {
@@ -486,12 +712,12 @@ bool WaitForRun(QProcess& process, const std::function<bool()>& runLives,
             const int step =
                 static_cast<int>(std::min<qint64>(deadline.remainingTime(), kStepMilliseconds));
             process.waitForFinished(std::max(step, 1));
-        } else if (!runLives()) {
+        } else if (!groupLives()) {
             return true;
         } else {
             QThread::msleep(kStepMilliseconds);
         }
-        if (deadline.hasExpired()) return process.state() == QProcess::NotRunning && !runLives();
+        if (deadline.hasExpired()) return process.state() == QProcess::NotRunning && !groupLives();
     }
 }
 
@@ -499,9 +725,13 @@ bool WaitForRun(QProcess& process, const std::function<bool()>& runLives,
 
 bool CChildProcess::WaitForEnd(int milliseconds) {
     if (!IsRunning()) return true;
+    if (kept_) {
+        WaitForReports([this] { return !IsRunning(); }, milliseconds);
+        return !IsRunning();
+    }
     if (process_->state() == QProcess::Starting) process_->waitForStarted(milliseconds);
     WaitForRun(
-        *process_, [this] { return RunLives(); }, QDeadlineTimer(milliseconds));
+        *process_, [this] { return ProcessGroupLives(group_); }, QDeadlineTimer(milliseconds));
     if (process_ && process_->state() == QProcess::NotRunning && !leaderEnded_) {
         TakeOutput(*process_);
         OnLeaderEnded(process_->exitCode(), process_->exitStatus() == QProcess::CrashExit);
@@ -511,6 +741,15 @@ bool CChildProcess::WaitForEnd(int milliseconds) {
 }
 
 bool CChildProcess::RequestStop(int graceMilliseconds) {
+    if (kept_) {
+        if (!RunLives() || channel_ < 0) return false;
+        if (stopping_) return true;
+        stopping_ = true;
+        killed_ = false;
+        TellToKeeper(reaper::kStop.data() + QByteArray(" ") +
+                     QByteArray::number(std::max(graceMilliseconds, 0)));
+        return true;
+    }
     if (!IsRunning()) return false;
     if (stopping_) return true;
     stopping_ = true;
@@ -526,28 +765,48 @@ bool CChildProcess::Terminate(bool* bySignal) {
     // A child ended on request ended no work of its own: it is not told as Finished.
     process_->disconnect(this);
     StopTimers();
+    if (kept_) {
+        const bool lived = RunLives();
+        if (lived && !stopping_)
+            TellToKeeper(QByteArray(reaper::kStop.data(), reaper::kStop.size()) + ' ' +
+                         QByteArray::number(kStopGraceMilliseconds));
+        stopping_ = true;
+        if (lived) {
+            // The keeper asks, kills after the grace time and says when the last has gone.
+            WaitForReports([this] { return runGone_; },
+                           kStopGraceMilliseconds + kKilledWaitMilliseconds + 1000);
+            if (process_->state() != QProcess::NotRunning) process_->waitForFinished(1000);
+        }
+        stopping_ = false;
+        if (bySignal) *bySignal = lived && (killed_ || crashed_);
+        const bool ended = !lived || runGone_;
+        CloseChannel();
+        delete process_;
+        process_ = nullptr;
+        runGone_ = true;
+        return ended;
+    }
     const bool running = process_->state() != QProcess::NotRunning;
-    const auto runLives = [this] { return RunLives(); };
-    if (running || (groupLives_ && RunLives())) {
+    const auto groupLives = [this] { return ProcessGroupLives(group_); };
+    if (running || (groupLives_ && groupLives())) {
         groupLives_ = true;
         // Asked first, the program ends its own children and removes its scratch files; only
         // a group that does not end within the grace time is killed.
         SignalGroup(SIGTERM);
         SignalGroup(SIGCONT);
         bool killed = false;
-        if (!WaitForRun(*process_, runLives, QDeadlineTimer(kStopGraceMilliseconds))) {
+        if (!WaitForRun(*process_, groupLives, QDeadlineTimer(kStopGraceMilliseconds))) {
             killed = true;
             SignalGroup(SIGKILL);
-            WaitForRun(*process_, runLives, QDeadlineTimer(kKilledWaitMilliseconds));
+            WaitForRun(*process_, groupLives, QDeadlineTimer(kKilledWaitMilliseconds));
         }
         if (bySignal)
             *bySignal = killed || (running && process_->exitStatus() == QProcess::CrashExit);
     }
-    const bool ended = process_->state() == QProcess::NotRunning && !RunLives();
+    const bool ended = process_->state() == QProcess::NotRunning && !groupLives();
     delete process_;
     process_ = nullptr;
     groupLives_ = !ended;
-    if (ended) ForgetLeft();
     return ended;
 }
 
@@ -555,11 +814,22 @@ void CChildProcess::Release() {
     QProcess* process = process_;
     process_ = nullptr;
     StopTimers();
-    ForgetLeft();
     stopping_ = false;
     groupLives_ = false;
-    if (!process) return;
+    if (!process) {
+        CloseChannel();
+        return;
+    }
     process->disconnect(this);
+    if (kept_ && !runGone_ && QCoreApplication::instance()) {
+        // What the program left is kept until it has gone, or the program itself ends.
+        delete channelWatch_;
+        channelWatch_ = nullptr;
+        new ReleasedRun(process, std::exchange(channel_, -1));
+        runGone_ = true;
+        return;
+    }
+    CloseChannel();
     if (process->state() == QProcess::NotRunning || !QCoreApplication::instance()) {
         delete process;
         return;

@@ -8,11 +8,15 @@
 // A child runs in a process group of its own, and so does every process it starts (a search
 // program and its engine): the child counts as running until the last process of its group is
 // gone, ending it ends the whole group, and only a group that still has a living process is
-// ever signalled (its processes hold its number, so it cannot be another's). A process that
-// leaves the group (a wrapper that calls setsid) is still found by the mark of its run, a random
-// word in its environment (kRunMarkVariable) that it inherited: it counts as running and is
-// ended with the group, signalled only through a descriptor of that very process (pidfd) once
-// its mark is read again.
+// ever signalled (its processes hold its number, so it cannot be another's).
+//
+// A child started under a keeper (ProgramStart::reaper, a search's programs) is followed further:
+// the keeper is the subreaper of every process the program leaves (document/ReaperChannel.h), so
+// one that leaves the group, drops its environment or closes its descriptors is still the run's.
+// The program's own end is told as soon as it has exited, with the processes of the run that
+// still live (Leftovers), which are not ended; a stop ends every process of the run and is told
+// only once none is left. The window never looks through the process table for them: the keeper
+// does, in its own process.
 
 #include <QByteArray>
 #include <QObject>
@@ -20,10 +24,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
+#include <functional>
 #include <vector>
 
 class QProcess;
+class QSocketNotifier;
 class QTimer;
 
 namespace zar {
@@ -46,7 +51,18 @@ struct ProgramStart {
     // Descriptors of this program that the child keeps open under the same numbers (a lock the
     // child holds with the program that started it, the pipe of its messages).
     std::vector<int> keepDescriptors;
+    // The keeper program (full path) that runs the child and keeps every process of it; empty:
+    // the child runs as a direct child.
+    QString reaper;
 };
+
+// A process of a run, for a message: its id and command line.
+struct RunProcess {
+    qint64 pid = 0;
+    QString command;
+};
+// "process 1234 (sh -c ...), process 1240 (sleep 1)".
+QString RunProcessesText(const std::vector<RunProcess>& processes);
 
 // Whether a process of the process group `group` still lives. A zombie does not: it runs and
 // writes nothing any more, whoever is to collect it.
@@ -54,16 +70,6 @@ bool ProcessGroupLives(qint64 group);
 
 // The ids of the processes of /proc, this process's left out.
 std::vector<qint64> OtherProcessIds();
-
-// The variable whose value marks every process of one run.
-inline constexpr const char* kRunMarkVariable = "ZAR_RUN_MARK";
-
-// A living process of this user (other than this one) whose environment holds a run's mark.
-struct MarkedProcess {
-    qint64 pid = 0;
-    qint64 group = 0;
-};
-std::vector<MarkedProcess> MarkedProcesses(const QByteArray& mark);
 
 // A process's command line for a message ("sorvex27 -Rlist"); empty when it cannot be read.
 QString ProcessCommand(qint64 pid);
@@ -95,8 +101,22 @@ class CChildProcess : public QObject {
     // Starts a child that nobody waits for or ends; false with the failure text.
     static bool StartDetached(const ProgramStart& start, QString* failure);
 
-    // The child, or a process of its group, still runs.
+    // The child, or a process of its group, still runs; under a keeper: the program has not been
+    // told ended, or a stop is under way.
     bool IsRunning() const;
+    // Some process of the run still lives: IsRunning, or under a keeper, a process the program
+    // left at its end (RunGone tells when the last has gone).
+    bool RunLives() const;
+    bool IsKept() const { return kept_; }
+    // Under a keeper: the processes of the run that still lived when the program ended (they
+    // are not ended), what a stop ended outside the program's process group, and the processes
+    // the keeper could not hold by a descriptor (ended once they were its own children).
+    const std::vector<RunProcess>& Leftovers() const { return leftovers_; }
+    const std::vector<RunProcess>& EndedOutside() const { return endedOutside_; }
+    const std::vector<RunProcess>& Unheld() const { return unheld_; }
+    // Under a keeper: the keeper itself ended before the run was gone (it was killed): what the
+    // program left outside its process group is no longer followed.
+    bool KeeperLost() const { return keeperLost_; }
     // The child started last has ended by itself (not ended by Terminate), and so has every
     // process of its group: how the child ended.
     bool HasEnded() const { return ended_; }
@@ -113,11 +133,12 @@ class CChildProcess : public QObject {
     // last lines (of its output, then of its standard error when kept apart): what an owner
     // tells when a child ended with an error.
     QString EndText(const QString& name) const;
+    // The program's process id (under a keeper, once it has started).
     qint64 ProcessId() const;
     // The child's process group (its process id); 0 when no child was started.
     qint64 ProcessGroup() const { return group_; }
-    // The mark of the child started last, in its environment and its processes'.
-    QByteArray RunMark() const { return mark_; }
+    // The keeper's process id; 0 when the child runs without one.
+    qint64 KeeperId() const;
     // Waits at most milliseconds for the child and its group to end (for callers that must have
     // it done, never a window).
     bool WaitForEnd(int milliseconds);
@@ -134,6 +155,10 @@ class CChildProcess : public QObject {
     // The run is over for the owner: a child still finishing its files is left to end by itself
     // (it is ended only when the program itself ends).
     void Release();
+    // Under a keeper: once the event loop has taken in whatever the program's reports on other
+    // channels (the notification socket) held when it exited, then: a report read now still
+    // counts, none by then is none. Without a keeper, then at once.
+    void AfterLastReports(QObject* context, std::function<void()> then) const;
 
   signals:
     // The child started last ended by itself (or could not run).
@@ -144,6 +169,8 @@ class CChildProcess : public QObject {
     // A group killed kKilledWaitMilliseconds ago still has a living process (one that changed
     // its user, or hangs in the kernel): Stopped comes only once it has gone.
     void StopOverdue();
+    // Under a keeper, after Finished: the last process the program left has gone.
+    void RunGone();
     // The child wrote something that is kept.
     void OutputReceived();
 
@@ -155,23 +182,27 @@ class CChildProcess : public QObject {
     // Asks the group to end (SIGTERM), and kills it after graceMilliseconds.
     void EndGroup(int graceMilliseconds);
     void SignalGroup(int signal);
-    // Whether a process of the group, or one that left it with the run's mark, still lives.
-    bool RunLives();
-    // Whether a process that left the group still lives. Each one found by its mark is held by a
-    // descriptor from then on, so that one whose mark can no longer be read (as it ends, its
-    // memory goes before it has gone) still counts until it has gone.
-    bool LeftLives();
-    void ForgetLeft();
     // Looks whether the group has gone, once the child itself has.
     void WatchGroup();
     void GroupGone();
     void StopTimers();
+    void ResetRun();
+
+    // Under a keeper.
+    bool StartKept(const ProgramStart& start, QString* failure);
+    void ReadChannel();
+    // Takes one report line.
+    void TakeReport(const QByteArray& line);
+    // Waits (for an owner that must have it done) until done() or the deadline, reading the
+    // keeper's reports.
+    void WaitForReports(const std::function<bool()>& done, int milliseconds);
+    void TellToKeeper(const QByteArray& line);
+    void OnKeeperEnded();
+    void CloseChannel();
+    void EndRunGone();
 
     QProcess* process_ = nullptr;
     qint64 group_ = 0;
-    QByteArray mark_;
-    // The processes that left the group, by process id: a descriptor of each.
-    std::map<qint64, int> left_;
     // Whether a process of the group may still live (the child itself, or one it started).
     bool groupLives_ = false;
     bool leaderEnded_ = false;
@@ -186,6 +217,19 @@ class CChildProcess : public QObject {
     bool crashed_ = false;
     bool stopping_ = false;
     bool killed_ = false;
+
+    bool kept_ = false;
+    int channel_ = -1;
+    QSocketNotifier* channelWatch_ = nullptr;
+    QByteArray channelPending_;
+    bool programEnded_ = false;
+    bool runGone_ = false;
+    bool keeperLost_ = false;
+    int keeperExitCode_ = 0;
+    bool keeperCrashed_ = false;
+    std::vector<RunProcess> leftovers_;
+    std::vector<RunProcess> endedOutside_;
+    std::vector<RunProcess> unheld_;
 };
 
 // How long RunProcessAndWait waits for the program to end.

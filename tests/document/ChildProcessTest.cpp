@@ -67,16 +67,14 @@ TEST(ChildProcessTest, StartFailuresAreToldAsTheProgramTellsThem) {
         EXPECT_EQ(StartFailureText(c.start), c.text) << qPrintable(c.start.program);
 }
 
-// A child inherits the program's environment whole, with the mark of its run added.
-TEST(ChildProcessTest, AChildInheritsTheEnvironmentWithItsRunsMark) {
+// A child inherits the program's environment whole.
+TEST(ChildProcessTest, AChildInheritsTheEnvironment) {
     QTemporaryDir dir;
     qputenv("ZAR_TEST_INHERITED", "kept");
     CChildProcess child;
     QString failure;
     ASSERT_TRUE(child.Start(Program("/bin/sh",
-                                    {"-c",
-                                     "printf '%s|%s' \"$ZAR_TEST_INHERITED\" "
-                                     "\"$ZAR_RUN_MARK\" > out.txt"},
+                                    {"-c", "printf '%s' \"$ZAR_TEST_INHERITED\" > out.txt"},
                                     dir.path()),
                             &failure))
         << qPrintable(failure);
@@ -84,8 +82,7 @@ TEST(ChildProcessTest, AChildInheritsTheEnvironmentWithItsRunsMark) {
     ASSERT_TRUE(zartest::WaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));
     QFile out(dir.filePath("out.txt"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out.readAll(), "kept|" + child.RunMark());
-    EXPECT_EQ(child.RunMark().size(), 32);
+    EXPECT_EQ(out.readAll(), "kept");
 }
 
 TEST(ChildProcessTest, ArgumentsReachTheChildAsGivenAndItsFolderIsItsOwn) {
@@ -292,127 +289,6 @@ TEST(ChildProcessTest, AStopEndsTheWholeGroupWithoutWaitingForIt) {
     zartest::FlushPostedEvents();
     EXPECT_EQ(QFileInfo(written).size(), size);
     EXPECT_EQ(finished, 0);
-}
-
-// A process of the run that left its group (a wrapper that calls setsid) is still the run's,
-// found by the mark it inherited: however the run ends (stopped, when it takes no SIGTERM too;
-// ended by itself; its owner gone) it has ended when the run is told over.
-TEST(ChildProcessTest, AProcessThatLeftTheGroupEndsWithTheRun) {
-    enum class End { Stop, ItsOwn, Terminate };
-    for (const End end : {End::Stop, End::ItsOwn, End::Terminate}) {
-        QTemporaryDir dir;
-        const QString written = dir.filePath("written");
-        const QString pids = dir.filePath("pids");
-        auto child = std::make_unique<CChildProcess>();
-        bool over = false;
-        bool leftAtEnd = true;
-        qint64 left = 0;
-        QObject::connect(child.get(), &CChildProcess::Stopped, [&] {
-            over = true;
-            leftAtEnd = Living(left);
-        });
-        QObject::connect(child.get(), &CChildProcess::Finished, [&] {
-            over = true;
-            leftAtEnd = Living(left);
-        });
-        const QString ending = end == End::ItsOwn ? "exit 0" : "while :; do sleep 0.05; done";
-        // Stopped, it takes no SIGTERM and is killed after the grace time; otherwise the
-        // grace time of an owner that goes (five seconds) is not waited for here.
-        const QString trap = end == End::Stop ? "trap \"\" TERM; " : "";
-        QString failure;
-        ASSERT_TRUE(
-            child->Start(Program("/bin/sh", {"-c",
-                                             "setsid sh -c '" + trap +
-                                                 "while :; do echo x >> \"$0\"; sleep 0.02; "
-                                                 "done' \"$0\" & echo $! > \"$1\"; sleep 0.3; " +
-                                                 ending,
-                                             written, pids}),
-                         &failure))
-            << qPrintable(failure);
-        ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0 && QFile::exists(written); },
-                                     zartest::kWorkWaitMs));
-        left = ReadPid(pids);
-        ASSERT_TRUE(zartest::WaitFor(
-            [&] { return ::getpgid(static_cast<pid_t>(left)) == static_cast<pid_t>(left); },
-            zartest::kWorkWaitMs));
-        EXPECT_NE(::getpgid(static_cast<pid_t>(left)), static_cast<pid_t>(child->ProcessGroup()));
-        if (end == End::Stop) {
-            ASSERT_TRUE(child->RequestStop(300));
-        } else if (end == End::Terminate) {
-            EXPECT_TRUE(child->Terminate());
-            over = true;
-            leftAtEnd = Living(left);
-        }
-        ASSERT_TRUE(zartest::WaitFor([&] { return over; }, zartest::kWorkWaitMs))
-            << static_cast<int>(end);
-        // The only writer is gone: nothing more is written.
-        EXPECT_FALSE(leftAtEnd) << static_cast<int>(end);
-        EXPECT_FALSE(child->IsRunning()) << static_cast<int>(end);
-    }
-}
-
-// A process that left the group is held from the moment its mark is found: one whose mark can
-// no longer be read afterwards (as a process ends its memory goes before it has gone; here it
-// wipes its own environment when asked to end) still counts until it has gone, and a stop's
-// kill still reaches it.
-TEST(ChildProcessTest, ALeftProcessWhoseMarkCanNoLongerBeReadStillCountsUntilItHasGone) {
-    static const char* const kWiper =
-        "import ctypes, os, signal, sys, time\n"
-        "os.setsid()\n"
-        "env = ctypes.POINTER(ctypes.c_void_p).in_dll(ctypes.CDLL(None), 'environ')\n"
-        "def wipe(*_):\n"
-        "    i = 0\n"
-        "    while env[i]:\n"
-        "        ctypes.memset(env[i], ord('x'), len(ctypes.string_at(env[i])))\n"
-        "        i += 1\n"
-        "    open(sys.argv[2], 'w').write('wiped')\n"
-        "    if sys.argv[3] == 'later':\n"
-        "        time.sleep(1)\n"
-        "        os._exit(0)\n"
-        "signal.signal(signal.SIGTERM, wipe)\n"
-        "open(sys.argv[1] + '.new', 'w').write(str(os.getpid()))\n"
-        "os.rename(sys.argv[1] + '.new', sys.argv[1])\n"
-        "while True:\n"
-        "    time.sleep(0.02)\n";
-    struct Case {
-        bool stop;         // stopped by the owner, or the child ends by itself
-        const char* then;  // once wiped: ends a second later, or takes no SIGTERM at all
-    } cases[] = {{false, "later"}, {true, "never"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.then);
-        QTemporaryDir dir;
-        const QString pids = dir.filePath("pids");
-        const QString wiped = dir.filePath("wiped");
-        CChildProcess child;
-        bool over = false;
-        bool leftAtEnd = true;
-        qint64 left = 0;
-        const auto end = [&] {
-            over = true;
-            leftAtEnd = Living(left);
-        };
-        QObject::connect(&child, &CChildProcess::Stopped, end);
-        QObject::connect(&child, &CChildProcess::Finished, end);
-        const QString ending = c.stop ? "while :; do sleep 0.05; done" : "exit 0";
-        QString failure;
-        ASSERT_TRUE(child.Start(Program("/bin/sh", {"-c",
-                                                    "python3 -c \"$0\" \"$1\" \"$2\" \"$3\" & "
-                                                    "while [ ! -s \"$1\" ]; do sleep 0.02; done; " +
-                                                        ending,
-                                                    kWiper, pids, wiped, c.then}),
-                                &failure))
-            << qPrintable(failure);
-        ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
-        left = ReadPid(pids);
-        EXPECT_NE(::getpgid(static_cast<pid_t>(left)), static_cast<pid_t>(child.ProcessGroup()));
-        if (c.stop) {
-            ASSERT_TRUE(child.RequestStop(300));
-        }
-        ASSERT_TRUE(zartest::WaitFor([&] { return over; }, zartest::kWorkWaitMs));
-        EXPECT_TRUE(QFile::exists(wiped));
-        EXPECT_FALSE(leftAtEnd);
-        EXPECT_FALSE(child.IsRunning());
-    }
 }
 
 // A child that ends and leaves a process of its group behind has not ended: what it left is

@@ -369,10 +369,12 @@ bool CChildProcess::StartKept(const ProgramStart& start, QString* failure) {
 }
 
 void CChildProcess::ReadChannel() {
-    if (channel_ < 0) return;
+    // A report may end this run and start the next (a new channel): this one's reading ends.
+    const int channel = channel_;
+    if (channel < 0) return;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::recv(channel_, buffer, sizeof buffer, MSG_DONTWAIT);
+        const ssize_t n = ::recv(channel, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return;
         if (n == 0) {
@@ -382,12 +384,12 @@ void CChildProcess::ReadChannel() {
         }
         channelPending_.append(buffer, n);
         qsizetype end;
-        while (channel_ >= 0 && (end = channelPending_.indexOf('\n')) >= 0) {
+        while (channel_ == channel && (end = channelPending_.indexOf('\n')) >= 0) {
             const QByteArray line = channelPending_.left(end);
             channelPending_.remove(0, end + 1);
             TakeReport(line);
         }
-        if (channel_ < 0) return;
+        if (channel_ != channel) return;
     }
 }
 
@@ -475,7 +477,11 @@ void CChildProcess::EndRunGone() {
 }
 
 void CChildProcess::CloseChannel() {
-    delete channelWatch_;
+    // It may be the notifier that called: it goes once control is back in the event loop.
+    if (channelWatch_) {
+        channelWatch_->setEnabled(false);
+        channelWatch_->deleteLater();
+    }
     channelWatch_ = nullptr;
     if (channel_ >= 0) ::close(channel_);
     channel_ = -1;
@@ -823,7 +829,10 @@ void CChildProcess::Release() {
     process->disconnect(this);
     if (kept_ && !runGone_ && QCoreApplication::instance()) {
         // What the program left is kept until it has gone, or the program itself ends.
-        delete channelWatch_;
+        if (channelWatch_) {
+            channelWatch_->setEnabled(false);
+            channelWatch_->deleteLater();
+        }
         channelWatch_ = nullptr;
         new ReleasedRun(process, std::exchange(channel_, -1));
         runGone_ = true;

@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace zar {
@@ -26,6 +27,10 @@ QString ExtractionProgramFolder() {
 
 QString SearchProgramFolder() {
     return PortablePath(GetProgramDirectory());
+}
+
+QString SearchReaperProgram() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zar-searchreaper"));
 }
 
 }  // namespace zar

@@ -15,5 +15,8 @@ QString ResolveOutsideProgram(const QString& folder, const QString& name);
 QString ExtractionProgramFolder();
 // Where the search programs are (the program folder of the settings).
 QString SearchProgramFolder();
+// The keeper that runs a search's programs and holds every process they start
+// (ProgramStart::reaper): zar-searchreaper beside the program itself.
+QString SearchReaperProgram();
 
 }  // namespace zar

@@ -2,6 +2,7 @@
 
 #include "search/views/DecimalsField.h"
 #include "search/views/RunFileReader.h"
+#include "search/views/SearchNote.h"
 #include "search/views/SearchProgressDlg.h"
 
 #include "document/Settings.h"
@@ -162,8 +163,9 @@ CDtaCreateDialog::~CDtaCreateDialog() {
     if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(token_);
     remover_->Cancel();
     delete progress_.data();
-    // Going with the program: an extraction still running ends here, with all it started.
-    if (child_->IsRunning()) child_->Terminate();
+    // Going with the program: an extraction still running (or what it left) ends here, with all
+    // it started.
+    if (child_->RunLives()) child_->Terminate();
 }
 
 bool CDtaCreateDialog::Create() {
@@ -444,6 +446,8 @@ bool CDtaCreateDialog::StartRun(const QString& directory) {
     summary_.clear();
     removed_.clear();
     written_ = 0;
+    // What the status bar said of the last run is over.
+    ClearSearchNote();
     ShowProgressDialog();
     if (suffixes.isEmpty()) {
         StartExtraction();
@@ -513,8 +517,10 @@ void CDtaCreateDialog::StartExtraction() {
     start.environment = CNotifyServer::Instance().Environment(token_);
     pipe_.HandTo(start);
     start.keepOutput = true;
+    start.reaper = SearchReaperProgram();
     start.keepDescriptors.push_back(lock_.Descriptor());
     endHeard_ = false;
+    ++childRun_;
     step_ = Step::Extracting;
     QString failure;
     const bool started = child_->Start(start, &failure);
@@ -568,12 +574,31 @@ void CDtaCreateDialog::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDtaCreateDialog::OnChildEnded() {
-    if (step_ != Step::Extracting || child_->IsRunning()) return;
+    if (step_ != Step::Extracting || child_->IsRunning() || !child_->HasEnded()) return;
+    const QString name = QStringLiteral("dravel_msn");
     const bool failed = child_->Crashed() || child_->ExitCode() != 0;
-    // A program that ended well reports its end before it exits: that report still comes.
-    if (!failed && !endHeard_) return;
+    if (!failed && !endHeard_) {
+        // A program that ended well reports its end before it exits: a report still on its way
+        // counts, and none by then is none.
+        if (awaitingReports_) return;
+        awaitingReports_ = true;
+        child_->AfterLastReports(this, [this, name, run = childRun_] {
+            awaitingReports_ = false;
+            if (run != childRun_ || step_ != Step::Extracting || endHeard_) return;
+            pipe_.Close();
+            QString told = child_->EndText(name);
+            const QString silent = QStringLiteral("%1 ended with exit code 0.").arg(name);
+            if (told.startsWith(silent))
+                told.replace(0, silent.size(),
+                             QStringLiteral("%1 ended with exit code 0 without reporting the end "
+                                            "of its work.")
+                                 .arg(name));
+            EndRun(told);
+        });
+        return;
+    }
     pipe_.Close();
-    EndRun(failed ? child_->EndText(QStringLiteral("dravel_msn")) : QString());
+    EndRun(failed ? child_->EndText(name) : QString());
 }
 
 void CDtaCreateDialog::Stop() {
@@ -609,16 +634,17 @@ void CDtaCreateDialog::EndRun(const QString& failure) {
     if (stopped)
         told << QStringLiteral("Create Dta cancelled: %1 .dta files written").arg(written_);
     told += summary_;
+    if (!child_->Leftovers().empty())
+        told << QStringLiteral("still running, not ended: %1")
+                    .arg(RunProcessesText(child_->Leftovers()));
     // The results kept without their spectra are counted, once the new .dta files are there.
     if (std::exchange(keptOutFiles_, false)) {
         const QString left = OutFilesWithoutDtaText(OutFilesWithoutDta(runFolder_));
         if (!left.isEmpty()) told << left;
     }
-    if (!told.isEmpty()) {
-        if (CFrameServices* frame = CFrameServices::Get())
-            frame->SetStatusText(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(runFolder_),
-                                                              told.join(QStringLiteral("; "))));
-    }
+    if (!told.isEmpty())
+        ShowSearchNote(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(runFolder_),
+                                                    told.join(QStringLiteral("; "))));
     if (!failure.isEmpty()) ZarMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
     emit RunEnded();
 }

@@ -185,6 +185,9 @@ class CDtaCreateDialog : public CDialogBase {
     CExtractionPipe pipe_;
     QString token_;
     bool endHeard_ = false;
+    // Each start of the program: a decision waiting for the reports of an earlier one is dropped.
+    int childRun_ = 0;
+    bool awaitingReports_ = false;
     CResultFileRemover* remover_;
     QPointer<CSearchProgressDlg> progress_;
     QStringList summary_;

@@ -1,6 +1,7 @@
 #include "search/views/SearchLauncherBase.h"
 
 #include "search/views/RunFileReader.h"
+#include "search/views/SearchNote.h"
 #include "search/views/SearchProgressDlg.h"
 #include "search/views/SearchPropertySheet.h"
 
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,9 +36,6 @@
 namespace zar {
 
 namespace {
-
-// How often a process that left the run's group is looked for while it holds the folder.
-constexpr int kLingerWatchMilliseconds = 250;
 
 void Beep() {
     QApplication::beep();
@@ -78,7 +75,6 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
       owner_(owner),
       dtaListWindow_(dtaListWindow),
       child_(new CChildProcess(this)),
-      lingerWatch_(new QTimer(this)),
       remover_(new CResultFileRemover(this)),
       resultsDirectory_(PortablePath(resultsDirectory)) {
     // The folder is checked, never made the program's own.
@@ -94,8 +90,7 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
     RegisterTimeRangeTaker(this,
                            [this](double start, double end) { SetScanRangeFromTimes(start, end); });
     connect(child_, &CChildProcess::Finished, this, [this] { OnChildFinished(); });
-    lingerWatch_->setInterval(kLingerWatchMilliseconds);
-    connect(lingerWatch_, &QTimer::timeout, this, [this] { OnLingerWatch(); });
+    connect(child_, &CChildProcess::RunGone, this, [this] { OnRunGone(); });
     connect(child_, &CChildProcess::Stopped, this, [this] { MaybeEndStop(); });
     connect(remover_, &CResultFileRemover::Progress, this,
             [this](const QString& text, int percent) {
@@ -119,15 +114,15 @@ CSearchLauncherBase::~CSearchLauncherBase() {
     delete sheet_.data();
     delete progressDialog_.data();
     listFile_.Discard();
-    // A launcher goes with its programs still running only when the program itself ends without
-    // a stop: they are ended here, with every process they started, before what they left goes.
-    if (child_->IsRunning()) child_->Terminate();
+    // A launcher goes with its programs (or what they left) still running only when the program
+    // itself ends without a stop: they are ended here, with every process they started, before
+    // what they left goes.
+    if (child_->RunLives()) child_->Terminate();
     remover_->Cancel();
     ClosePipe();
-    lingerWatch_->stop();
-    // A process that left the run's group and still holds the folder keeps the scratch folder:
-    // its record, let go of here, has it removed by a later search or start.
-    if (!child_->IsRunning()) EndRunFiles(false);
+    // A process that could not be ended keeps the scratch folder: its record, let go of here,
+    // has it removed by a later search or start.
+    if (!child_->RunLives()) EndRunFiles();
 }
 
 QString CSearchLauncherBase::ProgramInFolder(const QString& folder, const QString& setting) const {
@@ -294,11 +289,6 @@ int CSearchLauncherBase::SpectraOutsideMassRange(int first, int last, double low
 // ---- the run steps ----
 
 bool CSearchLauncherBase::BeginRun() {
-    // The last run's process still holds its folder: nothing starts beside it.
-    if (IsLingering()) {
-        ZarMessageBox(StillEndingText(), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
     const QString folder = RunDirectory();
     if (folderLock_.IsHeld() && folderLock_.Folder() == folder) return true;
     folderLock_.Release();
@@ -316,9 +306,9 @@ QString CSearchLauncherBase::StillEndingText() const {
     if (!IsLingering())
         return QStringLiteral("The last search is still being ended: start again once it has.");
     return QStringLiteral(
-               "The search you stopped still runs in %1: %2 holds the folder. A new search into "
-               "it is refused until that process has ended.")
-        .arg(QDir::toNativeSeparators(folderLock_.Folder()), LockHoldersText(lingering_));
+               "The last search in %1 has ended, but processes it started still run: %2. A new "
+               "search is started once they have ended, or after Stop ends them.")
+        .arg(QDir::toNativeSeparators(searchedDirectory_), RunProcessesText(Lingering()));
 }
 
 void CSearchLauncherBase::HandDownLock(ProgramStart& start) const {
@@ -331,6 +321,8 @@ void CSearchLauncherBase::HandDownLock(ProgramStart& start) const {
 
 void CSearchLauncherBase::DeleteOldResultFiles() {
     if (!sheet_) return;
+    // What the status bar says of the last search is over once a new one is asked for.
+    ClearSearchNote();
     pending_ = Pending::None;
     if (stopping_ || removing_ || IsLingering()) {
         ZarMessageBox(StillEndingText(), MB_OK);
@@ -471,56 +463,18 @@ void CSearchLauncherBase::ClosePipe() {
     pipe_.Close();
 }
 
-void CSearchLauncherBase::EndRunFiles(bool tell) {
-    if (folderLock_.IsHeld()) {
-        // Every process of the run's group has gone; one that left it may still hold the lock
-        // the run handed down, and write into the folder.
-        const std::vector<LockHolder> holders =
-            FolderLockHolders(folderLock_.Folder(), folderLock_.Descriptor());
-        if (!holders.empty() && !tell) return;
-        if (!holders.empty()) {
-            const bool told = IsLingering();
-            lingering_ = holders;
-            if (!lingerWatch_->isActive()) lingerWatch_->start();
-            if (!told) {
-                const QString text =
-                    QStringLiteral(
-                        "The search %1, but a process it started still runs: %2. It left the "
-                        "search's process group, so it was not ended with it, and it still holds "
-                        "the folder %3. The folder stays locked%4 until it has ended.")
-                        .arg(
-                            stopping_ ? QStringLiteral("was stopped") : QStringLiteral("has ended"),
-                            LockHoldersText(holders),
-                            QDir::toNativeSeparators(folderLock_.Folder()),
-                            scratch_.IsNull()
-                                ? QString()
-                                : QStringLiteral(", and the search's scratch folder %1 stays,")
-                                      .arg(QDir::toNativeSeparators(scratch_.path)));
-                if (CFrameServices* frame = CFrameServices::Get()) frame->SetStatusText(text);
-                ZarMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-            }
-            return;
-        }
-    }
-    lingerWatch_->stop();
-    lingering_.clear();
-    RemoveScratchLater();
+void CSearchLauncherBase::EndRunFiles() {
+    // A process the run left that still holds the lock keeps the folder locked by itself: a
+    // search refused there names it.
     folderLock_.Release();
+    // The scratch folder may still be used by what the run left: it goes once that has gone.
+    if (!child_->RunLives()) RemoveScratchLater();
 }
 
-void CSearchLauncherBase::OnLingerWatch() {
-    if (child_->IsRunning()) return;
-    EndRunFiles();
-    if (IsLingering()) return;
-    // The last process of the run has let go of the folder.
-    if (stopping_) {
-        MaybeEndStop();
-        return;
-    }
-    if (CFrameServices* frame = CFrameServices::Get())
-        frame->SetStatusText(QStringLiteral("The last process of the search has ended: %1 is "
-                                            "free again.")
-                                 .arg(QDir::toNativeSeparators(searchedDirectory_)));
+void CSearchLauncherBase::OnRunGone() {
+    if (IsBusy()) return;
+    RemoveScratchLater();
+    // A launcher kept for what its run left can go now.
     emit StopEnded();
 }
 
@@ -541,10 +495,8 @@ void CSearchLauncherBase::RemoveScratchLater() {
 }
 
 void CSearchLauncherBase::MaybeEndStop() {
-    if (!stopping_ || child_->IsRunning() || removing_) return;
-    // A process that left the run's group still holds the folder: the stop ends once it has.
+    if (!stopping_ || child_->RunLives() || removing_) return;
     EndRunFiles();
-    if (IsLingering()) return;
     stopping_ = false;
     TellStopEnd();
     BackToIdle();
@@ -553,15 +505,18 @@ void CSearchLauncherBase::MaybeEndStop() {
 }
 
 void CSearchLauncherBase::TellStopEnd() {
-    const QString folder = searchedDirectory_.isEmpty() ? RunDirectory() : searchedDirectory_;
-    if (folder.isEmpty()) return;
-    const int dta = CountResultFiles(folder, {QStringLiteral(".dta")});
-    const int out = CountResultFiles(folder, {QStringLiteral(".out")});
-    const QString text =
-        QStringLiteral("%1 search stopped: %2 now holds %3 and %4.")
-            .arg(QLatin1String(traits_.searchName), QDir::toNativeSeparators(folder),
-                 FilesText(dta, ".dta", extracted_ ? dtaCount_ : 0), FilesText(out, ".out"));
-    if (CFrameServices* frame = CFrameServices::Get()) frame->SetStatusText(text);
+    const QString holds = FolderHoldsText();
+    if (holds.isEmpty()) return;
+    QString text = QStringLiteral("%1 search stopped: %2")
+                       .arg(QLatin1String(traits_.searchName), holds);
+    if (!child_->EndedOutside().empty())
+        text += QStringLiteral(" Ended outside the search's process group: %1.")
+                    .arg(RunProcessesText(child_->EndedOutside()));
+    if (!child_->Unheld().empty())
+        text += QStringLiteral(" Killed once their parents had gone, as they could not be held: "
+                               "%1.")
+                    .arg(RunProcessesText(child_->Unheld()));
+    ShowSearchNote(text);
 }
 
 void CSearchLauncherBase::StartDtaGeneration() {
@@ -599,7 +554,9 @@ void CSearchLauncherBase::StartDtaGeneration() {
     dtaCount_ = 0;
     extracted_ = true;
     extractionSummary_.clear();
+    leftovers_.clear();
     searchedDirectory_ = RunDirectory();
+    dtaBefore_ = CountResultFiles(searchedDirectory_, {QStringLiteral(".dta")});
     OpenPipe();
     if (!pipe_.IsOpen()) {
         ZarMessageBox(QStringLiteral("CreateProcess error %1").arg(errno), MB_OK);
@@ -608,10 +565,13 @@ void CSearchLauncherBase::StartDtaGeneration() {
     }
     // Its standard error is text to show with its output; its messages have their own pipe.
     start.keepOutput = true;
+    start.reaper = SearchReaperProgram();
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
     pipe_.HandTo(start);
     HandDownLock(start);
     QString failure;
+    ++childRun_;
+    unreported_ = false;
     const bool started = child_->Start(start, &failure);
     pipe_.CloseWriteEnd();
     if (!started) {
@@ -655,6 +615,7 @@ QString CSearchLauncherBase::ListExistingDtaFiles() {
     dtaCount_ = 0;
     extracted_ = false;
     extractionSummary_.clear();
+    leftovers_.clear();
     for (const QString& name : ExistingDtaFiles(searchedDirectory_)) {
         listFile_.AddName(name);
         if (ListWindowExists()) PostToOwner(kMsgDtaFileName, 0, dtaCount_ + 1, name);
@@ -755,19 +716,34 @@ void CSearchLauncherBase::WhenChildEnded(AfterChild step) {
 }
 
 void CSearchLauncherBase::OnChildFinished() {
-    const bool failed = child_->HasEnded() && (child_->Crashed() || child_->ExitCode() != 0);
+    if (child_->IsRunning() || !child_->HasEnded()) return;
     if (afterChild_ == AfterChild::None) {
-        // Its end not heard yet. A program reports its end before it exits, whatever happened:
-        // that report still comes and decides. One that crashed may never send it; what it
-        // would report is dropped from here on.
-        if (!child_->Crashed() || !(extracting_ || searching_)) return;
-        afterChild_ = extracting_ ? AfterChild::Extraction : AfterChild::Search;
-        CloseChildRun();
-        if (extracting_) listFile_.Close();
+        // Its end not heard yet.
+        if (!(extracting_ || searching_)) return;
+        const bool failed = child_->Crashed() || child_->ExitCode() != 0;
+        if (failed) {
+            // Whatever it would still report, the phase has failed.
+            EndUnreported();
+            return;
+        }
+        // A program reports its end before it exits: a report still on its way counts, and
+        // none by then is none.
+        if (awaitingReports_) return;
+        awaitingReports_ = true;
+        child_->AfterLastReports(this, [this, run = childRun_] {
+            awaitingReports_ = false;
+            if (run == childRun_ && afterChild_ == AfterChild::None &&
+                (extracting_ || searching_))
+                EndUnreported();
+        });
+        return;
     }
     const AfterChild step = std::exchange(afterChild_, AfterChild::None);
+    const std::vector<RunProcess>& left = child_->Leftovers();
+    leftovers_.insert(leftovers_.end(), left.begin(), left.end());
     // Every process of the program has gone: what it wrote to the pipe is all there.
     if (step == AfterChild::Extraction) ClosePipe();
+    const bool failed = unreported_ || child_->Crashed() || child_->ExitCode() != 0;
     if (failed) {
         ChildFailed(step);
     } else if (step == AfterChild::Extraction) {
@@ -777,6 +753,31 @@ void CSearchLauncherBase::OnChildFinished() {
     }
 }
 
+void CSearchLauncherBase::EndUnreported() {
+    unreported_ = true;
+    afterChild_ = extracting_ ? AfterChild::Extraction : AfterChild::Search;
+    // What it would report from here on is dropped.
+    CloseChildRun();
+    if (extracting_) listFile_.Close();
+    OnChildFinished();
+}
+
+QString CSearchLauncherBase::FolderHoldsText() const {
+    const QString folder = searchedDirectory_.isEmpty() ? RunDirectory() : searchedDirectory_;
+    if (folder.isEmpty()) return {};
+    const int dta = CountResultFiles(folder, {QStringLiteral(".dta")});
+    const int out = CountResultFiles(folder, {QStringLiteral(".out")});
+    return QStringLiteral("%1 now holds %2 and %3.")
+        .arg(QDir::toNativeSeparators(folder),
+             FilesText(dta, ".dta", extracted_ ? std::max(dta - dtaBefore_, 0) : 0),
+             FilesText(out, ".out"));
+}
+
+QString CSearchLauncherBase::LeftoversText() const {
+    if (leftovers_.empty()) return {};
+    return QStringLiteral("still running, not ended: %1").arg(RunProcessesText(leftovers_));
+}
+
 void CSearchLauncherBase::ExtractionEnded() {
     extracting_ = false;
     if (sheet_ && sheet_->IsDtaSearchChecked()) {
@@ -784,15 +785,15 @@ void CSearchLauncherBase::ExtractionEnded() {
         return;
     }
     if (progressDialog_) progressDialog_->FileDone(-1);
-    ShowEndStatus({});
+    const QString left = LeftoversText();
+    ShowEndStatus(left.isEmpty() ? QStringList() : QStringList{left});
     FinishRun();
     EndLauncher();
 }
 
 void CSearchLauncherBase::ShowEndStatus(const QStringList& more) {
     const QString text = (extractionSummary_ + more).join(QStringLiteral("; "));
-    if (text.isEmpty()) return;
-    if (CFrameServices* frame = CFrameServices::Get()) frame->SetStatusText(text);
+    if (!text.isEmpty()) ShowSearchNote(text);
 }
 
 void CSearchLauncherBase::SearchEnded() {
@@ -800,6 +801,7 @@ void CSearchLauncherBase::SearchEnded() {
     emit SearchFinished(searchedDirectory_);
     QStringList status;
     const QString told = SearchEndedWell(child_->Output(), status);
+    if (const QString left = LeftoversText(); !left.isEmpty()) status << left;
     // What the extraction dropped stays in sight with the results.
     ShowEndStatus(status);
     FinishRun();
@@ -825,7 +827,22 @@ QString CSearchLauncherBase::ProgramName(AfterChild step) const {
 void CSearchLauncherBase::ChildFailed(AfterChild step) {
     // The run is over before it is told: no progress and no running search behind the message.
     CloseProgressDialog();
-    const QString told = child_->EndText(ProgramName(step));
+    const QString name = ProgramName(step);
+    QString told = child_->EndText(name);
+    const QString silent = QStringLiteral("%1 ended with exit code 0.").arg(name);
+    if (unreported_ && told.startsWith(silent))
+        told.replace(0, silent.size(),
+                     QStringLiteral("%1 ended with exit code 0 without reporting the end of its "
+                                    "work.")
+                         .arg(name));
+    const QString holds = FolderHoldsText();
+    const QString left = LeftoversText();
+    for (const QString& more : {holds, left.isEmpty() ? QString() : left + QLatin1Char('.')})
+        if (!more.isEmpty()) told += QStringLiteral("\n\n") + more.at(0).toUpper() + more.mid(1);
+    // The status bar says what became of the run, not the old files' removal.
+    ShowSearchNote(QStringLiteral("%1 search failed (%2): %3")
+                       .arg(QLatin1String(traits_.searchName), told.section(QLatin1Char('\n'), 0, 0),
+                            holds));
     const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0;
     if (searchedSome) {
         // It searched some files before it failed: their results are there to look at.
@@ -871,11 +888,18 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
         return;
     }
     start.keepOutput = true;
+    start.reaper = SearchReaperProgram();
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
     HandDownLock(start);
+    // An engine folder the user named relative to the folder the program was started in is that
+    // folder, whatever folder the search runs in.
+    const QString scratchVariable = QString::fromLatin1(kSearchScratchVariable);
+    if (const QString named = start.environment.value(scratchVariable);
+        !named.isEmpty() && QDir::isRelativePath(named))
+        start.environment.insert(scratchVariable,
+                                 QDir::cleanPath(QDir::current().absoluteFilePath(named)));
     // The engine's files go in a folder of the launcher's making, removed once the search's
     // processes have all gone; a folder the user names for them is theirs, and stays.
-    const QString scratchVariable = QString::fromLatin1(kSearchScratchVariable);
     if (traits_.scratchFolder && start.environment.value(scratchVariable).isEmpty()) {
         QString why;
         scratch_ = MakeSearchScratch(directory, &why);
@@ -896,6 +920,8 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
                         .arg(scratch_.path, why));
     }
     QString failure;
+    ++childRun_;
+    unreported_ = false;
     if (!child_->Start(start, &failure)) {
         CloseChildRun();
         ZarMessageBox(failure, MB_OK);

@@ -10,9 +10,14 @@
 // get argument lists and their folder, never a command line, and the program's own current folder
 // is never changed.
 //
-// Stop, Cancel and a failure end the run's programs with every process they started, and the
-// window never waits for them: the stop goes on behind it, and what the run left (its scratch
-// folder, its lock) goes once the last of its processes has.
+// The programs run below a keeper of the program's own (zar-searchreaper), which holds every
+// process they start. Stop and Cancel end them all, and the window never waits for them: the
+// stop goes on behind it, is said once the last process of the run has gone, and names what it
+// ended outside the program's process group. A program's own end, well or not, ends nothing:
+// processes of the run that still live are named, and the run's scratch folder stays until they
+// have gone (they are ended when the program itself ends). A program that exits without
+// reporting its end (it could not start, it crashed, it exited without a word) ends its phase
+// with its name, its exit status and its last lines, and what the folder now holds.
 
 #include "search/views/SearchLauncher.h"
 #include "search/views/SearchProgressDlg.h"
@@ -38,8 +43,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-class QTimer;
 
 namespace zar {
 
@@ -110,10 +113,13 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     bool IsRemovingOldFiles() const { return removing_; }
     // A stop is under way: the run's processes are ending, or the removal is winding down.
     bool IsStopping() const { return stopping_; }
-    // The run's programs have ended, but a process they started that left their process group
-    // still holds the folder's lock: the folder and the run's scratch folder stay the run's.
-    bool IsLingering() const { return !lingering_.empty(); }
-    const std::vector<LockHolder>& Lingering() const { return lingering_; }
+    // The run's program has ended, but processes it started still live (not ended): the run's
+    // scratch folder stays until they have gone.
+    bool IsLingering() const {
+        return !extracting_ && !searching_ && !stopping_ && !child_->IsRunning() &&
+               child_->RunLives() && !child_->Leftovers().empty();
+    }
+    const std::vector<RunProcess>& Lingering() const { return child_->Leftovers(); }
     // Something of a run still goes on: the launcher is not let go meanwhile.
     bool IsBusy() const {
         return extracting_ || searching_ || removing_ || stopping_ || IsLingering();
@@ -148,8 +154,7 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
   signals:
     // The search program ended, having searched: its results are in the folder.
     void SearchFinished(const QString& folder);
-    // A stop is over (or a run whose process lingered is): no process of the run is left, and
-    // the folder is free again.
+    // A stop is over (or a run whose processes lingered is): no process of the run is left.
     void StopEnded();
 
   protected:
@@ -193,6 +198,12 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     enum class AfterChild { None, Extraction, Search };
     void WhenChildEnded(AfterChild step);
     void OnChildFinished();
+    // The program has ended without reporting its end: its phase ends here as a failure.
+    void EndUnreported();
+    // "<folder> now holds 3 .dta files (all new) and no .out files."
+    QString FolderHoldsText() const;
+    // What the program left running at its end, for the end's note; empty when nothing.
+    QString LeftoversText() const;
     void ExtractionEnded();
     void SearchEnded();
     // The child ended with an error: its own words and its exit status are told.
@@ -219,11 +230,11 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void MaybeEndStop();
     // The end of a stop: what the folder holds now goes to the status bar.
     void TellStopEnd();
-    // The run's scratch folder and lock go, once nothing of the run runs: while a process that
-    // left the run's group holds the lock they stay, the window says so (unless tell is off: a
-    // launcher that goes leaves them to be swept), and they go once it has let go.
-    void EndRunFiles(bool tell = true);
-    void OnLingerWatch();
+    // The run's lock goes (a process the run left that still holds it keeps the folder locked by
+    // itself), and so does its scratch folder once no process of the run is left.
+    void EndRunFiles();
+    // The last process the run's program left has gone.
+    void OnRunGone();
     void RemoveScratchLater();
     void StartDatabaseTally();
     bool OpenListFile();
@@ -247,8 +258,6 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     CFolderLock folderLock_;
     SearchScratch scratch_;
     std::shared_ptr<CScratchRecord> scratchRecord_;
-    std::vector<LockHolder> lingering_;
-    QTimer* lingerWatch_;
     // The .dta files of the run were made by it (not listed from the folder).
     bool extracted_ = false;
     enum class Pending { None, Extraction, ListAndSearch };
@@ -275,6 +284,15 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     QStringList extractionSummary_;
     QString childToken_;
     AfterChild afterChild_ = AfterChild::None;
+    // Each start of a program: a decision waiting for the reports of an earlier one is dropped.
+    int childRun_ = 0;
+    bool awaitingReports_ = false;
+    // The program ended without reporting its end.
+    bool unreported_ = false;
+    // The .dta files in the folder when the extraction started: the rest are new.
+    int dtaBefore_ = 0;
+    // What the run's programs left running at their ends (not ended).
+    std::vector<RunProcess> leftovers_;
     QString tallyToken_;
     std::unique_ptr<VRawfile> ownReader_;
     InvalidParamsPrompt* prompt_ = nullptr;

@@ -94,6 +94,7 @@ bool CSearchLaunchers::eventFilter(QObject* watched, QEvent* event) {
 CSearchLaunchers::~CSearchLaunchers() {
     sorvex_.reset();
     massmap_.reset();
+    setAside_.clear();
     delete dta_.data();
     if (Instance() == this) Instance() = nullptr;
 }
@@ -137,6 +138,7 @@ void CSearchLaunchers::StartSorvexSearch() {
     if (!doc) return;
     // A launcher whose step is over goes: a new Start is set up on the folders configured now.
     if (sorvex_ && !sorvex_->HasRunState() && !sorvex_->IsBusy()) sorvex_.reset();
+    if (sorvex_ && !sorvex_->HasRunState() && sorvex_->IsLingering()) SetAside(std::move(sorvex_));
     // One still ending its last run is kept until that is over, and says so.
     if (sorvex_ && (sorvex_->IsStopping() || sorvex_->IsLingering())) {
         ZarMessageBox(sorvex_->StillEndingText(), MB_OK);
@@ -172,6 +174,8 @@ void CSearchLaunchers::StartPeptideMapping() {
     if (!doc) return;
     // A launcher whose step is over goes: the peptide results folder is read anew.
     if (massmap_ && !massmap_->HasRunState() && !massmap_->IsBusy()) massmap_.reset();
+    if (massmap_ && !massmap_->HasRunState() && massmap_->IsLingering())
+        SetAside(std::move(massmap_));
     if (massmap_ && (massmap_->IsStopping() || massmap_->IsLingering())) {
         ZarMessageBox(massmap_->StillEndingText(), MB_OK);
         return;
@@ -217,6 +221,11 @@ void CSearchLaunchers::ShowSorvexDta() {
 void CSearchLaunchers::EndSorvexLauncher() {
     if (!sorvex_) return;
     if (sorvex_->HasRunState()) sorvex_->EndStep(false);
+    if (sorvex_->IsLingering()) {
+        SetAside(std::move(sorvex_));
+        frame_.UpdateCommandUI();
+        return;
+    }
     // A launcher still ending its run goes once that is over: the window never waits for it.
     if (sorvex_->IsBusy()) {
         connect(sorvex_.get(), &CSearchLauncherBase::StopEnded, this,
@@ -231,6 +240,11 @@ void CSearchLaunchers::EndSorvexLauncher() {
 void CSearchLaunchers::EndMassmapLauncher() {
     if (!massmap_) return;
     if (massmap_->HasRunState()) massmap_->EndStep(false);
+    if (massmap_->IsLingering()) {
+        SetAside(std::move(massmap_));
+        frame_.UpdateCommandUI();
+        return;
+    }
     if (massmap_->IsBusy()) {
         connect(massmap_.get(), &CSearchLauncherBase::StopEnded, this,
                 &CSearchLaunchers::EndMassmapLauncher,
@@ -239,6 +253,18 @@ void CSearchLaunchers::EndMassmapLauncher() {
     }
     massmap_.reset();
     frame_.UpdateCommandUI();
+}
+
+void CSearchLaunchers::SetAside(std::unique_ptr<CSearchLauncherBase> launcher) {
+    CSearchLauncherBase* kept = launcher.get();
+    setAside_.push_back(std::move(launcher));
+    connect(
+        kept, &CSearchLauncherBase::StopEnded, this,
+        [this, kept] {
+            if (kept->IsBusy()) return;
+            std::erase_if(setAside_, [kept](const auto& l) { return l.get() == kept; });
+        },
+        Qt::QueuedConnection);
 }
 
 void CSearchLaunchers::MapMessages() {

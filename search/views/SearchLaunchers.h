@@ -12,11 +12,13 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace zar {
 
 class CFrameServices;
 class CMassmapLauncher;
+class CSearchLauncherBase;
 class CSorvexLauncher;
 
 inline constexpr const char* kSearchRunningOnExitText =
@@ -62,6 +64,9 @@ class CSearchLaunchers : public QObject {
     // The trace view's or the spectrum's time, as the starters take it.
     template <class One, class Range>
     void ApplyScanRule(One one, Range range) const;
+    // A launcher whose run has ended while processes it started still live is kept aside until
+    // they have gone (or the program ends, and with it, them): a new search is set up meanwhile.
+    void SetAside(std::unique_ptr<CSearchLauncherBase> launcher);
 
     CFrameServices& frame_;
     // The frame's window, watched for its close; the launchers go with it.
@@ -69,6 +74,7 @@ class CSearchLaunchers : public QObject {
     std::unique_ptr<CSorvexLauncher> sorvex_;
     std::unique_ptr<CMassmapLauncher> massmap_;
     QPointer<CDtaCreateDialog> dta_;
+    std::vector<std::unique_ptr<CSearchLauncherBase>> setAside_;
     bool closeWhenStopped_ = false;
 };
 

@@ -9,6 +9,9 @@
 //   junkfail   as junk, then writes a last line there and fails as fail does
 //   drain      first writes bytes it announces with a length of -1, then waits a moment
 //   nul        names its files with a NUL and rubbish behind the name
+//   unstartable says what a loader says of a missing library and exits with 127, unreported
+//   silentfail says why it fails on its output and exits with 3 without reporting its end
+//   silent     writes its files and exits with 0 without reporting its end
 // Its pipe messages go to the message pipe that ZV_MESSAGE_FD names, as the real program's do.
 //   fail       says why it fails on its output, reports its end and exits with 6
 // ZAR_FAKE_SUMMARY holds lines, "|" between them, that the extraction sends at its end as its
@@ -31,6 +34,12 @@
 //   fail       searches the first file, says why it fails, reports its end and exits with 3
 //   refuse     says why it refuses to start, reports its end and exits with 3
 //   crash      aborts after the first file, without reporting its end
+//   unstartable, silentfail, silent  as the extraction's modes of these names
+//   server     before it reports its end, leaves a server that leaves the group, closes its
+//              descriptors and takes no SIGTERM; "server.pid" in the log folder gets its id. Once
+//              "open-window" appears in the log folder, the server starts a process of its own
+//              (the user's, in a window of the server) whose id goes to "window.pid"; the
+//              search ends once that process runs
 //   matched    says "massmap: <spectra> of <spectra> spectra matched a protein" at the end;
 //   unmatched  says that none of them did
 // ZAR_FAKE_NOTES holds lines, "|" between them, that the search prints on its output as its
@@ -190,6 +199,60 @@ void WriteJunk(const QString& mode) {
     }
 }
 
+// The ends of a program that never reports its end; false for any other mode.
+bool EndsUnreported(const QString& role, const QString& mode, int& code) {
+    if (mode == QLatin1String("unstartable")) {
+        std::fprintf(stderr,
+                     "%s: error while loading shared libraries: libzarfake.so.1: cannot open "
+                     "shared object file: No such file or directory\n",
+                     qPrintable(role));
+        code = 127;
+        return true;
+    }
+    if (mode == QLatin1String("silentfail")) {
+        std::printf("%s: the run file cannot be read\n", qPrintable(role));
+        code = 3;
+        return true;
+    }
+    return false;
+}
+
+// What a server does: leaves the group and everything it was given, and starts a process of the
+// user's when asked.
+[[noreturn]] void Serve(const QByteArray& logs) {
+    if (::fork() != 0) ::_exit(0);
+    ::setsid();
+    if (::fork() != 0) ::_exit(0);
+    std::signal(SIGTERM, SIG_IGN);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    ::close_range(3, ~0U, 0);
+    const QByteArray asked = logs + "/open-window";
+    const QByteArray windowPid = logs + "/window.pid";
+    {
+        const QByteArray own = logs + "/server.pid";
+        const QByteArray id = QByteArray::number(::getpid());
+        const int fd = ::open((own + ".new").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        (void)!::write(fd, id.constData(), static_cast<size_t>(id.size()));
+        ::close(fd);
+        ::rename((own + ".new").constData(), own.constData());
+    }
+    bool opened = false;
+    for (;;) {
+        struct stat info {};
+        if (!opened && ::stat(asked.constData(), &info) == 0) {
+            opened = true;
+            if (::fork() == 0) {
+                const QByteArray script = "echo $$ > '" + windowPid + ".new'; mv '" + windowPid +
+                                          ".new' '" + windowPid + "'; exec sleep 600";
+                ::execl("/bin/sh", "sh", "-c", script.constData(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+        }
+        ::usleep(20000);
+    }
+}
+
 int Extract(const QString& role, const QStringList& args) {
     const char* name =
         role == QLatin1String("dravel_ms") ? "ZV_DRAVELMS_PROGRESS" : "ZV_DRAVELMSN_PROGRESS";
@@ -199,6 +262,7 @@ int Extract(const QString& role, const QStringList& args) {
     const int last =
         Option(args, QLatin1Char('L')).isEmpty() ? 3 : Option(args, QLatin1Char('L')).toInt();
     const QString base = QFileInfo(args.last()).completeBaseName();
+    if (int code = 0; EndsUnreported(role, Mode(), code)) return code;
     if (Mode().startsWith(QLatin1String("flood"))) {
         QByteArray lines;
         for (int i = 0; lines.size() < 1024 * 1024; ++i)
@@ -248,6 +312,7 @@ int Extract(const QString& role, const QStringList& args) {
         zar::PostRegisteredMessage(name, 0, 0);
         return 6;
     }
+    if (Mode() == QLatin1String("silent")) return 0;
     // What became of the run's spectra, as the extraction programs tell it at their end.
     for (const QString& line :
          qEnvironmentVariable("ZAR_FAKE_SUMMARY").split(QLatin1Char('|'), Qt::SkipEmptyParts))
@@ -279,6 +344,7 @@ int Search(const QString& role, const QStringList& args) {
         paramFile.open(QIODevice::ReadOnly) ? paramFile.readAll() : QByteArray("(none)"));
     const QStringList names = ReadList(Option(args, QLatin1Char('R')));
     const QString mode = qEnvironmentVariable("ZAR_FAKE_SEARCH_MODE");
+    if (int code = 0; EndsUnreported(role, mode, code)) return code;
     if (mode == QLatin1String("refuse")) {
         std::fprintf(stderr,
                      "%s: The parameter file %s: fragment_ion_tolerance = 25 is out of "
@@ -318,6 +384,12 @@ int Search(const QString& role, const QStringList& args) {
                     qPrintable(QString(note).replace(QLatin1String("$ZAR_COMET_WORK_DIR"),
                                                      qEnvironmentVariable("ZAR_COMET_WORK_DIR"))));
     std::fflush(stdout);
+    if (mode == QLatin1String("silent")) return 0;
+    if (mode == QLatin1String("server")) {
+        const QByteArray logs = QFile::encodeName(qEnvironmentVariable("ZAR_FAKE_LOG"));
+        if (::fork() == 0) Serve(logs);
+        while (!QFileInfo::exists(QFile::decodeName(logs + "/window.pid"))) QThread::msleep(20);
+    }
     if (mode == QLatin1String("matched") || mode == QLatin1String("unmatched")) {
         std::printf("massmap: %lld of %lld spectra matched a protein\n",
                     mode == QLatin1String("matched") ? static_cast<long long>(names.size()) : 0LL,

@@ -1010,68 +1010,43 @@ TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) 
     EXPECT_TRUE(CFolderLock().Take(results, nullptr));
 }
 
-// A process of the search that left its group and its environment (so that nothing marks it as
-// the search's) but still holds the folder's lock: the window says which process holds it, the
-// folder stays locked and the scratch folder stays while it runs, a new search into the folder
-// is told it is the stopped search that still runs, and once it has gone the stop ends.
-TEST_F(StopFixture, AStoppedSearchsProcessThatStillHoldsTheFolderIsNamed) {
+// A process of the search that left its group, dropped its environment, closed its descriptors
+// and takes no SIGTERM is still the search's: the stop ends it before it is said, names it as
+// ended outside the search's process group, and only then frees the folder and removes the
+// scratch folder.
+TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndItsEnvironment) {
     auto launcher = SorvexReady();
     int stops = 0;
-    QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] { ++stops; });
-    const auto [scratch, program, hidden] = StartHanging(*launcher, "hidden");
+    bool livedAtStop = true;
+    qint64 hidden = 0;
+    QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] {
+        ++stops;
+        livedAtStop = Living(hidden);
+    });
+    const auto started = StartHanging(*launcher, "hidden");
+    hidden = started.other;
     ASSERT_TRUE(Living(hidden));
-    // Until its exec of the shell has ended it still carries the search's environment, and the
-    // stop would find it by the search's mark.
+    // Its exec of the shell has ended: it holds nothing of the search's environment.
     ASSERT_TRUE(zartest::WaitFor([&] { return ProcessCommand(hidden).startsWith("sh -c trap"); },
                                  zartest::kWorkWaitMs));
+    EXPECT_EQ(ReadAll("/proc/" + QString::number(hidden) + "/environ"), QByteArray());
+    EXPECT_EQ(::getsid(static_cast<pid_t>(hidden)), hidden);
     launcher->TerminateDtaProcess();
-    ASSERT_TRUE(zartest::WaitFor([&] { return launcher->IsLingering(); }, zartest::kWorkWaitMs));
-    // The shell's own children (the sleep of its loop) hold the lock too while they run, and are
-    // named with it.
-    const auto& lingering = launcher->Lingering();
-    const auto shell = std::find_if(lingering.begin(), lingering.end(),
-                                    [&](const LockHolder& holder) { return holder.pid == hidden; });
-    ASSERT_NE(shell, lingering.end()) << qPrintable(LockHoldersText(lingering));
-    EXPECT_TRUE(shell->command.startsWith("sh -c trap")) << qPrintable(shell->command);
-    const QString named = "process " + QString::number(hidden) + " (sh -c trap";
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(
-        boxes.texts()[0].startsWith("The search was stopped, but a process it started "
-                                    "still runs: process "))
-        << qPrintable(boxes.texts()[0]);
-    EXPECT_TRUE(boxes.texts()[0].contains(named)) << qPrintable(boxes.texts()[0]);
-    EXPECT_TRUE(boxes.texts()[0].contains(scratch)) << qPrintable(boxes.texts()[0]);
-    EXPECT_EQ(owner.statusBar()->currentMessage(), boxes.texts()[0]);
-    EXPECT_TRUE(launcher->IsBusy());
-    EXPECT_EQ(stops, 0);
-    EXPECT_TRUE(QFileInfo(scratch).isDir());
-    // Another search into the folder is refused, naming the process.
-    QString why;
-    EXPECT_FALSE(CFolderLock().Take(results, &why));
-    EXPECT_TRUE(why.contains(named)) << qPrintable(why);
-    // And a new one of this window is told it is the stopped search.
-    boxes.clear();
-    launcher->DeleteOldResultFiles();
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("The search you stopped still runs in " + results +
-                                            ": process "))
-        << qPrintable(boxes.texts()[0]);
-    EXPECT_TRUE(boxes.texts()[0].contains(named)) << qPrintable(boxes.texts()[0]);
-    EXPECT_EQ(boxes.texts()[0], launcher->StillEndingText());
-    boxes.clear();
-
-    ::kill(static_cast<pid_t>(hidden), SIGKILL);
     ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(livedAtStop);
     EXPECT_FALSE(launcher->IsLingering());
-    EXPECT_TRUE(
-        zartest::WaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
-    EXPECT_TRUE(owner.statusBar()->currentMessage().startsWith("Sorvex search stopped: " + results +
-                                                               " now holds 3 .dta"))
-        << qPrintable(owner.statusBar()->currentMessage());
-    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
-    EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    const QString note = owner.statusBar()->currentMessage();
+    EXPECT_TRUE(note.startsWith("Sorvex search stopped: " + results + " now holds 3 .dta"))
+        << qPrintable(note);
+    EXPECT_TRUE(note.contains("Ended outside the search's process group: process " +
+                              QString::number(hidden) + " (sh -c trap"))
+        << qPrintable(note);
+    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+    EXPECT_TRUE(zartest::WaitFor([&] { return !QFileInfo::exists(started.scratch); },
+                                 zartest::kWorkWaitMs));
+    EXPECT_TRUE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
 }
 
 // A scratch folder whose window was killed (its record left, its lock gone) and whose search no

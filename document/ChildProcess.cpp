@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -138,7 +139,19 @@ QByteArray ReadProcFile(long long pid, const char* name, qsizetype limit) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<int> gWindowThreadTableReads{0};
+
+}  // namespace
+
+int WindowThreadProcessTableReads() {
+    return gWindowThreadTableReads.load();
+}
+
 std::vector<qint64> OtherProcessIds() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) ++gWindowThreadTableReads;
     std::vector<qint64> pids;
     DIR* proc = ::opendir("/proc");
     if (!proc) return pids;
@@ -397,9 +410,9 @@ void CChildProcess::TakeReport(const QByteArray& line) {
     const std::string_view text(line.constData(), static_cast<std::size_t>(line.size()));
     const reaper::Report report = reaper::ParseReport(text);
     const auto process = [&report] {
-        return RunProcess{report.number,
-                          QString::fromLocal8Bit(report.rest.data(),
-                                                 static_cast<qsizetype>(report.rest.size()))};
+        return RunProcess{
+            report.number,
+            QString::fromLocal8Bit(report.rest.data(), static_cast<qsizetype>(report.rest.size()))};
     };
     if (report.word == reaper::kStarted) {
         group_ = report.number;
@@ -781,8 +794,10 @@ bool CChildProcess::Terminate(bool* bySignal) {
             // The keeper asks, kills after the grace time and says when the last has gone.
             WaitForReports([this] { return runGone_; },
                            kStopGraceMilliseconds + kKilledWaitMilliseconds + 1000);
-            if (process_->state() != QProcess::NotRunning) process_->waitForFinished(1000);
         }
+        // Once the run is gone its keeper ends at once.
+        if (runGone_ && process_->state() != QProcess::NotRunning)
+            process_->waitForFinished(kKilledWaitMilliseconds);
         stopping_ = false;
         if (bySignal) *bySignal = lived && (killed_ || crashed_);
         const bool ended = !lived || runGone_;

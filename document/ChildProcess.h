@@ -70,6 +70,9 @@ bool ProcessGroupLives(qint64 group);
 
 // The ids of the processes of /proc, this process's left out.
 std::vector<qint64> OtherProcessIds();
+// How often OtherProcessIds ran on the application's own (window) thread: a look through every
+// process costs the window what it can feel on a busy machine, and a stop must not make one.
+int WindowThreadProcessTableReads();
 
 // A process's command line for a message ("sorvex27 -Rlist"); empty when it cannot be read.
 QString ProcessCommand(qint64 pid);

@@ -30,7 +30,8 @@ QString SearchProgramFolder() {
 }
 
 QString SearchReaperProgram() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zar-searchreaper"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("zar-searchreaper"));
 }
 
 }  // namespace zar

@@ -507,14 +507,15 @@ void CSearchLauncherBase::MaybeEndStop() {
 void CSearchLauncherBase::TellStopEnd() {
     const QString holds = FolderHoldsText();
     if (holds.isEmpty()) return;
-    QString text = QStringLiteral("%1 search stopped: %2")
-                       .arg(QLatin1String(traits_.searchName), holds);
+    QString text =
+        QStringLiteral("%1 search stopped: %2").arg(QLatin1String(traits_.searchName), holds);
     if (!child_->EndedOutside().empty())
         text += QStringLiteral(" Ended outside the search's process group: %1.")
                     .arg(RunProcessesText(child_->EndedOutside()));
     if (!child_->Unheld().empty())
-        text += QStringLiteral(" Killed once their parents had gone, as they could not be held: "
-                               "%1.")
+        text += QStringLiteral(
+                    " Killed once their parents had gone, as they could not be held: "
+                    "%1.")
                     .arg(RunProcessesText(child_->Unheld()));
     ShowSearchNote(text);
 }
@@ -732,8 +733,7 @@ void CSearchLauncherBase::OnChildFinished() {
         awaitingReports_ = true;
         child_->AfterLastReports(this, [this, run = childRun_] {
             awaitingReports_ = false;
-            if (run == childRun_ && afterChild_ == AfterChild::None &&
-                (extracting_ || searching_))
+            if (run == childRun_ && afterChild_ == AfterChild::None && (extracting_ || searching_))
                 EndUnreported();
         });
         return;
@@ -840,9 +840,9 @@ void CSearchLauncherBase::ChildFailed(AfterChild step) {
     for (const QString& more : {holds, left.isEmpty() ? QString() : left + QLatin1Char('.')})
         if (!more.isEmpty()) told += QStringLiteral("\n\n") + more.at(0).toUpper() + more.mid(1);
     // The status bar says what became of the run, not the old files' removal.
-    ShowSearchNote(QStringLiteral("%1 search failed (%2): %3")
-                       .arg(QLatin1String(traits_.searchName), told.section(QLatin1Char('\n'), 0, 0),
-                            holds));
+    ShowSearchNote(
+        QStringLiteral("%1 search failed (%2): %3")
+            .arg(QLatin1String(traits_.searchName), told.section(QLatin1Char('\n'), 0, 0), holds));
     const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0;
     if (searchedSome) {
         // It searched some files before it failed: their results are there to look at.

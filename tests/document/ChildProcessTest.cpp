@@ -73,10 +73,9 @@ TEST(ChildProcessTest, AChildInheritsTheEnvironment) {
     qputenv("ZAR_TEST_INHERITED", "kept");
     CChildProcess child;
     QString failure;
-    ASSERT_TRUE(child.Start(Program("/bin/sh",
-                                    {"-c", "printf '%s' \"$ZAR_TEST_INHERITED\" > out.txt"},
-                                    dir.path()),
-                            &failure))
+    ASSERT_TRUE(child.Start(
+        Program("/bin/sh", {"-c", "printf '%s' \"$ZAR_TEST_INHERITED\" > out.txt"}, dir.path()),
+        &failure))
         << qPrintable(failure);
     qunsetenv("ZAR_TEST_INHERITED");
     ASSERT_TRUE(zartest::WaitFor([&] { return !child.IsRunning(); }, zartest::kWorkWaitMs));

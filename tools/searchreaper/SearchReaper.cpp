@@ -291,8 +291,7 @@ void Keeper::SignalRun(int signal) {
     }
 }
 
-void Keeper::SignalDescendant(const TableProcess& process, const std::set<pid_t>& run,
-                              int signal) {
+void Keeper::SignalDescendant(const TableProcess& process, const std::set<pid_t>& run, int signal) {
     // A child of the keeper's own keeps its id until the keeper reaps it.
     if (process.parent == self_) {
         ::kill(process.pid, signal);
@@ -329,7 +328,8 @@ void Keeper::ReadChannel() {
     pending_.append(buffer, static_cast<std::size_t>(n));
     std::size_t end;
     while ((end = pending_.find('\n')) != std::string::npos) {
-        const reaper::Report report = reaper::ParseReport(std::string_view(pending_).substr(0, end));
+        const reaper::Report report =
+            reaper::ParseReport(std::string_view(pending_).substr(0, end));
         if (report.word == reaper::kStop) BeginStop(static_cast<int>(report.number));
         pending_.erase(0, end + 1);
     }

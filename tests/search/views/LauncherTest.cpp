@@ -752,10 +752,11 @@ TEST_F(LauncherFixture, AFloodOnTheExtractionsStandardErrorNeitherHangsNorHidesI
     ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
     const QString told = boxes.texts()[0];
     EXPECT_TRUE(told.startsWith("dravel_msn ended with exit code 6.")) << qPrintable(told);
-    // Its output and its standard error, in the order written: the flood, then its last words.
+    // Its output and its standard error, in the order written: the flood, then its last words,
+    // then what the folder holds.
     EXPECT_TRUE(
         told.contains(QRegularExpression("warning: line \\d+\ndravel_msn: Cannot open the "
-                                         "run [^\n]*$")))
+                                         "run [^\n]*\n\n[^\n]* now holds [^\n]*$")))
         << qPrintable(told);
     EXPECT_FALSE(launcher->IsBusy());
 }
@@ -769,7 +770,9 @@ TEST_F(LauncherFixture, BinaryJunkOnStandardErrorIsShownAsTextWithTheFailure) {
     ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
     const QString told = boxes.texts()[0];
     EXPECT_TRUE(told.startsWith("dravel_msn ended with exit code 6.")) << qPrintable(told);
-    EXPECT_TRUE(told.endsWith("dravel_msn: the last word")) << qPrintable(told.right(80));
+    EXPECT_TRUE(told.endsWith("dravel_msn: the last word\n\n" + results +
+                              " now holds 3 .dta files (all new) and no .out files."))
+        << qPrintable(told.right(120));
     EXPECT_FALSE(told.contains(QRegularExpression("[\\x00-\\x08\\x0b-\\x1f\\x7f]")));
     EXPECT_EQ(Texts(owner.Of(kMsgDtaFileName)),
               (QStringList{" run.0001.0001.2.", " run.0002.0002.2.", " run.0003.0003.2."}));
@@ -986,8 +989,8 @@ TEST_F(LauncherFixture, AnEmptiedRangeIsRefilledInSightAndThatPressStartsNothing
 }
 
 // A process of the search that left its process group and takes no SIGTERM is ended with the
-// search by the mark it carries: the stop is over only once it has gone, its scratch folder goes
-// after it, and the end of the stop says what the folder holds now.
+// search, which keeps it: the stop is over only once it has gone, its scratch folder goes after
+// it, and the end of the stop says what the folder holds now and what it ended outside the group.
 TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) {
     auto launcher = SorvexReady();
     const auto [scratch, program, left] = StartHanging(*launcher, "leaver");
@@ -998,15 +1001,19 @@ TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) 
     ASSERT_TRUE(zartest::WaitFor([&] { return QFileInfo(results + "/late.out").size() > 0; },
                                  zartest::kWorkWaitMs));
     owner.statusBar()->showMessage("The results in " + results + " were removed for a new search");
+    const QString leftCommand = ProcessCommand(left);
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_FALSE(Living(left));
     EXPECT_TRUE(
         zartest::WaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    // The process that left the group is named as ended (a fork of the program: its command).
     EXPECT_EQ(owner.statusBar()->currentMessage(),
               "Sorvex search stopped: " + results +
-                  " now holds 3 .dta files (all new) and 2 .out files.");
+                  " now holds 3 .dta files (all new) and 2 .out files. Ended outside the search's "
+                  "process group: process " +
+                  QString::number(left) + " (" + leftCommand + ").");
     EXPECT_TRUE(CFolderLock().Take(results, nullptr));
 }
 

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,6 +51,30 @@ QStringList Texts(const std::vector<OwnerWindow::Kept>& kept) {
     QStringList texts;
     for (const auto& k : kept) texts << k.text;
     return texts;
+}
+
+// A run of count scans: an MS scan at every index that cycle divides, MS/MS scans between them
+// with the precursor precursorAt gives for their index.
+bool WritePrecursorRun(const QString& path, int count, int cycle,
+                       const std::function<zar::RunPrecursor(int)>& precursorAt) {
+    QString error;
+    const bool written = zar::WriteRunFile(
+        path, count,
+        [&](int index) {
+            zar::RunSpectrum s;
+            s.scanNumber = index + 1;
+            s.retentionTime = 0.1 * (index + 1);
+            s.msLevel = index % cycle == 0 ? 1 : 2;
+            s.windowLow = 300.0;
+            s.windowHigh = 2000.0;
+            if (s.msLevel == 2) s.precursors.push_back(precursorAt(index));
+            s.mz = {350.0, 650.0, 850.0};
+            s.intensity = {10.0, 100.0, 1000.0};
+            return s;
+        },
+        error);
+    EXPECT_TRUE(written) << qPrintable(error);
+    return written;
 }
 
 // A search whose stand-in program waits to be stopped with a scratch folder, and the two
@@ -474,26 +499,12 @@ TEST_F(LauncherFixture, EndStepTellsTheOwnerAndRemovesTheList) {
 // mapping keeps the run's m/z range.
 TEST_F(LauncherFixture, TheMassRangeReachesEveryPrecursorOfTheRun) {
     const QString charged = dir.filePath("charged.mzML");
-    QString error;
-    ASSERT_TRUE(zar::WriteRunFile(
-        charged, 6,
-        [](int index) {
-            zar::RunSpectrum s;
-            s.scanNumber = index + 1;
-            s.retentionTime = 0.1 * (index + 1);
-            s.msLevel = index % 3 == 0 ? 1 : 2;
-            s.windowLow = 300.0;
-            s.windowHigh = 2000.0;
-            // 1+ at 450.25, unknown at 1000.5 (2+ and 3+), 4+ at 1999.1.
-            const zar::RunPrecursor precursors[] = {
-                {450.25, 1}, {1000.5, 0}, {0, 0}, {1999.1, 4}, {1000.5, 0}};
-            if (s.msLevel == 2) s.precursors.push_back(precursors[index - 1]);
-            s.mz = {350.0, 650.0, 850.0};
-            s.intensity = {10.0, 100.0, 1000.0};
-            return s;
-        },
-        error))
-        << qPrintable(error);
+    // 1+ at 450.25, unknown at 1000.5 (2+ and 3+), 4+ at 1999.1.
+    ASSERT_TRUE(WritePrecursorRun(charged, 6, 3, [](int index) {
+        const zar::RunPrecursor precursors[] = {
+            {450.25, 1}, {1000.5, 0}, {0, 0}, {1999.1, 4}, {1000.5, 0}};
+        return precursors[index - 1];
+    }));
     auto launcher = SorvexReady(charged);
     ASSERT_TRUE(launcher->HasRunState()) << qPrintable(boxes.texts().join('|'));
     const MassRangeValue& range = launcher->Sheet()->Model().basic.fastaRange;
@@ -875,23 +886,9 @@ TEST_F(LauncherFixture, AProposedMassRangeIsNotKeptAsTheUsers) {
     double high = 0.0;
     EXPECT_FALSE(GetDtaMassRange(low, high)) << low << "-" << high;
     const QString other = dir.filePath("other.mzML");
-    QString error;
-    ASSERT_TRUE(zar::WriteRunFile(
-        other, 4,
-        [](int index) {
-            zar::RunSpectrum s;
-            s.scanNumber = index + 1;
-            s.retentionTime = 0.1 * (index + 1);
-            s.msLevel = index % 2 == 0 ? 1 : 2;
-            s.windowLow = 300.0;
-            s.windowHigh = 2000.0;
-            if (s.msLevel == 2) s.precursors.push_back(zar::RunPrecursor{450.25 + index, 2});
-            s.mz = {350.0, 650.0, 850.0};
-            s.intensity = {10.0, 100.0, 1000.0};
-            return s;
-        },
-        error))
-        << qPrintable(error);
+    ASSERT_TRUE(WritePrecursorRun(other, 4, 2, [](int index) {
+        return zar::RunPrecursor{450.25 + index, 2};
+    }));
     auto launcher = SorvexReady(other);
     ASSERT_TRUE(launcher->HasRunState());
     EXPECT_EQ(launcher->Sheet()->Model().basic.fastaRange.value, (MassPair{901.49, 905.5}));
@@ -902,26 +899,11 @@ TEST_F(LauncherFixture, AProposedMassRangeIsNotKeptAsTheUsers) {
 // and was kept as the user's.
 TEST_F(LauncherFixture, AProposedRangeReadBackFromItsFieldIsStillTheProgramsOwn) {
     const QString run = dir.filePath("span.mzML");
-    QString error;
-    ASSERT_TRUE(zar::WriteRunFile(
-        run, 4,
-        [](int index) {
-            zar::RunSpectrum s;
-            s.scanNumber = index + 1;
-            s.retentionTime = 0.1 * (index + 1);
-            s.msLevel = index % 2 == 0 ? 1 : 2;
-            s.windowLow = 300.0;
-            s.windowHigh = 2000.0;
-            // (M+H)+ 644.4321 and 2573.1498 at charge 2.
-            const double mh = index == 1 ? 644.4321 : 2573.1498;
-            if (s.msLevel == 2)
-                s.precursors.push_back(zar::RunPrecursor{(mh + kProtonMass) / 2, 2});
-            s.mz = {350.0, 650.0, 850.0};
-            s.intensity = {10.0, 100.0, 1000.0};
-            return s;
-        },
-        error))
-        << qPrintable(error);
+    // (M+H)+ 644.4321 and 2573.1498 at charge 2.
+    ASSERT_TRUE(WritePrecursorRun(run, 4, 2, [](int index) {
+        const double mh = index == 1 ? 644.4321 : 2573.1498;
+        return zar::RunPrecursor{(mh + kProtonMass) / 2, 2};
+    }));
     auto launcher = SorvexReady(run);
     ASSERT_TRUE(launcher->HasRunState());
     auto* range = dynamic_cast<QLineEdit*>(

@@ -393,3 +393,30 @@ TEST_F(DtaDialogFixture, ACancelDuringTheRemovalLeavesTheRestAndSaysSo) {
                               .arg(results)});
     EXPECT_FALSE(QFile::exists(logs + "/dravel_msn.args"));
 }
+
+// An extraction that ends without reporting its end (it cannot start, fails without a word, or
+// exits well without one) ends the run at once with its words, never waiting for a Cancel.
+TEST_F(DtaDialogFixture, AnExtractionThatEndsWithoutItsReportEndsTheRunWithItsWords) {
+    const struct {
+        const char* mode;
+        QString told;
+    } cases[] = {
+        {"unstartable",
+         "dravel_msn ended with exit code 127.\n\ndravel_msn: error while loading shared "
+         "libraries: libzarfake.so.1: cannot open shared object file: No such file or directory"},
+        {"silentfail",
+         "dravel_msn ended with exit code 3.\n\ndravel_msn: the run file cannot be read"},
+        {"silent", "dravel_msn ended with exit code 0 without reporting the end of its work."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        qputenv("ZAR_FAKE_MODE", c.mode);
+        auto dialog = Open();
+        PressOK(*dialog);
+        ASSERT_TRUE(WaitForRun(*dialog));
+        qunsetenv("ZAR_FAKE_MODE");
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+        boxes.clear();
+    }
+}

@@ -247,6 +247,22 @@ class ReleasedRun : public QObject {
 
 }  // namespace
 
+namespace {
+
+// then, once the event loop has come round `turns` times; never once context has gone.
+void AfterTurns(QPointer<QObject> context, int turns, std::function<void()> then) {
+    if (!context) return;
+    if (turns == 0) {
+        then();
+        return;
+    }
+    QTimer::singleShot(0, context, [context, turns, then = std::move(then)]() mutable {
+        AfterTurns(context, turns - 1, std::move(then));
+    });
+}
+
+}  // namespace
+
 CChildProcess::CChildProcess(QObject* parent)
     : QObject(parent),
       watch_(new QTimer(this)),
@@ -567,24 +583,7 @@ void CChildProcess::AfterLastReports(QObject* context, std::function<void()> the
     // loop takes it in within a few turns: a connection accepted, its bytes read, the message
     // they make posted and delivered. Each turn here waits for the loop to come round once.
     constexpr int kTurns = 6;
-    auto turn = std::make_shared<std::function<void(int)>>();
-    QPointer<QObject> guard(context);
-    *turn = [guard, then = std::move(then), turn](int left) mutable {
-        if (!guard) {
-            *turn = nullptr;
-            return;
-        }
-        if (left == 0) {
-            auto done = std::move(then);
-            *turn = nullptr;
-            done();
-            return;
-        }
-        QTimer::singleShot(0, guard, [turn, left] {
-            if (*turn) (*turn)(left - 1);
-        });
-    };
-    (*turn)(kTurns);
+    AfterTurns(context, kTurns, std::move(then));
 }
 
 void CChildProcess::OnLeaderEnded(int code, bool crashed) {

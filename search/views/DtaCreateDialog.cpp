@@ -575,30 +575,32 @@ void CDtaCreateDialog::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
 
 void CDtaCreateDialog::OnChildEnded() {
     if (step_ != Step::Extracting || child_->IsRunning() || !child_->HasEnded()) return;
-    const QString name = QStringLiteral("dravel_msn");
-    const bool failed = child_->Crashed() || child_->ExitCode() != 0;
-    if (!failed && !endHeard_) {
-        // A program that ended well reports its end before it exits: a report still on its way
-        // counts, and none by then is none.
+    if (!endHeard_) {
+        // A program reports its end before it exits, whatever happened: a report still on its
+        // way counts (with the names before it), and none by then is none.
         if (awaitingReports_) return;
         awaitingReports_ = true;
-        child_->AfterLastReports(this, [this, name, run = childRun_] {
+        child_->AfterLastReports(this, [this, run = childRun_] {
             awaitingReports_ = false;
-            if (run != childRun_ || step_ != Step::Extracting || endHeard_) return;
-            pipe_.Close();
-            QString told = child_->EndText(name);
-            const QString silent = QStringLiteral("%1 ended with exit code 0.").arg(name);
-            if (told.startsWith(silent))
-                told.replace(0, silent.size(),
-                             QStringLiteral("%1 ended with exit code 0 without reporting the end "
-                                            "of its work.")
-                                 .arg(name));
-            EndRun(told);
+            if (run == childRun_ && step_ == Step::Extracting && !endHeard_) EndExtraction(true);
         });
         return;
     }
+    EndExtraction(false);
+}
+
+void CDtaCreateDialog::EndExtraction(bool unreported) {
+    const QString name = QStringLiteral("dravel_msn");
     pipe_.Close();
-    EndRun(failed ? child_->EndText(name) : QString());
+    const bool failed = unreported || child_->Crashed() || child_->ExitCode() != 0;
+    QString told = failed ? child_->EndText(name) : QString();
+    const QString silent = QStringLiteral("%1 ended with exit code 0.").arg(name);
+    if (unreported && told.startsWith(silent))
+        told.replace(0, silent.size(),
+                     QStringLiteral("%1 ended with exit code 0 without reporting the end of its "
+                                    "work.")
+                         .arg(name));
+    EndRun(told);
 }
 
 void CDtaCreateDialog::Stop() {

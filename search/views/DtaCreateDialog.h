@@ -129,6 +129,9 @@ class CDtaCreateDialog : public CDialogBase {
     void StartExtraction();
     void OnExtractionProgress(WPARAM wParam, LPARAM lParam);
     void OnChildEnded();
+    // The extraction has ended, with its report or (unreported) without one by the time its
+    // last reports were taken in.
+    void EndExtraction(bool unreported);
     // The run is over: its lock, its pipe and its window go, and what it did is told.
     void EndRun(const QString& failure);
     void ShowProgressDialog();

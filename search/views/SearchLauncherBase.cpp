@@ -719,16 +719,9 @@ void CSearchLauncherBase::WhenChildEnded(AfterChild step) {
 void CSearchLauncherBase::OnChildFinished() {
     if (child_->IsRunning() || !child_->HasEnded()) return;
     if (afterChild_ == AfterChild::None) {
-        // Its end not heard yet.
-        if (!(extracting_ || searching_)) return;
-        const bool failed = child_->Crashed() || child_->ExitCode() != 0;
-        if (failed) {
-            // Whatever it would still report, the phase has failed.
-            EndUnreported();
-            return;
-        }
-        // A program reports its end before it exits: a report still on its way counts, and
-        // none by then is none.
+        // Its end not heard yet. A program reports its end before it exits, whatever happened:
+        // a report still on its way counts (with the messages before it), and none by then is
+        // none.
         if (awaitingReports_) return;
         awaitingReports_ = true;
         child_->AfterLastReports(this, [this, run = childRun_] {

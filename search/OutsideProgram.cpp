@@ -29,6 +29,17 @@ QString SearchProgramFolder() {
     return PortablePath(GetProgramDirectory());
 }
 
+QString ProgramEndText(const CChildProcess& child, const QString& name, bool unreported) {
+    QString told = child.EndText(name);
+    const QString silent = QStringLiteral("%1 ended with exit code 0.").arg(name);
+    if (unreported && told.startsWith(silent))
+        told.replace(0, silent.size(),
+                     QStringLiteral("%1 ended with exit code 0 without reporting the end of its "
+                                    "work.")
+                         .arg(name));
+    return told;
+}
+
 QString SearchReaperProgram() {
     return QDir(QCoreApplication::applicationDirPath())
         .filePath(QStringLiteral("zar-searchreaper"));

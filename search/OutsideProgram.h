@@ -15,6 +15,9 @@ QString ResolveOutsideProgram(const QString& folder, const QString& name);
 QString ExtractionProgramFolder();
 // Where the search programs are (the program folder of the settings).
 QString SearchProgramFolder();
+// What a message says of a program of a run that ended: its name, how it ended ("... without
+// reporting the end of its work" when it exited well but never said so) and its last lines.
+QString ProgramEndText(const CChildProcess& child, const QString& name, bool unreported);
 // The keeper that runs a search's programs and holds every process they start
 // (ProgramStart::reaper): zar-searchreaper beside the program itself.
 QString SearchReaperProgram();

@@ -593,14 +593,7 @@ void CDtaCreateDialog::EndExtraction(bool unreported) {
     const QString name = QStringLiteral("dravel_msn");
     pipe_.Close();
     const bool failed = unreported || child_->Crashed() || child_->ExitCode() != 0;
-    QString told = failed ? child_->EndText(name) : QString();
-    const QString silent = QStringLiteral("%1 ended with exit code 0.").arg(name);
-    if (unreported && told.startsWith(silent))
-        told.replace(0, silent.size(),
-                     QStringLiteral("%1 ended with exit code 0 without reporting the end of its "
-                                    "work.")
-                         .arg(name));
-    EndRun(told);
+    EndRun(failed ? ProgramEndText(*child_, name, unreported) : QString());
 }
 
 void CDtaCreateDialog::Stop() {

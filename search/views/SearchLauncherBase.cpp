@@ -821,13 +821,7 @@ void CSearchLauncherBase::ChildFailed(AfterChild step) {
     // The run is over before it is told: no progress and no running search behind the message.
     CloseProgressDialog();
     const QString name = ProgramName(step);
-    QString told = child_->EndText(name);
-    const QString silent = QStringLiteral("%1 ended with exit code 0.").arg(name);
-    if (unreported_ && told.startsWith(silent))
-        told.replace(0, silent.size(),
-                     QStringLiteral("%1 ended with exit code 0 without reporting the end of its "
-                                    "work.")
-                         .arg(name));
+    QString told = ProgramEndText(*child_, name, unreported_);
     const QString holds = FolderHoldsText();
     const QString left = LeftoversText();
     for (const QString& more : {holds, left.isEmpty() ? QString() : left + QLatin1Char('.')})

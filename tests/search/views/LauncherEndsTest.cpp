@@ -21,15 +21,6 @@ using namespace launchertest;
 
 namespace {
 
-// Whether a process still runs: a zombie does not.
-bool EndsTestLiving(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 qint64 EndsTestPid(const QString& path) {
     return ReadAll(path).trimmed().toLongLong();
 }
@@ -110,8 +101,8 @@ TEST_F(LauncherFixture, ANormalEndLeavesWhatTheSearchStartedRunningAndNamesIt) {
     const qint64 window = EndsTestPid(logs + "/window.pid");
     ASSERT_GT(window, 0);
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-    EXPECT_TRUE(EndsTestLiving(server));
-    EXPECT_TRUE(EndsTestLiving(window));
+    EXPECT_TRUE(ProcessLiving(server));
+    EXPECT_TRUE(ProcessLiving(window));
     EXPECT_NE(::getsid(static_cast<pid_t>(server)), ::getsid(0));
     const QString note = owner.statusBar()->currentMessage();
     EXPECT_TRUE(note.contains("still running, not ended: ")) << qPrintable(note);
@@ -123,8 +114,8 @@ TEST_F(LauncherFixture, ANormalEndLeavesWhatTheSearchStartedRunningAndNamesIt) {
     // The server let go of everything it was given, the folder's lock too.
     EXPECT_TRUE(CFolderLock().Take(results, nullptr));
     launcher.reset();
-    EXPECT_FALSE(EndsTestLiving(server));
-    EXPECT_FALSE(EndsTestLiving(window));
+    EXPECT_FALSE(ProcessLiving(server));
+    EXPECT_FALSE(ProcessLiving(window));
 }
 
 // A stop looks for the search's processes in the keeper, never on the window's thread.

@@ -38,15 +38,6 @@ bool ChildGone(qint64 pid) {
     return pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0;
 }
 
-// Whether a process still runs: a zombie left for its new parent does not.
-bool Living(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 QStringList Texts(const std::vector<OwnerWindow::Kept>& kept) {
     QStringList texts;
     for (const auto& k : kept) texts << k.text;
@@ -664,13 +655,13 @@ TEST_F(StopFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) {
     ASSERT_FALSE(scratch.isEmpty());
     EXPECT_EQ(QFileInfo(scratch).dir().path(), results);
     EXPECT_TRUE(QFileInfo(scratch).isDir());
-    ASSERT_TRUE(Living(writer));
+    ASSERT_TRUE(ProcessLiving(writer));
 
     launcher->TerminateDtaProcess();
     // The window did not wait: the whole group still runs, its scratch folder is still there,
     // the folder is still locked, and the sheet cannot start again yet.
     EXPECT_TRUE(launcher->IsStopping());
-    EXPECT_TRUE(Living(writer));
+    EXPECT_TRUE(ProcessLiving(writer));
     EXPECT_TRUE(QFileInfo(scratch).isDir());
     EXPECT_FALSE(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->isEnabled());
     CFolderLock other;
@@ -678,8 +669,8 @@ TEST_F(StopFixture, AStopEndsTheWholeSearchAndItsScratchGoesOnlyAfterwards) {
 
     ASSERT_TRUE(WaitForStop(*launcher));
     EXPECT_EQ(stops, 1);
-    EXPECT_FALSE(Living(program));
-    EXPECT_FALSE(Living(writer));
+    EXPECT_FALSE(ProcessLiving(program));
+    EXPECT_FALSE(ProcessLiving(writer));
     EXPECT_TRUE(
         zartest::WaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
     // The writer never saw its scratch folder go while it lived.
@@ -976,7 +967,7 @@ TEST_F(LauncherFixture, AnEmptiedRangeIsRefilledInSightAndThatPressStartsNothing
 TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) {
     auto launcher = SorvexReady();
     const auto [scratch, program, left] = StartHanging(*launcher, "leaver");
-    ASSERT_TRUE(Living(left));
+    ASSERT_TRUE(ProcessLiving(left));
     ASSERT_TRUE(zartest::WaitFor([&] { return ::getpgid(static_cast<pid_t>(left)) == left; },
                                  zartest::kWorkWaitMs));
     // Its first line is written before the stop, so that the count at the end is known.
@@ -986,7 +977,7 @@ TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndSaysWhatTheFolderHolds) 
     const QString leftCommand = ProcessCommand(left);
     launcher->TerminateDtaProcess();
     ASSERT_TRUE(WaitForStop(*launcher));
-    EXPECT_FALSE(Living(left));
+    EXPECT_FALSE(ProcessLiving(left));
     EXPECT_TRUE(
         zartest::WaitFor([&] { return !QFileInfo::exists(scratch); }, zartest::kWorkWaitMs));
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
@@ -1010,11 +1001,11 @@ TEST_F(StopFixture, AStopEndsAProcessThatLeftTheGroupAndItsEnvironment) {
     qint64 hidden = 0;
     QObject::connect(launcher.get(), &CSearchLauncherBase::StopEnded, [&] {
         ++stops;
-        livedAtStop = Living(hidden);
+        livedAtStop = ProcessLiving(hidden);
     });
     const auto started = StartHanging(*launcher, "hidden");
     hidden = started.other;
-    ASSERT_TRUE(Living(hidden));
+    ASSERT_TRUE(ProcessLiving(hidden));
     // Its exec of the shell has ended: it holds nothing of the search's environment.
     ASSERT_TRUE(zartest::WaitFor([&] { return ProcessCommand(hidden).startsWith("sh -c trap"); },
                                  zartest::kWorkWaitMs));

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -100,6 +101,15 @@ inline bool WriteSmallRun(const QString& path, int count, bool ms1Only = false) 
             return s;
         },
         error);
+}
+
+// Whether a process still runs: a zombie left for its new parent does not.
+inline bool ProcessLiving(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 inline QByteArray ReadAll(const QString& path) {

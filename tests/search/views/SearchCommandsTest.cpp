@@ -185,18 +185,6 @@ TEST_F(SearchCommandsFixture, ExitDuringASearchAsks) {
     qunsetenv("ZAR_FAKE_MODE");
 }
 
-namespace {
-
-bool CommandsTestLiving(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-}  // namespace
-
 // A search whose engine left a server running (named, not ended) does not hold up the next
 // search: its launcher is kept aside until the server has gone, and the server ends with the
 // program.
@@ -214,7 +202,7 @@ TEST_F(SearchCommandsFixture, WhatASearchLeftRunningDoesNotHoldUpTheNext) {
         zartest::WaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
     qunsetenv("ZAR_FAKE_SEARCH_MODE");
     const qint64 server = ReadAll(logs + "/server.pid").trimmed().toLongLong();
-    EXPECT_TRUE(CommandsTestLiving(server));
+    EXPECT_TRUE(ProcessLiving(server));
     boxes.clear();
     frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
     ASSERT_TRUE(launchers->SorvexLauncher());
@@ -222,5 +210,5 @@ TEST_F(SearchCommandsFixture, WhatASearchLeftRunningDoesNotHoldUpTheNext) {
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_FALSE(launchers->IsSearchRunning());
     frame.reset();
-    EXPECT_FALSE(CommandsTestLiving(server));
+    EXPECT_FALSE(ProcessLiving(server));
 }

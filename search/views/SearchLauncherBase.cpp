@@ -827,9 +827,10 @@ void CSearchLauncherBase::ChildFailed(AfterChild step) {
     for (const QString& more : {holds, left.isEmpty() ? QString() : left + QLatin1Char('.')})
         if (!more.isEmpty()) told += QStringLiteral("\n\n") + more.at(0).toUpper() + more.mid(1);
     // The status bar says what became of the run, not the old files' removal.
-    ShowSearchNote(
-        QStringLiteral("%1 search failed (%2): %3")
-            .arg(QLatin1String(traits_.searchName), told.section(QLatin1Char('\n'), 0, 0), holds));
+    QString how = told.section(QLatin1Char('\n'), 0, 0);
+    if (how.endsWith(QLatin1Char('.'))) how.chop(1);
+    ShowSearchNote(QStringLiteral("%1 search failed: %2; %3")
+                       .arg(QLatin1String(traits_.searchName), how, holds));
     const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0;
     if (searchedSome) {
         // It searched some files before it failed: their results are there to look at.

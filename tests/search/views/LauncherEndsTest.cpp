@@ -77,9 +77,10 @@ TEST_F(LauncherFixture, AProgramThatEndsWithoutItsReportEndsItsPhaseWithItsWords
         EXPECT_TRUE(told.endsWith("\n\n" + results + " " + c.holds)) << qPrintable(told);
         EXPECT_FALSE(launcher->IsExtracting());
         EXPECT_FALSE(launcher->IsSearching());
-        EXPECT_EQ(
-            owner.statusBar()->currentMessage(),
-            "Sorvex search failed (" + told.section('\n', 0, 0) + "): " + results + " " + c.holds);
+        QString how = told.section('\n', 0, 0);
+        how.chop(1);
+        EXPECT_EQ(owner.statusBar()->currentMessage(),
+                  "Sorvex search failed: " + how + "; " + results + " " + c.holds);
         ASSERT_TRUE(zartest::WaitFor([&] { return !launcher->IsBusy(); }, zartest::kWorkWaitMs));
         boxes.clear();
     }

@@ -307,7 +307,7 @@ QString CSearchLauncherBase::StillEndingText() const {
         return QStringLiteral("The last search is still being ended: start again once it has.");
     return QStringLiteral(
                "The last search in %1 has ended, but processes it started still run: %2. A new "
-               "search is started once they have ended, or after Stop ends them.")
+               "search from this sheet is refused until they have ended.")
         .arg(QDir::toNativeSeparators(searchedDirectory_), RunProcessesText(Lingering()));
 }
 

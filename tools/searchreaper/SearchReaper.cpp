@@ -230,6 +230,18 @@ bool Keeper::Start(char** program) {
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     if (null > 2) ::close(null);
     CloseAllBut({channel_, signals_, gSpare});
+    // Its own descriptors next to the standard ones: whatever limit leaves it no new descriptor
+    // still lets it give up its spare for a look at the process table.
+    int* const own[] = {&channel_, &signals_, &gSpare};
+    int moved[3];
+    for (int i = 0; i < 3; ++i) {
+        moved[i] = ::fcntl(*own[i], F_DUPFD_CLOEXEC, 100);
+        ::close(*own[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        *own[i] = ::dup3(moved[i], 3 + i, O_CLOEXEC);
+        ::close(moved[i]);
+    }
     Tell(channel_, Words(reaper::kStarted, program_));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Numbers.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -173,7 +174,13 @@ void DDX_Double(CDataExchange& dx, CDoubleEditCtrl* edit, double& value) {
         edit->SetValue(value);
         return;
     }
-    if (!edit->GetValue(value)) dx.Fail(edit, NumberRangeMessage(edit->Lower(), edit->Upper()));
+    if (edit->GetValue(value)) return;
+    // A number in range whose decimals the field does not keep is refused for those alone.
+    double typed = 0.0;
+    const bool inRange = edit->HasTooManyDecimals() && ParseDouble(edit->text().trimmed(), typed) &&
+                         typed >= edit->Lower() && typed <= edit->Upper();
+    dx.Fail(edit, inRange ? DecimalsMessage(edit->Decimals())
+                          : NumberRangeMessage(edit->Lower(), edit->Upper()));
 }
 
 void DDX_Int(CDataExchange& dx, CIntEditCtrl* edit, int& value) {

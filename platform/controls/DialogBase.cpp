@@ -2,7 +2,6 @@
 
 #include "platform/controls/NumericEditCtrl.h"
 #include "platform/core/MessageBox.h"
-#include "platform/core/Numbers.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -175,12 +174,9 @@ void DDX_Double(CDataExchange& dx, CDoubleEditCtrl* edit, double& value) {
         return;
     }
     if (edit->GetValue(value)) return;
-    // A number in range whose decimals the field does not keep is refused for those alone.
-    double typed = 0.0;
-    const bool inRange = edit->HasTooManyDecimals() && ParseDouble(edit->text().trimmed(), typed) &&
-                         typed >= edit->Lower() && typed <= edit->Upper();
-    dx.Fail(edit, inRange ? DecimalsMessage(edit->Decimals())
-                          : NumberRangeMessage(edit->Lower(), edit->Upper()));
+    // A number within the limits is refused for the decimals the field does not keep alone.
+    dx.Fail(edit, edit->IsWithinLimits() ? DecimalsMessage(edit->Decimals())
+                                         : NumberRangeMessage(edit->Lower(), edit->Upper()));
 }
 
 void DDX_Int(CDataExchange& dx, CIntEditCtrl* edit, int& value) {

@@ -110,10 +110,14 @@ void CDoubleEditCtrl::SetValue(double value) {
 
 bool CDoubleEditCtrl::GetValue(double& value) const {
     double v = 0.0;
-    if (!ParseNumber(text(), v) || !std::isfinite(v) || v < lower_ || v > upper_) return false;
-    if (HasTooManyDecimals()) return false;
+    if (!IsWithinLimits() || HasTooManyDecimals() || !ParseNumber(text(), v)) return false;
     value = v;
     return true;
+}
+
+bool CDoubleEditCtrl::IsWithinLimits() const {
+    double v = 0.0;
+    return ParseNumber(text(), v) && std::isfinite(v) && v >= lower_ && v <= upper_;
 }
 
 void CDoubleEditCtrl::KeepDecimals() {

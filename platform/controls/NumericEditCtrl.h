@@ -56,6 +56,8 @@ class CDoubleEditCtrl : public QLineEdit {
     bool KeepsDecimals() const { return keepsDecimals_; }
     // The text holds more decimals than the field keeps.
     bool HasTooManyDecimals() const;
+    // The text is a number within the limits, whatever its decimals.
+    bool IsWithinLimits() const;
 
   private:
     CNumberValidator* validator_;

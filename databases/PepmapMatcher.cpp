@@ -1,5 +1,7 @@
 #include "databases/PepmapMatcher.h"
 
+#include "platform/rawfile/RunOpenFailure.h"
+
 #include <algorithm>
 #include <new>
 
@@ -29,11 +31,7 @@ bool ShowPepmapOpenFailure(PepmapSpectrumSource::OpenResult result, PepmapProgre
         case PepmapSpectrumSource::OpenResult::kOpened:
             return false;
         case PepmapSpectrumSource::OpenResult::kOpenFailed:
-            // The reader's own reason first: the fixed words guess at a cause.
-            progress.showMessage(
-                (why.isEmpty() ? QString() : why + QStringLiteral("\n\n")) +
-                QStringLiteral("Error - failed to open raw file.\nThe raw file may be a newer "
-                               "revision or damaged."));
+            progress.showMessage(RunOpenFailedText(why));
             return true;
         case PepmapSpectrumSource::OpenResult::kNoMsData:
             break;

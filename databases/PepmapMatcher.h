@@ -66,8 +66,8 @@ class PepmapScanList : public PepmapSpectrumSource {
 // Opens the run, showing "Error - failed to open raw file. ..." or "Error - this raw file does
 // not contain any MS data. ..." when it cannot be used.
 bool OpenPepmapSource(PepmapSpectrumSource& source, const QString& path, PepmapProgress& progress);
-// Shows the message of a failed open, the reader's reason `why` first; false (nothing shown)
-// when the run was opened.
+// Shows the message of a failed open, with the reader's reason `why` (RunOpenFailedText); false
+// (nothing shown) when the run was opened.
 bool ShowPepmapOpenFailure(PepmapSpectrumSource::OpenResult result, PepmapProgress& progress,
                            const QString& why = QString());
 

@@ -253,10 +253,11 @@ const std::vector<ProgramLimit>& SearchParamLimits(ParamFileType program) {
         };
     };
     static const std::vector<ProgramLimit> sorvex =
-        table({"max_num_internal_cleavage_sites", 0.0, kMaxCometCleavageSites, false, true});
+        table({"max_num_internal_cleavage_sites", kMinCleavageSites, kMaxCometCleavageSites, false,
+               true});
     static const std::vector<ProgramLimit> massmap =
-        table({"max_num_internal_cleavage_sites", kMinMassmapCleavageSites,
-               kMaxMassmapCleavageSites, false, true});
+        table({"max_num_internal_cleavage_sites", kMinCleavageSites, kMaxMassmapCleavageSites,
+               false, true});
     return program == ParamFileType::Massmap ? massmap : sorvex;
 }
 

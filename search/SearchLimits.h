@@ -18,15 +18,19 @@ namespace zar {
 class CParamFile;
 
 // The widest values a search takes.
-inline constexpr double kMinPeptideTolerance = 0.0001;  // the least the sheet's four decimals hold
-inline constexpr double kMaxPeptideTolerance = 100.0;   // (M+H)+ units
+// A tolerance of 0 matches only a peptide of the precursor's very mass, to the last bit: the
+// search would run through and find nothing. 0.0001 is the least the file's four decimals hold.
+inline constexpr double kMinPeptideTolerance = 0.0001;
+// A parameter file's peptide and fragment tolerances are taken up to 10 ((M+H)+ units), and so
+// are the sheet's fields of them: a file the sheet wrote always opens again.
+inline constexpr double kMaxPeptideTolerance = 10.0;
 inline constexpr double kMaxFragmentTolerance = 10.0;
 inline constexpr double kMaxOutputLines = 500.0;  // the readers' display block
 inline constexpr double kMaxNumResults = 5000.0;
-// Comet's own limit: more missed cleavages are not searched. Massmap's own engine takes any
-// count; its sheet offers 1 to 12.
+// Cleavage sites: at least one. Comet's own limit is 5: more missed cleavages are not searched.
+// Massmap's own engine takes any count; its sheet offers up to 12.
+inline constexpr double kMinCleavageSites = 1.0;
 inline constexpr double kMaxCometCleavageSites = 5.0;
-inline constexpr double kMinMassmapCleavageSites = 1.0;
 inline constexpr double kMaxMassmapCleavageSites = 12.0;
 inline constexpr double kMaxDifferentialPerMod = 10.0;
 inline constexpr double kMinModification = -57.0;  // Da

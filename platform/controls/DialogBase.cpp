@@ -173,7 +173,10 @@ void DDX_Double(CDataExchange& dx, CDoubleEditCtrl* edit, double& value) {
         edit->SetValue(value);
         return;
     }
-    if (!edit->GetValue(value)) dx.Fail(edit, NumberRangeMessage(edit->Lower(), edit->Upper()));
+    if (edit->GetValue(value)) return;
+    // A number within the limits is refused for the decimals the field does not keep alone.
+    dx.Fail(edit, edit->IsWithinLimits() ? DecimalsMessage(edit->Decimals())
+                                         : NumberRangeMessage(edit->Lower(), edit->Upper()));
 }
 
 void DDX_Int(CDataExchange& dx, CIntEditCtrl* edit, int& value) {

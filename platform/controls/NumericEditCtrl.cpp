@@ -28,14 +28,30 @@ bool ParseNumber(const QString& text, double& value) {
 
 }  // namespace
 
+bool HasMoreDecimals(const QString& text, int decimals) {
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        // Zeros at the end add nothing ("0.40000" has one decimal).
+        qsizetype digits = 0;
+        for (qsizetype i = point + 1; i < text.size() && text[i].isDigit(); ++i)
+            if (text[i] != QLatin1Char('0')) digits = i - point;
+        if (digits > decimals) return true;
+    }
+    double value = 0.0;
+    return text.contains(QLatin1Char('e'), Qt::CaseInsensitive) && ParseDouble(text, value) &&
+           QCFormat("%.*f", decimals, value).toDouble() != value;
+}
+
 // Typing is held to the characters of a number. A number outside the limits (or a sign the
-// limits do not allow) is kept as typed, so that the check on the way in names the limits:
-// refusing the keystroke would silently leave another number in the field ("20" as "2").
+// limits do not allow, or more decimals than the field keeps) is kept as typed, so that the
+// check on the way in names the fault: refusing the keystroke would silently leave another
+// number in the field ("20" as "2", "0.00015" as "0.0001").
 QValidator::State CNumberValidator::validate(QString& input, int&) const {
     const QString text = input.trimmed();
     if (!LooksNumeric(text, decimals_)) return Invalid;
     double value = 0.0;
     if (!ParseNumber(text, value)) return Intermediate;
+    if (decimalsKept_ && HasMoreDecimals(text, decimals_)) return Intermediate;
     // A whole number is read back without an exponent: "1e3" stays to be refused as typed.
     if (decimals_ == 0 && text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return Intermediate;
     return value >= lower_ && value <= upper_ ? Acceptable : Intermediate;
@@ -55,6 +71,10 @@ QString NumberRangeMessage(double lower, double upper) {
         return QStringLiteral("Please enter a number of %1 or more.").arg(QCFormat("%g", lower));
     return QStringLiteral("Please enter a number between %1 and %2.")
         .arg(QCFormat("%g", lower), QCFormat("%g", upper));
+}
+
+QString DecimalsMessage(int decimals) {
+    return QStringLiteral("Please enter no more than %1 decimals.").arg(decimals);
 }
 
 QString RangeMessage(double lower, double upper) {
@@ -90,9 +110,23 @@ void CDoubleEditCtrl::SetValue(double value) {
 
 bool CDoubleEditCtrl::GetValue(double& value) const {
     double v = 0.0;
-    if (!ParseNumber(text(), v) || !std::isfinite(v) || v < lower_ || v > upper_) return false;
+    if (!IsWithinLimits() || HasTooManyDecimals() || !ParseNumber(text(), v)) return false;
     value = v;
     return true;
+}
+
+bool CDoubleEditCtrl::IsWithinLimits() const {
+    double v = 0.0;
+    return ParseNumber(text(), v) && std::isfinite(v) && v >= lower_ && v <= upper_;
+}
+
+void CDoubleEditCtrl::KeepDecimals() {
+    keepsDecimals_ = true;
+    validator_->setDecimalsKept(true);
+}
+
+bool CDoubleEditCtrl::HasTooManyDecimals() const {
+    return keepsDecimals_ && HasMoreDecimals(text().trimmed(), decimals_);
 }
 
 CIntEditCtrl::CIntEditCtrl(QWidget* parent)

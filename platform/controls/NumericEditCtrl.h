@@ -8,8 +8,13 @@
 
 namespace zar {
 
+// Whether a typed number has more decimals than decimals, written out ("0.00015", zeros at the
+// end not counted) or in the exponent form ("1.5e-4").
+bool HasMoreDecimals(const QString& text, int decimals);
+
 // Accepts numbers within [lower, upper]; a partly typed number stays possible while more typing
-// could still bring it into range.
+// could still bring it into range. Where the field keeps only its decimals, a number with more
+// is kept as typed too, to be refused by name on the way in.
 class CNumberValidator : public QValidator {
   public:
     CNumberValidator(double lower, double upper, int decimals, QObject* parent)
@@ -20,11 +25,13 @@ class CNumberValidator : public QValidator {
         upper_ = upper;
         decimals_ = decimals;
     }
+    void setDecimalsKept(bool kept) { decimalsKept_ = kept; }
 
   private:
     double lower_;
     double upper_;
     int decimals_;  // digits after the point; 0 for whole numbers
+    bool decimalsKept_ = false;
 };
 
 // One double. Initialize gives the value, the limits and how it is shown: the field width in
@@ -37,17 +44,27 @@ class CDoubleEditCtrl : public QLineEdit {
     void Initialize(double value, double lower, double upper, unsigned width = 11,
                     unsigned decimals = 2, int plain = 1, unsigned reserved = 0);
     void SetValue(double value);
-    // False (value untouched) when the text is no number within the limits.
+    // False (value untouched) when the text is no number within the limits, or has more
+    // decimals than the field keeps.
     bool GetValue(double& value) const;
     double Lower() const { return lower_; }
     double Upper() const { return upper_; }
     int Decimals() const { return decimals_; }
+    // From now on the field takes no more decimals than it shows (what is stored of it keeps no
+    // more): a number with more is kept as typed and not read back.
+    void KeepDecimals();
+    bool KeepsDecimals() const { return keepsDecimals_; }
+    // The text holds more decimals than the field keeps.
+    bool HasTooManyDecimals() const;
+    // The text is a number within the limits, whatever its decimals.
+    bool IsWithinLimits() const;
 
   private:
     CNumberValidator* validator_;
     double lower_ = -1e300;
     double upper_ = 1e300;
     int decimals_ = 2;
+    bool keepsDecimals_ = false;
 };
 
 // One whole number within limits.
@@ -105,6 +122,8 @@ class CIntRangeEditCtrl : public QLineEdit {
 
 // The text of a number check failure, as dialogs show it.
 QString NumberRangeMessage(double lower, double upper);
+// The same for a number with more decimals than its field keeps.
+QString DecimalsMessage(int decimals);
 // The same for a range field: two numbers "first-last" within the limits, in order.
 QString RangeMessage(double lower, double upper);
 

@@ -264,7 +264,6 @@ void CDisplayIonsView::takeResult(DisplayIonsResult result) {
         startWorker(next);
         return;
     }
-    for (const Status& message : result.messages) ShowStatus(message);
     CSearchResults* set = ResultSetOfKind(CZarDoc::GetDoc(), kind_);
     const SearchHitRecord* hit = set ? set->FindHit(hit_) : nullptr;
 
@@ -333,10 +332,14 @@ void CDisplayIonsView::takeResult(DisplayIonsResult result) {
     display_.xZoomed = 0;
     display_.yZoomed = 0;
     showSpectrum();
+    // Told once the page shows this hit: the box must not stand over the hit shown before.
+    for (const Status& message : result.messages) ShowStatus(message);
 }
 
 void CDisplayIonsView::showSpectrum() {
     if (peaks_.empty()) {
+        // No spectrum: none of its marks stay either.
+        infos_.clear();
         SetDataValid(false);
         Redraw();
     } else {

@@ -194,25 +194,7 @@ int PickPeak(const std::vector<CVXDataPeak>& peaks, double m) {
 }
 
 int PickSpectrumPeak(const CVXSpec& spectrum, double m) {
-    const std::vector<CVXDataPeak>& points = spectrum.peaks;
-    // A centroid scan is picked by its flag, however closely its peaks lie.
-    if (spectrum.header.data.bIsCentroid) return PickPeak(points, m);
-    int i = NearestPointIndex(points, m);
-    if (i < 0) return -1;
-    const int last = static_cast<int>(points.size()) - 1;
-    const auto at = [&](int k) { return points[static_cast<std::size_t>(k)].dIntensity; };
-    for (;;) {
-        const bool up = i > 0 && at(i - 1) > at(i);
-        const bool down = i < last && at(i + 1) > at(i);
-        if (up && down)
-            i = at(i - 1) >= at(i + 1) ? i - 1 : i + 1;
-        else if (up)
-            --i;
-        else if (down)
-            ++i;
-        else
-            return i;
-    }
+    return PickPeak(spectrum.peaks, m);
 }
 
 int NearestPointIndex(const std::vector<CVXDataPeak>& points, double time) {

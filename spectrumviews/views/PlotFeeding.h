@@ -63,10 +63,9 @@ YAxisLimits TraceYLimits(const CVXChro& chro, const CVXChroDisplay& display);
 // The peak a click at mass m picks: the bracket of a bisection narrowed to at most two peaks or
 // to peaks within 3.0 of m, then its most intense peak (first of equal ones); -1 without peaks.
 int PickPeak(const std::vector<CVXDataPeak>& peaks, double m);
-// The peak a click at mass m picks in a spectrum: PickPeak for a scan flagged centroid, however
-// closely its peaks lie; in a profile scan, whose points trace the peaks' shapes, the apex of
-// the peak under the click (from the point nearest m uphill to the top), so that a click on a
-// peak never takes a neighbour's point.
+// The peak a click at mass m picks in a spectrum, centroid or profile alike: PickPeak over its
+// peaks (in a profile scan, its points), so that the Zarmass sheet and the Annotate dialog get
+// the most intense one within reach of the click.
 int PickSpectrumPeak(const CVXSpec& spectrum, double m);
 
 // Index of the point of a trace nearest a time (ties to the earlier point); -1 without points.

@@ -39,10 +39,10 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
         {"fragment_ion_tolerance", "25.0000",
          "fragment_ion_tolerance = 25.0000 is out of range (from 0 to 10)"},
         {"peptide_mass_tolerance", "1e-300",
-         "peptide_mass_tolerance = 1e-300 is out of range (from 0.0001 to 100)"},
+         "peptide_mass_tolerance = 1e-300 is out of range (from 0.0001 to 10)"},
         // Read as written: the sheet's four decimals would make 0.0001 of it.
         {"peptide_mass_tolerance", "0.00009",
-         "peptide_mass_tolerance = 0.00009 is out of range (from 0.0001 to 100)"},
+         "peptide_mass_tolerance = 0.00009 is out of range (from 0.0001 to 10)"},
         {"add_C_Cysteine", "1500.00004",
          "add_C_Cysteine = 1500.00004 is out of range (from -57 to 1500)"},
         {"num_results", "2147483647", "num_results = 2147483647 is out of range (from 1 to 5000)"},
@@ -61,7 +61,7 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
         {"num_description_lines", "1e300", "num_description_lines = 1e300 is not a whole number"},
         // The engine's own limits, and values it has no use for.
         {"max_num_internal_cleavage_sites", "8",
-         "max_num_internal_cleavage_sites = 8 is out of range (from 0 to 5)"},
+         "max_num_internal_cleavage_sites = 8 is out of range (from 1 to 5)"},
         {"match_peak_count", "6", "match_peak_count = 6 is out of range (from 0 to 5)"},
         {"create_output_files", "0", "create_output_files = 0 is out of range (only 1)"},
         {"partial_sequence", "WW1W",
@@ -75,7 +75,7 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
         const std::vector<ProgramRefusal> refused =
             CheckSearchParams(DefaultFile({{c.key, c.value}}), ParamFileType::Sorvex);
         ASSERT_EQ(refused.size(), 1u) << c.key << " " << c.value;
-        EXPECT_EQ(refused.front().Text(), c.told);
+        EXPECT_EQ(refused.front().Text(), c.told) << refused.front().Text().toStdString();
     }
     const auto taken = [](const char* key, const char* value) {
         return CheckSearchParams(DefaultFile({{key, value}}), ParamFileType::Sorvex).empty();
@@ -103,17 +103,66 @@ TEST(SearchLimitsTest, RefusedValuesAreNamedAsWritten) {
     }
 }
 
+// A file's peptide and fragment tolerances are taken up to 10 either way, as the sheet's fields
+// take them; a negative tolerance is none, and a peptide tolerance of 0 would match nothing.
+TEST(SearchLimitsTest, TolerancesAboveTenAreNamedByBothPrograms) {
+    const struct {
+        const char* key;
+        const char* value;
+        QString told;  // empty: taken
+    } cases[] = {
+        {"peptide_mass_tolerance", "12",
+         "peptide_mass_tolerance = 12 is out of range (from 0.0001 to 10)"},
+        {"peptide_mass_tolerance", "10.0001",
+         "peptide_mass_tolerance = 10.0001 is out of range (from 0.0001 to 10)"},
+        {"peptide_mass_tolerance", "-12",
+         "peptide_mass_tolerance = -12 is out of range (from 0.0001 to 10)"},
+        {"peptide_mass_tolerance", "-5",
+         "peptide_mass_tolerance = -5 is out of range (from 0.0001 to 10)"},
+        {"peptide_mass_tolerance", "0",
+         "peptide_mass_tolerance = 0 is out of range (from 0.0001 to 10)"},
+        {"peptide_mass_tolerance", "10.0000", ""},
+        {"peptide_mass_tolerance", "0.0001", ""},
+        {"fragment_ion_tolerance", "12",
+         "fragment_ion_tolerance = 12 is out of range (from 0 to 10)"},
+        {"fragment_ion_tolerance", "-12",
+         "fragment_ion_tolerance = -12 is out of range (from 0 to 10)"},
+        {"fragment_ion_tolerance", "10.0000", ""},
+        {"fragment_ion_tolerance", "0.0", ""},
+    };
+    for (ParamFileType program : {ParamFileType::Sorvex, ParamFileType::Massmap}) {
+        for (const auto& c : cases) {
+            const std::vector<ProgramRefusal> refused =
+                CheckSearchParams(DefaultFile({{c.key, c.value}}, program), program);
+            if (c.told.isEmpty()) {
+                EXPECT_TRUE(refused.empty()) << c.key << " " << c.value;
+            } else {
+                ASSERT_EQ(refused.size(), 1u) << c.key << " " << c.value;
+                EXPECT_EQ(refused.front().Text(), c.told);
+            }
+        }
+    }
+    // The sheets' fields take what the programs take.
+    EXPECT_EQ(SearchParamLimit("peptide_mass_tolerance").high, 10.0);
+    EXPECT_EQ(SearchParamLimit("fragment_ion_tolerance").high, 10.0);
+}
+
 // Comet searches at most 5 missed cleavages; massmap's own engine takes the sheet's 1 to 12.
+// Both search at least one.
 TEST(SearchLimitsTest, CleavageSitesAreLimitedByEachProgramsEngine) {
     const struct {
         ParamFileType program;
         const char* value;
         QString told;  // empty: taken
     } cases[] = {
-        {ParamFileType::Sorvex, "0", ""},
+        {ParamFileType::Sorvex, "0",
+         "max_num_internal_cleavage_sites = 0 is out of range (from 1 to 5)"},
+        {ParamFileType::Sorvex, "1", ""},
         {ParamFileType::Sorvex, "5", ""},
         {ParamFileType::Sorvex, "6",
-         "max_num_internal_cleavage_sites = 6 is out of range (from 0 to 5)"},
+         "max_num_internal_cleavage_sites = 6 is out of range (from 1 to 5)"},
+        {ParamFileType::Sorvex, "12",
+         "max_num_internal_cleavage_sites = 12 is out of range (from 1 to 5)"},
         {ParamFileType::Massmap, "1", ""},
         {ParamFileType::Massmap, "8", ""},
         {ParamFileType::Massmap, "12", ""},

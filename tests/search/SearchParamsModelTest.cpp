@@ -171,8 +171,8 @@ TEST_F(ModelTest, AFailedWriteSaysWhatFailed) {
 }
 
 // One table, the programs': a value of the file they do not take, or an entry the file lacks, is
-// named as written when the sheet opens. A value the pages or the old check of +-10 refused but
-// the programs take (a peptide tolerance of 15) is no fault.
+// named as written when the sheet opens. A tolerance above 10 is one of them, as the fields stop
+// at 10 too.
 struct FaultCase {
     const char* name;
     QList<QPair<QString, QString>> entries;
@@ -211,11 +211,16 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"edgesTaken",
                   {{"add_C_Cysteine", "1500.0"},
                    {"add_G_Glycine", "-57.0"},
-                   {"peptide_mass_tolerance", "100"},
+                   {"peptide_mass_tolerance", "10"},
                    {"fragment_ion_tolerance", "10.0"},
                    {"diff_search_options", "1500.0 M -57.0 C 0.0 X"}},
                   {}},
-        FaultCase{"peptideFifteenIsTaken", {{"peptide_mass_tolerance", "15"}}, {}},
+        FaultCase{"peptideAboveTen",
+                  {{"peptide_mass_tolerance", "12"}},
+                  {"peptide_mass_tolerance = 12 is out of range (from 0.0001 to 10)"}},
+        FaultCase{"fragmentAboveTen",
+                  {{"fragment_ion_tolerance", "12"}},
+                  {"fragment_ion_tolerance = 12 is out of range (from 0 to 10)"}},
         FaultCase{"enzymeBeyondTheList",
                   {{"enzyme_number", "99"}},
                   {"enzyme_number = 99 is out of range (from 0 to 24)"}},
@@ -237,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "mass"}},
         FaultCase{"peptideZero",
                   {{"peptide_mass_tolerance", "0"}},
-                  {"peptide_mass_tolerance = 0 is out of range (from 0.0001 to 100)"}}),
+                  {"peptide_mass_tolerance = 0 is out of range (from 0.0001 to 10)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where the user agrees, only the named values take their defaults: every other line of the
@@ -245,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 // comment.
 TEST_F(ModelTest, AgreeingMendsOnlyTheNamedValues) {
     SearchParamsModel model = ModelWithFile(
-        SearchKind::Sorvex, {{"enzyme_number", "99"}, {"peptide_mass_tolerance", "12"}});
+        SearchKind::Sorvex, {{"enzyme_number", "99"}, {"peptide_mass_tolerance", "7.5"}});
     CParamFile original;
     ASSERT_TRUE(original.Open(model.ParamFilePath()));
     boxes.answerNext(IDYES);
@@ -260,7 +265,7 @@ TEST_F(ModelTest, AgreeingMendsOnlyTheNamedValues) {
         EXPECT_EQ(model.Store().GetLine(i), original.GetLine(i)) << i;
     }
     model.LoadPages();
-    EXPECT_DOUBLE_EQ(model.advanced.peptideTolerance, 12.0);
+    EXPECT_DOUBLE_EQ(model.advanced.peptideTolerance, 7.5);
     EXPECT_EQ(model.basic.enzymeIndex, 0);
 
     // An entry the file lacks is added, with the default line's comment.

@@ -106,6 +106,51 @@ TEST(NumberValidatorTest, TypedNumbersReachTheFieldAsTypedAndAreTakenOrRefusedBy
     }
 }
 
+// A field that keeps its decimals (what stores it keeps no more) takes a fifth decimal as typed
+// and refuses it on the way in by the field's name; the value stays as it was. Past the limits,
+// the limits are told.
+TEST(NumberValidatorTest, AFieldThatKeepsItsDecimalsRefusesMoreByName) {
+    struct Case {
+        const char* typed;
+        double taken;  // the value read back, or the old one when refused
+        const char* told;
+    } cases[] = {
+        {"0.00015", 1.4, "Tolerance: Please enter no more than 4 decimals."},
+        {"0.00415", 1.4, "Tolerance: Please enter no more than 4 decimals."},
+        {"1.5e-5", 1.4, "Tolerance: Please enter no more than 4 decimals."},
+        {"30.00001", 1.4, "Tolerance: Please enter a number between 0 and 25."},
+        {"0.0041", 0.0041, ""},
+        {"0.00410", 0.0041, ""},  // zeros at the end add no decimal
+        {"1e-4", 0.0001, ""},
+    };
+    for (const Case& c : cases) {
+        zartest::MessageBoxCapture boxes;
+        QWidget window;
+        auto* form = new QFormLayout(&window);
+        auto* edit = new CDoubleEditCtrl(&window);
+        form->addRow(QStringLiteral("&Tolerance:"), edit);
+        edit->Initialize(1.4, 0.0, 25.0, 8, 4);
+        edit->KeepDecimals();
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed)) << "no keystroke vanishes";
+        double value = 1.4;
+        CDataExchange dx(true);
+        DDX_Double(dx, edit, value);
+        EXPECT_EQ(dx.Failed(), *c.told != '\0') << c.typed;
+        EXPECT_DOUBLE_EQ(value, c.taken) << c.typed;
+        EXPECT_EQ(boxes.texts(), *c.told ? QStringList{QString::fromLatin1(c.told)} : QStringList())
+            << c.typed;
+    }
+    // A field that does not keep them reads every decimal typed.
+    CDoubleEditCtrl plain;
+    plain.Initialize(1.4, 0.0, 25.0, 8, 4);
+    plain.setText(QStringLiteral("0.00015"));
+    double value = 0.0;
+    EXPECT_TRUE(plain.GetValue(value));
+    EXPECT_DOUBLE_EQ(value, 0.00015);
+}
+
 TEST(DoubleEditCtrlTest, ValueOutsideTheLimitsIsNotReadBack) {
     CDoubleEditCtrl edit;
     edit.Initialize(1.5, -5.0, 5.0, 6, 2, 1, 0);

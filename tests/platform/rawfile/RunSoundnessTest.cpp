@@ -10,6 +10,7 @@
 // indexed.mzML.gz (gzip); one_peak.mzML, one scan (7) of one peak.
 
 #include "platform/rawfile/RunFileWriter.h"
+#include "platform/rawfile/RunOpenFailure.h"
 #include "platform/rawfile/VRawfile.h"
 
 #include "tests/support/TestSupport.h"
@@ -200,6 +201,40 @@ TEST_F(RunSoundness, ZeroBytesInsideARunAreRefused) {
             QStringLiteral("it holds zero bytes (from byte %1").arg(boundary - 2048)))
             << qPrintable(raw.lastError());
     }
+}
+
+// A run the reader refuses is told by the reader's reason after the fixed first line, with no
+// guess at another cause ("a newer revision") after it: a peak list holding zero bytes, inside
+// or only, a file that is not there. Without a reason the fixed words stand.
+TEST_F(RunSoundness, ARefusedRunIsToldByItsReasonAlone) {
+    QByteArray zerosInside = Bytes(written("run.mgf"));
+    const qsizetype begin = zerosInside.indexOf("BEGIN IONS", zerosInside.size() / 2);
+    ASSERT_GT(begin, 0);
+    zerosInside.replace(begin - 100, 200, QByteArray(200, '\0'));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool exists;
+    } cases[] = {
+        {"zeros-inside.mgf", zerosInside, true},
+        {"zeros-only.mgf", QByteArray(4096, '\0'), true},
+        {"missing.mgf", QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QLatin1String(c.name));
+        if (c.exists) ASSERT_TRUE(Write(path, c.bytes)) << c.name;
+        VRawfile raw;
+        ASSERT_FALSE(raw.open(path)) << c.name;
+        const QString why = raw.lastError();
+        ASSERT_FALSE(why.isEmpty()) << c.name;
+        const QString told = RunOpenFailedText(why);
+        EXPECT_EQ(told, QStringLiteral("Error - failed to open raw file.\n") + why) << c.name;
+        EXPECT_FALSE(told.contains(QStringLiteral("newer revision"))) << qPrintable(told);
+        EXPECT_TRUE(told.contains(path)) << qPrintable(told);
+    }
+    EXPECT_EQ(RunOpenFailedText(QString()),
+              QStringLiteral("Error - failed to open raw file.\nThe raw file may be a newer "
+                             "revision or damaged."));
 }
 
 // Zero bytes at the start of a peak list or over one of its BEGIN IONS lines: refused in the

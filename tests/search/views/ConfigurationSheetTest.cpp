@@ -454,9 +454,19 @@ TEST_F(ConfigurationTest, TheXpressToleranceKeepsItsDecimals) {
     EXPECT_EQ(page.ToleranceEdit()->text(), QStringLiteral("0.1250"));
     ASSERT_TRUE(page.UpdateData(true));
     EXPECT_EQ(page.XpressTolerance(), 0.125);
+    // A fifth decimal stays as typed and is refused by name; the tolerance held stays.
     page.ToleranceEdit()->selectAll();
     QTest::keyClicks(page.ToleranceEdit(), QStringLiteral("0.00045"));
-    EXPECT_EQ(page.ToleranceEdit()->text(), QStringLiteral("0.0004"));
+    EXPECT_EQ(page.ToleranceEdit()->text(), QStringLiteral("0.00045"));
+    boxes_.clear();
+    EXPECT_FALSE(page.UpdateData(true));
+    ASSERT_EQ(boxes_.texts().size(), 1);
+    EXPECT_TRUE(
+        boxes_.texts()[0].endsWith(QStringLiteral(": Please enter no more than 4 decimals.")))
+        << boxes_.texts()[0].toStdString();
+    EXPECT_EQ(page.XpressTolerance(), 0.125);
+    page.ToleranceEdit()->selectAll();
+    QTest::keyClicks(page.ToleranceEdit(), QStringLiteral("0.0004"));
     ASSERT_TRUE(page.UpdateData(true));
     EXPECT_EQ(page.XpressTolerance(), 0.0004);
 }

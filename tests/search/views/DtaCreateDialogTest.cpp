@@ -104,8 +104,9 @@ TEST_F(DtaDialogFixture, OkSavesTheDefaultsRemovesOldFilesAndStartsTheExtraction
     EXPECT_TRUE(CFolderLock().Take(results, nullptr));
 }
 
-// A tolerance is kept as typed, to the four decimals the store keeps, and the extraction is
-// given it at that precision; a field that was not typed in stores nothing of its own.
+// A tolerance is kept as typed, to the four decimals the store keeps (a fifth is refused, see
+// WhatOkRefuses), and the extraction is given it at that precision; a field that was not typed
+// in stores nothing of its own.
 TEST_F(DtaDialogFixture, ATolerancesDecimalsReachTheExtractionAndTheStoreAsTyped) {
     struct Case {
         const char* name;
@@ -117,7 +118,6 @@ TEST_F(DtaDialogFixture, ATolerancesDecimalsReachTheExtractionAndTheStoreAsTyped
     } cases[] = {
         {"kept from a search", 0.004, nullptr, "0.0040", "-M0.004", 0.004},
         {"typed", 1.4, "0.004", "0.004", "-M0.004", 0.004},
-        {"typed past four decimals", 1.4, "0.00015", "0.0001", "-M0.0001", 0.0001},
         {"held finer than shown", 0.00015, nullptr, "0.0001", "-M0.00015", 0.00015},
         {"the usual", 1.4, nullptr, "1.4000", "-M1.40", 1.4},
     };
@@ -167,6 +167,15 @@ TEST_F(DtaDialogFixture, WhatOkRefuses) {
          "Cannot use directories\n\n" + root + "/a b\n\nwith a space in the name.\n"},
         {"defaults forget the run", [](Dlg& d) { d.OnDefaults(); },
          "No valid analysis file name provided"},
+        // A fifth decimal stays as typed and is refused by the field's name, never cut unseen.
+        {"a fifth decimal",
+         [](Dlg& d) {
+             auto* field = Item<QLineEdit>(d, Dlg::kPrecursorToleranceId);
+             field->selectAll();
+             QTest::keyClicks(field, "0.00015");
+             EXPECT_EQ(field->text(), "0.00015");
+         },
+         "Precursor Mass: Please enter no more than 4 decimals."},
     };
     for (const Case& c : cases) {
         boxes.clear();

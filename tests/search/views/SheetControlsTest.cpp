@@ -86,14 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"scanLimits", SearchKind::Sorvex, 0, Basic::kScanLimitsId, "300-500", 1, 400},
         RangeCase{"fastaRange", SearchKind::Sorvex, 0, Basic::kFastaRangeId, "-5-1000", 0, kAny},
         RangeCase{"threshold", SearchKind::Sorvex, 0, Basic::kThresholdId, "-5", 0, 1e20},
-        RangeCase{"cleavageSites", SearchKind::Sorvex, 0, Basic::kCleavageSitesId, "6", 0, 5},
+        RangeCase{"cleavageSites", SearchKind::Sorvex, 0, Basic::kCleavageSitesId, "6", 1, 5},
+        RangeCase{"noCleavageSite", SearchKind::Sorvex, 0, Basic::kCleavageSitesId, "0", 1, 5},
         RangeCase{"precursor", SearchKind::Sorvex, 1, Advanced::kPrecursorId, "25.5", 0, 25},
         RangeCase{"groupScan", SearchKind::Sorvex, 1, Advanced::kGroupScanId, "1001", 0, 1000},
         RangeCase{"groupCount", SearchKind::Sorvex, 1, Advanced::kMinGroupCountId, "1001", 0, 1000},
         RangeCase{"ionCount", SearchKind::Sorvex, 1, Advanced::kMinIonCountId, "-1", 0, 1000},
         RangeCase{"charge", SearchKind::Sorvex, 1, Advanced::kChargeId, "7", 0, 6},
-        RangeCase{"peptide", SearchKind::Sorvex, 1, Advanced::kPeptideId, "101", 0.0001, 100},
+        RangeCase{"peptide", SearchKind::Sorvex, 1, Advanced::kPeptideId, "12", 0.0001, 10},
         RangeCase{"fragment", SearchKind::Sorvex, 1, Advanced::kFragmentId, "10.5", 0, 10},
+        RangeCase{"fragmentPastTen", SearchKind::Sorvex, 1, Advanced::kFragmentId, "25", 0, 10},
+        RangeCase{"massmapPeptide", SearchKind::Massmap, 1, Advanced::kPeptideId, "12", 0.0001, 10},
+        RangeCase{"massmapFragment", SearchKind::Massmap, 1, Advanced::kFragmentId, "12", 0, 10},
         RangeCase{"resultsScored", SearchKind::Sorvex, 1, Advanced::kResultsScoredId, "5001", 1,
                   5000},
         RangeCase{"outputLines", SearchKind::Sorvex, 1, Advanced::kOutputLinesId, "501", 1, 500},
@@ -163,10 +167,10 @@ TEST_F(SheetFixture, TypedNumbersStayAsTypedForTheCheckToTell) {
         {Advanced::kOutputLinesId, "2019", "2019"},
         {Advanced::kChargeId, "7x", "7"},              // numbers only
         {Advanced::kSubsequenceId, "PE1P-T", "PEPT"},  // letters only
-        // A tolerance takes the four decimals the store keeps, and no fifth.
-        {Advanced::kPeptideId, "0.00015", "0.0001"},
-        {Advanced::kFragmentId, "0.12345", "0.1234"},
-        {Advanced::kPrecursorId, "0.00015", "0.0001"},
+        // A fifth decimal stays as typed, for the check to refuse it.
+        {Advanced::kPeptideId, "0.00015", "0.00015"},
+        {Advanced::kFragmentId, "0.12345", "0.12345"},
+        {Advanced::kPrecursorId, "0.00015", "0.00015"},
     };
     for (const auto& c : cases) {
         auto* edit = Ctl<QLineEdit>(sheet->GetPage(1), c.id);
@@ -176,9 +180,54 @@ TEST_F(SheetFixture, TypedNumbersStayAsTypedForTheCheckToTell) {
     }
     boxes.clear();
     EXPECT_FALSE(sheet->CommitAll());
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("between")))
-        << boxes.texts().front().toStdString();
+    // The first field in error tells its own fault: the precursor tolerance, its fifth decimal.
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Precursor Mass: Please enter no more than 4 decimals.")});
+}
+
+// The store keeps a tolerance to four decimals: a fifth is refused by the field's name, as
+// typed, and the value held stays; four are taken as typed.
+TEST_F(SheetFixture, AFifthDecimalOfAToleranceIsRefusedByName) {
+    for (SearchKind kind : {SearchKind::Sorvex, SearchKind::Massmap}) {
+        std::unique_ptr<CSearchPropertySheet> sheet;
+        if (kind == SearchKind::Sorvex)
+            sheet = OpenSorvex();
+        else
+            sheet = OpenMassmap();
+        for (int i = 0; i < sheet->GetPageCount(); ++i) sheet->SetActivePage(i);
+        for (int id : {Advanced::kPeptideId, Advanced::kFragmentId, Advanced::kPrecursorId}) {
+            auto* edit = Ctl<QLineEdit>(sheet->GetPage(1), id);
+            ASSERT_NE(edit, nullptr) << id;
+            const AdvancedPageValues before = sheet->Model().advanced;
+            for (const char* typed : {"0.00015", "0.00415", "1.5e-4"}) {
+                edit->clear();
+                QTest::keyClicks(edit, QString::fromLatin1(typed));
+                ASSERT_EQ(edit->text(), QString::fromLatin1(typed)) << id;
+                sheet->SetActivePage(0);
+                boxes.clear();
+                EXPECT_FALSE(sheet->CommitAll()) << id << " " << typed;
+                EXPECT_EQ(boxes.texts(),
+                          QStringList{FieldName(edit) +
+                                      QStringLiteral(": Please enter no more than 4 decimals.")})
+                    << typed;
+                EXPECT_EQ(sheet->GetActiveIndex(), 1) << "the page in error comes forward";
+                EXPECT_EQ(sheet->focusWidget(), edit);
+                EXPECT_EQ(sheet->Model().advanced, before) << id << " " << typed;
+                // Nor does a quiet pass take it.
+                EXPECT_TRUE(sheet->CommitAll(true));
+                EXPECT_EQ(sheet->Model().advanced, before) << id << " " << typed;
+            }
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("0.0041"));
+            boxes.clear();
+            EXPECT_TRUE(sheet->CommitAll()) << boxes.texts().join('|').toStdString();
+            const AdvancedPageValues& after = sheet->Model().advanced;
+            EXPECT_EQ(id == Advanced::kPeptideId    ? after.peptideTolerance
+                      : id == Advanced::kFragmentId ? after.fragmentTolerance
+                                                    : after.precursorTolerance,
+                      0.0041);
+        }
+    }
 }
 
 TEST_F(SheetFixture, ChargeZeroIsAnEmptyField) {

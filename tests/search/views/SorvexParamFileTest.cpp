@@ -200,21 +200,26 @@ TEST_F(SheetFixture, FaultyValuesAreNamedAndOnlyTheyAreMended) {
         asked.contains("diff_search_options = 1600.0 M 0.0 C 0.0 X: the mass of M, "
                        "1600.0, is out of range (from -57 to 1500)"))
         << asked.toStdString();
-    EXPECT_FALSE(asked.contains("peptide_mass_tolerance")) << asked.toStdString();
+    // A peptide tolerance above 10 is out of range.
+    EXPECT_TRUE(
+        asked.contains("peptide_mass_tolerance = 12 is out of range (from 0.0001 to 10); "
+                       "its default is 1.000"))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Set only these to the values given?")) << asked.toStdString();
+    EXPECT_FALSE(asked.contains("match_peak_tolerance")) << asked.toStdString();
     EXPECT_TRUE(sheet->ReadResult().mended);
 
-    // The sheet shows the file's own values but for the two named.
+    // The sheet shows the file's own values but for the three named.
     sheet->SetActivePage(1);
-    EXPECT_EQ(Ctl<QLineEdit>(sheet->GetPage(1), CSearchAdvancedPage::kPeptideId)->text(),
-              "12.0000");
+    EXPECT_EQ(Ctl<QLineEdit>(sheet->GetPage(1), CSearchAdvancedPage::kPeptideId)->text(), "1.0000");
     sheet->SetActivePage(2);
     EXPECT_EQ(sheet->Grids()->DifferentialGrid()->GetValueRowCol(1, 1), "");
     sheet->Button(CSearchPropertySheet::kSaveId)->click();
-    // Saved, the file differs from the user's only in the two values named (and the number
-    // format of the tolerance the page shows).
-    ExpectSameExcept(
-        before, ParseParamFile(ReadBytes(SorvexFile())),
-        {{"enzyme_number", "0"}, {"diff_search_options", "0.0000 M 0.0000 C 0.0000 S"}});
+    // Saved, the file differs from the user's only in the three values named.
+    ExpectSameExcept(before, ParseParamFile(ReadBytes(SorvexFile())),
+                     {{"enzyme_number", "0"},
+                      {"peptide_mass_tolerance", "1.0000"},
+                      {"diff_search_options", "0.0000 M 0.0000 C 0.0000 S"}});
 }
 
 TEST_F(SheetFixture, FaultyValuesLeftAsTheyAreKeepTheFileAndTheSheetShut) {

@@ -259,13 +259,13 @@ TEST_F(StartFixture, AValueTheProgramsRefuseIsToldBeforeAnythingStarts) {
              s.SetActivePage(1);
              Ctl<QLineEdit>(s.GetPage(1), Advanced::kPeptideId)->setText("0.000");
          },
-         1, Advanced::kPeptideId, "Please enter a number between 0.0001 and 100."},
+         1, Advanced::kPeptideId, "Please enter a number between 0.0001 and 10."},
         {"cleavageSites",
          [](CSorvexPropertySheet& s) {
              s.SetActivePage(1);  // the field is told on its page, whichever is shown
              Ctl<QLineEdit>(s.GetPage(0), Basic::kCleavageSitesId)->setText("8");
          },
-         0, Basic::kCleavageSitesId, "Please enter a number between 0 and 5."},
+         0, Basic::kCleavageSitesId, "Please enter a number between 1 and 5."},
         {"staticModification",
          [](CSorvexPropertySheet& s) {
              s.SetActivePage(2);

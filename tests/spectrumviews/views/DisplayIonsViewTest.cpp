@@ -9,6 +9,7 @@
 #include "document/SorvexResults.h"
 #include "frame/FrameCommands.h"
 #include "frame/plotwrappers/PlotWrappers.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Numbers.h"
 
 #include "tests/spectrumviews/views/ViewsTestSupport.h"
@@ -215,6 +216,44 @@ TEST_F(DisplayIonsViewTest, ARefusedFileLeavesNothingOfTheHitBefore) {
     EXPECT_EQ(view_->SegmentControl()->SegmentCount(), 0);
     EXPECT_TRUE(view_->PeakInfos().empty());
     EXPECT_FALSE(boxes_.texts().isEmpty()) << "the refusal is told";
+}
+
+// A hit whose ".dta" is gone is told in a box, and behind that box the page already shows the
+// hit it was asked for: no spectrum, no precursor mass, no ions of the hit shown before.
+TEST_F(DisplayIonsViewTest, AHitWhoseDtaIsGoneShowsNothingOfTheHitBeforeBehindItsBox) {
+    open();
+    ASSERT_EQ(view_->Peaks().size(), 6u);
+    ASSERT_NE(view_->PrecursorText(), QStringLiteral("Precursor mass: "));
+    ASSERT_TRUE(QFile::remove(dir_.path() + QStringLiteral("/run.0101.0101.2.dta")));
+    struct Behind {
+        QString box;
+        std::size_t peaks = 0;
+        QString precursor;
+        QString massType;
+        bool ions = false;
+    };
+    std::vector<Behind> seen;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        Behind b;
+        b.box = r.text;
+        b.peaks = view_->Peaks().size();
+        b.precursor = view_->PrecursorText();
+        b.massType = view_->MassTypeText();
+        b.ions = !view_->PeakInfos().empty() || !view_->Grid()->GetValueRowCol(2, 4).isEmpty();
+        seen.push_back(b);
+        return DefaultAnswer(r.style);
+    });
+    open();
+    SetMessageBoxHandler(previous);
+    ASSERT_FALSE(seen.empty()) << "the missing file is told";
+    for (const Behind& b : seen) {
+        EXPECT_EQ(b.peaks, 0u) << b.box.toStdString();
+        EXPECT_EQ(b.precursor, QStringLiteral("Precursor mass: ")) << b.box.toStdString();
+        EXPECT_EQ(b.massType, QStringLiteral("Mass type: ")) << b.box.toStdString();
+        EXPECT_FALSE(b.ions) << b.box.toStdString();
+    }
+    EXPECT_TRUE(view_->Peaks().empty());
+    EXPECT_EQ(view_->SegmentControl()->SegmentCount(), 0);
 }
 
 // What the screen shows, not what a fresh paint would draw: the marked ions reach the screen

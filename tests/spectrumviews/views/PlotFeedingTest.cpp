@@ -94,67 +94,37 @@ TEST(PlotFeedingTest, PickedPeakIsTheMostIntenseOfTheFinalBracket) {
     EXPECT_EQ(PickPeak(many, 115.0), 4);
 }
 
-// A profile scan traces each peak's shape: a click picks the apex of the peak under it, not the
-// most intense point of the neighbourhood (a neighbour's taller peak, a noise spike).
-TEST(PlotFeedingTest, AClickOnAProfilePeakPicksItsApex) {
+// A click picks by one rule in every scan, profile or centroid: the most intense point of the
+// final bracket, within 3.0 of the click. Points 0.01 apart trace two peak shapes; a click on
+// the smaller one's flank takes the taller one's apex, 1.5 away.
+TEST(PlotFeedingTest, AClickOnAProfileScanPicksByTheBracketRule) {
     CVXSpec profile;
-    profile.header.data.bIsCentroid = 0;
-    // A taller peak at 996.65 and the clicked peak with its apex at 998.13.
-    profile.peaks = Peaks({{996.55, 10},
-                           {996.65, 900},
-                           {996.75, 10},
-                           {997.90, 20},
-                           {998.00, 300},
-                           {998.13, 500},
-                           {998.25, 250},
-                           {998.40, 30},
-                           {1001.0, 5}});
-    struct Case {
-        double click;
-        int expected;
-    };
-    const Case cases[] = {
-        {998.13, 5},  // on the apex
-        {998.02, 5},  // on its left flank
-        {998.35, 5},  // on its right flank
-        {996.70, 1},  // on the neighbour
-        {1005.0, 5},  // beyond the last point: uphill from it
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PickSpectrumPeak(profile, c.click), c.expected) << c.click;
-    EXPECT_EQ(PickSpectrumPeak(CVXSpec(), 998.13), -1);
-    // A centroid scan keeps the bracket rule: the most intense peak of the final bracket.
-    CVXSpec centroid = profile;
-    centroid.header.data.bIsCentroid = 1;
-    EXPECT_EQ(PickSpectrumPeak(centroid, 998.13), PickPeak(centroid.peaks, 998.13));
-}
-
-// A scan flagged centroid keeps the bracket rule however closely its peaks lie: points 0.01
-// apart that trace two peak shapes, a click on the smaller one's flank, the taller one within
-// 3.0 of it.
-TEST(PlotFeedingTest, ADenseCentroidScanKeepsTheBracketRule) {
-    CVXSpec dense;
-    dense.header.data.bIsCentroid = 1;
     std::vector<std::pair<double, double>> points;
     const auto shape = [](double x, double apex, double height) {
         const double d = (x - apex) / 0.05;
         return height * std::exp(-d * d);
     };
     int smallApex = -1;
+    int tallApex = -1;
     for (int i = 0; i <= 600; ++i) {
         const double x = 995.0 + i * 0.01;
         points.emplace_back(x, 1.0 + shape(x, 999.60, 900) + shape(x, 998.13, 500));
         if (std::abs(x - 998.13) < 0.005) smallApex = i;
+        if (std::abs(x - 999.60) < 0.005) tallApex = i;
     }
-    dense.peaks = Peaks(points);
+    profile.peaks = Peaks(points);
     ASSERT_GE(smallApex, 0);
-    const double click = 998.10;
-    const int bracket = PickPeak(dense.peaks, click);
-    ASSERT_NE(bracket, smallApex) << "the case tells the two rules apart";
-    EXPECT_EQ(PickSpectrumPeak(dense, click), bracket);
-    // The same points flagged profile climb to the apex under the click.
-    dense.header.data.bIsCentroid = 0;
-    EXPECT_EQ(PickSpectrumPeak(dense, click), smallApex);
+    ASSERT_GE(tallApex, 0);
+    for (int centroid : {0, 1}) {
+        profile.header.data.bIsCentroid = centroid;
+        EXPECT_EQ(PickSpectrumPeak(profile, 998.10), tallApex) << "centroid " << centroid;
+        EXPECT_EQ(PickSpectrumPeak(profile, 998.13), tallApex) << "centroid " << centroid;
+        EXPECT_EQ(PickSpectrumPeak(profile, 998.10), PickPeak(profile.peaks, 998.10));
+    }
+    // A click on a tall peak's flank takes its apex, as it did.
+    profile.header.data.bIsCentroid = 0;
+    EXPECT_EQ(PickSpectrumPeak(profile, 999.55), tallApex);
+    EXPECT_EQ(PickSpectrumPeak(CVXSpec(), 998.13), -1);
 }
 
 TEST(PlotFeedingTest, NearestPointTiesGoToTheEarlierPoint) {

@@ -214,6 +214,8 @@ TEST_F(SorvexFoldersTest, ARelativeNamedFolderRunsAndAFailedRunLeavesNothing) {
             if (exitCode != 0) {
                 EXPECT_EQ(r.exitCode, 5) << c.named << ": " << r.errText().toStdString();
                 EXPECT_EQ(made, QStringList()) << c.named;
+                EXPECT_TRUE(r.outText().contains(" was removed with the search that failed"))
+                    << c.named << ": " << r.outText().toStdString();
                 continue;
             }
             EXPECT_EQ(r.exitCode, 0) << c.named << ": " << r.errText().toStdString();

@@ -257,11 +257,20 @@ class CCometTemplate {
             folder_ = CMadeFolder();
             return;
         }
+        const bool told = kept();
+        const QString shown = QDir::toNativeSeparators(folder_.Path());
         QString why;
-        if (!folder_.Remove(&why) && events.note) events.note(ProgramNoteLine(kProgramName, why));
+        if (!folder_.Remove(&why))
+            tell(events, why);
+        else if (told)
+            tell(events, QStringLiteral("%1 was removed with the search that failed").arg(shown));
     }
 
   private:
+    static void tell(const SearchRunEvents& events, const QString& line) {
+        if (events.note) events.note(ProgramNoteLine(kProgramName, line));
+    }
+
     CCometRunner& comet_;
     QString named_;
     CMadeFolder folder_;

@@ -5,6 +5,7 @@
 #include "tools/sorvex/CometProgress.h"
 #include "tools/sorvex/CometResults.h"
 #include "tools/sorvex/CometRunner.h"
+#include "tools/sorvex/OutFilesAhead.h"
 #include "tools/sorvex/SettingsBeyondComet.h"
 
 #include "tools/common/DatabaseTally.h"
@@ -453,8 +454,12 @@ SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events,
     CCometProgress progress(files, own.runShape().spectrumBatch, events);
     const QString date = SearchDateText();
     DatabaseRead database;
-    if (!SearchReadingDatabase(comet, work, input, fasta, progress, database, error))
-        return SearchFailure(StopRequested() ? kToolStopped : kToolNoEngine, error);
+    COutFilesAhead outFiles;
+    outFiles.start(spectra);
+    const bool searched =
+        SearchReadingDatabase(comet, work, input, fasta, progress, database, error);
+    outFiles.stop();
+    if (!searched) return SearchFailure(StopRequested() ? kToolStopped : kToolNoEngine, error);
     // A database that holds what is no protein further down than the sheets look is no
     // database, whatever Comet made of it.
     if (!database.tallied) return SearchFailure(kToolNoDatabase, database.error);
@@ -522,11 +527,12 @@ SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events,
             h.seconds = progress.fileSeconds(i);
             // Written from the .dta files again at will: no wait for the disk per file.
             QString why;
-            if (!WriteTextFileUnsynced(
-                    listed.outPath,
+            if (!outFiles.write(
+                    k, listed.outPath,
                     SearchOutText(h, hits,
                                   DescriptionLines(hits, headers, params.descriptionLines) +
-                                      own.fragmentLines(kept)),
+                                      own.fragmentLines(kept))
+                        .toUtf8(),
                     &why))
                 failAt(k, why);
         },

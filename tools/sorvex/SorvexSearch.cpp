@@ -169,7 +169,8 @@ struct CometFolder {
     }
     // A text of a reader or writer, with the folder named as the user knows it.
     QString told(QString text) const {
-        return text.replace(reach, QDir::toNativeSeparators(shown));
+        return text.replace(reach + QLatin1Char('/'),
+                            QDir::toNativeSeparators(shown + QLatin1Char('/')));
     }
     // A file as Comet is given it: a file of the folder by its name in it, any other whole.
     QString forComet(const QString& path) const {

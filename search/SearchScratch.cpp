@@ -103,14 +103,9 @@ QByteArray RandomLetters() {
 }
 
 bool WriteWhole(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
+    QFile file;
+    return file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+           file.write(bytes) == bytes.size() && file.flush();
 }
 
 // Gives the file at `from` in the folder `dir` a new name of its own, never over another file:

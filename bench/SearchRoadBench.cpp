@@ -6,18 +6,18 @@
 // trypsin, cysteines +57.021464, methionines +15.9949 at will, the default file's tolerance of 1
 // and 12 lines shown) and writes the .out files, and the results set reads them back.
 //
-// Comet alone: comet-ms as its user runs it on the same run with like settings, from a parameter
-// file and a spectrum file of its own: Comet's own template ("comet-ms -p") with those settings
-// put in by hand (precursor tolerance 1 Da on (M+H)+ with no isotope error, trypsin without the
-// proline rule as ours, 2 missed cleavages, 4 oxidised methionines a peptide, b and y ions, the
-// low-resolution fragment bins, 12 lines shown as text), Comet's defaults for the rest (the hits
-// it keeps, its batches, its threads), and BSA2.mzML itself as its spectra. Neither side reads
-// what the other wrote.
+// Comet alone: comet-ms as its user runs it on the same run with the very settings ours gives
+// it: the parameter file sorvex27 hands Comet, captured once before the timings from a run of
+// sorvex27 that keeps Comet's files (ZAR_COMET_WORK_DIR), never written again by hand; the
+// database on the command line, as sorvex27 gives it; and BSA2.mzML itself as its spectra.
+// Neither side reads what the other wrote.
 //
-// Both are whole processes; they run in turn in every iteration, and the counters give both
-// times, their ratio, the processor time of each and the load average, and our time phase by
-// phase. After both (outside both timings), the best hit of every spectrum both searched, found
-// by its scan and charge, is compared: its peptide (I read as L) must be the same on nearly all.
+// Both are whole processes; they run in turn in every iteration, which goes first alternating,
+// and the counters give both times, their ratio (of the sums, and the median of the pairs'
+// ratios, "vs_comet_median"), the processor time of each and the load average, and our time
+// phase by phase. After both (outside both timings), the best hit of every spectrum both
+// searched, found by its scan and charge, is compared: its peptide (I read as L) must be the
+// same on nearly all.
 //
 // Needs the real data (scripts/fetch-real-data.sh; ZAR_REAL_DATA names its folder) and
 // comet-ms; skipped without them.
@@ -31,17 +31,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,40 +111,30 @@ BestHits CometBestHits(const QString& path) {
     return hits;
 }
 
-// Comet's own parameter template, written by Comet into the folder, with the search's settings
-// put in as its user would; false when Comet wrote none.
-bool WriteCometParams(const QString& comet, const QString& folder, const QString& database) {
-    QProcess template_;
-    template_.setWorkingDirectory(folder);
-    template_.start(comet, {QStringLiteral("-p")});
-    template_.waitForFinished(-1);
-    QFile made(QDir(folder).filePath(QStringLiteral("comet.params.new")));
-    if (!made.open(QIODevice::ReadOnly)) return false;
-    const std::map<QByteArray, QByteArray> settings = {
-        {"database_name", database.toLocal8Bit()},
-        {"peptide_mass_tolerance", "1.0"},
-        {"peptide_mass_units", "0"},
-        {"precursor_tolerance_type", "0"},
-        {"isotope_error", "0"},
-        {"search_enzyme_number", "2"},  // Trypsin/P
-        {"allowed_missed_cleavage", "2"},
-        {"variable_mod01", "15.9949 M 0 4 -1 0 0 0.0"},
-        {"add_C_cysteine", "57.021464"},
-        {"num_output_lines", "12"},
-        {"output_txtfile", "1"},
-        {"output_pepxmlfile", "0"},
-    };
-    QByteArray text;
-    for (QByteArray line : made.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0 && !line.startsWith('#')) {
-            const auto it = settings.find(line.left(equals).trimmed());
-            if (it != settings.end()) line = it->first + " = " + it->second;
-        }
-        text += line + '\n';
-    }
-    QFile params(QDir(folder).filePath(QStringLiteral("comet.params")));
-    return params.open(QIODevice::WriteOnly) && params.write(text) == text.size();
+// The parameter file sorvex27 hands Comet for the search of `results`, captured from a run that
+// keeps Comet's files, copied into `folder` as comet.params; false when none was captured.
+bool CaptureCometParams(const QString& results, const QString& capture, const QString& folder) {
+    QProcessEnvironment keeping = QProcessEnvironment::systemEnvironment();
+    keeping.insert(QStringLiteral("ZAR_COMET_WORK_DIR"), capture);
+    if (!RunInFolder(ProgramBeside("sorvex27"), {}, results, keeping)) return false;
+    const QStringList runs =
+        QDir(capture).entryList({QStringLiteral("comet-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    if (runs.size() != 1) return false;
+    const QString given = QDir(capture).filePath(runs.front() + QStringLiteral("/comet.params"));
+    const QString params = QDir(folder).filePath(QStringLiteral("comet.params"));
+    QFile::remove(params);
+    return QFile::copy(given, params);
+}
+
+// The median of the ratios of the pairs.
+double MedianRatio(const std::vector<double>& ours, const std::vector<double>& anchor) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(ours.size(), anchor.size()); ++i)
+        if (anchor[i] > 0.0) ratios.push_back(ours[i] / anchor[i]);
+    if (ratios.empty()) return 0.0;
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
 }
 
 void BM_SearchRoadVsComet(benchmark::State& state) {
@@ -170,8 +162,8 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
         state.SkipWithError("the search programs failed");
         return;
     }
-    if (!WriteCometParams(comet, alone, database)) {
-        state.SkipWithError("comet-ms -p wrote no parameter template");
+    if (!CaptureCometParams(results, work.filePath(QStringLiteral("captured")), alone)) {
+        state.SkipWithError("sorvex27 handed Comet no parameter file to capture");
         return;
     }
     const int spectra = static_cast<int>(QDir(results).entryList({QStringLiteral("*.dta")}).size());
@@ -183,8 +175,11 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
     // the search (Comet within it) and reading the results back.
     enum Phase { kRemove, kExtract, kSearch, kRead, kPhases };
     double phases[kPhases] = {};
+    // Each side's wall time, pair by pair.
+    std::vector<double> oursWall, anchorWall;
     const auto road = [&] {
-        auto mark = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
+        auto mark = start;
         const auto lap = [&](Phase phase) {
             const auto now = std::chrono::steady_clock::now();
             phases[phase] += zarbench::Seconds(now - mark);
@@ -204,12 +199,16 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
         set->ReadResults(results);
         hits = set->GetHitCount();
         lap(kRead);
+        oursWall.push_back(zarbench::Seconds(std::chrono::steady_clock::now() - start));
     };
     const auto anchor = [&] {
-        failed =
-            failed ||
-            !RunInFolder(comet, {QStringLiteral("-Pcomet.params"), QStringLiteral("-Nalone"), run},
-                         alone);
+        const auto start = std::chrono::steady_clock::now();
+        failed = failed ||
+                 !RunInFolder(comet,
+                              {QStringLiteral("-Pcomet.params"), QStringLiteral("-D") + database,
+                               QStringLiteral("-Nalone"), run},
+                              alone);
+        anchorWall.push_back(zarbench::Seconds(std::chrono::steady_clock::now() - start));
     };
     const double loadBefore = zarbench::LoadAverage();
     // After both: the same best peptide, spectrum by spectrum.
@@ -243,6 +242,7 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
     state.counters["extract_ms"] = 1e3 * phases[kExtract] / n;
     state.counters["search_ms"] = 1e3 * phases[kSearch] / n;
     state.counters["read_ms"] = 1e3 * phases[kRead] / n;
+    state.counters["vs_comet_median"] = MedianRatio(oursWall, anchorWall);
     state.counters["spectra"] = spectra;
     state.counters["hits"] = hits;
     state.counters["load1"] = (loadBefore + zarbench::LoadAverage()) / 2.0;
@@ -257,7 +257,7 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
     if (confidentDiffer > 0 || same < common * 99 / 100)
         state.SkipWithError("our best peptides differ from Comet's");
 }
-BENCHMARK(BM_SearchRoadVsComet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SearchRoadVsComet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileLock.h"
 #include "platform/core/Log.h"
+#include "platform/core/MadeFolder.h"
 #include "platform/core/TemporaryFiles.h"
 #include "search/FolderLock.h"
 
@@ -9,15 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,170 +26,106 @@ namespace zar {
 
 namespace {
 
-// Folders within folders deeper than this are left: no search makes them.
-constexpr int kDeepestFolder = 32;
-
 QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Removes what the open folder holds, never following a link; false with the reason.
-bool RemoveContents(int folder, int depth, QString* why) {
-    const int listed = ::dup(folder);
-    if (listed < 0) {
-        if (why) *why = SystemText(errno);
-        return false;
-    }
-    DIR* dir = ::fdopendir(listed);
-    if (!dir) {
-        if (why) *why = SystemText(errno);
-        ::close(listed);
-        return false;
-    }
-    bool ok = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        struct stat info {};
-        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
-            const int inner =
-                ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner < 0 || depth >= kDeepestFolder) {
-                if (inner >= 0) ::close(inner);
-                if (why) *why = QStringLiteral("%1 cannot be opened").arg(QFile::decodeName(name));
-                ok = false;
-                continue;
-            }
-            ok = RemoveContents(inner, depth + 1, why) && ok;
-            ::close(inner);
-            if (::unlinkat(folder, name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
-                if (why) *why = SystemText(errno);
-                ok = false;
-            }
-        } else if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
-            if (why) *why = SystemText(errno);
-            ok = false;
-        }
-    }
-    ::closedir(dir);
-    return ok;
 }
 
 }  // namespace
 
 QByteArray SearchScratch::ToRecord() const {
-    return QByteArray::number(device) + ' ' + QByteArray::number(inode) + '\n' +
-           QFile::encodeName(path);
+    return QByteArray::number(identity.device) + ' ' + QByteArray::number(identity.inode) + ' ' +
+           QByteArray::number(identity.bornSeconds) + ' ' +
+           QByteArray::number(identity.bornNanoseconds) + '\n' + QFile::encodeName(path);
 }
 
 SearchScratch SearchScratch::FromRecord(const QByteArray& record) {
-    SearchScratch scratch;
     const qsizetype line = record.indexOf('\n');
-    if (line < 0) return scratch;
+    if (line < 0) return {};
     const QList<QByteArray> numbers = record.left(line).split(' ');
-    bool deviceOk = false;
-    bool inodeOk = false;
-    if (numbers.size() != 2) return scratch;
-    scratch.device = numbers[0].toULongLong(&deviceOk);
-    scratch.inode = numbers[1].toULongLong(&inodeOk);
-    if (!deviceOk || !inodeOk) return SearchScratch();
+    if (numbers.size() != 4) return {};
+    bool ok[4] = {};
+    SearchScratch scratch;
+    scratch.identity.device = numbers[0].toULongLong(&ok[0]);
+    scratch.identity.inode = numbers[1].toULongLong(&ok[1]);
+    scratch.identity.bornSeconds = numbers[2].toLongLong(&ok[2]);
+    scratch.identity.bornNanoseconds = numbers[3].toUInt(&ok[3]);
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !scratch.identity.exists()) return {};
     scratch.path = QFile::decodeName(record.mid(line + 1));
     return scratch;
 }
 
 SearchScratch MakeSearchScratch(const QString& resultsFolder, QString* why) {
-    QByteArray pattern =
-        QFile::encodeName(QDir(resultsFolder).filePath(QStringLiteral("sorvex27-XXXXXX")));
-    SearchScratch scratch;
-    if (!::mkdtemp(pattern.data())) {
+    auto made = std::make_shared<CMadeFolder>();
+    QString reason;
+    if (!made->Make(resultsFolder, QString::fromLatin1(kSearchScratchPattern), &reason)) {
         if (why)
             *why = QStringLiteral("Cannot make a scratch folder in %1: %2")
-                       .arg(QDir::toNativeSeparators(resultsFolder), SystemText(errno));
-        return scratch;
+                       .arg(QDir::toNativeSeparators(resultsFolder), reason);
+        return {};
     }
-    struct stat info {};
-    if (::lstat(pattern.constData(), &info) != 0) {
-        if (why) *why = SystemText(errno);
-        return scratch;
-    }
-    scratch.path = QFile::decodeName(pattern);
-    scratch.device = static_cast<quint64>(info.st_dev);
-    scratch.inode = static_cast<quint64>(info.st_ino);
+    SearchScratch scratch;
+    scratch.path = made->Path();
+    scratch.identity = made->Identity();
+    scratch.made = std::move(made);
     return scratch;
 }
 
 bool RemoveSearchScratch(const SearchScratch& scratch, QString* why) {
     if (scratch.IsNull()) return true;
-    const QFileInfo where(scratch.path);
-    const QByteArray parentPath = QFile::encodeName(where.path());
-    const QByteArray name = QFile::encodeName(where.fileName());
-    const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) {
-        if (errno == ENOENT) return true;
-        if (why) *why = SystemText(errno);
-        return false;
-    }
-    const auto same = [&scratch](const struct stat& info) {
-        return S_ISDIR(info.st_mode) && static_cast<quint64>(info.st_dev) == scratch.device &&
-               static_cast<quint64>(info.st_ino) == scratch.inode;
-    };
-    bool ok = true;
-    const int folder =
-        ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info {};
-    if (folder < 0) {
-        // Gone already; anything else under that name is not ours.
-        if (errno != ENOENT) {
-            if (why)
-                *why = QStringLiteral(
-                           "%1 is no longer the scratch folder this search made: it "
-                           "was left as it is")
-                           .arg(QDir::toNativeSeparators(scratch.path));
-            ok = false;
-        }
-    } else if (::fstat(folder, &info) != 0 || !same(info)) {
-        if (why)
-            *why = QStringLiteral(
-                       "%1 is no longer the scratch folder this search made: it was "
-                       "left as it is")
-                       .arg(QDir::toNativeSeparators(scratch.path));
-        ok = false;
-    } else {
-        ok = RemoveContents(folder, 0, why);
-        // Still the same folder under that name, now empty.
-        struct stat now {};
-        if (ok && ::fstatat(parent, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            same(now) && ::unlinkat(parent, name.constData(), AT_REMOVEDIR) != 0) {
-            if (why) *why = SystemText(errno);
-            ok = false;
-        }
-    }
-    if (folder >= 0) ::close(folder);
-    ::close(parent);
-    return ok;
+    if (scratch.made && scratch.made->IsHeld()) return scratch.made->Remove(why);
+    return CMadeFolder::RemoveLeft(scratch.path, scratch.identity, why);
 }
 
 namespace {
 
-// The records' names in the user's temporary folder.
+// The records' names in the user's temporary folder; a record is made under the hidden name,
+// locked and written there, and only then takes its own.
 constexpr char kRecordPrefix[] = "search-scratch-";
+constexpr char kUnreadyPrefix[] = ".search-scratch-";
+// Random names tried at most when each was taken.
+constexpr int kNamesTried = 100;
 // A record that never got its content (its maker killed as it wrote it) goes after this long.
 constexpr qint64 kUnwrittenRecordSeconds = 3600;
-
-// Whether the folder is still there under its name as the folder made.
-bool StillTheFolderMade(const SearchScratch& scratch) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(scratch.path).constData(), &info) == 0 &&
-           S_ISDIR(info.st_mode) && static_cast<quint64>(info.st_dev) == scratch.device &&
-           static_cast<quint64>(info.st_ino) == scratch.inode;
-}
 
 // A record is a line and a path: what more there is, is no record.
 QByteArray ReadRecord(int fd) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
     return file.read(1 << 16);
+}
+
+QByteArray RandomLetters() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out(6, 'x');
+    for (char& c : out)
+        c = letters[QRandomGenerator::system()->bounded(static_cast<int>(sizeof letters - 1))];
+    return out;
+}
+
+bool WriteWhole(int fd, const QByteArray& bytes) {
+    QFile file;
+    return file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Gives the file at `from` in the folder `dir` a new name of its own, never over another file:
+// the new name, or empty with errno.
+QByteArray NameFreely(int dir, const QByteArray& from) {
+    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+        const QByteArray to = kRecordPrefix + RandomLetters();
+        if (::renameat2(dir, from.constData(), dir, to.constData(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return {};
+        // A file system without that rename: a link claims the name.
+        if (::linkat(dir, from.constData(), dir, to.constData(), 0) == 0) {
+            ::unlinkat(dir, from.constData(), 0);
+            return to;
+        }
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
 }
 
 }  // namespace
@@ -201,29 +138,39 @@ bool CScratchRecord::Keep(const SearchScratch& scratch, QString* why) {
     Forget();
     const QString folder = PrivateTempFolder(why);
     if (folder.isEmpty()) return false;
-    QByteArray pattern =
-        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kRecordPrefix) + "XXXXXX"));
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
         if (why) *why = SystemText(errno);
         return false;
     }
-    const QByteArray record = scratch.ToRecord();
-    bool written = LockDescriptor(fd, 0);
-    for (qsizetype done = 0; written && done < record.size();) {
-        const ssize_t n = ::write(fd, record.constData() + done, record.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        done += n > 0 ? n : 0;
+    int fd = -1;
+    QByteArray unready;
+    for (int attempt = 0; fd < 0 && attempt < kNamesTried; ++attempt) {
+        unready = kUnreadyPrefix + RandomLetters();
+        fd = ::openat(dir, unready.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+        if (fd < 0 && errno != EEXIST) break;
     }
-    if (!written) {
-        if (why) *why = SystemText(errno);
-        ::unlink(pattern.constData());
-        ::close(fd);
+    // No sweep looks at the hidden name: the lock is this maker's, and the record whole, before
+    // the record takes the name a sweep looks for.
+    QByteArray named;
+    const bool kept = fd >= 0 && LockDescriptor(fd, 0) && WriteWhole(fd, scratch.ToRecord()) &&
+                      !(named = NameFreely(dir, unready)).isEmpty();
+    if (!kept) {
+        const int error = errno;
+        if (why) *why = SystemText(error);
+        if (fd >= 0) {
+            if (NameIsDescriptor(dir, unready.constData(), fd))
+                ::unlinkat(dir, unready.constData(), 0);
+            ::close(fd);
+        }
+        ::close(dir);
         return false;
     }
+    ::close(dir);
     fd_ = fd;
-    path_ = QFile::decodeName(pattern);
+    path_ = QDir(folder).filePath(QFile::decodeName(named));
     return true;
 }
 
@@ -242,20 +189,32 @@ int RemoveLeftSearchScratches(const QString& folder) {
     if (records.isEmpty()) return 0;
     const QString only = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
     int removed = 0;
-    const QStringList names =
-        QDir(records).entryList({QString::fromLatin1(kRecordPrefix) + "*"}, QDir::Files);
+    const QStringList names = QDir(records).entryList(
+        {QString::fromLatin1(kRecordPrefix) + "*", QString::fromLatin1(kUnreadyPrefix) + "*"},
+        QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
         const QString path = QDir(records).filePath(name);
         const QByteArray encoded = QFile::encodeName(path);
         const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
+        // One that never took its name is its maker's until it is long past making: its lock is
+        // not even tried meanwhile, which would keep its maker from taking it.
+        const bool unready = name.startsWith(QLatin1String(kUnreadyPrefix));
+        struct stat info {};
+        if (unready &&
+            (::fstat(fd, &info) != 0 ||
+             QDateTime::currentSecsSinceEpoch() - info.st_mtime <= kUnwrittenRecordSeconds)) {
+            ::close(fd);
+            continue;
+        }
         // Its maker still lives (another instance, or this one): its folder is its own.
         if (!LockDescriptor(fd, 0)) {
             ::close(fd);
             continue;
         }
-        const SearchScratch scratch = SearchScratch::FromRecord(ReadRecord(fd));
-        struct stat info {};
+        // One that never took its name (its maker killed as it made it) names nothing.
+        const SearchScratch scratch =
+            unready ? SearchScratch() : SearchScratch::FromRecord(ReadRecord(fd));
         if (scratch.IsNull()) {
             if (::fstat(fd, &info) == 0 &&
                 QDateTime::currentSecsSinceEpoch() - info.st_mtime > kUnwrittenRecordSeconds &&
@@ -269,7 +228,7 @@ int RemoveLeftSearchScratches(const QString& folder) {
             ::close(fd);
             continue;
         }
-        bool gone = !StillTheFolderMade(scratch);
+        bool gone = !CMadeFolder::StandsAt(scratch.path, scratch.identity);
         if (!gone) {
             // Its search may still run, having outlived its maker: the folder goes only once no
             // search holds the results folder.

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <ctime>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -61,6 +64,21 @@ TEST(SearchScratchTest, AnotherFolderOrALinkUnderItsNameIsLeftAlone) {
     QTemporaryDir elsewhere;
     WriteFile(elsewhere.filePath("keep.txt"));
     QString why;
+    // Swapped for a link to a folder of the user's while its search ran (a copy of the scratch
+    // kept by the search's launcher removes it): what the search wrote goes, the user's folder
+    // and the link stay.
+    const SearchScratch swapped = MakeSearchScratch(results.path(), &why);
+    ASSERT_FALSE(swapped.IsNull()) << qPrintable(why);
+    WriteFile(swapped.path + "/spectra.mgf");
+    ASSERT_TRUE(QDir().rename(swapped.path, results.filePath("swapped-away")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), swapped.path));
+    const SearchScratch handed = swapped;
+    EXPECT_FALSE(RemoveSearchScratch(handed, &why));
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath("keep.txt")));
+    EXPECT_TRUE(QFileInfo(swapped.path).isSymLink());
+    EXPECT_FALSE(QFile::exists(results.filePath("swapped-away/spectra.mgf")));
+    ASSERT_TRUE(QFile::remove(swapped.path));
+
     SearchScratch scratch = MakeSearchScratch(results.path(), &why);
     ASSERT_FALSE(scratch.IsNull());
     // Moved away, it is still the folder made: another one took its name.
@@ -68,7 +86,7 @@ TEST(SearchScratchTest, AnotherFolderOrALinkUnderItsNameIsLeftAlone) {
     ASSERT_TRUE(QDir().mkpath(scratch.path));
     WriteFile(scratch.path + "/theirs.txt");
     EXPECT_FALSE(RemoveSearchScratch(scratch, &why));
-    EXPECT_TRUE(why.contains("is no longer the scratch folder")) << qPrintable(why);
+    EXPECT_TRUE(why.contains("is no longer the folder the program made there")) << qPrintable(why);
     EXPECT_TRUE(QFile::exists(scratch.path + "/theirs.txt"));
 
     ASSERT_TRUE(QDir(scratch.path).removeRecursively());
@@ -84,14 +102,20 @@ TEST(SearchScratchTest, AnotherFolderOrALinkUnderItsNameIsLeftAlone) {
 TEST(SearchScratchTest, ItsRecordReadsBackWhateverThePathHolds) {
     SearchScratch scratch;
     scratch.path = QFile::decodeName("/tmp/a\nb c\xff/sorvex27-AbC123");
-    scratch.device = 2049;
-    scratch.inode = 123456789012345ULL;
+    scratch.identity.device = 2049;
+    scratch.identity.inode = 123456789012345ULL;
+    scratch.identity.bornSeconds = 1797288600;
+    scratch.identity.bornNanoseconds = 341030764;
     const SearchScratch back = SearchScratch::FromRecord(scratch.ToRecord());
     EXPECT_EQ(back.path, scratch.path);
-    EXPECT_EQ(back.device, scratch.device);
-    EXPECT_EQ(back.inode, scratch.inode);
+    EXPECT_EQ(back.identity, scratch.identity);
+    scratch.identity.bornSeconds = -1;
+    scratch.identity.bornNanoseconds = 0;
+    EXPECT_EQ(SearchScratch::FromRecord(scratch.ToRecord()).identity, scratch.identity);
     EXPECT_TRUE(SearchScratch::FromRecord("rubbish").IsNull());
-    EXPECT_TRUE(SearchScratch::FromRecord("1 x\n/tmp/a").IsNull());
+    EXPECT_TRUE(SearchScratch::FromRecord("1 x 0 0\n/tmp/a").IsNull());
+    // Without its birth a record cannot tell the folder from one made again at its path.
+    EXPECT_TRUE(SearchScratch::FromRecord("2049 5\n/tmp/a").IsNull());
 }
 
 namespace {
@@ -198,4 +222,72 @@ TEST(SearchScratchTest, AKilledWindowsFolderGoesOnceItsSearchHasLetGo) {
     EXPECT_EQ(RemoveLeftSearchScratches(results.path()), 0);
     EXPECT_TRUE(QFile::exists(second.scratch.path + "/theirs.txt"));
     EXPECT_TRUE(QFileInfo(away).isDir());
+}
+
+// A folder of the user's made again at a scratch folder's path once that folder was gone (the
+// same random name, restored from a copy) is not the scratch folder, though the file system
+// may give it the very inode: the sweep leaves it whole.
+TEST(SearchScratchTest, AFolderMadeAgainAtAScratchFoldersPathIsLeftWhole) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir results;
+    const KilledWindow played = StartWindow(results.path());
+    ASSERT_GT(played.window, 0);
+    ASSERT_GT(played.search, 0);
+    Kill(played.window, true);
+    Kill(played.search, false);
+    ASSERT_TRUE(zartest::WaitFor([&] { return CFolderLock().Take(results.path(), nullptr); },
+                                 zartest::kWorkWaitMs));
+    ASSERT_TRUE(QDir(played.scratch.path).removeRecursively());
+    // Made again once the file system's clock has moved on from the first folder's birth.
+    const auto coarseNow = [] {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec * 1000000000LL + now.tv_nsec;
+    };
+    const long long gone = coarseNow();
+    ASSERT_TRUE(zartest::WaitFor([&] { return coarseNow() > gone; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(QDir().mkdir(played.scratch.path));
+    WriteFile(played.scratch.path + "/restored.txt");
+    const FileIdentity now = IdentityOf(played.scratch.path);
+    if (now.bornSeconds < 0 && now.inode == played.scratch.identity.inode)
+        GTEST_SKIP() << "the file system tells no birth, and gave the folder the same inode";
+
+    EXPECT_EQ(RemoveLeftSearchScratches(), 0);
+    EXPECT_TRUE(QFile::exists(played.scratch.path + "/restored.txt"));
+    EXPECT_EQ(RemoveLeftSearchScratches(), 0);
+    EXPECT_TRUE(QFile::exists(played.scratch.path + "/restored.txt"));
+}
+
+// A search starts (its record kept) while a sweep of the records runs on another thread: a
+// record is whole and locked before the sweep can see it, so that keeping it never fails for
+// the sweep's look, and the sweep never takes a live search's folder.
+TEST(SearchScratchTest, ARecordKeptWhileASweepRunsIsNeverCaughtHalfMade) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir results;
+    QString why;
+    const SearchScratch scratch = MakeSearchScratch(results.path(), &why);
+    ASSERT_FALSE(scratch.IsNull()) << qPrintable(why);
+    WriteFile(scratch.path + "/spectra.mgf");
+    std::atomic<bool> done{false};
+    std::atomic<int> swept{0};
+    std::thread sweep([&] {
+        while (!done.load()) swept += RemoveLeftSearchScratches();
+    });
+    constexpr int kTries = 10000;
+    int failed = 0;
+    QString firstFailure;
+    for (int i = 0; i < kTries; ++i) {
+        CScratchRecord record;
+        if (!record.Keep(scratch, &why)) {
+            if (failed++ == 0) firstFailure = why;
+            continue;
+        }
+        record.Forget();
+    }
+    done = true;
+    sweep.join();
+    EXPECT_EQ(failed, 0) << "first: " << qPrintable(firstFailure);
+    EXPECT_EQ(swept.load(), 0);
+    EXPECT_TRUE(QFile::exists(scratch.path + "/spectra.mgf"));
+    EXPECT_TRUE(QDir(temp.path()).exists());
 }

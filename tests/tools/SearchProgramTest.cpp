@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -26,6 +27,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <set>
@@ -243,8 +245,15 @@ TEST_P(SearchFailures, SayWhyAndEndTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchFailures,
     ::testing::Values(
-        SearchFailure{
-            "noParams", "sorvex27", {{"", ""}}, {}, true, 3, "sorvex.params does not exist"},
+        SearchFailure{"noParams",
+                      "sorvex27",
+                      {{"", ""}},
+                      {},
+                      true,
+                      3,
+                      "sorvex.params does not exist. sorvex27 searches with the settings of that "
+                      "file: save them into this folder from the program (Actions > TurboSORVEX "
+                      "Search, then Save), or name a parameter file with -P<file>"},
         SearchFailure{"otherParamsFile",
                       "sorvex27",
                       {},
@@ -345,10 +354,11 @@ const QByteArray kFakeCometOutput =
     "columns='scan\tnum\tcharge\texp_neutral_mass\tcalc_neutral_mass\txcorr\tdelta_cn\t"
     "sp_score\tions_matched\tions_total\tplain_peptide\tprev_aa\tnext_aa\tprotein\t"
     "protein_count\tmodifications'\n"
-    "hit='1\t1\t2\t998.5\t998.5\t2.5\t0.1\t100\t5\t10\tPEPTIDE\tK\tR\tP1\t1\t-'\n";
+    "hit='1\t1\t2\t999.492724\t999.5\t2.5\t0.1\t100\t5\t10\tPEPTIDE\tK\tR\tP1\t1\t-'\n";
 // ... and this writes results for its first spectrum (searched, one hit) alone.
 const QByteArray kFakeCometFirstSpectrum =
-    "printf 'S\t1\t1\t2\nM\t1\n' > $base.sqt; printf \"$header$columns\\n$hit\\n\" > "
+    "printf 'S\t1\t1\t2\t0\tfake\t1000.5\nM\t1\n' > $base.sqt; printf "
+    "\"$header$columns\\n$hit\\n\" > "
     "$base.txt\n";
 
 // A stand-in for Comet, for the ways Comet itself fails: it answers the version and template
@@ -431,22 +441,25 @@ TEST_F(SearchProgramTest, ASpectrumCometDidNotSearchIsNeverAnEmptyResult) {
          "none of the 2 spectra was searched, from demo.0300.0300.2.dta (spectrum 1 of 2)",
          {}},
         {"results cut inside a line",
-         base + "printf 'S\t1\t1\t2\nM\t1\nS\t2\t2\t2\n' > $base.sqt; "
+         base + "printf 'S\t1\t1\t2\t0\tfake\t1000.5\nM\t1\nS\t2\t2\t2\t0\tfake\t1000.5\n' > "
+                "$base.sqt; "
                 "printf \"$header$columns\\n1\t1\t2\t99\" > $base.txt",
          5,
          "the peptides of demo.0300.0300.2.dta (spectrum 1 of 2)",
          {}},
         {"results without the hits it listed",
-         base + "printf 'S\t1\t1\t2\nS\t2\t2\t2\nM\t1\n' > $base.sqt; "
+         base + "printf 'S\t1\t1\t2\t0\tfake\t1000.5\nS\t2\t2\t2\t0\tfake\t1000.5\nM\t1\n' > "
+                "$base.sqt; "
                 "printf \"$header$columns\\n$hit\\n\" > $base.txt",
          5,
          "lack the peptides it found for demo.0302.0302.2.dta (spectrum 2 of 2)",
          {}},
         {"one spectrum not searched",
-         base + "printf 'S\t1\t1\t2\nM\t1\n' > $base.sqt; "
+         base + "printf 'S\t1\t1\t2\t0\tfake\t1000.5\nM\t1\n' > $base.sqt; "
                 "printf \"$header$columns\\n$hit\\n\" > $base.txt",
          1,
-         "demo.0302.0302.2.dta: Comet did not search it",
+         "demo.0302.0302.2.dta: Comet did not search it: Comet gave no reason, and none of the "
+         "settings it was given keeps it out (2+, (M+H)+ 1000.5000, 2 peaks)",
          {"demo.0300.0300.2.out"}},
     };
     for (const auto& c : cases) {
@@ -461,10 +474,113 @@ TEST_F(SearchProgramTest, ASpectrumCometDidNotSearchIsNeverAnEmptyResult) {
     }
 }
 
+// Comet's word on a spectrum is taken only where it fits the spectrum: the same scan, charge
+// and (M+H)+ in its list, and hits within the peptide tolerance of it. Output that does not fit
+// (another run's, left in the folder or copied there by an engine that exits 0) ends the run
+// naming the hit or the spectrum, and no .out file is written.
+TEST_F(SearchProgramTest, EngineOutputThatDoesNotFitItsSpectraFailsTheRunByName) {
+    for (const char* name : {"demo.0300.0300.2.dta", "demo.0302.0302.2.dta"}) {
+        QFile dta(QDir(results()).filePath(name));
+        ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+        dta.write("1000.5 2\n200.1 10.0\n300.2 20.0\n");
+    }
+    zartest::WriteSearchParams(results(), false, demo("demo.fasta"),
+                               {{"peptide_mass_tolerance", "2.5"}});
+    const QByteArray listed =
+        "printf 'S\t1\t1\t2\t0\tfake\t1000.5\nM\t1\n"
+        "S\t2\t2\t2\t0\tfake\t1000.5\n' > $base.sqt; ";
+    const auto withHit = [&](const char* hit) {
+        return kFakeCometOutput + listed + "printf \"$header$columns\\n" + hit +
+               "\\n\" > $base.txt";
+    };
+    const struct {
+        const char* name;
+        QByteArray comet;
+        const char* told;
+    } cases[] = {
+        {"a list of another run's spectra",
+         kFakeCometOutput + "printf 'S\t1\t1\t2\t0\tfake\t1650.8\nS\t2\t2\t3\t0\tfake\t1000.5\n' > "
+                            "$base.sqt; printf \"$header$columns\\n\" > $base.txt",
+         "Comet's list of the spectra it searched names spectrum 1 as 2+, (M+H)+ 1650.8000, where "
+         "demo.0300.0300.2.dta (spectrum 1 of 2) is 2+, (M+H)+ 1000.5000: Comet's results are not "
+         "this run's"},
+        {"a list naming a spectrum the run did not give",
+         kFakeCometOutput + "printf 'S\t3\t3\t2\t0\tfake\t1000.5\n' > $base.sqt; "
+                            "printf \"$header$columns\\n\" > $base.txt",
+         "names spectrum 3 (2+, (M+H)+ 1000.5000), where the run gave Comet 2 spectra"},
+        {"a hit of another spectrum's mass",
+         withHit("1\t1\t2\t1649.8\t1649.8\t2.5\t0.1\t100\t5\t10\tPEPTIDEK\tK\tR\tP1\t1\t-"),
+         "Comet's hit K.PEPTIDEK.R is given for spectrum 1 as 2+, (M+H)+ 1650.8073, where "
+         "demo.0300.0300.2.dta (spectrum 1 of 2) is 2+, (M+H)+ 1000.5000: Comet's results are not "
+         "this run's"},
+        {"a hit 650 Da outside the tolerance",
+         withHit("1\t1\t2\t999.492724\t1649.8\t2.5\t0.1\t100\t5\t10\tPEPTIDEK\tK\tR\tP1\t1\t-"),
+         "Comet's hit K.PEPTIDEK.R is given for demo.0300.0300.2.dta (spectrum 1 of 2), whose "
+         "(M+H)+ "
+         "is 1000.5000, 650.3073 Da from the peptide's 1650.8073, beyond the peptide tolerance of "
+         "2.5"},
+        {"a hit at another charge",
+         withHit("2\t1\t3\t999.492724\t999.5\t2.5\t0.1\t100\t5\t10\tPEPTIDE\tK\tR\tP1\t1\t-"),
+         "Comet's hit K.PEPTIDE.R is given for spectrum 2 as 3+, (M+H)+ 1000.5000, where "
+         "demo.0302.0302.2.dta (spectrum 2 of 2) is 2+"},
+    };
+    for (const auto& c : cases) {
+        const FakeComet comet(c.comet.constData());
+        const zartest::ToolRun r = RunTool("sorvex27", {}, results(), nullptr, comet.path());
+        EXPECT_EQ(r.exitCode, 5) << c.name << ": " << r.errText().toStdString();
+        EXPECT_TRUE(r.errText().contains(c.told)) << c.name << ": " << r.errText().toStdString();
+        EXPECT_FALSE(r.errText().contains("did not search")) << c.name;
+        EXPECT_EQ(QDir(results()).entryList({"*.out"}), QStringList()) << c.name;
+    }
+}
+
+// An engine that copies another run's output into the run's folder and exits 0: a real search's
+// Comet files, handed to a run of the same spectra in another order. The run fails by name; the
+// same files handed to a run of the spectra they were made for pair whole.
+TEST_F(SearchProgramTest, AnEngineThatCopiesAnotherRunsOutputFailsTheRun) {
+    if (!HasComet()) GTEST_SKIP() << "comet-ms is not installed";
+    const QStringList names = extract("dravel_msn", {"-F300", "-L420"});
+    ASSERT_GE(names.size(), 10);
+    zartest::WriteSearchParams(results(), false, demo("demo.fasta"),
+                               {{"mass_type_parent", "1"}, {"peptide_mass_tolerance", "1.5"}});
+    QProcessEnvironment keep;
+    keep.insert("ZAR_COMET_WORK_DIR", work_.filePath("other"));
+    zartest::ToolRun r = RunTool("sorvex27", {"-R" + list()}, results(), nullptr, keep);
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    const QString other = zartest::CometRunFolder(work_.filePath("other"));
+    ASSERT_FALSE(other.isEmpty());
+    const auto outFiles = [&] { return QDir(results()).entryList({"*.out"}); };
+    for (const QString& out : outFiles()) QFile::remove(QDir(results()).filePath(out));
+
+    const FakeComet copying(
+        kFakeCometOutput +
+        "/bin/cp \"$OTHER_RUN/comet.sqt\" $base.sqt && /bin/cp \"$OTHER_RUN/comet.txt\" "
+        "$base.txt");
+    QProcessEnvironment environment = copying.path();
+    environment.insert("OTHER_RUN", other);
+    QStringList reordered = names;
+    std::reverse(reordered.begin(), reordered.end());
+    zartest::WriteSpectrumList(list(), reordered);
+    r = RunTool("sorvex27", {"-R" + list()}, results(), nullptr, environment);
+    EXPECT_EQ(r.exitCode, 5) << r.errText().toStdString();
+    EXPECT_TRUE(
+        r.errText().contains("Comet's list of the spectra it searched names spectrum 1 as "))
+        << r.errText().toStdString();
+    EXPECT_TRUE(r.errText().contains("Comet's results are not this run's"))
+        << r.errText().toStdString();
+    EXPECT_EQ(outFiles(), QStringList());
+
+    zartest::WriteSpectrumList(list(), names);
+    r = RunTool("sorvex27", {"-R" + list()}, results(), nullptr, environment);
+    EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    EXPECT_EQ(outFiles().size(), names.size());
+}
+
 // A folder named for Comet's files (ZAR_COMET_WORK_DIR, which a shell profile may keep) serves
 // two searches at once, and its owner's own files: each run makes a folder of its own in it,
-// touches nothing else there, and reads back only what its own Comet wrote. A Comet that writes
-// nothing is a failure that names the file it did not write, never another run's results.
+// touches nothing else there, and reads back only what its own Comet wrote; a run that fails
+// takes its folder with it. A Comet that writes nothing is a failure that names the file it did
+// not write, never another run's results.
 TEST_F(SearchProgramTest, SearchesSharingANamedCometFolderReadOnlyTheirOwnResults) {
     QTemporaryDir named;
     const QByteArray mine = "# my own comet.params\nnum_results = 7\n";
@@ -505,30 +621,31 @@ TEST_F(SearchProgramTest, SearchesSharingANamedCometFolderReadOnlyTheirOwnResult
     EXPECT_EQ(first.exitCode(), 0) << firstErr.toStdString();
     EXPECT_EQ(second.exitCode(), 5) << secondErr.toStdString();
 
-    // Two folders of their own, each named in its run's notes; the owner's file as it was.
+    // Each made a folder of its own, named in its run's notes; the one whose search failed went
+    // with it. The owner's file is as it was.
     const QStringList runs = zartest::CometRunFolders(named.path());
-    ASSERT_EQ(runs.size(), 2) << runs.join(' ').toStdString();
+    ASSERT_EQ(runs.size(), 1) << runs.join(' ').toStdString();
     QFile after(named.filePath("comet.params"));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), mine);
-    EXPECT_EQ(QDir(named.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
+    EXPECT_EQ(QDir(named.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
     const QString firstOut = QString::fromLocal8Bit(first.readAllStandardOutput());
     const QString secondOut = QString::fromLocal8Bit(second.readAllStandardOutput());
-    QString firstRun, secondRun;
-    for (const QString& run : runs) {
-        const QString told = "Comet's input and output are kept in " + run;
-        if (firstOut.contains(told)) firstRun = run;
-        if (secondOut.contains(told)) secondRun = run;
-    }
-    ASSERT_FALSE(firstRun.isEmpty()) << firstOut.toStdString();
-    ASSERT_FALSE(secondRun.isEmpty()) << secondOut.toStdString();
+    const auto toldFolder = [](const QString& out) {
+        static const QRegularExpression told("Comet's input and output are kept in ([^\n]+)");
+        return told.match(out).captured(1).trimmed();
+    };
+    const QString firstRun = toldFolder(firstOut);
+    const QString secondRun = toldFolder(secondOut);
+    EXPECT_EQ(firstRun, runs.value(0)) << firstOut.toStdString();
+    ASSERT_TRUE(secondRun.startsWith(named.path() + "/comet-")) << secondOut.toStdString();
     EXPECT_NE(firstRun, secondRun);
+    EXPECT_FALSE(QFileInfo::exists(secondRun));
     // The silent one names the list it did not write, in its own folder, and writes nothing.
     EXPECT_TRUE(secondErr.contains("Comet's list of the spectra it searched, " + secondRun +
                                    "/comet.sqt, is missing"))
         << secondErr.toStdString();
     EXPECT_TRUE(QDir(none).entryList({"*.out"}).isEmpty());
-    EXPECT_FALSE(QFile::exists(secondRun + "/comet.txt"));
     // The other found its own peptide.
     const QString out = QDir(found).filePath("demo.0300.0300.2.out");
     QFile outFile(out);
@@ -540,7 +657,7 @@ TEST_F(SearchProgramTest, SearchesSharingANamedCometFolderReadOnlyTheirOwnResult
     ASSERT_TRUE(second.waitForFinished(zartest::kWorkWaitMs));
     EXPECT_EQ(second.exitCode(), 5);
     EXPECT_TRUE(QDir(none).entryList({"*.out"}).isEmpty());
-    EXPECT_EQ(zartest::CometRunFolders(named.path()).size(), 3);
+    EXPECT_EQ(zartest::CometRunFolders(named.path()), runs);
 }
 
 // What the run says of the spectra it searched stands when another spectrum could not be
@@ -558,11 +675,13 @@ TEST_F(SearchProgramTest, ASpectrumLeftOutKeepsTheNotesOfTheOthers) {
     }
     zartest::WriteSearchParams(results(), false, demo("demo.fasta"), {{"mass_type_parent", "1"}});
     const FakeComet comet(kFakeCometOutput +
-                          "printf 'S\t1\t1\t3\n' > $base.sqt; "
+                          "printf 'S\t1\t1\t3\t0\tfake\t12500.5\n' > $base.sqt; "
                           "printf \"$header$columns\\n\" > $base.txt");
     const zartest::ToolRun r = RunTool("sorvex27", {}, results(), nullptr, comet.path());
     EXPECT_EQ(r.exitCode, 1) << r.errText().toStdString();
-    EXPECT_TRUE(r.errText().contains("demo.0302.0302.10.dta: Comet did not search it"))
+    EXPECT_TRUE(
+        r.errText().contains("demo.0302.0302.10.dta: Comet did not search it: its charge "
+                             "10+ is above the highest Comet searches, 9+"))
         << r.errText().toStdString();
     EXPECT_TRUE(
         r.outText().contains("sorvex27 note: 1 of the 2 spectra (up to 12500.50 (M+H)+) "

@@ -26,6 +26,10 @@ QString CometIonSeriesNote(const SearchParamsFile& params);
 
 // Differential modification slots Comet offers.
 constexpr int kCometVariableMods = 9;
+// The highest precursor charge Comet is told to search, and the fewest peaks a spectrum it
+// searches has.
+constexpr int kCometHighestCharge = 9;
+constexpr int kCometFewestPeaks = 1;
 
 // What a run of Comet is told beside the settings: the (M+H)+ span of the spectra and peptides it
 // takes, the hits it keeps and the lines of them it writes per spectrum, and how many spectra it

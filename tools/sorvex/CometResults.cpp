@@ -123,11 +123,12 @@ std::vector<qsizetype> LinePieces(const QByteArray& bytes, qsizetype from, qsize
 
 }  // namespace
 
-bool CCometResults::read(const QString& path, QString& error) {
+bool CCometResults::read(const QString& path, QString& error, const QString& named) {
     hits_.clear();
+    const QString shown = named.isEmpty() ? path : named;
     const auto unreadable = [&] {
         error =
-            QStringLiteral("Cannot read Comet's results %1").arg(QDir::toNativeSeparators(path));
+            QStringLiteral("Cannot read Comet's results %1").arg(QDir::toNativeSeparators(shown));
         return false;
     };
     QFile file(path);
@@ -148,7 +149,7 @@ bool CCometResults::read(const QString& path, QString& error) {
     for (int c = 0; c < kColumnCount; ++c) {
         if (at[c] < 0 && c != kModifications) {
             error = QStringLiteral("Comet's results %1 have no column \"%2\"")
-                        .arg(QDir::toNativeSeparators(path), QString::fromLatin1(kColumns[c]));
+                        .arg(QDir::toNativeSeparators(shown), QString::fromLatin1(kColumns[c]));
             return false;
         }
     }
@@ -202,28 +203,31 @@ int CometResultsCutAt(const QString& path) {
                            std::string_view(last.constData(), static_cast<size_t>(last.size())))));
 }
 
-bool ReadCometSearchedSpectra(const QString& path, std::map<std::pair<int, int>, int>& searched,
+bool ReadCometSearchedSpectra(const QString& path, const QString& shown,
+                              std::map<std::pair<int, int>, CometSearched>& searched,
                               QString& error) {
     searched.clear();
+    const QString named = QDir::toNativeSeparators(shown);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Comet's list of the spectra it searched, %1, is missing")
-                    .arg(QDir::toNativeSeparators(path));
+        error =
+            QStringLiteral("Comet's list of the spectra it searched, %1, is missing").arg(named);
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("Cannot read Comet's list of the spectra it searched, %1")
-                    .arg(QDir::toNativeSeparators(path));
+        error =
+            QStringLiteral("Cannot read Comet's list of the spectra it searched, %1").arg(named);
         return false;
     }
     if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
         error = QStringLiteral("Comet's list of the spectra it searched, %1, ends inside a line")
-                    .arg(QDir::toNativeSeparators(path));
+                    .arg(named);
         return false;
     }
-    // "S <first scan> <last scan> <charge> ..." opens a spectrum, "M ..." is one of its peptides.
-    int* current = nullptr;
+    // "S <first scan> <last scan> <charge> <time> <server> <(M+H)+> ..." opens a spectrum,
+    // "M ..." is one of its peptides.
+    CometSearched* current = nullptr;
     for (qsizetype at = 0; at < bytes.size();) {
         qsizetype end = bytes.indexOf('\n', at);
         if (end < 0) end = bytes.size();
@@ -236,8 +240,9 @@ bool ReadCometSearchedSpectra(const QString& path, std::map<std::pair<int, int>,
             const int scan = fields.value(1).trimmed().toInt(&scanOk);
             const int charge = fields.value(3).trimmed().toInt(&chargeOk);
             current = scanOk && chargeOk ? &searched[{scan, charge}] : nullptr;
+            if (current) current->mh = fields.value(6).trimmed().toDouble();
         } else if (line.startsWith("M\t") && current) {
-            ++*current;
+            ++current->peptides;
         }
     }
     return true;

@@ -32,11 +32,14 @@ struct CometHit {
 
 class CCometResults {
   public:
-    // Reads the file; false with a text when it cannot be read or lacks a needed column.
-    bool read(const QString& path, QString& error);
+    // Reads the file at path (named in texts as `shown`, else as path); false with a text when it
+    // cannot be read or lacks a needed column.
+    bool read(const QString& path, QString& error, const QString& shown = QString());
     // The hits of a scan and charge, best first; empty when Comet reported none.
     const std::vector<CometHit>& hits(int scan, int charge) const;
     int scanCount() const { return static_cast<int>(hits_.size()); }
+    // Every hit, by scan and charge.
+    const std::map<std::pair<int, int>, std::vector<CometHit>>& all() const { return hits_; }
     QString version() const { return version_; }
 
   private:
@@ -48,11 +51,19 @@ class CCometResults {
 // line it writes); 0 when it ends whole or cannot be read.
 int CometResultsCutAt(const QString& path);
 
-// The spectra Comet searched, by scan and charge, with the number of peptides it reports for
-// each: its SQT file names every spectrum it searched, with hits or without, where the text file
-// of hits names only those with hits. Read from the SQT file at path; false with a text when it
-// cannot be read or ends inside a line.
-bool ReadCometSearchedSpectra(const QString& path, std::map<std::pair<int, int>, int>& searched,
+// A spectrum Comet searched, as its list names it: the (M+H)+ it searched it at (0 when the list
+// does not tell it) and the number of peptides it reports.
+struct CometSearched {
+    double mh = 0.0;
+    int peptides = 0;
+};
+
+// The spectra Comet searched, by scan and charge: its SQT file names every spectrum it searched,
+// with hits or without, where the text file of hits names only those with hits. Read from the
+// SQT file at path (named as `shown`); false with a text when it cannot be read or ends inside a
+// line.
+bool ReadCometSearchedSpectra(const QString& path, const QString& shown,
+                              std::map<std::pair<int, int>, CometSearched>& searched,
                               QString& error);
 
 }  // namespace zar

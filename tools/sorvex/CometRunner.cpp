@@ -2,13 +2,13 @@
 
 #include "tools/common/StopSignal.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 
@@ -21,9 +21,22 @@ constexpr int kFailureLines = 6;
 // How often a running search looks for output and for a stop request.
 constexpr int kPollMilliseconds = 100;
 constexpr int kStopGraceMilliseconds = 3000;
+// The exit status of a Comet that could not enter its folder, as a shell's for a command it
+// cannot run.
+constexpr int kCannotEnterFolder = 126;
 
 void DieWithParent(QProcess& process) {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// Comet works in the open folder: it is entered through its descriptor, so that Comet's files
+// go where sorvex27 made the folder, whatever took its name meanwhile, and the names it is
+// given are relative to it.
+void WorkIn(QProcess& process, int folder) {
+    process.setChildProcessModifier([folder] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::fchdir(folder) != 0) ::_exit(kCannotEnterFolder);
+    });
 }
 
 QString LastLines(const QByteArray& output) {
@@ -72,15 +85,14 @@ bool CCometRunner::readVersionFromUsage(QString& error) {
     return true;
 }
 
-bool CCometRunner::templateText(const QString& folder, QString& text, QString& error) {
+bool CCometRunner::templateText(int folder, const QString& reach, QString& text, QString& error) {
     QProcess process;
-    DieWithParent(process);
-    process.setWorkingDirectory(folder);
+    WorkIn(process, folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program_, {QStringLiteral("-p")});
     const bool finished = process.waitForFinished(30000);
     if (!finished) process.kill();
-    QFile file(QDir(folder).filePath(QStringLiteral("comet.params.new")));
+    QFile file(reach + QStringLiteral("/comet.params.new"));
     if (!finished || !file.open(QIODevice::ReadOnly)) {
         process.waitForFinished();
         // A program that is no Comet is named as such first.
@@ -98,13 +110,12 @@ bool CCometRunner::templateText(const QString& folder, QString& text, QString& e
     return !version_.isEmpty() || readVersionFromUsage(error);
 }
 
-bool CCometRunner::search(const QString& folder, const QString& paramsPath, const QString& database,
+bool CCometRunner::search(int folder, const QString& paramsPath, const QString& database,
                           const QString& spectraPath, const QString& outputBase,
                           const std::function<void(const QByteArray&)>& output,
                           QString& error) const {
     QProcess process;
-    DieWithParent(process);
-    process.setWorkingDirectory(folder);
+    WorkIn(process, folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
     const QStringList arguments{QStringLiteral("-P") + paramsPath, QStringLiteral("-D") + database,
                                 QStringLiteral("-N") + outputBase, spectraPath};

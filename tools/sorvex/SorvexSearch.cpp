@@ -1,9 +1,11 @@
 #include "tools/sorvex/SorvexSearch.h"
 
+#include "tools/sorvex/CometPairing.h"
 #include "tools/sorvex/CometParams.h"
 #include "tools/sorvex/CometProgress.h"
 #include "tools/sorvex/CometResults.h"
 #include "tools/sorvex/CometRunner.h"
+#include "tools/sorvex/OutFilesAhead.h"
 #include "tools/sorvex/SettingsBeyondComet.h"
 
 #include "tools/common/DatabaseTally.h"
@@ -13,6 +15,8 @@
 #include "tools/common/ToolReporter.h"
 
 #include "databases/FastaReader.h"
+#include "platform/core/LinkRule.h"
+#include "platform/core/MadeFolder.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/ParallelFor.h"
 #include "platform/core/Paths.h"
@@ -25,14 +29,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
-#include <stdlib.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -154,73 +155,41 @@ QString WithSearchedList(QString text) {
     return text;
 }
 
-// What Comet left tells which spectra it searched and what it found for them: each of ours is
-// searched, or named as not searched; results that are missing or cut end the run. false with the
-// failure; notes gets the spectra Comet did not search.
-bool CheckCometSearched(const std::vector<ListedSpectrum>& spectra,
-                        const std::map<std::pair<int, int>, int>& searched,
-                        const CCometResults& comets, std::vector<bool>& wasSearched,
-                        QStringList& notes, QString& failure) {
-    wasSearched.assign(spectra.size(), false);
-    for (size_t k = 0; k < spectra.size(); ++k) {
-        const int scan = static_cast<int>(k) + 1;
-        const int charge = spectra[k].spectrum.charge();
-        const auto it = searched.find({scan, charge});
-        if (it == searched.end()) {
-            notes << QStringLiteral(
-                         "%1: Comet did not search it (too few peaks, or a precursor "
-                         "mass or charge outside Comet's ranges)")
-                         .arg(spectra[k].name);
-            continue;
-        }
-        if (it->second > 0 && comets.hits(scan, charge).empty()) {
-            failure = QStringLiteral(
-                          "Comet's results lack the peptides it found for %1 (spectrum "
-                          "%2 of %3): they were cut or changed; no .out file was "
-                          "written")
-                          .arg(spectra[k].name)
-                          .arg(scan)
-                          .arg(spectra.size());
-            return false;
-        }
-        wasSearched[k] = true;
-    }
-    return true;
-}
+// Comet's folder of the run, made by the run and reached through what made it: sorvex27 reads
+// and writes its files at `reach`, Comet works in it through its descriptor, and the user is
+// told its name.
+struct CometFolder {
+    int descriptor = -1;
+    QString reach;
+    QString shown;
 
-// "spectrum 3 of 638, run.0042.0042.2.dta": a spectrum by its number in Comet's input.
-QString SpectrumText(const std::vector<ListedSpectrum>& spectra, int scan) {
-    if (scan < 1 || static_cast<size_t>(scan) > spectra.size())
-        return QStringLiteral("spectrum %1").arg(scan);
-    return QStringLiteral("%1 (spectrum %2 of %3)")
-        .arg(spectra[static_cast<size_t>(scan - 1)].name)
-        .arg(scan)
-        .arg(spectra.size());
-}
-
-// A new folder of this user alone in folder (made when missing), named after the pattern's
-// "XXXXXX" at random; empty with why when it cannot be made.
-QString MakeOwnFolder(const QString& folder, const QString& pattern, QString* why) {
-    if (!QDir().mkpath(folder)) {
-        *why = QStringLiteral("it cannot be made");
-        return {};
+    QString file(const char* name) const { return reach + QLatin1Char('/') + QLatin1String(name); }
+    QString shownFile(const char* name) const {
+        return QDir::toNativeSeparators(shown + QLatin1Char('/') + QLatin1String(name));
     }
-    QByteArray path = QFile::encodeName(JoinPath(folder, pattern));
-    if (!::mkdtemp(path.data())) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return {};
+    // A text of a reader or writer, with the folder named as the user knows it.
+    QString told(QString text) const {
+        return text.replace(reach + QLatin1Char('/'),
+                            QDir::toNativeSeparators(shown + QLatin1Char('/')));
     }
-    return QFile::decodeName(path);
-}
+    // A file as Comet is given it: a file of the folder by its name in it, any other whole.
+    QString forComet(const QString& path) const {
+        const QString inside = reach + QLatin1Char('/');
+        return path.startsWith(inside) ? path.mid(inside.size())
+                                       : QFileInfo(path).absoluteFilePath();
+    }
+};
 
 // Comet's folder and its parameter template, asked for on a thread once the settings are found
 // good, while the spectra are read; Comet missing or the folder not made is said after the
-// spectra are read, as it was before they were. The folder is the run's own, made by it: without
-// a folder named for Comet's files it is a scratch folder in the results folder, where the user
-// looks, which goes with the run however it ends short of SIGKILL. A named folder may hold
-// anything (the user's own files, another search's): the run makes a folder of its own inside
-// it, keeps it, and touches nothing else there. Whatever Comet's output is read from that folder
-// is this run's.
+// spectra are read, as it was before they were. The folder is the run's own, made by it and held
+// by its descriptor: without a folder named for Comet's files it is a scratch folder in the
+// results folder, where the user looks, which goes with the run however it ends short of
+// SIGKILL. A named folder (relative to the folder sorvex27 was started in) may hold anything (the
+// user's own files, another search's): it is opened once, following a link only of the user's
+// or root's, and the run makes a folder of its own inside it, keeps it when the search is done
+// and removes it when the search fails, and touches nothing else there. Whatever Comet's output
+// is read from that folder is this run's.
 class CCometTemplate {
   public:
     // An empty named folder asks for a scratch folder.
@@ -228,6 +197,7 @@ class CCometTemplate {
         : comet_(comet), named_(std::move(namedFolder)) {}
     ~CCometTemplate() {
         if (asking_.joinable()) asking_.join();
+        folder_.Remove(nullptr);
     }
     CCometTemplate(const CCometTemplate&) = delete;
     CCometTemplate& operator=(const CCometTemplate&) = delete;
@@ -237,27 +207,33 @@ class CCometTemplate {
             code_ = kToolNoEngine;
             return;
         }
+        QString why;
         if (named_.isEmpty()) {
-            temporary_.emplace(JoinPath(resultsFolder, QStringLiteral("sorvex27-XXXXXX")));
-            if (!temporary_->isValid()) {
+            if (!folder_.Make(resultsFolder, QString::fromLatin1(kSearchScratchPattern), &why)) {
                 code_ = kToolFailed;
-                error_ =
-                    QStringLiteral("Cannot make a scratch folder in %1: %2")
-                        .arg(QDir::toNativeSeparators(resultsFolder), temporary_->errorString());
+                error_ = QStringLiteral("Cannot make a scratch folder in %1: %2")
+                             .arg(QDir::toNativeSeparators(resultsFolder), why);
                 return;
             }
-            work_ = temporary_->path();
         } else {
-            QString why;
-            work_ = MakeOwnFolder(named_, QString::fromLatin1(kCometRunFolderPattern), &why);
-            if (work_.isEmpty()) {
+            const QString named = QFileInfo(named_).absoluteFilePath();
+            const auto fail = [&](const QString& reason) {
                 code_ = kToolFailed;
                 error_ = QStringLiteral("Cannot make a folder for Comet's files in %1: %2")
-                             .arg(QDir::toNativeSeparators(named_), why);
-                return;
-            }
+                             .arg(QDir::toNativeSeparators(named), reason);
+            };
+            if (!QDir().mkpath(named)) return fail(QStringLiteral("it cannot be made"));
+            const int opened = OpenFolderByOwnLinks(named, &why);
+            if (opened < 0) return fail(why);
+            const bool made =
+                folder_.Make(opened, named, QString::fromLatin1(kCometRunFolderPattern), &why);
+            ::close(opened);
+            if (!made) return fail(why);
         }
-        asking_ = std::thread([this] { written_ = comet_.templateText(work_, text_, error_); });
+        work_ = CometFolder{folder_.Descriptor(), folder_.Reach(), folder_.Path()};
+        asking_ = std::thread([this] {
+            written_ = comet_.templateText(work_.descriptor, work_.reach, text_, error_);
+        });
     }
     // kToolOk, or what kept the template from being asked for.
     int startFailure(QString& error) const {
@@ -270,16 +246,37 @@ class CCometTemplate {
         error = error_;
         return written_;
     }
-    const QString& work() const { return work_; }
+    const CometFolder& work() const { return work_; }
     const QString& text() const { return text_; }
-    // Whether the folder is kept (made in a named folder).
-    bool kept() const { return !named_.isEmpty() && !work_.isEmpty(); }
+    // Whether the folder is kept when the search is done (made in a named folder).
+    bool kept() const { return !named_.isEmpty() && folder_.IsHeld(); }
+
+    // The run has ended: a scratch folder goes, and so does the folder of a run that failed; a
+    // named folder's own folder of a search done stays. What could not be removed is said.
+    void finish(const SearchRunResult& result, const SearchRunEvents& events) {
+        if (asking_.joinable()) asking_.join();
+        if (kept() && result.outFiles > 0) {
+            folder_ = CMadeFolder();
+            return;
+        }
+        const bool told = kept();
+        const QString shown = QDir::toNativeSeparators(folder_.Path());
+        QString why;
+        if (!folder_.Remove(&why))
+            tell(events, why);
+        else if (told)
+            tell(events, QStringLiteral("%1 was removed with the search that failed").arg(shown));
+    }
 
   private:
+    static void tell(const SearchRunEvents& events, const QString& line) {
+        if (events.note) events.note(ProgramNoteLine(kProgramName, line));
+    }
+
     CCometRunner& comet_;
     QString named_;
-    QString work_;
-    std::optional<QTemporaryDir> temporary_;
+    CMadeFolder folder_;
+    CometFolder work_;
     int code_ = kToolOk;
     QString error_;
     QString text_;
@@ -297,18 +294,21 @@ struct CometInput {
 
 // Writes Comet's parameters (ours over its template) and the spectra, and finds the database it
 // searches; kToolOk, or a failure's code with why.
-int WriteCometInput(const QString& work, const QString& templateText,
+int WriteCometInput(const CometFolder& work, const QString& templateText,
                     const SearchParamsFile& params, const CSettingsBeyondComet& own,
                     const QByteArray& mgfBytes, CometInput& input, QString& error) {
-    input.params = JoinPath(work, QString::fromLatin1(kCometParamsFile));
-    input.spectra = JoinPath(work, QString::fromLatin1(kSpectraFile));
-    if (const int code = own.database(work, input.database, input.proteins, error)) return code;
+    input.params = work.file(kCometParamsFile);
+    input.spectra = work.file(kSpectraFile);
+    if (const int code = own.database(work.reach, input.database, input.proteins, error)) {
+        error = work.told(error);
+        return code;
+    }
     if (!WriteTextFileUnsynced(
             input.params, WithSearchedList(CometParamsText(templateText, params, own.runShape())),
             &error) ||
         !WriteFileUnsynced(input.spectra, mgfBytes, &error)) {
         error = QStringLiteral("Cannot write Comet's input in %1: %2")
-                    .arg(QDir::toNativeSeparators(work), error);
+                    .arg(QDir::toNativeSeparators(work.shown), work.told(error));
         return kToolFailed;
     }
     return kToolOk;
@@ -325,9 +325,9 @@ struct DatabaseRead {
 };
 
 // Comet's search, the database read meanwhile; false with why the search failed.
-bool SearchReadingDatabase(const CCometRunner& comet, const QString& work, const CometInput& input,
-                           const QString& fasta, CCometProgress& progress, DatabaseRead& read,
-                           QString& error) {
+bool SearchReadingDatabase(const CCometRunner& comet, const CometFolder& work,
+                           const CometInput& input, const QString& fasta, CCometProgress& progress,
+                           DatabaseRead& read, QString& error) {
     std::thread tallying([&] {
         read.tallied = TallyDatabase(fasta, read.tally, read.error, [&](const QByteArray& raw) {
             QString header = FastaHeaderText(raw);
@@ -337,38 +337,39 @@ bool SearchReadingDatabase(const CCometRunner& comet, const QString& work, const
         });
     });
     const bool searched = comet.search(
-        work, input.params, input.database, input.spectra, QString::fromLatin1(kCometOutputBase),
+        work.descriptor, work.forComet(input.params), work.forComet(input.database),
+        work.forComet(input.spectra), QString::fromLatin1(kCometOutputBase),
         [&progress](const QByteArray& bytes) { progress.output(bytes); }, error);
     progress.cometEnded();
     tallying.join();
     return searched;
 }
 
-// Comet's list of the spectra it searched (scan and charge, with the number of peptides found)
-// and its hits; kToolOk, or kToolNoEngine with why. Comet writes no results at all when it
-// searched no spectrum, and a scratch folder removed under it leaves none either: either way no
-// spectrum was searched, which is no success.
-int ReadCometOutput(const QString& work, const std::vector<ListedSpectrum>& spectra,
-                    std::map<std::pair<int, int>, int>& searchedByComet, CCometResults& comets,
-                    QString& error) {
-    const QString listed =
-        JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".sqt"));
-    if (!ReadCometSearchedSpectra(listed, searchedByComet, error)) {
+// Comet's list of the spectra it searched (by scan and charge, with the (M+H)+ and the number of
+// peptides found) and its hits; kToolOk, or kToolNoEngine with why. Comet writes no results at
+// all when it searched no spectrum, and a scratch folder removed under it leaves none either:
+// either way no spectrum was searched, which is no success.
+int ReadCometOutput(const CometFolder& work, const std::vector<ListedSpectrum>& spectra,
+                    std::map<std::pair<int, int>, CometSearched>& searchedByComet,
+                    CCometResults& comets, QString& error) {
+    const QByteArray listed = QByteArray(kCometOutputBase) + ".sqt";
+    if (!ReadCometSearchedSpectra(work.file(listed.constData()), work.shownFile(listed.constData()),
+                                  searchedByComet, error)) {
         error = QStringLiteral("%1: none of the %2 spectra was searched, from %3 on")
                     .arg(error)
                     .arg(static_cast<int>(spectra.size()))
                     .arg(SpectrumText(spectra, 1));
         return kToolNoEngine;
     }
-    const QString output =
-        JoinPath(work, QString::fromLatin1(kCometOutputBase) + QStringLiteral(".txt"));
+    const QByteArray name = QByteArray(kCometOutputBase) + ".txt";
+    const QString output = work.file(name.constData());
     if (!searchedByComet.empty()) {
         // Cut (a full disk, a folder removed under it): the hits after the cut are missing.
         const int cut = CometResultsCutAt(output);
         if (cut > 0)
             error = QStringLiteral("Comet's results %1 end inside a line")
-                        .arg(QDir::toNativeSeparators(output));
-        if (cut > 0 || !comets.read(output, error)) {
+                        .arg(work.shownFile(name.constData()));
+        if (cut > 0 || !comets.read(output, error, work.shownFile(name.constData()))) {
             const int first = cut > 0 ? cut : searchedByComet.begin()->first.first;
             error = QStringLiteral(
                         "%1: the peptides of %2 and of the spectra after it are "
@@ -398,18 +399,27 @@ OutFileHeader SorvexOutHeader(const SearchSetup& setup, const DatabaseTally& who
     return header;
 }
 
-}  // namespace
+// What a user who runs sorvex27 by hand in a folder without its parameter file is to do.
+QString WithoutParamsText(const QString& error) {
+    return QStringLiteral(
+               "%1. sorvex27 searches with the settings of that file: save them into this folder "
+               "from the program (Actions > TurboSORVEX Search, then Save), or name a parameter "
+               "file with -P<file>")
+        .arg(error);
+}
 
-SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
-    CFolderLock lock;
+// The search; the run's folder for Comet's files is left to the caller.
+SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events, CFolderLock& lock,
+                       CCometRunner& comet, CCometTemplate& cometTemplate) {
     SearchSetup setup;
     QString error;
-    CCometRunner comet;
-    CCometTemplate cometTemplate(comet, o.workFolder);
     if (const int code = PrepareSearch(o, ParamFileType::Sorvex, lock, setup, error,
                                        [&] { cometTemplate.start(setup.folder); })) {
         QString ignored;
         cometTemplate.wait(ignored);
+        const QString params = JoinPath(setup.folder, QString::fromLatin1(kSorvexParamsName));
+        if (code == kToolNoParams && o.paramsPath.isEmpty() && !QFileInfo::exists(params))
+            error = WithoutParamsText(error);
         return SearchFailure(code, error, setup.notes);
     }
     const SearchParamsFile& params = setup.params;
@@ -423,14 +433,14 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     };
     if (cometTemplate.kept())
         tell(QStringLiteral("Comet's input and output are kept in %1")
-                 .arg(QDir::toNativeSeparators(cometTemplate.work())));
+                 .arg(QDir::toNativeSeparators(cometTemplate.work().shown)));
     // What Comet cannot do of the ion series, and what it is given beside the file's values,
     // is said before it searches.
     tell(CometIonSeriesNote(params));
 
     const QByteArray mgfBytes = MgfBytes(spectra);
     if (!cometTemplate.wait(error)) return SearchFailure(kToolNoEngine, error);
-    const QString& work = cometTemplate.work();
+    const CometFolder& work = cometTemplate.work();
     const CSettingsBeyondComet own(setup);
     tell(own.runNote());
     CometInput input;
@@ -445,19 +455,24 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     CCometProgress progress(files, own.runShape().spectrumBatch, events);
     const QString date = SearchDateText();
     DatabaseRead database;
-    if (!SearchReadingDatabase(comet, work, input, fasta, progress, database, error))
-        return SearchFailure(StopRequested() ? kToolStopped : kToolNoEngine, error);
+    COutFilesAhead outFiles;
+    outFiles.start(spectra);
+    const bool searched =
+        SearchReadingDatabase(comet, work, input, fasta, progress, database, error);
+    outFiles.stop();
+    if (!searched) return SearchFailure(StopRequested() ? kToolStopped : kToolNoEngine, error);
     // A database that holds what is no protein further down than the sheets look is no
     // database, whatever Comet made of it.
     if (!database.tallied) return SearchFailure(kToolNoDatabase, database.error);
     const QHash<QString, QString>& headers = database.headers;
 
-    std::map<std::pair<int, int>, int> searchedByComet;
+    std::map<std::pair<int, int>, CometSearched> searchedByComet;
     CCometResults comets;
     if (const int code = ReadCometOutput(work, spectra, searchedByComet, comets, error))
         return SearchFailure(code, error);
     std::vector<bool> wasSearched;
-    if (!CheckCometSearched(spectra, searchedByComet, comets, wasSearched, result.notes, error))
+    if (!PairCometOutput(spectra, params, own.runShape(), searchedByComet, comets, wasSearched,
+                         result.notes, error))
         return SearchFailure(kToolNoEngine, error);
 
     const OutFileHeader header =
@@ -513,11 +528,12 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
             h.seconds = progress.fileSeconds(i);
             // Written from the .dta files again at will: no wait for the disk per file.
             QString why;
-            if (!WriteTextFileUnsynced(
-                    listed.outPath,
+            if (!outFiles.write(
+                    k, listed.outPath,
                     SearchOutText(h, hits,
                                   DescriptionLines(hits, headers, params.descriptionLines) +
-                                      own.fragmentLines(kept)),
+                                      own.fragmentLines(kept))
+                        .toUtf8(),
                     &why))
                 failAt(k, why);
         },
@@ -532,6 +548,17 @@ SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents
     if (const QString unreachable = own.unreachableNote(); !unreachable.isEmpty())
         result.summary = ProgramNoteLine(kProgramName, unreachable);
     return WithUnsearchedSpectra(std::move(result));
+}
+
+}  // namespace
+
+SearchRunResult RunSorvexSearch(const SearchRunOptions& o, const SearchRunEvents& events) {
+    CFolderLock lock;
+    CCometRunner comet;
+    CCometTemplate cometTemplate(comet, o.workFolder);
+    SearchRunResult result = Search(o, events, lock, comet, cometTemplate);
+    cometTemplate.finish(result, events);
+    return result;
 }
 
 }  // namespace zar

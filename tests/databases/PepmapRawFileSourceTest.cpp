@@ -164,7 +164,7 @@ TEST(PepmapRawFileSourceTest, ARunThatCannotBeOpenedIsToldWithTheReadersReason) 
     EXPECT_FALSE(OpenPepmapSource(source, missing, progress));
     ASSERT_EQ(progress.messages.size(), 1);
     EXPECT_TRUE(progress.messages[0].contains("missing.mzML")) << qPrintable(progress.messages[0]);
-    EXPECT_TRUE(progress.messages[0].endsWith(
-        "\n\nError - failed to open raw file.\nThe raw file may be a newer revision or damaged."))
+    EXPECT_TRUE(progress.messages[0].startsWith("Error - failed to open raw file.\n"))
         << qPrintable(progress.messages[0]);
+    EXPECT_FALSE(progress.messages[0].contains("newer revision"));
 }

@@ -335,11 +335,11 @@ TEST_F(PepmatchDataTest, AnUnreadableRunIsReported) {
     CPepmatchData engine;
     const Status refused = engine.OpenRawFile(dir_.filePath("missing.mzML"));
     EXPECT_FALSE(refused.ok());
-    // The reader's reason first, naming the file, then the fixed words.
+    // The fixed words, then the reader's reason naming the file.
     EXPECT_TRUE(refused.text.contains("missing.mzML")) << refused.text.toStdString();
-    EXPECT_TRUE(refused.text.endsWith(
-        "\n\nError - failed to open raw file.\nThe raw file may be a newer revision or damaged."))
+    EXPECT_TRUE(refused.text.startsWith("Error - failed to open raw file.\n"))
         << refused.text.toStdString();
+    EXPECT_FALSE(refused.text.contains("newer revision"));
     EXPECT_TRUE(boxes_.texts().isEmpty()) << "the view that asked shows it";
     // Without a run the ions are still computed, unmatched.
     engine.SetCurrentScan(2);

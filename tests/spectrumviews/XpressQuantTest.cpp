@@ -662,8 +662,9 @@ TEST_F(XpressQuantTest, APassOverManyHitsDecodesEachScanOnce) {
 TEST_F(XpressQuantTest, AnUnreadableRunIsReported) {
     CXpressQuant engine;
     EXPECT_FALSE(engine.OpenRawFile(dir_->filePath("missing.mzML")));
-    EXPECT_TRUE(engine.OpenStatus().text.endsWith(
-        "\n\nError - failed to open raw file.\nThe raw file may be a newer revision or damaged."));
+    EXPECT_TRUE(engine.OpenStatus().text.startsWith("Error - failed to open raw file.\n"))
+        << qPrintable(engine.OpenStatus().text);
+    EXPECT_FALSE(engine.OpenStatus().text.contains("newer revision"));
     EXPECT_TRUE(boxes_.texts().isEmpty());
     SearchHitRecord hit = HitOf(kPeptides[0], 0);
     EXPECT_EQ(engine.QuantifyHit(hit), 1);  // labelled, but nothing to read
@@ -696,7 +697,8 @@ TEST_F(XpressQuantTest, TheResultSetsHookQuantifiesEveryHit) {
 
     EXPECT_TRUE(why.isEmpty());
     EXPECT_FALSE(hook(dir_->filePath("missing.mzML"), "C", 1.5, &why));
-    EXPECT_TRUE(why.endsWith("The raw file may be a newer revision or damaged."));
+    EXPECT_TRUE(why.contains("missing.mzML")) << qPrintable(why);
+    EXPECT_FALSE(why.contains("newer revision")) << qPrintable(why);
     EXPECT_TRUE(boxes_.texts().isEmpty()) << "the loading thread shows no box";
 }
 
@@ -927,8 +929,8 @@ TEST_F(XpressQuantTest, ARunThatCannotBeReadIsToldByTheWindowNotTheWorker) {
         EXPECT_FALSE(result.status.ok());
         EXPECT_TRUE(result.status.text.contains(QFileInfo(run).fileName()))
             << result.status.text.toStdString();
-        EXPECT_TRUE(
-            result.status.text.endsWith("The raw file may be a newer revision or damaged."));
+        EXPECT_FALSE(result.status.text.contains("newer revision"))
+            << qPrintable(result.status.text);
     }
     EXPECT_TRUE(boxes_.texts().isEmpty()) << boxes_.texts().join('|').toStdString();
 }

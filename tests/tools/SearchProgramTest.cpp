@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       true,
                       3,
-                      "max_num_internal_cleavage_sites = 8 is out of range (from 0 to 5)"},
+                      "max_num_internal_cleavage_sites = 8 is out of range (from 1 to 5)"},
         SearchFailure{"missingDatabase",
                       "sorvex27",
                       {{"first_database_name", "/none/db.fasta"}},

@@ -225,10 +225,9 @@ TEST_F(ZarDocRawFile, ARunOpenedElsewhereIsTakenAsTheDocumentsOwn) {
     EXPECT_FALSE(failed->open(missing));
     EXPECT_FALSE(doc.OnOpenDocument(missing, std::move(failed)));
     ASSERT_EQ(boxes.texts().size(), 1);
-    // The reader's reason first, then the fixed words.
+    // The fixed words, then the reader's reason alone.
     EXPECT_EQ(boxes.texts()[0],
-              QStringLiteral("The file \"%1\" does not exist.\n\nError - failed to open raw file."
-                             "\nThe raw file may be a newer revision or damaged.")
+              QStringLiteral("Error - failed to open raw file.\nThe file \"%1\" does not exist.")
                   .arg(missing));
     EXPECT_EQ(doc.GetRawFile(), opened) << "the open run stays";
     EXPECT_EQ(doc.GetRawFilePath(), path);

@@ -216,8 +216,10 @@ TEST(ZarDoc, FailedOpenIsReportedAndKeepsWhatWasOpen) {
     const QString bad = writeBrokenRun(dir);
     EXPECT_FALSE(doc.OnOpenDocument(bad));
     ASSERT_FALSE(boxes.shown().empty());
-    EXPECT_TRUE(boxes.texts().last().endsWith(QStringLiteral(
-        "\n\nError - failed to open raw file.\nThe raw file may be a newer revision or damaged.")));
+    EXPECT_TRUE(
+        boxes.texts().last().startsWith(QStringLiteral("Error - failed to open raw file.\n")))
+        << qPrintable(boxes.texts().last());
+    EXPECT_FALSE(boxes.texts().last().contains(QStringLiteral("newer revision")));
     EXPECT_FALSE(frame.calls.contains(QStringLiteral("Recent ") + bad))
         << "no recent-file entry for a failure";
     EXPECT_FALSE(frame.calls.contains(QStringLiteral("ShowPlotLayout")))

@@ -146,16 +146,13 @@ pid_t LeaveTheGroup(bool hidden) {
 // Waits with a scratch folder as the real search does, until asked to stop (or, when stubborn,
 // until killed). The folder the launcher made and named is kept; one of its own goes.
 int HangWithScratch(const QString& role, bool stubborn, bool family) {
+    // The stop is taken before the folder exists: a stop between the two would leave it.
+    std::signal(SIGTERM, stubborn ? SIG_IGN : OnStop);
     const QString given = qEnvironmentVariable("ZAR_COMET_WORK_DIR");
     QTemporaryDir own(QDir::current().filePath(QStringLiteral("sorvex27-XXXXXX")));
     if (!given.isEmpty()) own.remove();
     const QString scratch = given.isEmpty() ? own.path() : given;
-    if (stubborn) {
-        std::signal(SIGTERM, SIG_IGN);
-        own.setAutoRemove(false);
-    } else {
-        std::signal(SIGTERM, OnStop);
-    }
+    if (stubborn) own.setAutoRemove(false);
     QFile(QDir(scratch).filePath(QStringLiteral("spectra.mgf"))).open(QIODevice::WriteOnly);
     if (family) {
         const QString logs = qEnvironmentVariable("ZAR_FAKE_LOG");

@@ -193,9 +193,7 @@ TEST_F(LauncherFixture, StartChecksTheRun) {
         QString message;
         bool readerFirst = false;
     } cases[] = {
-        {dir.filePath("missing.mzML"), true, false,
-         "Error - failed to open raw file.\nThe raw file may be a newer revision or damaged.",
-         true},
+        {dir.filePath("missing.mzML"), true, false, "Error - failed to open raw file.\n", true},
         {ms1, true, false,
          "Unable to run Sorvex Search. No MS/MSdata\navailable in scan range selected in file\n" +
              ms1 + "\n"},
@@ -215,8 +213,9 @@ TEST_F(LauncherFixture, StartChecksTheRun) {
         if (c.message.isEmpty()) continue;
         ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(c.run);
         if (c.readerFirst) {
-            // The reader's reason, naming the run, before the fixed words.
-            EXPECT_TRUE(boxes.texts()[0].endsWith("\n\n" + c.message))
+            // The fixed first line, then the reader's reason naming the run, and no guess.
+            EXPECT_TRUE(boxes.texts()[0].startsWith(c.message)) << qPrintable(boxes.texts()[0]);
+            EXPECT_FALSE(boxes.texts()[0].contains("newer revision"))
                 << qPrintable(boxes.texts()[0]);
             EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(c.run).fileName()));
         } else {

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -27,7 +28,10 @@ int ProcessesNaming(const QString& text) {
         if (pid.toInt() <= 0 || pid.toInt() == static_cast<int>(::getpid())) continue;
         QByteArray line = ReadAll("/proc/" + pid + "/cmdline");
         line.replace('\0', ' ');
-        if (line.contains(text.toLocal8Bit())) ++count;
+        // The engine is started in its folder and given names relative to it.
+        if (line.contains(text.toLocal8Bit()) ||
+            QFile::symLinkTarget("/proc/" + pid + "/cwd").contains(text))
+            ++count;
     }
     return count;
 }

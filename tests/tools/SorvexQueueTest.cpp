@@ -586,3 +586,38 @@ TEST_F(QueueFixture, AFailedJobShowsTheProgramsOwnWordsAndExitStatus) {
     window.Table()->selectRow(0);
     EXPECT_EQ(window.Details()->toPlainText(), note);
 }
+
+// A queued search whose program leaves a server behind (out of its process group, its
+// environment and its descriptors gone) is done, and the job names what still runs without ending
+// it; the scratch folder the queue made for the search stays until the last of them has gone.
+TEST_F(QueueFixture, WhatAQueuedSearchLeftRunningIsNamedAndKeepsItsScratchFolder) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "server");
+    CSorvexQueue queue;
+    ASSERT_TRUE(queue.Start());
+    EXPECT_EQ(Ask(Request(Job({"a.0001.0001.2.dta"}).ToJson())), "OK job00001\n");
+    ASSERT_TRUE(zartest::WaitFor([&] { return QFileInfo::exists(logs + "/server.pid"); },
+                                 zartest::kWorkWaitMs));
+    const QStringList made = Scratch();
+    ASSERT_EQ(made.size(), 1);
+    // The user opens a window of the server: a process of the user's inside it.
+    QFile(logs + "/open-window").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(zartest::WaitFor(
+        [&] {
+            return !queue.Jobs().empty() && queue.Jobs()[0].state == SorvexQueueJob::State::Done;
+        },
+        zartest::kWorkWaitMs));
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    const qint64 server = ReadAll(logs + "/server.pid").toLongLong();
+    const qint64 window = ReadAll(logs + "/window.pid").toLongLong();
+    const QString note = queue.Jobs()[0].note;
+    EXPECT_TRUE(note.contains("Still running, not ended: ")) << qPrintable(note);
+    EXPECT_TRUE(note.contains(QStringLiteral("process %1 (").arg(server))) << qPrintable(note);
+    EXPECT_TRUE(Alive(server));
+    EXPECT_TRUE(Alive(window));
+    EXPECT_EQ(Scratch(), made) << "the server may still use it";
+
+    // Both are the search's own descendants, held by its keeper: their ids are theirs.
+    ::kill(static_cast<pid_t>(window), SIGKILL);
+    ::kill(static_cast<pid_t>(server), SIGKILL);
+    EXPECT_TRUE(zartest::WaitFor([&] { return Scratch().isEmpty(); }, zartest::kWorkWaitMs));
+}

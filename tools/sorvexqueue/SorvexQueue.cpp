@@ -4,6 +4,7 @@
 #include "search/OutsideProgram.h"
 #include "search/SearchScratch.h"
 
+#include "document/ChildProcess.h"
 #include "document/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace zar {
 
@@ -430,6 +432,9 @@ void CSorvexQueue::RunNext() {
     // A search never outlives its queue, even one ended by force; asked to stop, it removes its
     // scratch folder as it ends.
     start.endWithParent = true;
+    // Every process the search starts stays below its keeper, one that leaves the process group
+    // too: a stop ends them all, and the scratch folder waits for the last of them.
+    start.reaper = SearchReaperProgram();
     // The queue shows how far the search is from what the program reports.
     token_ = CNotifyServer::Instance().OpenRun(this);
     if (!token_.isEmpty()) start.environment = CNotifyServer::Instance().Environment(token_);
@@ -461,10 +466,11 @@ void CSorvexQueue::RunNext() {
         RunNext();
         return;
     }
-    // Marked running before it starts, and by its process once it has: a queue started again
-    // while it runs does not run it a second time.
+    // Marked running before it starts, and by its keeper's process once it has (its command line
+    // holds the job's folder as the program's does): a queue started again while it runs does
+    // not run it a second time.
     WriteWhole(JoinPath(folder, QString::fromLatin1(kRunningName)),
-               QByteArray::number(process->ProcessId()));
+               QByteArray::number(process->KeeperId()));
 }
 
 bool CSorvexQueue::Record(const SorvexQueueJob& job) const {
@@ -476,11 +482,21 @@ void CSorvexQueue::OnFinished(int exitCode, bool crashed) {
     if (!process_) return;
     CChildProcess* process = process_;
     process_ = nullptr;
-    process->deleteLater();
     if (!token_.isEmpty()) CNotifyServer::Instance().CloseRun(token_);
     token_.clear();
-    // Every process of the search has gone: its scratch folder goes.
-    RemoveScratchLater(std::exchange(scratch_, SearchScratch()), this);
+    // The scratch folder goes once every process of the search has gone: what the program left
+    // running (a server it started) keeps it, and is named in the job's note.
+    const SearchScratch scratch = std::exchange(scratch_, SearchScratch());
+    const std::vector<RunProcess> left = process->Leftovers();
+    if (process->RunLives()) {
+        connect(process, &CChildProcess::RunGone, this, [this, process, scratch] {
+            RemoveScratchLater(scratch, this);
+            process->deleteLater();
+        });
+    } else {
+        RemoveScratchLater(scratch, this);
+        process->deleteLater();
+    }
     for (SorvexQueueJob& job : jobs_) {
         if (job.id != runningId_) continue;
         const bool ok = !crashed && exitCode == 0;
@@ -491,6 +507,9 @@ void CSorvexQueue::OnFinished(int exitCode, bool crashed) {
             if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
             job.note = process->EndText(name);
         }
+        if (!left.empty())
+            job.note += (job.note.isEmpty() ? QString() : QStringLiteral(" ")) +
+                        QStringLiteral("Still running, not ended: %1.").arg(RunProcessesText(left));
         Forget(job);
     }
     runningId_.clear();

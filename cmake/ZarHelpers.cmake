@@ -583,20 +583,35 @@ set(ZAR_SANITIZER_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
 
-# zar_add_gtest(name SOURCES ... LIBS ... [SHARDS n]): one GoogleTest executable. CTest runs it as
-# `n` processes (GoogleTest's shards, 1 unless given), each running its share of the tests one
-# after another: a process for every test would start the program and make the fixtures that a
-# suite shares again for each test, which costs more than the tests on a small machine. Every
-# process runs offscreen with a private settings folder (set up by zar_test_main). One test:
+# The time limit of every test, in seconds: CTest's TIMEOUT of each test, and the limit each test
+# program holds itself to (ZAR_TEST_TIME_LIMIT: shortly before it, the program prints the test that
+# runs and every thread's stack, and fails; tests/support/TestWatchdog.h). scripts/test.sh gives
+# CTest this limit for anything else. A program that needs more says so with TIME_LIMIT, and
+# DEVELOPERS.md says which and why.
+set(ZAR_TEST_TIME_LIMIT 600 CACHE STRING "The time limit of every test process, in seconds")
+if(NOT ZAR_TEST_TIME_LIMIT MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "ZAR_TEST_TIME_LIMIT is ${ZAR_TEST_TIME_LIMIT}: a whole number of seconds above 0 is needed")
+endif()
+
+# zar_add_gtest(name SOURCES ... LIBS ... [SHARDS n] [TIME_LIMIT s]): one GoogleTest executable.
+# CTest runs it as `n` processes (GoogleTest's shards, 1 unless given), each running its share of
+# the tests one after another: a process for every test would start the program and make the
+# fixtures that a suite shares again for each test, which costs more than the tests on a small
+# machine. Every process runs offscreen with a private settings folder (set up by zar_test_main)
+# and is held to ZAR_TEST_TIME_LIMIT seconds (TIME_LIMIT for one that needs more). One test:
 # `bin/<name> --gtest_filter=Suite.Name`.
 function(zar_add_gtest name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIME_LIMIT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zar_test_main GTest::gtest GTest::gmock)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen" ${ZAR_SANITIZER_TEST_ENVIRONMENT})
+  if(NOT ARG_TIME_LIMIT)
+    set(ARG_TIME_LIMIT ${ZAR_TEST_TIME_LIMIT})
+  endif()
+  set(environment "QT_QPA_PLATFORM=offscreen" "ZAR_TEST_TIME_LIMIT=${ARG_TIME_LIMIT}"
+                  ${ZAR_SANITIZER_TEST_ENVIRONMENT})
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     if(ARG_SHARDS EQUAL 1)
@@ -608,7 +623,7 @@ function(zar_add_gtest name)
     add_test(NAME ${test_name} COMMAND ${name})
     set_tests_properties(${test_name} PROPERTIES
       ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
-      TIMEOUT 3600)
+      TIMEOUT ${ARG_TIME_LIMIT})
   endforeach()
 endfunction()
 
@@ -645,13 +660,13 @@ function(zar_add_test_support name)
   endif()
 endfunction()
 
-# zar_add_folder_gtest(name [SHARDS n] [LIBS ...] [SUBFOLDERS ...] [SUPPORT files...
+# zar_add_folder_gtest(name [SHARDS n] [TIME_LIMIT s] [LIBS ...] [SUBFOLDERS ...] [SUPPORT files...
 # [SUPPORT_LIBS ...]]): one test executable of every *Test.cpp (and helper .cpp) in the current
 # folder and the SUBFOLDERS named. The SUPPORT files, helpers that other folders' tests use too,
 # become the library <name>_support (linking SUPPORT_LIBS), which the program links as the others
 # do.
 function(zar_add_folder_gtest name)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;SUBFOLDERS;SUPPORT;SUPPORT_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIME_LIMIT" "LIBS;SUBFOLDERS;SUPPORT;SUPPORT_LIBS" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(sub ${ARG_SUBFOLDERS})
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
@@ -671,5 +686,6 @@ function(zar_add_folder_gtest name)
   if(NOT sources)
     return()
   endif()
-  zar_add_gtest(${name} SOURCES ${sources} LIBS ${libs} SHARDS ${ARG_SHARDS})
+  zar_add_gtest(${name} SOURCES ${sources} LIBS ${libs} SHARDS ${ARG_SHARDS}
+                TIME_LIMIT ${ARG_TIME_LIMIT})
 endfunction()

@@ -293,6 +293,13 @@ class CpuOfBenchmark {
     double start_;
 };
 
+// The sizes of a step timed against its anchor at 10,000 and 100,000 (rows, files or scans), five
+// iterations each, timed by the benchmark itself (UseManualTime) in milliseconds:
+// BENCHMARK(BM_Name)->Apply(zarbench::AtTenAndHundredThousand).
+inline void AtTenAndHundredThousand(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+}
+
 // Runs the benchmarks the command line names, in the application the caller made for them; 1,
 // with the argument named, for an argument the benchmark library does not know.
 inline int RunBenchmarks(int& argc, char** argv) {

@@ -3,9 +3,9 @@
 // - Ctrl+P until the print dialog shows, at 10,000, 100,000 and 200,000 rows, against Qt's print
 //   dialog shown by itself;
 // - the printout of the table to a PDF file, against QPrinter and QPainter drawing the same cell
-//   texts row by row on the window's thread from plain arrays of their own; the texts both lay
-//   out are compared first, and after every iteration each PDF file must hold as many pages as
-//   laid out;
+//   texts row by row on the window's thread from plain arrays of their own; after every
+//   iteration each PDF file must hold as many pages as laid out, and its text (read back with
+//   poppler's pdftotext) every cell's of the table;
 // - Export > Excel until the workbook is saved, against libxlsxwriter alone writing the same cells
 //   (numbers as numbers) from plain arrays of its own; after every iteration both workbooks'
 //   cells must be what the table shows;
@@ -38,6 +38,9 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -182,19 +185,6 @@ int PrintPlainly(const zarbench::PlainTable& table, const std::vector<int>& widt
     return pages;
 }
 
-// The texts of the table's cells a printout drew: the titles and the page numbers left out.
-std::vector<QString> CellTexts(QStringList texts, const zarbench::PlainTable& table) {
-    QStringList titles;
-    for (int c = 0; c < table.cols; ++c) titles << QString::fromStdString(table.at(0, c).text);
-    std::vector<QString> cells;
-    for (QString& t : texts) {
-        if (t.startsWith(QStringLiteral("Page ")) || t.isEmpty() || titles.contains(t)) continue;
-        cells.push_back(std::move(t));
-    }
-    std::sort(cells.begin(), cells.end());
-    return cells;
-}
-
 // The pages of a PDF file: its page objects.
 int PdfPages(const QString& path) {
     QFile file(path);
@@ -207,6 +197,56 @@ int PdfPages(const QString& path) {
     return pages;
 }
 
+// A text without its blanks and line ends: a printout wraps a long cell inside its column.
+QString Solid(const QString& text) {
+    QString solid;
+    solid.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace()) solid += c;
+    return solid;
+}
+
+// Whether the text of a PDF file (read back by pdftotext, in the order it was drawn) is the
+// table's: every cell below the titles, row after row, each row after its number where the
+// printout numbers its rows; besides them only the titles each page repeats and the page lines
+// ("Page 3 of 12"). Blanks and line ends do not count. What differs is told in `why`.
+bool PdfTextIsTheTables(const QString& path, const zarbench::PlainTable& table, bool rowNumbers,
+                        QString& why) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(-1) || reader.exitStatus() != QProcess::NormalExit ||
+        reader.exitCode() != 0) {
+        why = QStringLiteral("pdftotext could not read ") + path + QStringLiteral(": ") +
+              QString::fromLocal8Bit(reader.readAllStandardError()).trimmed();
+        return false;
+    }
+    QString printed = Solid(QString::fromUtf8(reader.readAllStandardOutput()));
+    static const QRegularExpression pageLine(QStringLiteral("Page[0-9]+of[0-9]+"));
+    printed.remove(pageLine);
+    QString titles;
+    for (int c = 0; c < table.cols; ++c)
+        titles += Solid(QString::fromStdString(table.at(0, c).text));
+    if (!titles.isEmpty()) printed.remove(titles);
+    QString expected;
+    for (int r = 1; r < table.rows; ++r) {
+        if (rowNumbers) expected += QString::number(r);
+        for (int c = 0; c < table.cols; ++c)
+            expected += Solid(QString::fromStdString(table.at(r, c).text));
+    }
+    if (expected.isEmpty()) {
+        why = QStringLiteral("the table holds no text");
+        return false;
+    }
+    if (printed == expected) return true;
+    qsizetype at = 0;
+    while (at < printed.size() && at < expected.size() && printed[at] == expected[at]) ++at;
+    why = QStringLiteral(
+              "from character %1 of its cells it reads \"%2\" where the table reads \"%3\"")
+              .arg(at)
+              .arg(printed.mid(at, 40), expected.mid(at, 40));
+    return false;
+}
+
 void BM_PrintTable(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const zar::CGXGridWnd* table = Table(state);
@@ -216,8 +256,13 @@ void BM_PrintTable(benchmark::State& state) {
     const std::vector<int> widths = ColumnWidths(grid);
     const QFont font = grid.font();
     Quiet();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        state.SkipWithError(
+            "pdftotext reads the printout back: scripts/install-deps.sh installs it");
+        return;
+    }
     QTemporaryDir dir;
-    // Both print the same texts, each once; and how many pages each takes.
+    // How many pages each lays out, at the printer's resolution, as each prints.
     int pages = 0;
     int anchorPages = 0;
     {
@@ -225,22 +270,11 @@ void BM_PrintTable(benchmark::State& state) {
         PdfPrinter(printer, dir.filePath(QStringLiteral("x.pdf")));
         const zar::GridPrintSource source = zar::TakePrintSource(grid);
         zar::PrepareGridPrinter(source, printer);
-        const QSize area = printer.pageLayout().paintRectPixels(96).size();
-        zartest::TextRecordingPage ours(area.width(), area.height());
-        zartest::TextRecordingPage anchor(area.width(), area.height());
-        {
-            QPainter painter(&ours);
-            pages = zar::PaintGridPages(source, painter, QRectF(QPointF(), area), 96.0, [] {});
-        }
-        {
-            QPainter painter(&anchor);
-            anchorPages =
-                PrintPlainly(plain, widths, font, painter, QRectF(QPointF(), area), 96.0, [] {});
-        }
-        if (CellTexts(ours.AllTexts(), plain) != CellTexts(anchor.AllTexts(), plain)) {
-            state.SkipWithError("the printouts differ in their texts");
-            return;
-        }
+        const QSize area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+        zartest::TextRecordingPage ours(area.width(), area.height(), printer.resolution());
+        QPainter painter(&ours);
+        pages = zar::PaintGridPages(source, painter, QRectF(QPointF(), area), printer.resolution(),
+                                    [] {});
     }
     {
         // The anchor prints on a page as the printer comes (not turned as ours sets it up), at
@@ -258,6 +292,7 @@ void BM_PrintTable(benchmark::State& state) {
     int printedPages = 0;
     int anchorPrintedPages = 0;
     bool differ = false;
+    QString textDiffers;
     zarbench::RunInterleaved(
         state, "qpainter",
         [&] {
@@ -280,16 +315,30 @@ void BM_PrintTable(benchmark::State& state) {
             painter.end();
         },
         [&] {
-            // What each printed on its timed path: as many pages as the texts compared above.
+            // What each printed on its timed path: as many pages as laid out, and the table's
+            // text.
             printedPages = PdfPages(dir.filePath(QStringLiteral("ours.pdf")));
             anchorPrintedPages = PdfPages(dir.filePath(QStringLiteral("anchor.pdf")));
             differ = differ || printedPages != pages || anchorPrintedPages != anchorPages;
+            // Ours numbers its rows; the anchor does not.
+            for (const bool oursSide : {true, false}) {
+                const QString side = oursSide ? QStringLiteral("ours") : QStringLiteral("anchor");
+                QString why;
+                if (textDiffers.isEmpty() &&
+                    !PdfTextIsTheTables(dir.filePath(side + QStringLiteral(".pdf")), plain,
+                                        oursSide, why))
+                    textDiffers = side + QStringLiteral(": ") + why;
+            }
         });
     state.counters["rows"] = rows;
     state.counters["pages"] = printedPages;
     state.counters["anchor_pages"] = anchorPrintedPages;
     state.counters["longest_stall_ms"] = longestStall;
     if (!printed) state.SkipWithError("the printout failed");
+    if (!textDiffers.isEmpty()) {
+        std::fprintf(stderr, "a printout's text is not the table's: %s\n", qPrintable(textDiffers));
+        state.SkipWithError("a printout's text is not the table's");
+    }
     if (differ) {
         std::fprintf(stderr, "pages laid out %d, printed %d; the anchor's %d, printed %d\n", pages,
                      printedPages, anchorPages, anchorPrintedPages);

@@ -192,12 +192,7 @@ void BM_ResultsIntoViewsVsLoad(benchmark::State& state) {
     state.counters["hits"] = shown;
     if (shown != loaded || loaded < files) state.SkipWithError("the views did not show the folder");
 }
-BENCHMARK(BM_ResultsIntoViewsVsLoad)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(BM_ResultsIntoViewsVsLoad)->Apply(zarbench::AtTenAndHundredThousand);
 
 }  // namespace
 

@@ -1,14 +1,16 @@
 #pragma once
 // The program around the result views, for the benchmarks of what a user does with loaded
-// results: one document, its main frame with the result views registered (the trace and
-// spectrum panes stood in for: they draw no results), shown on the offscreen display, with
-// settings of its own in a folder that goes with it.
+// results: one document and its main frame wired as the program wires them (WireProgram's parts:
+// the trace and spectrum panes stood in for, as they draw no results), shown on the offscreen
+// display, with settings of its own in a folder that goes with it.
 
 #include "bench/BenchSupport.h"
 
 #include "app/MainFrame.h"
+#include "app/program/WireProgram.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/ViewFactory.h"
 #include "platform/core/MessageBox.h"
 #include "platform/gui/Shell.h"
 #include "resultviews/views/ConsensusView.h"
@@ -40,10 +42,14 @@ struct ResultsProgram {
         });
         // A workbook exported is not opened in a spreadsheet program.
         zar::SetShellOpener([](const QUrl&, const QString&) { return true; });
-        zartest::StandInForPanes({"CTraceView", "CSpecView"});
+        zar::RegisterProgramPanes();
+        for (const char* pane : {"CTraceView", "CSpecView"})
+            zar::RegisterViewClass(QString::fromLatin1(pane),
+                                   [pane](QWidget*) { return new zartest::StandInPane(pane); });
         doc = std::make_unique<zar::CZarDoc>();
         frame = std::make_unique<zar::CMainFrame>(doc.get());
-        zar::RegisterResultViews(*frame);
+        if (!zar::PlugSubsystemsInto(*frame))
+            std::fprintf(stderr, "The main window's Info Bar could not be made\n");
         frame->resize(1400, 900);
         frame->show();
         QCoreApplication::processEvents();

@@ -192,12 +192,7 @@ void BM_XpressEveryHitVsLibraryRead(benchmark::State& state) {
             "the pass left hits or pair ratios out, or the library read other peaks than the "
             "demo wrote");
 }
-BENCHMARK(BM_XpressEveryHitVsLibraryRead)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(BM_XpressEveryHitVsLibraryRead)->Apply(zarbench::AtTenAndHundredThousand);
 
 }  // namespace
 

@@ -105,9 +105,13 @@ endfunction()
 
 # The link names one item names, its generator expressions opened: `$<LINK_ONLY:a>`,
 # `$<$<CONFIG:Debug>:a>`, `$<BUILD_INTERFACE:a>` and `$<IF:c,a,b>` name a (and b), so that a
-# misspelt or upward name inside a condition is caught as one outside it. An expression that
-# yields no link name (a path, a condition) names none; one this does not read is kept whole,
-# and so refused as no target. The list separator inside an expression is written `|`.
+# misspelt or upward name inside a condition is caught as one outside it. Every expression of a
+# target (`$<TARGET_NAME_IF_EXISTS:a>`, `$<TARGET_FILE:a>`, `$<TARGET_LINKER_FILE:a>`,
+# `$<TARGET_OBJECTS:a>`, `$<TARGET_PROPERTY:a,P>` ...) names its target a: it links a's file or
+# takes what a holds as surely as the name does, and a misspelt a would link nothing unsaid.
+# An expression that yields no link name (a path, a condition) names none; one this does not read
+# is kept whole, and so refused as no target. The list separator inside an expression is
+# written `|`.
 function(zar_genex_link_names item out)
   set(names)
   if(NOT item MATCHES "\\$<")
@@ -135,7 +139,17 @@ function(zar_genex_link_names item out)
       # The feature, or the condition, first; then the names.
       zar_split_top_level("${rest}" "," values)
       list(POP_FRONT values)
-    elseif(head MATCHES "^(INSTALL_INTERFACE|TARGET_[A-Z_]+|CONFIG|BOOL|AND|OR|NOT|STREQUAL|EQUAL|IN_LIST|PLATFORM_ID|COMPILE_LANGUAGE|LINK_LANGUAGE|CXX_COMPILER_ID|C_COMPILER_ID)$")
+    elseif(head MATCHES "^TARGET_(EXISTS|POLICY)$")
+      # A condition: 0 or 1.
+    elseif(head MATCHES "^TARGET_[A-Z_]+$")
+      # The target first, then (for a property) what is taken of it; a property alone is one of
+      # the target that links, which names no other.
+      zar_split_top_level("${rest}" "," arguments)
+      list(LENGTH arguments given)
+      if(NOT (head STREQUAL "TARGET_PROPERTY" AND given LESS 2))
+        list(GET arguments 0 values)
+      endif()
+    elseif(head MATCHES "^(INSTALL_INTERFACE|CONFIG|BOOL|AND|OR|NOT|STREQUAL|EQUAL|IN_LIST|PLATFORM_ID|COMPILE_LANGUAGE|LINK_LANGUAGE|CXX_COMPILER_ID|C_COMPILER_ID)$")
       # Names as installed, a path or a condition: no link name of this tree.
     else()
       set(names "${item}")
@@ -155,7 +169,8 @@ endfunction()
 
 # What a target links, as written: LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES, with the names
 # inside generator expressions taken out (the link-only wrapper of a static library's private
-# links, conditions on the configuration).
+# links, conditions on the configuration). ZAR_WRITTEN_<target>_<name> (as a C identifier) keeps
+# the item that named each, for the messages.
 function(zar_link_items target out)
   set(result)
   get_target_property(type ${target} TYPE)
@@ -185,6 +200,11 @@ function(zar_link_items target out)
       endif()
       zar_genex_link_names("${pending}" names)
       list(APPEND result ${names})
+      foreach(name ${names})
+        string(MAKE_C_IDENTIFIER "ZAR_WRITTEN_${target}_${name}" key)
+        string(REPLACE "|" ";" written "${pending}")
+        set(${key} "${written}" PARENT_SCOPE)
+      endforeach()
       set(pending "")
     endforeach()
     if(NOT pending STREQUAL "")
@@ -195,13 +215,65 @@ function(zar_link_items target out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# The project's libraries a target links (directly), as target names.
+# The target of the tree that a link name stands for: the name itself, or the target an alias
+# (`zar::frame`) stands for; empty for a name outside the tree (an imported library) or none.
+function(zar_tree_target name out)
+  set(result "")
+  if(TARGET ${name})
+    get_target_property(aliased ${name} ALIASED_TARGET)
+    if(aliased)
+      set(name ${aliased})
+    endif()
+    get_target_property(imported ${name} IMPORTED)
+    if(NOT imported)
+      set(result ${name})
+    endif()
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Whether a link name of a target made in folder `dir` names a target there: one seen from the
+# whole tree (the tree's own, an alias, a library found at the top), or an imported library found
+# in that folder or one above it, which is seen only there.
+function(zar_names_target name dir out)
+  set(found FALSE)
+  if(TARGET ${name})
+    set(found TRUE)
+  endif()
+  while(NOT found AND dir)
+    get_property(imported DIRECTORY ${dir} PROPERTY IMPORTED_TARGETS)
+    if(name IN_LIST imported)
+      set(found TRUE)
+    endif()
+    get_property(dir DIRECTORY ${dir} PROPERTY PARENT_DIRECTORY)
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# How a link to `dep` was written, when not by its own name: " as X".
+function(zar_link_written target dep out)
+  set(text "")
+  string(MAKE_C_IDENTIFIER "ZAR_WRITTEN_${target}_${dep}" key)
+  if(DEFINED ${key} AND NOT "${${key}}" STREQUAL "${dep}")
+    set(text " as ${${key}}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The project's libraries a target links (directly), as target names, aliases resolved.
+# ZAR_LINKED_AS_<target>_<dep> (as a C identifier) keeps the name each was linked by.
 function(zar_linked_targets target out)
   zar_link_items(${target} items)
   set(result)
   foreach(lib ${items})
-    if(TARGET ${lib} AND NOT lib MATCHES "::")
-      list(APPEND result ${lib})
+    zar_tree_target("${lib}" dep)
+    if(dep)
+      list(APPEND result ${dep})
+      string(MAKE_C_IDENTIFIER "ZAR_WRITTEN_${target}_${lib}" from)
+      string(MAKE_C_IDENTIFIER "ZAR_WRITTEN_${target}_${dep}" to)
+      if(DEFINED ${from})
+        set(${to} "${${from}}" PARENT_SCOPE)
+      endif()
     endif()
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
@@ -262,12 +334,17 @@ function(zar_check_deps)
   # Link names that are no target, and targets on no layer.
   foreach(target ${targets})
     zar_link_items(${target} items)
+    get_target_property(dir ${target} SOURCE_DIR)
     foreach(item ${items})
-      if(TARGET ${item} OR item MATCHES "::|^-" OR IS_ABSOLUTE "${item}"
-         OR item IN_LIST ZAR_SYSTEM_LIBRARIES)
+      if(item MATCHES "^-" OR IS_ABSOLUTE "${item}" OR item IN_LIST ZAR_SYSTEM_LIBRARIES)
         continue()
       endif()
-      list(APPEND errors "${target} links ${item}, which is no target")
+      zar_names_target("${item}" "${dir}" known)
+      if(known)
+        continue()
+      endif()
+      zar_link_written(${target} ${item} written)
+      list(APPEND errors "${target} links ${item}${written}, which is no target")
     endforeach()
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
@@ -298,7 +375,8 @@ function(zar_check_deps)
         continue()
       endif()
       if(deplayer GREATER layer)
-        list(APPEND errors "${target} (${folder}) links ${dep} (${depfolder}), a higher layer")
+        zar_link_written(${target} ${dep} written)
+        list(APPEND errors "${target} (${folder}) links ${dep} (${depfolder})${written}, a higher layer")
       endif()
     endforeach()
   endforeach()
@@ -583,20 +661,35 @@ set(ZAR_SANITIZER_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
 
-# zar_add_gtest(name SOURCES ... LIBS ... [SHARDS n]): one GoogleTest executable. CTest runs it as
-# `n` processes (GoogleTest's shards, 1 unless given), each running its share of the tests one
-# after another: a process for every test would start the program and make the fixtures that a
-# suite shares again for each test, which costs more than the tests on a small machine. Every
-# process runs offscreen with a private settings folder (set up by zar_test_main). One test:
+# The time limit of every test, in seconds: CTest's TIMEOUT of each test, and the limit each test
+# program holds itself to (ZAR_TEST_TIME_LIMIT: shortly before it, the program prints the test that
+# runs and every thread's stack, and fails; tests/support/TestWatchdog.h). scripts/test.sh gives
+# CTest this limit for anything else. A program that needs more says so with TIME_LIMIT, and
+# DEVELOPERS.md says which and why.
+set(ZAR_TEST_TIME_LIMIT 600 CACHE STRING "The time limit of every test process, in seconds")
+if(NOT ZAR_TEST_TIME_LIMIT MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "ZAR_TEST_TIME_LIMIT is ${ZAR_TEST_TIME_LIMIT}: a whole number of seconds above 0 is needed")
+endif()
+
+# zar_add_gtest(name SOURCES ... LIBS ... [SHARDS n] [TIME_LIMIT s]): one GoogleTest executable.
+# CTest runs it as `n` processes (GoogleTest's shards, 1 unless given), each running its share of
+# the tests one after another: a process for every test would start the program and make the
+# fixtures that a suite shares again for each test, which costs more than the tests on a small
+# machine. Every process runs offscreen with a private settings folder (set up by zar_test_main)
+# and is held to ZAR_TEST_TIME_LIMIT seconds (TIME_LIMIT for one that needs more). One test:
 # `bin/<name> --gtest_filter=Suite.Name`.
 function(zar_add_gtest name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIME_LIMIT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zar_test_main GTest::gtest GTest::gmock)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen" ${ZAR_SANITIZER_TEST_ENVIRONMENT})
+  if(NOT ARG_TIME_LIMIT)
+    set(ARG_TIME_LIMIT ${ZAR_TEST_TIME_LIMIT})
+  endif()
+  set(environment "QT_QPA_PLATFORM=offscreen" "ZAR_TEST_TIME_LIMIT=${ARG_TIME_LIMIT}"
+                  ${ZAR_SANITIZER_TEST_ENVIRONMENT})
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     if(ARG_SHARDS EQUAL 1)
@@ -608,7 +701,7 @@ function(zar_add_gtest name)
     add_test(NAME ${test_name} COMMAND ${name})
     set_tests_properties(${test_name} PROPERTIES
       ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
-      TIMEOUT 3600)
+      TIMEOUT ${ARG_TIME_LIMIT})
   endforeach()
 endfunction()
 
@@ -645,13 +738,13 @@ function(zar_add_test_support name)
   endif()
 endfunction()
 
-# zar_add_folder_gtest(name [SHARDS n] [LIBS ...] [SUBFOLDERS ...] [SUPPORT files...
+# zar_add_folder_gtest(name [SHARDS n] [TIME_LIMIT s] [LIBS ...] [SUBFOLDERS ...] [SUPPORT files...
 # [SUPPORT_LIBS ...]]): one test executable of every *Test.cpp (and helper .cpp) in the current
 # folder and the SUBFOLDERS named. The SUPPORT files, helpers that other folders' tests use too,
 # become the library <name>_support (linking SUPPORT_LIBS), which the program links as the others
 # do.
 function(zar_add_folder_gtest name)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;SUBFOLDERS;SUPPORT;SUPPORT_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIME_LIMIT" "LIBS;SUBFOLDERS;SUPPORT;SUPPORT_LIBS" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(sub ${ARG_SUBFOLDERS})
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
@@ -671,5 +764,6 @@ function(zar_add_folder_gtest name)
   if(NOT sources)
     return()
   endif()
-  zar_add_gtest(${name} SOURCES ${sources} LIBS ${libs} SHARDS ${ARG_SHARDS})
+  zar_add_gtest(${name} SOURCES ${sources} LIBS ${libs} SHARDS ${ARG_SHARDS}
+                TIME_LIMIT ${ARG_TIME_LIMIT})
 endfunction()

@@ -297,25 +297,33 @@ bool HoldsHitSectionStart(const QByteArray& bytes) {
     return bytes.startsWith(" ---") || bytes.contains("\n ---") || bytes.contains("\r ---");
 }
 
-bool EndsWithLineEnd(const QByteArray& bytes) {
-    const auto isEnd = [](char16_t c) { return c == u'\n' || c == u'\r'; };
-    if (const std::optional<QString> text = Utf16Text(bytes)) {
-        QStringView t(*text);
-        if (t.endsWith(QChar(0x1A))) t.chop(1);
-        return !t.isEmpty() && isEnd(t.back().unicode());
-    }
-    qsizetype size = bytes.size();
-    if (size > 0 && bytes[size - 1] == '\x1A') --size;
-    return size > 0 && isEnd(static_cast<unsigned char>(bytes[size - 1]));
+namespace {
+
+// The test of EndsWithLineEnd over `size` characters that `at` gives.
+template <typename At>
+bool EndsWithWholeLineEnd(qsizetype size, At at) {
+    if (size > 0 && at(size - 1) == 0x1A) --size;
+    if (size == 0) return false;
+    const char16_t last = at(size - 1);
+    if (last == u'\n') return true;
+    if (last != u'\r') return false;
+    // A carriage return ends the last line whole only where the lines end in one alone, as the
+    // first line end tells (the look for it stops at the last character at worst): in a file of
+    // CR LF ends it is half a line end.
+    qsizetype first = 0;
+    while (at(first) != u'\n' && at(first) != u'\r') ++first;
+    return at(first) == u'\r' && !(first + 1 < size && at(first + 1) == u'\n');
 }
 
-int MatchedPeptidesFromLine(QStringView line) {
-    static const QLatin1StringView kAnchor("# matched peptides =");
-    const qsizetype at = line.indexOf(kAnchor);
-    if (at < 0) return -1;
-    LineScanner s(line, at + kAnchor.size());
-    int count = 0;
-    return s.readInt(count) ? count : -1;
+}  // namespace
+
+bool EndsWithLineEnd(const QByteArray& bytes) {
+    if (const std::optional<QString> text = Utf16Text(bytes))
+        return EndsWithWholeLineEnd(text->size(),
+                                    [&](qsizetype i) { return (*text)[i].unicode(); });
+    return EndsWithWholeLineEnd(bytes.size(), [&](qsizetype i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+    });
 }
 
 bool ParseOutFileName(QStringView fileName, int& firstScan, int& lastScan, int& charge) {

@@ -103,11 +103,11 @@ bool HoldsNonTextCodes(const QByteArray& bytes);
 // programs write has it; a file cut inside its header has not.
 bool HoldsHitSectionStart(const QByteArray& bytes);
 
-// Whether the text's last line has its line end (a final Ctrl-Z aside): the search programs end
-// every line they write, so a file whose last line has none was cut inside that line.
+// Whether the text's last line has its whole line end (a final Ctrl-Z aside): the search
+// programs end every line they write, so a file whose last line has none was cut inside that
+// line, and one whose lines end in CR LF and whose last ends in a CR alone was cut between the
+// two.
 bool EndsWithLineEnd(const QByteArray& bytes);
-// Line 8: the count after "# matched peptides =", -1 when the line gives none.
-int MatchedPeptidesFromLine(QStringView line);
 
 // base.first.last.charge(.out): the three numbers after the first '.'; false when they are not
 // all there (the ones read are set).

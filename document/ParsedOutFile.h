@@ -26,7 +26,7 @@ enum OutReadCode {
     kOutDamaged = 5,          // it holds codes no text holds
     kOutCutShort = 6,         // it ends before its hit section
     kOutLastLineCut = 7,      // its last line has no line end: it was cut inside that line
-    kOutHitsCut = 8,          // it ends at its hit titles while its header counts matches
+    kOutHitsCut = 8,          // it ends inside its hits, before the short line that ends them
 };
 
 // A stretch of ParsedOutFile::texts.
@@ -71,6 +71,9 @@ struct ParsedOutFile {
     int charge = 0;
     bool hasHits = false;
     QString firstHitLine;
+    // The peptide-mapping reader's hit lines, the first among them, up to the short line that
+    // ends them: read whole before anything of the file is kept.
+    std::vector<QString> hitLines;
     // The lines of the hit section in file order, and the reference descriptions after it
     // (each from its "gi" on); their texts lie in `texts`.
     std::vector<ParsedOutHit> hits;

@@ -89,8 +89,8 @@ QString OutReadMessage(int code, const QString& fileName, bool peptideMapping) {
             return QStringLiteral("The results file is cut short: its last line has no line end");
         case kOutHitsCut:
             return QStringLiteral(
-                "The results file is cut short: it ends at the titles of its hits, while its "
-                "header counts matched peptides");
+                "The results file is cut short: it ends inside its hits, before the empty line "
+                "that closes them");
         default:
             return QStringLiteral("Problem reading the results file");
     }
@@ -255,15 +255,16 @@ void CSearchResults::ParseOutHeader(const OutParseContext& context, OutParseScra
     while (!inHits && NextLine(reader, line)) inHits = line.startsWith(QLatin1String(" ---"));
 
     record.recordIndex = recordIndex;
-    parsed.hasHits = inHits && NextLine(reader, parsed.firstHitLine) &&
-                     parsed.firstHitLine.size() > kHitSectionEndLength;
-    // A spectrum that matched peptides and whose file holds nothing after the titles of its hits
-    // was cut right there: it is no spectrum without hits.
-    if (inHits && !parsed.hasHits && count > 4 && MatchedPeptidesFromLine(lines[4]) > 0) {
-        bool blank = parsed.firstHitLine.trimmed().isEmpty();
-        while (blank && NextLine(reader, line)) blank = line.trimmed().isEmpty();
-        if (blank) parsed.code = kOutHitsCut;
+    // The hit lines end at a line of 5 characters or fewer, which every file the search programs
+    // write has (the empty line before the descriptions), hits or none: a file that ends before
+    // it was cut inside its hits. Whatever its header counts, a file with that line right after
+    // the titles is a spectrum without hits.
+    if (!inHits) return;
+    if (!NextLine(reader, parsed.firstHitLine)) {
+        parsed.code = kOutHitsCut;
+        return;
     }
+    parsed.hasHits = parsed.firstHitLine.size() > kHitSectionEndLength;
 }
 
 int CSearchResults::MergeOutHeader(ParsedOutFile& parsed, int recordIndex, int& searchTime) {
@@ -312,6 +313,18 @@ int CSearchResults::ReadOutHeader(const QByteArray& bytes, TextLineReader& reade
                                   ParsedOutFile& header) {
     ParseOutHeader(ParseContextFor(folder, programWord, checkRawFile, false), parseScratch_, bytes,
                    reader, fileName, recordIndex, header);
+    // A file cut inside its hits keeps nothing of it, its header neither.
+    header.hitLines.clear();
+    if (header.code == kOutRead && header.hasHits) {
+        header.hitLines.push_back(header.firstHitLine);
+        QString line;
+        bool closed = false;
+        while (!closed && NextLine(reader, line)) {
+            closed = line.size() <= kHitSectionEndLength;
+            if (!closed) header.hitLines.push_back(std::move(line));
+        }
+        if (!closed) header.code = kOutHitsCut;
+    }
     return MergeOutHeader(header, recordIndex, searchTime);
 }
 
@@ -433,9 +446,11 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
     // The first hit line stays as it is while the others are read.
     const QStringView topPeptide = words.peptide;
     bool deltaOpen = true;
+    bool closed = false;
     QString& line = scratch.line;
     while (NextLine(reader, line)) {
         if (line.size() <= kHitSectionEndLength) {
+            closed = true;
             // The reference descriptions: only those with a "gi" can name a protein.
             while (NextLine(reader, line)) {
                 if (line.size() <= kHitSectionEndLength) continue;
@@ -455,6 +470,7 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
         }
     }
     if (deltaOpen) record.deltaCorrelation = 1.0;
+    if (!closed) parsed.code = kOutHitsCut;
 }
 
 int CSearchResults::MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& searchTime,
@@ -518,15 +534,10 @@ int CSearchResults::ReadMassmapOutBytes(const QByteArray& bytes, const QString& 
     int rank = 0;
     double previousScore = 0.0;
     QString lookedUp;
-    for (const QString* line = &header.firstHitLine; line;
-         line = NextLine(reader, parseScratch_.line) ? &parseScratch_.line : nullptr) {
-        if (line->size() <= kHitSectionEndLength) {
-            ReadReferenceDescriptions(reader);
-            break;
-        }
-        if (line->startsWith(QLatin1String("      "))) continue;
+    for (const QString& line : header.hitLines) {
+        if (line.startsWith(QLatin1String("      "))) continue;
         OutHitView hit;
-        ScanMassmapHitLine(QStringView(*line), hit);
+        ScanMassmapHitLine(QStringView(line), hit);
         const HitWordsView words = MassmapHitWords(hit);
         if (first) {
             // No rank column: equal scores share a rank; a first score of 0 ranks nothing.
@@ -562,6 +573,7 @@ int CSearchResults::ReadMassmapOutBytes(const QByteArray& bytes, const QString& 
         c.charge = header.charge;
         AddConsensusHit(c, kPeptideMappingStyle);
     }
+    ReadReferenceDescriptions(reader);
     return kOutRead;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compiles program sources and headers on their own, syntax only, with the flags of a build.
 
-check-compiles.py [--headers] BUILD_DIR [FILE...]
+check-compiles.py [--headers | --tests] BUILD_DIR [FILE...]
 
 BUILD_DIR is a configured tree: its compile_commands.json gives each source its flags (a source
 the build compiles in a unity batch, as it does the tests', takes the batch's), and a header takes
@@ -10,21 +10,30 @@ that includes it, so a header that leans on what its includer brought in fails h
 
 Without FILE arguments every program source and header is checked. With --headers the sources
 are left to the build (which compiles each on its own), and so is a header whose own source
-(Name.cpp beside Name.h) includes it first: that compile already proves it. With FILE arguments
+(Name.cpp beside Name.h) includes it first: that compile already proves it. With --tests the
+files of the tests are checked instead, sources and headers alike (a header as --headers takes
+it, with the flags of a source that includes it), each alone, where the build compiles them in
+unity batches: a file that leans on what a neighbour of its batch brought in fails here; the test
+sources this build does not compile (the fuzzing programs' own) are named as left out. With FILE arguments
 only those files are checked: a source the build has not seen yet (made since it was configured)
 takes the flags of a source of its folder, and a file of the tests or the benchmarks is checked
 when the build compiles them. A named file that cannot be checked (missing, not a source or
 header, outside the folders the build compiles) is refused with the reason, and the check fails;
 so does a check that checked nothing.
+
+A file that compiled is not compiled again while nothing it read (itself, each header it
+included) has changed since, nor its flags: BUILD_DIR/check-compiles/stamps keeps what each read.
 """
 
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
 import shlex
 import subprocess
 import sys
+import time
 
 # The program's own folders, which the test command builds file by file (the tests in unity
 # batches).
@@ -107,6 +116,45 @@ def header_unit(units, rel):
     return unit
 
 
+def stamp_of(units, rel):
+    """Where the record of the last good check of a file lies."""
+    return os.path.join(units, "stamps", rel.replace(os.sep, "__") + ".d")
+
+
+def command_key(directory, arguments):
+    return hashlib.sha1("\0".join([directory, *arguments]).encode()).hexdigest()
+
+
+def unchanged_since_checked(stamp, key):
+    """Whether the file's last good check had these flags and nothing it read changed since."""
+    try:
+        with open(stamp, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        made = os.path.getmtime(stamp)
+    except OSError:
+        return False
+    if not lines or lines[0] != key:
+        return False
+    for dep in lines[1:]:
+        if not dep:
+            continue
+        try:
+            if os.path.getmtime(dep) >= made:
+                return False
+        except OSError:
+            return False
+    return True
+
+
+def read_depfile(path, directory):
+    """The files a compile read, from its make-style dependency file."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read().replace("\\\n", " ")
+    text = text.split(": ", 1)[1] if ": " in text else ""
+    return [os.path.realpath(os.path.join(directory, d.replace("\\ ", " ")))
+            for d in re.findall(r"(?:\\ |[^\s])+", text)]
+
+
 def named_jobs(names, root, build, units, commands, flags_by_folder):
     """The checks of the named files, and the refusals (file, reason) of those it cannot check."""
     jobs = []
@@ -161,7 +209,8 @@ def named_jobs(names, root, build, units, commands, flags_by_folder):
 def main():
     args = sys.argv[1:]
     headers_only = bool(args) and args[0] == "--headers"
-    if headers_only:
+    tests_only = bool(args) and args[0] == "--tests"
+    if headers_only or tests_only:
         args = args[1:]
     if not args:
         print(__doc__.strip(), file=sys.stderr)
@@ -169,8 +218,8 @@ def main():
     build = os.path.realpath(args[0])
     root = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
     names = args[1:]
-    if headers_only and names:
-        print("--headers checks the whole tree; name files without it", file=sys.stderr)
+    if (headers_only or tests_only) and names:
+        print(f"{sys.argv[1]} checks the whole tree; name files without it", file=sys.stderr)
         return 2
     database = os.path.join(build, "compile_commands.json")
     if not os.path.isfile(database):
@@ -203,10 +252,52 @@ def main():
             flags_by_folder.setdefault(os.path.dirname(rel), (entry["directory"], bare))
 
     units = os.path.join(build, "check-compiles")
-    os.makedirs(units, exist_ok=True)
+    os.makedirs(os.path.join(units, "stamps"), exist_ok=True)
     refused = []
+    left_out = []
     if names:
         jobs, refused = named_jobs(names, root, build, units, commands, flags_by_folder)
+    elif tests_only:
+        if "tests" not in {rel.split(os.sep, 1)[0] for rel in commands}:
+            print(f"{build} does not build the tests (configured with -DZAR_BUILD_TESTS=OFF); "
+                  "name a build that does, such as build-asan", file=sys.stderr)
+            return 2
+        jobs = []
+        # A header of the tests takes the flags of a source that includes it: what its program
+        # defines for it (the plotting library's path) and links (its include folders).
+        includers = {}
+        for rel in sorted(commands):
+            if rel.split(os.sep, 1)[0] != "tests" or not rel.endswith(".cpp"):
+                continue
+            with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    match = INCLUDE.match(line)
+                    if match:
+                        includers.setdefault(match.group(1), rel)
+        for folder, _dirs, files in os.walk(os.path.join(root, "tests")):
+            for name in sorted(files):
+                rel = os.path.relpath(os.path.join(folder, name), root)
+                if name.endswith(".cpp"):
+                    if rel in commands:
+                        jobs.append((rel, *commands[rel]))
+                    else:
+                        left_out.append(rel)
+                elif name.endswith(".h"):
+                    own = rel[:-2] + ".cpp"
+                    if own in commands and first_include(os.path.join(root, own)) == rel:
+                        continue
+                    if rel in includers:
+                        directory, flags = commands[includers[rel]]
+                        source = os.path.realpath(os.path.join(root, includers[rel]))
+                        flags = [a for a in flags
+                                 if os.path.realpath(os.path.join(directory, a)) != source]
+                    else:
+                        near = folder_flags(rel, flags_by_folder)
+                        if near is None:
+                            left_out.append(rel)
+                            continue
+                        directory, flags = flags_by_folder[near]
+                    jobs.append((rel, directory, flags + [header_unit(units, rel)]))
     else:
         jobs = []
         sources = {rel for rel in commands if rel.split(os.sep, 1)[0] in PROGRAM_FOLDERS}
@@ -232,13 +323,37 @@ def main():
 
     def compile_one(job):
         rel, directory, arguments = job
-        result = subprocess.run(arguments, cwd=directory, capture_output=True, text=True)
-        return rel, result.returncode, result.stderr
+        stamp = stamp_of(units, rel)
+        key = command_key(directory, arguments)
+        if unchanged_since_checked(stamp, key):
+            return rel, 0, "", False
+        depfile = stamp + ".new"
+        started = time.time()
+        result = subprocess.run(arguments + ["-MD", "-MF", depfile], cwd=directory,
+                                capture_output=True, text=True)
+        if result.returncode == 0 and os.path.isfile(depfile):
+            deps = read_depfile(depfile, directory)
+            with open(stamp, "w", encoding="utf-8") as out:
+                out.write("\n".join([key, *deps]) + "\n")
+            # As old as the compile's start: a file changed while it ran is newer.
+            os.utime(stamp, (started, started))
+        else:
+            try:
+                os.remove(stamp)
+            except OSError:
+                pass
+        try:
+            os.remove(depfile)
+        except OSError:
+            pass
+        return rel, result.returncode, result.stderr, True
 
     failed = []
+    unchanged = 0
     workers = len(os.sched_getaffinity(0))
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        for rel, code, errors in pool.map(compile_one, jobs):
+        for rel, code, errors, compiled in pool.map(compile_one, jobs):
+            unchanged += 0 if compiled else 1
             if code != 0:
                 failed.append(rel)
                 sys.stderr.write(errors)
@@ -250,14 +365,19 @@ def main():
             print(f"  {rel}", file=sys.stderr)
         status = 1
     elif jobs:
-        print("1 file compiles on its own" if len(jobs) == 1
-              else f"{len(jobs)} files compile on their own")
+        print(("1 file compiles on its own" if len(jobs) == 1
+               else f"{len(jobs)} files compile on their own") +
+              (f" ({unchanged} unchanged since their last check)" if unchanged else ""))
     if refused:
         print(f"{len(refused)} named {'file' if len(refused) == 1 else 'files'} cannot be checked:",
               file=sys.stderr)
         for name, reason in refused:
             print(f"  {name}: {reason}", file=sys.stderr)
         status = 1
+    if left_out:
+        print(("1 file of the tests is" if len(left_out) == 1
+               else f"{len(left_out)} files of the tests are") +
+              f" not compiled by this build and left out: {' '.join(left_out)}")
     if not jobs and not refused:
         print("no file was checked", file=sys.stderr)
         status = 1

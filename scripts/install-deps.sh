@@ -14,6 +14,8 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation2 locales
   # the window walk's probe: input through the X server (XTest) or the platform's input queue, and a window manager
   libx11-dev libxtst-dev qt6-base-private-dev openbox
+  # the printout benchmark reads the text of its PDF files back
+  poppler-utils
 )
 
 missing=()

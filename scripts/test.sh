@@ -37,6 +37,14 @@ fi
 # otherwise.
 bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF -DZAR_BUILD_TESTS=ON
+# Each file of the tests compiles on its own too (syntax only, in this build's flags, a file at a
+# time; one unchanged since its last good check is not compiled again): a batch hides a file that
+# leans on what a neighbour of its batch brought in.
+python3 "$here/scripts/check-compiles.py" --tests "$here/build-asan"
 cd "$here/build-asan"
+# One time limit holds every test: ZAR_TEST_TIME_LIMIT of the build (cmake/ZarHelpers.cmake, 600 s
+# unless configured otherwise) is CTest's limit of each test and the limit each test program
+# holds itself to, printing the test that runs and every thread's stack shortly before it.
+limit=$(sed -n 's/^ZAR_TEST_TIME_LIMIT:STRING=//p' CMakeCache.txt)
 # A run that found no test fails: it proved nothing.
-ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout "${limit:-600}"

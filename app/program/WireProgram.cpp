@@ -16,23 +16,28 @@
 
 namespace zar {
 
-StartOutcome WireProgram(CZarApp& app, const QStringList& arguments) {
-    InstallSettingsStatusDisplay();
-    // The panes of every layout are known before the first layout is made.
+void RegisterProgramPanes() {
     RegisterSpectrumViews();
     RegisterDenovoViews();
     RegisterDatabaseTools();
     RegisterResultFormViews();
     RegisterZarmassViews();
     RegisterPepmapViews();
-    if (!app.InitInstance(arguments)) return StartOutcome::Ended;
-    // The subsystems plug their views, commands and windows into the frame.
-    CMainFrame& frame = *app.GetMainFrame();
+}
+
+bool PlugSubsystemsInto(CMainFrame& frame) {
     RegisterResultViews(frame);
-    if (!CreateInfoBar(frame)) return StartOutcome::Failed;
+    if (!CreateInfoBar(frame)) return false;
     RegisterConfigurationSheet();
     RegisterSearchLaunchers(frame);
-    return StartOutcome::Shown;
+    return true;
+}
+
+StartOutcome WireProgram(CZarApp& app, const QStringList& arguments) {
+    InstallSettingsStatusDisplay();
+    RegisterProgramPanes();
+    if (!app.InitInstance(arguments)) return StartOutcome::Ended;
+    return PlugSubsystemsInto(*app.GetMainFrame()) ? StartOutcome::Shown : StartOutcome::Failed;
 }
 
 }  // namespace zar

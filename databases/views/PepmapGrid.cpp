@@ -1,5 +1,6 @@
 #include "databases/views/PepmapGrid.h"
 
+#include "databases/PepmapOptions.h"
 #include "document/ZarMessages.h"
 #include "frame/FrameServices.h"
 #include "platform/messages/Messages.h"
@@ -7,20 +8,20 @@
 namespace zar {
 
 int CPepmapGrid::SortModeForColumn(int col) {
-    switch (col) {
-        case 1:
-            return 0;
-        case 2:
-        case 3:
-        case 6:
-            return 2;
-        case 4:
-            return 1;
-        case 5:
-            return 3;
-        default:
-            return -1;
+    if (col < 1 || col > kPepmapColumnCount) return -1;
+    switch (static_cast<PepmapColumn>(col)) {
+        case PepmapColumn::Fragment:
+            return kPepmapSortPosition;
+        case PepmapColumn::From:
+        case PepmapColumn::To:
+        case PepmapColumn::Sequence:
+            return kPepmapSortLength;
+        case PepmapColumn::Mass:
+            return kPepmapSortMass;
+        case PepmapColumn::Match:
+            return kPepmapSortScan;
     }
+    return -1;
 }
 
 bool CPepmapGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers, const QPoint&) {

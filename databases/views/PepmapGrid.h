@@ -5,6 +5,15 @@
 
 namespace zar {
 
+// The digest's columns, named by what each holds: the view writes its rows and the grid sorts by
+// a clicked title by these names. Match holds the matched scan, or its time.
+enum class PepmapColumn { Fragment = 1, From = 2, To = 3, Mass = 4, Match = 5, Sequence = 6 };
+inline constexpr int kPepmapColumnCount = 6;
+
+constexpr int PepmapColumnNumber(PepmapColumn column) {
+    return static_cast<int>(column);
+}
+
 class CPepmapGridOwner {
   public:
     virtual ~CPepmapGridOwner() = default;

@@ -22,18 +22,33 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace zar {
 namespace {
 
 struct PepmapColumnInfo {
+    PepmapColumn column;
     const char* title;
     int width;
 };
 
-constexpr PepmapColumnInfo kPepmapColumnInfo[CPepmapView::kColumns] = {
-    {"Fragment", 100},   {"From", 65}, {"To", 65},
-    {"M+nH (avg)", 100}, {"Time", 75}, {"Sequence", 200}};
+constexpr PepmapColumnInfo kPepmapColumnInfo[] = {{PepmapColumn::Fragment, "Fragment", 100},
+                                                  {PepmapColumn::From, "From", 65},
+                                                  {PepmapColumn::To, "To", 65},
+                                                  {PepmapColumn::Mass, "M+nH (avg)", 100},
+                                                  {PepmapColumn::Match, "Time", 75},
+                                                  {PepmapColumn::Sequence, "Sequence", 200}};
+static_assert(std::size(kPepmapColumnInfo) == kPepmapColumnCount);
+
+constexpr const PepmapColumnInfo& ColumnInfoOf(PepmapColumn column) {
+    return kPepmapColumnInfo[PepmapColumnNumber(column) - 1];
+}
+
+// The grid column of a digest column, for short.
+constexpr int Col(PepmapColumn column) {
+    return PepmapColumnNumber(column);
+}
 // The grid stops this far short of the view's right and bottom edges.
 constexpr int kGridMargin = 8;
 
@@ -112,14 +127,19 @@ void CPepmapView::OnInitialUpdate() {
         grid_->SetGridOwner(this);
         grid_->SetColCount(kColumns);
         grid_->SetRowCount(rows_);
-        for (int c = 1; c <= kColumns; ++c) {
-            grid_->SetValueRange(0, c, QString::fromLatin1(kPepmapColumnInfo[c - 1].title));
-            grid_->SetColWidth(c, kPepmapColumnInfo[c - 1].width);
+        for (const PepmapColumnInfo& info : kPepmapColumnInfo) {
+            grid_->SetValueRange(0, Col(info.column), QString::fromLatin1(info.title));
+            grid_->SetColWidth(Col(info.column), info.width);
         }
         // Labels such as "50.60" (peptide 50, piece 60) are names, not numbers.
-        grid_->SetStyleRange(CGXRange::cols(1, 1), CGXStyle().setValueType(GridValueType::Text));
-        grid_->SetStyleRange(CGXRange::cols(2, 4), CGXStyle().setValueType(GridValueType::Number));
-        grid_->SetStyleRange(CGXRange::cols(6, 6), CGXStyle().setControl(GridControl::RichEdit));
+        grid_->SetStyleRange(
+            CGXRange::cols(Col(PepmapColumn::Fragment), Col(PepmapColumn::Fragment)),
+            CGXStyle().setValueType(GridValueType::Text));
+        grid_->SetStyleRange(CGXRange::cols(Col(PepmapColumn::From), Col(PepmapColumn::Mass)),
+                             CGXStyle().setValueType(GridValueType::Number));
+        grid_->SetStyleRange(
+            CGXRange::cols(Col(PepmapColumn::Sequence), Col(PepmapColumn::Sequence)),
+            CGXStyle().setControl(GridControl::RichEdit));
         initialised_ = true;
     }
     fitColumns();
@@ -257,8 +277,10 @@ void CPepmapView::FillGrid() {
     const bool neighbours = o.showNeighbours != 0;
     const bool times = o.showTimes != 0;
     const double h = e->GetHydrogenMass(mono);
-    grid_->SetValueRange(0, 5, times ? QStringLiteral("Time") : QStringLiteral("Scan"));
-    grid_->SetValueRange(0, 4, mono ? QStringLiteral("M+nH (mono)") : QStringLiteral("M+nH (avg)"));
+    grid_->SetValueRange(0, Col(PepmapColumn::Match),
+                         times ? QStringLiteral("Time") : QStringLiteral("Scan"));
+    grid_->SetValueRange(0, Col(PepmapColumn::Mass),
+                         mono ? QStringLiteral("M+nH (mono)") : QStringLiteral("M+nH (avg)"));
 
     const PepmapPeptideList& list = e->Peptides();
     const int count = e->HasDigest() ? static_cast<int>(list.size()) : 0;
@@ -268,7 +290,7 @@ void CPepmapView::FillGrid() {
     grid_->ClearCells(CGXRange::table());
     grid_->SetStyleRange(CGXRange::cells(1, 1, rows_, kColumns), CGXStyle().setBold(false));
     grid_->SetStyleRange(
-        CGXRange::cols(5, 5),
+        CGXRange::cols(Col(PepmapColumn::Match), Col(PepmapColumn::Match)),
         CGXStyle()
             .setValueType(GridValueType::Number)
             .setFormat(times ? GridNumberFormat::Fixed : GridNumberFormat::General, 2));
@@ -276,17 +298,20 @@ void CPepmapView::FillGrid() {
     for (int i = 0; i < count; ++i) {
         const CPepmapPeptide& p = list[static_cast<std::size_t>(i)];
         const int row = i + 1;
-        grid_->SetValueRange(row, 1, p.label());
-        grid_->SetValueRange(row, 2, static_cast<double>(p.start + 1));
-        grid_->SetValueRange(row, 3, static_cast<double>(p.end + 1));
-        grid_->SetValueRange(row, 4, list.mass(p, mono) + kCharge * h);
+        grid_->SetValueRange(row, Col(PepmapColumn::Fragment), p.label());
+        grid_->SetValueRange(row, Col(PepmapColumn::From), static_cast<double>(p.start + 1));
+        grid_->SetValueRange(row, Col(PepmapColumn::To), static_cast<double>(p.end + 1));
+        grid_->SetValueRange(row, Col(PepmapColumn::Mass), list.mass(p, mono) + kCharge * h);
         if (p.isMatched()) {
-            grid_->SetValueRange(row, 5,
+            grid_->SetValueRange(row, Col(PepmapColumn::Match),
                                  times ? p.matchedTime : static_cast<double>(p.matchedScan));
-            grid_->SetStyleRange(CGXRange::cell(row, 1), CGXStyle().setBold(true));
-            grid_->SetStyleRange(CGXRange::cell(row, 5), CGXStyle().setBold(true));
+            grid_->SetStyleRange(CGXRange::cell(row, Col(PepmapColumn::Fragment)),
+                                 CGXStyle().setBold(true));
+            grid_->SetStyleRange(CGXRange::cell(row, Col(PepmapColumn::Match)),
+                                 CGXStyle().setBold(true));
         }
-        grid_->SetValueRange(row, 6, SequenceCellRichText(p, protein, neighbours));
+        grid_->SetValueRange(row, Col(PepmapColumn::Sequence),
+                             SequenceCellRichText(p, protein, neighbours));
     }
     grid_->LockUpdate(false);
     grid_->Redraw();
@@ -328,7 +353,9 @@ void CPepmapView::resizeEvent(QResizeEvent* e) {
 
 void CPepmapView::fitColumns() {
     if (!initialised_) return;
-    SpreadSpareWidth(*grid_, {{1, kPepmapColumnInfo[0].width}, {6, kPepmapColumnInfo[5].width}});
+    SpreadSpareWidth(*grid_,
+                     {{Col(PepmapColumn::Fragment), ColumnInfoOf(PepmapColumn::Fragment).width},
+                      {Col(PepmapColumn::Sequence), ColumnInfoOf(PepmapColumn::Sequence).width}});
 }
 
 }  // namespace zar

@@ -33,7 +33,7 @@ class CPepmapView : public CZarViewWidget, public CPepmapGridOwner, public CSequ
     static constexpr int kOptionsId = 9109;
     static constexpr int kUpdateId = 9110;
     static constexpr int kMinRows = 50;
-    static constexpr int kColumns = 6;
+    static constexpr int kColumns = kPepmapColumnCount;
     // The charge n of the M+nH column.
     static constexpr int kCharge = 1;
 

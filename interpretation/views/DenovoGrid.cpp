@@ -3,7 +3,7 @@
 namespace zar {
 
 bool CDenovoGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers, const QPoint&) {
-    if (col != 2 || !owner_) return false;
+    if (col != DenovoColumnNumber(DenovoColumn::Sequence) || !owner_) return false;
     owner_->ParseCandidateCell(row);
     return true;
 }

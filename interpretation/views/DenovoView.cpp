@@ -18,22 +18,28 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace zar {
 
 namespace {
 
 struct ColumnSpec {
+    DenovoColumn column;
     const char* title;
     int width;
     int decimals;  // of a numeric column; -1 for text
 };
 
-const ColumnSpec kColumnSpecs[CDenovoView::kColumns] = {
-    {"M+H", 100, 4},      {"Sequence", CDenovoView::kSequenceWidth, -1},
-    {"Score", 100, 4},    {"CS (1-D)", 100, 4},
-    {"CS (2-D)", 100, 4}, {"CS (MS2)", 100, 4},
+constexpr ColumnSpec kColumnSpecs[] = {
+    {DenovoColumn::Mass, "M+H", 100, 4},
+    {DenovoColumn::Sequence, "Sequence", CDenovoView::kSequenceWidth, -1},
+    {DenovoColumn::Score, "Score", 100, 4},
+    {DenovoColumn::Cs1d, "CS (1-D)", 100, 4},
+    {DenovoColumn::Cs2d, "CS (2-D)", 100, 4},
+    {DenovoColumn::CsMs2, "CS (MS2)", 100, 4},
 };
+static_assert(std::size(kColumnSpecs) == kDenovoColumnCount);
 
 }  // namespace
 
@@ -53,10 +59,10 @@ void CDenovoView::OnInitialUpdate() {
         grid_->SetGridOwner(this);
         grid_->SetRowCount(rows_);
         grid_->SetColCount(kColumns);
-        for (int c = 1; c <= kColumns; ++c) {
-            const ColumnSpec& spec = kColumnSpecs[c - 1];
-            grid_->SetValueRange(0, c, QString::fromLatin1(spec.title));
-            grid_->SetColWidth(c, spec.width);
+        for (const ColumnSpec& spec : kColumnSpecs) {
+            grid_->SetValueRange(0, DenovoColumnNumber(spec.column),
+                                 QString::fromLatin1(spec.title));
+            grid_->SetColWidth(DenovoColumnNumber(spec.column), spec.width);
         }
         grid_->SetStyleRange(CGXRange::cells(0, 1, 0, kColumns),
                              CGXStyle().setBold(true).setAlignment(Qt::AlignCenter));
@@ -65,9 +71,9 @@ void CDenovoView::OnInitialUpdate() {
                              CGXStyle()
                                  .setValueType(GridValueType::Text)
                                  .setAlignment(Qt::AlignLeft | Qt::AlignVCenter));
-        for (int c = 1; c <= kColumns; ++c) {
-            const ColumnSpec& spec = kColumnSpecs[c - 1];
+        for (const ColumnSpec& spec : kColumnSpecs) {
             if (spec.decimals < 0) continue;
+            const int c = DenovoColumnNumber(spec.column);
             grid_->SetStyleRange(CGXRange::cols(c, c),
                                  CGXStyle()
                                      .setValueType(GridValueType::Number)
@@ -110,12 +116,12 @@ int CDenovoView::FillGrid() {
     for (int r = 1; r <= count; ++r) {
         const DenovoCandidate* c = engine->GetCandidate(r - 1);
         if (!c) break;
-        grid_->SetValueRange(r, 1, c->mh);
-        grid_->SetValueRange(r, 2, c->sequence);
-        grid_->SetValueRange(r, 3, c->s0);
-        grid_->SetValueRange(r, 4, c->cs1d);
-        grid_->SetValueRange(r, 5, c->cs2d);
-        grid_->SetValueRange(r, 6, c->csMS2);
+        grid_->SetValueRange(r, DenovoColumnNumber(DenovoColumn::Mass), c->mh);
+        grid_->SetValueRange(r, DenovoColumnNumber(DenovoColumn::Sequence), c->sequence);
+        grid_->SetValueRange(r, DenovoColumnNumber(DenovoColumn::Score), c->s0);
+        grid_->SetValueRange(r, DenovoColumnNumber(DenovoColumn::Cs1d), c->cs1d);
+        grid_->SetValueRange(r, DenovoColumnNumber(DenovoColumn::Cs2d), c->cs2d);
+        grid_->SetValueRange(r, DenovoColumnNumber(DenovoColumn::CsMs2), c->csMS2);
     }
     grid_->LockUpdate(false);
     // New candidates start with none picked: no row stays marked for a candidate of the last.

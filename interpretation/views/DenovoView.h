@@ -22,8 +22,8 @@ class CDenovoView : public CHighlightedPane, public CDenovoGridOwner {
     static constexpr int kGridId = 8602;
     static constexpr int kContextMenuId = 9335;
     static constexpr int kInitialRows = 50;
-    static constexpr int kColumns = 6;
-    static constexpr int kSequenceColumn = 2;
+    static constexpr int kColumns = kDenovoColumnCount;
+    static constexpr int kSequenceColumn = DenovoColumnNumber(DenovoColumn::Sequence);
     static constexpr int kSequenceWidth = 400;
 
     explicit CDenovoView(QWidget* parent = nullptr);

@@ -8,6 +8,15 @@
 
 namespace zar {
 
+// The grid's columns, named by what each holds: the view writes its rows and the grid reads a
+// clicked or pressed row by these names.
+enum class BlastColumn { Reference = 1, Sequence = 2, Mass = 3, Position = 4 };
+inline constexpr int kBlastColumnCount = 4;
+
+constexpr int BlastColumnNumber(BlastColumn column) {
+    return static_cast<int>(column);
+}
+
 // What the BLAST grid asks of the BLAST view.
 class CBlastGridOwner {
   public:

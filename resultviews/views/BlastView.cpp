@@ -12,17 +12,21 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace zar {
 namespace {
 
-struct BlastColumn {
+struct BlastColumnTitle {
+    BlastColumn column;
     const char* title;
     int width;
 };
-const BlastColumn kBlastColumns[] = {
-    {"Reference", 225}, {"Sequence", 424}, {"Mass", 85}, {"Position", 85}};
-constexpr int kColumnCount = 4;
+constexpr BlastColumnTitle kBlastColumnTitles[] = {{BlastColumn::Reference, "Reference", 225},
+                                                   {BlastColumn::Sequence, "Sequence", 424},
+                                                   {BlastColumn::Mass, "Mass", 85},
+                                                   {BlastColumn::Position, "Position", 85}};
+static_assert(std::size(kBlastColumnTitles) == kBlastColumnCount);
 
 }  // namespace
 
@@ -43,11 +47,11 @@ void CBlastView::OnInitialUpdate() {
     if (initialised_) return;
     initialised_ = true;
     grid_->SetGridOwner(this);
-    grid_->SetColCount(kColumnCount);
+    grid_->SetColCount(kBlastColumnCount);
     grid_->SetPrintMargins(kResultListPrintMargins);
-    for (int c = 1; c <= kColumnCount; ++c) {
-        grid_->SetValueRange(0, c, QString::fromLatin1(kBlastColumns[c - 1].title));
-        grid_->SetColWidth(c, kBlastColumns[c - 1].width);
+    for (const BlastColumnTitle& title : kBlastColumnTitles) {
+        grid_->SetValueRange(0, BlastColumnNumber(title.column), QString::fromLatin1(title.title));
+        grid_->SetColWidth(BlastColumnNumber(title.column), title.width);
     }
     grid_->SetRowCount(0);
     grid_->AddHit(kMinRows);
@@ -66,7 +70,7 @@ void CBlastView::StartDatabaseSearch(const SelectedResult& item, int rows) {
         set ? TargetOfResult(*set, item, &reference_, &sequence_) : nullptr;
     hit_ = hit ? hit->hitNumber() : HitNumber();
     hitRows_ = 0;
-    grid_->ClearCells(CGXRange::cells(1, 1, std::max(1, grid_->GetRowCount()), kColumnCount));
+    grid_->ClearCells(CGXRange::cells(1, 1, std::max(1, grid_->GetRowCount()), kBlastColumnCount));
     const int wanted = std::max(kMinRows, rows);
     if (grid_->GetRowCount() > wanted) grid_->RemoveRows(wanted + 1, grid_->GetRowCount());
     if (grid_->GetRowCount() < wanted) grid_->AddHit(wanted - grid_->GetRowCount());
@@ -88,10 +92,11 @@ void CBlastView::OnSearchResult(std::any& result) {
     grid_->LockUpdate(true);
     for (int r = 1; r <= count; ++r) {
         const SequenceLookupRow& row = found->rows[static_cast<std::size_t>(r - 1)];
-        grid_->SetValueRange(r, 1, row.reference);
-        grid_->SetValueRange(r, 2, QString::fromStdString(row.sequence));
-        grid_->SetValueRange(r, 3, row.mass);
-        grid_->SetValueRange(r, 4, row.positionText());
+        grid_->SetValueRange(r, BlastColumnNumber(BlastColumn::Reference), row.reference);
+        grid_->SetValueRange(r, BlastColumnNumber(BlastColumn::Sequence),
+                             QString::fromStdString(row.sequence));
+        grid_->SetValueRange(r, BlastColumnNumber(BlastColumn::Mass), row.mass);
+        grid_->SetValueRange(r, BlastColumnNumber(BlastColumn::Position), row.positionText());
     }
     grid_->LockUpdate(false);
     hitRows_ = count;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace zar;
@@ -69,14 +71,20 @@ class ClosedSource : public PepmapScanList {
     OpenResult open(const QString&) override { return OpenResult::kOpenFailed; }
 };
 
-// A source that takes its time over every scan.
+// A source that takes its time over every scan (5,000 scans: ten seconds at least), and counts
+// the scans read so far where the test can see them.
 class SlowSource : public PepmapScanList {
   public:
-    using PepmapScanList::PepmapScanList;
+    SlowSource(int firstScan, std::vector<PepmapScan> scans, std::shared_ptr<std::atomic<int>> read)
+        : PepmapScanList(firstScan, std::move(scans)), read_(std::move(read)) {}
     bool readScan(int scan, PepmapScan* out) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++*read_;
         return PepmapScanList::readScan(scan, out);
     }
+
+  private:
+    std::shared_ptr<std::atomic<int>> read_;
 };
 
 class PepmapWorkerTest : public ::testing::Test {
@@ -180,11 +188,13 @@ TEST_F(PepmapWorkerTest, RunThatCannotOpenItsFilePostsOnlyTheMessage) {
 TEST_F(PepmapWorkerTest, CancelledRunLeavesTheEngineAsItWas) {
     Windows windows(engine);
     std::vector<PepmapScan> scans(5000);
-    auto source = std::make_unique<SlowSource>(1, std::move(scans));
+    const auto read = std::make_shared<std::atomic<int>>(0);
+    auto source = std::make_unique<SlowSource>(1, std::move(scans), read);
     CPepmapWorker worker(engine.MakeRunRequest(kUbiquitin, "run.mzML"), std::move(source),
                          &windows.status);
     worker.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Cancelled while it reads the run.
+    ASSERT_TRUE(zartest::WaitFor([&] { return *read >= 1; }));
     worker.Cancel();
     worker.Wait();
     windows.deliver();
@@ -199,10 +209,13 @@ TEST_F(PepmapWorkerTest, DestroyingTheWorkerStopsAndJoinsIt) {
     auto windows = std::make_unique<Windows>(engine);
     {
         std::vector<PepmapScan> scans(5000);
+        const auto read = std::make_shared<std::atomic<int>>(0);
         CPepmapWorker worker(engine.MakeRunRequest(kUbiquitin, "run.mzML"),
-                             std::make_unique<SlowSource>(1, std::move(scans)), &windows->status);
+                             std::make_unique<SlowSource>(1, std::move(scans), read),
+                             &windows->status);
         worker.Start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Destroyed while it reads the run.
+        ASSERT_TRUE(zartest::WaitFor([&] { return *read >= 1; }));
     }
     // The window may go now: nothing posts to it any more.
     windows.reset();

@@ -1,6 +1,7 @@
 // A ".out" file is whole or damaged: a file the search program never finished (cut inside a
-// line, or right after the titles of its hits) stops the load by name, as a file cut in its
-// header does; a whole line that reads short is read as the lines of the format are read.
+// line, or at a line end before the short line that closes its hits) stops the load by name, as
+// a file cut in its header does; a whole line that reads short is read as the lines of the
+// format are read.
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
@@ -9,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -33,6 +36,13 @@ namespace {
 QString Data(const QString& name) {
     return zartest::DataPath(QStringLiteral("document/") + name);
 }
+
+// The message of a file that ends inside its hits, and of one whose last line has no line end.
+const QString kCutInHits = QStringLiteral(
+    "The results file is cut short: it ends inside its hits, before the empty line that closes "
+    "them");
+const QString kCutInLine =
+    QStringLiteral("The results file is cut short: its last line has no line end");
 
 QByteArray Bytes(const QString& path) {
     QFile file(path);
@@ -195,8 +205,6 @@ TEST_F(CutOutFilesTest, AFileCutInsideAnyFieldOfAHitLineIsCut) {
 // says it is cut; the files before it stay loaded, and no made-up hit of the cut line is among
 // them.
 TEST_F(CutOutFilesTest, AFileCutInsideAHitLineStopsTheLoadByName) {
-    const QString cutInLine =
-        QStringLiteral("The results file is cut short: its last line has no line end");
     for (const Layout& layout : Layouts()) {
         SCOPED_TRACE(layout.what);
         const QByteArray whole = Bytes(layout.folder + "/" + layout.file);
@@ -211,10 +219,10 @@ TEST_F(CutOutFilesTest, AFileCutInsideAHitLineStopsTheLoadByName) {
             // In the middle of the line, and short of its last character.
             for (const qsizetype at : {(begin + end) / 2, end - 1}) {
                 const Loaded cut = LoadWith(layout, folder, whole.left(at));
-                EXPECT_EQ(cut.told, QStringList{cutInLine + "\n" + layout.file})
+                EXPECT_EQ(cut.told, QStringList{kCutInLine + "\n" + layout.file})
                     << whole.mid(begin, at - begin).toStdString();
                 EXPECT_EQ(cut.set->IncompleteAt(), folder + "/" + layout.file);
-                EXPECT_EQ(cut.set->IncompleteReason(), cutInLine);
+                EXPECT_EQ(cut.set->IncompleteReason(), kCutInLine);
                 EXPECT_EQ(cut.set->FilesRead(), before);
                 EXPECT_EQ(cut.set->FilesListed(), intact.listed);
                 EXPECT_EQ(cut.set->GetHitCount(), before);
@@ -223,43 +231,118 @@ TEST_F(CutOutFilesTest, AFileCutInsideAHitLineStopsTheLoadByName) {
     }
 }
 
-// Cut right after the titles of its hits, with or without the line end of the dashes, or with
-// an empty line after them: a spectrum whose header counts matched peptides is no spectrum
-// without hits. A header that counts none is such a spectrum.
-TEST_F(CutOutFilesTest, AFileCutAfterItsHitTitlesIsCut) {
-    const QString cutAtTitles = QStringLiteral(
-        "The results file is cut short: it ends at the titles of its hits, while its header "
-        "counts matched peptides");
+// Cut at a line end inside the hits (right after the titles' line end, after each hit line's),
+// with the file's lines ending in LF or in CR LF, or between the CR and the LF of a hit line: the
+// load stops at the file by name, and keeps none of its hits. Every file the search programs
+// write closes its hits with a short line, hits or none.
+TEST_F(CutOutFilesTest, AFileThatEndsInsideItsHitsStopsTheLoad) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.what);
+        const QByteArray lf = Bytes(layout.folder + "/" + layout.file);
+        QByteArray crlf = lf;
+        crlf.replace("\n", "\r\n");
+        const QString folder = dir.filePath("cut");
+        const int before = static_cast<int>(
+            QDir(layout.folder).entryList({"*.out"}, QDir::Files, QDir::Name).indexOf(layout.file));
+        for (const QByteArray& whole : {lf, crlf}) {
+            const bool crlfEnds = whole.contains('\r');
+            SCOPED_TRACE(crlfEnds ? "CR LF" : "LF");
+            ASSERT_TRUE(LoadWith(layout, folder, whole).told.isEmpty());
+            // Each line end from the titles' to the last hit line's.
+            const qsizetype titles = whole.indexOf("\n ---");
+            std::vector<qsizetype> ends{whole.indexOf('\n', titles + 1) + 1};
+            for (const auto& line : HitLines(whole)) ends.push_back(line.second + 1);
+            ASSERT_GE(ends.size(), 3u);
+            for (const qsizetype at : ends) {
+                const QByteArray line = whole.mid(whole.lastIndexOf('\n', at - 2) + 1, 30);
+                const Loaded cut = LoadWith(layout, folder, whole.left(at));
+                EXPECT_EQ(cut.told, QStringList{kCutInHits + "\n" + layout.file}) << line.data();
+                EXPECT_EQ(cut.set->IncompleteAt(), folder + "/" + layout.file);
+                EXPECT_EQ(cut.set->IncompleteReason(), kCutInHits);
+                EXPECT_EQ(cut.set->FilesRead(), before);
+                EXPECT_EQ(cut.set->GetHitCount(), before);
+                if (!crlfEnds) continue;
+                // Between the CR and the LF: half a line end.
+                const Loaded half = LoadWith(layout, folder, whole.left(at - 1));
+                EXPECT_EQ(half.told, QStringList{kCutInLine + "\n" + layout.file}) << line.data();
+                EXPECT_EQ(half.set->GetHitCount(), before);
+            }
+        }
+        // Inside the dashes: a line without its end.
+        const qsizetype afterDashes = HitLines(lf).front().first;
+        const Loaded dashes = LoadWith(layout, folder, lf.left(afterDashes - 1));
+        EXPECT_EQ(dashes.told, QStringList{kCutInLine + "\n" + layout.file});
+    }
+}
+
+// The short line right after the titles of the hits (an empty line, or one of blanks) closes a
+// spectrum without hits, whatever the header counts: the engine counts matched peptides it
+// prints no line of. Such a file is read whole, as a spectrum without hits.
+TEST_F(CutOutFilesTest, ASpectrumWithNoHitLineIsReadWholeWhateverItsHeaderCounts) {
     for (const Layout& layout : Layouts()) {
         SCOPED_TRACE(layout.what);
         const QByteArray whole = Bytes(layout.folder + "/" + layout.file);
         const QRegularExpression counted(QStringLiteral("# matched peptides = [1-9][0-9]*"));
         ASSERT_TRUE(QString::fromLatin1(whole).contains(counted));
-        const qsizetype afterDashes = HitLines(whole).front().first;
-        const QString folder = dir.filePath("cut");
-        struct Case {
+        const QByteArray titles = whole.left(HitLines(whole).front().first);
+        const auto counting = [&](const QByteArray& bytes, const char* count) {
+            return QString::fromLatin1(bytes)
+                .replace(counted, QStringLiteral("# matched peptides = ") + count)
+                .toLatin1();
+        };
+        QByteArray crlf = titles + "\n";
+        crlf.replace("\n", "\r\n");
+        const struct {
             const char* what;
             QByteArray bytes;
-            QString told;
         } cases[] = {
-            {"after the dashes' line end", whole.left(afterDashes), cutAtTitles},
-            {"an empty line after them", whole.left(afterDashes) + "\n", cutAtTitles},
-            {"empty lines with blanks", whole.left(afterDashes) + "  \n\n", cutAtTitles},
-            {"inside the dashes", whole.left(afterDashes - 1),
-             "The results file is cut short: its last line has no line end"},
+            {"an empty line", titles + "\n"},
+            {"a line of blanks, then an empty one", titles + "  \n\n"},
+            {"CR LF line ends", crlf},
+            {"counting 2", counting(titles + "\n", "2")},
+            {"counting none", counting(titles + "\n", "0")},
         };
-        for (const Case& c : cases) {
-            const Loaded cut = LoadWith(layout, folder, c.bytes);
-            EXPECT_EQ(cut.told, QStringList{c.told + "\n" + layout.file}) << c.what;
-            EXPECT_EQ(cut.set->IncompleteReason(), c.told) << c.what;
+        const QString folder = dir.filePath("none");
+        for (const auto& c : cases) {
+            const Loaded read = LoadWith(layout, folder, c.bytes);
+            EXPECT_TRUE(read.told.isEmpty()) << c.what << ": " << read.told.join('|').toStdString();
+            EXPECT_TRUE(read.set->IncompleteAt().isEmpty()) << c.what;
+            if (!layout.readOne) continue;
+            EXPECT_EQ(read.set->GetHitCount(), read.listed) << c.what;
+            for (int i = 0; i < read.set->GetHitCount(); ++i) {
+                const SearchHitRecord* hit = read.set->GetHit(i);
+                if (!hit->path.endsWith(QString(layout.file).chopped(4))) continue;
+                EXPECT_TRUE(hit->peptide.isEmpty()) << c.what;
+                EXPECT_DOUBLE_EQ(hit->hitMass, hit->precursorMass) << c.what;
+            }
         }
-        // The same file from a search that matched nothing is read whole, without hits.
-        const QByteArray none = QString::fromLatin1(whole.left(afterDashes) + "\n")
-                                    .replace(counted, QStringLiteral("# matched peptides = 0"))
-                                    .toLatin1();
-        const Loaded read = LoadWith(layout, folder, none);
-        EXPECT_TRUE(read.told.isEmpty()) << read.told.join('|').toStdString();
-        EXPECT_TRUE(read.set->IncompleteAt().isEmpty());
+    }
+}
+
+// A folder in the engine's own layout (CR LF line ends, a spectrum whose header counts matched
+// peptides and whose file prints none, one that counts none) loads whole; its file of four hits
+// gives the delta Cn of its first dissimilar lower hit.
+TEST_F(CutOutFilesTest, TheEnginesOwnFilesLoadWhole) {
+    CSorvexResults set;
+    set.SetRawFilePath("run.raw");
+    ASSERT_TRUE(set.Initialize());
+    EXPECT_TRUE(set.ReadResults(Data("engine")));
+    EXPECT_TRUE(doctest::Told(set).isEmpty()) << doctest::Told(set).join('|').toStdString();
+    EXPECT_TRUE(set.IncompleteAt().isEmpty());
+    ASSERT_EQ(set.GetHitCount(), 3);
+    EXPECT_EQ(set.FilesRead(), 3);
+    std::map<QString, const SearchHitRecord*> byFile;
+    for (int i = 0; i < set.GetHitCount(); ++i)
+        byFile[QFileInfo(set.GetHit(i)->path).fileName()] = set.GetHit(i);
+    const SearchHitRecord* four = byFile["run.0300.0300.2"];
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(four->peptide, "K.LVNELTEFAK.T");
+    EXPECT_DOUBLE_EQ(four->deltaCorrelation, 0.8229);
+    for (const char* none : {"run.0301.0301.2", "run.0302.0302.3"}) {
+        const SearchHitRecord* record = byFile[none];
+        ASSERT_NE(record, nullptr) << none;
+        EXPECT_TRUE(record->peptide.isEmpty()) << none;
+        EXPECT_DOUBLE_EQ(record->hitMass, record->precursorMass) << none;
     }
 }
 

@@ -290,3 +290,33 @@ TEST(OutFileFormatTest, LineScannerNumbers) {
     EXPECT_TRUE(overflow.readInt(big));
     EXPECT_EQ(big, INT_MAX);
 }
+
+// A last line is ended by the line end the file's lines use: a CR alone ends it in a file of CR
+// ends, and is half a line end in a file of CR LF ends (or of LF ends); UTF-16 text is read as
+// text, and a final Ctrl-Z is no character of the text.
+TEST(OutFileFormatTest, ALastLineEndsWithTheLineEndTheFileUses) {
+    const auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xFF\xFE", 2);
+        for (QChar c : text) {
+            bytes.append(static_cast<char>(c.unicode() & 0xFF));
+            bytes.append(static_cast<char>(c.unicode() >> 8));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* text;
+        bool ended;
+    } cases[] = {
+        {"\na\nb\n", true},      {"\na\nb", false},      {"\r\na\r\nb\r\n", true},
+        {"\r\na\r\nb\r", false}, {"\ra\rb\r", true},     {"\ra\rb", false},
+        {"\na\nb\r", false},     {"b\r", true},          {"b\r\n", true},
+        {"\r\nb\r\n\x1A", true}, {"\r\nb\r\x1A", false}, {"", false},
+        {"\x1A", false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes(c.text);
+        EXPECT_EQ(EndsWithLineEnd(bytes), c.ended) << QByteArray(c.text).toPercentEncoding().data();
+        EXPECT_EQ(EndsWithLineEnd(utf16(QString::fromLatin1(bytes))), c.ended)
+            << "UTF-16 " << bytes.toPercentEncoding().data();
+    }
+}

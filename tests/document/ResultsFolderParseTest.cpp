@@ -241,6 +241,22 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
              return t;
          }),
          "run.raw"},
+        {"a file cut after a hit line's line end stops the load",
+         [](const QString& f) {
+             CopyFixtures(f, Unchanged);
+             const QString name = f + "/run.0102.0103.3.out";
+             const QString text = ReadText(name);
+             ASSERT_TRUE(
+                 doctest::WriteFile(name, text.left(text.indexOf("R.GGGGSSSKAAAAPPPR.G\n") + 21)));
+         },
+         "run.raw"},
+        {"the engine's own layout: CR LF, a count of matches and no hit line",
+         [](const QString& f) {
+             const QDir from(Fixture(QStringLiteral("engine")));
+             for (const QString& name : from.entryList({"*.out"}, QDir::Files))
+                 ASSERT_TRUE(QFile::copy(from.filePath(name), f + '/' + name));
+         },
+         "run.raw"},
         {"references looked up by protein number", edited(lookUp("indexed.hdr")), "run.raw"},
         {"a missing second database", edited(lookUp("missing.hdr")), "run.raw"},
         {"short, over-long, gi and nucleotide files",

@@ -4,14 +4,14 @@
 
 #include "platform/messages/Messages.h"
 #include "tests/interpretation/DenovoSyntheticSpectra.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
-#include <thread>
 
 using zar::CDenovoEngine;
 using zar::CDenovoWorker;
@@ -36,6 +36,14 @@ class Receiver {
     int messages = 0;
     std::unique_ptr<DenovoResult> result;
 };
+
+// The processor time this process has used, in milliseconds: while the test waits, the load's
+// work is what adds to it, and a busy machine's pauses do not.
+double DenovoProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 TEST(DenovoWorkerTest, PostsTheFinishedEngineToTheReceiver) {
     zartest::SyntheticOptions o;
@@ -71,9 +79,11 @@ TEST(DenovoWorkerTest, CancelledLoadPostsNothing) {
     const auto scans = zartest::SyntheticScans("HLVDEPQNLIKHLVDEPQNLIKHLVDEPQNLIK", o);
     Receiver receiver;
     CDenovoWorker worker;
+    const double started = DenovoProcessCpuMs();
     worker.Start(&receiver.target, scans, DenovoParams{}, zar::DenovoStandardResidues(), 0);
-    // Let the load get into its growth, which unbounded would run for minutes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The load gets into its growth, which unbounded would run for minutes: its preparation of
+    // the spectrum takes about ten milliseconds of work, and the load has done far more.
+    ASSERT_TRUE(zartest::WaitFor([&] { return DenovoProcessCpuMs() - started >= 300.0; }));
     EXPECT_TRUE(worker.IsRunning());
     worker.Cancel();
     worker.Wait();

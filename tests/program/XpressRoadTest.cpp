@@ -5,12 +5,12 @@
 
 #include "frame/ProgramPrinter.h"
 #include "spectrumviews/views/IcatView.h"
-#include "spectrumviews/views/RegisterSpectrumViews.h"
 #include "spectrumviews/views/XpressParamsDlg.h"
 #include "spectrumviews/views/XpressRecalculation.h"
 
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
+#include "app/program/WireProgram.h"
 #include "document/Settings.h"
 #include "document/SorvexResults.h"
 #include "frame/FrameCommands.h"
@@ -21,7 +21,6 @@
 #include "resultviews/views/SummaryGrid.h"
 #include "resultviews/views/SummaryRows.h"
 #include "resultviews/views/SummaryView.h"
-#include "search/views/RegisterConfiguration.h"
 #include "search/views/SettingsPropertySheet.h"
 #include "search/views/SorvexResultsPage.h"
 #include "spectrumviews/XpressQuant.h"
@@ -66,7 +65,7 @@ class XpressRoadTest : public ::testing::Test {
         QString error;
         folder_ = dir_->filePath(QStringLiteral("demo"));
         if (!WriteDemoFolder(folder_, *run_, false, error)) folder_.clear();
-        RegisterSpectrumViews();
+        RegisterProgramPanes();
     }
     static void TearDownTestSuite() {
         run_.reset();
@@ -80,8 +79,7 @@ class XpressRoadTest : public ::testing::Test {
         SetXpressAutoCalculate(0);
         doc_ = std::make_unique<CZarDoc>();
         frame_ = std::make_unique<CMainFrame>(doc_.get());
-        RegisterResultViews(*frame_);
-        RegisterConfigurationSheet();
+        ASSERT_TRUE(PlugSubsystemsInto(*frame_));
         frame_->resize(1280, 860);
         frame_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));

@@ -12,14 +12,18 @@
 //   quit            File > Exit
 // Each step prints "driver: <step> done: <what>" to the standard error when it is done. A message
 // box, or a step that cannot be taken, prints "driver: <step> failed: <why>" and ends the program
-// with exit status 3. The driver never gives up for time: the test that runs it waits. While a
-// step waits, the driver says every minute what it sees (dialog, title, tables), so that a test
-// that gave up shows where the program stood.
+// with exit status 3. The driver never gives up for time: while a step waits, it says every
+// minute what it sees (dialog, title, tables); shortly before the test's time limit
+// (ZAR_TEST_DEADLINE, seconds since 1970; ZAR_TEST_TIME_LIMIT), its watchdog prints the step and
+// every thread's stack of the program and ends it (tests/support/TestWatchdog.h).
+
+#include "tests/support/TestWatchdog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -37,6 +41,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +51,31 @@ struct Step {
     QString name;
     QString value;
 };
+
+// Where the driver stands, for its watchdog's thread to say (which must not touch a widget).
+std::mutex g_standingLock;
+std::string g_standing = "no step taken yet";
+
+void SetStanding(const QString& text) {
+    const std::lock_guard<std::mutex> lock(g_standingLock);
+    g_standing = text.toStdString();
+}
+
+std::string Standing() {
+    const std::lock_guard<std::mutex> lock(g_standingLock);
+    return "The driver stands at: " + g_standing;
+}
+
+// The program is held to the test's time limit from inside, as the test programs are.
+void HoldToTheTestsLimit() {
+    const qint64 deadline = qEnvironmentVariable("ZAR_TEST_DEADLINE").toLongLong();
+    const int limit = zartest::TestTimeLimitSeconds();
+    if (deadline <= 0 || limit <= 0) return;
+    const double left = static_cast<double>(deadline - QDateTime::currentSecsSinceEpoch()) -
+                        zartest::WatchdogLeadSeconds(limit);
+    zartest::StartWatchdog("the program of run_command, held to " + std::to_string(limit) + " s",
+                           left, Standing);
+}
 
 class RunDriver : public QObject {
   public:
@@ -58,6 +89,7 @@ class RunDriver : public QObject {
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
         timer_.start(100);
         waiting_.start();
+        HoldToTheTestsLimit();
     }
 
   private:
@@ -127,18 +159,28 @@ class RunDriver : public QObject {
         if (waiting_.elapsed() < 60'000) return;
         waiting_.restart();
         const QWidget* modal = QApplication::activeModalWidget();
-        say(QStringLiteral("%1 waiting (phase %2): dialog %3 \"%4\", title \"%5\", tables: %6")
+        const QString shown =
+            QStringLiteral("%1 waiting (phase %2): dialog %3 \"%4\", title \"%5\", tables: %6")
                 .arg(current().name)
                 .arg(phase_)
                 .arg(modal ? QString::fromLatin1(modal->metaObject()->className())
                            : QStringLiteral("none"),
                      modal ? modal->windowTitle() : QString(),
                      main_ ? main_->windowTitle() : QStringLiteral("no main window"),
-                     main_ ? tableRows().join(QStringLiteral(", ")) : QString()));
+                     main_ ? tableRows().join(QStringLiteral(", ")) : QString());
+        SetStanding(shown);
+        say(shown);
     }
 
     void poll() {
         if (index_ >= steps_.size()) return;
+        if (index_ != standingIndex_ || phase_ != standingPhase_) {
+            standingIndex_ = index_;
+            standingPhase_ = phase_;
+            SetStanding(QStringLiteral("%1=%2 (phase %3)")
+                            .arg(current().name, current().value)
+                            .arg(phase_));
+        }
         sayWhatIsShown();
         if (!main_) {
             main_ = mainWindow();
@@ -275,6 +317,8 @@ class RunDriver : public QObject {
     std::vector<Step> steps_;
     size_t index_ = 0;
     int phase_ = 0;
+    size_t standingIndex_ = ~size_t{0};
+    int standingPhase_ = -1;
     QPointer<QMainWindow> main_;
     QStringList lastRows_;
     QTimer timer_;

@@ -20,13 +20,19 @@ demo="$XDG_DATA_HOME/Korvath/Veltrix/demo"
 export ZAR_RUN_DRIVER="open=$demo/demo.mzML;results=$demo/results;menu=T&urboSorvex Summary;same=SummaryGrid=DtaListGrid;${ZAR_RUN_SHOT:+shot=$ZAR_RUN_SHOT;}quit"
 
 # What the program and the driver say is shown as it comes, so that it is there even when the
-# test is stopped. The driver waits as long as the program takes; a program still up after 15
-# minutes (it takes well under one on a busy machine) is stopped, and the test says so.
+# test is stopped. The program takes well under a minute on a busy machine; it is held to the
+# test's time limit (CTest's, ZAR_TEST_TIME_LIMIT): a tenth of it before (30 s at most), the
+# driver prints where it stands and every thread's stack and ends the program (exit status 124),
+# and a program still up a third of that before the limit is stopped; either way the test says
+# so.
 fail() { echo "run_command: $*" >&2; exit 1; }
+limit="${ZAR_TEST_TIME_LIMIT:-600}"
+lead=$((limit / 10 < 30 ? limit / 10 : 30))
+export ZAR_TEST_TIME_LIMIT="$limit" ZAR_TEST_DEADLINE=$(($(date +%s) + limit))
 status=0
-timeout -k 30 900 bash "$here/scripts/start.sh" "$build" 2>&1 | tee "$work/out.txt" ||
+timeout -k 2 $((limit - lead / 3)) bash "$here/scripts/start.sh" "$build" 2>&1 | tee "$work/out.txt" ||
   status=${PIPESTATUS[0]}
-[ "$status" -ne 124 ] || fail "the program was still up after 15 minutes"
+[ "$status" -ne 124 ] || fail "the program was still up at the test's time limit of $limit s"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 grep -q '^driver: open done: ' "$work/out.txt" || fail "the demo run was not opened"
 # One row a result file, in the Info Bar's list once loaded and in the summary once shown.

@@ -608,8 +608,6 @@ TEST(SearchResultsTest, OutFilesReadTheSameWhateverTheirLineEnds) {
         {"LF", lf},
         {"CRLF", crlf},
         {"CR alone", cr},
-        {"the last line ended, no empty line after", lf.chopped(1)},
-        {"CRLF, the last line ended", crlf.chopped(2)},
         {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + lf},
     };
     for (const auto& form : forms) {
@@ -617,10 +615,16 @@ TEST(SearchResultsTest, OutFilesReadTheSameWhateverTheirLineEnds) {
             EXPECT_EQ(reader.Read(form.text, fromFile), expected)
                 << form.what << (fromFile ? " from the file" : " from memory");
     }
-    // Whatever the line ends, a last hit line without one was cut there.
-    for (const QByteArray& cut : {lf.chopped(2), crlf.chopped(4), cr.chopped(2)})
+    // Whatever the line ends, a last hit line without one was cut there, and so was a CRLF file
+    // that ends between a CR and its LF.
+    for (const QByteArray& cut : {lf.chopped(2), crlf.chopped(4), cr.chopped(2), crlf.chopped(3)})
         for (const bool fromFile : {true, false})
             EXPECT_EQ(reader.Read(cut, fromFile).code, kOutLastLineCut) << cut.right(8).data();
+    // A file that ends with its last hit line, before the empty line that closes the hits, was
+    // cut there: the engine always writes that line.
+    for (const QByteArray& cut : {lf.chopped(1), crlf.chopped(2), cr.chopped(1)})
+        for (const bool fromFile : {true, false})
+            EXPECT_EQ(reader.Read(cut, fromFile).code, kOutHitsCut) << cut.right(8).data();
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -649,8 +653,10 @@ TEST(SearchResultsTest, ACutOutFileIsRefusedAsCut) {
         {"in the hit titles", at(" ---  --------"), kOutLastLineCut, 0, 0, ""},
         {"after the hit titles", at("-------\n"), kOutHitsCut, 0, 0, ""},
         {"in the first hit", at("2200.12"), kOutLastLineCut, 0, 0, ""},
+        {"after the first hit", at("R.GGGGSSSKAAAAPPPR.G\n"), kOutHitsCut, 0, 0, ""},
         {"in the last hit", at("DDDDEEE"), kOutLastLineCut, 0, 0, ""},
-        {"after the last hit", at("DDDDEEEK.L\n"), kOutRead, 2200.1, 2200.12,
+        {"after the last hit", at("DDDDEEEK.L\n"), kOutHitsCut, 0, 0, ""},
+        {"after the line that closes the hits", at("DDDDEEEK.L\n\n"), kOutRead, 2200.1, 2200.12,
          "R.GGGGSSSKAAAAPPPR.G"},
     };
     zartest::ScopedConfigDir config;

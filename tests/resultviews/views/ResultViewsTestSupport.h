@@ -3,6 +3,7 @@
 // loaded copy of a fixture folder, and a result set filled by hand.
 
 #include "app/MainFrame.h"
+#include "app/program/WireProgram.h"
 #include "document/MassmapResults.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
@@ -74,7 +75,9 @@ struct Program {
 
     Program() {
         zartest::StandInForPanes({"CTraceView", "CSpecView"});
-        zar::RegisterResultViews(*frame);
+        // Wired as the program is, but for the panes: the stand-ins above, and the views a test
+        // registers first, stay.
+        EXPECT_TRUE(zar::PlugSubsystemsInto(*frame));
         frame->resize(1100, 800);
     }
     ~Program() {

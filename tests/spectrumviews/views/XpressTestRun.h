@@ -143,7 +143,8 @@ inline QString OutText(const Peptide& p, int number, const QString& name) {
         "  1.   1 /  1  %9.4f  0.0000  2.5000  500.0  11/22  sp|P0000%d|PR%d_TEST"
         "       %s\n",
         mh, number, number, p.text);
-    return t;
+    // The empty line that closes the hits, as the search programs write it.
+    return t + QStringLiteral("\n");
 }
 
 inline bool WriteFile(const QString& path, const QString& text) {

@@ -34,11 +34,11 @@ void SetAllocatorRules() {
 
 void GiveFreedMemoryBack() {
 #ifdef __GLIBC__
-    // The allocator joins a heap's quick lists, and gives back its free end beyond the threshold,
-    // when a block of 64 KB or more is freed into it: this one, taken from the calling thread's
+    // The allocator looks at a heap's free end, and gives it back beyond the threshold, when a
+    // block of 64 KB or more is freed into that heap: this one, taken from the calling thread's
     // own heap, and only that heap's lock taken.
-    constexpr std::size_t kJoinsQuickLists = std::size_t{128} << 10;
-    void* volatile block = std::malloc(kJoinsQuickLists);
+    constexpr std::size_t kLooksAtTheEnd = std::size_t{128} << 10;
+    void* volatile block = std::malloc(kLooksAtTheEnd);
     std::free(block);
 #endif
 }

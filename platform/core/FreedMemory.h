@@ -14,18 +14,18 @@ namespace zar {
 
 // The allocator's rules, set once in the program's entry before any thread starts (the
 // allocator reads some of them only when a second thread first allocates), and never changed
-// after: giving memory back never touches them. Every thread that reads a run, parses result
-// files or quantifies gets a heap (an arena) of its own while there are fewer heaps than the
-// allocator's limit, so that a worker is not handed the window thread's heap, whose lock the
-// window would then wait on while the worker allocates. Blocks of a megabyte or more are mapped
-// and go back to the system when freed. A heap's free end goes back to the system once it is
-// larger than kTrimmedFrom: each giving back costs the system a flush of every processor's
-// address cache, so small free ends are kept for reuse.
+// after: giving memory back never touches them. Eight heaps (arenas) share the threads (as fast
+// as one each on the open of a run of 100,000 spectra, and each heap keeps what it freed).
+// Blocks of a megabyte or more are mapped and go back to the system when freed. Small freed
+// blocks are joined to their neighbours at once instead of waiting in quick lists, so that a
+// heap's free end grows as data goes; it goes back to the system once it is larger than
+// kTrimmedFrom (each giving back costs the system a flush of every processor's address cache,
+// so small free ends are kept for reuse).
 inline constexpr int kTrimmedFrom = 2 << 20;
 void SetAllocatorRules();
 
-// Gives back the memory the calling thread's own heap holds free (its quick lists joined, its
-// free end beyond kTrimmedFrom): a worker at its end. No other heap is locked or walked, so the
+// Gives back the memory the calling thread's own heap holds free at its end (beyond
+// kTrimmedFrom): a worker at its end. No other heap is locked or walked, so the
 // window never waits on it, whatever window is shown meanwhile.
 void GiveFreedMemoryBack();
 
@@ -38,8 +38,9 @@ void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data = nullptr);
 // After the program lets go of everything (File > New): once that thread has let go of all that
 // was handed to it, the window's thread gives back every heap's free memory, the middle of a heap
 // too, which only a walk of every heap finds (a large session kept hundreds of megabytes without
-// it). The window's thread holds each heap's lock itself meanwhile: it waits on no worker's, and
-// no worker gives back memory for the whole process. Needs the application's event loop.
+// it). No worker gives back memory for the whole process, and no worker's giving back holds a
+// lock the window's thread waits on; after a New no other work runs. Needs the application's
+// event loop.
 void GiveEveryHeapBackSoon();
 
 // Lets `data` go (if it holds the last reference) on that thread, without giving the memory

@@ -31,10 +31,14 @@ using namespace zar;
 namespace {
 std::atomic<int> gTrimsOfEveryHeap{0};
 std::atomic<int> gRuleChanges{0};
+std::mutex gTrimLock;
+std::vector<std::thread::id> gTrimThreads;
 }  // namespace
 
 extern "C" int malloc_trim(size_t) noexcept {
     ++gTrimsOfEveryHeap;
+    std::lock_guard hold(gTrimLock);
+    gTrimThreads.push_back(std::this_thread::get_id());
     return 0;
 }
 
@@ -196,6 +200,31 @@ TEST(FreedMemory, GivingBackNeverActsOnTheWholeProcess) {
     EXPECT_EQ(gRuleChanges.load(), changes) << "the rules stay as they were set";
     std::lock_guard hold(log.lock);
     EXPECT_EQ(log.order.size(), 21u);
+}
+
+// After a New: what was handed over goes first, then the window's thread (the event loop's)
+// walks every heap, once for all asked meanwhile; no other thread does.
+TEST(FreedMemory, EveryHeapGoesBackOnTheWindowsThreadAfterTheDataHandedOver) {
+    ASSERT_TRUE(WaitUntilGivenBack());
+    {
+        std::lock_guard hold(gTrimLock);
+        gTrimThreads.clear();
+    }
+    const int trims = gTrimsOfEveryHeap.load();
+    Noted::Log log;
+    GiveFreedMemoryBackSoon(
+        std::make_shared<std::vector<std::vector<char>>>(20000, std::vector<char>(256, 'x')));
+    for (int i = 0; i < 5; ++i) GiveFreedMemoryBackSoon(std::make_shared<Noted>(i, log));
+    GiveEveryHeapBackSoon();
+    ASSERT_TRUE(WaitUntilGivenBack());
+    EXPECT_GE(gTrimsOfEveryHeap.load(), trims + 1);
+    {
+        std::lock_guard hold(log.lock);
+        EXPECT_EQ(log.order.size(), 5u) << "let go before";
+    }
+    std::lock_guard hold(gTrimLock);
+    ASSERT_FALSE(gTrimThreads.empty());
+    for (const std::thread::id& id : gTrimThreads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(FreedMemory, TheRulesAreSetOnce) {

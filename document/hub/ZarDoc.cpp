@@ -276,16 +276,13 @@ void CZarDoc::NoteResultsViewShown(ViewType type) {
 }
 
 CSearchResults* CZarDoc::SetOfView(ViewType type) const {
-    switch (type) {
-        case ViewType::Summary:
-            return sorvex_.get();
-        case ViewType::Massmap:
-            return massmap_.get();
-        case ViewType::MultiConsensus:
-            return multi_.get();
-        default:
-            return nullptr;
-    }
+    constexpr std::pair<ViewType, ResultKind> kViewsOfSets[] = {
+        {ViewType::Summary, ResultKind::Sorvex},
+        {ViewType::Massmap, ResultKind::Massmap},
+        {ViewType::MultiConsensus, ResultKind::MultiConsensus}};
+    for (const auto& [view, kind] : kViewsOfSets)
+        if (view == type) return GetResultsOfKind(kind);
+    return nullptr;
 }
 
 ViewType CZarDoc::DropOldRunsResults() {

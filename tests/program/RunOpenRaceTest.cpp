@@ -163,6 +163,8 @@ void OpenRunAskingForResults(EndsFirst first) {
     EXPECT_GT(table->RowEntryCount(), 0) << "the table shows the results";
     EXPECT_GT(doc->GetMultiConsensusResults()->GetHitCount(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    zartest::KeepPicture(*frame, first == EndsFirst::Results ? QStringLiteral("race-results-first")
+                                                             : QStringLiteral("race-run-first"));
 }
 
 }  // namespace

@@ -277,7 +277,8 @@ int HitsReaching(const Program& p, double threshold) {
 using Walk = std::vector<std::pair<std::string, StepResult>>;
 
 // Whether a step is walked: all of them, or those $ZAR_BENCH_STEPS names ("load,filter"; for
-// looking at one step in a profiler). File > New always ends a walk.
+// looking at one step in a profiler). The results' load is always walked, the run's open with an
+// export, and File > New always ends a walk.
 bool Walked(const char* step) {
     const QByteArray steps = qgetenv("ZAR_BENCH_STEPS");
     return steps.isEmpty() || steps.split(',').contains(QByteArray(step));
@@ -307,7 +308,8 @@ Walk WalkOnce(Program& p, const zarbench::HoldProbe& probe, const QString& run,
         walk.emplace_back(name, RunStep(probe, name, action, done));
         return walk.back().second;
     };
-    if (Walked("open"))
+    // The workbook goes beside the run: an export without the run would ask where to save it.
+    if (Walked("open") || Walked("export"))
         step(
             "open", [&] { p.frame().OpenRun(run); },
             [&] {

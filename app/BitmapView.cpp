@@ -4,9 +4,47 @@
 #include "document/Settings.h"
 #include "platform/core/Paths.h"
 
+#include <QFile>
 #include <QPainter>
 
+#include <sys/stat.h>
+
+#include <optional>
+
 namespace zar {
+namespace {
+
+// The picture of the last file decoded, with what tells that file apart: File > New makes a view
+// each time, and decoding the picture again held the window (0.4 s on a busy machine). A file
+// replaced or changed since is read again.
+struct DecodedBitmap {
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    QImage image;
+};
+
+bool SameFile(const DecodedBitmap& kept, const QString& path, const struct stat& now) {
+    return kept.path == path && kept.device == now.st_dev && kept.inode == now.st_ino &&
+           kept.size == now.st_size && kept.modified.tv_sec == now.st_mtim.tv_sec &&
+           kept.modified.tv_nsec == now.st_mtim.tv_nsec;
+}
+
+// Views are made on the window's thread only.
+QImage PictureOf(const QString& path) {
+    static DecodedBitmap kept;
+    struct stat now {};
+    if (stat(QFile::encodeName(path).constData(), &now) != 0) return QImage();
+    if (SameFile(kept, path, now)) return kept.image;
+    QImage image;
+    if (std::optional<QByteArray> dib = ReadBitmapFile(path)) image = BitmapToImage(*dib);
+    kept = {path, now.st_dev, now.st_ino, now.st_size, now.st_mtim, image};
+    return image;
+}
+
+}  // namespace
 
 CBitmapView::CBitmapView(QWidget* parent) : CZarViewWidget(parent) {
     setAutoFillBackground(true);
@@ -18,8 +56,7 @@ QString CBitmapView::BitmapPath() {
 }
 
 void CBitmapView::LoadBitmap(const QString& path) {
-    image_ = QImage();
-    if (std::optional<QByteArray> dib = ReadBitmapFile(path)) image_ = BitmapToImage(*dib);
+    image_ = PictureOf(path);
     update();
 }
 

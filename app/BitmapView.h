@@ -15,7 +15,10 @@ class CBitmapView : public CZarViewWidget {
     // Path of the picture: the program folder's "ZarvikBrowser.bmp".
     static QString BitmapPath();
     bool HasBitmap() const { return !image_.isNull(); }
+    // The picture of the file at path; a file decoded before and unchanged since is not read
+    // again: every view of it shares the one picture.
     void LoadBitmap(const QString& path);
+    const QImage& Picture() const { return image_; }
     // Where the picture goes in a view of the given size.
     static QRect PictureRect(const QSize& view, const QSize& picture);
 

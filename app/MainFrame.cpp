@@ -12,6 +12,7 @@
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "document/hub/ZarDoc.h"
+#include "frame/LoadingResults.h"
 #include "frame/RegisteredMessages.h"
 #include "frame/SplitterViews.h"
 #include "frame/ViewFactory.h"
@@ -236,9 +237,13 @@ void CMainFrame::ResetInfoBar() {
 
 bool CMainFrame::OpenRun(const QString& path) {
     if (!doc_) return false;
-    // The run is read on a worker; a cancelled open leaves everything as it was.
+    // The run is read on a worker; a cancelled open leaves everything as it was. Results the
+    // user asks for meanwhile are the document's to keep.
+    doc_->BeginRunOpen();
     std::unique_ptr<VRawfile> reader = CRunOpenDlg::Open(path, doc_->RunOpenOptions(), this);
-    if (!reader || !doc_->OnOpenDocument(path, std::move(reader))) return false;
+    const bool opened = reader && doc_->OnOpenDocument(path, std::move(reader));
+    doc_->EndRunOpen();
+    if (!opened) return false;
     if (zarmassSheet_) zarmassSheet_->DropRunningWork();
     if (CZarmassTransform* transform = doc_->GetZarmassTransform()) transform->Clear();
     if (CZarmassDeconvolution* calculation = doc_->GetZarmassDeconvolution()) calculation->Clear();
@@ -457,8 +462,21 @@ void CMainFrame::typeOrHint(ViewType type, int hint) {
 void CMainFrame::SetResultsStatusDialog(QWidget* dialog) {
     delete statusDialog_.data();
     statusDialog_ = dialog;
-    if (dialog) resultsLoaded_ = false;
+    if (dialog) {
+        resultsLoaded_ = false;
+        if (doc_) doc_->NoteResultsLoadBegun();
+    }
     UpdateCommandUI();
+}
+
+bool CMainFrame::IsLoadingResultsOf(const CSearchResults* set) const {
+    return IsLoadingResults() && IsResultsLoading(set);
+}
+
+void CMainFrame::showLoadedResults(ViewType type, int hint) {
+    resultsLoaded_ = true;
+    if (doc_) doc_->NoteResultsViewShown(type);
+    typeOrHint(type, hint);
 }
 
 void CMainFrame::mapMessages() {
@@ -487,13 +505,11 @@ void CMainFrame::mapLauncherMessages() {
 void CMainFrame::mapResultsLoadMessages() {
     MessageMap& m = messages_;
     m.on(kMsgSorvexResultsLoaded, [this](const Message&) {
-        resultsLoaded_ = true;
-        typeOrHint(ViewType::Summary, kHintSummaryLayout);
+        showLoadedResults(ViewType::Summary, kHintSummaryLayout);
         return 0;
     });
     m.on(kMsgMassmapResultsLoaded, [this](const Message&) {
-        resultsLoaded_ = true;
-        typeOrHint(ViewType::Massmap, kHintMassmapLayout);
+        showLoadedResults(ViewType::Massmap, kHintMassmapLayout);
         return 0;
     });
     m.on(kMsgDenovoSpectraLoaded, [this](const Message&) {
@@ -501,8 +517,7 @@ void CMainFrame::mapResultsLoadMessages() {
         return 0;
     });
     m.on(kMsgMultipleResultsLoaded, [this](const Message&) {
-        resultsLoaded_ = true;
-        typeOrHint(ViewType::MultiConsensus, kHintMultiConsensusLayout);
+        showLoadedResults(ViewType::MultiConsensus, kHintMultiConsensusLayout);
         return 0;
     });
     m.on(kMsgResultsLoadEnded, [this](const Message&) {

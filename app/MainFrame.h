@@ -93,6 +93,8 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     // are disabled. Message 0x40A1 deletes it.
     void SetResultsStatusDialog(QWidget* dialog) override;
     bool IsLoadingResults() const override { return !statusDialog_.isNull(); }
+    bool IsLoadingResultsOf(const CSearchResults* set) const override;
+    bool ShowLayout(ViewType type) override { return OnChooseView(type, true); }
     // Who shows the results window (the document asks through the frame).
     void SetResultsWindowHandler(std::function<bool(const SelectedResult&)> handler) override {
         resultsWindow_ = std::move(handler);
@@ -136,6 +138,8 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     void mapZarmassMessages();
     void mapDtaListMessages();
     void typeOrHint(ViewType type, int hint);
+    // A load's results shown: in their layout, or told to it when it shows.
+    void showLoadedResults(ViewType type, int hint);
     bool commandEnabled(int id) const;
     int entryCount() const;
     void openRecent(const QString& path);

@@ -6,12 +6,15 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace zar {
 namespace {
 
 int gShowAfterMs = -1;
+std::function<void()> gAfterReading;
 
 // The reader the worker made, waiting for the window to take it.
 struct OpenedRun {
@@ -34,17 +37,23 @@ void CRunOpenDlg::SetShowAfterMs(int ms) {
     gShowAfterMs = ms;
 }
 
+void CRunOpenDlg::SetAfterReading(std::function<void()> step) {
+    gAfterReading = std::move(step);
+}
+
 std::unique_ptr<VRawfile> CRunOpenDlg::Open(const QString& path, RawOpenOptions options,
                                             QWidget* parent) {
     auto opened = std::make_shared<OpenedRun>();
     QPointer<CRunOpenDlg> dialog = new CRunOpenDlg(path, parent);
     const bool done = dialog->RunModal(
-        [opened, path, options = std::move(options)](WorkerTask& task) mutable {
+        [opened, path, options = std::move(options),
+         afterReading = gAfterReading](WorkerTask& task) mutable {
             // The window's flag stops the reading; the reader tells its progress as it reads.
             options.cancel = &task.CancelFlag();
             options.progress = [&task](int percent) { task.SetProgress(percent); };
             auto reader = std::make_unique<VRawfile>();
             reader->open(path, options);
+            if (afterReading) afterReading();
             std::lock_guard<std::mutex> guard(opened->lock);
             opened->reader = std::move(reader);
         },

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace zar {
@@ -31,6 +32,9 @@ class CRunOpenDlg : public CWorkProgressDlg {
     // kShowAfterMs unless a test asks for another wait (negative: kShowAfterMs again).
     static int ShowAfterMs();
     static void SetShowAfterMs(int ms);
+    // What a test has the open's worker do once the run is read, before the window takes the
+    // reader (it may wait there, to end the open when the test says); none when empty.
+    static void SetAfterReading(std::function<void()> step);
 
   private:
     CRunOpenDlg(const QString& path, QWidget* parent);

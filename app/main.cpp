@@ -2,6 +2,7 @@
 
 #include "app/ZarApp.h"
 #include "app/program/WireProgram.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TemporaryFiles.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Before any thread starts (the application's may): see FreedMemory.h.
+    zar::SetAllocatorRules();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZarvikBrowser"));
     QApplication::setOrganizationName(QStringLiteral("Korvath"));

@@ -14,12 +14,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 // Last: Xlib's macros (None, Status, KeyPress...) would rename what follows.
 #include <X11/Xatom.h>
@@ -44,8 +48,57 @@ struct HoldProbe::XConnection {
     }
 };
 
+namespace {
+
+constexpr int kSampleEveryMs = 2;
+
+// A /proc file of the thread, read whole from its start; empty when it cannot be.
+std::string ReadAgain(int fd) {
+    char text[256];
+    const ssize_t n = fd < 0 ? -1 : pread(fd, text, sizeof text - 1, 0);
+    return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Whether a thread's stat file ("tid (name) S ...") says it sleeps.
+bool Sleeping(const std::string& stat) {
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
+
+// Whether a thread's system call (the first field of its syscall file) is a wait of an event
+// loop for its descriptors.
+bool InEventWait(const std::string& syscall) {
+    if (syscall.empty() || syscall[0] < '0' || syscall[0] > '9') return false;  // "running"
+    const long number = std::strtol(syscall.c_str(), nullptr, 10);
+    for (const long wait : {
+#ifdef SYS_poll
+             static_cast<long>(SYS_poll),
+#endif
+#ifdef SYS_select
+             static_cast<long>(SYS_select),
+#endif
+#ifdef SYS_epoll_wait
+             static_cast<long>(SYS_epoll_wait),
+#endif
+             static_cast<long>(SYS_ppoll), static_cast<long>(SYS_pselect6),
+             static_cast<long>(SYS_epoll_pwait)})
+        if (number == wait) return true;
+    return false;
+}
+
+}  // namespace
+
 HoldProbe::HoldProbe(QWidget& window)
     : window_(&window), onX_(QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // The probe is made on the window's thread.
+    const std::string task = "/proc/self/task/" + std::to_string(gettid());
+    schedstat_ = open((task + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+    stat_ = open((task + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    syscall_ = open((task + "/syscall").c_str(), O_RDONLY | O_CLOEXEC);
+    wchan_ = open((task + "/wchan").c_str(), O_RDONLY | O_CLOEXEC);
+    splits_ =
+        !ReadAgain(schedstat_).empty() && !ReadAgain(stat_).empty() && !ReadAgain(syscall_).empty();
+    if (splits_) sampler_ = std::thread([this] { RunSampler(); });
     qApp->installEventFilter(this);
     const QPoint middle = window.mapToGlobal(window.rect().center());
     origin_ = middle - QPoint(kSide / 2, kSide / 2);
@@ -67,6 +120,9 @@ HoldProbe::HoldProbe(QWidget& window)
 HoldProbe::~HoldProbe() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    if (sampler_.joinable()) sampler_.join();
+    for (int fd : {schedstat_, stat_, syscall_, wchan_})
+        if (fd >= 0) close(fd);
     x_.reset();
     qApp->removeEventFilter(this);
 }
@@ -76,6 +132,15 @@ bool HoldProbe::Started() const {
 }
 
 HoldProbe::Mark HoldProbe::Now() const {
+    {
+        // What is measured from here on needs no sample of more than a second ago.
+        const double before = MonotonicSeconds() - 1.0;
+        std::lock_guard<std::mutex> guard(samplesLock_);
+        blockedPlaces_.clear();
+        const auto first = std::lower_bound(samples_.begin(), samples_.end(), before,
+                                            [](const Sums& s, double at) { return s.at < at; });
+        if (first - samples_.begin() > 1) samples_.erase(samples_.begin(), first - 1);
+    }
     std::lock_guard<std::mutex> guard(lock_);
     return {moves_.size(), pings_.size()};
 }
@@ -102,12 +167,17 @@ HoldProbe::Held HoldProbe::LongestSince(const Mark& mark) const {
     std::lock_guard<std::mutex> guard(lock_);
     for (std::size_t i = mark.moves; i < moves_.size(); ++i) {
         const Probe& p = moves_[i];
-        const double waitMs = 1e3 * ((p.taken >= 0.0 ? p.taken : now) - p.sent);
+        const double end = p.taken >= 0.0 ? p.taken : now;
+        const double waitMs = 1e3 * (end - p.sent);
+        const Split split = SplitOf(p.sent, end);
         ++held.moves;
         if (p.taken < 0.0) ++held.dropped;
+        held.mostCpuMs = std::max(held.mostCpuMs, split.cpuMs);
+        held.mostBlockedMs = std::max(held.mostBlockedMs, split.blockedMs);
         if (waitMs > held.moveMs) {
             held.moveMs = waitMs;
             held.moveAt = p.sent;
+            held.split = split;
         }
     }
     for (std::size_t i = mark.pings; i < pings_.size(); ++i) {
@@ -137,6 +207,77 @@ bool HoldProbe::eventFilter(QObject* watched, QEvent* event) {
         moves_[i].taken = now;
     }
     return false;
+}
+
+void HoldProbe::RunSampler() {
+    Sums last;
+    bool lastInWait = false;
+    while (!stop_) {
+        TakeSample(last, lastInWait);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSampleEveryMs));
+    }
+}
+
+void HoldProbe::TakeSample(Sums& last, bool& lastInWait) {
+    // "on-processor-ns waiting-ns timeslices"
+    const std::string times = ReadAgain(schedstat_);
+    // Woken from the wait, the thread shows the wait's system call until it runs: it counts as
+    // in the wait only while it sleeps there.
+    const bool sleeping = Sleeping(ReadAgain(stat_));
+    const std::string syscall = ReadAgain(syscall_);
+    const bool inWait = sleeping && InEventWait(syscall);
+    std::string place;
+    if (sleeping && !inWait) place = syscall.substr(0, syscall.find(' ')) + " " + ReadAgain(wchan_);
+    const double at = MonotonicSeconds();
+    unsigned long long onNs = 0;
+    unsigned long long waitNs = 0;
+    if (std::sscanf(times.c_str(), "%llu %llu", &onNs, &waitNs) != 2) return;
+    Sums now{at, 1e-9 * static_cast<double>(onNs), 1e-9 * static_cast<double>(waitNs), last.inWait};
+    // In the wait at both samples: between them too; at one of them: half the time.
+    if (last.at > 0.0)
+        now.inWait += 0.5 * ((lastInWait ? 1.0 : 0.0) + (inWait ? 1.0 : 0.0)) * (now.at - last.at);
+    last = now;
+    lastInWait = inWait;
+    std::lock_guard<std::mutex> guard(samplesLock_);
+    samples_.push_back(now);
+    if (!place.empty()) ++blockedPlaces_[place];
+}
+
+std::vector<std::pair<std::string, int>> HoldProbe::BlockedPlaces() const {
+    std::lock_guard<std::mutex> guard(samplesLock_);
+    std::vector<std::pair<std::string, int>> places(blockedPlaces_.begin(), blockedPlaces_.end());
+    std::sort(places.begin(), places.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    return places;
+}
+
+HoldProbe::Sums HoldProbe::SumsAt(double at) const {
+    // samplesLock_ held.
+    if (samples_.empty()) return {};
+    const auto after = std::lower_bound(samples_.begin(), samples_.end(), at,
+                                        [](const Sums& s, double t) { return s.at < t; });
+    if (after == samples_.end()) return samples_.back();
+    if (after == samples_.begin()) return *after;
+    const Sums& a = *(after - 1);
+    const Sums& b = *after;
+    const double f = b.at > a.at ? (at - a.at) / (b.at - a.at) : 1.0;
+    const auto mix = [f](double x, double y) { return x + f * (y - x); };
+    return {at, mix(a.cpu, b.cpu), mix(a.wait, b.wait), mix(a.inWait, b.inWait)};
+}
+
+HoldProbe::Split HoldProbe::SplitOf(double from, double to) const {
+    std::lock_guard<std::mutex> guard(samplesLock_);
+    const Sums a = SumsAt(from);
+    const Sums b = SumsAt(to);
+    Split split;
+    split.cpuMs = 1e3 * (b.cpu - a.cpu);
+    split.waitMs = 1e3 * (b.wait - a.wait);
+    // The kernel adds a wait for a processor when the wait ends: one under way at `from` counts
+    // whole; off a processor is what is left of the span.
+    const double offMs = std::max(0.0, 1e3 * (to - from) - split.cpuMs - split.waitMs);
+    split.idleMs = std::min(offMs, 1e3 * (b.inWait - a.inWait));
+    split.blockedMs = offMs - split.idleMs;
+    return split;
 }
 
 QPoint HoldProbe::Position(std::size_t move) const {

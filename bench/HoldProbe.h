@@ -12,6 +12,14 @@
 // The position says which move it is: the probe walks a 32 x 32 pixel square, one step a move,
 // so that a move taken up tells which of the moves sent it is (motion that queued up may be
 // merged into the last one: the earlier ones count as taken with it).
+//
+// Whose a hold is: every 2 ms the probe reads the window thread's scheduler statistics (its time
+// on a processor and its time waiting for one, /proc/self/task/TID/schedstat), its state
+// (/proc/self/task/TID/stat) and where it sleeps (/proc/self/task/TID/syscall). A hold then
+// splits into the window thread's own processor time and its wait for a processor (the kernel's
+// sums: the machine's load), and the rest, off a processor: idle as far as the samples saw it
+// asleep in the event loop's wait for input (the input not yet there: the window system's or the
+// machine's delay), blocked otherwise (a lock, the disk: the program's own).
 
 #include <QObject>
 #include <QPoint>
@@ -21,10 +29,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class QEvent;
@@ -62,16 +72,31 @@ class HoldProbe : public QObject {
     // Whether every move (and ping) sent more than `ms` ago has been taken up (answered).
     bool AllTakenBefore(double ms) const;
 
+    // Where the window thread's time went over a span (ms); the four add up to the span.
+    struct Split {
+        double cpuMs = 0.0;      // on a processor
+        double waitMs = 0.0;     // runnable, waiting for a processor
+        double blockedMs = 0.0;  // off a processor, outside the event loop's wait
+        double idleMs = 0.0;     // in the event loop's wait
+    };
     struct Held {
-        double moveMs = 0.0;  // the longest a move waited
-        double pingMs = 0.0;  // the longest a ping waited (on X)
-        double moveAt = 0.0;  // when that move was sent (monotonic seconds)
-        int moves = 0;        // the moves sent
-        int dropped = 0;      // those not taken up by now
+        double moveMs = 0.0;         // the longest a move waited
+        double pingMs = 0.0;         // the longest a ping waited (on X)
+        double moveAt = 0.0;         // when that move was sent (monotonic seconds)
+        Split split;                 // that wait's
+        double mostCpuMs = 0.0;      // the most processor time of the window thread in a wait
+        double mostBlockedMs = 0.0;  // the most time blocked in a wait
+        int moves = 0;               // the moves sent
+        int dropped = 0;             // those not taken up by now
     };
     // The longest waits of the moves and pings sent from `mark` until now; one not taken up
     // waited until now.
     Held LongestSince(const Mark& mark) const;
+    // Whether the window thread's statistics could be read (the kernel keeps them).
+    bool Splits() const { return splits_; }
+    // Where the samples since the last mark found the window thread asleep outside the event
+    // loop's wait ("system-call-number kernel-function" and how many samples), most first.
+    std::vector<std::pair<std::string, int>> BlockedPlaces() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,11 +107,24 @@ class HoldProbe : public QObject {
         double taken = -1.0;
     };
     struct XConnection;
+    // The window thread's time up to a moment, in seconds: on a processor and waiting for one
+    // (the kernel's own sums), and asleep in the event loop's wait as the samples saw it.
+    struct Sums {
+        double at = 0.0;
+        double cpu = 0.0;
+        double wait = 0.0;
+        double inWait = 0.0;
+    };
 
     QPoint Position(std::size_t move) const;
     void Run();
     void SendOne();
     void ReadAnswers();
+    void RunSampler();
+    void TakeSample(Sums& last, bool& lastInWait);
+    // The sums at a moment, between the samples either side (the last one after it).
+    Sums SumsAt(double at) const;
+    Split SplitOf(double from, double to) const;
 
     QPointer<QWidget> window_;
     const bool onX_;
@@ -99,6 +137,17 @@ class HoldProbe : public QObject {
     mutable std::mutex lock_;
     std::vector<Probe> moves_;
     std::vector<Probe> pings_;
+    // The window thread's statistics, read by a thread of their own. A mark drops the samples
+    // from before it (the walk's memory is measured).
+    int schedstat_ = -1;
+    int stat_ = -1;
+    int syscall_ = -1;
+    int wchan_ = -1;
+    bool splits_ = false;
+    std::thread sampler_;
+    mutable std::mutex samplesLock_;
+    mutable std::vector<Sums> samples_;
+    mutable std::map<std::string, int> blockedPlaces_;
 };
 
 // An X display of the benchmark's own: Xvfb and openbox, its children, ended (and waited for)

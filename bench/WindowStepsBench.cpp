@@ -26,14 +26,20 @@
 // has ended: the process idle for half a second). Per step: "<step>_ms", the median time until
 // the step is done; "<step>_held_ms", the longest a move of the probe waited in any walk (a move
 // never taken up, as a window blocked by a modal one drops it, waited until the step's end;
-// "<step>_dropped" counts them); "<step>_ping_ms", the same of the pings; "<step>_cpu_ms", the
+// "<step>_dropped" counts them), and "<step>_held_walkN_ms" each walk's; where the window
+// thread's time went in that longest wait (HoldProbe.h): "<step>_held_cpu_ms" on a processor,
+// "<step>_held_wait_ms" waiting for one (the machine's load), "<step>_held_blocked_ms" blocked
+// outside the event loop's wait (a lock, the disk) and "<step>_held_idle_ms" in that wait;
+// "<step>_most_cpu_ms" and "<step>_most_blocked_ms", the most of either in any wait of the step
+// in any walk; "<step>_ping_ms", the same of the pings; "<step>_cpu_ms", the
 // whole process's processor time in the step (median); "<step>_quiet_ms", until the program was
 // quiet again (median); and, as the step's anchor, "<step>_idle_held_ms": the longest a move
 // waited while the program did nothing, right after the step, for as long as the step took (at
 // most a second) — what the machine's load alone costs. "new_MiB" is the resident memory after
-// the last File > New, once the memory it freed is given back, and "fresh_new_MiB" that of a
-// program of its own (another process) after the open of BSA2 and New; "memory_ratio" their
-// ratio ("anon_memory_ratio" of the private pages alone). Every size prints the load average.
+// the last File > New, once the memory it freed is given back ("walkN_new_anon_MiB" the private
+// pages after each walk's), and "fresh_new_MiB" that of a program of its own (another process)
+// after the same steps on BSA2 and New; "memory_ratio" their ratio ("anon_memory_ratio" of the
+// private pages alone). Every size prints the load average.
 //
 // Needs the real data (scripts/fetch-real-data.sh) and comet-ms for the search of BSA2.
 
@@ -143,10 +149,13 @@ class Program {
 // ---- the steps ----
 
 struct StepResult {
-    double ms = 0.0;          // until the step was done
-    double heldMs = 0.0;      // the longest a move of the probe waited
-    double pingMs = 0.0;      // the longest a ping waited (on an X display)
-    double heldAt = 0.0;      // when that move was sent (monotonic seconds)
+    double ms = 0.0;                   // until the step was done
+    double heldMs = 0.0;               // the longest a move of the probe waited
+    double pingMs = 0.0;               // the longest a ping waited (on an X display)
+    double heldAt = 0.0;               // when that move was sent (monotonic seconds)
+    zarbench::HoldProbe::Split split;  // where the window thread's time went in that wait
+    double mostCpuMs = 0.0;            // the most processor time of the window thread in a wait
+    double mostBlockedMs = 0.0;        // the most time it was blocked in a wait
     double cpuMs = 0.0;       // the whole process's processor time until it was quiet again
     double quietMs = 0.0;     // until the program was quiet again
     double idleHeldMs = 0.0;  // the anchor: the longest wait while the program did nothing
@@ -218,11 +227,20 @@ StepResult RunStep(const zarbench::HoldProbe& probe, const std::string& name,
     const zarbench::HoldProbe::Held held = probe.LongestSince(mark);
     r.heldMs = held.moveMs;
     r.heldAt = held.moveAt;
+    r.split = held.split;
+    r.mostCpuMs = held.mostCpuMs;
+    r.mostBlockedMs = held.mostBlockedMs;
     r.pingMs = held.pingMs;
     r.dropped = held.dropped;
     if (qEnvironmentVariableIsSet("ZAR_BENCH_STALL_TIMES"))
         std::fprintf(stderr, "stall %s %.6f %.6f\n", name.c_str(), held.moveAt,
                      held.moveAt + held.moveMs / 1e3);
+    if (qEnvironmentVariableIsSet("ZAR_BENCH_BLOCKED_PLACES")) {
+        const auto places = probe.BlockedPlaces();
+        for (std::size_t i = 0; i < places.size() && i < 6; ++i)
+            std::fprintf(stderr, "blocked %s: %d samples in %s\n", name.c_str(), places[i].second,
+                         places[i].first.c_str());
+    }
     const zarbench::HoldProbe::Mark idle = probe.Now();
     ProcessEventsFor(std::min(r.ms, 1000.0) / 1e3);
     r.idleHeldMs = probe.LongestSince(idle).moveMs;
@@ -259,7 +277,8 @@ int HitsReaching(const Program& p, double threshold) {
 using Walk = std::vector<std::pair<std::string, StepResult>>;
 
 // Whether a step is walked: all of them, or those $ZAR_BENCH_STEPS names ("load,filter"; for
-// looking at one step in a profiler). File > New always ends a walk.
+// looking at one step in a profiler). The results' load is always walked, the run's open with an
+// export, and File > New always ends a walk.
 bool Walked(const char* step) {
     const QByteArray steps = qgetenv("ZAR_BENCH_STEPS");
     return steps.isEmpty() || steps.split(',').contains(QByteArray(step));
@@ -289,7 +308,8 @@ Walk WalkOnce(Program& p, const zarbench::HoldProbe& probe, const QString& run,
         walk.emplace_back(name, RunStep(probe, name, action, done));
         return walk.back().second;
     };
-    if (Walked("open"))
+    // The workbook goes beside the run: an export without the run would ask where to save it.
+    if (Walked("open") || Walked("export"))
         step(
             "open", [&] { p.frame().OpenRun(run); },
             [&] {
@@ -414,18 +434,23 @@ std::unique_ptr<zarbench::HoldProbe> StartProbe(Program& p) {
     return probe;
 }
 
-// A fresh program's memory after a small run's open and File > New: the child "fresh".
+// A fresh program's memory after the same steps as a walk, on the small run, ending with
+// File > New: the child "fresh".
 int FreshChild() {
     Program p;
+    if (!p.ok()) return 1;
+    const std::unique_ptr<zarbench::HoldProbe> probe = StartProbe(p);
     const QString smallRun = zarbench::RealDataFile("BSA2.mzML");
-    if (!p.ok() || smallRun.isEmpty()) return 1;
-    p.frame().OpenRun(smallRun);
-    if (p.doc().GetRawFilePath() != smallRun) return 1;
-    p.frame().RunCommand(zar::ID_FILE_NEW);
+    const QString smallResults = zarbench::RealSearchFolder();
+    if (!probe || smallRun.isEmpty() || smallResults.isEmpty()) return 1;
+    const Walk walk = WalkOnce(p, *probe, smallRun, smallResults,
+                               zarbench::RealResultFilesForSpectra(zarbench::kBsa2Spectra));
+    if (!std::all_of(walk.begin(), walk.end(), [](const auto& s) { return s.second.done; }))
+        return 1;
     std::printf("fresh_new_MiB %.1f\nfresh_new_anon_MiB %.1f\n", ResidentMiBAfterNew(),
                 zarbench::ProcessStatusKiB("RssAnon") / 1024.0);
     if (qEnvironmentVariableIsSet("ZAR_BENCH_MALLOC_STATS"))
-        PrintMemoryAccount("a fresh program's open of a small run and New");
+        PrintMemoryAccount("a fresh program's walk of a small run and New");
     return 0;
 }
 
@@ -448,8 +473,9 @@ int WalkChild(int spectra, int walks) {
                                zarbench::RealResultFilesForSpectra(zarbench::kBsa2Spectra));
     bool done = std::all_of(warm.begin(), warm.end(), [](const auto& s) { return s.second.done; });
     std::vector<std::string> order;
-    std::map<std::string, std::vector<double>> ms, cpu, quiet;
-    std::map<std::string, double> held, ping, idle;
+    std::map<std::string, std::vector<double>> ms, cpu, quiet, heldEach;
+    std::map<std::string, double> held, ping, idle, mostCpu, mostBlocked;
+    std::map<std::string, zarbench::HoldProbe::Split> split;
     std::map<std::string, int> dropped;
     double newMiB = 0.0;
     for (int w = 0; w < walks && done; ++w) {
@@ -460,24 +486,40 @@ int WalkChild(int spectra, int walks) {
             ms[name].push_back(step.ms);
             cpu[name].push_back(step.cpuMs);
             quiet[name].push_back(step.quietMs);
+            heldEach[name].push_back(step.heldMs);
+            if (step.heldMs >= held[name]) split[name] = step.split;
             held[name] = std::max(held[name], step.heldMs);
             ping[name] = std::max(ping[name], step.pingMs);
             idle[name] = std::max(idle[name], step.idleHeldMs);
+            mostCpu[name] = std::max(mostCpu[name], step.mostCpuMs);
+            mostBlocked[name] = std::max(mostBlocked[name], step.mostBlockedMs);
             dropped[name] += step.dropped;
         }
         newMiB = ResidentMiBAfterNew();
+        // Walk by walk: the private memory after each New.
+        std::printf("walk%d_new_anon_MiB %.1f\n", w + 1,
+                    zarbench::ProcessStatusKiB("RssAnon") / 1024.0);
     }
     for (const std::string& name : order) {
         std::printf("step %s\n", name.c_str());
         std::printf("%s_ms %.3f\n", name.c_str(), Median(ms[name]));
         std::printf("%s_held_ms %.3f\n", name.c_str(), held[name]);
+        for (std::size_t w = 0; w < heldEach[name].size(); ++w)
+            std::printf("%s_held_walk%zu_ms %.3f\n", name.c_str(), w + 1, heldEach[name][w]);
+        std::printf("%s_held_cpu_ms %.3f\n", name.c_str(), split[name].cpuMs);
+        std::printf("%s_held_wait_ms %.3f\n", name.c_str(), split[name].waitMs);
+        std::printf("%s_held_blocked_ms %.3f\n", name.c_str(), split[name].blockedMs);
+        std::printf("%s_held_idle_ms %.3f\n", name.c_str(), split[name].idleMs);
+        std::printf("%s_most_cpu_ms %.3f\n", name.c_str(), mostCpu[name]);
+        std::printf("%s_most_blocked_ms %.3f\n", name.c_str(), mostBlocked[name]);
         std::printf("%s_ping_ms %.3f\n", name.c_str(), ping[name]);
         std::printf("%s_cpu_ms %.3f\n", name.c_str(), Median(cpu[name]));
         std::printf("%s_quiet_ms %.3f\n", name.c_str(), Median(quiet[name]));
         std::printf("%s_idle_held_ms %.3f\n", name.c_str(), idle[name]);
         std::printf("%s_dropped %d\n", name.c_str(), dropped[name]);
     }
-    std::printf("hits %d\nnew_MiB %.1f\ndone %d\n", hits, newMiB, done ? 1 : 0);
+    std::printf("hits %d\nnew_MiB %.1f\ndone %d\nsplits %d\n", hits, newMiB, done ? 1 : 0,
+                probe->Splits() ? 1 : 0);
     // What the resident memory is made of: the heap's and other private pages, and the pages of
     // mapped files; and, when asked, the allocator's own account of its arenas on stderr.
     std::printf("new_anon_MiB %.1f\nnew_file_MiB %.1f\n",
@@ -539,16 +581,30 @@ void BM_WindowSteps(benchmark::State& state) {
     std::printf("\n%d spectra, %d hits, on the %s display, load %.1f\n", spectra,
                 static_cast<int>(values["hits"]), qgetenv("QT_QPA_PLATFORM").constData(),
                 zarbench::LoadAverage());
-    std::printf("%-20s %9s %9s %9s %9s %9s %9s %7s\n", "step", "ms", "held ms", "ping ms", "cpu ms",
-                "quiet ms", "idle held", "dropped");
-    for (const std::string& step : steps)
-        std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %7d\n", step.c_str(),
-                    values[step + "_ms"], values[step + "_held_ms"], values[step + "_ping_ms"],
-                    values[step + "_cpu_ms"], values[step + "_quiet_ms"],
-                    values[step + "_idle_held_ms"], static_cast<int>(values[step + "_dropped"]));
+    std::printf("%-18s %8s %8s %8s %8s %8s %8s %7s | %8s %8s %8s %8s | %8s %8s\n", "step", "ms",
+                "held ms", "ping ms", "cpu ms", "quiet ms", "idle hld", "dropped", "hold cpu",
+                "cpu wait", "blocked", "in wait", "most cpu", "most blk");
+    for (const std::string& step : steps) {
+        const auto v = [&](const char* what) { return values[step + what]; };
+        std::printf(
+            "%-18s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7d | %8.1f %8.1f %8.1f %8.1f | %8.1f "
+            "%8.1f\n",
+            step.c_str(), v("_ms"), v("_held_ms"), v("_ping_ms"), v("_cpu_ms"), v("_quiet_ms"),
+            v("_idle_held_ms"), static_cast<int>(v("_dropped")), v("_held_cpu_ms"),
+            v("_held_wait_ms"), v("_held_blocked_ms"), v("_held_idle_ms"), v("_most_cpu_ms"),
+            v("_most_blocked_ms"));
+        std::printf("%-18s holds by walk:", "");
+        for (int w = 1; values.count(step + "_held_walk" + std::to_string(w) + "_ms"); ++w)
+            std::printf(" %.1f", values[step + "_held_walk" + std::to_string(w) + "_ms"]);
+        std::printf("\n");
+    }
+    std::printf("private memory after each walk's New (MiB):");
+    for (int w = 1; values.count("walk" + std::to_string(w) + "_new_anon_MiB"); ++w)
+        std::printf(" %.1f", values["walk" + std::to_string(w) + "_new_anon_MiB"]);
+    std::printf("\n");
     std::printf(
-        "memory after New %.1f MiB (%.1f private, %.1f of files), a fresh program's after a small "
-        "run's open and New %.1f MiB (%.2fx; private %.1f MiB, %.2fx)\n\n",
+        "memory after New %.1f MiB (%.1f private, %.1f of files), a fresh program's after the same "
+        "steps on a small run and New %.1f MiB (%.2fx; private %.1f MiB, %.2fx)\n\n",
         values["new_MiB"], values["new_anon_MiB"], values["new_file_MiB"], freshMiB,
         values["memory_ratio"], freshAnonMiB, values["anon_memory_ratio"]);
 }
@@ -564,6 +620,8 @@ BENCHMARK(BM_WindowSteps)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator's rules, as the program's entry sets them before any thread starts.
+    zar::SetAllocatorRules();
     // $ZAR_BENCH_DISPLAY=xvfb: the walks run on an X display of their own (Xvfb and a window
     // manager), started here and ended at the end.
     zarbench::OwnDisplay display;

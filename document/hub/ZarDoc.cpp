@@ -43,7 +43,6 @@ CZarDoc* CZarDoc::GetDoc() {
 }
 
 CZarDoc::CZarDoc() {
-    SetAllocatorRules();
     // A reader that cannot be made leaves the document without one: the program runs, and
     // opening a run then says why it cannot.
     try {
@@ -176,16 +175,21 @@ bool CZarDoc::OnNewDocument() {
         if (multi_) multi_->FreeResults();
     }
     if (pepmap_) pepmap_->FreePeptides();
-    ReleaseFreedMemory();
+    ReleaseFreedMemory(true);
     return true;
 }
 
-void CZarDoc::ReleaseFreedMemory() {
+void CZarDoc::ReleaseFreedMemory(bool everyHeap) {
     // On a thread of its own: the window answers meanwhile.
     GiveFreedMemoryBackSoon();
     // The views a layout switch replaced go when the window's loop deletes them: their tables'
-    // memory is given back after that.
-    QTimer::singleShot(0, [] { GiveFreedMemoryBackSoon(); });
+    // memory is given back after that, and after a New every heap's.
+    QTimer::singleShot(0, [everyHeap] {
+        if (everyHeap)
+            GiveEveryHeapBackSoon();
+        else
+            GiveFreedMemoryBackSoon();
+    });
 }
 
 bool CZarDoc::OnOpenDocument(const QString& path) {
@@ -233,20 +237,73 @@ bool CZarDoc::OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> open
     if (previousResults) GiveFreedMemoryBackSoon(std::move(previousResults));
     // A range chosen on the old run's trace would limit the next search's scans.
     SetSelectedRange(0.0, 0.0);
-    if (sorvex_) sorvex_->FreeResults();
-    if (massmap_) massmap_->FreeResults();
+    const ViewType shown = DropOldRunsResults();
     if (pepmap_) pepmap_->FreePeptides();
-    ReleaseFreedMemory();
-    SetViewType(ViewType::Plot);
+    ReleaseFreedMemory(false);
+    SetViewType(shown);
     if (frame_) {
         frame_->ResetInfoBar();
-        frame_->ShowPlotLayout();
+        if (shown == ViewType::Plot || !frame_->ShowLayout(shown)) {
+            SetViewType(ViewType::Plot);
+            frame_->ShowPlotLayout();
+        }
         frame_->SetFrameTitle(GetTitle());
         frame_->SetMSnTimeRange(GetStartTime(), GetEndTime());
         frame_->AddToRecentFileList(path);
     }
     pathName_ = path;
     return true;
+}
+
+void CZarDoc::BeginRunOpen() {
+    runOpening_ = true;
+    loadBegunWhileOpening_ = false;
+    shownWhileOpening_ = ViewType::None;
+}
+
+void CZarDoc::EndRunOpen() {
+    runOpening_ = false;
+    loadBegunWhileOpening_ = false;
+    shownWhileOpening_ = ViewType::None;
+}
+
+void CZarDoc::NoteResultsLoadBegun() {
+    if (runOpening_) loadBegunWhileOpening_ = true;
+}
+
+void CZarDoc::NoteResultsViewShown(ViewType type) {
+    if (runOpening_ && SetOfView(type)) shownWhileOpening_ = type;
+}
+
+CSearchResults* CZarDoc::SetOfView(ViewType type) const {
+    constexpr std::pair<ViewType, ResultKind> kViewsOfSets[] = {
+        {ViewType::Summary, ResultKind::Sorvex},
+        {ViewType::Massmap, ResultKind::Massmap},
+        {ViewType::MultiConsensus, ResultKind::MultiConsensus}};
+    for (const auto& [view, kind] : kViewsOfSets)
+        if (view == type) return GetResultsOfKind(kind);
+    return nullptr;
+}
+
+ViewType CZarDoc::DropOldRunsResults() {
+    bool loading = false;
+    for (const ViewType type : {ViewType::Summary, ViewType::Massmap}) {
+        CSearchResults* set = SetOfView(type);
+        if (!set) continue;
+        if (frame_ && frame_->IsLoadingResultsOf(set)) {
+            loading = true;
+            // Filled by its worker: it goes with that load's end. A load begun before the run's
+            // open was of the old run.
+            if (!(runOpening_ && loadBegunWhileOpening_)) set->Cancel();
+            continue;
+        }
+        if (runOpening_ && shownWhileOpening_ == type) continue;
+        set->FreeResults();
+    }
+    if (frame_ && frame_->IsLoadingResultsOf(multi_.get())) loading = true;
+    // A load still running shows its own view when it ends.
+    if (!runOpening_ || loading || shownWhileOpening_ == ViewType::None) return ViewType::Plot;
+    return shownWhileOpening_;
 }
 
 bool CZarDoc::OnSaveDocument(const QString&) {

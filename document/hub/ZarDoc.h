@@ -71,6 +71,15 @@ class CZarDoc {
     // The same with a reader that opened the run elsewhere (on a worker, with RunOpenOptions);
     // a reader that failed to open it is told as the document's own failing open would be.
     bool OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> opened);
+    // A run's open from its start (before its reader's worker) to its end (OnOpenDocument, or a
+    // failed or cancelled open): results the user asks for meanwhile are the latest wish. A set
+    // whose load began meanwhile is not emptied by the open, nor one whose view a load showed
+    // meanwhile; that view is the one shown when both are done, whichever ends first (a load
+    // still running shows its view at its end).
+    void BeginRunOpen();
+    void EndRunOpen();
+    void NoteResultsLoadBegun();
+    void NoteResultsViewShown(ViewType type);
     // The document has no file of its own to save: says so and reports success.
     bool OnSaveDocument(const QString& path);
     QString GetTitle() const;
@@ -247,8 +256,9 @@ class CZarDoc {
 
   private:
     // Gives what the document freed back to the system, now and once the window's loop has
-    // deleted the views it replaced, on a thread of its own (the window does not wait).
-    static void ReleaseFreedMemory();
+    // deleted the views it replaced, on a thread of its own (the window does not wait); with
+    // `everyHeap` (a New: nothing is left to reuse it), every heap's free memory after that.
+    static void ReleaseFreedMemory(bool everyHeap);
     double hitRetentionTime(const class CSearchResults* set, HitNumber selected) const;
     // OpenRawFile; with `opened`, the reader already holds the run (or failed to open it).
     bool OpenRawFile(bool readTraces, bool readAll, bool opened);
@@ -259,8 +269,18 @@ class CZarDoc {
     static std::vector<RawChroRequest> RunRequests(const CVXGeneralChroResult& general,
                                                    std::vector<int>* requestOf);
 
+    // The set of a results view; null for another view.
+    CSearchResults* SetOfView(ViewType type) const;
+    // After a run's open: empties the old run's sets, but never one a load is filling (a load
+    // begun before the open stops) or one the user asked for while the run opened; the view to
+    // show.
+    ViewType DropOldRunsResults();
+
     CZarDocFrame* frame_ = nullptr;
     std::vector<CZarView*> views_;
+    bool runOpening_ = false;
+    bool loadBegunWhileOpening_ = false;
+    ViewType shownWhileOpening_ = ViewType::None;
     QChar listSeparator_;
     QChar decimalSeparator_;
     QString rawFilePath_;

@@ -3,11 +3,14 @@
 // the frame's services (frame/FrameServices.h); the document never includes a window class.
 
 #include "document/SelectedResult.h"
+#include "document/ViewKinds.h"
 
 #include <QObject>
 #include <QString>
 
 namespace zar {
+
+class CSearchResults;
 
 // A view of the document: told of changes by update hints.
 class CZarView {
@@ -36,6 +39,17 @@ class CZarDocFrame {
     // A result set is being loaded: it must not be emptied under its worker, and no other load
     // may start. The one place the program asks.
     virtual bool IsLoadingResults() const { return false; }
+    // Whether a load is filling this set now.
+    virtual bool IsLoadingResultsOf(const CSearchResults* set) const {
+        (void)set;
+        return false;
+    }
+    // Shows the layout of a view type (a results layout after a run's open); false when it could
+    // not be shown.
+    virtual bool ShowLayout(ViewType type) {
+        (void)type;
+        return ShowPlotLayout();
+    }
 };
 
 }  // namespace zar

@@ -2,29 +2,21 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace zar {
-
-namespace {
-
-#ifdef __GLIBC__
-constexpr int kTrimmedFrom = 32 << 20;
-// The allocator's own threshold, while no rules are set.
-constexpr int kDefaultTrimmedFrom = 128 << 10;
-// What the thread that gives memory back trims from while it lets data go.
-constexpr int kTrimmedFromWhileGivingBack = 1 << 20;
-std::atomic<bool> rulesSet{false};
-#endif
-
-}  // namespace
 
 void SetAllocatorRules() {
 #ifdef __GLIBC__
@@ -35,43 +27,23 @@ void SetAllocatorRules() {
         mallopt(M_ARENA_MAX, kArenas);
         mallopt(M_MMAP_THRESHOLD, kMappedFrom);
         mallopt(M_TRIM_THRESHOLD, kTrimmedFrom);
-        rulesSet = true;
+        mallopt(M_MXFAST, 0);
     });
 #endif
 }
 
 void GiveFreedMemoryBack() {
 #ifdef __GLIBC__
-    malloc_trim(0);
+    // The allocator looks at a heap's free end, and gives it back beyond the threshold, when a
+    // block of 64 KB or more is freed into that heap: this one, taken from the calling thread's
+    // own heap, and only that heap's lock taken.
+    constexpr std::size_t kLooksAtTheEnd = std::size_t{128} << 10;
+    void* volatile block = std::malloc(kLooksAtTheEnd);
+    std::free(block);
 #endif
 }
 
 namespace {
-
-// The allocator keeps small freed blocks in quick lists without joining them to their
-// neighbours. A block left so at the end of a thread's heap is joined to the heap's free top
-// only when the memory is given back, and the top of a thread's heap then stays resident: a
-// large session kept tens of megabytes after File > New. So the quick lists are emptied first,
-// and while `letGo` runs the blocks it frees are joined at once, each heap's top given back as
-// it grows beyond a megabyte; the quick lists and the usual threshold come back after it. (A
-// giving back of everything, malloc_trim, leaves the tops of the worker threads' heaps alone:
-// only a free that reaches a top gives it back, and with the usual threshold each kept up to
-// 32 MB.)
-template <typename LetGo>
-void LetGoJoiningFreedBlocks(LetGo letGo) {
-#ifdef __GLIBC__
-    constexpr int kQuickListLargest = 64 * sizeof(std::size_t) / 4;  // the allocator's default
-    malloc_trim(0);
-    mallopt(M_MXFAST, 0);
-    mallopt(M_TRIM_THRESHOLD, kTrimmedFromWhileGivingBack);
-    letGo();
-    mallopt(M_TRIM_THRESHOLD, rulesSet ? kTrimmedFrom : kDefaultTrimmedFrom);
-    malloc_trim(0);
-    mallopt(M_MXFAST, kQuickListLargest);
-#else
-    letGo();
-#endif
-}
 
 // Set when the giver ends with the program: data let go by objects that outlive it (statics
 // destroyed after it) goes at once on the caller's thread.
@@ -86,7 +58,9 @@ class FreedMemoryGiver {
         return giver;
     }
 
-    void Hand(std::shared_ptr<const void> data, bool giveBack) {
+    enum class Back { None, Own, EveryHeap };
+
+    void Hand(std::shared_ptr<const void> data, Back back) {
         std::unique_lock lock(mutex_);
         if (stop_) {
             lock.unlock();
@@ -94,7 +68,8 @@ class FreedMemoryGiver {
             return;
         }
         if (data) letGo_.push_back(std::move(data));
-        giveBack_ = giveBack_ || giveBack;
+        giveBack_ = giveBack_ || back != Back::None;
+        everyHeap_ = everyHeap_ || back == Back::EveryHeap;
         pending_ = true;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         wake_.notify_one();
@@ -102,7 +77,7 @@ class FreedMemoryGiver {
 
     bool Busy() {
         std::lock_guard lock(mutex_);
-        return pending_ || working_;
+        return pending_ || working_ || windowGivesBack_ > 0;
     }
 
     ~FreedMemoryGiver() {
@@ -126,7 +101,9 @@ class FreedMemoryGiver {
             std::deque<std::shared_ptr<const void>> letGo;
             letGo.swap(letGo_);
             const bool giveBack = giveBack_;
+            const bool everyHeap = everyHeap_;
             giveBack_ = false;
+            everyHeap_ = false;
             pending_ = false;
             working_ = true;
             lock.unlock();
@@ -134,19 +111,38 @@ class FreedMemoryGiver {
             const auto letAllGo = [&letGo] {
                 while (!letGo.empty()) letGo.pop_front();
             };
-            if (giveBack)
-                LetGoJoiningFreedBlocks(letAllGo);
-            else
-                letAllGo();
+            letAllGo();
+            if (giveBack) GiveFreedMemoryBack();
             lock.lock();
+            if (everyHeap) AskWindowToGiveBack();
             working_ = false;
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    // The window's thread gives back every heap's free memory once all that was handed over
+    // before is let go; the giver says when, and counts it as its own work until then.
+    void AskWindowToGiveBack() {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        ++windowGivesBack_;
+        QMetaObject::invokeMethod(
+            app,
+            [this] {
+#ifdef __GLIBC__
+                malloc_trim(0);
+#endif
+                std::lock_guard lock(mutex_);
+                --windowGivesBack_;
+            },
+            Qt::QueuedConnection);
+    }
+
     std::deque<std::shared_ptr<const void>> letGo_;
     bool giveBack_ = false;
+    bool everyHeap_ = false;
+    int windowGivesBack_ = 0;
     bool pending_ = false;
     bool working_ = false;
     bool stop_ = false;
@@ -160,7 +156,13 @@ std::atomic<unsigned long long> handOvers{0};
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data) {
     ++handOvers;
     if (giverEnded) return;
-    FreedMemoryGiver::Instance().Hand(std::move(data), true);
+    FreedMemoryGiver::Instance().Hand(std::move(data), FreedMemoryGiver::Back::Own);
+}
+
+void GiveEveryHeapBackSoon() {
+    ++handOvers;
+    if (giverEnded) return;
+    FreedMemoryGiver::Instance().Hand(nullptr, FreedMemoryGiver::Back::EveryHeap);
 }
 
 void LetGoSoon(std::shared_ptr<const void> data) {
@@ -169,7 +171,7 @@ void LetGoSoon(std::shared_ptr<const void> data) {
         data.reset();
         return;
     }
-    FreedMemoryGiver::Instance().Hand(std::move(data), false);
+    FreedMemoryGiver::Instance().Hand(std::move(data), FreedMemoryGiver::Back::None);
 }
 
 bool IsGivingFreedMemoryBack() {

@@ -3,44 +3,52 @@
 // workbook's cells) for reuse, and the program would go on holding hundreds of megabytes it no
 // longer uses: work of that size gives it back to the system when it ends.
 //
-// Giving it back walks every free block of the allocator's heaps, and the threads that allocate
-// from a heap wait meanwhile: on a large session it took seconds. The window's thread never does
-// it itself: it hands the data it lets go and the giving back to a thread of their own.
+// The window's thread never lets large data go itself (freeing it takes a while): it hands the
+// data to a thread of its own, which frees it into the heaps it came from. Each heap gives its
+// free end back as a free joins it (beyond kTrimmedFrom); nothing walks every heap, whose locks
+// the window's thread (and whatever window it shows) would wait on.
 
 #include <memory>
 
 namespace zar {
 
-// The allocator's rules, set once before the program's threads allocate. Every thread that reads a
-// run, parses result files or quantifies gets an arena of its own by default, and the end of an
-// arena is kept however much of it was freed: after the XPRESS pass or File > New the program held
-// hundreds of megabytes it no longer used. Eight arenas share the threads (as fast as one each,
-// measured on the open of a run of 100,000 spectra): with four, the few threads that live as long
-// as the program (the giver below, a display's event queue) held every arena but the window
-// thread's, and a worker started then (an export) was often given the window thread's own, whose
-// lock the window then waited on while the worker allocated, and while its memory went back; blocks
-// of a megabyte or more are mapped and go back when freed. While the program works, an arena's free
-// end goes back only beyond 32 MB: each giving back costs the system a flush of every processor's
-// address cache, and with a threshold of a megabyte the window's own frees gave back a little at a
-// time (File > New of 200,000 hits held it over a second doing so). The thread that lets go of
-// large data gives back from a megabyte while it works (below).
+// The allocator's rules, set once in the program's entry before any thread starts (the
+// allocator reads some of them only when a second thread first allocates), and never changed
+// after: giving memory back never touches them. Eight heaps (arenas) share the threads (as fast
+// as one each on the open of a run of 100,000 spectra, and each heap keeps what it freed).
+// Blocks of a megabyte or more are mapped and go back to the system when freed. Small freed
+// blocks are joined to their neighbours at once instead of waiting in quick lists, so that a
+// heap's free end grows as data goes; it goes back to the system once it is larger than
+// kTrimmedFrom (each giving back costs the system a flush of every processor's address cache,
+// so small free ends are kept for reuse).
+inline constexpr int kTrimmedFrom = 2 << 20;
 void SetAllocatorRules();
 
-// Gives the freed memory back now, on the calling thread: a worker at its end.
+// Gives back the memory the calling thread's own heap holds free at its end (beyond
+// kTrimmedFrom): a worker at its end. No other heap is locked or walked, so the
+// window never waits on it, whatever window is shown meanwhile.
 void GiveFreedMemoryBack();
 
-// Lets `data` go (if it holds the last reference) and then gives the freed memory back, both on
-// the program's thread for it, in the order handed over; the caller does not wait. Plain data
-// only, never a QObject. Work handed over while that thread is busy is done after what it does
-// now, with one giving back for all of it.
+// Lets `data` go (if it holds the last reference) on the program's thread for it, in the order
+// handed over, and then gives back that thread's own free memory; the caller does not wait.
+// Plain data only, never a QObject. Work handed over while that thread is busy is done after
+// what it does now, with one giving back for all of it.
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data = nullptr);
+
+// After the program lets go of everything (File > New): once that thread has let go of all that
+// was handed to it, the window's thread gives back every heap's free memory, the middle of a heap
+// too, which only a walk of every heap finds (a large session kept hundreds of megabytes without
+// it). No worker gives back memory for the whole process, and no worker's giving back holds a
+// lock the window's thread waits on; after a New no other work runs. Needs the application's
+// event loop.
+void GiveEveryHeapBackSoon();
 
 // Lets `data` go (if it holds the last reference) on that thread, without giving the memory
 // back: data of large blocks, which go back to the system as they are freed (a megabyte or
 // more), and cost the window's thread their unmapping (a table's list of 1.4 MB, 0.3 ms).
 void LetGoSoon(std::shared_ptr<const void> data);
 
-// Whether that thread has work it has not finished.
+// Whether that thread, or the window's thread for it, has work it has not finished.
 bool IsGivingFreedMemoryBack();
 
 // How many times work was handed to that thread since the program started.

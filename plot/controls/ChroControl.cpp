@@ -13,7 +13,7 @@ namespace zar::plot {
 
 using namespace ZAR_PLOTLib;
 
-CChroControl::CChroControl() : CComControl(kCoclasses[0]) {
+CChroControl::CChroControl() : CGraphControl(kCoclasses[0]) {
     m_IndexNumber = -1;
     m_InfoID = -1;
     m_ShowBorder = 1;
@@ -385,24 +385,6 @@ void CChroControl::DrawControl(PlotDC& dc, const QRect& rect) {
     graph_->m_bYRange = m_limits.scaleType == VXPlot_YAxisScaleType_Relative;
     graph_->SetRect(Shrunk(rect, kGraphInset));
     graph_->Draw(dc);
-}
-
-void CChroControl::OnDraw(QPainter& painter, const QRect& rect) {
-    PaintControlWindow(painter, rect, regions_.get(),
-                       [this](PlotDC& dc, const QRect& r) { DrawControl(dc, r); });
-}
-
-HRESULT CChroControl::Draw(std::uintptr_t* phDC, std::uintptr_t*, std::int32_t bIsPrinting,
-                           tagRECT* pcRect, std::int32_t bShowBorder) {
-    if (!graph_) return E_FAIL;
-    return DrawForHost(phDC, bIsPrinting != 0, pcRect, bShowBorder != 0, regions_.get(),
-                       m_ShowBorder, [this](PlotDC& dc, const QRect& r) { DrawControl(dc, r); });
-}
-
-HRESULT CChroControl::CopyToClipboard() {
-    if (!graph_) return E_FAIL;
-    return CopyForHost(regions_.get(), m_ShowBorder,
-                       [this](PlotDC& dc, const QRect& r) { DrawControl(dc, r); });
 }
 
 HRESULT CChroControl::ShowFocusRectImmediate(std::int32_t bShow) {

@@ -3,10 +3,10 @@
 // given. Members that need the graph fail with E_FAIL before Initialize.
 
 #include "platform/core/MappedBlock.h"
+#include "plot/controls/GraphControl.h"
 #include "plot/elements/DragTracker.h"
 #include "plot/graph/ChroGraph.h"
 #include "plot/graph/ScanFilter.h"
-#include "plot/server/ComControl.h"
 
 #include <array>
 #include <memory>
@@ -14,7 +14,7 @@
 
 namespace zar::plot {
 
-class CChroControl final : public CComControl<ZAR_PLOTLib::IChro> {
+class CChroControl final : public CGraphControl<ZAR_PLOTLib::IChro, CChroGraph> {
   public:
     CChroControl();
     ~CChroControl() override;
@@ -41,9 +41,6 @@ class CChroControl final : public CComControl<ZAR_PLOTLib::IChro> {
     HRESULT put_EnableManualBaselineDrag(std::int32_t newVal) override;
     HRESULT get_EnableManualAddPeakMode(std::int32_t* pVal) override;
     HRESULT put_EnableManualAddPeakMode(std::int32_t newVal) override;
-    HRESULT CopyToClipboard() override;
-    HRESULT Draw(std::uintptr_t* phDC, std::uintptr_t* phAttribDC, std::int32_t bIsPrinting,
-                 tagRECT* pcRect, std::int32_t bShowBorder) override;
     HRESULT get_ShowBorder(std::int32_t* pVal) override;
     HRESULT put_ShowBorder(std::int32_t newVal) override;
     HRESULT get_FileName(BSTR* pVal) override;
@@ -87,14 +84,11 @@ class CChroControl final : public CComControl<ZAR_PLOTLib::IChro> {
     HRESULT InitializeMarker(VXPlot_Marker* pMarker) override;
     HRESULT GetTextLabelParams(VXPlot_LabelParams* pParams) override;
 
-    CChroGraph* Graph() const { return graph_.get(); }
-
   protected:
     bool OnKeyDown(QKeyEvent* event) override;
     void OnMousePress(QMouseEvent* event) override;
     void OnMouseMove(QMouseEvent* event) override;
     void OnMouseRelease(QMouseEvent* event) override;
-    void OnDraw(QPainter& painter, const QRect& rect) override;
 
   private:
     // Marker ids: the position marker, the MSn scan marks and the host's markers.
@@ -104,7 +98,7 @@ class CChroControl final : public CComControl<ZAR_PLOTLib::IChro> {
     // The margin between the control's rectangle and its graph.
     static constexpr int kGraphInset = 4;
 
-    void DrawControl(PlotDC& dc, const QRect& rect);
+    void DrawControl(PlotDC& dc, const QRect& rect) override;
     void updateMouseMode();
     void fire(DISPID id, std::vector<VARIANT> more = {});
     void endFeedback();
@@ -112,8 +106,6 @@ class CChroControl final : public CComControl<ZAR_PLOTLib::IChro> {
     void finishBox(bool addPeak);
 
     QString m_noDataText;
-    std::unique_ptr<CChroGraph> graph_;
-    std::unique_ptr<PlotRegionList> regions_;
     std::unique_ptr<DragTracker> rubberBand_;
     // A run's trace holds a point for each of its scans: megabytes, mapped on their own.
     std::vector<TracePoint, MappedAllocator<TracePoint>> m_points;
@@ -145,7 +137,6 @@ class CChroControl final : public CComControl<ZAR_PLOTLib::IChro> {
     std::int32_t m_EnableManualZoom = 0;
     std::int32_t m_IndexNumber = -1;
     std::int32_t m_InfoID = -1;
-    std::int32_t m_ShowBorder = 1;
     std::int32_t m_ShowFocusRect = 0;
 };
 

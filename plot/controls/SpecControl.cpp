@@ -23,7 +23,7 @@ std::vector<SpecPeakRecord> ToRecords(const VXPlot_DataPeak* peaks, std::int32_t
 
 }  // namespace
 
-CSpecControl::CSpecControl() : CComControl(kCoclasses[1]) {}
+CSpecControl::CSpecControl() : CGraphControl(kCoclasses[1]) {}
 
 CSpecControl::~CSpecControl() = default;
 
@@ -166,24 +166,6 @@ void CSpecControl::DrawControl(PlotDC& dc, const QRect& rect) {
     graph_->SetYAxisScaleType(m_limits.scaleType);
     graph_->SetRect(Shrunk(rect, kGraphInset));
     graph_->Draw(dc);
-}
-
-void CSpecControl::OnDraw(QPainter& painter, const QRect& rect) {
-    PaintControlWindow(painter, rect, regions_.get(),
-                       [this](PlotDC& dc, const QRect& r) { DrawControl(dc, r); });
-}
-
-HRESULT CSpecControl::Draw(std::uintptr_t* phDC, std::uintptr_t*, std::int32_t bIsPrinting,
-                           tagRECT* pcRect, std::int32_t bShowBorder) {
-    if (!graph_) return E_FAIL;
-    return DrawForHost(phDC, bIsPrinting != 0, pcRect, bShowBorder != 0, regions_.get(),
-                       m_ShowBorder, [this](PlotDC& dc, const QRect& r) { DrawControl(dc, r); });
-}
-
-HRESULT CSpecControl::CopyToClipboard() {
-    if (!graph_) return E_FAIL;
-    return CopyForHost(regions_.get(), m_ShowBorder,
-                       [this](PlotDC& dc, const QRect& r) { DrawControl(dc, r); });
 }
 
 HRESULT CSpecControl::get_ShowBorder(std::int32_t* pVal) {

@@ -2,17 +2,17 @@
 // The Spec control (ProgID "Zar_Plot.Spec.1"): the frame of the control with the data it has been
 // given. Members that need the graph fail with E_FAIL before Initialize.
 
+#include "plot/controls/GraphControl.h"
 #include "plot/elements/DragTracker.h"
 #include "plot/graph/ScanFilter.h"
 #include "plot/graph/SpecGraph.h"
-#include "plot/server/ComControl.h"
 
 #include <memory>
 #include <vector>
 
 namespace zar::plot {
 
-class CSpecControl final : public CComControl<ZAR_PLOTLib::ISpec> {
+class CSpecControl final : public CGraphControl<ZAR_PLOTLib::ISpec, CSpecGraph> {
   public:
     CSpecControl();
     ~CSpecControl() override;
@@ -27,11 +27,8 @@ class CSpecControl final : public CComControl<ZAR_PLOTLib::ISpec> {
     HRESULT SetScanHeader(VXPlot_SpectrumHeader* pSpectrumHeader,
                           std::int32_t bSetSegmentMassRange) override;
     HRESULT Initialize() override;
-    HRESULT Draw(std::uintptr_t* phDC, std::uintptr_t* phAttribDC, std::int32_t bIsPrinting,
-                 tagRECT* pcRect, std::int32_t bShowBorder) override;
     HRESULT get_ShowBorder(std::int32_t* pVal) override;
     HRESULT put_ShowBorder(std::int32_t newVal) override;
-    HRESULT CopyToClipboard() override;
     HRESULT get_EnableManualZoom(std::int32_t* pVal) override;
     HRESULT put_EnableManualZoom(std::int32_t newVal) override;
     HRESULT put_FileName(LPCWSTR newVal) override;
@@ -64,31 +61,24 @@ class CSpecControl final : public CComControl<ZAR_PLOTLib::ISpec> {
     HRESULT SetSmoothingParams(std::int32_t bSmooth, std::int32_t nMode,
                                std::int32_t nPoints) override;
 
-    // The graph (null before Initialize), for the server's own tests of drawing.
-    CSpecGraph* Graph() const { return graph_.get(); }
-
   protected:
     bool OnKeyDown(QKeyEvent* event) override;
     void OnMousePress(QMouseEvent* event) override;
     void OnMouseMove(QMouseEvent* event) override;
     void OnMouseRelease(QMouseEvent* event) override;
-    void OnDraw(QPainter& painter, const QRect& rect) override;
 
   private:
     // The one drawing of painting, Draw and CopyToClipboard.
-    void DrawControl(PlotDC& dc, const QRect& rect);
+    void DrawControl(PlotDC& dc, const QRect& rect) override;
     void FinishZoom();
 
     QString m_noDataText;
-    std::unique_ptr<CSpecGraph> graph_;
     std::unique_ptr<CSpecSegmentData> segments_;
     std::unique_ptr<CScanFilter> m_filter;
-    std::unique_ptr<PlotRegionList> regions_;
     std::unique_ptr<DragTracker> rubberBand_;
     AxisLimits m_limits{50.0, 2000.0};
     HostTextLabels labels_;
     std::int32_t m_EnableManualZoom = 0;
-    std::int32_t m_ShowBorder = 1;
     bool dragging_ = false;
     bool boxMoved_ = false;
     QPoint dragStart_;

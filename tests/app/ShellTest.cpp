@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,6 +36,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 using namespace zar;
 
@@ -858,4 +861,48 @@ TEST(BitmapView, MissingFileLeavesTheViewEmpty) {
     EXPECT_FALSE(view.HasBitmap());
     view.resize(200, 100);
     EXPECT_FALSE(view.grab().isNull());
+}
+
+// A .bmp file of the hand-made bitmap: the 14-byte file header before it.
+bool writeBitmapFile(const QString& path, const QByteArray& dib) {
+    QByteArray file("BM");
+    auto put32 = [&file](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put32(static_cast<std::uint32_t>(14 + dib.size()));
+    put32(0);
+    put32(14 + 40);
+    file.append(dib);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size();
+}
+
+TEST(BitmapView, EveryViewSharesOnePictureUntilTheFileChanges) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ZarvikBrowser.bmp"));
+    ASSERT_TRUE(writeBitmapFile(path, handMadeBitmap(24, 0, 0xFF0000)));
+    CBitmapView first;
+    first.LoadBitmap(path);
+    CBitmapView second;
+    second.LoadBitmap(path);
+    ASSERT_TRUE(first.HasBitmap());
+    EXPECT_EQ(first.Picture().constBits(), second.Picture().constBits()) << "decoded once";
+    EXPECT_EQ(second.Picture().pixelColor(0, 0), QColor(255, 0, 0));
+
+    // Another file in its place (another inode, the same size): read again.
+    const QString other = dir.filePath(QStringLiteral("other.bmp"));
+    ASSERT_TRUE(writeBitmapFile(other, handMadeBitmap(24, 0, 0x00FF00)));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    CBitmapView third;
+    third.LoadBitmap(path);
+    ASSERT_TRUE(third.HasBitmap());
+    EXPECT_EQ(third.Picture().pixelColor(0, 0), QColor(0, 255, 0));
+
+    // The file gone: no picture, not the one kept.
+    ASSERT_TRUE(QFile::remove(path));
+    CBitmapView fourth;
+    fourth.LoadBitmap(path);
+    EXPECT_FALSE(fourth.HasBitmap());
 }

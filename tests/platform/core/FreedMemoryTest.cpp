@@ -1,12 +1,18 @@
 // Freed memory given back on a thread of its own: what the window's thread hands over is let go
 // there, never on the caller's thread, in the order handed over, once each, whoever hands it
-// over and however much is handed over while the thread works.
+// over and however much is handed over while the thread works. Giving back never acts on the
+// whole process (no trim of every heap, whose locks the window's thread would wait on, and no
+// change of the allocator's rules), and the rules are set once.
 
 #include "platform/core/FreedMemory.h"
 
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +24,29 @@
 #include <vector>
 
 using namespace zar;
+
+#ifdef __GLIBC__
+// The allocator's calls that act on the whole process, counted: in this test program they take
+// the place of the C library's (nothing here needs what they do).
+namespace {
+std::atomic<int> gTrimsOfEveryHeap{0};
+std::atomic<int> gRuleChanges{0};
+std::mutex gTrimLock;
+std::vector<std::thread::id> gTrimThreads;
+}  // namespace
+
+extern "C" int malloc_trim(size_t) noexcept {
+    ++gTrimsOfEveryHeap;
+    std::lock_guard hold(gTrimLock);
+    gTrimThreads.push_back(std::this_thread::get_id());
+    return 0;
+}
+
+extern "C" int mallopt(int, int) noexcept {
+    ++gRuleChanges;
+    return 1;
+}
+#endif
 
 namespace {
 
@@ -146,3 +175,63 @@ TEST(FreedMemoryDeathTest, DataHandedOverAfterTheGiverEndedGoesAtOnce) {
         },
         testing::ExitedWithCode(0), "let go at the end");
 }
+
+#ifdef __GLIBC__
+TEST(FreedMemory, GivingBackNeverActsOnTheWholeProcess) {
+    SetAllocatorRules();
+    const int trims = gTrimsOfEveryHeap.load();
+    const int changes = gRuleChanges.load();
+    Noted::Log log;
+    // A worker at its end, the thread that lets data go, and a large piece let go.
+    std::thread worker([] {
+        std::vector<std::vector<char>> blocks(2000, std::vector<char>(1000, 'x'));
+        blocks.clear();
+        GiveFreedMemoryBack();
+    });
+    worker.join();
+    for (int i = 0; i < 20; ++i) GiveFreedMemoryBackSoon(std::make_shared<Noted>(i, log));
+    GiveFreedMemoryBackSoon(
+        std::make_shared<std::vector<std::vector<char>>>(20000, std::vector<char>(256, 'x')));
+    LetGoSoon(std::make_shared<Noted>(20, log));
+    GiveFreedMemoryBackSoon();
+    ASSERT_TRUE(WaitUntilGivenBack());
+    GiveFreedMemoryBack();
+    EXPECT_EQ(gTrimsOfEveryHeap.load(), trims) << "no heap but the caller's own";
+    EXPECT_EQ(gRuleChanges.load(), changes) << "the rules stay as they were set";
+    std::lock_guard hold(log.lock);
+    EXPECT_EQ(log.order.size(), 21u);
+}
+
+// After a New: what was handed over goes first, then the window's thread (the event loop's)
+// walks every heap, once for all asked meanwhile; no other thread does.
+TEST(FreedMemory, EveryHeapGoesBackOnTheWindowsThreadAfterTheDataHandedOver) {
+    ASSERT_TRUE(WaitUntilGivenBack());
+    {
+        std::lock_guard hold(gTrimLock);
+        gTrimThreads.clear();
+    }
+    const int trims = gTrimsOfEveryHeap.load();
+    Noted::Log log;
+    GiveFreedMemoryBackSoon(
+        std::make_shared<std::vector<std::vector<char>>>(20000, std::vector<char>(256, 'x')));
+    for (int i = 0; i < 5; ++i) GiveFreedMemoryBackSoon(std::make_shared<Noted>(i, log));
+    GiveEveryHeapBackSoon();
+    ASSERT_TRUE(WaitUntilGivenBack());
+    EXPECT_GE(gTrimsOfEveryHeap.load(), trims + 1);
+    {
+        std::lock_guard hold(log.lock);
+        EXPECT_EQ(log.order.size(), 5u) << "let go before";
+    }
+    std::lock_guard hold(gTrimLock);
+    ASSERT_FALSE(gTrimThreads.empty());
+    for (const std::thread::id& id : gTrimThreads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(FreedMemory, TheRulesAreSetOnce) {
+    SetAllocatorRules();
+    const int changes = gRuleChanges.load();
+    SetAllocatorRules();
+    SetAllocatorRules();
+    EXPECT_EQ(gRuleChanges.load(), changes);
+}
+#endif

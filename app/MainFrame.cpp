@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/BitmapView.h"
+#include "app/NoteStatusBar.h"
 #include "app/RunOpenDlg.h"
 #include "app/ZarApp.h"
 #include "databases/PepmapEngine.h"
@@ -28,6 +29,7 @@
 #include "resultviews/views/DisplayOutFileDlg.h"
 #include "resultviews/views/RegisterResultViews.h"
 #include "resultviews/views/ResultsWindow.h"
+#include "search/views/SearchNote.h"
 #include "spectrumviews/XpressWorker.h"
 
 #include <QAction>
@@ -113,6 +115,7 @@ CMainFrame::CMainFrame(CZarDoc* doc) : doc_(doc) {
     createActions();
     createMenus();
     createToolBar();
+    setStatusBar(new CNoteStatusBar(this));
     statusBar()->showMessage(QStringLiteral("Ready"));
     mapMessages();
     SetFrameTitle(doc_ ? doc_->GetTitle() : QStringLiteral("Untitled"));
@@ -244,6 +247,8 @@ bool CMainFrame::OpenRun(const QString& path) {
     const bool opened = reader && doc_->OnOpenDocument(path, std::move(reader));
     doc_->EndRunOpen();
     if (!opened) return false;
+    // A search's note told of the run before.
+    ClearSearchNote();
     if (zarmassSheet_) zarmassSheet_->DropRunningWork();
     if (CZarmassTransform* transform = doc_->GetZarmassTransform()) transform->Clear();
     if (CZarmassDeconvolution* calculation = doc_->GetZarmassDeconvolution()) calculation->Clear();

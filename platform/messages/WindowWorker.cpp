@@ -49,7 +49,7 @@ void WorkerTask::SetProgress(int percent) {
 
 void WorkerTask::SetStatus(const QString& text) {
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<std::mutex> guard(statusLock_);
         if (status_ == text && !statusChanged_) return;
         status_ = text;
         statusChanged_ = true;
@@ -144,7 +144,7 @@ void CWindowWorker::deliverReports() {
     QString status;
     bool newStatus = false;
     {
-        std::lock_guard<std::mutex> guard(task_->lock_);
+        std::lock_guard<std::mutex> guard(task_->statusLock_);
         newStatus = std::exchange(task_->statusChanged_, false);
         if (newStatus) status = task_->status_;
     }

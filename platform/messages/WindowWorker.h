@@ -55,6 +55,9 @@ class WorkerTask {
     std::mutex lock_;
     std::condition_variable ended_;
     QObject* window_ = nullptr;  // the worker's window while it is there, under lock_
+    // The status has a lock of its own: the window reads it while the worker may hold lock_
+    // across a post, and must not wait behind that.
+    std::mutex statusLock_;
     QString status_;
     bool statusChanged_ = false;
 };

@@ -4,6 +4,7 @@
 // QAbstractTableModel filled with the same data in the same run. Then what a user does with the
 // summary of a search of 100,000 (and 200,000) spectra: sort it, filter it, export it.
 
+#include "platform/core/FreedMemory.h"
 #include "platform/grid/GridWnd.h"
 
 #include "document/ResultsDisplayOptions.h"
@@ -495,6 +496,8 @@ BENCHMARK(BM_ExportSummaryVsLibrary)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator's rules of the program, set before any thread starts, as its entry does.
+    zar::SetAllocatorRules();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int code = zarbench::RunBenchmarks(argc, argv);

@@ -22,6 +22,7 @@
 #include "bench/ResultsProgram.h"
 #include "bench/Workbooks.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Status.h"
 #include "platform/grid/GridPrinter.h"
@@ -454,6 +455,8 @@ BENCHMARK(BM_FolderPicker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator's rules of the program, set before any thread starts, as its entry does.
+    zar::SetAllocatorRules();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int code = zarbench::RunBenchmarks(argc, argv);

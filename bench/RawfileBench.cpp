@@ -48,6 +48,7 @@
 #include "bench/BenchRuns.h"
 #include "bench/BenchSupport.h"
 #include "document/hub/ZarDoc.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "platform/rawfile/VRawfile.h"
 #include "plot/elements/PlotArea.h"
@@ -856,6 +857,8 @@ BENCHMARK(BM_AnotherMassRangeTrace)->Unit(benchmark::kMillisecond)->UseManualTim
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator's rules of the program, set before any thread starts, as its entry does.
+    zar::SetAllocatorRules();
     if (argc > 1 && std::strcmp(argv[1], zarbench::kChildFlag) == 0) return RunChild(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

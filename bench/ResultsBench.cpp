@@ -197,6 +197,8 @@ BENCHMARK(BM_ResultsIntoViewsVsLoad)->Apply(zarbench::AtTenAndHundredThousand);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator's rules of the program, set before any thread starts, as its entry does.
+    zar::SetAllocatorRules();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The program's document, made once as the program makes it: a load runs with the memory

@@ -15,6 +15,7 @@
 
 #include "bench/BenchSupport.h"
 #include "document/SorvexResults.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "spectrumviews/XpressWorker.h"
 #include "tools/demo/DemoRun.h"
@@ -197,6 +198,8 @@ BENCHMARK(BM_XpressEveryHitVsLibraryRead)->Apply(zarbench::AtTenAndHundredThousa
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator's rules of the program, set before any thread starts, as its entry does.
+    zar::SetAllocatorRules();
     QCoreApplication app(argc, argv);
     return zarbench::RunBenchmarks(argc, argv);
 }

@@ -1,26 +1,53 @@
 #include "platform/gui/PrintJob.h"
 
 #include "platform/core/FileSave.h"
+#include "platform/core/LinkRule.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Status.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/gui/WorkProgressDlg.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zar {
+
+namespace {
+
+// Whether a printout may take the name `path`: nothing stands there, or a regular file, or a link
+// of the user's or root's to one (or to a name not yet taken). A pipe, a device, a folder or a
+// link of another user's is no name to print to.
+bool PrintableName(const QString& path) {
+    if (!ForeignLinkReason(path).isEmpty()) return false;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) return S_ISREG(info.st_mode);
+    return errno == ENOENT;
+}
+
+// Names tried after the first when each is no name to print to.
+constexpr int kMaxPrintNames = 100;
+
+}  // namespace
 
 void PrepareOutputFile(QPrinter& printer, const QString& documentName) {
     if (printer.outputFormat() != QPrinter::PdfFormat) return;
@@ -40,17 +67,25 @@ void PrepareOutputFile(QPrinter& printer, const QString& documentName) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
             c = QLatin1Char('_');
     if (name.isEmpty()) name = QStringLiteral("print");
-    printer.setOutputFileName(QDir(folder).filePath(name + QStringLiteral(".pdf")));
+    const QString first = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    QString path = first;
+    // A pipe or a device at the name would hold the dialog that tests it: the next name is
+    // offered.
+    for (int n = 2; !PrintableName(path) && n <= kMaxPrintNames; ++n) path = NumberedName(first, n);
+    printer.setOutputFileName(path);
 }
 
 namespace {
 
-// A PDF file is printed to a temporary file beside the file it is for (a link's target), which
-// takes its place only once whole: a full disk leaves the file of that name as it was. The
-// printers printing so, each with its save and the name it prints to.
+// A PDF file is printed to a scratch file in the user's own temporary folder (the printer opens
+// the file it writes by its name, where no one else can put anything in its place), whose pages
+// go into a file made beside the file it is for (a link's target, when the link is the user's or
+// root's), which takes its place only once whole: a full disk leaves the file of that name as it
+// was. The printers printing so, each with its save, the name it prints to and its scratch file.
 struct PendingFile {
     QString target;
     std::shared_ptr<CFileSave> save;
+    QString scratch;
 };
 
 QHash<const QPrinter*, PendingFile>& PendingFiles() {
@@ -72,14 +107,14 @@ QString PrintTarget(const QPrinter& printer) {
     return it == PendingFiles().constEnd() ? printer.outputFileName() : it->target;
 }
 
-// Gives the printer its file's name back; the save it printed to.
-std::shared_ptr<CFileSave> TakeSave(QPrinter& printer) {
+// Gives the printer its file's name back; what it printed to.
+PendingFile TakePending(QPrinter& printer) {
     const auto it = PendingFiles().constFind(&printer);
-    if (it == PendingFiles().constEnd()) return nullptr;
+    if (it == PendingFiles().constEnd()) return {};
     printer.setOutputFileName(it->target);
-    std::shared_ptr<CFileSave> save = it->save;
+    PendingFile pending = *it;
     PendingFiles().erase(it);
-    return save;
+    return pending;
 }
 
 // A PDF file ends with its end-of-file marker: one cut short does not.
@@ -90,42 +125,46 @@ bool IsWholePdf(const QString& path) {
     return file.read(16).trimmed().endsWith("%%EOF");
 }
 
-// The file a PDF printer is to write, claimed: a temporary file beside it that the printout goes
-// to. False, and the user is told why, when none can be made.
+// The file a PDF printer is to write, claimed: a file made beside it, and the scratch file the
+// printout goes to. False, and the user is told why, when either cannot be made.
 bool ClaimOutput(QPrinter& printer) {
     // A PDF printer whose file is a folder (what the dialog leaves without a name) gets a name.
     if (printer.outputFormat() == QPrinter::PdfFormat &&
         QFileInfo(printer.outputFileName()).isDir())
         PrepareOutputFile(printer, printer.docName());
     // A run that was never ended leaves nothing either.
-    TakeSave(printer);
+    if (PendingFile left = TakePending(printer); left.save) left.save->Drop();
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
         return true;
     const QString target = printer.outputFileName();
     auto save = std::make_shared<CFileSave>();
-    const Status begun = save->Begin(
+    Status begun = save->Begin(
         {target, ReplaceableFiles().value(WrittenThrough(target)), std::function<QString(int)>()});
+    QString scratch;
+    if (begun.ok()) begun = save->MakeScratch(&scratch);
     if (!begun.ok()) {
+        save->Drop();
         // Printed over the target instead, a printout cut short would be all that is left.
         ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\n%2. Choose another folder.")
                           .arg(target, begun.text.left(1).toUpper() + begun.text.mid(1)),
                       MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    PendingFiles().insert(&printer, {target, save});
-    printer.setOutputFileName(save->TemporaryPath());
+    PendingFiles().insert(&printer, {target, save, scratch});
+    printer.setOutputFileName(scratch);
     return true;
 }
 
 // Drops what ClaimOutput made: nothing of the printout is left.
 void DropOutput(QPrinter& printer) {
-    if (const std::shared_ptr<CFileSave> save = TakeSave(printer)) save->Drop();
+    if (PendingFile pending = TakePending(printer); pending.save) pending.save->Drop();
 }
 
 // The printout ended (`ended`: the printer took it whole): a PDF file takes its name. False, and
 // the user is told why, when the printout could not be finished.
 bool FinishOutput(QPrinter& printer, bool ended) {
-    const std::shared_ptr<CFileSave> save = TakeSave(printer);
+    const PendingFile pending = TakePending(printer);
+    const std::shared_ptr<CFileSave>& save = pending.save;
     if (!save) {
         if (ended) return true;
         ZarMessageBox(
@@ -135,21 +174,22 @@ bool FinishOutput(QPrinter& printer, bool ended) {
     }
     const QString target = printer.outputFileName();
     QString why;
-    if (!ended || !IsWholePdf(save->TemporaryPath())) {
-        why = WriteFailureReason(0, QFileInfo(save->TemporaryPath()).absolutePath());
+    if (!ended || !IsWholePdf(pending.scratch)) {
+        why = WriteFailureReason(0, QFileInfo(pending.scratch).absolutePath());
         why = QStringLiteral("The file could not be written whole: %1.")
                   .arg(why.isEmpty() ? QStringLiteral("the disk may be full") : why);
         save->Drop();
     } else {
+        const QString destination = save->Destination();
         QString placed;
         const Status put = save->Place(&placed);
         if (put.ok()) {
             // The next printout to this name may replace this one, while it is this one.
             ReplaceableFiles().insert(placed, IdentityOf(placed));
-            if (placed != save->Destination())
+            if (placed != destination)
                 ZarMessageBox(QStringLiteral("The printout was written to \"%1\": another program "
                                              "made \"%2\" meanwhile, which is left as it is.")
-                                  .arg(placed, save->Destination()),
+                                  .arg(placed, destination),
                               MB_OK | MB_ICONINFORMATION);
             return true;
         }
@@ -168,6 +208,68 @@ void TellCannotPrint(QPrinter& printer) {
     ZarMessageBox(
         QStringLiteral("Unable to print to \"%1\".\nChoose another printer or file.").arg(target),
         MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Why no printout goes to the file `path`, looked at without opening it (nothing waits, whatever
+// stands there): a link of another user's, a folder, a pipe or a device, a file or a folder that
+// cannot be written. Empty when it may be printed to.
+QString RefusedPrintFile(const QString& path) {
+    if (const QString refused = ForeignLinkReason(path); !refused.isEmpty()) return refused + '.';
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return NotRegularFileReason(path);
+        if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+            return QStringLiteral("The file \"%1\" cannot be written: %2.")
+                .arg(path, qt_error_string(errno));
+        return QString();
+    }
+    if (errno != ENOENT)
+        return QStringLiteral("\"%1\" cannot be reached: %2.").arg(path, qt_error_string(errno));
+    const QString folder = QFileInfo(WrittenThrough(path)).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("No file can be made in the folder \"%1\": %2.")
+            .arg(folder, qt_error_string(errno));
+    return QString();
+}
+
+// Qt's dialog tests the file name typed by opening it for appending, on the window's thread:
+// a named pipe there holds the window for as long as no one reads it, and the open goes through
+// a link of anyone's. Its Print button is taken over where it prints to a file: the name is
+// looked at without opening it, refused by name when it is no file to print to, and a file
+// there is replaced only when the user agrees. Printing on a printer keeps the dialog's own
+// checks.
+void LookAtFileBeforePrinting(QPrintDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!buttons || !name ||
+        !QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
+        return;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, name] {
+        if (!name->isEnabled()) {
+            QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+            return;
+        }
+        // As the dialog takes the name: a relative one from the home folder.
+        QString path = name->text();
+        if (QDir::isRelativePath(path)) path = QDir::homePath() + QLatin1Char('/') + path;
+        if (const QString refused = RefusedPrintFile(path); !refused.isEmpty()) {
+            ZarMessageBox(
+                QStringLiteral("Unable to print to \"%1\".\n%2\nChoose another file name.")
+                    .arg(path, refused),
+                MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        const QString file = WrittenThrough(path);
+        if (const FileIdentity there = IdentityOf(file); there.exists()) {
+            if (ZarMessageBox(
+                    QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(path),
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return;
+            ReplaceableFiles().insert(file, there);
+        }
+        dialog.accept();
+    });
 }
 
 }  // namespace
@@ -198,11 +300,15 @@ bool ShowPrintDialog(QPrinter& printer, QWidget* parent, const QString& document
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRanges);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    LookAtFileBeforePrinting(dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
-    // The dialog asks before it prints over a file: the file there now is agreed to.
+    // The dialog asks before it prints over a file: the regular file there now is agreed to.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         const QString file = WrittenThrough(printer.outputFileName());
-        if (const FileIdentity there = IdentityOf(file); there.exists())
+        struct stat info {};
+        if (const FileIdentity there = IdentityOf(file);
+            there.exists() && ::stat(QFile::encodeName(file).constData(), &info) == 0 &&
+            S_ISREG(info.st_mode))
             ReplaceableFiles().insert(file, there);
     }
     return true;

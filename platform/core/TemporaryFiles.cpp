@@ -111,21 +111,65 @@ bool MarkMadeFolder(int dirFd, const char* name) {
     return marked;
 }
 
-// A folder made for this user with a random name in `root`, which no other user can have made
-// before, marked as the program's; empty, with the reason in *why, when none can be.
-QByteArray MakeFolderIn(const QString& root, QString* why) {
-    QByteArray pattern = QFile::encodeName(JoinPath(root, QStringLiteral("zarvik-XXXXXX")));
-    if (::mkdtemp(pattern.data())) {
-        const qsizetype slash = pattern.lastIndexOf('/');
-        const int dirFd =
-            ::open(pattern.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool marked = dirFd >= 0 && MarkMadeFolder(dirFd, pattern.constData() + slash + 1);
-        if (dirFd >= 0) ::close(dirFd);
-        if (marked) return pattern;
+QByteArray RandomLetters(int count);
+
+// Makes a folder of the program at `name` of the folder `dirFd`, whole before anyone can see it
+// there: it is made and marked under a hidden name of its own, then moved to `name` unless
+// something stands there. False with errno otherwise (EEXIST: the name was taken, by another
+// instance meanwhile or by a folder of the user's; the folder made is gone again).
+bool MakeWholeFolder(int dirFd, const char* name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray building = ".zarvik-new-" + RandomLetters(6);
+        if (::mkdirat(dirFd, building.constData(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (!MarkMadeFolder(dirFd, building.constData())) return false;
+        if (::renameat2(dirFd, building.constData(), dirFd, name, RENAME_NOREPLACE) == 0)
+            return true;
+        int error = errno;
+        if (error == EINVAL || error == ENOSYS) {
+            // A file system without such a rename: moved while nothing is seen at the name.
+            struct stat there {};
+            if (::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+                ::renameat(dirFd, building.constData(), dirFd, name) == 0)
+                return true;
+            error = EEXIST;
+        }
+        // Nothing but the mark is in it: both go.
+        if (const int made = ::openat(dirFd, building.constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            made >= 0) {
+            ::unlinkat(made, kFolderMark, 0);
+            ::close(made);
+        }
+        ::unlinkat(dirFd, building.constData(), AT_REMOVEDIR);
+        errno = error;
+        return false;
     }
+    errno = EEXIST;
+    return false;
+}
+
+// A folder made for this user with a random name in `root`, which no other user can have made
+// before, marked as the program's before it shows under that name; empty, with the reason in
+// *why, when none can be.
+QByteArray MakeFolderIn(const QString& root, QString* why) {
+    const QByteArray folder = QFile::encodeName(root);
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int attempt = 0; dirFd >= 0 && attempt < 100; ++attempt) {
+        const QByteArray name = "zarvik-" + RandomLetters(6);
+        if (MakeWholeFolder(dirFd, name.constData())) {
+            ::close(dirFd);
+            return folder + '/' + name;
+        }
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    if (dirFd >= 0) ::close(dirFd);
     if (why)
         *why = QStringLiteral("no folder of this user alone can be made in %1 (%2)")
-                   .arg(root, qt_error_string(errno));
+                   .arg(root, qt_error_string(error));
     return QByteArray();
 }
 
@@ -162,8 +206,10 @@ QString RuntimeFolder() {
     QString folder;
     if (usable) {
         const QString root = QFile::decodeName(runtime);
-        if (::mkdirat(fd, "zarvik", 0700) == 0 ? MarkMadeFolder(fd, "zarvik")
-                                               : IsMadeFolder(runtime + "/zarvik"))
+        const QByteArray own = runtime + "/zarvik";
+        // Another instance starting at the same moment sees the folder only once it is marked:
+        // the one that made it second finds it taken, and takes the first one's.
+        if (IsMadeFolder(own) || MakeWholeFolder(fd, "zarvik") || IsMadeFolder(own))
             folder = root + QStringLiteral("/zarvik");
         else if (const QByteArray found = FindMadeFolderIn(root); !found.isEmpty())
             folder = QFile::decodeName(found);

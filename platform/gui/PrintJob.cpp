@@ -210,6 +210,12 @@ void TellCannotPrint(QPrinter& printer) {
         MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The print dialogs kept for the printers that live as long as the program.
+QHash<const QPrinter*, QPointer<QPrintDialog>>& KeptDialogs() {
+    static QHash<const QPrinter*, QPointer<QPrintDialog>> dialogs;
+    return dialogs;
+}
+
 // Why no printout goes to the file `path`, looked at without opening it (nothing waits, whatever
 // stands there): a link of another user's, a folder, a pipe or a device, a file or a folder that
 // cannot be written. Empty when it may be printed to.
@@ -292,16 +298,40 @@ bool PrintOnPrinter(QPrinter& printer, const PrintDrawing& draw) {
     return EndPrinting(painter, printer);
 }
 
+void KeepPrintDialogFor(QPrinter& printer) {
+    KeptDialogs().insert(&printer, nullptr);
+}
+
 bool ShowPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,
                      const PrintDialogOptions& options) {
     printer.setDocName(documentName);
     PrepareOutputFile(printer, documentName);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRanges);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    LookAtFileBeforePrinting(dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    QWidget* owner = parent ? parent->window() : nullptr;
+    std::unique_ptr<QPrintDialog> once;
+    QPrintDialog* dialog = nullptr;
+    if (const auto kept = KeptDialogs().find(&printer); kept != KeptDialogs().end()) {
+        // Made once, and again only when the window it stood over went.
+        if (!*kept) {
+            *kept = new QPrintDialog(&printer, owner);
+            LookAtFileBeforePrinting(**kept);
+        } else if ((*kept)->parentWidget() != owner) {
+            (*kept)->setParent(owner, (*kept)->windowFlags());
+        }
+        dialog = *kept;
+        // The dialog takes the printer's file name only when it is made.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            name && !printer.outputFileName().isEmpty())
+            name->setText(printer.outputFileName());
+    } else {
+        once = std::make_unique<QPrintDialog>(&printer, parent);
+        dialog = once.get();
+        LookAtFileBeforePrinting(*dialog);
+    }
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, options.pageRanges);
+    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    const QPointer<QPrintDialog> shown(dialog);
+    if (dialog->exec() != QDialog::Accepted || !shown) return false;
     // The dialog asks before it prints over a file: the regular file there now is agreed to.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         const QString file = WrittenThrough(printer.outputFileName());

@@ -15,11 +15,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -461,4 +463,39 @@ TEST(PrintJob, NothingIsPrintedThroughALinkOfAnotherUser) {
     EXPECT_FALSE(boxes.texts()[0].contains(QStringLiteral("disk"))) << "no false reason";
     EXPECT_EQ(ReadAll(own), before);
     EXPECT_EQ(ReadAll(thesis), QByteArray("chapter 1"));
+}
+
+// The program's one printer keeps its print dialog: the second Print shows the dialog made for
+// the first, with the new printout's name; a printer of a moment gets a dialog of its own.
+TEST(PrintJob, AKeptPrintersDialogIsMadeOnce) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir dir;
+    // As the program's printer: made once, never destroyed.
+    static QPrinter* const keptPrinter = new QPrinter;
+    QPrinter& kept = *keptPrinter;
+    KeepPrintDialogFor(kept);
+    QWidget window;
+    QList<QWidget*> shown;
+    QStringList names;
+    for (const char* document : {"Run1 - Summary", "Run1 - Spectrum"}) {
+        PdfPrinter(kept, dir.path());
+        zartest::ModalDialogAnswer answer("QPrintDialog", false, [&](QWidget* dialog) {
+            shown << dialog;
+            names << dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        });
+        EXPECT_FALSE(ShowPrintDialog(kept, &window, QString::fromLatin1(document), {}));
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(names, (QStringList{dir.filePath(QStringLiteral("Run1 - Summary.pdf")),
+                                  dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"))}));
+
+    QPrinter moment;
+    PdfPrinter(moment, dir.path());
+    QPointer<QWidget> own;
+    zartest::ModalDialogAnswer answer("QPrintDialog", false,
+                                      [&](QWidget* dialog) { own = dialog; });
+    EXPECT_FALSE(ShowPrintDialog(moment, &window, QStringLiteral("table"), {}));
+    EXPECT_TRUE(answer.seen());
+    EXPECT_TRUE(own.isNull()) << "gone with the printout";
 }

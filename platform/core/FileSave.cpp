@@ -220,6 +220,17 @@ Status CFileSave::Begin(const SaveTarget& target) {
             return Status::Failed(there + QStringLiteral(" Nothing is written there."));
         }
     }
+    // A file of the program's own that the user made read-only stays as it is.
+    if (target.replacesOwnFile &&
+        ::faccessat(place_.Folder(), place_.Name().constData(), W_OK,
+                    AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno != ENOENT) {
+        const int error = errno;
+        const QString path = place_.Path();
+        place_ = CWrittenPlace();
+        return Status::Failed(
+            QStringLiteral("%1 may not be written: %2").arg(path, qt_error_string(error)));
+    }
     // Unnamed where the file system can: no one can put anything at its name, it has none.
     if (ProcNamesFiles())
         fd_ = ::openat(place_.Folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

@@ -206,11 +206,13 @@ Status CFileSave::Begin(const SaveTarget& target) {
     QString why;
     if (!place_.Find(target.path, &why)) {
         // A refused link says so itself; anything else is the folder's.
-        if (errno == ELOOP) return Status::Failed(why);
+        const int error = errno;
+        if (error == ELOOP) return Status::Failed(why);
         return Status::Failed(
             QStringLiteral("no file can be made in the folder %1 (%2), where "
                            "the file is written before it takes its name")
-                .arg(QFileInfo(QFileInfo(target.path).absoluteFilePath()).absolutePath(), why));
+                .arg(QFileInfo(QFileInfo(target.path).absoluteFilePath()).absolutePath(),
+                     qt_error_string(error)));
     }
     const QString folder = QFileInfo(place_.Path()).absolutePath();
     if (target.replacesOwnFile || target.agreed.exists()) {

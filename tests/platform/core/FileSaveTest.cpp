@@ -432,3 +432,28 @@ TEST(FileSave, AScratchFileOfALibraryBecomesTheSavedFile) {
     EXPECT_FALSE(QFileInfo::exists(scratch));
     EXPECT_EQ(Files(dir.path()), QStringList{"BSA2Summary.xlsx"});
 }
+
+// A file of the program's own that the user made read-only (to keep his parameters as they are)
+// is not replaced: the save fails naming it. Root may write any file: there the save is made by
+// another user, in a child that is that user.
+TEST(FileSave, TheProgramsOwnFileMadeReadOnlyIsNotReplaced) {
+    QTemporaryDir dir;  // in the system's temporary folder, which the other user may enter
+    zartest::ScopedTempFolder temp;
+    const QString params = dir.filePath(QStringLiteral("sorvex.params"));
+    Write(params, "kept");
+    ASSERT_EQ(::chmod(QFile::encodeName(params).constData(), 0444), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const QString& path : {dir.path(), params})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    const int result = zartest::RunInChildProcess([&] {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 1;
+        QString placed;
+        const Status saved = Save({params, {}, {}, true}, "replaced", &placed);
+        return !saved.ok() && saved.text.contains(params) ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(zartest::ReadBytes(params), "kept");
+    EXPECT_EQ(Files(dir.path()), QStringList{QStringLiteral("sorvex.params")});
+}

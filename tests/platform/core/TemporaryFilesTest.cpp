@@ -70,38 +70,41 @@ bool CanMakePidNamespaces() {
     return zartest::RunInChildProcess([] { return ::unshare(CLONE_NEWPID) == 0 ? 0 : 1; }) == 0;
 }
 
-// Sends the descriptor `fd` over the socket `channel`; false when it could not be.
-bool SendDescriptor(int channel, int fd) {
+// A message of one byte that carries one descriptor.
+struct DescriptorMessage {
+    DescriptorMessage() {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = room;
+        message.msg_controllen = sizeof room;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+
     char byte = 0;
     iovec data{&byte, 1};
     alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = room;
-    message.msg_controllen = sizeof room;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
+};
+
+// Sends the descriptor `fd` over the socket `channel`; false when it could not be.
+bool SendDescriptor(int channel, int fd) {
+    DescriptorMessage sent;
+    cmsghdr* header = CMSG_FIRSTHDR(&sent.message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
-    return ::sendmsg(channel, &message, MSG_NOSIGNAL) == 1;
+    return ::sendmsg(channel, &sent.message, MSG_NOSIGNAL) == 1;
 }
 
 // The descriptor sent over `channel` within the wait for work, or -1.
 int ReceiveDescriptor(int channel) {
     pollfd p{channel, POLLIN, 0};
     if (::poll(&p, 1, zartest::kWorkWaitMs) != 1) return -1;
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = room;
-    message.msg_controllen = sizeof room;
-    if (::recvmsg(channel, &message, MSG_CMSG_CLOEXEC) != 1) return -1;
-    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    DescriptorMessage received;
+    if (::recvmsg(channel, &received.message, MSG_CMSG_CLOEXEC) != 1) return -1;
+    const cmsghdr* header = CMSG_FIRSTHDR(&received.message);
     if (!header || header->cmsg_type != SCM_RIGHTS) return -1;
     int fd = -1;
     std::memcpy(&fd, CMSG_DATA(header), sizeof(int));

@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 namespace zar {
 
 QString MakeExcelSheetName(const QString& text) {
@@ -40,12 +38,9 @@ namespace {
 // True when every part of the workbook at `path` reads back whole: the archive opens, each part
 // passes its checksum and each XML part reaches the end of its root element. The library does
 // not notice writes that fail on a full disk (neither of its own temporary files nor of the
-// archive), so the result is read back before it replaces anything.
+// archive), so the result is read back before it replaces anything. (The file it goes into is
+// synced to the disk as it takes its place.)
 bool IsWholeWorkbook(const QString& path) {
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0) return false;
-    }
     unzFile zip = unzOpen64(QFile::encodeName(path).constData());
     if (!zip) return false;
     bool whole = unzGoToFirstFile(zip) == UNZ_OK;

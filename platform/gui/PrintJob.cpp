@@ -160,44 +160,53 @@ void DropOutput(QPrinter& printer) {
     if (PendingFile pending = TakePending(printer); pending.save) pending.save->Drop();
 }
 
+// The PDF file of a printout that ended (`ended`: the printer took it whole) takes its name, or
+// is dropped; the name it took in *placed, or why not. Touches no window: a worker may end it.
+Status PlaceOutput(const PendingFile& pending, bool ended, QString* placed) {
+    if (!ended || !IsWholePdf(pending.scratch)) {
+        QString why = WriteFailureReason(0, QFileInfo(pending.scratch).absolutePath());
+        pending.save->Drop();
+        return Status::Failed(
+            QStringLiteral("The file could not be written whole: %1.")
+                .arg(why.isEmpty() ? QStringLiteral("the disk may be full") : why));
+    }
+    return pending.save->Place(placed);
+}
+
+// Tells how the PDF file of a printout was placed (`put`, at `placed`, the save being for
+// `destination`). False, and the user is told why, when it was not.
+bool TellPlaced(const QString& target, const QString& destination, const Status& put,
+                const QString& placed) {
+    if (!put.ok()) {
+        ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\n%2").arg(target, put.text),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The next printout to this name may replace this one, while it is this one.
+    ReplaceableFiles().insert(placed, IdentityOf(placed));
+    if (placed != destination)
+        ZarMessageBox(QStringLiteral("The printout was written to \"%1\": another program "
+                                     "made \"%2\" meanwhile, which is left as it is.")
+                          .arg(placed, destination),
+                      MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 // The printout ended (`ended`: the printer took it whole): a PDF file takes its name. False, and
 // the user is told why, when the printout could not be finished.
 bool FinishOutput(QPrinter& printer, bool ended) {
     const PendingFile pending = TakePending(printer);
-    const std::shared_ptr<CFileSave>& save = pending.save;
-    if (!save) {
+    if (!pending.save) {
         if (ended) return true;
         ZarMessageBox(
             QStringLiteral("Unable to finish printing on \"%1\".").arg(PrintTarget(printer)),
             MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    const QString target = printer.outputFileName();
-    QString why;
-    if (!ended || !IsWholePdf(pending.scratch)) {
-        why = WriteFailureReason(0, QFileInfo(pending.scratch).absolutePath());
-        why = QStringLiteral("The file could not be written whole: %1.")
-                  .arg(why.isEmpty() ? QStringLiteral("the disk may be full") : why);
-        save->Drop();
-    } else {
-        const QString destination = save->Destination();
-        QString placed;
-        const Status put = save->Place(&placed);
-        if (put.ok()) {
-            // The next printout to this name may replace this one, while it is this one.
-            ReplaceableFiles().insert(placed, IdentityOf(placed));
-            if (placed != destination)
-                ZarMessageBox(QStringLiteral("The printout was written to \"%1\": another program "
-                                             "made \"%2\" meanwhile, which is left as it is.")
-                                  .arg(placed, destination),
-                              MB_OK | MB_ICONINFORMATION);
-            return true;
-        }
-        why = put.text;
-    }
-    ZarMessageBox(QStringLiteral("Unable to print to \"%1\".\n%2").arg(target, why),
-                  MB_OK | MB_ICONEXCLAMATION);
-    return false;
+    const QString destination = pending.save->Destination();
+    QString placed;
+    const Status put = PlaceOutput(pending, ended, &placed);
+    return TellPlaced(printer.outputFileName(), destination, put, placed);
 }
 
 // Drops what ClaimOutput made and tells the user that the printer (or file) could not be opened;
@@ -352,18 +361,22 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentN
 
 bool PrintInBackground(QPrinter& printer, QWidget* parent, const BackgroundPrintDrawing& draw) {
     if (!ClaimOutput(printer)) return false;
-    // What the worker found, read once it has ended.
+    // What the worker found, read once it has ended. A PDF file takes its name on the worker too:
+    // its pages are copied into the file beside its target and synced to the disk there.
     struct Outcome {
         bool begun = false;
         bool drawn = false;
-        bool ended = false;
+        Status placed;
+        QString placedAt;
     };
     auto outcome = std::make_shared<Outcome>();
+    const PendingFile pending = PendingFiles().value(&printer);
+    const QString destination = pending.save ? pending.save->Destination() : QString();
     QPointer<CWorkProgressDlg> dialog =
         new CWorkProgressDlg(QStringLiteral("Printing"), parent ? parent->window() : nullptr);
     dialog->StatusText()->setText(QStringLiteral("Printing..."));
     dialog->RunModal(
-        [&printer, draw, outcome](WorkerTask& task) {
+        [&printer, draw, outcome, pending](WorkerTask& task) {
             QPainter painter;
             if (!painter.begin(&printer)) return;
             outcome->begun = true;
@@ -371,7 +384,11 @@ bool PrintInBackground(QPrinter& printer, QWidget* parent, const BackgroundPrint
             // A printer's queue gets nothing of a cancelled printout.
             if (!outcome->drawn && printer.outputFormat() == QPrinter::NativeFormat)
                 printer.abort();
-            outcome->ended = painter.end();
+            const bool ended = painter.end();
+            if (!outcome->drawn) return;
+            outcome->placed = pending.save ? PlaceOutput(pending, ended, &outcome->placedAt)
+                              : ended      ? Status::Done()
+                                           : Status::Failed();
         },
         kPrintProgressDelayMs);
     // The window went with the program: the printout is let go, its file left to the next start.
@@ -385,7 +402,15 @@ bool PrintInBackground(QPrinter& printer, QWidget* parent, const BackgroundPrint
         DropOutput(printer);  // cancelled: nothing is left and nothing said
         return false;
     }
-    return FinishOutput(printer, outcome->ended);
+    const QString target = PrintTarget(printer);
+    TakePending(printer);
+    if (!pending.save && !outcome->placed.ok()) {
+        ZarMessageBox(QStringLiteral("Unable to finish printing on \"%1\".").arg(target),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!pending.save) return true;
+    return TellPlaced(target, destination, outcome->placed, outcome->placedAt);
 }
 
 }  // namespace zar

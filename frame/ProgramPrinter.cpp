@@ -1,5 +1,7 @@
 #include "frame/ProgramPrinter.h"
 
+#include "platform/gui/PrintJob.h"
+
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPrinter>
@@ -11,6 +13,7 @@ QPrinter& ProgramPrinter() {
     static QPrinter* printer = [] {
         auto* p = new QPrinter(QPrinter::HighResolution);
         p->setPageMargins(QMarginsF(0.5, 0.75, 0.25, 0.5), QPageLayout::Inch);
+        KeepPrintDialogFor(*p);
         return p;
     }();
     return *printer;

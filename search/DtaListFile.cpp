@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace zar {
 
@@ -30,9 +29,13 @@ CDtaListFile::~CDtaListFile() {
 
 bool CDtaListFile::Open(const QString& path) {
     Discard();
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) return false;
-    file->write(Utf16LE(QString(QChar(0xFEFF))));
+    auto file = std::make_unique<AtomicTextWriter>(path);
+    if (!file->open()) {
+        error_ = file->errorString();
+        return false;
+    }
+    error_.clear();
+    file->writeBytes(Utf16LE(QString(QChar(0xFEFF))));
     file_ = std::move(file);
     count_ = 0;
     return true;
@@ -40,23 +43,19 @@ bool CDtaListFile::Open(const QString& path) {
 
 void CDtaListFile::AddName(const QString& name) {
     if (!file_) return;
-    file_->write(Utf16LE(name + QLatin1Char('\n')));
+    file_->writeBytes(Utf16LE(name + QLatin1Char('\n')));
     ++count_;
 }
 
 bool CDtaListFile::Close() {
     if (!file_) return false;
-    // The buffered names reach the disk only here; commit alone would take a failed last
-    // write for a whole list.
-    const bool flushed = file_->flush() && file_->error() == QFileDevice::NoError;
-    if (!flushed) file_->cancelWriting();
-    const bool written = file_->commit() && flushed;
+    const bool written = file_->commit();
+    if (!written) error_ = file_->errorString();
     file_.reset();
     return written;
 }
 
 void CDtaListFile::Discard() {
-    if (file_) file_->cancelWriting();
     file_.reset();
 }
 

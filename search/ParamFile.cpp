@@ -2,14 +2,18 @@
 #include "platform/core/Status.h"
 
 #include "platform/core/Numbers.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace zar {
 namespace {
@@ -34,10 +38,15 @@ bool EndsWithLineEnd(const QByteArray& bytes) {
            bytes.endsWith(QByteArray("\r\0", 2));
 }
 
-Status OpenFailure(const QString& path) {
-    return Status::Warned(QStringLiteral("Couldn't open the parameter file\n\n%1\n\ntherefore "
-                                         "the default values will be used")
-                              .arg(path));
+// `refusal`: why the file at the path is not read as the program's own (a link of another
+// user's), said after the message.
+Status OpenFailure(const QString& path, const QString& refusal = QString()) {
+    QString text = QStringLiteral(
+                       "Couldn't open the parameter file\n\n%1\n\ntherefore the "
+                       "default values will be used")
+                       .arg(path);
+    if (!refusal.isEmpty()) text += QStringLiteral("\n\n") + refusal;
+    return Status::Warned(text);
 }
 
 }  // namespace
@@ -51,9 +60,17 @@ QString MissingEntryMessage(const QString& key) {
 bool CParamFile::Open(const QString& path) {
     if (!path.isEmpty()) path_ = path;
     status_ = {};
-    QFile file(path_);
+    // The program's own file: read through no link of another user's.
+    QString why;
+    const int fd = path_.isEmpty() ? -1 : OpenOwnRegularDescriptor(path_, &why);
+    if (fd < 0) {
+        status_ = OpenFailure(path_, errno == ELOOP ? why : QString());
+        return false;
+    }
+    QFile file;
     // Unbuffered: the file is read whole at once, a read buffer would be one copy more.
-    if (path_.isEmpty() || !OpenRegularFile(file, QIODevice::Unbuffered)) {
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         status_ = OpenFailure(path_);
         return false;
     }

@@ -21,10 +21,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zar {
 
@@ -104,6 +108,17 @@ std::vector<QStringList> GridExportLines(const CGXGridSnapshot& grid, int firstR
     return lines;
 }
 
+namespace {
+
+// Whether anything stands at the name itself: a file, a folder, a pipe, or a link, even one that
+// leads nowhere (the workbook would be written where it points).
+bool NameTaken(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
 QString ExcelOutputPath(const QString& rawFilePath, const QString& reportName) {
     QString folder;
     QString base;
@@ -118,11 +133,11 @@ QString ExcelOutputPath(const QString& rawFilePath, const QString& reportName) {
     }
     const QString stem = JoinPath(folder, base + reportName);
     QString path = stem + QStringLiteral(".xlsx");
-    if (!QFileInfo::exists(path)) return path;
+    if (!NameTaken(path)) return path;
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = stem + QLatin1Char('_') + now.toString(QStringLiteral("yyMMddhhmmss"));
     path = stamp + QStringLiteral(".xlsx");
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    for (int n = 2; NameTaken(path); ++n)
         path = stamp + QLatin1Char('_') + QString::number(n) + QStringLiteral(".xlsx");
     return path;
 }
@@ -157,8 +172,15 @@ QString ExcelTitle(const ExcelExportParams& params) {
 }
 
 bool CanWriteInFolder(const QString& folder) {
-    QTemporaryFile probe(JoinPath(folder, QStringLiteral(".~write-test-XXXXXX")));
-    return probe.open();
+    const QByteArray name = QFile::encodeName(folder);
+    // A file without a name, gone when closed: nothing is made that would have to be removed.
+    const int probe = ::open(name.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe >= 0) {
+        ::close(probe);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    return ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 namespace {

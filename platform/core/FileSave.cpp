@@ -1,14 +1,17 @@
 #include "platform/core/FileSave.h"
 
+#include "platform/core/RegularFile.h"
 #include "platform/core/TemporaryFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +26,17 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // Names tried at most when each was taken meanwhile.
 constexpr int kMaxNamesTried = 1000;
+// Times the program's own file is put over what stands at its name when that keeps changing.
+constexpr int kMaxReplaceTries = 8;
+// Short, so that it fits beside a name as long as the system allows.
+constexpr char kTemporaryPattern[] = ".~zar-XXXXXX";
+// Bytes copied from a scratch file at a time where the system cannot copy between files itself.
+constexpr size_t kCopyBlock = size_t{1} << 20;
+
+FileSaveNameHook& NameHook() {
+    static FileSaveNameHook hook;
+    return hook;
+}
 
 // The file at `name` in `dirFd` (with "" and AT_EMPTY_PATH: the open file dirFd).
 FileIdentity IdentityAt(int dirFd, const char* name, int flags) {
@@ -38,9 +52,9 @@ FileIdentity IdentityAt(int dirFd, const char* name, int flags) {
     return id;
 }
 
-// The file at the name itself (a link is not followed).
-FileIdentity IdentityAt(const QByteArray& name) {
-    return IdentityAt(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW);
+// What stands at the name itself (a link is not followed).
+FileIdentity IdentityThere(int folder, const QByteArray& name) {
+    return IdentityAt(folder, name.constData(), AT_SYMLINK_NOFOLLOW);
 }
 
 // The file system cannot do what was asked (an older kernel, a file system without it).
@@ -48,29 +62,95 @@ bool Unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
-// Moves `from` to `to` unless something stands there: true when moved; false with errno (EEXIST:
-// taken). Where the file system has no such rename, a link claims the name; where it has no
-// links either, an empty file made new claims it and the file goes over that claim.
-bool MoveToFreeName(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (!Unsupported(errno)) return false;
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return true;
+// An open file can be given a name from its descriptor only through /proc.
+bool ProcNamesFiles() {
+    struct stat info {};
+    return ::stat("/proc/self/fd", &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QString LastName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+QString SystemWords(const QString& name, int error) {
+    return QStringLiteral("%1: %2").arg(name, qt_error_string(error));
+}
+
+// Why nothing is written over what stands at `name`: a folder, a pipe, a device or a socket is no
+// file to replace. Empty when nothing or a regular file (or a link, looked at again later) does.
+QString NoFileThere(int folder, const QByteArray& name, const QString& path) {
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
+        return QString();
+    return NotRegularFileReason(path);
+}
+
+// Copies what the scratch file `from` holds into the open file `to`, from its start; false with
+// errno.
+bool CopyInto(int from, int to) {
+    if (::ftruncate(to, 0) != 0) return false;
+    loff_t in = 0;
+    loff_t out = 0;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, kCopyBlock, 0);
+        if (n == 0) return true;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (!Unsupported(errno) && errno != EXDEV) return false;
+        break;
     }
-    if (errno != EPERM && !Unsupported(errno)) return false;
-    const int claim =
-        ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (claim < 0) return false;
-    const FileIdentity claimed = IdentityAt(claim, "", AT_EMPTY_PATH);
-    ::close(claim);
-    // Over the claim only while it is still the empty file made here.
-    if (!claimed.exists() || IdentityAt(to) != claimed) {
-        errno = EEXIST;
-        return false;
+    std::vector<char> block(kCopyBlock);
+    for (;;) {
+        const ssize_t n = ::pread(from, block.data(), block.size(), in);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(to, block.data() + done, n - done, out);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                if (w == 0) errno = ENOSPC;
+                return false;
+            }
+            done += w;
+            out += w;
+        }
+        in += n;
     }
-    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// How a file went to a free name.
+enum class Free { Put, Taken, Swapped, Failed };
+
+// Gives the open file `fd` (made as `made`, under the temporary name `named` of `namedFolder`
+// where it has one) the name `name` of `folder` unless something stands there. Swapped: what
+// stood at the temporary name was no longer the file made (it is left there); Failed: errno.
+Free PutAtFreeName(int fd, int namedFolder, const QString& named, int folder,
+                   const QByteArray& name, const FileIdentity& made) {
+    if (ProcNamesFiles()) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return Free::Put;
+        return errno == EEXIST ? Free::Taken : Free::Failed;
+    }
+    // No /proc: the temporary name moves, and what took the name is checked to be the file made.
+    const QByteArray from = QFile::encodeName(QFileInfo(named).fileName());
+    if (IdentityThere(namedFolder, from) != made) return Free::Swapped;
+    if (::renameat2(namedFolder, from.constData(), folder, name.constData(), RENAME_NOREPLACE) ==
+        0) {
+        if (IdentityThere(folder, name) == made) return Free::Put;
+        // Another file took the temporary name in between: it goes back there.
+        (void)::renameat2(folder, name.constData(), namedFolder, from.constData(),
+                          RENAME_NOREPLACE);
+        return Free::Swapped;
+    }
+    if (errno == EEXIST) return Free::Taken;
+    if (!Unsupported(errno)) return Free::Failed;
+    if (::linkat(namedFolder, from.constData(), folder, name.constData(), 0) != 0)
+        return errno == EEXIST ? Free::Taken : Free::Failed;
+    return IdentityThere(folder, name) == made ? Free::Put : Free::Swapped;
 }
 
 }  // namespace
@@ -78,6 +158,11 @@ bool MoveToFreeName(const QByteArray& from, const QByteArray& to) {
 FileIdentity IdentityOf(const QString& path) {
     if (path.isEmpty()) return {};
     return IdentityAt(AT_FDCWD, QFile::encodeName(path).constData(), 0);
+}
+
+FileIdentity IdentityOfDescriptor(int fd) {
+    if (fd < 0) return {};
+    return IdentityAt(fd, "", AT_EMPTY_PATH);
 }
 
 QString WrittenThrough(const QString& path) {
@@ -107,6 +192,10 @@ QString NumberedName(const QString& path, int n) {
            extension;
 }
 
+FileSaveNameHook SetFileSaveNameHook(FileSaveNameHook hook) {
+    return std::exchange(NameHook(), std::move(hook));
+}
+
 CFileSave::~CFileSave() {
     Drop();
 }
@@ -114,86 +203,292 @@ CFileSave::~CFileSave() {
 Status CFileSave::Begin(const SaveTarget& target) {
     Drop();
     target_ = target;
-    destination_ = WrittenThrough(target.path);
-    const QString folder = QFileInfo(destination_).absolutePath();
-    // Short, so that it fits beside a name as long as the system allows.
-    QFile file;
     QString why;
-    if (!MakeTemporaryFile(file, folder + QStringLiteral("/.~zar-XXXXXX"), &why))
+    if (!place_.Find(target.path, &why)) {
+        // A refused link says so itself; anything else is the folder's.
+        const int error = errno;
+        if (error == ELOOP) return Status::Failed(why);
+        return Status::Failed(
+            QStringLiteral("no file can be made in the folder %1 (%2), where "
+                           "the file is written before it takes its name")
+                .arg(QFileInfo(QFileInfo(target.path).absoluteFilePath()).absolutePath(),
+                     qt_error_string(error)));
+    }
+    const QString folder = QFileInfo(place_.Path()).absolutePath();
+    if (target.replacesOwnFile || target.agreed.exists()) {
+        if (const QString there = NoFileThere(place_.Folder(), place_.Name(), place_.Path());
+            !there.isEmpty()) {
+            place_ = CWrittenPlace();
+            return Status::Failed(there + QStringLiteral(" Nothing is written there."));
+        }
+    }
+    // A file of the program's own that the user made read-only stays as it is.
+    if (target.replacesOwnFile &&
+        ::faccessat(place_.Folder(), place_.Name().constData(), W_OK,
+                    AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno != ENOENT) {
+        const int error = errno;
+        const QString path = place_.Path();
+        place_ = CWrittenPlace();
+        return Status::Failed(
+            QStringLiteral("%1 may not be written: %2").arg(path, qt_error_string(error)));
+    }
+    // Unnamed where the file system can: no one can put anything at its name, it has none.
+    if (ProcNamesFiles())
+        fd_ = ::openat(place_.Folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        fd_ = MakeTemporaryFileAt(place_.Folder(), folder, QString::fromLatin1(kTemporaryPattern),
+                                  &named_, &why);
+        if (fd_ >= 0 && NameHook()) NameHook()(named_);
+    }
+    if (fd_ < 0) {
+        place_ = CWrittenPlace();
         return Status::Failed(QStringLiteral("no file can be made in the folder %1 (%2), where "
                                              "the file is written before it takes its name")
                                   .arg(folder, why));
-    temporary_ = file.fileName();
-    file.close();
+    }
+    made_ = IdentityOfDescriptor(fd_);
     return Status::Done();
 }
 
-Status CFileSave::Place(QString* placed) {
-    if (temporary_.isEmpty()) return Status::Failed(QStringLiteral("nothing was written"));
-    const QByteArray from = QFile::encodeName(temporary_);
-    const QByteArray destination = QFile::encodeName(destination_);
-    const auto fail = [this](const QString& name, int error) {
-        const QString why = QStringLiteral("%1: %2").arg(name, qt_error_string(error));
-        Drop();
-        return Status::Failed(why);
-    };
-    const auto placedAt = [&](const QString& name) {
-        ForgetTemporaryFile(temporary_);
-        temporary_.clear();
-        if (placed) *placed = name;
+Status CFileSave::MakeScratch(QString* path) {
+    if (fd_ < 0) return Status::Failed(QStringLiteral("nothing is being saved"));
+    if (!scratch_.isEmpty()) {
+        if (path) *path = scratch_;
         return Status::Done();
-    };
+    }
+    QString why;
+    const QString folder = PrivateTempFolder(&why);
+    QFile file;
+    if (folder.isEmpty() ||
+        !MakeTemporaryFile(file, folder + QLatin1Char('/') + QLatin1String(kTemporaryPattern),
+                           &why))
+        return Status::Failed(QStringLiteral("no scratch file can be made in the temporary "
+                                             "folder %1 (%2)")
+                                  .arg(folder, why));
+    scratch_ = file.fileName();
+    file.close();
+    if (path) *path = scratch_;
+    return Status::Done();
+}
 
-    if (target_.agreed.exists()) {
-        // The very file the user agreed to replace, checked as it goes: the two swap places,
-        // and the one swapped out is removed only when it is that file.
-        (void)::chmod(from.constData(), FinalFileMode(destination_));
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, destination.constData(),
-                        RENAME_EXCHANGE) == 0) {
-            if (IdentityAt(from) == target_.agreed) {
-                ::unlink(from.constData());
-                return placedAt(destination_);
-            }
-            // Another file took the name meanwhile: it goes back, untouched.
-            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, destination.constData(),
-                            RENAME_EXCHANGE) != 0) {
-                const int error = errno;
-                // Ours stays in place; the other file is left where it went, named.
-                ForgetTemporaryFile(temporary_);
-                const QString other = temporary_;
-                temporary_.clear();
-                return Status::Failed(
-                    QStringLiteral("%1 was made meanwhile by another program and could not be "
-                                   "put back (%2); it is now %3")
-                        .arg(destination_, qt_error_string(error), other));
-            }
-        } else if (errno != ENOENT) {
-            if (!Unsupported(errno)) return fail(destination_, errno);
-            if (IdentityOf(destination_) == target_.agreed) {
-                if (::rename(from.constData(), destination.constData()) != 0)
-                    return fail(destination_, errno);
-                return placedAt(destination_);
-            }
+Status CFileSave::TakeScratch() {
+    const int from =
+        ::open(QFile::encodeName(scratch_).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool copied = from >= 0 && CopyInto(from, fd_);
+    const int error = errno;
+    if (from >= 0) ::close(from);
+    RemoveTemporaryFile(scratch_);
+    scratch_.clear();
+    if (copied) return Status::Done();
+    const QString folder = QFileInfo(place_.Path()).absolutePath();
+    QString why = WriteFailureReason(error, folder);
+    if (why.isEmpty()) why = qt_error_string(error);
+    return Status::Failed(QStringLiteral("%1: %2").arg(place_.Path(), why));
+}
+
+bool CFileSave::EnsureName(QString* why) {
+    if (!named_.isEmpty()) return true;
+    if (!LinkTemporaryFileAt(fd_, place_.Folder(), QFileInfo(place_.Path()).absolutePath(),
+                             QString::fromLatin1(kTemporaryPattern), &named_, why))
+        return false;
+    if (NameHook()) NameHook()(named_);
+    return true;
+}
+
+// Puts the file, under its temporary name in `folder`, in the place of `old` at `name`: the two
+// swap places, checked on both sides, and the one swapped out is removed only when it is `old`.
+// Gone: nothing stood at the name; Other: another file than `old` did (left as it was).
+CFileSave::Over CFileSave::PutOver(int folder, const QByteArray& name, const FileIdentity& old) {
+    QString why;
+    if (!EnsureName(&why)) return Over::Failed;
+    const QByteArray temporary = QFile::encodeName(LastName(named_));
+    if (::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) !=
+        0) {
+        if (errno == ENOENT) return Over::Gone;
+        if (!Unsupported(errno)) return Over::Failed;
+        // Without an exchange: over the file only while it is the one meant.
+        if (IdentityThere(folder, name) != old) return Over::Other;
+        if (IdentityThere(folder, temporary) != made_) return Over::Swapped;
+        if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
+            return Over::Failed;
+        ForgetTemporaryFile(named_);
+        named_.clear();
+        return IdentityThere(folder, name) == made_ ? Over::Placed : Over::Swapped;
+    }
+    const auto back = [&] {
+        return ::renameat2(folder, temporary.constData(), folder, name.constData(),
+                           RENAME_EXCHANGE) == 0;
+    };
+    if (IdentityThere(folder, name) != made_) {
+        // Something else took the temporary name meanwhile: both go back as they were.
+        back();
+        return Over::Swapped;
+    }
+    if (IdentityThere(folder, temporary) == old) {
+        ForgetTemporaryFile(named_);
+        named_.clear();
+        ::unlinkat(folder, temporary.constData(), 0);
+        return Over::Placed;
+    }
+    // Another file took the name meanwhile: it goes back, untouched.
+    if (!back()) {
+        errno = EBUSY;
+        return Over::Failed;
+    }
+    return Over::Other;
+}
+
+Status CFileSave::Placed(const QString& name, QString* placed) {
+    // The temporary name, where the file still has it beside its own, goes while it is the
+    // file; moved to its place, it is forgotten.
+    if (!named_.isEmpty()) {
+        if (!RemoveTemporaryFile(named_)) ForgetTemporaryFile(named_);
+        named_.clear();
+    }
+    ::close(fd_);
+    fd_ = -1;
+    place_ = CWrittenPlace();
+    if (placed) *placed = name;
+    return Status::Done();
+}
+
+Status CFileSave::PlaceAtFreeName(QString* placed, int from) {
+    (void)::fchmod(fd_, FinalFileMode(QString()));
+    const QString folderPath = QFileInfo(place_.Path()).absolutePath();
+    for (int n = from; n < kMaxNamesTried; ++n) {
+        QString name = place_.Path();
+        if (n > 0)
+            name = target_.nextName ? target_.nextName(n) : NumberedName(place_.Path(), n + 1);
+        if (name.isEmpty()) break;
+        const QFileInfo info(name);
+        const QString nameFolder = info.absolutePath();
+        const int folder = nameFolder == folderPath
+                               ? place_.Folder()
+                               : ::open(QFile::encodeName(nameFolder).constData(),
+                                        O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const Free put = folder < 0 ? Free::Failed
+                                    : PutAtFreeName(fd_, place_.Folder(), named_, folder,
+                                                    QFile::encodeName(info.fileName()), made_);
+        const int error = errno;
+        if (folder >= 0 && folder != place_.Folder()) ::close(folder);
+        if (put == Free::Put) return Placed(name, placed);
+        if (put == Free::Swapped) return Refused();
+        if (put == Free::Failed) {
+            Drop();
+            return Status::Failed(SystemWords(name, error));
         }
     }
+    const QString destination = place_.Path();
+    Drop();
+    return Status::Failed(SystemWords(destination, EEXIST));
+}
 
-    // A name of the program's: claimed as the file goes in place, the next one when taken.
-    (void)::chmod(from.constData(), FinalFileMode(QString()));
-    for (int n = 0; n < kMaxNamesTried; ++n) {
-        QString name = destination_;
-        if (n > 0)
-            name = target_.nextName ? target_.nextName(n) : NumberedName(destination_, n + 1);
-        if (name.isEmpty()) break;
-        if (MoveToFreeName(from, QFile::encodeName(name))) return placedAt(name);
-        if (errno != EEXIST) return fail(name, errno);
+Status CFileSave::Refused() {
+    const QString named = named_;
+    Drop();
+    return Status::Failed(QStringLiteral("something else was put at the temporary name %1 "
+                                         "meanwhile: nothing is written through it, and it is "
+                                         "left as it is")
+                              .arg(named));
+}
+
+Status CFileSave::Place(QString* placed) {
+    if (fd_ < 0) return Status::Failed(QStringLiteral("nothing was written"));
+    const QString destination = place_.Path();
+    const auto fail = [&](const QString& name, int error) {
+        Drop();
+        return Status::Failed(SystemWords(name, error));
+    };
+    if (!scratch_.isEmpty()) {
+        if (Status taken = TakeScratch(); !taken.ok()) {
+            Drop();
+            return taken;
+        }
     }
-    return fail(destination_, EEXIST);
+    const int folder = place_.Folder();
+    const QByteArray name = place_.Name();
+    const bool replacing = target_.replacesOwnFile || target_.agreed.exists();
+    if (replacing) (void)::fchmod(fd_, FinalFileMode(destination));
+    if (target_.sync && ::fsync(fd_) != 0 && errno != EINVAL) {
+        const int error = errno;
+        QString why = WriteFailureReason(error, QFileInfo(destination).absolutePath());
+        Drop();
+        return Status::Failed(QStringLiteral("%1: %2").arg(destination, why));
+    }
+
+    if (target_.replacesOwnFile) {
+        for (int attempt = 0; attempt < kMaxReplaceTries; ++attempt) {
+            const FileIdentity old = IdentityThere(folder, name);
+            if (!old.exists()) {
+                const Free put = PutAtFreeName(fd_, folder, named_, folder, name, made_);
+                if (put == Free::Put) return Placed(destination, placed);
+                if (put == Free::Swapped) return Refused();
+                if (put == Free::Failed) return fail(destination, errno);
+                continue;
+            }
+            if (const QString there = NoFileThere(folder, name, destination); !there.isEmpty()) {
+                Drop();
+                return Status::Failed(there + QStringLiteral(" Nothing is written there."));
+            }
+            switch (PutOver(folder, name, old)) {
+                case Over::Placed:
+                    return Placed(destination, placed);
+                case Over::Gone:
+                case Over::Other:
+                    continue;
+                case Over::Swapped:
+                    return Refused();
+                case Over::Failed:
+                    return fail(destination, errno);
+            }
+        }
+        return fail(destination, EBUSY);
+    }
+
+    if (target_.agreed.exists()) {
+        // The very file the user agreed to replace, checked as it goes.
+        switch (PutOver(folder, name, target_.agreed)) {
+            case Over::Placed:
+                return Placed(destination, placed);
+            case Over::Gone:
+            case Over::Other:
+                break;
+            case Over::Swapped:
+                return Refused();
+            case Over::Failed:
+                if (errno == EBUSY) {
+                    // Ours stays in place; the other file is left where it went, named.
+                    const QString other = named_;
+                    ForgetTemporaryFile(named_);
+                    named_.clear();
+                    ::close(fd_);
+                    fd_ = -1;
+                    return Status::Failed(
+                        QStringLiteral("%1 was made meanwhile by another program and could not "
+                                       "be put back; it is now %2")
+                            .arg(destination, other));
+                }
+                return fail(destination, errno);
+        }
+    }
+    // A name of the program's: claimed as the file goes in place, the next one when taken.
+    return PlaceAtFreeName(placed, 0);
 }
 
 void CFileSave::Drop() {
-    if (temporary_.isEmpty()) return;
-    RemoveTemporaryFile(temporary_);
-    temporary_.clear();
+    if (!named_.isEmpty()) {
+        RemoveTemporaryFile(named_);
+        named_.clear();
+    }
+    if (!scratch_.isEmpty()) {
+        RemoveTemporaryFile(scratch_);
+        scratch_.clear();
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    made_ = FileIdentity();
+    place_ = CWrittenPlace();
 }
 
 }  // namespace zar

@@ -1,16 +1,22 @@
 #pragma once
-// Saving a file whole and never over a file it did not mean to replace. The file is written
-// under a temporary name beside the file it is for, and put in place only once whole:
-// - a name the program chose is claimed as the file goes in place (a rename that refuses to
-//   replace, or a link): when another program or instance took the name meanwhile, the next name
-//   the program offers is taken instead, and the name really written is told;
+// Saving a file whole and never over a file it did not mean to replace, nor through a link
+// another user put at its name. The file is written through the descriptor that made it, in the
+// folder of the file it is for, without a name of its own where the file system allows (else
+// under a short temporary name), and put in place from that descriptor only once whole:
+// - a name the program chose is claimed as the file goes in place (a link made from the
+//   descriptor, which refuses to replace anything): when another program or instance took the
+//   name meanwhile, the next name the program offers is taken instead, and the name really
+//   written is told;
 // - a file already there is replaced only when the user agreed to replace that very file (its
-//   identity is kept from the moment he agreed); the file at the name is checked as it is
-//   replaced;
-// - a name that is a symbolic link is written through: the file it points at gets the contents,
-//   the link stays;
-// - the temporary name is short, so it fits beside any name the system allows.
+//   identity is kept from the moment he agreed), or when it is the program's own file at a name
+//   it writes again (a list, a parameter file); the file at the name is checked as it is replaced;
+// - a name that is a symbolic link of the user's or root's is written through: the file it points
+//   at gets the contents, the link stays. A link of another user's is refused by name and
+//   nothing is written through it (LinkRule.h);
+// - a library that insists on opening the file it writes by its name writes a scratch file in
+//   the user's private temporary folder, whose bytes go into the file made here.
 
+#include "platform/core/LinkRule.h"
 #include "platform/core/Status.h"
 
 #include <QString>
@@ -31,6 +37,8 @@ struct FileIdentity {
 };
 // Followed through links.
 FileIdentity IdentityOf(const QString& path);
+// The open file `fd`.
+FileIdentity IdentityOfDescriptor(int fd);
 
 // The file a save to `path` writes: `path` followed through its symbolic links (relative ones
 // from the folder of the link), whether or not that file exists yet.
@@ -47,10 +55,18 @@ struct SaveTarget {
     // The names to take when `path` was taken meanwhile, n from 1; empty names end the
     // search. Without it, NumberedName is used.
     std::function<QString(int n)> nextName;
+    // The name is the program's own file, written again (a list, a parameter file, a summary):
+    // whatever regular file stands there is replaced, and the name is never changed.
+    bool replacesOwnFile = false;
+    // The file reaches the disk before it takes its name (fsync), so that a crash leaves the old
+    // file or the whole new one; off for the many small files of a data set that can be made
+    // again.
+    bool sync = true;
 };
 
-// A file being saved: its temporary file beside the target, made at Begin, put in place at
-// Place, removed at Drop or when it goes unplaced.
+// A file being saved: made at Begin beside its target, written through Descriptor() (or by a
+// library into its scratch file), put in place at Place, removed at Drop or when it goes
+// unplaced.
 class CFileSave {
   public:
     CFileSave() = default;
@@ -58,26 +74,50 @@ class CFileSave {
     CFileSave(const CFileSave&) = delete;
     CFileSave& operator=(const CFileSave&) = delete;
 
-    // Makes the empty temporary file beside the file `target` writes. Failed, naming the folder
-    // and why, when none can be made there.
+    // Makes the empty file beside the file `target` writes. Failed, naming the folder and why,
+    // when none can be made there; naming the link when the target is a link of another user;
+    // naming what stands there when the program's own name or the name the user agreed to
+    // replace holds a folder, a pipe or a device.
     Status Begin(const SaveTarget& target);
-    // The temporary file to write (it exists, owner-only, until Place or Drop).
-    QString TemporaryPath() const { return temporary_; }
+    // The file being saved, open for reading and writing (-1 before Begin).
+    int Descriptor() const { return fd_; }
+    // A file for a library that opens the file it writes by its name: made empty in the user's
+    // private temporary folder, where no one else can put anything in its place. At Place its
+    // bytes become the saved file's. Failed, naming the folder, when none can be made.
+    Status MakeScratch(QString* path);
     // The file the save is for: the target followed through its links.
-    QString Destination() const { return destination_; }
+    QString Destination() const { return place_.Path(); }
 
-    // Puts the written temporary file in place, with the mode of the file it replaces or of a
-    // new file of the user; *placed is the name it took (the destination, or the next free name
-    // when that was taken meanwhile). Failed, with the temporary file removed, naming the file
-    // and why, otherwise.
+    // Puts the written file in place, with the mode of the file it replaces or of a new file of
+    // the user; *placed is the name it took (the destination, or the next free name when that
+    // was taken meanwhile). Failed, with nothing left behind, naming the file and why,
+    // otherwise.
     Status Place(QString* placed);
-    // Removes the temporary file.
+    // Gives the file up: nothing of it is left.
     void Drop();
 
   private:
+    enum class Over { Placed, Gone, Other, Swapped, Failed };
+    Status TakeScratch();
+    bool EnsureName(QString* why);
+    Over PutOver(int folder, const QByteArray& name, const FileIdentity& old);
+    Status PlaceAtFreeName(QString* placed, int from);
+    Status Placed(const QString& name, QString* placed);
+    Status Refused();
+
     SaveTarget target_;
-    QString destination_;
-    QString temporary_;
+    CWrittenPlace place_;
+    int fd_ = -1;
+    FileIdentity made_;
+    // The temporary name beside the target while the file has one.
+    QString named_;
+    QString scratch_;
 };
+
+// For checks: called with the temporary name a save gives its file beside the target, the moment
+// the name is made (another user may put something else there then). Returns the previous hook;
+// an empty one removes it.
+using FileSaveNameHook = std::function<void(const QString& temporaryName)>;
+FileSaveNameHook SetFileSaveNameHook(FileSaveNameHook hook);
 
 }  // namespace zar

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +44,52 @@ QString Beyond(const QString& at, const QByteArray& target) {
                                            : QFileInfo(at).absolutePath() + QLatin1Char('/') + to;
 }
 
+// Follows the link `name` of `folder`, checked and read from the very link: `at` becomes the name
+// it leads to. False, with errno and the reason, when it is another user's or cannot be read
+// (or is no link any more: `at` is then looked at again).
+bool FollowOwnLink(int folder, const QByteArray& name, QString& at, QString* why) {
+    const int link = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (link < 0 || ::fstat(link, &info) != 0 || !S_ISLNK(info.st_mode)) {
+        const int error = link < 0 ? errno : ENOTDIR;
+        if (link >= 0) ::close(link);
+        if (why) *why = SystemText(at, error);
+        errno = error;
+        return false;
+    }
+    if (!OwnedByUserOrRoot(info)) {
+        ::close(link);
+        if (why) *why = RefusedLinkText(at, info.st_uid);
+        errno = ELOOP;
+        return false;
+    }
+    char to[PATH_MAX];
+    const ssize_t n = ::readlinkat(link, "", to, sizeof to);
+    ::close(link);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof to)) {
+        if (why) *why = SystemText(at, ENAMETOOLONG);
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    at = Beyond(at, QByteArray(to, n));
+    return true;
+}
+
+// The folder of `at`, opened as a place to work in (O_PATH), and the last name in it; -1 with
+// errno and the reason otherwise.
+int OpenFolderOf(const QString& at, QByteArray& name, QString* why) {
+    const QFileInfo where(at);
+    name = QFile::encodeName(where.fileName());
+    const int folder = ::open(QFile::encodeName(where.absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        const int error = errno;
+        if (why) *why = SystemText(where.absolutePath(), error);
+        errno = error;
+    }
+    return folder;
+}
+
 }  // namespace
 
 QString ForeignLinkReason(const QString& path) {
@@ -63,16 +110,9 @@ QString ForeignLinkReason(const QString& path) {
 int OpenByOwnLinks(const QString& path, int flags, mode_t mode, QString* why) {
     QString at = QFileInfo(path).absoluteFilePath();
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-        const QFileInfo where(at);
-        const QByteArray folderName = QFile::encodeName(where.absolutePath());
-        const QByteArray name = QFile::encodeName(where.fileName());
-        const int folder = ::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) {
-            const int error = errno;
-            if (why) *why = SystemText(where.absolutePath(), error);
-            errno = error;
-            return -1;
-        }
+        QByteArray name;
+        const int folder = OpenFolderOf(at, name, why);
+        if (folder < 0) return -1;
         const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW, mode);
         if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) {
             const int error = errno;
@@ -82,31 +122,11 @@ int OpenByOwnLinks(const QString& path, int flags, mode_t mode, QString* why) {
             return fd;
         }
         // A link stands at the name: this very link is checked and read.
-        const int link = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const bool followed = FollowOwnLink(folder, name, at, why);
+        const int error = errno;
         ::close(folder);
-        struct stat info {};
-        if (link < 0 || ::fstat(link, &info) != 0 || !S_ISLNK(info.st_mode)) {
-            const int error = link < 0 ? errno : ENOTDIR;
-            if (link >= 0) ::close(link);
-            if (why) *why = SystemText(at, error);
-            errno = error;
-            return -1;
-        }
-        if (!OwnedByUserOrRoot(info)) {
-            ::close(link);
-            if (why) *why = RefusedLinkText(at, info.st_uid);
-            errno = ELOOP;
-            return -1;
-        }
-        char to[PATH_MAX];
-        const ssize_t n = ::readlinkat(link, "", to, sizeof to);
-        ::close(link);
-        if (n <= 0 || n >= static_cast<ssize_t>(sizeof to)) {
-            if (why) *why = SystemText(at, ENAMETOOLONG);
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        at = Beyond(at, QByteArray(to, n));
+        errno = error;
+        if (!followed) return -1;
     }
     if (why) *why = SystemText(path, ELOOP);
     errno = ELOOP;
@@ -115,6 +135,57 @@ int OpenByOwnLinks(const QString& path, int flags, mode_t mode, QString* why) {
 
 int OpenFolderByOwnLinks(const QString& path, QString* why) {
     return OpenByOwnLinks(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, why);
+}
+
+CWrittenPlace::~CWrittenPlace() {
+    if (folder_ >= 0) ::close(folder_);
+}
+
+CWrittenPlace::CWrittenPlace(CWrittenPlace&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)),
+      name_(std::move(other.name_)),
+      path_(std::move(other.path_)) {}
+
+CWrittenPlace& CWrittenPlace::operator=(CWrittenPlace&& other) noexcept {
+    if (this != &other) {
+        if (folder_ >= 0) ::close(folder_);
+        folder_ = std::exchange(other.folder_, -1);
+        name_ = std::move(other.name_);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+bool CWrittenPlace::Find(const QString& path, QString* why) {
+    *this = CWrittenPlace();
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        QByteArray name;
+        const int folder = OpenFolderOf(at, name, why);
+        if (folder < 0) return false;
+        struct stat info {};
+        if (name.isEmpty() || name == "." || name == "..") {
+            ::close(folder);
+            if (why) *why = SystemText(at, EISDIR);
+            errno = EISDIR;
+            return false;
+        }
+        if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(info.st_mode)) {
+            folder_ = folder;
+            name_ = name;
+            path_ = at;
+            return true;
+        }
+        const bool followed = FollowOwnLink(folder, name, at, why);
+        const int error = errno;
+        ::close(folder);
+        errno = error;
+        if (!followed && error != ENOTDIR) return false;
+    }
+    if (why) *why = SystemText(path, ELOOP);
+    errno = ELOOP;
+    return false;
 }
 
 }  // namespace zar

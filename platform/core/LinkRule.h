@@ -6,6 +6,7 @@
 // written or removed through it. A run or a database the user names is read through any link;
 // this rule is for the names the program writes.
 
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
@@ -29,5 +30,33 @@ int OpenByOwnLinks(const QString& path, int flags, mode_t mode = 0, QString* why
 // The folder at `path`, opened for work through its descriptor: OpenByOwnLinks with
 // O_RDONLY | O_DIRECTORY | O_CLOEXEC.
 int OpenFolderByOwnLinks(const QString& path, QString* why = nullptr);
+
+// Where a file written at a name lands: the name followed through its links while each is owned
+// by this user or root (as OpenByOwnLinks follows them), to the folder that holds the last name,
+// opened, and that name. What is made is made, looked at and put in place through the folder's
+// descriptor, so that no link swapped in at a folder's name afterwards leads it elsewhere. The
+// last name is not followed: whatever stands there (nothing, a file, a link made meanwhile) is for
+// the writer to look at, without following it.
+class CWrittenPlace {
+  public:
+    CWrittenPlace() = default;
+    ~CWrittenPlace();
+    CWrittenPlace(CWrittenPlace&& other) noexcept;
+    CWrittenPlace& operator=(CWrittenPlace&& other) noexcept;
+    CWrittenPlace(const CWrittenPlace&) = delete;
+    CWrittenPlace& operator=(const CWrittenPlace&) = delete;
+
+    // Follows `path`; false with the reason (the refused link, the path and the system's words).
+    bool Find(const QString& path, QString* why = nullptr);
+    // The folder (an O_PATH descriptor, -1 before Find), the last name and the whole path.
+    int Folder() const { return folder_; }
+    const QByteArray& Name() const { return name_; }
+    const QString& Path() const { return path_; }
+
+  private:
+    int folder_ = -1;
+    QByteArray name_;
+    QString path_;
+};
 
 }  // namespace zar

@@ -1,5 +1,7 @@
 #include "platform/core/RegularFile.h"
 
+#include "platform/core/LinkRule.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -146,6 +148,40 @@ QString NotRegularFileReason(const QString& path) {
 int OpenRegularDescriptor(const QString& path, QString* why) {
     struct stat info {};
     return OpenDescriptor(path, info, false, why);
+}
+
+int OpenOwnRegularDescriptor(const QString& path, QString* why) {
+    if (const QString refused = ForeignLinkReason(path); !refused.isEmpty()) {
+        if (why) *why = refused;
+        errno = ELOOP;
+        return -1;
+    }
+    // Looked at first, as OpenRegularDescriptor does: a device is never opened.
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (!name.isEmpty() && ::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (why) *why = NotRegularText(info.st_mode);
+        errno = EINVAL;
+        return -1;
+    }
+    // Opened through the links checked, never one swapped in since.
+    QString refused;
+    const int fd = OpenByOwnLinks(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0, &refused);
+    if (fd < 0) {
+        const int error = errno;
+        if (why) *why = error == ELOOP ? refused : SystemText(error);
+        errno = error;
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (why) *why = NotRegularText(info.st_mode);
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode, QString* why) {

@@ -30,6 +30,11 @@ QString UnreadableFileReason(const QString& path);
 // words for a failed open).
 int OpenRegularDescriptor(const QString& path, QString* why = nullptr);
 
+// The same for a file the program wrote and reads back as its own (a parameter file of a results
+// folder): a symbolic link at its name is followed only when the user or root owns it
+// (LinkRule.h). A link of another user's is refused, errno ELOOP and `why` naming the link.
+int OpenOwnRegularDescriptor(const QString& path, QString* why = nullptr);
+
 // Opens the regular file that `file` names for reading (mode adds to ReadOnly); false with the
 // reason in `why` otherwise. The open itself never waits.
 bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly,

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -110,21 +111,65 @@ bool MarkMadeFolder(int dirFd, const char* name) {
     return marked;
 }
 
-// A folder made for this user with a random name in `root`, which no other user can have made
-// before, marked as the program's; empty, with the reason in *why, when none can be.
-QByteArray MakeFolderIn(const QString& root, QString* why) {
-    QByteArray pattern = QFile::encodeName(JoinPath(root, QStringLiteral("zarvik-XXXXXX")));
-    if (::mkdtemp(pattern.data())) {
-        const qsizetype slash = pattern.lastIndexOf('/');
-        const int dirFd =
-            ::open(pattern.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool marked = dirFd >= 0 && MarkMadeFolder(dirFd, pattern.constData() + slash + 1);
-        if (dirFd >= 0) ::close(dirFd);
-        if (marked) return pattern;
+QByteArray RandomLetters(int count);
+
+// Makes a folder of the program at `name` of the folder `dirFd`, whole before anyone can see it
+// there: it is made and marked under a hidden name of its own, then moved to `name` unless
+// something stands there. False with errno otherwise (EEXIST: the name was taken, by another
+// instance meanwhile or by a folder of the user's; the folder made is gone again).
+bool MakeWholeFolder(int dirFd, const char* name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray building = ".zarvik-new-" + RandomLetters(6);
+        if (::mkdirat(dirFd, building.constData(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (!MarkMadeFolder(dirFd, building.constData())) return false;
+        if (::renameat2(dirFd, building.constData(), dirFd, name, RENAME_NOREPLACE) == 0)
+            return true;
+        int error = errno;
+        if (error == EINVAL || error == ENOSYS) {
+            // A file system without such a rename: moved while nothing is seen at the name.
+            struct stat there {};
+            if (::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+                ::renameat(dirFd, building.constData(), dirFd, name) == 0)
+                return true;
+            error = EEXIST;
+        }
+        // Nothing but the mark is in it: both go.
+        if (const int made = ::openat(dirFd, building.constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            made >= 0) {
+            ::unlinkat(made, kFolderMark, 0);
+            ::close(made);
+        }
+        ::unlinkat(dirFd, building.constData(), AT_REMOVEDIR);
+        errno = error;
+        return false;
     }
+    errno = EEXIST;
+    return false;
+}
+
+// A folder made for this user with a random name in `root`, which no other user can have made
+// before, marked as the program's before it shows under that name; empty, with the reason in
+// *why, when none can be.
+QByteArray MakeFolderIn(const QString& root, QString* why) {
+    const QByteArray folder = QFile::encodeName(root);
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int attempt = 0; dirFd >= 0 && attempt < 100; ++attempt) {
+        const QByteArray name = "zarvik-" + RandomLetters(6);
+        if (MakeWholeFolder(dirFd, name.constData())) {
+            ::close(dirFd);
+            return folder + '/' + name;
+        }
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    if (dirFd >= 0) ::close(dirFd);
     if (why)
         *why = QStringLiteral("no folder of this user alone can be made in %1 (%2)")
-                   .arg(root, qt_error_string(errno));
+                   .arg(root, qt_error_string(error));
     return QByteArray();
 }
 
@@ -161,8 +206,10 @@ QString RuntimeFolder() {
     QString folder;
     if (usable) {
         const QString root = QFile::decodeName(runtime);
-        if (::mkdirat(fd, "zarvik", 0700) == 0 ? MarkMadeFolder(fd, "zarvik")
-                                               : IsMadeFolder(runtime + "/zarvik"))
+        const QByteArray own = runtime + "/zarvik";
+        // Another instance starting at the same moment sees the folder only once it is marked:
+        // the one that made it second finds it taken, and takes the first one's.
+        if (IsMadeFolder(own) || MakeWholeFolder(fd, "zarvik") || IsMadeFolder(own))
             folder = root + QStringLiteral("/zarvik");
         else if (const QByteArray found = FindMadeFolderIn(root); !found.isEmpty())
             folder = QFile::decodeName(found);
@@ -577,13 +624,19 @@ std::set<QByteArray> NamesHeldByRunningInstances(int dirFd, const std::set<QByte
 
 }  // namespace
 
-bool MakeTemporaryFile(QFile& file, const QString& pattern, QString* why) {
-    const QFileInfo info(pattern);
-    const QString folder = info.absolutePath();
-    const QString base = info.fileName();
+namespace {
+
+// Gives a file of this instance a new name in the folder `dirFd` (whose path is `folder`):
+// `base` with its last "XXXXXX" turned into random letters (a base without one is the name
+// itself). The name is noted in the instance's list before `make(dirFd, name)` makes the file
+// there (a descriptor of it, or -1 with errno), and the file's identity once made. The
+// descriptor, with the name in *path; -1 with the system's reason in *why otherwise.
+int MakeListedName(int dirFd, const QString& folder, const QString& base,
+                   const std::function<int(int dirFd, const char* name)>& make, QByteArray* path,
+                   QString* why) {
     const qsizetype letters = base.lastIndexOf(QStringLiteral("XXXXXX"));
     OwnList& own = Own();
-    std::unique_lock guard(own.mutex);
+    std::lock_guard guard(own.mutex);
     QString listWhy;
     if (!own.open(&listWhy) && !own.toldUnlisted) {
         own.toldUnlisted = true;
@@ -594,47 +647,98 @@ bool MakeTemporaryFile(QFile& file, const QString& pattern, QString* why) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = base;
         if (letters >= 0) name.replace(letters, 6, QString::fromLatin1(RandomLetters(6)));
-        const QByteArray path = QFile::encodeName(JoinPath(folder, name));
-        if (own.files.count(path)) {
+        const QByteArray last = QFile::encodeName(name);
+        const QByteArray full = QFile::encodeName(JoinPath(folder, name));
+        if (own.files.count(full)) {
             if (letters >= 0) continue;
             if (why) *why = qt_error_string(EEXIST);
-            return false;
+            return -1;
         }
         // Noted before it is made: a sweep that sees the file sees the name in this list.
-        own.files[path] = Listed{};
-        own.append(Record('A', path));
-        const int fd =
-            ::open(path.constData(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        own.files[full] = Listed{};
+        own.append(Record('A', full));
+        const int fd = make(dirFd, last.constData());
         Identity id;
         if (fd < 0 || !OwnRegularFile(fd, "", AT_EMPTY_PATH, id)) {
             const int error = fd < 0 ? errno : EINVAL;
             if (fd >= 0) ::close(fd);
-            own.forget(path);
+            own.forget(full);
             if (error == EEXIST && letters >= 0) continue;
             if (why) *why = qt_error_string(error);
-            return false;
+            errno = error;
+            return -1;
         }
-        own.files[path] = Listed{true, id};
-        own.append(Record('M', path, id));
-        guard.unlock();
-        ::close(fd);
-        // Opened again by its name (which QFile keeps), and proved to be the same file; opened
-        // for reading too, so that whatever stood there instead is not cut to nothing first.
-        file.setFileName(QFile::decodeName(path));
-        Identity opened;
-        if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) &&
-            OwnRegularFile(file.handle(), "", AT_EMPTY_PATH, opened) && SameFile(opened, id))
-            return true;
-        if (why)
-            *why =
-                file.isOpen() ? QStringLiteral("another file took its name") : file.errorString();
-        file.close();
-        RemoveTemporaryFile(file.fileName());
-        return false;
+        own.files[full] = Listed{true, id};
+        own.append(Record('M', full, id));
+        *path = full;
+        return fd;
     }
     if (why) *why = QStringLiteral("no free name in %1").arg(folder);
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+bool MakeTemporaryFile(QFile& file, const QString& pattern, QString* why) {
+    const QFileInfo info(pattern);
+    const QString folder = info.absolutePath();
+    const int dirFd =
+        ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        if (why) *why = qt_error_string(errno);
+        return false;
+    }
+    QString madePath;
+    const int fd = MakeTemporaryFileAt(dirFd, folder, info.fileName(), &madePath, why);
+    ::close(dirFd);
+    if (fd < 0) return false;
+    Identity id;
+    const bool made = OwnRegularFile(fd, "", AT_EMPTY_PATH, id);
+    ::close(fd);
+    // Opened again by its name (which QFile keeps), and proved to be the same file; opened for
+    // reading too, so that whatever stood there instead is not cut to nothing first.
+    file.setFileName(madePath);
+    Identity opened;
+    if (made && file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) &&
+        OwnRegularFile(file.handle(), "", AT_EMPTY_PATH, opened) && SameFile(opened, id))
+        return true;
+    if (why)
+        *why = file.isOpen() ? QStringLiteral("another file took its name") : file.errorString();
+    file.close();
+    RemoveTemporaryFile(file.fileName());
     return false;
+}
+
+int MakeTemporaryFileAt(int dirFd, const QString& folder, const QString& pattern, QString* path,
+                        QString* why) {
+    QByteArray made;
+    const int fd = MakeListedName(
+        dirFd, folder, pattern,
+        [](int at, const char* name) {
+            return ::openat(at, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                            0600);
+        },
+        &made, why);
+    if (fd >= 0 && path) *path = QFile::decodeName(made);
+    return fd;
+}
+
+bool LinkTemporaryFileAt(int fd, int dirFd, const QString& folder, const QString& pattern,
+                         QString* path, QString* why) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    QByteArray made;
+    const int linked = MakeListedName(
+        dirFd, folder, pattern,
+        [&self, fd](int at, const char* name) {
+            if (::linkat(AT_FDCWD, self.constData(), at, name, AT_SYMLINK_FOLLOW) != 0) return -1;
+            return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        },
+        &made, why);
+    if (linked < 0) return false;
+    ::close(linked);
+    if (path) *path = QFile::decodeName(made);
+    return true;
 }
 
 void ForgetTemporaryFile(const QString& path) {

@@ -32,6 +32,19 @@ QString PrivateTempFolder(QString* why = nullptr);
 // reason in *why, otherwise.
 bool MakeTemporaryFile(QFile& file, const QString& pattern, QString* why = nullptr);
 
+// The same in the opened folder `dirFd` (an O_PATH descriptor will do) whose path is `folder`,
+// `pattern` being the last name: a read-write descriptor of the file made, with its name in
+// *path; -1, with the system's reason in *why, otherwise.
+int MakeTemporaryFileAt(int dirFd, const QString& folder, const QString& pattern, QString* path,
+                        QString* why = nullptr);
+
+// Gives the open file `fd` (one made without a name) a temporary name of this instance in the
+// folder `dirFd` whose path is `folder`: `pattern` with its "XXXXXX" turned into random letters,
+// noted in the instance's list as MakeTemporaryFile notes the files it makes. The name in *path;
+// false, with the system's reason, otherwise (where /proc is not there to name the file by).
+bool LinkTemporaryFileAt(int fd, int dirFd, const QString& folder, const QString& pattern,
+                         QString* path, QString* why = nullptr);
+
 // The file `path` made by MakeTemporaryFile took its final name (or is given up): nothing here
 // removes it from now on.
 void ForgetTemporaryFile(const QString& path);

@@ -1,5 +1,8 @@
 #include "platform/core/TextFile.h"
 
+#include "platform/core/FileSave.h"
+#include "platform/core/Status.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryFile>
@@ -382,19 +385,23 @@ QString WriteFailureReason(const QFileDevice& file, int systemError) {
 }  // namespace
 
 AtomicTextWriter::AtomicTextWriter(const QString& path, LineEnd lineEnd)
-    : file_(path), lineEnd_(lineEnd) {}
+    : path_(path), lineEnd_(lineEnd) {}
 
-AtomicTextWriter::~AtomicTextWriter() {
-    if (opened_) file_.cancelWriting();
-}
+AtomicTextWriter::~AtomicTextWriter() = default;
 
 bool AtomicTextWriter::open() {
-    if (!file_.open(QIODevice::WriteOnly)) {
+    auto save = std::make_unique<CFileSave>();
+    SaveTarget target{path_, {}, {}};
+    target.replacesOwnFile = true;
+    const Status begun = save->Begin(target);
+    if (!begun.ok() ||
+        !file_.open(save->Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         failed_ = true;
-        error_ =
-            QStringLiteral("Unable to write %1: %2").arg(file_.fileName(), file_.errorString());
+        error_ = QStringLiteral("Unable to write %1: %2")
+                     .arg(path_, begun.ok() ? file_.errorString() : begun.text);
         return false;
     }
+    save_ = std::move(save);
     opened_ = true;
     return true;
 }
@@ -404,8 +411,8 @@ void AtomicTextWriter::writeBytes(const QByteArray& bytes) {
     errno = 0;
     if (file_.write(bytes) != bytes.size()) {
         failed_ = true;
-        error_ = QStringLiteral("Unable to write %1: %2")
-                     .arg(file_.fileName(), WriteFailureReason(file_, errno));
+        error_ =
+            QStringLiteral("Unable to write %1: %2").arg(path_, WriteFailureReason(file_, errno));
     }
 }
 
@@ -428,29 +435,21 @@ void AtomicTextWriter::writeLine(const QString& line) {
 bool AtomicTextWriter::commit() {
     if (!opened_) return false;
     opened_ = false;
-    if (failed_) {
-        file_.cancelWriting();
-        file_.commit();
-        return false;
-    }
-    // QSaveFile::commit() renames the file even when flushing its last buffered block fails (a
-    // full disk), so everything is flushed and synced here first and any failure cancels the save.
+    // The last buffered block reaches the file only here: a failure to write it (a full disk)
+    // fails the save.
     errno = 0;
-    bool written = file_.flush() && file_.error() == QFileDevice::NoError;
-    QString reason = written ? QString() : WriteFailureReason(file_, errno);
-    if (written && ::fsync(file_.handle()) != 0 && errno != EINVAL) {
-        written = false;
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (!written) {
-        error_ = QStringLiteral("Unable to write %1: %2").arg(file_.fileName(), reason);
-        file_.cancelWriting();
-        file_.commit();
-        return false;
-    }
-    if (!file_.commit()) {
+    if (!failed_ && !(file_.flush() && file_.error() == QFileDevice::NoError)) {
+        failed_ = true;
         error_ =
-            QStringLiteral("Unable to write %1: %2").arg(file_.fileName(), file_.errorString());
+            QStringLiteral("Unable to write %1: %2").arg(path_, WriteFailureReason(file_, errno));
+    }
+    file_.close();
+    std::unique_ptr<CFileSave> save = std::move(save_);
+    if (failed_) return false;
+    QString placed;
+    if (const Status put = save->Place(&placed); !put.ok()) {
+        failed_ = true;
+        error_ = QStringLiteral("Unable to write %1").arg(put.text);
         return false;
     }
     return true;

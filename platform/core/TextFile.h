@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -93,8 +92,12 @@ class TextLineReader {
 // Reads a whole file as lines; false with an error text when it cannot be read.
 bool ReadTextLines(const QString& path, QStringList& lines, QString* error = nullptr);
 
-// Writes a text file through a temporary file in the same folder that replaces the target
-// only when everything was written. UTF-8, LF line ends unless told otherwise.
+class CFileSave;
+
+// Writes a text file, the program's own at its name, through a file made beside it that replaces
+// the target only when everything was written (CFileSave: a link of the user's or root's is
+// written through, one of another user's refused by name). UTF-8, LF line ends unless told
+// otherwise.
 class AtomicTextWriter {
   public:
     enum class LineEnd { LF, CRLF };
@@ -110,7 +113,9 @@ class AtomicTextWriter {
     QString errorString() const;
 
   private:
-    QSaveFile file_;
+    QString path_;
+    std::unique_ptr<CFileSave> save_;
+    QFile file_;  // on the save's descriptor
     LineEnd lineEnd_;
     bool opened_ = false;
     bool failed_ = false;

@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 namespace zar {
 
 QString MakeExcelSheetName(const QString& text) {
@@ -40,12 +38,9 @@ namespace {
 // True when every part of the workbook at `path` reads back whole: the archive opens, each part
 // passes its checksum and each XML part reaches the end of its root element. The library does
 // not notice writes that fail on a full disk (neither of its own temporary files nor of the
-// archive), so the result is read back before it replaces anything.
+// archive), so the result is read back before it replaces anything. (The file it goes into is
+// synced to the disk as it takes its place.)
 bool IsWholeWorkbook(const QString& path) {
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0) return false;
-    }
     unzFile zip = unzOpen64(QFile::encodeName(path).constData());
     if (!zip) return false;
     bool whole = unzGoToFirstFile(zip) == UNZ_OK;
@@ -222,7 +217,13 @@ Status CExcelWorkbook::SaveTextAs(const QString& textPath, const SaveTarget& tar
         return Status::Failed(
             QStringLiteral("Unable to save the workbook %1: %2.").arg(target.path, begun.text));
     const QString path = save.Destination();
-    const QString folder = QFileInfo(path).absolutePath();
+    // The library opens the file it writes by its name: it writes in the user's own temporary
+    // folder, and the workbook goes into the file made beside the target when whole.
+    QString scratchPath;
+    if (Status scratch = save.MakeScratch(&scratchPath); !scratch.ok())
+        return Status::Failed(
+            QStringLiteral("Unable to save the workbook %1: %2.").arg(path, scratch.text));
+    const QString scratchFolder = QFileInfo(scratchPath).absolutePath();
     lxw_workbook* wb = nullptr;
     const auto failed = [&](const QString& why) {
         // The library lets the workbook go without writing it; then its file goes.
@@ -238,7 +239,7 @@ Status CExcelWorkbook::SaveTextAs(const QString& textPath, const SaveTarget& tar
     QByteArray scratch = QFile::encodeName(PrivateTempFolder());
     lxw_workbook_options options{};
     options.tmpdir = scratch.isEmpty() ? nullptr : scratch.data();
-    const QByteArray file = QFile::encodeName(save.TemporaryPath());
+    const QByteArray file = QFile::encodeName(scratchPath);
     wb = workbook_new_opt(file.constData(), &options);
     if (!wb) return failed(QString());
     const QByteArray sheetName = sheet_.toUtf8();
@@ -359,15 +360,15 @@ Status CExcelWorkbook::SaveTextAs(const QString& textPath, const SaveTarget& tar
     wb = nullptr;
     const int closeErrno = errno;
     if (err != LXW_NO_ERROR) {
-        QString why = WriteFailureReason(closeErrno, folder);
+        QString why = WriteFailureReason(closeErrno, scratchFolder);
         if (why.isEmpty()) why = WriteFailureReason(0, QDir::tempPath());
         if (why.isEmpty()) why = QString::fromUtf8(lxw_strerror(err));
         return failed(why);
     }
-    if (!IsWholeWorkbook(save.TemporaryPath())) {
+    if (!IsWholeWorkbook(scratchPath)) {
         // The library may report success after a write it failed: the system's reason is the
         // one its last write left.
-        QString why = WriteFailureReason(closeErrno, folder);
+        QString why = WriteFailureReason(closeErrno, scratchFolder);
         if (why.isEmpty()) why = WriteFailureReason(0, QDir::tempPath());
         return failed(why.isEmpty() ? QStringLiteral("it could not be written whole") : why);
     }

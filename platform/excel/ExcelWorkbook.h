@@ -70,10 +70,12 @@ class CExcelWorkbook {
 
     // Imports the tab-separated text at `textPath` (UTF-8, first line the header row; an empty
     // last line is no row) into the sheet, each line as it is read, in one pass, and saves the
-    // workbook whole to `target` (CFileSave: a temporary file beside it, claimed as it goes in
-    // place). Every cell reaches the sheet: a text longer than a cell holds is cut and marked
-    // (CutCells); a cell the library refuses fails the save, naming the cell. Failed with the
-    // reason (naming the file or the cell) and nothing left behind; *written: the file written.
+    // workbook whole to `target` (CFileSave: the library writes it in the user's own temporary
+    // folder, and it goes into a file made beside the target, claimed as it goes in place; a link
+    // of another user's at the name is refused by name). Every cell reaches the sheet: a text
+    // longer than a cell holds is cut and marked (CutCells); a cell the library refuses fails the
+    // save, naming the cell. Failed with the reason (naming the file or the cell) and nothing left
+    // behind; *written: the file written.
     Status SaveTextAs(const QString& textPath, const SaveTarget& target, QString* written);
 
     const ExcelCutCells& CutCells() const { return cut_; }

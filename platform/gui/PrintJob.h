@@ -38,9 +38,16 @@ bool PrintOnPrinter(QPrinter& printer, const PrintDrawing& draw);
 // The print dialog, then the drawing; false when the user cancels or the printer fails.
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,
                     const PrintDialogOptions& options, const PrintDrawing& draw);
-// The print dialog alone (named documentName): true when the user chose to print.
+// The print dialog alone (named documentName): true when the user chose to print. Where it
+// prints to a file, the name typed is looked at without opening it when Print is pressed: a
+// pipe, a device, a folder or a link of another user's is refused by name, and a file there is
+// replaced only when the user agrees.
 bool ShowPrintDialog(QPrinter& printer, QWidget* parent, const QString& documentName,
                      const PrintDialogOptions& options);
+// The printer lives as long as the program (its one printer does): its print dialog is made the
+// first time it is shown and kept for the next, instead of being built again at every Print
+// (the printers are asked for, the dialog's pages laid out).
+void KeepPrintDialogFor(QPrinter& printer);
 
 // A drawing made on a worker: it touches no widget, asks the task between pages whether to stop
 // and tells it how far it went. False when it stopped.

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,34 @@ TEST(ExcelExport, OutputPathBesideTheRunNeverOverwrites) {
     EXPECT_FALSE(QFileInfo::exists(third));
     EXPECT_EQ(ExcelOutputPath(QStringLiteral("D:\\runs\\sample1.raw"), QStringLiteral("Pepmap")),
               QStringLiteral("/runs/sample1Pepmap.xlsx"));
+}
+
+// Whatever stands at the name the export picks takes it: a link that leads nowhere (the workbook
+// would land where it points, outside the run's folder), a named pipe (whose open would wait for
+// a reader), a folder.
+TEST(ExcelExport, AnythingAtTheChosenNameIsATakenName) {
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("sample1.raw"));
+    const QString name = dir.filePath(QStringLiteral("sample1Pepmap.xlsx"));
+    const QString outside = dir.filePath(QStringLiteral("outside/planted.xlsx"));
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a link to nothing", [&] { return QFile::link(outside, name); }},
+        {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0; }},
+        {"a folder", [&] { return QDir().mkdir(name); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.plant());
+        const QString chosen = ExcelOutputPath(raw, QStringLiteral("Pepmap"));
+        EXPECT_NE(chosen, name);
+        EXPECT_TRUE(chosen.startsWith(dir.filePath(QStringLiteral("sample1Pepmap_"))))
+            << chosen.toStdString();
+        ASSERT_TRUE(::unlink(QFile::encodeName(name).constData()) == 0 || QDir().rmdir(name));
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
 }
 
 TEST(ExcelExport, SheetNamesExcelAccepts) {

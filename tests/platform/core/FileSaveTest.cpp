@@ -1,7 +1,8 @@
 // A file saved whole, beside its target, and never over a file it did not mean to replace: a
 // name taken meanwhile (by another program, or another instance at the same moment), a file
-// that stands where the one the user agreed to replace stood, a symbolic link, a name as long as
-// the system allows.
+// that stands where the one the user agreed to replace stood, a symbolic link of the user's, a
+// name as long as the system allows; and never through a link a second user put at the name or
+// at the temporary name, in a folder they write together.
 
 #include "platform/core/FileSave.h"
 
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,13 +31,17 @@ void Write(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
+bool WriteDescriptor(int fd, const QByteArray& text) {
+    return ::write(fd, text.constData(), text.size()) == text.size();
+}
+
 // Saves `text` to the target; Status and the name taken. `meanwhile` runs between the write and
 // the placing.
 Status Save(const SaveTarget& target, const QByteArray& text, QString* placed,
             const std::function<void()>& meanwhile = {}) {
     CFileSave save;
     if (Status begun = save.Begin(target); !begun.ok()) return begun;
-    Write(save.TemporaryPath(), text);
+    if (!WriteDescriptor(save.Descriptor(), text)) return Status::Failed("not written");
     if (meanwhile) meanwhile();
     return save.Place(placed);
 }
@@ -136,8 +143,12 @@ TEST(FileSave, DroppedOrFailedLeavesNothing) {
     {
         CFileSave save;
         ASSERT_TRUE(save.Begin({dir.filePath(QStringLiteral("a.pdf")), {}, {}}).ok());
-        EXPECT_EQ(QFileInfo(save.TemporaryPath()).path(), dir.path());
-        EXPECT_EQ(zartest::ModeOf(save.TemporaryPath()), 0600u);
+        ASSERT_GE(save.Descriptor(), 0);
+        struct stat info {};
+        ASSERT_EQ(::fstat(save.Descriptor(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "the user's alone while it is written";
+        EXPECT_TRUE(Files(dir.path()).isEmpty()) << "made without a name beside the target";
+        ASSERT_TRUE(WriteDescriptor(save.Descriptor(), "half a page"));
     }
     EXPECT_TRUE(Files(dir.path()).isEmpty()) << "gone with the save";
     const Status none = CFileSave().Begin({QStringLiteral("/nonexistent/a.pdf"), {}, {}});
@@ -161,10 +172,8 @@ TEST(FileSave, TwoProcessesSavingAtOnceKeepBoth) {
         if (children[k] != 0) continue;
         CFileSave save;
         if (!save.Begin({name, {}, {}}).ok()) _exit(2);
-        QFile out(save.TemporaryPath());
-        if (!out.open(QIODevice::WriteOnly)) _exit(3);
-        out.write(QByteArray(100000, static_cast<char>('a' + k)));
-        out.close();
+        if (!WriteDescriptor(save.Descriptor(), QByteArray(100000, static_cast<char>('a' + k))))
+            _exit(3);
         (void)!::write(ready[1], "r", 1);
         char c = 0;
         (void)!::read(go[0], &c, 1);  // both placed at once
@@ -188,4 +197,263 @@ TEST(FileSave, TwoProcessesSavingAtOnceKeepBoth) {
     EXPECT_NE(first[0], second[0]) << "one of each";
     EXPECT_EQ(first.count(first[0]), 100000);
     EXPECT_EQ(second.count(second[0]), 100000);
+}
+
+namespace {
+
+constexpr uid_t kSecondUser = 54321;
+
+// A results folder a group writes together (2775: group-writable, no sticky bit, so the kernel's
+// own protection of links does not hold), a folder of the user's with his thesis in it, and a
+// second user who may put links into the shared folder (a link given to the second uid; only
+// root may).
+class SharedSaveFolder {
+  public:
+    SharedSaveFolder() {
+        QDir(dir.path()).mkdir(QStringLiteral("shared"));
+        QDir(dir.path()).mkdir(QStringLiteral("home"));
+        ::chmod(QFile::encodeName(Shared()).constData(), 02775);
+        Write(Thesis(), kThesis);
+    }
+    QString Shared(const QString& name = QString()) const {
+        return name.isEmpty() ? dir.filePath(QStringLiteral("shared"))
+                              : dir.filePath(QStringLiteral("shared/") + name);
+    }
+    QString Home(const QString& name) const { return dir.filePath(QStringLiteral("home/") + name); }
+    QString Thesis() const { return Home(QStringLiteral("thesis.txt")); }
+    // The second user's link at `at` to `to`; false where no link can be given away.
+    bool Plant(const QString& at, const QString& to) const {
+        ::unlink(QFile::encodeName(at).constData());
+        return ::geteuid() == 0 && QFile::link(to, at) &&
+               ::lchown(QFile::encodeName(at).constData(), kSecondUser, kSecondUser) == 0;
+    }
+    // Everything of the user's is as it was.
+    bool Untouched() const {
+        return zartest::ReadBytes(Thesis()) == kThesis &&
+               QDir(dir.filePath(QStringLiteral("home"))).entryList(QDir::Files | QDir::Hidden) ==
+                   QStringList{QStringLiteral("thesis.txt")};
+    }
+
+    static constexpr char kThesis[] = "chapter 1: the user's own";
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir dir;
+};
+
+// Sets the hook that is told of each temporary name a save makes, while it lives.
+class ScopedNameHook {
+  public:
+    explicit ScopedNameHook(FileSaveNameHook hook)
+        : previous_(SetFileSaveNameHook(std::move(hook))) {}
+    ~ScopedNameHook() { SetFileSaveNameHook(std::move(previous_)); }
+
+  private:
+    FileSaveNameHook previous_;
+};
+
+// Hides /proc from a child process (as root, in a mount namespace of its own): open files then
+// cannot be named from their descriptors, and saves make their files by name.
+bool HideProcForSaves() {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") == 0;
+}
+
+}  // namespace
+
+// The second user's link at a name the program writes (its own name, a file the user agreed to
+// replace, its own file written again), to a file of the user's or to a name not yet taken: the
+// save is refused, naming the link and its owner, and nothing is written through it.
+TEST(FileSave, AnotherUsersLinkAtTheNameIsRefusedByName) {
+    SharedSaveFolder folder;
+    const QString link = folder.Shared(QStringLiteral("BSA2Summary.xlsx"));
+    const QString own = folder.Shared(QStringLiteral("mine.xlsx"));
+    if (!folder.Plant(link, folder.Thesis()))
+        GTEST_SKIP() << "giving a link to a second user needs root";
+    ASSERT_TRUE(QFile::link(link, own));  // the user's own link, to the other's
+    const struct {
+        const char* what;
+        QString to;
+        SaveTarget target;
+    } cases[] = {
+        {"a name of the program's", folder.Thesis(), {link, {}, {}}},
+        {"the file the user agreed to replace",
+         folder.Thesis(),
+         {link, IdentityOf(folder.Thesis()), {}}},
+        {"the program's own file", folder.Thesis(), {link, {}, {}, true}},
+        {"a link to a name not yet taken",
+         folder.Home(QStringLiteral("planted.xlsx")),
+         {link, {}, {}}},
+        {"the user's link to the other's", folder.Thesis(), {own, {}, {}, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(folder.Plant(link, c.to));
+        QString placed;
+        const Status saved = Save(c.target, "a workbook", &placed);
+        EXPECT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.text.contains(link + QStringLiteral(" is a symbolic link of another "
+                                                              "user (uid 54321)")))
+            << saved.text.toStdString();
+        EXPECT_TRUE(folder.Untouched());
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is left as it is";
+    }
+    EXPECT_EQ(Files(folder.Shared()), (QStringList{"BSA2Summary.xlsx", "mine.xlsx"}));
+}
+
+// The second user puts a link to the user's thesis at the temporary name a save gives its file
+// beside the target, the moment the name is made: nothing is written through it, the save fails
+// naming it, and it is left as it is; the file that was to be replaced is as it was.
+TEST(FileSave, ALinkPutAtTheTemporaryNameIsNeverWrittenThrough) {
+    SharedSaveFolder folder;
+    if (!folder.Plant(folder.Shared(QStringLiteral("probe")), folder.Thesis()))
+        GTEST_SKIP() << "giving a link to a second user needs root";
+    ::unlink(QFile::encodeName(folder.Shared(QStringLiteral("probe"))).constData());
+    const QString table = folder.Shared(QStringLiteral("table.pdf"));
+    Write(table, "old pages");
+    QString swapped;
+    ScopedNameHook hook([&](const QString& temporary) {
+        swapped = temporary;
+        folder.Plant(temporary, folder.Thesis());
+    });
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the program's own file" : "a file the user agreed to replace");
+        swapped.clear();
+        QString placed;
+        const Status saved =
+            Save({table, own ? FileIdentity() : IdentityOf(table), {}, own}, "new pages", &placed);
+        EXPECT_FALSE(saved.ok());
+        ASSERT_FALSE(swapped.isEmpty()) << "a temporary name was made";
+        EXPECT_TRUE(saved.text.contains(swapped)) << saved.text.toStdString();
+        EXPECT_TRUE(folder.Untouched());
+        EXPECT_EQ(zartest::ReadBytes(table), "old pages");
+        EXPECT_TRUE(QFileInfo(swapped).isSymLink()) << "the planted link is left";
+        ::unlink(QFile::encodeName(swapped).constData());
+    }
+    // A name of the program's needs no temporary name: the file takes its name from its
+    // descriptor.
+    swapped.clear();
+    QString placed;
+    ASSERT_TRUE(Save({folder.Shared(QStringLiteral("new.pdf")), {}, {}}, "pages", &placed).ok());
+    EXPECT_TRUE(swapped.isEmpty());
+    EXPECT_EQ(zartest::ReadBytes(placed), "pages");
+}
+
+// Where no open file can be named from its descriptor (no /proc), the file is made under a
+// temporary name beside the target: a link put there the moment it is made is not written
+// through either, and every kind of save still goes in place whole.
+TEST(FileSave, WithoutProcTheTemporaryNameIsCheckedAsTheFileGoesInPlace) {
+    SharedSaveFolder folder;
+    if (zartest::RunInChildProcess([] { return HideProcForSaves() ? 0 : 1; }) != 0)
+        GTEST_SKIP() << "/proc cannot be hidden here (needs root)";
+    const QString table = folder.Shared(QStringLiteral("table.pdf"));
+    Write(table, "old pages");
+    const int saves = zartest::RunInChildProcess([&] {
+        if (!HideProcForSaves()) return 1;
+        QString placed;
+        if (!Save({folder.Shared(QStringLiteral("r.xlsx")), {}, {}}, "first", &placed).ok() ||
+            !Save({folder.Shared(QStringLiteral("r.xlsx")), {}, {}}, "second", &placed).ok() ||
+            placed != folder.Shared(QStringLiteral("r_2.xlsx")))
+            return 2;
+        if (!Save({table, IdentityOf(table), {}}, "agreed", &placed).ok()) return 3;
+        if (!Save({folder.Shared(QStringLiteral("SorvexList")), {}, {}, true}, "a", &placed).ok() ||
+            !Save({folder.Shared(QStringLiteral("SorvexList")), {}, {}, true}, "b", &placed).ok())
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(zartest::ReadBytes(table), "agreed");
+    EXPECT_EQ(zartest::ReadBytes(folder.Shared(QStringLiteral("SorvexList"))), "b");
+    EXPECT_EQ(Files(folder.Shared()),
+              (QStringList{"r.xlsx", "r_2.xlsx", "SorvexList", "table.pdf"}))
+        << "no temporary file is left";
+
+    const int swappedSave = zartest::RunInChildProcess([&] {
+        if (!HideProcForSaves()) return 1;
+        QString swapped;
+        ScopedNameHook hook([&](const QString& temporary) {
+            swapped = temporary;
+            folder.Plant(temporary, folder.Thesis());
+        });
+        QString placed;
+        const Status saved = Save({folder.Shared(QStringLiteral("s.xlsx")), {}, {}}, "x", &placed);
+        if (saved.ok() || swapped.isEmpty() || !saved.text.contains(swapped)) return 2;
+        return QFileInfo(swapped).isSymLink() ? 0 : 3;
+    });
+    EXPECT_EQ(swappedSave, 0);
+    EXPECT_TRUE(folder.Untouched());
+    EXPECT_FALSE(QFileInfo::exists(folder.Shared(QStringLiteral("s.xlsx"))));
+}
+
+// The program's own file at a name it writes again is replaced whatever regular file stands
+// there, keeping its mode; a folder, a pipe or a device there is refused by name.
+TEST(FileSave, TheProgramsOwnFileIsReplacedAndNoFileThereIsRefusedByName) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir dir;
+    const QString params = dir.filePath(QStringLiteral("sorvex.params"));
+    Write(params, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(params).constData(), 0640), 0);
+    QString placed;
+    ASSERT_TRUE(Save({params, {}, {}, true}, "new", &placed).ok());
+    EXPECT_EQ(placed, params);
+    EXPECT_EQ(zartest::ReadBytes(params), "new");
+    EXPECT_EQ(zartest::ModeOf(params), 0640u);
+    ASSERT_TRUE(Save({dir.filePath(QStringLiteral("fresh")), {}, {}, true}, "made", &placed).ok());
+    EXPECT_EQ(zartest::ReadBytes(placed), "made");
+
+    const QString fifo = dir.filePath(QStringLiteral("SorvexList"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sorvex_options.params")));
+    for (const QString& name : {fifo, dir.filePath(QStringLiteral("sorvex_options.params"))}) {
+        const Status saved = Save({name, {}, {}, true}, "list", &placed);
+        EXPECT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.text.contains(name)) << saved.text.toStdString();
+    }
+    EXPECT_EQ(Files(dir.path()), (QStringList{"fresh", "sorvex.params", "SorvexList"}));
+}
+
+// A library that opens the file it writes by its name writes a scratch file in the user's own
+// temporary folder; its bytes become the saved file's, and the scratch file goes.
+TEST(FileSave, AScratchFileOfALibraryBecomesTheSavedFile) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("BSA2Summary.xlsx"));
+    CFileSave save;
+    ASSERT_TRUE(save.Begin({target, {}, {}}).ok());
+    QString scratch;
+    ASSERT_TRUE(save.MakeScratch(&scratch).ok());
+    EXPECT_FALSE(scratch.startsWith(dir.path()));
+    EXPECT_EQ(QFileInfo(QFileInfo(scratch).path()).path(), temp.path());
+    const QByteArray bytes(3 * 1024 * 1024 + 5, 'w');
+    Write(scratch, bytes);
+    QString placed;
+    ASSERT_TRUE(save.Place(&placed).ok());
+    EXPECT_EQ(placed, target);
+    EXPECT_EQ(zartest::ReadBytes(target), bytes);
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_EQ(Files(dir.path()), QStringList{"BSA2Summary.xlsx"});
+}
+
+// A file of the program's own that the user made read-only (to keep his parameters as they are)
+// is not replaced: the save fails naming it. Root may write any file: there the save is made by
+// another user, in a child that is that user.
+TEST(FileSave, TheProgramsOwnFileMadeReadOnlyIsNotReplaced) {
+    QTemporaryDir dir;  // in the system's temporary folder, which the other user may enter
+    zartest::ScopedTempFolder temp;
+    const QString params = dir.filePath(QStringLiteral("sorvex.params"));
+    Write(params, "kept");
+    ASSERT_EQ(::chmod(QFile::encodeName(params).constData(), 0444), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const QString& path : {dir.path(), params})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    const int result = zartest::RunInChildProcess([&] {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 1;
+        QString placed;
+        const Status saved = Save({params, {}, {}, true}, "replaced", &placed);
+        return !saved.ok() && saved.text.contains(params) ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(zartest::ReadBytes(params), "kept");
+    EXPECT_EQ(Files(dir.path()), QStringList{QStringLiteral("sorvex.params")});
 }

@@ -16,16 +16,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <new>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,40 +70,106 @@ bool CanMakePidNamespaces() {
     return zartest::RunInChildProcess([] { return ::unshare(CLONE_NEWPID) == 0 ? 0 : 1; }) == 0;
 }
 
+// A message of one byte that carries one descriptor.
+struct DescriptorMessage {
+    DescriptorMessage() {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = room;
+        message.msg_controllen = sizeof room;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+};
+
+// Sends the descriptor `fd` over the socket `channel`; false when it could not be.
+bool SendDescriptor(int channel, int fd) {
+    DescriptorMessage sent;
+    cmsghdr* header = CMSG_FIRSTHDR(&sent.message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+    return ::sendmsg(channel, &sent.message, MSG_NOSIGNAL) == 1;
+}
+
+// The descriptor sent over `channel` within the wait for work, or -1.
+int ReceiveDescriptor(int channel) {
+    pollfd p{channel, POLLIN, 0};
+    if (::poll(&p, 1, zartest::kWorkWaitMs) != 1) return -1;
+    DescriptorMessage received;
+    if (::recvmsg(channel, &received.message, MSG_CMSG_CLOEXEC) != 1) return -1;
+    const cmsghdr* header = CMSG_FIRSTHDR(&received.message);
+    if (!header || header->cmsg_type != SCM_RIGHTS) return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(header), sizeof(int));
+    return fd;
+}
+
+int OpenProcessHandle(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Waits until the process `handle` (a pidfd) has ended: its files, and the locks they held, are
+// let go by then. False when it has not within the wait for work.
+bool WaitGone(int handle) {
+    pollfd p{handle, POLLIN, 0};
+    return handle >= 0 && ::poll(&p, 1, zartest::kWorkWaitMs) == 1;
+}
+
 // Another instance of the program: a child process that runs `body` (where it makes its
 // temporary files), tells how that went, and lives on until it is ended or killed. In a process
 // id namespace of its own it is process 1 there, as every other such instance is.
+//
+// Nothing is learnt of it through a process id read from anywhere. The process that runs the
+// body (the child, or the child's own child in a namespace of its own) is held by a pidfd that
+// the process which forked it opens and hands over before the body runs; the body's outcome
+// comes in one write of the worker's own on a pipe of its own, which nothing else writes. A kill
+// goes to that pidfd, and to the process group the child leads (its id is the one fork()
+// returned here, which stays taken until the child is waited for), and then waits until the
+// worker has ended, so that the locks it held are free when Kill returns.
 class Instance {
   public:
     Instance(const std::function<bool()>& body, bool ownPidNamespace = false) {
-        if (::pipe(report_) != 0 || ::pipe(release_) != 0) return;
-        outer_ = ::fork();
-        if (outer_ != 0) {
+        int channel[2] = {-1, -1};
+        if (::pipe2(report_, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0 ||
+            ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0)
+            return;
+        group_ = ::fork();
+        if (group_ != 0) {
+            if (group_ > 0) (void)::setpgid(group_, group_);
             ::close(report_[1]);
             ::close(release_[0]);
+            ::close(channel[1]);
             report_[1] = release_[0] = -1;
-            if (outer_ > 0 && !Read(&worker_, sizeof worker_, zartest::kWorkWaitMs)) worker_ = -1;
+            if (group_ > 0) worker_ = ReceiveDescriptor(channel[0]);
+            ::close(channel[0]);
             return;
         }
+        (void)::setpgid(0, 0);
         ::close(report_[0]);
         ::close(release_[1]);
+        ::close(channel[0]);
         if (ownPidNamespace) {
             if (::unshare(CLONE_NEWPID) != 0) _exit(1);
             const pid_t inner = ::fork();
             if (inner != 0) {
-                (void)!::write(report_[1], &inner, sizeof inner);
+                if (inner < 0 || !SendDescriptor(channel[1], OpenProcessHandle(inner))) _exit(1);
                 int status = 0;
                 ::waitpid(inner, &status, 0);
                 _exit(0);
             }
-        } else {
-            const pid_t self = ::getpid();
-            (void)!::write(report_[1], &self, sizeof self);
+        } else if (!SendDescriptor(channel[1], OpenProcessHandle(::getpid()))) {
+            _exit(1);
         }
-        const pid_t seen = ::getpid();
-        const char ok = body() ? 1 : 0;
-        (void)!::write(report_[1], &ok, 1);
-        (void)!::write(report_[1], &seen, sizeof seen);
+        ::close(channel[1]);
+        const Outcome outcome{body(), ::getpid()};
+        (void)!::write(report_[1], &outcome, sizeof outcome);
         char c = 0;
         (void)!::read(release_[0], &c, 1);  // until released, or its parent is gone
         _exit(0);
@@ -105,45 +178,64 @@ class Instance {
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
+    // The process group of the instance (the id fork() gave its first process), or -1.
+    pid_t Group() const { return group_; }
     // The body's outcome, once it has returned; `seen`: the process id it had.
     bool Ready(pid_t* seen = nullptr) {
-        char ok = 0;
-        pid_t pid = 0;
-        if (!Read(&ok, 1, zartest::kWorkWaitMs) || !Read(&pid, sizeof pid, zartest::kWorkWaitMs))
-            return false;
-        if (seen) *seen = pid;
-        return ok == 1;
+        Outcome outcome{};
+        if (!Read(&outcome, sizeof outcome)) return false;
+        if (seen) *seen = outcome.pid;
+        return outcome.ok;
     }
     // True once the body has returned (its outcome then read by Ready).
     bool Returned() const {
         pollfd p{report_[0], POLLIN, 0};
-        return ::poll(&p, 1, 0) == 1;
+        return report_[0] >= 0 && ::poll(&p, 1, 0) == 1;
     }
-    // Ends as a kill ends it: nothing of its own is removed.
-    void Kill() {
-        if (worker_ > 0) ::kill(worker_, SIGKILL);
+    // Ends as a kill ends it: nothing of its own is removed. True when the worker was seen end.
+    bool Kill() {
+        if (worker_ >= 0) ::syscall(SYS_pidfd_send_signal, worker_, SIGKILL, nullptr, 0);
+        if (group_ > 0) ::kill(-group_, SIGKILL);
+        const bool gone = worker_ < 0 || WaitGone(worker_);
         Reap();
+        return gone;
     }
     // Ends without removing anything, as an instance does whose files are left behind.
     void End() {
         const char c = 1;
         if (release_[1] >= 0) (void)!::write(release_[1], &c, 1);
+        if (worker_ >= 0 && !WaitGone(worker_)) Kill();
         Reap();
     }
 
   private:
-    bool Read(void* into, std::size_t size, int waitMs) {
-        pollfd p{report_[0], POLLIN, 0};
-        return ::poll(&p, 1, waitMs) == 1 &&
-               ::read(report_[0], into, size) == static_cast<ssize_t>(size);
-    }
-    void Reap() {
-        if (outer_ > 0) {
-            int status = 0;
-            ::waitpid(outer_, &status, 0);
+    struct Outcome {
+        bool ok;
+        pid_t pid;
+    };
+    bool Read(void* into, std::size_t size) {
+        auto* at = static_cast<char*>(into);
+        for (std::size_t got = 0; got < size;) {
+            pollfd p{report_[0], POLLIN, 0};
+            if (report_[0] < 0 || ::poll(&p, 1, zartest::kWorkWaitMs) != 1) return false;
+            const ssize_t n = ::read(report_[0], at + got, size - got);
+            if (n <= 0) return false;
+            got += static_cast<std::size_t>(n);
         }
-        outer_ = worker_ = -1;
-        for (int* fd : {&report_[0], &report_[1], &release_[0], &release_[1]})
+        return true;
+    }
+    // Waits for the instance's first process; one that has not ended once the wait is over is
+    // killed with its group first, so that no test waits for ever.
+    void Reap() {
+        if (group_ > 0) {
+            const int handle = OpenProcessHandle(group_);
+            if (!WaitGone(handle)) ::kill(-group_, SIGKILL);
+            if (handle >= 0) ::close(handle);
+            int status = 0;
+            ::waitpid(group_, &status, 0);
+        }
+        group_ = -1;
+        for (int* fd : {&report_[0], &report_[1], &release_[0], &release_[1], &worker_})
             if (*fd >= 0) {
                 ::close(*fd);
                 *fd = -1;
@@ -152,8 +244,8 @@ class Instance {
 
     int report_[2] = {-1, -1};
     int release_[2] = {-1, -1};
-    pid_t outer_ = -1;
-    pid_t worker_ = -1;
+    pid_t group_ = -1;
+    int worker_ = -1;  // a pidfd of the process that runs the body
 };
 
 }  // namespace
@@ -221,6 +313,8 @@ TEST(TemporaryFilesTest, TheRuntimeFolderServesOnlyWhenItIsTheUsersAlone) {
         ASSERT_EQ(::chown(name.constData(), kNobody, kNobody), 0);
         EXPECT_EQ(QFileInfo(PrivateTempFolder()).path(), temp.path()) << "another user's";
         ASSERT_EQ(::chown(name.constData(), 0, 0), 0);
+    } else {
+        std::cout << "Skipped the runtime folder of another user: giving it away needs root\n";
     }
     qunsetenv("XDG_RUNTIME_DIR");
 }
@@ -448,8 +542,12 @@ TEST(TemporaryFilesTest, OnlyTheVeryFileMadeIsRemoved) {
     MakeUserFile(notes, "notes");
     MakeUserFile(unlisted, "a table");
     const bool root = ::geteuid() == 0;
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        if (!cases[i].rootOnly || root) cases[i].change(QFile::encodeName(nameOf(i)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].rootOnly || root)
+            cases[i].change(QFile::encodeName(nameOf(i)));
+        else
+            std::cout << "Skipped the case \"" << cases[i].what << "\": it needs root\n";
+    }
 
     EXPECT_EQ(RemoveLeftTemporaryFiles(), 1);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -504,6 +602,82 @@ TEST(TemporaryFilesTest, AReusedProcessIdNeitherKeepsNorTakesFiles) {
     EXPECT_TRUE(left("live").isEmpty());
     EXPECT_TRUE(RemoveTemporaryFile(own));
     EXPECT_FALSE(QFileInfo::exists(own));
+}
+
+// What the tests above learn of an instance comes in one piece from the instance itself, and a
+// kill reaches only the process group it leads: the id it tells is its own every time, however
+// busy the machine, and ending it leaves nothing of it running.
+TEST(TemporaryFilesTest, AnInstanceTellsItsOwnIdAndIsEndedByItsGroup) {
+    const bool namespaces = CanMakePidNamespaces();
+    constexpr int kTries = 200;
+    for (int i = 0; i < kTries; ++i) {
+        Instance plain([] { return true; });
+        pid_t seen = 0;
+        ASSERT_TRUE(plain.Ready(&seen)) << "try " << i;
+        ASSERT_EQ(seen, plain.Group()) << "try " << i;
+        ASSERT_EQ(::getpgid(plain.Group()), plain.Group()) << "a group of its own";
+        if (!namespaces) continue;
+        Instance contained([] { return true; }, true);
+        ASSERT_TRUE(contained.Ready(&seen)) << "try " << i;
+        ASSERT_EQ(seen, 1) << "try " << i;
+        ASSERT_TRUE(contained.Kill()) << "the worker has ended when the kill returns";
+    }
+    if (!namespaces)
+        std::cout << "No process id namespace here (it needs root): that half skipped\n";
+}
+
+// Two instances started at the same moment with a fresh $XDG_RUNTIME_DIR, again and again: both
+// take the one "zarvik" folder, and no second folder is ever made beside it. The two meet before
+// each try (each says which try it has reached, and waits, spinning, for the other), so that
+// they look for the folder at the same moment every time.
+TEST(TemporaryFilesTest, TwoInstancesStartingWithAFreshRuntimeFolderShareOneFolder) {
+    ScopedTempFolder temp;
+    QTemporaryDir runtimes;
+    constexpr int kTries = 10000;
+    const auto runtimeOf = [&](int i) { return runtimes.filePath(QString::number(i)); };
+    for (int i = 0; i < kTries; ++i) {
+        const QByteArray runtime = QFile::encodeName(runtimeOf(i));
+        ASSERT_EQ(::mkdir(runtime.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(runtime.constData(), 0700), 0);
+    }
+    struct Meeting {
+        std::atomic<int> reached[2];
+        std::atomic<int> wrong;
+    };
+    void* shared =
+        ::mmap(nullptr, sizeof(Meeting), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* meeting = new (shared) Meeting{{0, 0}, 0};
+    const auto instance = [&](int k) {
+        return [&, k] {
+            for (int i = 1; i <= kTries; ++i) {
+                meeting->reached[k].store(i);
+                for (int spins = 0; meeting->reached[1 - k].load() < i; ++spins)
+                    if (spins > 1000) ::sched_yield();
+                const QString runtime = runtimeOf(i - 1);
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+                if (PrivateTempFolder() != runtime + QStringLiteral("/zarvik")) ++meeting->wrong;
+            }
+            return true;
+        };
+    };
+    {
+        Instance first(instance(0));
+        Instance second(instance(1));
+        EXPECT_TRUE(first.Ready());
+        EXPECT_TRUE(second.Ready());
+    }
+    EXPECT_EQ(meeting->wrong.load(), 0) << "instances took another folder than \"zarvik\"";
+    int doubled = 0;
+    for (int i = 0; i < kTries; ++i) {
+        const QStringList made =
+            QDir(runtimeOf(i)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (made != QStringList{QStringLiteral("zarvik")} && doubled++ == 0)
+            ADD_FAILURE() << "try " << i << " made " << made.join(' ').toStdString();
+    }
+    EXPECT_EQ(doubled, 0) << "tries that made more than one folder";
+    meeting->~Meeting();
+    ::munmap(shared, sizeof(Meeting));
 }
 
 // Where a list cannot be made without a name (no /proc to give it one), it is made by its name

@@ -1,5 +1,6 @@
 #include "platform/excel/ExcelWorkbook.h"
 
+#include "platform/core/FileSave.h"
 #include "platform/core/TextFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/shared/WorkbookSheet.h"
@@ -12,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zar;
 using zartest::SheetCells;
@@ -177,4 +179,84 @@ TEST(ExcelWorkbook, CellReferences) {
     } cases[] = {{0, 0, "A1"}, {6, 3, "D7"}, {0, 25, "Z1"}, {0, 26, "AA1"}, {9, 16383, "XFD10"}};
     for (const auto& c : cases)
         EXPECT_EQ(ExcelCellReference(c.row, c.col), QString::fromLatin1(c.name)) << c.name;
+}
+
+namespace {
+
+constexpr uid_t kWorkbookLinker = 54321;
+
+// The second user's link at `at` to `to` (a link given to another uid: only root may).
+bool PlantWorkbookLink(const QString& at, const QString& to) {
+    ::unlink(QFile::encodeName(at).constData());
+    return ::geteuid() == 0 && QFile::link(to, at) &&
+           ::lchown(QFile::encodeName(at).constData(), kWorkbookLinker, kWorkbookLinker) == 0;
+}
+
+// The scratch files a save left in the user's private temporary folder.
+QStringList ScratchFilesLeft(const QString& temp) {
+    QStringList left;
+    for (const QString& folder : QDir(temp).entryList({QStringLiteral("zarvik-*")}, QDir::Dirs))
+        left += QDir(temp + QLatin1Char('/') + folder)
+                    .entryList({QStringLiteral(".~zar-*")}, QDir::Files | QDir::Hidden);
+    return left;
+}
+
+}  // namespace
+
+// Export > Excel in a run folder a group writes together (2775, no sticky bit), with a second
+// user who puts links there: a link of theirs at the workbook's name is refused by name; one put
+// at the temporary name the moment it is made is neither written through nor put in place; the
+// library writes its workbook in the user's own temporary folder, and a name of the program's
+// gets the file without any name beside it before it is whole.
+TEST(ExcelWorkbook, NothingIsWrittenThroughALinkOfAnotherUser) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir dir;
+    const QString run = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(run));
+    ASSERT_EQ(::chmod(QFile::encodeName(run).constData(), 02775), 0);
+    const QString thesis = dir.filePath(QStringLiteral("thesis.txt"));
+    zartest::WriteBytes(thesis, "chapter 1");
+    const QString text = SampleText(dir, 3);
+    CExcelWorkbook book = SampleWorkbook();
+    const QString planted = run + QStringLiteral("/BSA2Summary.xlsx");
+    if (!PlantWorkbookLink(planted, thesis))
+        GTEST_SKIP() << "giving a link to a second user needs root";
+
+    // At the name, whether the user agreed to replace what it leads to or not.
+    for (const FileIdentity& agreed : {FileIdentity(), IdentityOf(thesis)}) {
+        QString written;
+        const Status saved = book.SaveTextAs(text, {planted, agreed, {}}, &written);
+        EXPECT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.text.contains(planted + QStringLiteral(" is a symbolic link of another "
+                                                                 "user (uid 54321)")))
+            << saved.text.toStdString();
+    }
+
+    // At the temporary name, the moment it is made, as the user's own workbook is replaced.
+    const QString old = run + QStringLiteral("/old.xlsx");
+    zartest::WriteBytes(old, "the old workbook");
+    QStringList swapped;
+    const FileSaveNameHook previous = SetFileSaveNameHook([&](const QString& temporary) {
+        swapped << temporary;
+        PlantWorkbookLink(temporary, thesis);
+    });
+    QString written;
+    const Status replaced = book.SaveTextAs(text, {old, IdentityOf(old), {}}, &written);
+    EXPECT_FALSE(replaced.ok());
+    ASSERT_EQ(swapped.size(), 1);
+    EXPECT_TRUE(replaced.text.contains(swapped[0])) << replaced.text.toStdString();
+    EXPECT_EQ(zartest::ReadBytes(old), "the old workbook");
+
+    // A name of the program's: no name beside it before it is whole.
+    swapped.clear();
+    const QString fresh = run + QStringLiteral("/BSA3Summary.xlsx");
+    ASSERT_TRUE(book.SaveTextAs(text, {fresh, {}, {}}, &written).ok());
+    SetFileSaveNameHook(previous);
+    EXPECT_TRUE(swapped.isEmpty());
+    EXPECT_EQ(written, fresh);
+    EXPECT_EQ(SheetCells(fresh).at(QStringLiteral("B6")), QStringLiteral("PEPTIDE3K"));
+
+    EXPECT_EQ(zartest::ReadBytes(thesis), "chapter 1");
+    EXPECT_TRUE(ScratchFilesLeft(temp.path()).isEmpty())
+        << ScratchFilesLeft(temp.path()).join(' ').toStdString();
 }

@@ -3,22 +3,34 @@
 
 #include "platform/gui/PrintJob.h"
 
+#include "platform/core/FileSave.h"
+#include "platform/core/MessageBox.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zar;
 
@@ -301,4 +313,189 @@ TEST(PrintJobChild, PrintsWhenBothAreReady) {
             return QDir(dir).entryList({QStringLiteral("ready-*")}, QDir::Files).size() == 2;
         }));
     }));
+}
+
+namespace {
+
+constexpr uid_t kPrintLinker = 54321;
+
+// The second user's link at `at` to `to` (a link given to another uid: only root may).
+bool PlantPrintLink(const QString& at, const QString& to) {
+    ::unlink(QFile::encodeName(at).constData());
+    return ::geteuid() == 0 && QFile::link(to, at) &&
+           ::lchown(QFile::encodeName(at).constData(), kPrintLinker, kPrintLinker) == 0;
+}
+
+// Types `name` into the print dialog's file box and presses its Print button, as a user does.
+void TypeAndPressPrint(QWidget* dialog, const QString& name) {
+    auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(box && buttons);
+    box->setText(name);
+    buttons->button(QDialogButtonBox::Ok)->click();
+}
+
+}  // namespace
+
+// A named pipe at the printout's name: the name offered is the next one, and the pipe typed into
+// the dialog is refused by name when Print is pressed, without opening it (an open for writing
+// waits for a reader that may never come; here one is held, and sees no writer).
+TEST(PrintJob, ANamedPipeAtThePrintoutsNameIsRefusedByNameWithoutOpeningIt) {
+    zartest::ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    QPrinter printer;
+    PrepareOutputFile(PdfPrinter(printer, dir.path()), QStringLiteral("Run1 - Spectrum"));
+    EXPECT_EQ(printer.outputFileName(), dir.filePath(QStringLiteral("Run1 - Spectrum_2.pdf")));
+
+    // Any box of the dialog's own (its question before it prints over a file) is answered No.
+    zartest::ModalDialogAnswer noToQt("QMessageBox", false);
+    zartest::ModalDialogAnswer typed("QPrintDialog", false,
+                                     [&](QWidget* dialog) { TypeAndPressPrint(dialog, fifo); });
+    EXPECT_FALSE(ShowPrintDialog(printer, nullptr, QStringLiteral("Run1 - Spectrum"), {}));
+    EXPECT_TRUE(typed.seen());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Unable to print to \"") + fifo))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("is a named pipe (FIFO), not a file")))
+        << boxes.texts()[0].toStdString();
+    pollfd p{reader, POLLIN, 0};
+    ASSERT_GE(::poll(&p, 1, 0), 0);
+    EXPECT_FALSE(p.revents & POLLHUP) << "the pipe was opened for writing";
+    ::close(reader);
+}
+
+// The user's own link typed into the dialog: Print asks before it replaces the file the link
+// points at, and the printout goes through the link; the link stays.
+TEST(PrintJob, TheUsersOwnLinkTypedIntoTheDialogIsPrintedThrough) {
+    zartest::ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared.pdf"));
+    const QString link = dir.filePath(QStringLiteral("link.pdf"));
+    ASSERT_TRUE(PrintLines(shared, 1));
+    ASSERT_TRUE(QFile::link(QStringLiteral("shared.pdf"), link));
+    QPrinter printer;
+    PdfPrinter(printer, dir.path());
+    boxes.answerNext(IDYES);
+    bool printPressed = false;
+    zartest::ModalDialogAnswer typed("QPrintDialog", true, [&](QWidget* dialog) {
+        TypeAndPressPrint(dialog, link);
+        printPressed = !dialog->isVisible();
+    });
+    ASSERT_TRUE(ShowPrintDialog(printer, nullptr, QStringLiteral("link"), {}));
+    EXPECT_TRUE(printPressed) << "Print closed the dialog";
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("already exists")))
+        << boxes.texts()[0].toStdString();
+    EXPECT_EQ(printer.outputFileName(), link);
+    ASSERT_TRUE(PrintOnPrinter(printer, [](QPainter& painter, QPrinter& p) {
+        painter.drawText(100, 100, QStringLiteral("page 1"));
+        p.newPage();
+        painter.drawText(100, 100, QStringLiteral("page 2"));
+    }));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(zartest::PdfPageCount(shared), 2);
+}
+
+// File > Print in a folder a group writes together (2775, no sticky bit) where a second user put
+// links: a link of theirs at the printout's name is refused by name, in the dialog and when the
+// printout begins, and one put at the temporary name the moment it is made is not written
+// through; the user's files stay as they were, and the reason given is the true one.
+TEST(PrintJob, NothingIsPrintedThroughALinkOfAnotherUser) {
+    zartest::ScopedTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+    const QString thesis = dir.filePath(QStringLiteral("thesis.txt"));
+    {
+        QFile f(thesis);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("chapter 1");
+    }
+    const QString planted = folder + QStringLiteral("/Run1 - Summary.pdf");
+    if (!PlantPrintLink(planted, thesis))
+        GTEST_SKIP() << "giving a link to a second user needs root";
+    const QString refusal =
+        planted + QStringLiteral(" is a symbolic link of another user (uid 54321)");
+
+    QPrinter printer;
+    zartest::ModalDialogAnswer typed("QPrintDialog", false,
+                                     [&](QWidget* dialog) { TypeAndPressPrint(dialog, planted); });
+    EXPECT_FALSE(ShowPrintDialog(printer, nullptr, QStringLiteral("Run1 - Summary"), {}));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(refusal)) << boxes.texts()[0].toStdString();
+    EXPECT_NE(printer.outputFileName(), planted) << "not offered either";
+
+    boxes.clear();
+    EXPECT_FALSE(PrintLines(planted, 2));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(refusal)) << boxes.texts()[0].toStdString();
+
+    // The user agreed to print over his own printout; the second user swaps the temporary name.
+    const QString own = folder + QStringLiteral("/Run1 - Spectrum.pdf");
+    ASSERT_TRUE(PrintLines(own, 1));
+    const QByteArray before = ReadAll(own);
+    QString swapped;
+    const FileSaveNameHook previous = SetFileSaveNameHook([&](const QString& temporary) {
+        swapped = temporary;
+        PlantPrintLink(temporary, thesis);
+    });
+    zartest::ModalDialogAnswer agreed("QPrintDialog", true,
+                                      [&](QWidget*) { printer.setOutputFileName(own); });
+    PdfPrinter(printer, own);
+    ASSERT_TRUE(ShowPrintDialog(printer, nullptr, QStringLiteral("Run1 - Spectrum"), {}));
+    printer.setOutputFileName(own);
+    boxes.clear();
+    EXPECT_FALSE(PrintOnPrinter(printer, [](QPainter& painter, QPrinter&) {
+        painter.drawText(100, 100, QStringLiteral("new pages"));
+    }));
+    SetFileSaveNameHook(previous);
+    ASSERT_FALSE(swapped.isEmpty());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(swapped)) << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(boxes.texts()[0].contains(QStringLiteral("disk"))) << "no false reason";
+    EXPECT_EQ(ReadAll(own), before);
+    EXPECT_EQ(ReadAll(thesis), QByteArray("chapter 1"));
+}
+
+// The program's one printer keeps its print dialog: the second Print shows the dialog made for
+// the first, with the new printout's name; a printer of a moment gets a dialog of its own.
+TEST(PrintJob, AKeptPrintersDialogIsMadeOnce) {
+    zartest::ScopedTempFolder temp;
+    QTemporaryDir dir;
+    // As the program's printer: made once, never destroyed.
+    static QPrinter* const keptPrinter = new QPrinter;
+    QPrinter& kept = *keptPrinter;
+    KeepPrintDialogFor(kept);
+    QWidget window;
+    QList<QWidget*> shown;
+    QStringList names;
+    for (const char* document : {"Run1 - Summary", "Run1 - Spectrum"}) {
+        PdfPrinter(kept, dir.path());
+        zartest::ModalDialogAnswer answer("QPrintDialog", false, [&](QWidget* dialog) {
+            shown << dialog;
+            names << dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        });
+        EXPECT_FALSE(ShowPrintDialog(kept, &window, QString::fromLatin1(document), {}));
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(names, (QStringList{dir.filePath(QStringLiteral("Run1 - Summary.pdf")),
+                                  dir.filePath(QStringLiteral("Run1 - Spectrum.pdf"))}));
+
+    QPrinter moment;
+    PdfPrinter(moment, dir.path());
+    QPointer<QWidget> own;
+    zartest::ModalDialogAnswer answer("QPrintDialog", false,
+                                      [&](QWidget* dialog) { own = dialog; });
+    EXPECT_FALSE(ShowPrintDialog(moment, &window, QStringLiteral("table"), {}));
+    EXPECT_TRUE(answer.seen());
+    EXPECT_TRUE(own.isNull()) << "gone with the printout";
 }

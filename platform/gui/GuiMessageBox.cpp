@@ -59,31 +59,43 @@ void followActiveWindow(QApplication& app) {
     });
 }
 
-// A box cuts a run of text without blanks that is wider than the box (a web address) at its
-// edge: the run may break after its punctuation, or every few characters where it has none.
+// A box cuts a run of text without blanks that is wider than the box at its edge. A web address
+// (a run holding "://", such as the BLAST one) may break after its punctuation, or every few
+// characters where it has none. Nothing else is touched: a file's path breaks after its slashes
+// as it is, and a path copied from the box must be the file's own, without a mark in it.
 constexpr QChar kBreakHere(0x200B);  // zero width space: a break opportunity, drawn as nothing
 
-QString Breakable(const QString& text) {
+QString BreakableAddress(const QString& run) {
     constexpr int kLongRun = 40;
     QString shown;
-    shown.reserve(text.size() + text.size() / 8);
-    int run = 0;       // characters since the last blank
-    int unbroken = 0;  // characters since the last blank or break opportunity
-    for (const QChar c : text) {
+    shown.reserve(run.size() + run.size() / 8);
+    int count = 0;     // characters of the run so far
+    int unbroken = 0;  // characters since the last break opportunity
+    for (const QChar c : run) {
         shown += c;
-        if (c.isSpace()) {
-            run = unbroken = 0;
-            continue;
-        }
-        ++run;
+        ++count;
         ++unbroken;
         const bool punctuation = c == QLatin1Char('/') || c == QLatin1Char('?') ||
                                  c == QLatin1Char('&') || c == QLatin1Char('=') ||
                                  c == QLatin1Char(',') || c == QLatin1Char(';');
-        if (run >= kLongRun / 2 && (punctuation || unbroken >= kLongRun)) {
+        if (count >= kLongRun / 2 && (punctuation || unbroken >= kLongRun)) {
             shown += kBreakHere;
             unbroken = 0;
         }
+    }
+    return shown;
+}
+
+QString Breakable(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace()) continue;
+        const QString run = text.mid(start, i - start);
+        shown += run.contains(QLatin1String("://")) ? BreakableAddress(run) : run;
+        if (i < text.size()) shown += text[i];
+        start = i + 1;
     }
     return shown;
 }

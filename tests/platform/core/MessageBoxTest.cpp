@@ -156,3 +156,32 @@ TEST(MessageBox, ALongAddressIsShownWhole) {
     EXPECT_LE(longest, width) << "the address runs past the box";
     SetMessageBoxHandler(previous);
 }
+
+// A file's path is shown as it is, so that a path copied from the box names the file: a long one
+// breaks after its slashes, and nothing is put into it.
+TEST(MessageBox, APathIsShownAsItIsAndStillWithinTheBox) {
+    MessageBoxHandler previous = SetMessageBoxHandler({});
+    InstallGuiMessageBox();
+    const QString path = QStringLiteral(
+        "/home/lab/shared/proteomics/2026/december/serum_albumin_digest_orbitrap_runs/"
+        "BSA2_sorvex27_results_second_search_wider_window/BSA2_Summary_table_export.xlsx");
+    const QString text = QStringLiteral("The table was exported to %1.").arg(path);
+    QString shown;
+    int longest = -1, width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        shown = label->text();
+        longest = label->minimumSizeHint().width();
+        width = label->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ZarMessageBox(text), IDOK);
+    EXPECT_EQ(shown, text);
+    EXPECT_FALSE(shown.contains(QChar(0x200B)));
+    EXPECT_GT(longest, 0);
+    EXPECT_LE(longest, width) << "the path runs past the box";
+    SetMessageBoxHandler(previous);
+}

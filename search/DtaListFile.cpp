@@ -29,6 +29,7 @@ CDtaListFile::~CDtaListFile() {
 
 bool CDtaListFile::Open(const QString& path) {
     Discard();
+    written_ = FileIdentity();
     auto file = std::make_unique<AtomicTextWriter>(path);
     if (!file->open()) {
         error_ = file->errorString();
@@ -51,6 +52,7 @@ bool CDtaListFile::Close() {
     if (!file_) return false;
     const bool written = file_->commit();
     if (!written) error_ = file_->errorString();
+    written_ = written ? file_->writtenIdentity() : FileIdentity();
     file_.reset();
     return written;
 }

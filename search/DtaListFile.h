@@ -5,6 +5,8 @@
 // only when the user or root owns it (AtomicTextWriter). The .dta files already in a folder are
 // listed the same way.
 
+#include "platform/core/FileSave.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,11 +33,14 @@ class CDtaListFile {
     // Throws an open list away.
     void Discard();
     QString ErrorString() const { return error_; }
+    // The list Close wrote (none before): it is removed only while it is that file.
+    FileIdentity Written() const { return written_; }
 
   private:
     std::unique_ptr<AtomicTextWriter> file_;
     int count_ = 0;
     QString error_;
+    FileIdentity written_;
 };
 
 // The .dta files of a folder, by name.

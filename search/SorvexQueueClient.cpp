@@ -12,6 +12,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace zar {
 
 namespace {
@@ -19,9 +21,16 @@ namespace {
 constexpr const char* kParamFileName = "sorvex.params";
 constexpr int kReplyMilliseconds = 10000;
 
-bool ReadWhole(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!OpenRegularFile(file)) return false;
+// The list and the parameters are the program's own files, read back: another user's link at
+// their names is not followed (why says so).
+bool ReadWhole(const QString& path, QByteArray& bytes, QString* why) {
+    const int fd = OpenOwnRegularDescriptor(path, why);
+    if (fd < 0) return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     bytes = file.readAll();
     return file.error() == QFile::NoError;
 }
@@ -49,11 +58,17 @@ std::optional<SorvexQueueJob> MakeSorvexQueueJob(
     QString listPath;
     for (const QString& argument : job.command)
         if (argument.startsWith(QLatin1String("-R"))) listPath = argument.mid(2);
-    if (listPath.isEmpty() || !ReadWhole(listPath, job.list))
-        return fail(QStringLiteral("cannot read the list of .dta files %1").arg(listPath));
+    // Why a file could not be read, after what it is.
+    const auto unread = [](const QString& what, const QString& why) {
+        return why.isEmpty() ? what : QStringLiteral("%1: %2").arg(what, why);
+    };
+    QString why;
+    if (listPath.isEmpty() || !ReadWhole(listPath, job.list, &why))
+        return fail(
+            unread(QStringLiteral("cannot read the list of .dta files %1").arg(listPath), why));
     const QString params = JoinPath(resultsDirectory, QString::fromLatin1(kParamFileName));
-    if (!ReadWhole(params, job.params))
-        return fail(QStringLiteral("cannot read the parameter file %1").arg(params));
+    if (!ReadWhole(params, job.params, &why))
+        return fail(unread(QStringLiteral("cannot read the parameter file %1").arg(params), why));
     return job;
 }
 

@@ -192,6 +192,29 @@ QString NumberedName(const QString& path, int n) {
            extension;
 }
 
+bool RemoveSavedFile(const QString& path, const FileIdentity& saved, QString* why) {
+    const QFileInfo where(path);
+    const int folder = ::open(QFile::encodeName(where.absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        if (errno == ENOENT) return true;
+        if (why) *why = QStringLiteral("%1: %2").arg(where.absolutePath(), qt_error_string(errno));
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(where.fileName());
+    const FileIdentity there = IdentityThere(folder, name);
+    bool gone = !there.exists();
+    if (!gone && saved.exists() && there == saved) {
+        gone = ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
+        if (!gone && why) *why = QStringLiteral("%1: %2").arg(path, qt_error_string(errno));
+    } else if (!gone && why) {
+        *why = QStringLiteral("%1 is no longer the file the program wrote: it was left as it is")
+                   .arg(path);
+    }
+    ::close(folder);
+    return gone;
+}
+
 FileSaveNameHook SetFileSaveNameHook(FileSaveNameHook hook) {
     return std::exchange(NameHook(), std::move(hook));
 }
@@ -202,6 +225,7 @@ CFileSave::~CFileSave() {
 
 Status CFileSave::Begin(const SaveTarget& target) {
     Drop();
+    placedAs_ = FileIdentity();
     target_ = target;
     QString why;
     if (!place_.Find(target.path, &why)) {
@@ -346,6 +370,7 @@ Status CFileSave::Placed(const QString& name, QString* placed) {
         if (!RemoveTemporaryFile(named_)) ForgetTemporaryFile(named_);
         named_.clear();
     }
+    placedAs_ = made_;
     ::close(fd_);
     fd_ = -1;
     place_ = CWrittenPlace();

@@ -95,6 +95,8 @@ class CFileSave {
     Status Place(QString* placed);
     // Gives the file up: nothing of it is left.
     void Drop();
+    // The file Place put in place (none before): what a later removal of it checks.
+    FileIdentity PlacedIdentity() const { return placedAs_; }
 
   private:
     enum class Over { Placed, Gone, Other, Swapped, Failed };
@@ -109,10 +111,16 @@ class CFileSave {
     CWrittenPlace place_;
     int fd_ = -1;
     FileIdentity made_;
+    FileIdentity placedAs_;
     // The temporary name beside the target while the file has one.
     QString named_;
     QString scratch_;
 };
+
+// Removes the file at `path` only while it is the file that was saved there (`saved`, its
+// identity); a link or any other file at the name is left. True when it is gone (or nothing is
+// there); false with the reason otherwise.
+bool RemoveSavedFile(const QString& path, const FileIdentity& saved, QString* why = nullptr);
 
 // For checks: called with the temporary name a save gives its file beside the target, the moment
 // the name is made (another user may put something else there then). Returns the previous hook;

@@ -452,6 +452,7 @@ bool AtomicTextWriter::commit() {
         error_ = QStringLiteral("Unable to write %1").arg(put.text);
         return false;
     }
+    written_ = save->PlacedIdentity();
     return true;
 }
 

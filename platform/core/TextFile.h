@@ -1,6 +1,7 @@
 #pragma once
 // Reading text files line by line, and writing them so that a failure never leaves half a file.
 
+#include "platform/core/FileSave.h"
 #include "platform/core/RegularFile.h"
 
 #include <QByteArray>
@@ -111,10 +112,13 @@ class AtomicTextWriter {
     // Replaces the target; false (target untouched) when anything failed.
     bool commit();
     QString errorString() const;
+    // The file commit put in place (none before): what removing it later checks.
+    FileIdentity writtenIdentity() const { return written_; }
 
   private:
     QString path_;
     std::unique_ptr<CFileSave> save_;
+    FileIdentity written_;
     QFile file_;  // on the save's descriptor
     LineEnd lineEnd_;
     bool opened_ = false;

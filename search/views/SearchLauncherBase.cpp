@@ -10,6 +10,7 @@
 #include "document/ZarMessages.h"
 #include "frame/FrameServices.h"
 #include "frame/RangeTakers.h"
+#include "platform/core/FileSave.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
@@ -417,16 +418,28 @@ bool CSearchLauncherBase::OpenListFile() {
     listPath_ = JoinPath(resultsDirectory_, QString::fromLatin1(traits_.listName));
     if (listFile_.Open(listPath_)) return true;
     listPath_.clear();
+    TellListFileFailed();
+    return false;
+}
+
+void CSearchLauncherBase::TellListFileFailed() {
+    // Why, after the fixed words: a link of another user's at the list's name is named.
+    const QString why = listFile_.ErrorString();
     ZarMessageBox(
         QStringLiteral(" Cannot open file needed for %1 Search \nprocessing. Unable to continue\n")
-            .arg(QLatin1String(traits_.searchName)),
+                .arg(QLatin1String(traits_.searchName)) +
+            (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
         MB_OK);
-    return false;
 }
 
 void CSearchLauncherBase::RemoveListFile() {
     listFile_.Discard();
-    if (!listPath_.isEmpty()) QFile::remove(listPath_);
+    // Only the list this run wrote, while it is still that file: whatever another put at the
+    // name stays.
+    if (!listPath_.isEmpty()) {
+        QString why;
+        if (!RemoveSavedFile(listPath_, listFile_.Written(), &why)) LogLine(why);
+    }
     listPath_.clear();
 }
 
@@ -623,11 +636,7 @@ QString CSearchLauncherBase::ListExistingDtaFiles() {
         ++dtaCount_;
     }
     if (!listFile_.Close()) {
-        ZarMessageBox(
-            QStringLiteral(
-                " Cannot open file needed for %1 Search \nprocessing. Unable to continue\n")
-                .arg(QLatin1String(traits_.searchName)),
-            MB_OK);
+        TellListFileFailed();
         BackToIdle();
         return QString();
     }
@@ -701,11 +710,7 @@ void CSearchLauncherBase::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
     const bool listWritten = listFile_.Close();
     CloseChildRun();
     if (!listWritten) {
-        ZarMessageBox(
-            QStringLiteral(
-                " Cannot open file needed for %1 Search \nprocessing. Unable to continue\n")
-                .arg(QLatin1String(traits_.searchName)),
-            MB_OK);
+        TellListFileFailed();
         dtaCount_ = 0;
     }
     WhenChildEnded(AfterChild::Extraction);

@@ -238,6 +238,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void RemoveScratchLater();
     void StartDatabaseTally();
     bool OpenListFile();
+    // Tells that the list file could not be written, and why.
+    void TellListFileFailed();
     void RemoveListFile();
     void PostToOwner(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0, std::any payload = {});
     bool ListWindowExists() const { return !dtaListWindow_.isNull(); }

@@ -8,8 +8,11 @@
 #include "search/DtaListFile.h"
 #include "search/ParamFile.h"
 #include "search/SearchParamsModel.h"
+#include "search/SorvexQueueClient.h"
+#include "search/SorvexQueueJob.h"
 
 #include "document/Settings.h"
+#include "platform/core/FileSave.h"
 #include "tests/search/BoxPrompt.h"
 #include "tests/support/TestSupport.h"
 
@@ -140,4 +143,49 @@ TEST_F(SharedResultsFolder, TheUsersOwnLinksAreStillWrittenThrough) {
     ASSERT_TRUE(list.Close());
     EXPECT_EQ(ReadDtaList(Home("list")), QStringList{"a.dta"});
     EXPECT_TRUE(QFileInfo(Results("SorvexList")).isSymLink());
+}
+
+// A list the search wrote goes at its end only while it is that file: whatever the second user
+// put at its name meanwhile (a link to the user's own file, or a file of theirs) stays.
+TEST_F(SharedResultsFolder, AWrittenListIsRemovedOnlyWhileItIsTheListWritten) {
+    CDtaListFile list;
+    ASSERT_TRUE(list.Open(Results("SorvexList"))) << list.ErrorString().toStdString();
+    list.AddName("a.dta");
+    ASSERT_TRUE(list.Close());
+    const FileIdentity written = list.Written();
+    ASSERT_TRUE(written.exists());
+    EXPECT_EQ(IdentityOf(Results("SorvexList")), written);
+
+    // Swapped for a link to the user's thesis: left, and the thesis with it.
+    ASSERT_TRUE(QFile::remove(Results("SorvexList")));
+    ASSERT_TRUE(QFile::link(Thesis(), Results("SorvexList")));
+    QString why;
+    EXPECT_FALSE(RemoveSavedFile(Results("SorvexList"), written, &why));
+    EXPECT_TRUE(why.contains("is no longer the file the program wrote")) << why.toStdString();
+    EXPECT_TRUE(QFileInfo(Results("SorvexList")).isSymLink());
+    ExpectTheUsersFilesAsTheyWere();
+
+    // The list itself goes; a name with nothing at it is gone already.
+    ASSERT_TRUE(QFile::remove(Results("SorvexList")));
+    ASSERT_TRUE(list.Open(Results("SorvexList")));
+    ASSERT_TRUE(list.Close());
+    EXPECT_TRUE(RemoveSavedFile(Results("SorvexList"), list.Written()));
+    EXPECT_FALSE(QFileInfo::exists(Results("SorvexList")));
+    EXPECT_TRUE(RemoveSavedFile(Results("SorvexList"), list.Written()));
+}
+
+// The queue takes the list and the parameters the sheet wrote as the program's own: not through
+// the second user's link, and says why.
+TEST_F(SharedResultsFolder, TheQueueReadsNoListOrParametersThroughAnotherUsersLink) {
+    zartest::WriteBytes(Home("list"), "a.dta\n");
+    if (!Plant("SorvexList", Home("list")))
+        GTEST_SKIP() << "giving a link to a second user needs root";
+    zartest::WriteBytes(Results("sorvex.params"), kOwnParams);
+    QString error;
+    const auto job =
+        MakeSorvexQueueJob(dir.filePath("run.mzML"), dir.filePath("db/x.fasta"), Results(),
+                           Results(), CommandListText({"sorvex27", "-R" + Results("SorvexList")}),
+                           CommandListText({"sorvex27"}), "High", &error);
+    EXPECT_FALSE(job.has_value());
+    EXPECT_TRUE(error.contains(Refusal("SorvexList"))) << error.toStdString();
 }

@@ -483,6 +483,38 @@ TEST_F(LauncherFixture, EndStepTellsTheOwnerAndRemovesTheList) {
                                  zartest::kWorkWaitMs));
 }
 
+// In a results folder a group writes together, the list a search writes is not written through
+// a second user's link at its name: the box names the link; and what the second user puts at the
+// list's name once the list is written stays when the step ends.
+TEST_F(LauncherFixture, TheListIsNeitherWrittenThroughNorRemovedPastAnotherUsersEntry) {
+    sheettest::WriteBytes(results + "/a.0001.0001.2.dta", "x");
+    const QString own = dir.filePath("own.txt");
+    sheettest::WriteBytes(own, "the user's own");
+    auto launcher = SorvexReady();
+    ClickBasic(*launcher, CSearchBasicPage::kGenerationCheckId);
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QFile::link(own, results + "/SorvexList"));
+        ASSERT_EQ(::lchown(QFile::encodeName(results + "/SorvexList").constData(), 54321, 54321),
+                  0);
+        EXPECT_TRUE(launcher->ListExistingDtaFiles().isEmpty());
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(
+            boxes.texts()[0].contains(results + "/SorvexList is a symbolic link of another user"))
+            << qPrintable(boxes.texts()[0]);
+        EXPECT_EQ(sheettest::ReadBytes(own), QByteArray("the user's own"));
+        ASSERT_TRUE(QFile::remove(results + "/SorvexList"));
+        boxes.clear();
+    }
+    const QString list = launcher->ListExistingDtaFiles();
+    ASSERT_EQ(list, results + "/SorvexList");
+    // Swapped for a link to the user's own file: the end of the step leaves it.
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QFile::link(own, list));
+    launcher->EndStep(true);
+    EXPECT_TRUE(QFileInfo(list).isSymLink());
+    EXPECT_EQ(sheettest::ReadBytes(own), QByteArray("the user's own"));
+}
+
 // The Mass Range of a search is one of precursor (M+H)+, not of the run's m/z: it starts as the
 // span of the run's precursors at the charges they are written with (2 and 3 when unknown),
 // rounded outward so that it keeps them all, and takes any (M+H)+ a precursor can have. Peptide

@@ -5,6 +5,7 @@
 #include "platform/core/Paths.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 
 #include <sys/stat.h>
@@ -32,15 +33,20 @@ bool SameFile(const DecodedBitmap& kept, const QString& path, const struct stat&
            kept.modified.tv_nsec == now.st_mtim.tv_nsec;
 }
 
-// Views are made on the window's thread only.
+// Views are made on the window's thread only. One picture a file name: a view made for another
+// file (the start-up view is made before its file is chosen) does not put out the one kept.
 QImage PictureOf(const QString& path) {
-    static DecodedBitmap kept;
+    static QHash<QString, DecodedBitmap> kept;
     struct stat now {};
-    if (stat(QFile::encodeName(path).constData(), &now) != 0) return QImage();
-    if (SameFile(kept, path, now)) return kept.image;
+    if (stat(QFile::encodeName(path).constData(), &now) != 0) {
+        kept.remove(path);
+        return QImage();
+    }
+    const auto found = kept.constFind(path);
+    if (found != kept.constEnd() && SameFile(*found, path, now)) return found->image;
     QImage image;
     if (std::optional<QByteArray> dib = ReadBitmapFile(path)) image = BitmapToImage(*dib);
-    kept = {path, now.st_dev, now.st_ino, now.st_size, now.st_mtim, image};
+    kept.insert(path, {path, now.st_dev, now.st_ino, now.st_size, now.st_mtim, image});
     return image;
 }
 

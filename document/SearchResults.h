@@ -396,6 +396,12 @@ class CSearchResults {
     int positionsOf_ = -1;
     int positionsCount_ = -1;
 
+    // Where each protein stood when the proteins of this reading were first grouped (the load's
+    // order): proteins of equal scores are grouped in it, whatever orders the filters left.
+    QHash<const CProteinRecord*, std::int32_t> proteinReadOrder_;
+    int proteinReadOrderOf_ = -1;
+    void SortGroupedProteins(bool bySummedScore);
+
     // Look-ups of the protein array while reading.
     QHash<QString, CProteinRecord*> proteinByReference_;
     QHash<int, CProteinRecord*> proteinByGi_;

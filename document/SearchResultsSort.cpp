@@ -5,7 +5,10 @@
 #include "document/SearchResultsSortImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace zar {
@@ -395,13 +398,47 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore, const Kep
                 if (protein->rank <= 5) protein->score += 0.2;
             }
         }
-        SortProteins(proteins_, false);
+        SortGroupedProteins(false);
     } else {
         for (auto& protein : proteins_)
             protein->summedCombinedScore = protein->valid ? kept.combinedScoreSum(*protein) : 0.0;
-        SortProteins(proteins_, true);
+        SortGroupedProteins(true);
     }
     return true;
+}
+
+void CSearchResults::SortGroupedProteins(bool bySummedScore) {
+    // A sort that kept the order of equal scores as the last filter left them would show them
+    // in an order of the filters used before: a table that depends on its past.
+    const auto count = static_cast<std::int32_t>(proteins_.size());
+    if (proteinReadOrderOf_ != generation_ || proteinReadOrder_.size() != count) {
+        proteinReadOrder_.clear();
+        proteinReadOrder_.reserve(count);
+        for (std::int32_t i = 0; i < count; ++i)
+            proteinReadOrder_.insert(proteins_[static_cast<std::size_t>(i)].get(), i);
+        proteinReadOrderOf_ = generation_;
+    }
+    struct Placed {
+        double score;
+        std::int32_t readOrder;
+        std::unique_ptr<CProteinRecord> protein;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(proteins_.size());
+    for (auto& protein : proteins_) {
+        const double score = bySummedScore ? protein->summedCombinedScore : protein->score;
+        const std::int32_t order = proteinReadOrder_.value(protein.get(), count);
+        placed.push_back({score, order, std::move(protein)});
+    }
+    // A score that is no number goes last.
+    const auto ranked = [](double score) {
+        return std::isnan(score) ? -std::numeric_limits<double>::infinity() : score;
+    };
+    std::sort(placed.begin(), placed.end(), [&ranked](const Placed& a, const Placed& b) {
+        if (ranked(a.score) != ranked(b.score)) return ranked(a.score) > ranked(b.score);
+        return a.readOrder < b.readOrder;
+    });
+    for (std::size_t i = 0; i < placed.size(); ++i) proteins_[i] = std::move(placed[i].protein);
 }
 
 void CSearchResults::SortProteins(ProteinArray& proteins, bool bySummedScore) {

@@ -42,6 +42,10 @@ struct ScanName {
 };
 ScanName ParseScanName(const QString& fileInformation);
 
+// Whether the filter keeps hits by their place in the set's order (its first rows), so that a
+// sort changes which hits it keeps.
+bool SummaryFilterKeepsByPlace(const ResultsDisplayOptions& options);
+
 // (ions matched * 100) / ions total in whole numbers; -1 when there are no ions.
 int PercentIonsMatched(int matched, int total);
 

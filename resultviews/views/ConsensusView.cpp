@@ -4,7 +4,6 @@
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
-#include "frame/SplitterViews.h"
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
 #include "frame/grids/ExcelExport.h"
@@ -15,7 +14,7 @@
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/ResultsStatusDlg.h"
 #include "resultviews/views/ResultsStatusMessages.h"
-#include "resultviews/views/SummaryView.h"
+#include "resultviews/views/RunNote.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -105,6 +104,13 @@ void CConsensusView::OnUpdate(CZarView*, int hint) {
         case kHintSummaryFiltered:
             if (FillTable()) grid_->Redraw();
             break;
+        case kHintSummarySorted:
+            // The summary's first rows are other hits in another order.
+            if (CZarDoc* doc = GetDocument();
+                doc && ConsensusFollowsSummaryMarks(doc->SummaryOptions()) &&
+                SummaryFilterKeepsByPlace(doc->SummaryOptions()) && FillTable())
+                grid_->Redraw();
+            break;
         case kHintRedrawResults:
             grid_->Redraw();
             break;
@@ -173,7 +179,13 @@ bool CConsensusView::FillTable() {
             preparedTable = std::move(prepared->table);
         }
     }
-    if (!preparedTable) selection = ApplyConsensusFilter(*set, o, &memo_);
+    if (!preparedTable) {
+        // The entries the summary's filter keeps are marked by that filter, whether the summary
+        // has filtered yet or not (it takes a large set's rows in slices first): the marks are
+        // those of the options and the order now, wherever the summary's rows stand.
+        if (ConsensusFollowsSummaryMarks(o)) ApplySummaryFilter(*set, o, OpenRunTimes(doc));
+        selection = ApplyConsensusFilter(*set, o, &memo_);
+    }
     ShowResultsStatuses(*set);
     const bool singleScore = o.singleScore != 0;
     if (selection.rows.empty()) {
@@ -254,14 +266,6 @@ bool CConsensusView::SetIsLoading() const {
 
 bool CConsensusView::TakeEveryRow() {
     if (SetIsLoading()) return false;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* layout = qobject_cast<CSplitterLayoutView*>(w)) {
-            if (auto* summary = qobject_cast<CSummaryView*>(
-                    layout->FindPane(QString::fromLatin1(CSummaryView::kClassName))))
-                summary->TakeEveryRow();
-            break;
-        }
-    }
     CZarDoc* doc = GetDocument();
     const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
     if (set && shownOf_ != set->GetGeneration()) FillTable();

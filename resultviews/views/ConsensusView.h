@@ -33,9 +33,8 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
     bool FillTable();
     void OnDisplayOptions();
     Status OnExportExcel(QString* outputPath = nullptr);
-    // An export or a printout takes every row of the set: the summary of the layout takes the
-    // rows it still has to (its filter marks the entries kept here), and a reading of the set not
-    // shown yet is shown first. False (nothing taken) while the set is being read.
+    // An export or a printout takes every row of the set: a reading of the set not shown yet is
+    // shown first. False (nothing taken) while the set is being read.
     bool TakeEveryRow();
     // Printing waits for the set's load; it takes every row first.
     bool IsViewCommandEnabled(int id) const override;

@@ -160,11 +160,6 @@ void CSummaryView::TakeSlice() {
     slices_->stop();
     FillTable(false);
     grid_->Redraw();
-    // The protein table reads the marks this fill left in the filter modes of the summary's own
-    // (first N, selected dta files, display range): it filled before them, and follows now.
-    const int mode = GetDocument()->SummaryOptions().filterMode;
-    if (mode == 1 || mode == 4 || mode == ResultsDisplayOptions::kFilterDisplayRange)
-        GetDocument()->UpdateAllViews(this, kHintSummaryFiltered);
 }
 
 bool CSummaryView::TakeEveryRow() {

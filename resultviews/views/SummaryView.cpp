@@ -72,16 +72,10 @@ CSummaryView::CSummaryView(QWidget* parent)
 }
 
 CSummaryView::~CSummaryView() {
-    // What the table took of a large set goes on the thread that gives freed memory back: its
-    // hundreds of thousands of texts held the window's thread when they went here.
-    struct Taken {
-        std::shared_ptr<SummaryHits> hits;
-        std::shared_ptr<const CSummaryRows> rows;
-    };
+    std::shared_ptr<const void> taken = TakenOfRows();
     grid_->GetModel()->SetRowSource(nullptr);
-    GiveFreedMemoryBackSoon(
-        std::make_shared<Taken>(Taken{std::shared_ptr<SummaryHits>(std::move(hits_)), rows_}));
     rows_.reset();
+    GiveFreedMemoryBackSoon(std::move(taken));
 }
 
 CSorvexResults* CSummaryView::ReadySet() const {
@@ -240,6 +234,23 @@ void CSummaryView::SetupTable(int kept, int columns) {
     FitColumns();
 }
 
+void CSummaryView::LetGoOfRows() {
+    std::shared_ptr<const void> taken = TakenOfRows();
+    hits_ = std::make_unique<SummaryHits>();
+    ClearRows();
+    LetGoSoon(std::move(taken));
+}
+
+std::shared_ptr<const void> CSummaryView::TakenOfRows() {
+    // What the table took of a large set goes where the window does not wait for its hundreds
+    // of thousands of texts.
+    struct Taken {
+        std::shared_ptr<SummaryHits> hits;
+        std::shared_ptr<const CSummaryRows> rows;
+    };
+    return std::make_shared<Taken>(Taken{std::shared_ptr<SummaryHits>(std::move(hits_)), rows_});
+}
+
 void CSummaryView::ClearRows() {
     rows_.reset();
     grid_->GetModel()->SetRowSource(nullptr);
@@ -262,13 +273,21 @@ bool CSummaryView::FillTable(bool takeAgain) {
     runNote_->Show(set, times,
                    showTimes || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
     // What the rows show of the hits is taken once for a reading of the set; a sort or new
-    // options only list the hits again. A large set is taken in slices, the window answering
-    // between them (taking 200,000 hits at once held it 0.2 s): the rows show after the last.
-    if (takeAgain && set->GetHitCount() >= gSlicedFrom) {
-        hits_->BeginTaking(*set);
-        ClearRows();
-        slices_->start();
-        return true;
+    // options only list the hits again. The load takes it on its own thread; a set taken again
+    // without a load is taken in slices when large, the window answering between them (taking
+    // 200,000 hits at once held it 0.2 s): the rows show after the last.
+    if (takeAgain) {
+        if (std::unique_ptr<SummaryHits> prepared = TakePreparedSummaryHits(*set)) {
+            LetGoOfRows();
+            hits_ = std::move(prepared);
+            slices_->stop();
+            takeAgain = false;
+        } else if (set->GetHitCount() >= gSlicedFrom) {
+            LetGoOfRows();
+            hits_->BeginTaking(*set);
+            slices_->start();
+            return true;
+        }
     }
     if (takeAgain || !hits_->Of(*set)) {
         // Rows wanted before the slices end take the rest at once.

@@ -84,6 +84,10 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     void SetupTable(int kept, int columns);
     // Drops the rows (no hit kept, no set).
     void ClearRows();
+    // Drops the rows and what the table took of the hits, letting them go on another thread.
+    void LetGoOfRows();
+    // What the table took of the hits and its rows, in one piece to let go (hits_ goes with it).
+    std::shared_ptr<const void> TakenOfRows();
     void FitColumns();
     CSorvexResults* ReadySet() const;
     // The document's set is being read.

@@ -1,7 +1,7 @@
 // Both tables of the summary layout show, at every moment, what a fresh load under the same
-// options shows: while the summary still takes a large set's rows in slices, and whatever ends
-// the slices (a title click, the options sheet, an export, a range change, a load), in every
-// filter mode.
+// options shows: as the load ends, while the summary takes a large set's rows again in slices,
+// and whatever ends the slices (a title click, the options sheet, an export, a range change, a
+// load), in every filter mode.
 
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -134,10 +134,9 @@ TEST(SlicesEndTest, ATitleClickAtEveryTurnOfTheSlicesLeavesAFreshLoadsTables) {
         rvtest::Program p;
         ASSERT_TRUE(LoadDemoUnder(p, f));
         CSummaryView& summary = *p.Summary();
-        // The load's own slices, a hit each: still running when the load has ended.
-        ASSERT_TRUE(summary.IsTakingHits());
-        EXPECT_EQ(BothShown(p).consensus, fresh.loaded.consensus)
-            << "the protein table while the load's slices run";
+        // The load's own thread took the rows: they show as the load ends.
+        EXPECT_FALSE(summary.IsTakingHits());
+        EXPECT_EQ(BothShown(p), fresh.loaded);
         CSummaryView::SetSlices(2, DemoSlice(p));
         for (int turns = 0;; ++turns) {
             SCOPED_TRACE(turns);

@@ -137,8 +137,7 @@ void CConsensusView::ClearTable() {
 }
 
 void CConsensusView::SetupRows(int kept, bool singleScore) {
-    if (kept <= 0) return;
-    rows_ = std::max(kept, kMinTableRows);
+    rows_ = ResultTableRows(kept);
     grid_->LockUpdate(true);
     grid_->SetRowCount(rows_);
     grid_->ClearCells(CGXRange::cells(1, 1, rows_, kColumns));
@@ -189,7 +188,7 @@ bool CConsensusView::FillTable() {
     ShowResultsStatuses(*set);
     const bool singleScore = o.singleScore != 0;
     if (selection.rows.empty()) {
-        SetupRows(selection.kept, singleScore);
+        SetupRows(0, singleScore);
         ClearTable();
         return true;
     }

@@ -188,14 +188,14 @@ void CProteinTableView::WriteTitles(const Layout& layout) {
 }
 
 void CProteinTableView::SetupTable(int count, const Layout& layout) {
-    if (count <= 0) return;
     Q_ASSERT(std::equal(layout.columns.begin(), layout.columns.end(),
                         MatchLayoutColumns(layout.match).begin(),
                         MatchLayoutColumns(layout.match).end(),
                         [](const Column& c, SummaryColumn what) { return c.what == what; }));
     layout_ = layout;
     const int columns = static_cast<int>(layout.columns.size());
-    rows_ = std::max(count, kMinTableRows);
+    // The match titles' row stays when no row is kept.
+    rows_ = std::max(ResultTableRows(count), kFirstDataRow - 1);
     grid_->LockUpdate(true);
     grid_->SetRowCount(rows_);
     grid_->SetColCount(columns);
@@ -256,7 +256,8 @@ void CProteinTableView::WriteProteinRow(int r, int ordinal, const CProteinRecord
 }
 
 void CProteinTableView::ClearTable() {
-    grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
+    grid_->ClearCells(
+        CGXRange::cells(kFirstDataRow, 0, grid_->GetRowCount(), grid_->GetColCount()));
     // Cleared rows must not open the results they no longer show.
     entries_.clear();
 }

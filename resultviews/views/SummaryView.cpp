@@ -96,7 +96,7 @@ bool CSummaryView::SetIsLoading() const {
 void CSummaryView::OnInitialUpdate() {
     if (!initialised_) {
         grid_->SetGridOwner(this);
-        grid_->SetRowCount(50);
+        grid_->SetRowCount(rowCount_);
         grid_->SetColCount(kSummaryFullColumns);
         grid_->SetPrintMargins(kResultTablePrintMargins);
         initialised_ = true;
@@ -200,8 +200,7 @@ void CSummaryView::SortByColumn(int col) {
 }
 
 void CSummaryView::SetupTable(int kept, int columns) {
-    if (kept <= 0) return;
-    rowCount_ = std::max(kept, kMinTableRows);
+    rowCount_ = ResultTableRows(kept);
     columns_ = columns;
     grid_->LockUpdate(true);
     grid_->SetRowCount(rowCount_);
@@ -312,7 +311,7 @@ bool CSummaryView::FillTable(bool takeAgain) {
     // A filter or sort that leaves the rows as they are (every hit kept, the same order) keeps
     // the table as it stands: refilling 200,000 rows the user sees unchanged costs more than
     // choosing them.
-    if (kept > 0 && rows_ && columns == columns_ && rowCount_ == std::max(kept, kMinTableRows) &&
+    if (kept > 0 && rows_ && columns == columns_ && rowCount_ == ResultTableRows(kept) &&
         rows_->SameAs(*hits_, records, singleScore, CSummaryRows::RatioForm::Fill))
         return false;
     grid_->LockUpdate(true);

@@ -79,8 +79,8 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    // Lays the table out for `kept` hits in a layout of `columns` columns: its titles, widths
-    // and column styles, with nothing of an earlier layout left.
+    // Lays the table out for `kept` hits in a layout of `columns` columns: its rows, titles,
+    // widths and column styles, with nothing of an earlier layout left.
     void SetupTable(int kept, int columns);
     // Drops the rows (no hit kept, no set).
     void ClearRows();

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -835,4 +836,42 @@ TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
         EXPECT_FALSE(summary->IsTakingHits());
         EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
     }
+}
+
+// A filter that keeps nothing leaves both tables with their titles alone, however many rows
+// they showed before: one look for an empty table.
+TEST(SummaryViewTest, AFilterThatKeepsNothingLeavesTheTitlesAlone) {
+    ASSERT_FALSE(rvtest::Demo().folder.isEmpty()) << rvtest::Demo().failure.toStdString();
+    Program p;
+    ASSERT_TRUE(OpenSorvexResults(*p.frame, rvtest::Demo().folder + "/results"));
+    ASSERT_TRUE(zartest::WaitFor([&p] { return !p.frame->IsLoadingResults(); }));
+    ASSERT_GT(p.Summary()->RowMapLength(), kMinTableRows) << "more rows than an empty table's";
+    ResultsDisplayOptions& o = p.doc->SummaryOptions();
+    const auto keepNothing = [&] {
+        o.filterMode = 2;
+        o.thresholdKind = 1;
+        o.singleThreshold = 1000.0;
+        p.ApplyOptions();
+        return std::pair(AllCells(*p.Summary()->Grid()), AllCells(*p.Consensus()->Grid()));
+    };
+    // After every row kept, then after a few kept.
+    const auto afterAll = keepNothing();
+    std::vector<double> scores;
+    for (int i = 0; i < p.Set().GetHitCount(); ++i)
+        scores.push_back(p.Set().GetHit(i)->correlation);
+    std::sort(scores.rbegin(), scores.rend());
+    o.singleThreshold = scores[9];
+    p.ApplyOptions();
+    ASSERT_GT(p.Summary()->RowMapLength(), 0);
+    ASSERT_LT(p.Summary()->RowMapLength(), kMinTableRows);
+    const auto afterSome = keepNothing();
+    EXPECT_EQ(afterAll, afterSome);
+    for (CGXGridWnd* grid : {static_cast<CGXGridWnd*>(p.Summary()->Grid()),
+                             static_cast<CGXGridWnd*>(p.Consensus()->Grid())}) {
+        EXPECT_EQ(grid->GetRowCount(), 0);
+        EXPECT_EQ(grid->verticalHeader()->count(), 0);
+        EXPECT_FALSE(grid->GetValueRowCol(0, 1).isEmpty()) << "the titles stay";
+    }
+    EXPECT_EQ(p.Summary()->RowMapLength(), 0);
+    EXPECT_EQ(p.Consensus()->RowEntryCount(), 0);
 }

@@ -118,6 +118,7 @@ void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, cons
                 if (ok && !task.Cancelled()) {
                     PrepareConsensus(*set, options);
                     PrepareSummaryHits(*set);
+                    set->PrepareTextOrders();
                 }
                 success = kMsgSorvexResultsLoaded;
                 break;

@@ -4,21 +4,15 @@
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
-#include "frame/FrameCommands.h"
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
-#include "frame/grids/ExcelExport.h"
 #include "platform/core/FreedMemory.h"
 #include "resultviews/SummaryFilter.h"
-#include "resultviews/views/IncompleteSetNote.h"
 #include "resultviews/views/ResultTableMenu.h"
 #include "resultviews/views/ResultsPropertySheet.h"
-#include "resultviews/views/ResultsStatusDlg.h"
 #include "resultviews/views/RunNote.h"
-#include "resultviews/views/SpectraNote.h"
 #include "resultviews/views/SummaryRows.h"
 
-#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,23 +46,19 @@ const QColor kXpressBrush(255, 255, 200);
 }  // namespace
 
 CSummaryView::CSummaryView(QWidget* parent)
-    : CZarViewWidget(parent), hits_(std::make_unique<SummaryHits>()), slices_(new QTimer(this)) {
+    : CResultTableView("SorvexSummary.xlt", "SorvexSummaryReport", parent),
+      hits_(std::make_unique<SummaryHits>()),
+      slices_(new QTimer(this)) {
     // A large set's hits are taken a slice a turn of the window's loop.
     slices_->setInterval(0);
     connect(slices_, &QTimer::timeout, this, [this] { TakeSlice(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    incomplete_ = new CIncompleteSetNote(this);
-    layout->addWidget(incomplete_);
-    spectraNote_ = new CSpectraNote(this);
-    layout->addWidget(spectraNote_);
-    runNote_ = new CRunNote(this);
-    layout->addWidget(runNote_);
+    AddSetNotes(*layout);
     grid_ = new CSummaryGrid(this);
     grid_->setObjectName(QStringLiteral("SummaryGrid"));
     layout->addWidget(grid_);
-    // The columns follow the grid's visible width, which is known only once it is laid out.
-    grid_->viewport()->installEventFilter(this);
+    SetTableGrid(grid_);
 }
 
 CSummaryView::~CSummaryView() {
@@ -78,19 +68,15 @@ CSummaryView::~CSummaryView() {
     GiveFreedMemoryBackSoon(std::move(taken));
 }
 
-CSorvexResults* CSummaryView::ReadySet() const {
+const CSearchResults* CSummaryView::TableSet() const {
     CZarDoc* doc = GetDocument();
-    CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
-    if (!set || set->GetCapacity() <= 0) return nullptr;
-    // A set that is being read is left alone until its load has ended.
-    if (CResultsStatusDlg::IsLoading(set)) return nullptr;
-    return set;
+    return doc ? doc->GetSorvexResults() : nullptr;
 }
 
-bool CSummaryView::SetIsLoading() const {
+CSorvexResults* CSummaryView::ReadySet() const {
+    // A set that is being read is left alone until its load has ended.
     CZarDoc* doc = GetDocument();
-    const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
-    return set && CResultsStatusDlg::IsLoading(set);
+    return SetIsReady() ? doc->GetSorvexResults() : nullptr;
 }
 
 void CSummaryView::OnInitialUpdate() {
@@ -163,16 +149,6 @@ bool CSummaryView::TakeEveryRow() {
     if (doc && set && (IsTakingHits() || !hits_->Of(*set)))
         doc->UpdateAllViews(nullptr, kHintSummaryFiltered);
     return true;
-}
-
-bool CSummaryView::IsViewCommandEnabled(int id) const {
-    if (id == ID_FILE_PRINT && SetIsLoading()) return false;
-    return CZarViewWidget::IsViewCommandEnabled(id);
-}
-
-void CSummaryView::OnViewCommand(int id) {
-    if (id == ID_FILE_PRINT && !TakeEveryRow()) return;
-    CZarViewWidget::OnViewCommand(id);
 }
 
 HitNumber CSummaryView::GetRowHit(int row) const {
@@ -260,17 +236,15 @@ void CSummaryView::ClearRows() {
 bool CSummaryView::FillTable(bool takeAgain) {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
-    incomplete_->Show(set);
-    spectraNote_->Show(set);
     if (!doc || !set) {
-        runNote_->Show(nullptr, RunTimes(), false);
+        ShowSetNotes(nullptr, RunTimes(), false);
         return true;
     }
     ResultsDisplayOptions o = doc->SummaryOptions();
     const RunTimes times = OpenRunTimes(doc);
     const bool showTimes = o.showTimes != 0;
-    runNote_->Show(set, times,
-                   showTimes || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
+    ShowSetNotes(set, times,
+                 showTimes || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
     // What the rows show of the hits is taken once for a reading of the set; a sort or new
     // options only list the hits again. The load takes it on its own thread; a set taken again
     // without a load is taken in slices when large, the window answering between them (taking
@@ -347,15 +321,6 @@ void CSummaryView::OnDisplayOptions() {
     RunSummaryOptionsSheet(this, true);
 }
 
-Status CSummaryView::OnExportExcel(QString* outputPath) {
-    if (!TakeEveryRow()) return RefuseExportWhileLoading();
-    CZarDoc* doc = GetDocument();
-    CClipboardWnd guard(nullptr);
-    return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),
-                         QStringLiteral("SorvexSummary.xlt"), QStringLiteral("SorvexSummaryReport"),
-                         outputPath);
-}
-
 void CSummaryView::OnExportSequence() {
     CZarDoc* doc = GetDocument();
     const CSorvexResults* set = ReadySet();
@@ -367,25 +332,10 @@ void CSummaryView::OnExportSequence() {
     CopyStringToClipboard(this, peptide);
 }
 
-bool CSummaryView::event(QEvent* e) {
-    if (IsContextMenuRequest(e)) {
-        if (ReadySet())
-            ShowResultTableMenu(
-                this, [this] { OnDisplayOptions(); }, [this] { OnExportExcel(); },
-                [this] { OnExportSequence(); });
-        return true;
-    }
-    return CZarViewWidget::event(e);
-}
-
-bool CSummaryView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == grid_->viewport() && e->type() == QEvent::Resize) FitColumns();
-    return CZarViewWidget::eventFilter(watched, e);
-}
-
-void CSummaryView::resizeEvent(QResizeEvent* e) {
-    CZarViewWidget::resizeEvent(e);
-    FitColumns();
+void CSummaryView::ShowTableMenu() {
+    ShowResultTableMenu(
+        this, [this] { OnDisplayOptions(); }, [this] { OnExportExcel(); },
+        [this] { OnExportSequence(); });
 }
 
 void CSummaryView::FitColumns() {

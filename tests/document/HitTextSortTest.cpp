@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace zar;
@@ -41,6 +42,20 @@ PlainLess PeptideFrom(qsizetype from) {
 
 bool ReferenceDescending(const SearchHitRecord& a, const SearchHitRecord& b) {
     return a.reference > b.reference;
+}
+
+// The records' order after the set's sort by `key`, from the order of another key (so that the
+// records equal by this one are mixed), and the order a stable sort by `less` leaves them in.
+std::pair<std::vector<int>, std::vector<int>> SortedAndPlain(CSearchResults& set, int key,
+                                                             const PlainLess& less) {
+    set.SortHits(kSortCorrelation);
+    std::vector<SearchHitRecord> plain;
+    for (int i = 0; i < set.GetHitCount(); ++i) plain.push_back(*set.GetHit(i));
+    std::stable_sort(plain.begin(), plain.end(), less);
+    std::vector<int> expected;
+    for (const SearchHitRecord& r : plain) expected.push_back(r.recordIndex);
+    set.SortHits(key);
+    return {RecordOrder(set), expected};
 }
 
 }  // namespace
@@ -96,15 +111,8 @@ TEST(HitTextSortTest, TextSortsEqualAStableSortByThePlainComparison) {
             r.correlation = static_cast<double>(random() % 50);
         }
         for (const auto& k : keys) {
-            // From the order of another key, so that the records equal by this one are mixed.
-            set.SortHits(kSortCorrelation);
-            std::vector<SearchHitRecord> plain;
-            for (int i = 0; i < set.GetHitCount(); ++i) plain.push_back(*set.GetHit(i));
-            std::stable_sort(plain.begin(), plain.end(), k.less);
-            std::vector<int> expected;
-            for (const SearchHitRecord& r : plain) expected.push_back(r.recordIndex);
-            set.SortHits(k.key);
-            EXPECT_EQ(RecordOrder(set), expected) << c.what << ", key " << k.key;
+            const auto [sorted, plain] = SortedAndPlain(set, k.key, k.less);
+            EXPECT_EQ(sorted, plain) << c.what << ", key " << k.key;
             for (int i = 0; i < set.GetHitCount(); ++i)
                 ASSERT_EQ(set.FindHit(set.GetHit(i)->hitNumber()), set.GetHit(i));
         }
@@ -144,14 +152,8 @@ TEST(HitTextSortTest, OrdersWorkedOutAheadSortAsTheTextsDo) {
         if (ahead) set.PrepareTextOrders();
         for (int round = 0; round < 2; ++round) {
             for (const auto& k : keys) {
-                set.SortHits(kSortCorrelation);
-                std::vector<SearchHitRecord> plain;
-                for (int i = 0; i < set.GetHitCount(); ++i) plain.push_back(*set.GetHit(i));
-                std::stable_sort(plain.begin(), plain.end(), k.less);
-                std::vector<int> expected;
-                for (const SearchHitRecord& r : plain) expected.push_back(r.recordIndex);
-                set.SortHits(k.key);
-                EXPECT_EQ(RecordOrder(set), expected)
+                const auto [sorted, plain] = SortedAndPlain(set, k.key, k.less);
+                EXPECT_EQ(sorted, plain)
                     << (ahead ? "ahead" : "at the first sort") << ", key " << k.key;
             }
             // Read again: other texts in the same records.

@@ -4,6 +4,7 @@
 // load), in every filter mode.
 
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/resultviews/views/TableCells.h"
 #include "tests/support/TestSupport.h"
 
 #include "document/UpdateHints.h"
@@ -62,16 +63,8 @@ struct BothTables {
     bool operator==(const BothTables&) const = default;
 };
 
-std::vector<QString> EveryCellOf(const CGXGridWnd& grid) {
-    std::vector<QString> cells;
-    for (int r = 0; r <= grid.GetRowCount(); ++r)
-        for (int c = 0; c <= grid.GetColCount(); ++c)
-            cells.push_back(grid.GetDisplayTextRowCol(r, c));
-    return cells;
-}
-
 BothTables BothShown(const rvtest::Program& p) {
-    return {EveryCellOf(*p.Summary()->Grid()), EveryCellOf(*p.Consensus()->Grid())};
+    return {rvtest::EveryCell(*p.Summary()->Grid()), rvtest::EveryCell(*p.Consensus()->Grid())};
 }
 
 // The demo's run open and its results loaded under the options of a case, the window's loop

@@ -1,5 +1,6 @@
 #include "document/UpdateHints.h"
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/resultviews/views/TableCells.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/shared/TextRecordingPage.h"
 
@@ -787,14 +788,7 @@ TEST(SummaryViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
 
 namespace {
 
-// Every cell of a table, row headers and titles included.
-std::vector<QString> AllCells(const CGXGridWnd& grid) {
-    std::vector<QString> cells;
-    for (int r = 0; r <= grid.GetRowCount(); ++r)
-        for (int c = 0; c <= grid.GetColCount(); ++c)
-            cells.push_back(grid.GetDisplayTextRowCol(r, c));
-    return cells;
-}
+using rvtest::EveryCell;
 
 using rvtest::Slices;
 
@@ -808,7 +802,7 @@ TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
     {
         Program p;
         ASSERT_TRUE(p.Load());
-        atOnce = AllCells(*p.Summary()->Grid());
+        atOnce = EveryCell(*p.Summary()->Grid());
     }
     {
         const Slices slices(2, 2);
@@ -817,14 +811,14 @@ TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
         CSummaryView* summary = p.Summary();
         ASSERT_NE(summary, nullptr);
         ASSERT_TRUE(zartest::WaitFor([&] { return !summary->IsTakingHits(); }, 120000));
-        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+        EXPECT_EQ(EveryCell(*summary->Grid()), atOnce);
         // Taken again (the results read again), and sorted before the slices end.
         p.doc->UpdateAllViews(nullptr, zar::kHintRefillResults);
         EXPECT_TRUE(summary->IsTakingHits());
         EXPECT_EQ(summary->RowMapLength(), 0);
         summary->SortByColumn(1);
         EXPECT_FALSE(summary->IsTakingHits());
-        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+        EXPECT_EQ(EveryCell(*summary->Grid()), atOnce);
         // Taken again and sorted after the first slice: the rest is taken at once, after the
         // hits the slice took.
         p.doc->UpdateAllViews(nullptr, zar::kHintRefillResults);
@@ -834,7 +828,7 @@ TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
         ASSERT_TRUE(summary->IsTakingHits()) << "the set is taken in more than one slice";
         summary->SortByColumn(1);
         EXPECT_FALSE(summary->IsTakingHits());
-        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+        EXPECT_EQ(EveryCell(*summary->Grid()), atOnce);
     }
 }
 
@@ -852,7 +846,7 @@ TEST(SummaryViewTest, AFilterThatKeepsNothingLeavesTheTitlesAlone) {
         o.thresholdKind = 1;
         o.singleThreshold = 1000.0;
         p.ApplyOptions();
-        return std::pair(AllCells(*p.Summary()->Grid()), AllCells(*p.Consensus()->Grid()));
+        return std::pair(EveryCell(*p.Summary()->Grid()), EveryCell(*p.Consensus()->Grid()));
     };
     // After every row kept, then after a few kept.
     const auto afterAll = keepNothing();

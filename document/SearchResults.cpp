@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -132,6 +133,8 @@ void CSearchResults::FreeResults() {
         std::vector<SearchHitRecord> display;
         std::vector<int> positions;
         std::vector<HitSortEntry> sortEntries;
+        std::array<TextPlacesOfKey, kSortReference + 1> textPlaces;
+        QHash<const CProteinRecord*, std::int32_t> proteinReadOrder;
     };
     auto held = std::make_shared<Held>();
     held->proteins.swap(proteins_);
@@ -141,6 +144,8 @@ void CSearchResults::FreeResults() {
     held->display.swap(display_);
     held->positions.swap(positionOfIndex_);
     held->sortEntries.swap(sortEntries_);
+    held->textPlaces.swap(textPlaces_);
+    held->proteinReadOrder.swap(proteinReadOrder_);
     ClearProteins();
     proteinsAllocated_ = false;
     GiveFreedMemoryBackSoon(std::move(held));

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -170,6 +171,11 @@ class CSearchResults {
     // The same, records equal by key ordered by tieKey (as sorting by tieKey first would leave
     // them); a tieKey below 0 leaves them in their order.
     void SortHitRecordsThen(int key, int tieKey);
+    // Works out the records' order by each key of texts (the file names, the peptides, the
+    // references) for this reading of the set, the keys side by side on the kept threads: a sort
+    // by such a key then orders numbers alone. For the thread that read the set, while it is the
+    // set's only user; the first sort by a key otherwise works it out.
+    void PrepareTextOrders();
     static void SortConsensusRows(std::vector<CConsensusRow>& rows, int key);
     static void SortConsensusRows(std::vector<const CConsensusRow*>& rows, int key);
     // Rescores the proteins from their kept rows and sorts them; false (after a message) when
@@ -377,6 +383,21 @@ class CSearchResults {
     // Kept from one sort to the next: memory first touched costs a large set's sort more than
     // its comparisons.
     std::vector<HitSortEntry> sortEntries_;
+    // By key of texts (HasTextPlaces): each record's place in the key's order, by record index,
+    // records of equal texts in the same place, for a reading of the set and its count of hits.
+    // Texts do not change once read: a 200,000-hit set's sort by them compared texts for most of
+    // its time.
+    struct TextPlacesOfKey {
+        std::vector<std::uint32_t> places;
+        int of = -1;
+        int count = -1;
+    };
+    std::array<TextPlacesOfKey, kSortReference + 1> textPlaces_;
+    static bool HasTextPlaces(int key);
+    // The places of a key of texts for this reading (worked out when they are not); empty for
+    // another key, or for records that are not each of their own index.
+    const std::vector<std::uint32_t>& TextPlaces(int key);
+    std::vector<std::uint32_t> WorkOutTextPlaces(int key) const;
     std::vector<SearchHitRecord> display_;
     int displayCount_ = 0;
     QString directory_;
@@ -395,6 +416,12 @@ class CSearchResults {
     // The reading and count of records the positions of the records were last found for.
     int positionsOf_ = -1;
     int positionsCount_ = -1;
+
+    // Where each protein stood when the proteins of this reading were first grouped (the load's
+    // order): proteins of equal scores are grouped in it, whatever orders the filters left.
+    QHash<const CProteinRecord*, std::int32_t> proteinReadOrder_;
+    int proteinReadOrderOf_ = -1;
+    void SortGroupedProteins(bool bySummedScore);
 
     // Look-ups of the protein array while reading.
     QHash<QString, CProteinRecord*> proteinByReference_;

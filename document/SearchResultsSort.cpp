@@ -3,9 +3,15 @@
 #include "document/SearchResults.h"
 
 #include "document/SearchResultsSortImage.h"
+#include "platform/core/ParallelFor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace zar {
@@ -100,6 +106,14 @@ constexpr int kTextsAhead = 8;
 bool IsTextKey(int key) {
     return key == kSortPeptide || key == kSortPeptideWithFlank || key == kSortReference;
 }
+
+}  // namespace
+
+bool CSearchResults::HasTextPlaces(int key) {
+    return key == kSortFileInformation || IsTextKey(key);
+}
+
+namespace {
 
 // The image of every record's key (see SearchResultsSortImage.h) into `entries`. True when
 // records with equal images and ties are equal by the key: all but the texts, whose images hold
@@ -205,6 +219,68 @@ bool ConsensusRowLess(const CConsensusRow& a, const CConsensusRow& b, int key) {
     }
 }
 
+// Puts the entries of a sort in the key's order (then tieKey's, then the records' own): by
+// their images, then, where the images do not tell (not `exact`) or a tieKey orders equal
+// records, by the records themselves.
+void OrderSortEntries(const std::vector<SearchHitRecord>& hits, std::vector<HitSortEntry>& order,
+                      int key, int tieKey, bool exact) {
+    std::sort(order.begin(), order.end(), [](const HitSortEntry& a, const HitSortEntry& b) {
+        if (a.image != b.image) return a.image < b.image;
+        if (a.tie != b.tie) return a.tie < b.tie;
+        return a.index < b.index;
+    });
+    if (!exact || tieKey >= 0) {
+        const auto record = [&hits](const HitSortEntry& e) -> const SearchHitRecord& {
+            return hits[static_cast<size_t>(e.index)];
+        };
+        const auto less = [&record, key, tieKey, exact](const HitSortEntry& a,
+                                                        const HitSortEntry& b) {
+            const SearchHitRecord& ra = record(a);
+            const SearchHitRecord& rb = record(b);
+            if (!exact) {
+                if (HitRecordLess(ra, rb, key)) return true;
+                if (HitRecordLess(rb, ra, key)) return false;
+            }
+            if (tieKey >= 0) {
+                if (HitRecordLess(ra, rb, tieKey)) return true;
+                if (HitRecordLess(rb, ra, tieKey)) return false;
+            }
+            return a.index < b.index;
+        };
+        // Records of one text (a peptide of many spectra, a protein of many peptides) are in
+        // order already: their texts are compared for equality alone, which is cheap.
+        const bool sameTextInOrder = IsTextKey(key) && tieKey < 0;
+        const auto inOrder = [&](const HitSortEntry& a, const HitSortEntry& b) {
+            if (sameTextInOrder && SortedText(record(a), key) == SortedText(record(b), key))
+                return true;
+            return !less(b, a);
+        };
+        // The records, then their texts, are asked for ahead of the look at each.
+        const size_t n = order.size();
+        const auto ahead = [&](size_t p) {
+            if (!sameTextInOrder) return;
+            if (p + kRecordsAhead < n) {
+                const SearchHitRecord& r = record(order[p + kRecordsAhead]);
+                Prefetch(key == kSortReference ? &r.reference : &r.peptide, sizeof(QString));
+            }
+            if (p + kTextsAhead < n) PrefetchText(SortedText(record(order[p + kTextsAhead]), key));
+        };
+        for (size_t first = 0; first < n;) {
+            ahead(first);
+            size_t last = first + 1;
+            bool sorted = true;
+            for (; last < n && SameImage(order[last], order[first]); ++last) {
+                ahead(last);
+                if (sorted) sorted = inOrder(order[last - 1], order[last]);
+            }
+            if (!sorted)
+                std::sort(order.begin() + static_cast<std::ptrdiff_t>(first),
+                          order.begin() + static_cast<std::ptrdiff_t>(last), less);
+            first = last;
+        }
+    }
+}
+
 }  // namespace
 
 void CSearchResults::SortHits(int key) {
@@ -254,62 +330,20 @@ void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     // records of equal images are compared further, by their key where the images do not tell
     // it whole and then by tieKey.
     std::vector<HitSortEntry>& order = sortEntries_;
-    const bool exact = FillSortEntries(hits_, count, key, order);
-    std::sort(order.begin(), order.end(), [](const HitSortEntry& a, const HitSortEntry& b) {
-        if (a.image != b.image) return a.image < b.image;
-        if (a.tie != b.tie) return a.tie < b.tie;
-        return a.index < b.index;
-    });
-    if (!exact || tieKey >= 0) {
-        const auto record = [this](const HitSortEntry& e) -> const SearchHitRecord& {
-            return hits_[static_cast<size_t>(e.index)];
-        };
-        const auto less = [&record, key, tieKey, exact](const HitSortEntry& a,
-                                                        const HitSortEntry& b) {
-            const SearchHitRecord& ra = record(a);
-            const SearchHitRecord& rb = record(b);
-            if (!exact) {
-                if (HitRecordLess(ra, rb, key)) return true;
-                if (HitRecordLess(rb, ra, key)) return false;
-            }
-            if (tieKey >= 0) {
-                if (HitRecordLess(ra, rb, tieKey)) return true;
-                if (HitRecordLess(rb, ra, tieKey)) return false;
-            }
-            return a.index < b.index;
-        };
-        // Records of one text (a peptide of many spectra, a protein of many peptides) are in
-        // order already: their texts are compared for equality alone, which is cheap.
-        const bool sameTextInOrder = IsTextKey(key) && tieKey < 0;
-        const auto inOrder = [&](const HitSortEntry& a, const HitSortEntry& b) {
-            if (sameTextInOrder && SortedText(record(a), key) == SortedText(record(b), key))
-                return true;
-            return !less(b, a);
-        };
-        // The records, then their texts, are asked for ahead of the look at each.
-        const size_t n = order.size();
-        const auto ahead = [&](size_t p) {
-            if (!sameTextInOrder) return;
-            if (p + kRecordsAhead < n) {
-                const SearchHitRecord& r = record(order[p + kRecordsAhead]);
-                Prefetch(key == kSortReference ? &r.reference : &r.peptide, sizeof(QString));
-            }
-            if (p + kTextsAhead < n) PrefetchText(SortedText(record(order[p + kTextsAhead]), key));
-        };
-        for (size_t first = 0; first < n;) {
-            ahead(first);
-            size_t last = first + 1;
-            bool sorted = true;
-            for (; last < n && SameImage(order[last], order[first]); ++last) {
-                ahead(last);
-                if (sorted) sorted = inOrder(order[last - 1], order[last]);
-            }
-            if (!sorted)
-                std::sort(order.begin() + static_cast<std::ptrdiff_t>(first),
-                          order.begin() + static_cast<std::ptrdiff_t>(last), less);
-            first = last;
-        }
+    bool exact = false;
+    static const std::vector<std::uint32_t> kNoPlaces;
+    const std::vector<std::uint32_t>& places = tieKey < 0 ? TextPlaces(key) : kNoPlaces;
+    if (!places.empty()) {
+        // The texts' places of this reading: numbers that order the records whole.
+        order.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            order[static_cast<size_t>(i)] = {
+                places[static_cast<size_t>(hits_[static_cast<size_t>(i)].recordIndex)], 0, i};
+        exact = true;
+    } else {
+        exact = FillSortEntries(hits_, count, key, order);
     }
+    OrderSortEntries(hits_, order, key, tieKey, exact);
     // Record order[p] goes to position p, cycle by cycle. A walk along the cycle asks for the
     // records some moves ahead: each is read from a place of its own.
     const auto prefetchRecord = [this](int index) {
@@ -344,6 +378,47 @@ void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     }
     RebuildHitPositions();
     rememberOrder();
+}
+
+const std::vector<std::uint32_t>& CSearchResults::TextPlaces(int key) {
+    static const std::vector<std::uint32_t> kNone;
+    if (!HasTextPlaces(key)) return kNone;
+    TextPlacesOfKey& known = textPlaces_[static_cast<std::size_t>(key)];
+    if (known.of != generation_ || known.count != hitCount_) {
+        known.places = WorkOutTextPlaces(key);
+        known.of = generation_;
+        known.count = hitCount_;
+    }
+    return known.places;
+}
+
+std::vector<std::uint32_t> CSearchResults::WorkOutTextPlaces(int key) const {
+    const int count = std::max(hitCount_, 0);
+    std::vector<std::uint32_t> places(static_cast<size_t>(count), 0);
+    std::vector<char> placed(static_cast<size_t>(count), 0);
+    std::vector<HitSortEntry> order;
+    const bool exact = FillSortEntries(hits_, count, key, order);
+    OrderSortEntries(hits_, order, key, -1, exact);
+    std::uint32_t place = 0;
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        const SearchHitRecord& hit = hits_[static_cast<size_t>(order[p].index)];
+        if (p > 0 && (!SameImage(order[p - 1], order[p]) ||
+                      HitRecordLess(hits_[static_cast<size_t>(order[p - 1].index)], hit, key)))
+            ++place;
+        // Records that are not each of their own index cannot be placed by it.
+        const auto index = static_cast<std::size_t>(hit.recordIndex);
+        if (hit.recordIndex < 0 || index >= places.size() || placed[index]) return {};
+        places[index] = place;
+        placed[index] = 1;
+    }
+    return places;
+}
+
+void CSearchResults::PrepareTextOrders() {
+    constexpr int kTextKeys[] = {kSortFileInformation, kSortPeptide, kSortPeptideWithFlank,
+                                 kSortReference};
+    ParallelFor(std::size(kTextKeys),
+                [this, &kTextKeys](std::size_t k) { TextPlaces(kTextKeys[k]); });
 }
 
 void CSearchResults::SortConsensusRows(std::vector<CConsensusRow>& rows, int key) {
@@ -395,13 +470,47 @@ bool CSearchResults::GroupProteins(bool useScores, bool bySummedScore, const Kep
                 if (protein->rank <= 5) protein->score += 0.2;
             }
         }
-        SortProteins(proteins_, false);
+        SortGroupedProteins(false);
     } else {
         for (auto& protein : proteins_)
             protein->summedCombinedScore = protein->valid ? kept.combinedScoreSum(*protein) : 0.0;
-        SortProteins(proteins_, true);
+        SortGroupedProteins(true);
     }
     return true;
+}
+
+void CSearchResults::SortGroupedProteins(bool bySummedScore) {
+    // A sort that kept the order of equal scores as the last filter left them would show them
+    // in an order of the filters used before: a table that depends on its past.
+    const auto count = static_cast<std::int32_t>(proteins_.size());
+    if (proteinReadOrderOf_ != generation_ || proteinReadOrder_.size() != count) {
+        proteinReadOrder_.clear();
+        proteinReadOrder_.reserve(count);
+        for (std::int32_t i = 0; i < count; ++i)
+            proteinReadOrder_.insert(proteins_[static_cast<std::size_t>(i)].get(), i);
+        proteinReadOrderOf_ = generation_;
+    }
+    struct Placed {
+        double score;
+        std::int32_t readOrder;
+        std::unique_ptr<CProteinRecord> protein;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(proteins_.size());
+    for (auto& protein : proteins_) {
+        const double score = bySummedScore ? protein->summedCombinedScore : protein->score;
+        const std::int32_t order = proteinReadOrder_.value(protein.get(), count);
+        placed.push_back({score, order, std::move(protein)});
+    }
+    // A score that is no number goes last.
+    const auto ranked = [](double score) {
+        return std::isnan(score) ? -std::numeric_limits<double>::infinity() : score;
+    };
+    std::sort(placed.begin(), placed.end(), [&ranked](const Placed& a, const Placed& b) {
+        if (ranked(a.score) != ranked(b.score)) return ranked(a.score) > ranked(b.score);
+        return a.readOrder < b.readOrder;
+    });
+    for (std::size_t i = 0; i < placed.size(); ++i) proteins_[i] = std::move(placed[i].protein);
 }
 
 void CSearchResults::SortProteins(ProteinArray& proteins, bool bySummedScore) {

@@ -609,19 +609,17 @@ std::unique_ptr<PreparedConsensus>& Prepared() {
     return prepared;
 }
 
-// The filter modes whose marks come from the entries' own values (none, the single threshold,
-// the multiple thresholds), not from the summary's marks of the hits.
-bool FiltersByEntries(const ResultsDisplayOptions& o) {
-    return o.filterMode == 0 || o.filterMode == 2 || o.filterMode == 3;
-}
-
 }  // namespace
+
+bool ConsensusFollowsSummaryMarks(const ResultsDisplayOptions& o) {
+    return o.filterMode != 0 && o.filterMode != 2 && o.filterMode != 3;
+}
 
 bool PreparedConsensus::Serves(const ResultsDisplayOptions& o) const {
     ResultsDisplayOptions mine = options;
     mine.consensusRowLimit = o.consensusRowLimit;
     mine.summaryRowLimit = o.summaryRowLimit;
-    return table && FiltersByEntries(o) && mine == o;
+    return table && !ConsensusFollowsSummaryMarks(o) && mine == o;
 }
 
 void PrepareConsensus(CSearchResults& set, const ResultsDisplayOptions& options) {
@@ -629,7 +627,7 @@ void PrepareConsensus(CSearchResults& set, const ResultsDisplayOptions& options)
     prepared->set = &set;
     prepared->generation = set.GetGeneration();
     prepared->options = options;
-    if (FiltersByEntries(options) && !set.GetProteins().empty()) {
+    if (!ConsensusFollowsSummaryMarks(options) && !set.GetProteins().empty()) {
         prepared->selection = ApplyConsensusFilter(set, options, &prepared->memo);
         ConsensusFilterMemo::Data& d = *prepared->memo.d_;
         if (d.Serves(set)) d.ValuesOf(1);

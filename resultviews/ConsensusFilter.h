@@ -32,6 +32,11 @@ class ConsensusFilterMemo;
 ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDisplayOptions& options,
                                         ConsensusFilterMemo* memo = nullptr);
 
+// Whether the filter mode keeps the entries of the hits the summary filter keeps (its first
+// rows, the selected dta files, the display range): the entries then follow the hits' shown
+// flags, which only the summary filter writes; the other modes mark them by their own values.
+bool ConsensusFollowsSummaryMarks(const ResultsDisplayOptions& options);
+
 // Whether an entry passes the single threshold of the options (kind 0: its protein's reference
 // holds the reference text) and the multiple thresholds.
 bool ConsensusEntryPassesSingle(const CConsensusRow& row, const CProteinRecord& protein,

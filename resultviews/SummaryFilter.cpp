@@ -32,6 +32,10 @@ ScanName ParseScanName(const QString& fileInformation) {
     return name;
 }
 
+bool SummaryFilterKeepsByPlace(const ResultsDisplayOptions& options) {
+    return options.filterMode == 1;
+}
+
 int PercentIonsMatched(int matched, int total) {
     if (total <= 0) return -1;
     return static_cast<int>((static_cast<long long>(matched) * 100) / total);

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -42,6 +43,10 @@ struct ScanName {
 };
 ScanName ParseScanName(const QString& fileInformation);
 
+// Whether the filter keeps hits by their place in the set's order (its first rows), so that a
+// sort changes which hits it keeps.
+bool SummaryFilterKeepsByPlace(const ResultsDisplayOptions& options);
+
 // (ions matched * 100) / ions total in whole numbers; -1 when there are no ions.
 int PercentIonsMatched(int matched, int total);
 
@@ -73,5 +78,10 @@ int SummaryColumnToSortKey(int column, bool singleScore);
 constexpr int kSummaryFullColumns = static_cast<int>(kSummaryFullLayout.size());
 constexpr int kSummaryScoreOnlyColumns = static_cast<int>(kSummaryScoreOnlyLayout.size());
 constexpr int kMinTableRows = 50;
+// The rows a result table is laid out with for `kept` rows of results: at least kMinTableRows,
+// and none for none (an empty table is its titles alone, however long it was).
+constexpr int ResultTableRows(int kept) {
+    return kept > 0 ? std::max(kept, kMinTableRows) : 0;
+}
 
 }  // namespace zar

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 
@@ -103,11 +104,19 @@ bool CDtaListPage::OnSetActive() {
 
 void CDtaListPage::SetCount(int count) {
     if (!grid_) return;
-    if (count > grid_->GetRowCount() && count <= kMaxRows) {
-        grid_->SetRowCount(count);
-        rowCount_ = count;
-    }
-    ClearList();
+    // The list holds the files to come and nothing of an earlier, longer list.
+    if (count >= 0 && count <= kMaxRows) setRows(std::max(count, kInitialRows));
+    clearRows();
+}
+
+void CDtaListPage::setRows(int rows) {
+    if (rows == rowCount_ && rows == grid_->GetRowCount()) return;
+    grid_->SetRowCount(rows);
+    rowCount_ = grid_->GetRowCount();
+}
+
+void CDtaListPage::clearRows() {
+    grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
 }
 
 void CDtaListPage::growTo(int row) {
@@ -174,7 +183,10 @@ void CDtaListPage::SetTime(int row, double seconds) {
 
 void CDtaListPage::ClearList() {
     if (!grid_) return;
-    grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
+    // A new list (a run starts) is as long as a fresh one: the rows of the last one go, and
+    // their memory with them.
+    setRows(kInitialRows);
+    clearRows();
 }
 
 void CDtaListPage::Refresh() {
@@ -182,11 +194,7 @@ void CDtaListPage::Refresh() {
         ClearList();
     else
         refreshPending_ = true;
-    // The list of a large search goes back to its first length, and its rows' memory with it.
-    if (grid_ && rowCount_ > kInitialRows) {
-        grid_->SetRowCount(kInitialRows);
-        rowCount_ = kInitialRows;
-    }
+    if (grid_) setRows(kInitialRows);
 }
 
 void CDtaListPage::FitColumns() {

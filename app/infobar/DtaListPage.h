@@ -24,13 +24,14 @@ class CDtaListPage : public CSheetPage, public CDtaListGridOwner {
     bool OnInitDialog() override;
     bool OnSetActive() override;
 
-    // The number of files to come: the list is cleared (and grown when it is shorter).
+    // The number of files to come: the list is cleared and takes that many rows (at least
+    // kInitialRows).
     void SetCount(int count);
     // Row (1-based) gets a spectrum file's scan text and output-file name.
     void SetEntry(int row, const QString& name);
     // Row gets its search time in seconds.
     void SetTime(int row, double seconds);
-    // Clears every row; the titles stay.
+    // Clears every row and goes back to kInitialRows; the titles stay.
     void ClearList();
     // The Info Bar's refresh: now when the page has its window, else on its next activation.
     void Refresh();
@@ -53,6 +54,9 @@ class CDtaListPage : public CSheetPage, public CDtaListGridOwner {
 
   private:
     void growTo(int row);
+    // The grid's rows (the row-count field follows).
+    void setRows(int rows);
+    void clearRows();
 
     CDtaListGrid* grid_ = nullptr;
     QLabel* info_ = nullptr;

@@ -74,10 +74,14 @@ void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
     const int row = index.row() + 1;
     const int col = index.column() + 1;
-    // Only a text can be rich text (a number is not formatted for the test).
-    const QString value =
-        grid_->GetModel()->IsNumber(row, col) ? QString() : grid_->GetValueRowCol(row, col);
-    if (!IsRichText(value) || grid_->GetStyleRowCol(row, col).control != GridControl::RichEdit) {
+    // Only a rich-edit cell's text is read whole here: a cell whose rows come from a source makes
+    // its text at each reading (a protein's list of thousands of hits, in every cell in sight).
+    // A number is not formatted for the test.
+    const bool richEdit = grid_->GetStyleRowCol(row, col).control == GridControl::RichEdit;
+    const QString value = richEdit && !grid_->GetModel()->IsNumber(row, col)
+                              ? grid_->GetValueRowCol(row, col)
+                              : QString();
+    if (!IsRichText(value)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }

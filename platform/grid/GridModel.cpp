@@ -39,6 +39,23 @@ constexpr std::size_t kRoomKeptWhenCut = 4096;
 std::size_t roundUp(std::size_t n, std::size_t unit) {
     return (n + unit - 1) / unit * unit;
 }
+
+// Empties `n` cells' kinds, writing only the parts that hold something: a block's pages are
+// taken from the system as they are first written, and a table laid out anew over rows that
+// never held a value (a table whose rows come from a source: 200,000 rows of 15 columns)
+// would otherwise take megabytes of memory to write zeros over zeros.
+template <typename Kind>
+void emptyKinds(Kind* kinds, std::size_t n) {
+    static_assert(sizeof(Kind) == 1 && static_cast<int>(Kind::Empty) == 0);
+    constexpr std::size_t kPart = 4096;
+    auto* bytes = reinterpret_cast<unsigned char*>(kinds);
+    for (std::size_t first = 0; first < n; first += kPart) {
+        const std::size_t length = std::min(kPart, n - first);
+        unsigned char* part = bytes + first;
+        if (std::any_of(part, part + length, [](unsigned char b) { return b != 0; }))
+            std::memset(part, 0, length);
+    }
+}
 }  // namespace
 
 CGXGridModel::CellBlock::CellBlock(std::size_t columns, std::size_t room)
@@ -47,7 +64,10 @@ CGXGridModel::CellBlock::CellBlock(std::size_t columns, std::size_t room)
     valuesOffset_ = roundUp(columns * room * sizeof(Kind), kValueAlignment);
     const std::size_t bytes = valuesOffset_ + columns * room * sizeof(Value);
     if (bytes >= kMappedBlockBytes) {
-        base_ = static_cast<char*>(MapBlock(bytes, true));
+        // Its pages are taken as cells are written: a table whose rows come from a source
+        // writes few of them, and taking every page at once held the window's thread (tens of
+        // milliseconds for 200,000 rows when the system had to free memory for them).
+        base_ = static_cast<char*>(MapBlock(bytes, false));
         if (!base_) throw std::bad_alloc();
         mappedBytes_ = bytes;
         return;
@@ -154,9 +174,7 @@ void CGXGridModel::pointColumns() {
 
 void CGXGridModel::emptyRows(int from, int to) {
     if (from > to) return;
-    for (Column& c : columns_)
-        std::memset(c.kinds + from, static_cast<int>(Kind::Empty),
-                    static_cast<std::size_t>(to - from + 1) * sizeof(Kind));
+    for (Column& c : columns_) emptyKinds(c.kinds + from, static_cast<std::size_t>(to - from + 1));
 }
 
 void CGXGridModel::releaseText(std::int32_t id) {
@@ -236,8 +254,7 @@ bool CGXGridModel::dropMostCells(int top, int left, int bottom, int right) {
         *kept[k].cell = static_cast<std::int32_t>(pool.texts.size() - 1);
     }
     for (int col = left; col <= right; ++col)
-        std::memset(column(col).kinds + top, static_cast<int>(Kind::Empty),
-                    static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
+        emptyKinds(column(col).kinds + top, static_cast<std::size_t>(bottom - top + 1));
     for (Column& c : columns_) c.recentTexts.fill(-1);
     std::swap(pool.texts, texts_);
     std::swap(pool.uses, textUses_);
@@ -542,8 +559,7 @@ void CGXGridModel::ClearRange(int top, int left, int bottom, int right) {
                 for (int col = left; col <= right; ++col) {
                     Column& c = column(col);
                     dropValues(c, top, bottom);
-                    std::memset(c.kinds + top, static_cast<int>(Kind::Empty),
-                                static_cast<std::size_t>(bottom - top + 1) * sizeof(Kind));
+                    emptyKinds(c.kinds + top, static_cast<std::size_t>(bottom - top + 1));
                 }
             });
         compactTextsIfMostlyFree();

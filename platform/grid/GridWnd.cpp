@@ -97,6 +97,10 @@ void CGXGridWnd::SetRowCount(int rows) {
     fresh->setHidden(old->isHidden());
     setVerticalHeader(fresh);
     setUpRowHeader();
+    // The table lays its rows out by its row header, and learns of a change of the header's rows
+    // from the header alone: the new one counted them before the table listened, and a reset of
+    // the model (a fill's lock) does not lay a table out again. Untold, it painted one row.
+    updateGeometries();
 }
 
 void CGXGridWnd::SetColCount(int cols) {

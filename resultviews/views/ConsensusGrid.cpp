@@ -1,6 +1,7 @@
 #include "resultviews/views/ConsensusGrid.h"
 
 #include "frame/grids/GridServices.h"
+#include "resultviews/views/ConsensusColumns.h"
 #include "resultviews/views/ResultGridCells.h"
 
 namespace zar {
@@ -14,9 +15,9 @@ bool CConsensusGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifi
     SelectedResult r =
         ResultForCell(ResultKind::Sorvex, ResultsViewType::None, entry.hit, row, col);
     r.entryIndex = entry.protein;
-    if (col == 1)
+    if (col == ConsensusColumnNumber(ConsensusColumn::Reference))
         r.viewType = ResultsViewType::Coverage;
-    else if (col == 4)
+    else if (col == ConsensusColumnNumber(ConsensusColumn::Entries))
         r.viewType = ResultsViewType::ShowOutForEntry;
     else
         return false;

@@ -3,21 +3,16 @@
 #include "document/SorvexResults.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
-#include "frame/FrameCommands.h"
-#include "frame/SplitterViews.h"
 #include "frame/TableFit.h"
-#include "frame/grids/ClipboardWnd.h"
-#include "frame/grids/ExcelExport.h"
 #include "platform/core/FreedMemory.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/SummaryFilter.h"
-#include "resultviews/views/ResultTableMenu.h"
+#include "resultviews/views/ConsensusColumns.h"
 #include "resultviews/views/ResultsPropertySheet.h"
 #include "resultviews/views/ResultsStatusDlg.h"
 #include "resultviews/views/ResultsStatusMessages.h"
-#include "resultviews/views/SummaryView.h"
+#include "resultviews/views/RunNote.h"
 
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -25,9 +20,12 @@
 namespace zar {
 namespace {
 
-constexpr int kColumns = 4;
 constexpr int kReferenceWidth = 365;
 constexpr int kEntriesWidth = 300;
+
+constexpr int ColumnOf(ConsensusColumn column) {
+    return ConsensusColumnNumber(column);
+}
 
 // The table's rows, formatted from what the fill took of its proteins when they are shown.
 class CConsensusRows final : public CGXRowSource {
@@ -37,19 +35,19 @@ class CConsensusRows final : public CGXRowSource {
     int RowCount() const override { return static_cast<int>(table_->rows.size()); }
     CGXCellValue Cell(int row, int col) const override {
         if (row < 1 || row > RowCount()) return CGXCellValue();
+        if (col < 1 || col > kConsensusColumns) return CGXCellValue();
         const ConsensusTable::Row& r = table_->rows[static_cast<size_t>(row - 1)];
-        switch (col) {
-            case 1:
+        switch (static_cast<ConsensusColumn>(col)) {
+            case ConsensusColumn::Reference:
                 return CGXCellValue::Text(r.reference);
-            case 2:
+            case ConsensusColumn::Score:
                 return CGXCellValue::Number(r.score);
-            case 3:
+            case ConsensusColumn::Hits:
                 return CGXCellValue::Text(ConsensusHitsText(r));
-            case 4:
+            case ConsensusColumn::Entries:
                 return CGXCellValue::Text(ConsensusEntriesText(*table_, row - 1));
-            default:
-                return CGXCellValue();
         }
+        return CGXCellValue();
     }
 
   private:
@@ -58,14 +56,14 @@ class CConsensusRows final : public CGXRowSource {
 
 }  // namespace
 
-CConsensusView::CConsensusView(QWidget* parent) : CZarViewWidget(parent) {
+CConsensusView::CConsensusView(QWidget* parent)
+    : CResultTableView("SorvexConsensus.xlt", "SorvexConsensusReport", parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     grid_ = new CConsensusGrid(this);
     grid_->setObjectName(QStringLiteral("ConsensusGrid"));
     layout->addWidget(grid_);
-    // The columns follow the grid's visible width, which is known only once it is laid out.
-    grid_->viewport()->installEventFilter(this);
+    SetTableGrid(grid_);
 }
 
 CConsensusView::~CConsensusView() {
@@ -78,13 +76,14 @@ void CConsensusView::OnInitialUpdate() {
     if (!initialised_) {
         grid_->SetGridOwner(this);
         grid_->SetRowCount(rows_);
-        grid_->SetColCount(kColumns);
+        grid_->SetColCount(kConsensusColumns);
         grid_->SetPrintMargins(kResultTablePrintMargins);
-        const std::pair<const char*, int> titles[kColumns] = {{"Reference", kReferenceWidth},
-                                                              {"Score", 80},
-                                                              {"Hits", 120},
-                                                              {"Entries", kEntriesWidth}};
-        for (int c = 1; c <= kColumns; ++c) {
+        const std::pair<const char*, int> titles[kConsensusColumns] = {
+            {"Reference", kReferenceWidth},
+            {"Score", 80},
+            {"Hits", 120},
+            {"Entries", kEntriesWidth}};
+        for (int c = 1; c <= kConsensusColumns; ++c) {
             grid_->SetValueRange(0, c, QString::fromLatin1(titles[c - 1].first));
             grid_->SetColWidth(c, titles[c - 1].second);
         }
@@ -104,6 +103,13 @@ void CConsensusView::OnUpdate(CZarView*, int hint) {
             break;
         case kHintSummaryFiltered:
             if (FillTable()) grid_->Redraw();
+            break;
+        case kHintSummarySorted:
+            // The summary's first rows are other hits in another order.
+            if (CZarDoc* doc = GetDocument();
+                doc && ConsensusFollowsSummaryMarks(doc->SummaryOptions()) &&
+                SummaryFilterKeepsByPlace(doc->SummaryOptions()) && FillTable())
+                grid_->Redraw();
             break;
         case kHintRedrawResults:
             grid_->Redraw();
@@ -131,19 +137,21 @@ void CConsensusView::ClearTable() {
 }
 
 void CConsensusView::SetupRows(int kept, bool singleScore) {
-    if (kept <= 0) return;
-    rows_ = std::max(kept, kMinTableRows);
+    rows_ = ResultTableRows(kept);
     grid_->LockUpdate(true);
     grid_->SetRowCount(rows_);
-    grid_->ClearCells(CGXRange::cells(1, 1, rows_, kColumns));
+    grid_->ClearCells(CGXRange::cells(1, 1, rows_, kConsensusColumns));
     grid_->GetModel()->ClearStyles();
     grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
     const CGXStyle text =
         CGXStyle().setValueType(GridValueType::Text).setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid_->SetStyleRange(CGXRange::cols(1, 1), text);
-    grid_->SetStyleRange(CGXRange::cols(3, 4), text);
+    const int reference = ColumnOf(ConsensusColumn::Reference);
+    const int score = ColumnOf(ConsensusColumn::Score);
+    grid_->SetStyleRange(CGXRange::cols(reference, reference), text);
+    grid_->SetStyleRange(
+        CGXRange::cols(ColumnOf(ConsensusColumn::Hits), ColumnOf(ConsensusColumn::Entries)), text);
     // Rankings are whole points; summed scores need their decimals.
-    grid_->SetStyleRange(CGXRange::cols(2, 2),
+    grid_->SetStyleRange(CGXRange::cols(score, score),
                          CGXStyle()
                              .setValueType(GridValueType::Number)
                              .setFormat(GridNumberFormat::Fixed, singleScore ? 3 : 2)
@@ -173,11 +181,17 @@ bool CConsensusView::FillTable() {
             preparedTable = std::move(prepared->table);
         }
     }
-    if (!preparedTable) selection = ApplyConsensusFilter(*set, o, &memo_);
+    if (!preparedTable) {
+        // The entries the summary's filter keeps are marked by that filter, whether the summary
+        // has filtered yet or not (it takes a large set's rows in slices first): the marks are
+        // those of the options and the order now, wherever the summary's rows stand.
+        if (ConsensusFollowsSummaryMarks(o)) ApplySummaryFilter(*set, o, OpenRunTimes(doc));
+        selection = ApplyConsensusFilter(*set, o, &memo_);
+    }
     ShowResultsStatuses(*set);
     const bool singleScore = o.singleScore != 0;
     if (selection.rows.empty()) {
-        SetupRows(selection.kept, singleScore);
+        SetupRows(0, singleScore);
         ClearTable();
         return true;
     }
@@ -246,72 +260,23 @@ void CConsensusView::OnDisplayOptions() {
     RunSummaryOptionsSheet(this, false);
 }
 
-bool CConsensusView::SetIsLoading() const {
+const CSearchResults* CConsensusView::TableSet() const {
     CZarDoc* doc = GetDocument();
-    const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
-    return set && CResultsStatusDlg::IsLoading(set);
+    return doc ? doc->GetSorvexResults() : nullptr;
 }
 
 bool CConsensusView::TakeEveryRow() {
     if (SetIsLoading()) return false;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* layout = qobject_cast<CSplitterLayoutView*>(w)) {
-            if (auto* summary = qobject_cast<CSummaryView*>(
-                    layout->FindPane(QString::fromLatin1(CSummaryView::kClassName))))
-                summary->TakeEveryRow();
-            break;
-        }
-    }
     CZarDoc* doc = GetDocument();
     const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
     if (set && shownOf_ != set->GetGeneration()) FillTable();
     return true;
 }
 
-bool CConsensusView::IsViewCommandEnabled(int id) const {
-    if (id == ID_FILE_PRINT && SetIsLoading()) return false;
-    return CZarViewWidget::IsViewCommandEnabled(id);
-}
-
-void CConsensusView::OnViewCommand(int id) {
-    if (id == ID_FILE_PRINT && !TakeEveryRow()) return;
-    CZarViewWidget::OnViewCommand(id);
-}
-
-Status CConsensusView::OnExportExcel(QString* outputPath) {
-    if (!TakeEveryRow()) return RefuseExportWhileLoading();
-    CZarDoc* doc = GetDocument();
-    CClipboardWnd guard(nullptr);
-    return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),
-                         QStringLiteral("SorvexConsensus.xlt"),
-                         QStringLiteral("SorvexConsensusReport"), outputPath);
-}
-
-bool CConsensusView::event(QEvent* e) {
-    if (IsContextMenuRequest(e)) {
-        CZarDoc* doc = GetDocument();
-        const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
-        if (set && set->GetCapacity() > 0 && !CResultsStatusDlg::IsLoading(set))
-            ShowResultTableMenu(
-                this, [this] { OnDisplayOptions(); }, [this] { OnExportExcel(); });
-        return true;
-    }
-    return CZarViewWidget::event(e);
-}
-
-bool CConsensusView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == grid_->viewport() && e->type() == QEvent::Resize) FitColumns();
-    return CZarViewWidget::eventFilter(watched, e);
-}
-
-void CConsensusView::resizeEvent(QResizeEvent* e) {
-    CZarViewWidget::resizeEvent(e);
-    FitColumns();
-}
-
 void CConsensusView::FitColumns() {
     if (!initialised_) return;
-    SpreadSpareWidth(*grid_, {{1, kReferenceWidth}, {4, kEntriesWidth}});
+    SpreadSpareWidth(*grid_, {{ColumnOf(ConsensusColumn::Reference), kReferenceWidth},
+                              {ColumnOf(ConsensusColumn::Entries), kEntriesWidth}});
 }
 
 }  // namespace zar

@@ -3,11 +3,10 @@
 // at least one peptide entry that passes the summary options, with its score, the sizes of its
 // five entry groups and the entries that pass.
 
-#include "frame/ZarViewWidget.h"
-#include "platform/core/Status.h"
 #include "resultviews/ConsensusFilter.h"
 #include "resultviews/views/ConsensusGrid.h"
 #include "resultviews/views/ConsensusRowEntry.h"
+#include "resultviews/views/ResultTableView.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +14,7 @@
 
 namespace zar {
 
-class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
+class CConsensusView : public CResultTableView, public CConsensusGridOwner {
     Q_OBJECT
   public:
     static constexpr const char* kClassName = "CConsensusView";
@@ -31,34 +30,23 @@ class CConsensusView : public CZarViewWidget, public CConsensusGridOwner {
 
     // False when the table was left as it stood (nothing to repaint).
     bool FillTable();
-    void OnDisplayOptions();
-    Status OnExportExcel(QString* outputPath = nullptr);
-    // An export or a printout takes every row of the set: the summary of the layout takes the
-    // rows it still has to (its filter marks the entries kept here), and a reading of the set not
-    // shown yet is shown first. False (nothing taken) while the set is being read.
-    bool TakeEveryRow();
-    // Printing waits for the set's load; it takes every row first.
-    bool IsViewCommandEnabled(int id) const override;
-    void OnViewCommand(int id) override;
+    void OnDisplayOptions() override;
+    // A reading of the set not shown yet is shown first.
+    bool TakeEveryRow() override;
 
     CConsensusGrid* Grid() const { return grid_; }
-    // File > Print, Page Setup and Page Header and Footer print the table.
-    CGXGridWnd* PrintableGrid() const override { return grid_; }
     QString PrintTitle() const override { return QStringLiteral("Consensus"); }
     int RowEntryCount() const { return static_cast<int>(entries_.size()); }
     // Fills that took their rows from the set (one that finds its rows shown takes none).
     int TablesTaken() const { return tablesTaken_; }
 
   protected:
-    bool event(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    const CSearchResults* TableSet() const override;
+    void FitColumns() override;
 
   private:
-    bool SetIsLoading() const;
     void SetupRows(int kept, bool singleScore);
     void ClearTable();
-    void FitColumns();
     // What the rows were taken from: the reading, the entries' marks and the proteins by row.
     void TakeMarksOfRows(const CSearchResults& set);
     // Whether the rows shown are what a selection of the same reading would take again.

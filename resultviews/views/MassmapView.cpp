@@ -3,13 +3,13 @@
 #include "document/MassmapResults.h"
 #include "document/SearchResults.h"
 #include "document/UpdateHints.h"
-#include "document/hub/ZarDoc.h"
-#include "platform/grid/GridStyle.h"
+#include "platform/grid/GridModel.h"
+#include "resultviews/ProteinTableFilter.h"
 #include "resultviews/SummaryColumns.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/MassmapColumns.h"
+#include "resultviews/views/MassmapGrid.h"
 #include "resultviews/views/ResultsPropertySheet.h"
-#include "resultviews/views/RunNote.h"
 
 namespace zar {
 
@@ -22,19 +22,14 @@ int MassmapTitleToSortKey(int row, int col) {
     return column == SummaryColumn::Count ? -1 : SummaryColumnSortKey(column);
 }
 
-CMassmapView::CMassmapView(QWidget* parent)
-    : CProteinTableView(new CMassmapGrid,
-                        {ResultKind::Massmap, kHintMassmapLayout, kHintMassmapSorted,
-                         "Peptide Mapping", "PeptideMapping.xlt", "PeptideMapping"},
-                        parent) {
-    Grid()->setObjectName(QStringLiteral("MassmapGrid"));
+namespace {
+
+ProteinTableSelection SelectRows(CSearchResults& set, const ResultsDisplayOptions& o,
+                                 const RunTimes& times) {
+    return SelectMassmapRows(set, o, times);
 }
 
-ProteinTableSelection CMassmapView::Select(CSearchResults& set, const ResultsDisplayOptions& o) {
-    return SelectMassmapRows(set, o, OpenRunTimes(GetDocument()));
-}
-
-CProteinTableView::Layout CMassmapView::TableLayout(const ResultsDisplayOptions& o) const {
+CProteinTableView::Layout TableLayout(const ResultsDisplayOptions& o) {
     // A single scan or time is a number (a range is a text): times with two decimals.
     const bool times = o.showTimes != 0;
     return {MatchLayout::Massmap,
@@ -50,37 +45,34 @@ CProteinTableView::Layout CMassmapView::TableLayout(const ResultsDisplayOptions&
             false};
 }
 
-int CMassmapView::TitleSortKey(int row, int col, const ResultsDisplayOptions&) const {
+int TitleSortKey(int row, int col, const ResultsDisplayOptions&) {
     return MassmapTitleToSortKey(row, col);
 }
 
-void CMassmapView::WriteScansCell(int r, int col, const CConsensusRow& match,
-                                  const ResultsDisplayOptions& o) {
-    CMassmapGrid& grid = *Grid();
-    const SearchHitRecord* hit = HitOf(match);
-    if (match.firstScan <= 0 || match.lastScan <= 0) {
-        grid.SetValueRange(r, col, hit ? hit->fileInformation : QString());
-        return;
-    }
+CProteinTableView::ScansCell ScansCellOf(const CConsensusRow& match, const SearchHitRecord* hit,
+                                         const ResultsDisplayOptions& o, const RunTimes& times) {
+    if (match.firstScan <= 0 || match.lastScan <= 0)
+        return {CGXCellValue::Text(hit ? hit->fileInformation : QString())};
     // Times of the open run only for hits of that run.
-    const RunTimes times = OpenRunTimes(GetDocument());
     const bool showTimes = o.showTimes != 0 && hit && times.Covers(hit->fileInformation);
-    if (match.firstScan != match.lastScan) {
-        grid.SetValueRange(
-            r, col, ScanRangeText(match.firstScan, match.lastScan, showTimes, times.scanToTime));
-    } else if (showTimes) {
-        grid.SetValueRange(r, col, times.scanToTime ? times.scanToTime(match.firstScan) : 0.0);
-    } else {
-        grid.SetValueRange(r, col, static_cast<double>(match.firstScan));
-        // A hit of another run keeps its scan under the Time(s) title, as a whole number.
-        if (o.showTimes != 0)
-            grid.SetStyleRange(CGXRange::cell(r, col),
-                               CGXStyle().setFormat(GridNumberFormat::General, 0));
-    }
+    if (match.firstScan != match.lastScan)
+        return {CGXCellValue::Text(
+            ScanRangeText(match.firstScan, match.lastScan, showTimes, times.scanToTime))};
+    if (showTimes)
+        return {CGXCellValue::Number(times.scanToTime ? times.scanToTime(match.firstScan) : 0.0)};
+    // A hit of another run keeps its scan under the Time(s) title, as a whole number.
+    return {CGXCellValue::Number(static_cast<double>(match.firstScan)), o.showTimes != 0};
 }
 
-void CMassmapView::OnDisplayOptions() {
-    RunMassmapOptionsSheet(this);
+}  // namespace
+
+CMassmapView::CMassmapView(QWidget* parent)
+    : CProteinTableView(new CMassmapGrid,
+                        {ResultKind::Massmap, kHintMassmapLayout, kHintMassmapSorted,
+                         "Peptide Mapping", "PeptideMapping.xlt", "PeptideMapping", SelectRows,
+                         TableLayout, TitleSortKey, ScansCellOf, RunMassmapOptionsSheet},
+                        parent) {
+    Grid()->setObjectName(QStringLiteral("MassmapGrid"));
 }
 
 }  // namespace zar

@@ -15,14 +15,6 @@ class CMassmapView : public CProteinTableView {
 
     explicit CMassmapView(QWidget* parent = nullptr);
     const char* ViewClassName() const override { return kClassName; }
-    void OnDisplayOptions() override;
-
-  protected:
-    ProteinTableSelection Select(CSearchResults& set, const ResultsDisplayOptions& o) override;
-    Layout TableLayout(const ResultsDisplayOptions& o) const override;
-    int TitleSortKey(int row, int col, const ResultsDisplayOptions& o) const override;
-    void WriteScansCell(int row, int col, const CConsensusRow& match,
-                        const ResultsDisplayOptions& o) override;
 };
 
 // Sort key of a click on a title of the peptide-mapping table, -1 for a title that does not

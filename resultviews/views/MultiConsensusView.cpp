@@ -3,13 +3,14 @@
 #include "document/MultiConsensusResults.h"
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
+#include "platform/grid/GridModel.h"
+#include "resultviews/ProteinTableFilter.h"
 #include "resultviews/SummaryColumns.h"
 #include "resultviews/SummaryFilter.h"
 #include "resultviews/views/MassmapColumns.h"
 #include "resultviews/views/MassmapView.h"
 #include "resultviews/views/MultiConsensusGrid.h"
 #include "resultviews/views/ResultsPropertySheet.h"
-#include "resultviews/views/RunNote.h"
 
 namespace zar {
 namespace {
@@ -32,21 +33,14 @@ int MultiConsensusTitleToSortKey(int row, int col, bool singleScore) {
     return SummaryColumnSortKey(column);
 }
 
-CMultiConsensusView::CMultiConsensusView(QWidget* parent)
-    : CProteinTableView(
-          new CMultiConsensusGrid,
-          {ResultKind::MultiConsensus, kHintMultiConsensusLayout, kHintMultiConsensusSorted,
-           "Multiple File Consensus", "MultiConsensus.xlt", "MultipleFileConsensus"},
-          parent) {
-    Grid()->setObjectName(QStringLiteral("MultiConsensusGrid"));
-}
+namespace {
 
-ProteinTableSelection CMultiConsensusView::Select(CSearchResults& set,
-                                                  const ResultsDisplayOptions& o) {
+ProteinTableSelection SelectRows(CSearchResults& set, const ResultsDisplayOptions& o,
+                                 const RunTimes&) {
     return SelectMultiConsensusRows(set, o);
 }
 
-CProteinTableView::Layout CMultiConsensusView::TableLayout(const ResultsDisplayOptions& o) const {
+CProteinTableView::Layout TableLayout(const ResultsDisplayOptions& o) {
     const char* scans = o.showTimes != 0 ? "File, Time(s)" : "File, Scan(s)";
     if (o.singleScore) {
         return {MatchLayout::MultiConsensusScoreOnly,
@@ -77,27 +71,30 @@ CProteinTableView::Layout CMultiConsensusView::TableLayout(const ResultsDisplayO
             false};
 }
 
-int CMultiConsensusView::TitleSortKey(int row, int col, const ResultsDisplayOptions& o) const {
+int TitleSortKey(int row, int col, const ResultsDisplayOptions& o) {
     return MultiConsensusTitleToSortKey(row, col, o.singleScore != 0);
 }
 
-void CMultiConsensusView::WriteScansCell(int r, int col, const CConsensusRow& match,
-                                         const ResultsDisplayOptions& o) {
-    const SearchHitRecord* hit = HitOf(match);
+CProteinTableView::ScansCell ScansCellOf(const CConsensusRow& match, const SearchHitRecord* hit,
+                                         const ResultsDisplayOptions& o, const RunTimes& times) {
     const QString name = hit ? hit->fileInformation : QString();
-    if (match.firstScan <= 0 || match.lastScan <= 0) {
-        Grid()->SetValueRange(r, col, name);
-        return;
-    }
+    if (match.firstScan <= 0 || match.lastScan <= 0) return {CGXCellValue::Text(name)};
     // The folders may be of several runs: times of the open run only for hits of that run.
-    const RunTimes times = OpenRunTimes(GetDocument());
     const QString scans = ScanRangeText(match.firstScan, match.lastScan,
                                         o.showTimes != 0 && times.Covers(name), times.scanToTime);
-    Grid()->SetValueRange(r, col, StripAtDot(name).trimmed() + QStringLiteral(", ") + scans);
+    return {CGXCellValue::Text(StripAtDot(name).trimmed() + QStringLiteral(", ") + scans)};
 }
 
-void CMultiConsensusView::OnDisplayOptions() {
-    RunMultiConsensusOptionsSheet(this);
+}  // namespace
+
+CMultiConsensusView::CMultiConsensusView(QWidget* parent)
+    : CProteinTableView(
+          new CMultiConsensusGrid,
+          {ResultKind::MultiConsensus, kHintMultiConsensusLayout, kHintMultiConsensusSorted,
+           "Multiple File Consensus", "MultiConsensus.xlt", "MultipleFileConsensus", SelectRows,
+           TableLayout, TitleSortKey, ScansCellOf, RunMultiConsensusOptionsSheet},
+          parent) {
+    Grid()->setObjectName(QStringLiteral("MultiConsensusGrid"));
 }
 
 }  // namespace zar

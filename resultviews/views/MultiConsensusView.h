@@ -15,14 +15,6 @@ class CMultiConsensusView : public CProteinTableView {
 
     explicit CMultiConsensusView(QWidget* parent = nullptr);
     const char* ViewClassName() const override { return kClassName; }
-    void OnDisplayOptions() override;
-
-  protected:
-    ProteinTableSelection Select(CSearchResults& set, const ResultsDisplayOptions& o) override;
-    Layout TableLayout(const ResultsDisplayOptions& o) const override;
-    int TitleSortKey(int row, int col, const ResultsDisplayOptions& o) const override;
-    void WriteScansCell(int row, int col, const CConsensusRow& match,
-                        const ResultsDisplayOptions& o) override;
 };
 
 // Sort key of a click on a title of the multiple-file consensus table in the full or the

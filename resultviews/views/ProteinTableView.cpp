@@ -2,23 +2,15 @@
 
 #include "resultviews/views/ResultsStatusMessages.h"
 #include "resultviews/views/RunNote.h"
-#include "resultviews/views/SpectraNote.h"
 
 #include "document/ConsensusRow.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
-#include "frame/FrameCommands.h"
 #include "frame/TableFit.h"
-#include "frame/grids/ClipboardWnd.h"
-#include "frame/grids/ExcelExport.h"
 #include "platform/core/Numbers.h"
 #include "resultviews/ConsensusFilter.h"
-#include "resultviews/views/IncompleteSetNote.h"
-#include "resultviews/views/ResultTableMenu.h"
-#include "resultviews/views/ResultsStatusDlg.h"
 
 #include <QFontMetrics>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,19 +47,15 @@ std::optional<double> matchNumber(SummaryColumn what, const CConsensusRow& match
 }  // namespace
 
 CProteinTableView::CProteinTableView(CMassmapGrid* grid, const Table& table, QWidget* parent)
-    : CZarViewWidget(parent), grid_(grid), table_(table) {
+    : CResultTableView(table.exportTemplate, table.exportReport, parent),
+      grid_(grid),
+      table_(table) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(2, 2, 2, 2);
-    incomplete_ = new CIncompleteSetNote(this);
-    box->addWidget(incomplete_);
-    spectraNote_ = new CSpectraNote(this);
-    box->addWidget(spectraNote_);
-    runNote_ = new CRunNote(this);
-    box->addWidget(runNote_);
+    AddSetNotes(*box);
     grid_->setParent(this);
     box->addWidget(grid_);
-    // The Sequence column takes the width the grid has to spare, known only once it is laid out.
-    grid_->viewport()->installEventFilter(this);
+    SetTableGrid(grid_);
 }
 
 void CProteinTableView::OnInitialUpdate() {
@@ -75,13 +63,13 @@ void CProteinTableView::OnInitialUpdate() {
     if (!initialised_) {
         grid_->SetGridOwner(this);
         grid_->SetRowCount(rows_);
-        grid_->SetColCount(static_cast<int>(TableLayout(o).columns.size()));
+        grid_->SetColCount(static_cast<int>(table_.layout(o).columns.size()));
         grid_->SetPrintMargins(kResultTablePrintMargins);
         grid_->PrintProperties().titleRows = kFirstDataRow;
         grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
         initialised_ = true;
     }
-    SetupTable(rows_, TableLayout(o));
+    SetupTable(rows_, table_.layout(o));
 }
 
 void CProteinTableView::OnUpdate(CZarView*, int hint) {
@@ -90,6 +78,10 @@ void CProteinTableView::OnUpdate(CZarView*, int hint) {
         FillTable();
     else if (hint == kHintRedrawResults)
         grid_->Redraw();
+}
+
+const CSearchResults* CProteinTableView::TableSet() const {
+    return DocumentSet();
 }
 
 CSearchResults* CProteinTableView::DocumentSet() const {
@@ -109,7 +101,7 @@ void CProteinTableView::SortByColumn(int row, int col) {
     CZarDoc* doc = GetDocument();
     if (!doc || !ReadySet()) return;
     ResultsDisplayOptions& o = DocumentOptions();
-    const int key = TitleSortKey(row, col, o);
+    const int key = table_.titleSortKey(row, col, o);
     if (key < 0) return;
     o.sortKey = key;
     doc->UpdateAllViews(nullptr, table_.sortedHint);
@@ -120,9 +112,7 @@ double CProteinTableView::ProteinScore(const CProteinRecord& protein) const {
 }
 
 CSearchResults* CProteinTableView::ReadySet() const {
-    CSearchResults* set = DocumentSet();
-    if (!set || set->GetCapacity() <= 0 || CResultsStatusDlg::IsLoading(set)) return nullptr;
-    return set;
+    return SetIsReady() ? DocumentSet() : nullptr;
 }
 
 bool CProteinTableView::GetRowInfo(int row, ConsensusRowEntry& entry) const {
@@ -139,6 +129,23 @@ const SearchHitRecord* CProteinTableView::HitOf(const CConsensusRow& match) cons
     return set ? set->FindHit(match.hitNumber) : nullptr;
 }
 
+void CProteinTableView::WriteScansCell(int row, int col, const ScansCell& cell) {
+    switch (cell.value.kind) {
+        case CGXCellValue::Kind::Number:
+            grid_->SetValueRange(row, col, cell.value.number);
+            break;
+        case CGXCellValue::Kind::Text:
+            grid_->SetValueRange(row, col, cell.value.text);
+            break;
+        case CGXCellValue::Kind::Empty:
+            grid_->SetValueRange(row, col, QString());
+            break;
+    }
+    if (cell.wholeNumber)
+        grid_->SetStyleRange(CGXRange::cell(row, col),
+                             CGXStyle().setFormat(GridNumberFormat::General, 0));
+}
+
 void CProteinTableView::SetCountCell(int row, int col, int count) {
     if (count > 0)
         grid_->SetValueRange(row, col, static_cast<double>(count));
@@ -147,11 +154,11 @@ void CProteinTableView::SetCountCell(int row, int col, int count) {
 }
 
 void CProteinTableView::WriteMatchRow(int r, const CConsensusRow& match,
-                                      const ResultsDisplayOptions& o) {
+                                      const ResultsDisplayOptions& o, const RunTimes& times) {
     for (int c = 1; c <= static_cast<int>(layout_.columns.size()); ++c) {
         const SummaryColumn what = layout_.columns[static_cast<size_t>(c - 1)].what;
         if (what == SummaryColumn::Scans)
-            WriteScansCell(r, c, match, o);
+            WriteScansCell(r, c, table_.scansCell(match, HitOf(match), o, times));
         else if (what == SummaryColumn::Sequence)
             grid_->SetValueRange(r, c, match.peptide);
         else if (what == SummaryColumn::Ions)
@@ -188,14 +195,14 @@ void CProteinTableView::WriteTitles(const Layout& layout) {
 }
 
 void CProteinTableView::SetupTable(int count, const Layout& layout) {
-    if (count <= 0) return;
     Q_ASSERT(std::equal(layout.columns.begin(), layout.columns.end(),
                         MatchLayoutColumns(layout.match).begin(),
                         MatchLayoutColumns(layout.match).end(),
                         [](const Column& c, SummaryColumn what) { return c.what == what; }));
     layout_ = layout;
     const int columns = static_cast<int>(layout.columns.size());
-    rows_ = std::max(count, kMinTableRows);
+    // The match titles' row stays when no row is kept.
+    rows_ = std::max(ResultTableRows(count), kFirstDataRow - 1);
     grid_->LockUpdate(true);
     grid_->SetRowCount(rows_);
     grid_->SetColCount(columns);
@@ -256,7 +263,8 @@ void CProteinTableView::WriteProteinRow(int r, int ordinal, const CProteinRecord
 }
 
 void CProteinTableView::ClearTable() {
-    grid_->ClearCells(CGXRange::cells(1, 0, grid_->GetRowCount(), grid_->GetColCount()));
+    grid_->ClearCells(
+        CGXRange::cells(kFirstDataRow, 0, grid_->GetRowCount(), grid_->GetColCount()));
     // Cleared rows must not open the results they no longer show.
     entries_.clear();
 }
@@ -264,17 +272,16 @@ void CProteinTableView::ClearTable() {
 void CProteinTableView::FillTable() {
     CSearchResults* set = ReadySet();
     if (!SetIsLoading()) shownOf_ = set ? set->GetGeneration() : -1;
-    incomplete_->Show(set);
-    spectraNote_->Show(set);
     if (!set) {
-        runNote_->Show(nullptr, RunTimes(), false);
+        ShowSetNotes(nullptr, RunTimes(), false);
         return;
     }
     ResultsDisplayOptions o = DocumentOptions();
-    runNote_->Show(set, OpenRunTimes(GetDocument()),
-                   o.showTimes != 0 || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
-    const Layout layout = TableLayout(o);
-    const ProteinTableSelection selection = Select(*set, o);
+    const RunTimes times = OpenRunTimes(GetDocument());
+    ShowSetNotes(set, times,
+                 o.showTimes != 0 || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
+    const Layout layout = table_.layout(o);
+    const ProteinTableSelection selection = table_.select(*set, o, times);
     ShowResultsStatuses(*set);
     SetupTable(selection.rows, layout);
     if (selection.rows <= 0) {
@@ -300,7 +307,7 @@ void CProteinTableView::FillTable() {
             entries_.push_back(ConsensusRowEntry::Match(match->hitNumber));
             if (r >= rows_) AddRows(kGrowBy);
             grid_->SetValueRange(r, 0, QCFormat("%d", match->hitNumber.value()));
-            WriteMatchRow(r, *match, o);
+            WriteMatchRow(r, *match, o, times);
         }
     }
     grid_->LockUpdate(false);
@@ -325,11 +332,6 @@ void CProteinTableView::WidenScoreColumn(const ProteinTableSelection& selection,
     FitColumns();
 }
 
-bool CProteinTableView::SetIsLoading() const {
-    const CSearchResults* set = DocumentSet();
-    return set && CResultsStatusDlg::IsLoading(set);
-}
-
 bool CProteinTableView::TakeEveryRow() {
     if (SetIsLoading()) return false;
     const CSearchResults* set = ReadySet();
@@ -337,43 +339,8 @@ bool CProteinTableView::TakeEveryRow() {
     return true;
 }
 
-bool CProteinTableView::IsViewCommandEnabled(int id) const {
-    if (id == ID_FILE_PRINT && SetIsLoading()) return false;
-    return CZarViewWidget::IsViewCommandEnabled(id);
-}
-
-void CProteinTableView::OnViewCommand(int id) {
-    if (id == ID_FILE_PRINT && !TakeEveryRow()) return;
-    CZarViewWidget::OnViewCommand(id);
-}
-
-Status CProteinTableView::OnExportExcel(QString* outputPath) {
-    if (!TakeEveryRow()) return RefuseExportWhileLoading();
-    CZarDoc* doc = GetDocument();
-    CClipboardWnd guard(nullptr);
-    return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),
-                         QString::fromLatin1(table_.exportTemplate),
-                         QString::fromLatin1(table_.exportReport), outputPath);
-}
-
-bool CProteinTableView::event(QEvent* e) {
-    if (IsContextMenuRequest(e)) {
-        if (ReadySet())
-            ShowResultTableMenu(
-                this, [this] { OnDisplayOptions(); }, [this] { OnExportExcel(); });
-        return true;
-    }
-    return CZarViewWidget::event(e);
-}
-
-bool CProteinTableView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == grid_->viewport() && e->type() == QEvent::Resize) FitColumns();
-    return CZarViewWidget::eventFilter(watched, e);
-}
-
-void CProteinTableView::resizeEvent(QResizeEvent* e) {
-    CZarViewWidget::resizeEvent(e);
-    FitColumns();
+void CProteinTableView::OnDisplayOptions() {
+    table_.optionsSheet(this);
 }
 
 void CProteinTableView::FitColumns() {

@@ -4,27 +4,24 @@
 // match rows), then one bold grey row per protein followed by one row per match that passes
 // the filter. The base owns the grid, the row map and everything the twins share (set-up,
 // growing, fitting, the protein and match rows, title sorts, the context menu, export,
-// printing); each twin says which set and options it shows, how it picks its rows, which
-// columns it shows and how it writes a match's scans.
+// printing); each twin describes which set and options it shows, how it picks its rows, which
+// columns it shows, how a match's scans read and which options sheet it opens.
 
-#include "frame/ZarViewWidget.h"
-#include "platform/core/Status.h"
+#include "platform/grid/GridModel.h"
 #include "resultviews/ProteinTableFilter.h"
 #include "resultviews/SummaryColumns.h"
+#include "resultviews/SummaryFilter.h"
 #include "resultviews/views/ConsensusRowEntry.h"
 #include "resultviews/views/ConsensusView.h"
 #include "resultviews/views/MassmapColumns.h"
 #include "resultviews/views/MassmapGrid.h"
+#include "resultviews/views/ResultTableView.h"
 
 #include <vector>
 
 namespace zar {
 
-class CIncompleteSetNote;
-class CRunNote;
-class CSpectraNote;
-
-class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
+class CProteinTableView : public CResultTableView, public CProteinTableGridOwner {
     Q_OBJECT
   public:
     // First grid row of the table's data; rows 0 and 1 hold the titles.
@@ -42,34 +39,16 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     // A click on a title (row 0 the protein titles, row 1 the match titles): the matches of
     // every protein sort by the column's key, when it has one.
     void SortByColumn(int row, int col) override;
-    // Commands of the context menu; the export returns the exporter's code.
-    virtual void OnDisplayOptions() = 0;
-    Status OnExportExcel(QString* outputPath = nullptr);
-    // An export or a printout takes every row of the set: a reading of the set the table does
-    // not show yet is shown first. False (nothing taken) while the set is being read.
-    bool TakeEveryRow();
-    // Printing waits for the set's load; it takes every row first.
-    bool IsViewCommandEnabled(int id) const override;
-    void OnViewCommand(int id) override;
+    // Display Options: the table's own options sheet.
+    void OnDisplayOptions() override;
+    // A reading of the set the table does not show yet is shown first.
+    bool TakeEveryRow() override;
 
     CMassmapGrid* Grid() const { return grid_; }
-    CGXGridWnd* PrintableGrid() const override { return grid_; }
     QString PrintTitle() const override { return QString::fromLatin1(table_.printTitle); }
     int RowEntryCount() const { return static_cast<int>(entries_.size()); }
     const std::vector<ConsensusRowEntry>& RowEntries() const { return entries_; }
 
-  protected:
-    // What a table is: the document's set and options of its kind, the hints it refills on
-    // (layoutHint when its results are loaded or its options change, sortedHint after a title
-    // click) and the names its print and its export carry.
-    struct Table {
-        ResultKind kind;
-        long layoutHint;
-        long sortedHint;
-        const char* printTitle;
-        const char* exportTemplate;
-        const char* exportReport;
-    };
     struct Column {
         SummaryColumn what;  // what a match row's cell holds
         const char* title;   // of the match title row
@@ -84,34 +63,54 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
         int scoreDecimals;    // of the protein rows' score
         bool summedScores;    // the protein rows show the summed combined score
     };
+    // A match row's Scans cell: a scan or time is a number, a range or a name a text; a scan
+    // under the Time(s) title shows as a whole number.
+    struct ScansCell {
+        CGXCellValue value;
+        bool wholeNumber = false;
+    };
+    // What a table is: the document's set and options of its kind, the hints it refills on
+    // (layoutHint when its results are loaded or its options change, sortedHint after a title
+    // click), the names its print and its export carry, and what differs in its rows.
+    struct Table {
+        ResultKind kind;
+        long layoutHint;
+        long sortedHint;
+        const char* printTitle;
+        const char* exportTemplate;
+        const char* exportReport;
+        // The rows of the set under the options (the open run's times given).
+        ProteinTableSelection (*select)(CSearchResults& set, const ResultsDisplayOptions& o,
+                                        const RunTimes& times);
+        Layout (*layout)(const ResultsDisplayOptions& o);
+        // The sort key of a click on a title; -1 for a title that does not sort.
+        int (*titleSortKey)(int row, int col, const ResultsDisplayOptions& o);
+        // The Scans cell of a match of the hit (null when the set has none).
+        ScansCell (*scansCell)(const CConsensusRow& match, const SearchHitRecord* hit,
+                               const ResultsDisplayOptions& o, const RunTimes& times);
+        // Display Options: the options sheet.
+        bool (*optionsSheet)(QWidget* parent);
+    };
 
+  protected:
     CProteinTableView(CMassmapGrid* grid, const Table& table, QWidget* parent);
 
     // The document's set of this table when it is loaded and no load is running; null
     // otherwise.
     CSearchResults* ReadySet() const;
-    virtual ProteinTableSelection Select(CSearchResults& set, const ResultsDisplayOptions& o) = 0;
-    virtual Layout TableLayout(const ResultsDisplayOptions& o) const = 0;
-    // The sort key of a click on a title; -1 for a title that does not sort.
-    virtual int TitleSortKey(int row, int col, const ResultsDisplayOptions& o) const = 0;
-    // A match row's Scans cell, at grid column col.
-    virtual void WriteScansCell(int row, int col, const CConsensusRow& match,
-                                const ResultsDisplayOptions& o) = 0;
-
-    // The hit record of a match row, found by its hit number; null when the set has none.
-    const SearchHitRecord* HitOf(const CConsensusRow& match) const;
-
-    bool event(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    const CSearchResults* TableSet() const override;
+    void FitColumns() override;
 
   private:
-    bool SetIsLoading() const;
+    // The hit record of a match row, found by its hit number; null when the set has none.
+    const SearchHitRecord* HitOf(const CConsensusRow& match) const;
     // The document's set and options record of this table.
     CSearchResults* DocumentSet() const;
     ResultsDisplayOptions& DocumentOptions() const;
     double ProteinScore(const CProteinRecord& protein) const;
-    void WriteMatchRow(int row, const CConsensusRow& match, const ResultsDisplayOptions& o);
+    void WriteMatchRow(int row, const CConsensusRow& match, const ResultsDisplayOptions& o,
+                       const RunTimes& times);
+    void WriteScansCell(int row, int col, const ScansCell& cell);
     // A number cell, or an empty text for a count of 0 or less.
     void SetCountCell(int row, int col, int count);
     void SetupTable(int count, const Layout& layout);
@@ -122,13 +121,9 @@ class CProteinTableView : public CZarViewWidget, public CProteinTableGridOwner {
     void WriteProteinRow(int row, int ordinal, const CProteinRecord& protein, double score,
                          int scoreDecimals);
     void ClearTable();
-    void FitColumns();
     void WidenScoreColumn(const ProteinTableSelection& selection, const CSearchResults& set,
                           int decimals);
 
-    CIncompleteSetNote* incomplete_ = nullptr;
-    CRunNote* runNote_ = nullptr;
-    CSpectraNote* spectraNote_ = nullptr;
     CMassmapGrid* grid_;
     Table table_;
     std::vector<ConsensusRowEntry> entries_;

@@ -1,6 +1,7 @@
 #include "resultviews/views/ResultsStatusDlg.h"
 
 #include "resultviews/views/ResultsStatusMessages.h"
+#include "resultviews/views/SummaryRows.h"
 
 #include "frame/LoadingResults.h"
 #include "resultviews/ConsensusFilter.h"
@@ -112,9 +113,13 @@ void CResultsStatusDlg::Run(WorkerTask& task, Job job, CSearchResults* set, cons
         switch (job) {
             case Job::Sorvex:
                 ok = static_cast<CSorvexResults*>(set)->ReadResults(folder);
-                // The protein table of a large set is worked out here, not where the window
+                // What both tables take of a large set is worked out here, not where the window
                 // waits for it.
-                if (ok && !task.Cancelled()) PrepareConsensus(*set, options);
+                if (ok && !task.Cancelled()) {
+                    PrepareConsensus(*set, options);
+                    PrepareSummaryHits(*set);
+                    set->PrepareTextOrders();
+                }
                 success = kMsgSorvexResultsLoaded;
                 break;
             case Job::Massmap:

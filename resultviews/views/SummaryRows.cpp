@@ -1,13 +1,17 @@
 #include "resultviews/views/SummaryRows.h"
 
 #include "document/SearchResults.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/ParallelFor.h"
 #include "resultviews/SummaryFilter.h"
 #include "spectrumviews/XpressQuant.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 namespace zar {
 
@@ -42,15 +46,67 @@ void TakeValue(const SearchHitRecord& hit, SummaryHitValues& v) {
 }  // namespace
 
 void SummaryHits::TakeValues(const CSearchResults& s) {
-    const int n = s.GetHitCount();
+    TakeValuesOn(s, 1);
+}
+
+void SummaryHits::TakeValuesInParts(const CSearchResults& s) {
+    TakeValuesOn(s, 0);
+}
+
+void SummaryHits::TakeValuesOn(const CSearchResults& s, std::size_t threads) {
+    const int n = std::max(s.GetHitCount(), 0);
     auto taken = std::make_shared<std::vector<SummaryHitValues>>(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const SearchHitRecord& hit = *s.GetHit(i);
-        const int index = hit.recordIndex;
-        if (index < 0 || index >= n) continue;
-        TakeValue(hit, (*taken)[static_cast<size_t>(index)]);
-    }
+    constexpr int kHitsAPart = 8192;
+    const auto parts = static_cast<std::size_t>((n + kHitsAPart - 1) / kHitsAPart);
+    ParallelForOptions options;
+    options.threads = threads;
+    ParallelFor(
+        parts,
+        [&](std::size_t p) {
+            const int first = static_cast<int>(p) * kHitsAPart;
+            for (int i = first; i < std::min(n, first + kHitsAPart); ++i) {
+                const SearchHitRecord& hit = *s.GetHit(i);
+                const int index = hit.recordIndex;
+                if (index >= 0 && index < n) TakeValue(hit, (*taken)[static_cast<size_t>(index)]);
+            }
+        },
+        options);
     Taken(s, std::move(taken));
+}
+
+namespace {
+
+std::mutex& PreparedHitsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<SummaryHits>& PreparedHits() {
+    static std::unique_ptr<SummaryHits> prepared;
+    return prepared;
+}
+
+}  // namespace
+
+void PrepareSummaryHits(const CSearchResults& set) {
+    auto prepared = std::make_unique<SummaryHits>();
+    prepared->TakeValuesInParts(set);
+    std::unique_ptr<SummaryHits> before;
+    std::lock_guard<std::mutex> guard(PreparedHitsLock());
+    before = std::exchange(PreparedHits(), std::move(prepared));
+}
+
+std::unique_ptr<SummaryHits> TakePreparedSummaryHits(const CSearchResults& set) {
+    std::unique_ptr<SummaryHits> taken;
+    {
+        std::lock_guard<std::mutex> guard(PreparedHitsLock());
+        if (!PreparedHits()) return nullptr;
+        taken = std::move(PreparedHits());
+    }
+    if (taken->Of(set)) return taken;
+    // Of another reading: it goes where the window does not wait for it.
+    LetGoSoon(std::shared_ptr<SummaryHits>(std::move(taken)));
+    return nullptr;
 }
 
 void SummaryHits::BeginTaking(const CSearchResults& s) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,6 +57,9 @@ struct SummaryHits {
     // Whether they are of this reading of the set.
     bool Of(const CSearchResults& s) const;
     void TakeValues(const CSearchResults& s);
+    // The same in parts on the kept threads: for the thread that read the set, while it is the
+    // set's only reader.
+    void TakeValuesInParts(const CSearchResults& s);
     // The same in slices, so that a large set is taken between other work of the window:
     // BeginTaking, then TakeSome until it says every hit is taken (Of holds from then on). A
     // slice that finds another reading of the set begins again.
@@ -66,6 +70,8 @@ struct SummaryHits {
     void TakeTimes(const CSearchResults& s, const RunTimes& run);
 
   private:
+    // On that many threads, the calling one among them (0: as many as may be kept busy).
+    void TakeValuesOn(const CSearchResults& s, std::size_t threads);
     void Taken(const CSearchResults& s, std::shared_ptr<std::vector<SummaryHitValues>> taken);
     std::shared_ptr<std::vector<SummaryHitValues>> taking_;
     const CSearchResults* takingSet_ = nullptr;
@@ -73,6 +79,15 @@ struct SummaryHits {
     int takingCount_ = 0;  // its hits
     int next_ = 0;         // the record index the next slice starts at
 };
+
+// What the summary table takes of a reading of a set, taken on the thread that read the set
+// before its load ends: the table takes it at its first fill of that reading instead of taking
+// it on the window's thread (200,000 hits held that thread 50 ms and more, a slice at a time).
+// The last one prepared only.
+void PrepareSummaryHits(const CSearchResults& set);
+// On the window's thread: what was prepared for this reading of the set, taken (null when
+// nothing was, or for another reading, which then goes).
+std::unique_ptr<SummaryHits> TakePreparedSummaryHits(const CSearchResults& set);
 
 class CSummaryRows final : public CGXRowSource {
   public:

@@ -4,21 +4,15 @@
 #include "document/TextHelpers.h"
 #include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
-#include "frame/FrameCommands.h"
 #include "frame/TableFit.h"
 #include "frame/grids/ClipboardWnd.h"
-#include "frame/grids/ExcelExport.h"
 #include "platform/core/FreedMemory.h"
 #include "resultviews/SummaryFilter.h"
-#include "resultviews/views/IncompleteSetNote.h"
 #include "resultviews/views/ResultTableMenu.h"
 #include "resultviews/views/ResultsPropertySheet.h"
-#include "resultviews/views/ResultsStatusDlg.h"
 #include "resultviews/views/RunNote.h"
-#include "resultviews/views/SpectraNote.h"
 #include "resultviews/views/SummaryRows.h"
 
-#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,57 +46,43 @@ const QColor kXpressBrush(255, 255, 200);
 }  // namespace
 
 CSummaryView::CSummaryView(QWidget* parent)
-    : CZarViewWidget(parent), hits_(std::make_unique<SummaryHits>()), slices_(new QTimer(this)) {
+    : CResultTableView("SorvexSummary.xlt", "SorvexSummaryReport", parent),
+      hits_(std::make_unique<SummaryHits>()),
+      slices_(new QTimer(this)) {
     // A large set's hits are taken a slice a turn of the window's loop.
     slices_->setInterval(0);
     connect(slices_, &QTimer::timeout, this, [this] { TakeSlice(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    incomplete_ = new CIncompleteSetNote(this);
-    layout->addWidget(incomplete_);
-    spectraNote_ = new CSpectraNote(this);
-    layout->addWidget(spectraNote_);
-    runNote_ = new CRunNote(this);
-    layout->addWidget(runNote_);
+    AddSetNotes(*layout);
     grid_ = new CSummaryGrid(this);
     grid_->setObjectName(QStringLiteral("SummaryGrid"));
     layout->addWidget(grid_);
-    // The columns follow the grid's visible width, which is known only once it is laid out.
-    grid_->viewport()->installEventFilter(this);
+    SetTableGrid(grid_);
 }
 
 CSummaryView::~CSummaryView() {
-    // What the table took of a large set goes on the thread that gives freed memory back: its
-    // hundreds of thousands of texts held the window's thread when they went here.
-    struct Taken {
-        std::shared_ptr<SummaryHits> hits;
-        std::shared_ptr<const CSummaryRows> rows;
-    };
+    std::shared_ptr<const void> taken = TakenOfRows();
     grid_->GetModel()->SetRowSource(nullptr);
-    GiveFreedMemoryBackSoon(
-        std::make_shared<Taken>(Taken{std::shared_ptr<SummaryHits>(std::move(hits_)), rows_}));
     rows_.reset();
+    GiveFreedMemoryBackSoon(std::move(taken));
+}
+
+const CSearchResults* CSummaryView::TableSet() const {
+    CZarDoc* doc = GetDocument();
+    return doc ? doc->GetSorvexResults() : nullptr;
 }
 
 CSorvexResults* CSummaryView::ReadySet() const {
-    CZarDoc* doc = GetDocument();
-    CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
-    if (!set || set->GetCapacity() <= 0) return nullptr;
     // A set that is being read is left alone until its load has ended.
-    if (CResultsStatusDlg::IsLoading(set)) return nullptr;
-    return set;
-}
-
-bool CSummaryView::SetIsLoading() const {
     CZarDoc* doc = GetDocument();
-    const CSorvexResults* set = doc ? doc->GetSorvexResults() : nullptr;
-    return set && CResultsStatusDlg::IsLoading(set);
+    return SetIsReady() ? doc->GetSorvexResults() : nullptr;
 }
 
 void CSummaryView::OnInitialUpdate() {
     if (!initialised_) {
         grid_->SetGridOwner(this);
-        grid_->SetRowCount(50);
+        grid_->SetRowCount(rowCount_);
         grid_->SetColCount(kSummaryFullColumns);
         grid_->SetPrintMargins(kResultTablePrintMargins);
         initialised_ = true;
@@ -160,11 +140,6 @@ void CSummaryView::TakeSlice() {
     slices_->stop();
     FillTable(false);
     grid_->Redraw();
-    // The protein table reads the marks this fill left in the filter modes of the summary's own
-    // (first N, selected dta files, display range): it filled before them, and follows now.
-    const int mode = GetDocument()->SummaryOptions().filterMode;
-    if (mode == 1 || mode == 4 || mode == ResultsDisplayOptions::kFilterDisplayRange)
-        GetDocument()->UpdateAllViews(this, kHintSummaryFiltered);
 }
 
 bool CSummaryView::TakeEveryRow() {
@@ -174,16 +149,6 @@ bool CSummaryView::TakeEveryRow() {
     if (doc && set && (IsTakingHits() || !hits_->Of(*set)))
         doc->UpdateAllViews(nullptr, kHintSummaryFiltered);
     return true;
-}
-
-bool CSummaryView::IsViewCommandEnabled(int id) const {
-    if (id == ID_FILE_PRINT && SetIsLoading()) return false;
-    return CZarViewWidget::IsViewCommandEnabled(id);
-}
-
-void CSummaryView::OnViewCommand(int id) {
-    if (id == ID_FILE_PRINT && !TakeEveryRow()) return;
-    CZarViewWidget::OnViewCommand(id);
 }
 
 HitNumber CSummaryView::GetRowHit(int row) const {
@@ -211,8 +176,7 @@ void CSummaryView::SortByColumn(int col) {
 }
 
 void CSummaryView::SetupTable(int kept, int columns) {
-    if (kept <= 0) return;
-    rowCount_ = std::max(kept, kMinTableRows);
+    rowCount_ = ResultTableRows(kept);
     columns_ = columns;
     grid_->LockUpdate(true);
     grid_->SetRowCount(rowCount_);
@@ -245,6 +209,23 @@ void CSummaryView::SetupTable(int kept, int columns) {
     FitColumns();
 }
 
+void CSummaryView::LetGoOfRows() {
+    std::shared_ptr<const void> taken = TakenOfRows();
+    hits_ = std::make_unique<SummaryHits>();
+    ClearRows();
+    LetGoSoon(std::move(taken));
+}
+
+std::shared_ptr<const void> CSummaryView::TakenOfRows() {
+    // What the table took of a large set goes where the window does not wait for its hundreds
+    // of thousands of texts.
+    struct Taken {
+        std::shared_ptr<SummaryHits> hits;
+        std::shared_ptr<const CSummaryRows> rows;
+    };
+    return std::make_shared<Taken>(Taken{std::shared_ptr<SummaryHits>(std::move(hits_)), rows_});
+}
+
 void CSummaryView::ClearRows() {
     rows_.reset();
     grid_->GetModel()->SetRowSource(nullptr);
@@ -255,25 +236,31 @@ void CSummaryView::ClearRows() {
 bool CSummaryView::FillTable(bool takeAgain) {
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
-    incomplete_->Show(set);
-    spectraNote_->Show(set);
     if (!doc || !set) {
-        runNote_->Show(nullptr, RunTimes(), false);
+        ShowSetNotes(nullptr, RunTimes(), false);
         return true;
     }
     ResultsDisplayOptions o = doc->SummaryOptions();
     const RunTimes times = OpenRunTimes(doc);
     const bool showTimes = o.showTimes != 0;
-    runNote_->Show(set, times,
-                   showTimes || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
+    ShowSetNotes(set, times,
+                 showTimes || o.filterMode == ResultsDisplayOptions::kFilterDisplayRange);
     // What the rows show of the hits is taken once for a reading of the set; a sort or new
-    // options only list the hits again. A large set is taken in slices, the window answering
-    // between them (taking 200,000 hits at once held it 0.2 s): the rows show after the last.
-    if (takeAgain && set->GetHitCount() >= gSlicedFrom) {
-        hits_->BeginTaking(*set);
-        ClearRows();
-        slices_->start();
-        return true;
+    // options only list the hits again. The load takes it on its own thread; a set taken again
+    // without a load is taken in slices when large, the window answering between them (taking
+    // 200,000 hits at once held it 0.2 s): the rows show after the last.
+    if (takeAgain) {
+        if (std::unique_ptr<SummaryHits> prepared = TakePreparedSummaryHits(*set)) {
+            LetGoOfRows();
+            hits_ = std::move(prepared);
+            slices_->stop();
+            takeAgain = false;
+        } else if (set->GetHitCount() >= gSlicedFrom) {
+            LetGoOfRows();
+            hits_->BeginTaking(*set);
+            slices_->start();
+            return true;
+        }
     }
     if (takeAgain || !hits_->Of(*set)) {
         // Rows wanted before the slices end take the rest at once.
@@ -298,7 +285,7 @@ bool CSummaryView::FillTable(bool takeAgain) {
     // A filter or sort that leaves the rows as they are (every hit kept, the same order) keeps
     // the table as it stands: refilling 200,000 rows the user sees unchanged costs more than
     // choosing them.
-    if (kept > 0 && rows_ && columns == columns_ && rowCount_ == std::max(kept, kMinTableRows) &&
+    if (kept > 0 && rows_ && columns == columns_ && rowCount_ == ResultTableRows(kept) &&
         rows_->SameAs(*hits_, records, singleScore, CSummaryRows::RatioForm::Fill))
         return false;
     grid_->LockUpdate(true);
@@ -334,15 +321,6 @@ void CSummaryView::OnDisplayOptions() {
     RunSummaryOptionsSheet(this, true);
 }
 
-Status CSummaryView::OnExportExcel(QString* outputPath) {
-    if (!TakeEveryRow()) return RefuseExportWhileLoading();
-    CZarDoc* doc = GetDocument();
-    CClipboardWnd guard(nullptr);
-    return ExportToExcel(*grid_, doc ? doc->GetRawFilePath() : QString(),
-                         QStringLiteral("SorvexSummary.xlt"), QStringLiteral("SorvexSummaryReport"),
-                         outputPath);
-}
-
 void CSummaryView::OnExportSequence() {
     CZarDoc* doc = GetDocument();
     const CSorvexResults* set = ReadySet();
@@ -354,25 +332,10 @@ void CSummaryView::OnExportSequence() {
     CopyStringToClipboard(this, peptide);
 }
 
-bool CSummaryView::event(QEvent* e) {
-    if (IsContextMenuRequest(e)) {
-        if (ReadySet())
-            ShowResultTableMenu(
-                this, [this] { OnDisplayOptions(); }, [this] { OnExportExcel(); },
-                [this] { OnExportSequence(); });
-        return true;
-    }
-    return CZarViewWidget::event(e);
-}
-
-bool CSummaryView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == grid_->viewport() && e->type() == QEvent::Resize) FitColumns();
-    return CZarViewWidget::eventFilter(watched, e);
-}
-
-void CSummaryView::resizeEvent(QResizeEvent* e) {
-    CZarViewWidget::resizeEvent(e);
-    FitColumns();
+void CSummaryView::ShowTableMenu() {
+    ShowResultTableMenu(
+        this, [this] { OnDisplayOptions(); }, [this] { OnExportExcel(); },
+        [this] { OnExportSequence(); });
 }
 
 void CSummaryView::FitColumns() {

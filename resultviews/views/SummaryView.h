@@ -3,8 +3,7 @@
 // summary filter. A click on a cell opens the results window on the view of its column, on a
 // title sorts the hits. Its filter writes the hits' shown flags, which the consensus table reads.
 
-#include "frame/ZarViewWidget.h"
-#include "platform/core/Status.h"
+#include "resultviews/views/ResultTableView.h"
 #include "resultviews/views/SummaryGrid.h"
 
 #include <memory>
@@ -14,14 +13,11 @@ class QTimer;
 
 namespace zar {
 
-class CIncompleteSetNote;
-class CRunNote;
-class CSpectraNote;
 class CSorvexResults;
 class CSummaryRows;
 struct SummaryHits;
 
-class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
+class CSummaryView : public CResultTableView, public CSummaryGridOwner {
     Q_OBJECT
   public:
     static constexpr const char* kClassName = "CSummaryView";
@@ -47,21 +43,14 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     // set serves. False when the table was left as it stood (nothing to repaint).
     bool FillTable(bool takeAgain = true);
     void RefreshXpressColumn();
-    // Commands of the context menu; the export returns the exporter's code.
-    void OnDisplayOptions();
-    Status OnExportExcel(QString* outputPath = nullptr);
+    // Commands of the context menu.
+    void OnDisplayOptions() override;
     void OnExportSequence();
-    // An export or a printout takes every row of the set: rows still taken in slices, or a
-    // reading of the set the tables do not show yet, are taken first, in both tables, as a
-    // title click takes them. False (nothing taken) while the set is being read.
-    bool TakeEveryRow();
-    // Printing waits for the set's load; it takes every row first.
-    bool IsViewCommandEnabled(int id) const override;
-    void OnViewCommand(int id) override;
+    // Rows still taken in slices, or a reading of the set the tables do not show yet, are taken
+    // first, in both tables, as a title click takes them.
+    bool TakeEveryRow() override;
 
     CSummaryGrid* Grid() const { return grid_; }
-    // File > Print, Page Setup and Page Header and Footer print the table.
-    CGXGridWnd* PrintableGrid() const override { return grid_; }
     QString PrintTitle() const override { return QStringLiteral("Summary"); }
     int RowMapLength() const;
     // Whether the hits of a new reading of the set are being taken in slices (the rows show
@@ -74,26 +63,25 @@ class CSummaryView : public CZarViewWidget, public CSummaryGridOwner {
     static void SetSlices(int from, int each);
 
   protected:
-    bool event(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    const CSearchResults* TableSet() const override;
+    void FitColumns() override;
+    // With Export > Sequence.
+    void ShowTableMenu() override;
 
   private:
-    // Lays the table out for `kept` hits in a layout of `columns` columns: its titles, widths
-    // and column styles, with nothing of an earlier layout left.
+    // Lays the table out for `kept` hits in a layout of `columns` columns: its rows, titles,
+    // widths and column styles, with nothing of an earlier layout left.
     void SetupTable(int kept, int columns);
     // Drops the rows (no hit kept, no set).
     void ClearRows();
-    void FitColumns();
+    // Drops the rows and what the table took of the hits, letting them go on another thread.
+    void LetGoOfRows();
+    // What the table took of the hits and its rows, in one piece to let go (hits_ goes with it).
+    std::shared_ptr<const void> TakenOfRows();
     CSorvexResults* ReadySet() const;
-    // The document's set is being read.
-    bool SetIsLoading() const;
     // Takes the next slice of hits, and shows the rows after the last.
     void TakeSlice();
 
-    CIncompleteSetNote* incomplete_ = nullptr;
-    CRunNote* runNote_ = nullptr;
-    CSpectraNote* spectraNote_ = nullptr;
     CSummaryGrid* grid_;
     // What the table took of the hits, and the hits of its rows.
     std::unique_ptr<SummaryHits> hits_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace zar;
@@ -41,6 +42,20 @@ PlainLess PeptideFrom(qsizetype from) {
 
 bool ReferenceDescending(const SearchHitRecord& a, const SearchHitRecord& b) {
     return a.reference > b.reference;
+}
+
+// The records' order after the set's sort by `key`, from the order of another key (so that the
+// records equal by this one are mixed), and the order a stable sort by `less` leaves them in.
+std::pair<std::vector<int>, std::vector<int>> SortedAndPlain(CSearchResults& set, int key,
+                                                             const PlainLess& less) {
+    set.SortHits(kSortCorrelation);
+    std::vector<SearchHitRecord> plain;
+    for (int i = 0; i < set.GetHitCount(); ++i) plain.push_back(*set.GetHit(i));
+    std::stable_sort(plain.begin(), plain.end(), less);
+    std::vector<int> expected;
+    for (const SearchHitRecord& r : plain) expected.push_back(r.recordIndex);
+    set.SortHits(key);
+    return {RecordOrder(set), expected};
 }
 
 }  // namespace
@@ -96,17 +111,57 @@ TEST(HitTextSortTest, TextSortsEqualAStableSortByThePlainComparison) {
             r.correlation = static_cast<double>(random() % 50);
         }
         for (const auto& k : keys) {
-            // From the order of another key, so that the records equal by this one are mixed.
-            set.SortHits(kSortCorrelation);
-            std::vector<SearchHitRecord> plain;
-            for (int i = 0; i < set.GetHitCount(); ++i) plain.push_back(*set.GetHit(i));
-            std::stable_sort(plain.begin(), plain.end(), k.less);
-            std::vector<int> expected;
-            for (const SearchHitRecord& r : plain) expected.push_back(r.recordIndex);
-            set.SortHits(k.key);
-            EXPECT_EQ(RecordOrder(set), expected) << c.what << ", key " << k.key;
+            const auto [sorted, plain] = SortedAndPlain(set, k.key, k.less);
+            EXPECT_EQ(sorted, plain) << c.what << ", key " << k.key;
             for (int i = 0; i < set.GetHitCount(); ++i)
                 ASSERT_EQ(set.FindHit(set.GetHit(i)->hitNumber()), set.GetHit(i));
+        }
+    }
+}
+
+// The orders worked out ahead (on the loading thread) sort the records as the texts themselves
+// do, for every key of texts, file names by their numbers too; so do the orders a first sort
+// works out, and a set read again is ordered by its own texts.
+TEST(HitTextSortTest, OrdersWorkedOutAheadSortAsTheTextsDo) {
+    const QStringList peptides = {"K.PEPTIDE.R",    "R.PEPTIDE.K",    "K.ELVISLIVES.K",
+                                  "K.AAAAAAAAAB.R", "K.AAAAAAAAAA.R", "",
+                                  "K.peptide.R"};
+    const QStringList references = {"sp|P02769|ALBU_BOVIN", "tr|X", "sp|P00001|A", ""};
+    const struct {
+        int key;
+        PlainLess less;
+    } keys[] = {
+        {kSortFileInformation,
+         [](const SearchHitRecord& a, const SearchHitRecord& b) {
+             return NumberedNameLess(a.fileInformation, b.fileInformation);
+         }},
+        {kSortPeptide, PeptideFrom(2)},
+        {kSortPeptideWithFlank, PeptideFrom(1)},
+        {kSortReference, ReferenceDescending},
+    };
+    for (const bool ahead : {true, false}) {
+        GeneratedHits set;
+        std::mt19937 random(11);
+        for (int i = 0; i < 3000; ++i) {
+            SearchHitRecord& r = set.Add();
+            r.peptide = peptides[static_cast<qsizetype>(random() % peptides.size())];
+            r.reference = references[static_cast<qsizetype>(random() % references.size())];
+            r.fileInformation = QStringLiteral("run.%1.%1.%2").arg(random() % 20000).arg(i % 3);
+            r.correlation = static_cast<double>(random() % 50);
+        }
+        if (ahead) set.PrepareTextOrders();
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& k : keys) {
+                const auto [sorted, plain] = SortedAndPlain(set, k.key, k.less);
+                EXPECT_EQ(sorted, plain)
+                    << (ahead ? "ahead" : "at the first sort") << ", key " << k.key;
+            }
+            // Read again: other texts in the same records.
+            set.ResetHits(0, 0);
+            for (int i = 0; i < set.GetHitCount(); ++i) {
+                set.GetHit(i)->peptide = peptides[static_cast<qsizetype>(i % peptides.size())];
+                set.GetHit(i)->reference = references[static_cast<qsizetype>(i % 3)];
+            }
         }
     }
 }

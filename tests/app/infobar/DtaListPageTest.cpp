@@ -110,6 +110,28 @@ TEST_F(DtaListPageTest, CountClearsAndGrows) {
     EXPECT_EQ(grid().GetRowCount(), 800);
 }
 
+// Results A then B: the list shows B's files and no row of A's longer list; a run that starts
+// (its list cleared) starts from a fresh list's length.
+TEST_F(DtaListPageTest, AListShowsOnlyTheFilesOfTheLatestResults) {
+    const auto list = [this](int files) {
+        page().SetCount(files);
+        for (int row = 1; row <= files; ++row) {
+            page().SetEntry(row, QStringLiteral("a.%1.%1.2.dta").arg(row));
+            page().SetTime(row, 1.0);
+        }
+    };
+    list(1011);
+    ASSERT_EQ(grid().GetRowCount(), 1011);
+    list(911);
+    EXPECT_EQ(grid().GetRowCount(), 911);
+    EXPECT_EQ(page().RowCount(), 911);
+    EXPECT_EQ(grid().GetValueRowCol(911, 1), QStringLiteral("911, +2"));
+    list(1011);
+    page().ClearList();
+    EXPECT_EQ(grid().GetRowCount(), CDtaListPage::kInitialRows);
+    EXPECT_TRUE(grid().GetValueRowCol(1, 1).isEmpty());
+}
+
 TEST_F(DtaListPageTest, ARefreshTakesALongListBackToItsFirstLength) {
     // File > New after a large search: the list is empty again and as long as at the start.
     page().SetCount(20000);

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <set>
 #include <utility>
 
 using namespace zar;
@@ -520,4 +522,71 @@ TEST(GridWnd, HiddenRowHeadersOutOfSightRepaintNothing) {
     EXPECT_EQ(grid.verticalHeader()->model()->headerData(2, Qt::Vertical).toString(),
               QStringLiteral("file.3.out"));
     EXPECT_GT(grid.verticalHeader()->width(), 0);
+}
+
+namespace {
+
+// Rows of numbers that note which cells a view asked for: the cells it paints, and its row
+// headers' texts (column 0).
+class AskedRows final : public CGXRowSource {
+  public:
+    explicit AskedRows(int rows) : rows_(rows) {}
+    int RowCount() const override { return rows_; }
+    CGXCellValue Cell(int row, int col) const override {
+        asked.insert({row, col});
+        if (col == 0) return CGXCellValue::Text(QString::number(10 * row));
+        return CGXCellValue::Number(row + col);
+    }
+    mutable std::set<std::pair<int, int>> asked;
+
+  private:
+    int rows_;
+};
+
+// A result table's fill: the table laid out again for the rows kept, its rows a source of
+// their own, all inside one lock, then its row headers fitted to the widest number.
+std::shared_ptr<AskedRows> FillKeptRows(CGXGridWnd& grid, int kept) {
+    grid.LockUpdate(true);
+    grid.SetRowCount(kept);
+    grid.SetColCount(14);
+    grid.ClearCells(CGXRange::cells(1, 0, kept, 14));
+    grid.GetModel()->ClearStyles();
+    for (int c = 1; c <= 14; ++c) grid.SetValueRange(0, c, QStringLiteral("C%1").arg(c));
+    auto rows = std::make_shared<AskedRows>(kept);
+    grid.GetModel()->SetRowSource(rows);
+    grid.LockUpdate(false);
+    grid.FitRowHeaderTo(QString::number(10 * kept));
+    return rows;
+}
+
+}  // namespace
+
+// A table of 68,964 rows cut to 2,552 gives their memory back, and shows every row it holds at
+// once: the rows in sight painted, each with its number.
+TEST(GridWnd, ATableCutToAQuarterShowsEveryRowItHoldsNumbered) {
+    QWidget window;
+    window.resize(900, 600);
+    CGXGridWnd grid(&window);
+    grid.setGeometry(0, 0, 900, 600);
+    FillKeptRows(grid, 68964);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QHeaderView* before = grid.verticalHeader();
+    const std::shared_ptr<AskedRows> rows = FillKeptRows(grid, 2552);
+    QCoreApplication::processEvents();
+    ASSERT_NE(grid.verticalHeader(), before) << "the long table's row header went";
+    const QHeaderView& header = *grid.verticalHeader();
+    EXPECT_EQ(header.count(), 2552);
+    EXPECT_EQ(header.geometry().top(), grid.viewport()->geometry().top());
+    EXPECT_EQ(header.height(), grid.viewport()->height());
+    rows->asked.clear();
+    zartest::KeepPicture(grid, QStringLiteral("grid-cut-to-a-quarter"));
+    grid.viewport()->repaint();
+    header.viewport()->repaint();
+    const int inSight = grid.viewport()->height() / header.defaultSectionSize();
+    ASSERT_GT(inSight, 10);
+    for (int row = 1; row <= inSight; ++row) {
+        EXPECT_TRUE(rows->asked.contains({row, 1})) << "row " << row << " painted";
+        EXPECT_TRUE(rows->asked.contains({row, 0})) << "row " << row << " numbered";
+    }
 }

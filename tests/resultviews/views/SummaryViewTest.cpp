@@ -1,5 +1,6 @@
 #include "document/UpdateHints.h"
 #include "tests/resultviews/views/ResultViewsTestSupport.h"
+#include "tests/resultviews/views/TableCells.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/shared/TextRecordingPage.h"
 
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -786,14 +788,7 @@ TEST(SummaryViewTest, ASetWhoseLoadStoppedSaysSoAndWhere) {
 
 namespace {
 
-// Every cell of a table, row headers and titles included.
-std::vector<QString> AllCells(const CGXGridWnd& grid) {
-    std::vector<QString> cells;
-    for (int r = 0; r <= grid.GetRowCount(); ++r)
-        for (int c = 0; c <= grid.GetColCount(); ++c)
-            cells.push_back(grid.GetDisplayTextRowCol(r, c));
-    return cells;
-}
+using rvtest::EveryCell;
 
 using rvtest::Slices;
 
@@ -807,7 +802,7 @@ TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
     {
         Program p;
         ASSERT_TRUE(p.Load());
-        atOnce = AllCells(*p.Summary()->Grid());
+        atOnce = EveryCell(*p.Summary()->Grid());
     }
     {
         const Slices slices(2, 2);
@@ -816,14 +811,14 @@ TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
         CSummaryView* summary = p.Summary();
         ASSERT_NE(summary, nullptr);
         ASSERT_TRUE(zartest::WaitFor([&] { return !summary->IsTakingHits(); }, 120000));
-        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+        EXPECT_EQ(EveryCell(*summary->Grid()), atOnce);
         // Taken again (the results read again), and sorted before the slices end.
         p.doc->UpdateAllViews(nullptr, zar::kHintRefillResults);
         EXPECT_TRUE(summary->IsTakingHits());
         EXPECT_EQ(summary->RowMapLength(), 0);
         summary->SortByColumn(1);
         EXPECT_FALSE(summary->IsTakingHits());
-        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+        EXPECT_EQ(EveryCell(*summary->Grid()), atOnce);
         // Taken again and sorted after the first slice: the rest is taken at once, after the
         // hits the slice took.
         p.doc->UpdateAllViews(nullptr, zar::kHintRefillResults);
@@ -833,6 +828,44 @@ TEST(SummaryViewTest, HitsTakenInSlicesShowWhatAFillAtOnceShows) {
         ASSERT_TRUE(summary->IsTakingHits()) << "the set is taken in more than one slice";
         summary->SortByColumn(1);
         EXPECT_FALSE(summary->IsTakingHits());
-        EXPECT_EQ(AllCells(*summary->Grid()), atOnce);
+        EXPECT_EQ(EveryCell(*summary->Grid()), atOnce);
     }
+}
+
+// A filter that keeps nothing leaves both tables with their titles alone, however many rows
+// they showed before: one look for an empty table.
+TEST(SummaryViewTest, AFilterThatKeepsNothingLeavesTheTitlesAlone) {
+    ASSERT_FALSE(rvtest::Demo().folder.isEmpty()) << rvtest::Demo().failure.toStdString();
+    Program p;
+    ASSERT_TRUE(OpenSorvexResults(*p.frame, rvtest::Demo().folder + "/results"));
+    ASSERT_TRUE(zartest::WaitFor([&p] { return !p.frame->IsLoadingResults(); }));
+    ASSERT_GT(p.Summary()->RowMapLength(), kMinTableRows) << "more rows than an empty table's";
+    ResultsDisplayOptions& o = p.doc->SummaryOptions();
+    const auto keepNothing = [&] {
+        o.filterMode = 2;
+        o.thresholdKind = 1;
+        o.singleThreshold = 1000.0;
+        p.ApplyOptions();
+        return std::pair(EveryCell(*p.Summary()->Grid()), EveryCell(*p.Consensus()->Grid()));
+    };
+    // After every row kept, then after a few kept.
+    const auto afterAll = keepNothing();
+    std::vector<double> scores;
+    for (int i = 0; i < p.Set().GetHitCount(); ++i)
+        scores.push_back(p.Set().GetHit(i)->correlation);
+    std::sort(scores.rbegin(), scores.rend());
+    o.singleThreshold = scores[9];
+    p.ApplyOptions();
+    ASSERT_GT(p.Summary()->RowMapLength(), 0);
+    ASSERT_LT(p.Summary()->RowMapLength(), kMinTableRows);
+    const auto afterSome = keepNothing();
+    EXPECT_EQ(afterAll, afterSome);
+    for (CGXGridWnd* grid : {static_cast<CGXGridWnd*>(p.Summary()->Grid()),
+                             static_cast<CGXGridWnd*>(p.Consensus()->Grid())}) {
+        EXPECT_EQ(grid->GetRowCount(), 0);
+        EXPECT_EQ(grid->verticalHeader()->count(), 0);
+        EXPECT_FALSE(grid->GetValueRowCol(0, 1).isEmpty()) << "the titles stay";
+    }
+    EXPECT_EQ(p.Summary()->RowMapLength(), 0);
+    EXPECT_EQ(p.Consensus()->RowEntryCount(), 0);
 }

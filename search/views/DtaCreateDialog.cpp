@@ -7,6 +7,7 @@
 
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
+#include "document/ZarMessages.h"
 #include "frame/FrameServices.h"
 #include "frame/ProgramHelp.h"
 #include "frame/RangeTakers.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Paths.h"
 #include "platform/gui/Shell.h"
 #include "platform/ipc/NotifyServer.h"
+#include "platform/messages/Messages.h"
 #include "platform/rawfile/VRawfile.h"
 #include "search/ExtractionQuestions.h"
 #include "search/OutsideProgram.h"
@@ -522,6 +524,8 @@ void CDtaCreateDialog::StartExtraction() {
     endHeard_ = false;
     ++childRun_;
     step_ = Step::Extracting;
+    // The Dta list shows what this extraction writes, as a search's own extraction does.
+    PostMessage(owner_, kMsgDtaListClear);
     QString failure;
     const bool started = child_->Start(start, &failure);
     pipe_.CloseWriteEnd();
@@ -562,6 +566,7 @@ void CDtaCreateDialog::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
             ++written_;
             QString shown = QLatin1Char(' ') + rest;
             if (progress_) progress_->SetDtaName(shown);
+            PostMessage(owner_, kMsgDtaFileName, 0, written_, shown);
             break;
         }
         case CExtractionPipe::Kind::Summary:

@@ -102,6 +102,12 @@ TEST_F(DtaDialogFixture, OkSavesTheDefaultsRemovesOldFilesAndStartsTheExtraction
     EXPECT_FALSE(ReadAll(logs + "/dravel_msn.env").isEmpty());
     EXPECT_EQ(FilesIn(results, "*.dta").size(), 10);
     EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+    // The Dta files list shows what this extraction wrote, and nothing of what it showed before.
+    EXPECT_EQ(owner.Of(kMsgDtaListClear).size(), 1u);
+    const auto names = owner.Of(kMsgDtaFileName);
+    ASSERT_EQ(names.size(), 10u);
+    EXPECT_EQ(Texts(names).first(), " run.0001.0001.2.");
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(names[static_cast<size_t>(i)].lParam, i + 1);
 }
 
 // A tolerance is kept as typed, to the four decimals the store keeps (a fifth is refused, see

@@ -38,12 +38,6 @@ bool ChildGone(qint64 pid) {
     return pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0;
 }
 
-QStringList Texts(const std::vector<OwnerWindow::Kept>& kept) {
-    QStringList texts;
-    for (const auto& k : kept) texts << k.text;
-    return texts;
-}
-
 // A run of count scans: an MS scan at every index that cycle divides, MS/MS scans between them
 // with the precursor precursorAt gives for their index.
 bool WritePrecursorRun(const QString& path, int count, int cycle,

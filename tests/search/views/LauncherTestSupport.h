@@ -20,11 +20,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -254,5 +256,12 @@ class LauncherFixture : public ::testing::Test {
     zar::CEnzymeTable enzymes;
     OwnerWindow owner;
 };
+
+// The texts the main window's stand-in kept of some messages, in their order.
+inline QStringList Texts(const std::vector<OwnerWindow::Kept>& kept) {
+    QStringList texts;
+    for (const auto& k : kept) texts << k.text;
+    return texts;
+}
 
 }  // namespace launchertest

@@ -131,57 +131,56 @@ TEST(MessageBox, ABoxBelongsToTheWindowLastWorkedInAndComesInFront) {
     SetMessageBoxHandler(previous);
 }
 
-// A web address wider than any box: the box breaks it rather than cutting it at its edge.
-TEST(MessageBox, ALongAddressIsShownWhole) {
+namespace {
+
+// What a shown box's text label held: its text, its widest unbreakable piece and its width.
+struct ShownLabel {
+    QString text;
+    int longest = -1;
+    int width = 0;
+};
+
+ShownLabel ShowInBox(const QString& text) {
     MessageBoxHandler previous = SetMessageBoxHandler({});
     InstallGuiMessageBox();
-    const QString address = QStringLiteral(
-        "https://blast.ncbi.nlm.nih.gov/Blast.cgi?SEQUENCE=LVNELTEFAK&PROGRAM=blastp&DATALIB=nr"
-        "&EXPECT=1000&ALIGNMENTS=30&DESCRIPTIONS=30&MATRIX=BLOSUM62&OVERVIEW=isset"
-        "&NCBI_GI=is_set&FILTER=none");
-    const QString text =
-        QStringLiteral("No web browser could be started to open this address:\n") + address;
-    int longest = -1, width = 0;
+    ShownLabel shown;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
-        longest = label->minimumSizeHint().width();  // its widest unbreakable piece
-        width = label->width();
+        shown = {label->text(), label->minimumSizeHint().width(), label->width()};
         box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(ZarMessageBox(text), IDOK);
-    EXPECT_GT(longest, 0);
-    EXPECT_LE(longest, width) << "the address runs past the box";
     SetMessageBoxHandler(previous);
+    return shown;
+}
+
+}  // namespace
+
+// A web address wider than any box: the box breaks it rather than cutting it at its edge.
+TEST(MessageBox, ALongAddressIsShownWhole) {
+    const QString address = QStringLiteral(
+        "https://blast.ncbi.nlm.nih.gov/Blast.cgi?SEQUENCE=LVNELTEFAK&PROGRAM=blastp&DATALIB=nr"
+        "&EXPECT=1000&ALIGNMENTS=30&DESCRIPTIONS=30&MATRIX=BLOSUM62&OVERVIEW=isset"
+        "&NCBI_GI=is_set&FILTER=none");
+    const ShownLabel shown = ShowInBox(
+        QStringLiteral("No web browser could be started to open this address:\n") + address);
+    EXPECT_GT(shown.longest, 0);
+    EXPECT_LE(shown.longest, shown.width) << "the address runs past the box";
 }
 
 // A file's path is shown as it is, so that a path copied from the box names the file: a long one
 // breaks after its slashes, and nothing is put into it.
 TEST(MessageBox, APathIsShownAsItIsAndStillWithinTheBox) {
-    MessageBoxHandler previous = SetMessageBoxHandler({});
-    InstallGuiMessageBox();
     const QString path = QStringLiteral(
         "/home/lab/shared/proteomics/2026/december/serum_albumin_digest_orbitrap_runs/"
         "BSA2_sorvex27_results_second_search_wider_window/BSA2_Summary_table_export.xlsx");
     const QString text = QStringLiteral("The table was exported to %1.").arg(path);
-    QString shown;
-    int longest = -1, width = 0;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        ASSERT_NE(label, nullptr);
-        shown = label->text();
-        longest = label->minimumSizeHint().width();
-        width = label->width();
-        box->button(QMessageBox::Ok)->click();
-    });
-    EXPECT_EQ(ZarMessageBox(text), IDOK);
-    EXPECT_EQ(shown, text);
-    EXPECT_FALSE(shown.contains(QChar(0x200B)));
-    EXPECT_GT(longest, 0);
-    EXPECT_LE(longest, width) << "the path runs past the box";
-    SetMessageBoxHandler(previous);
+    const ShownLabel shown = ShowInBox(text);
+    EXPECT_EQ(shown.text, text);
+    EXPECT_FALSE(shown.text.contains(QChar(0x200B)));
+    EXPECT_GT(shown.longest, 0);
+    EXPECT_LE(shown.longest, shown.width) << "the path runs past the box";
 }

@@ -247,22 +247,6 @@ class ReleasedRun : public QObject {
 
 }  // namespace
 
-namespace {
-
-// then, once the event loop has come round `turns` times; never once context has gone.
-void AfterTurns(QPointer<QObject> context, int turns, std::function<void()> then) {
-    if (!context) return;
-    if (turns == 0) {
-        then();
-        return;
-    }
-    QTimer::singleShot(0, context, [context, turns, then = std::move(then)]() mutable {
-        AfterTurns(context, turns - 1, std::move(then));
-    });
-}
-
-}  // namespace
-
 CChildProcess::CChildProcess(QObject* parent)
     : QObject(parent),
       watch_(new QTimer(this)),
@@ -579,11 +563,8 @@ void CChildProcess::AfterLastReports(QObject* context, std::function<void()> the
         then();
         return;
     }
-    // Whatever the program sent before it exited is in the program's sockets by now; the event
-    // loop takes it in within a few turns: a connection accepted, its bytes read, the message
-    // they make posted and delivered. Each turn here waits for the loop to come round once.
-    constexpr int kTurns = 6;
-    AfterTurns(context, kTurns, std::move(then));
+    // The messages the caller took in are posted to context already: then comes after them.
+    QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
 }
 
 void CChildProcess::OnLeaderEnded(int code, bool crashed) {

@@ -158,9 +158,10 @@ class CChildProcess : public QObject {
     // The run is over for the owner: a child still finishing its files is left to end by itself
     // (it is ended only when the program itself ends).
     void Release();
-    // Under a keeper: once the event loop has taken in whatever the program's reports on other
-    // channels (the notification socket) held when it exited, then: a report read now still
-    // counts, none by then is none. Without a keeper, then at once.
+    // Under a keeper: then, once the reports the program left on other channels have been
+    // delivered to context: the caller has taken them in first (CNotifyServer::TakeWaiting), so
+    // that they are posted to context before then is; a report read now still counts, none by
+    // then is none. Without a keeper, then at once.
     void AfterLastReports(QObject* context, std::function<void()> then) const;
 
   signals:

@@ -75,6 +75,18 @@ void CNotifyServer::OnNewConnection() {
     }
 }
 
+void CNotifyServer::TakeWaiting() {
+    if (!server_ || !server_->isListening()) return;
+    // Accepted one at a time, each handed to OnNewConnection as it comes.
+    for (bool none = false; !none;) server_->waitForNewConnection(0, &none);
+    const QList<QLocalSocket*> sockets = pending_.keys();
+    for (QLocalSocket* socket : sockets) {
+        while (pending_.contains(socket) && socket->waitForReadyRead(0)) {
+        }
+        OnReadyRead(socket);
+    }
+}
+
 void CNotifyServer::OnReadyRead(QLocalSocket* socket) {
     auto it = pending_.find(socket);
     if (it == pending_.end()) return;

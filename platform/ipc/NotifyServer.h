@@ -49,6 +49,11 @@ class CNotifyServer : public QObject {
         const QString& token,
         QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
 
+    // Takes in at once, without waiting, every connection the system holds for the server and
+    // whatever each connection holds already, and posts the messages they make: a program that
+    // has exited has all of its records there, so that once these are delivered, a record that
+    // has not come will not come.
+    void TakeWaiting();
     // Records dropped so far (foreign token, closed run, malformed line).
     int DroppedCount() const { return dropped_; }
 

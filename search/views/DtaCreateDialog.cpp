@@ -585,6 +585,7 @@ void CDtaCreateDialog::OnChildEnded() {
         // way counts (with the names before it), and none by then is none.
         if (awaitingReports_) return;
         awaitingReports_ = true;
+        CNotifyServer::Instance().TakeWaiting();
         child_->AfterLastReports(this, [this, run = childRun_] {
             awaitingReports_ = false;
             if (run == childRun_ && step_ == Step::Extracting && !endHeard_) EndExtraction(true);

@@ -729,6 +729,7 @@ void CSearchLauncherBase::OnChildFinished() {
         // none.
         if (awaitingReports_) return;
         awaitingReports_ = true;
+        CNotifyServer::Instance().TakeWaiting();
         child_->AfterLastReports(this, [this, run = childRun_] {
             awaitingReports_ = false;
             if (run == childRun_ && afterChild_ == AfterChild::None && (extracting_ || searching_))

@@ -227,3 +227,21 @@ TEST_F(NotifyChannelTest, TheMessageCarriesTheTokenOfItsRun) {
     ASSERT_TRUE(zartest::WaitFor([&] { return !receiver.token.isEmpty(); }, zartest::kWorkWaitMs));
     EXPECT_EQ(receiver.token, token);
 }
+
+// What a program posted before it went is taken in at once, with no turn of the event loop: its
+// connection accepted and read to its end, the messages posted in their order.
+TEST_F(NotifyChannelTest, WhatAProgramLeftIsTakenInWithoutTheEventLoop) {
+    zartest::MessageTrap trap(&window_, {progress_});
+    {
+        ScopedNotifyVariable variable(server_, server_.OpenRun(&window_));
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(PostRegisteredMessage("ZV_TEST_PROGRESS", 1, i));
+    }
+    server_.TakeWaiting();
+    // Only what is posted already is delivered: no socket is read here.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(trap.caught().size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(trap.caught()[i].lParam, i + 1);
+    // Nothing is left to come.
+    Settle();
+    EXPECT_EQ(trap.caught().size(), 3u);
+}

@@ -106,6 +106,19 @@ def folder_flags(rel, flags_by_folder):
     return next((f for f in sorted(flags_by_folder) if f.split(os.sep, 1)[0] == top_folder), None)
 
 
+def header_flags(root, rel, commands, flags_by_folder):
+    """The directory and flags a header is checked with: those of its own source (the file of its
+    name) where one is built, as its library compiles it; else its folder's. None when neither."""
+    own = rel[:-2] + ".cpp"
+    if own in commands:
+        directory, flags = commands[own]
+        source = os.path.realpath(os.path.join(root, own))
+        return directory, [a for a in flags
+                           if os.path.realpath(os.path.join(directory, a)) != source]
+    near = folder_flags(rel, flags_by_folder)
+    return None if near is None else flags_by_folder[near]
+
+
 def header_unit(units, rel):
     """A file of one line that includes the header, made once (kept as long as it is the same)."""
     unit = os.path.join(units, rel.replace(os.sep, "__") + ".cpp")
@@ -186,6 +199,10 @@ def named_jobs(names, root, build, units, commands, flags_by_folder):
         if rel in commands:
             directory, flags = commands[rel]
             jobs.append((rel, directory, flags))
+            continue
+        if rel.endswith(".h") and rel[:-2] + ".cpp" in commands:
+            directory, flags = header_flags(root, rel, commands, flags_by_folder)
+            jobs.append((rel, directory, flags + [header_unit(units, rel)]))
             continue
         near = folder_flags(rel, flags_by_folder)
         if near is None:
@@ -313,12 +330,12 @@ def main():
                     if (headers_only and own in sources
                             and first_include(os.path.join(root, own)) == rel):
                         continue
-                    near = folder_flags(rel, flags_by_folder)
-                    if near is None:
+                    found = header_flags(root, rel, commands, flags_by_folder)
+                    if found is None:
                         print(f"{rel}: no source of its folder or above is built; cannot check it",
                               file=sys.stderr)
                         return 1
-                    directory, flags = flags_by_folder[near]
+                    directory, flags = found
                     jobs.append((rel, directory, flags + [header_unit(units, rel)]))
 
     def compile_one(job):

@@ -1,6 +1,7 @@
 #include "platform/grid/GridPrinter.h"
 
 #include "platform/core/FreedMemory.h"
+#include "platform/core/ParallelFor.h"
 #include "platform/grid/GridHeaderFooterDialog.h"
 #include "platform/grid/GridWnd.h"
 #include "platform/gui/PrintJob.h"
@@ -246,23 +247,60 @@ std::vector<double> ShareWidths(const std::vector<double>& needs, const std::vec
 }
 
 // One-line widths of texts, measured once each for as many texts as is worth it: a column of
-// repeated texts (references, charges, scores) is measured by its few distinct ones.
+// repeated texts (references, charges, scores) is measured by its few distinct ones. Where the
+// texts seldom repeat (a column of masses), keeping them costs more than measuring them again,
+// and they are no longer kept.
 class TextWidths {
   public:
     explicit TextWidths(const QFont& font) : metrics_(font) {}
     double Of(const QString& text) {
-        if (text.size() > kLongestKept) return metrics_.horizontalAdvance(text);
-        if (const auto it = known_.constFind(text); it != known_.constEnd()) return *it;
+        if (!keeping_ || text.size() > kLongestKept) return metrics_.horizontalAdvance(text);
+        ++looks_;
+        if (const auto it = known_.constFind(text); it != known_.constEnd()) {
+            ++found_;
+            return *it;
+        }
         const double width = metrics_.horizontalAdvance(text);
-        if (known_.size() < kMostKept) known_.insert(text, width);
+        if (looks_ == kTrialLooks && found_ * kFoundOneIn < looks_) {
+            keeping_ = false;
+            known_ = {};
+        } else if (known_.size() < kMostKept) {
+            known_.insert(text, width);
+        }
         return width;
     }
 
   private:
     static constexpr qsizetype kLongestKept = 200;
     static constexpr qsizetype kMostKept = 200000;
+    // After this many texts, those kept must have been found again for one in kFoundOneIn.
+    static constexpr long long kTrialLooks = 512;
+    static constexpr long long kFoundOneIn = 4;
     QFontMetricsF metrics_;
     QHash<QString, double> known_;
+    long long looks_ = 0;
+    long long found_ = 0;
+    bool keeping_ = true;
+};
+
+// The one-line widths of the texts of each printed column, regular and bold.
+class ColumnTextWidths {
+  public:
+    ColumnTextWidths(const PrintFonts& fonts, std::size_t columns) {
+        regular_.reserve(columns);
+        bold_.reserve(columns);
+        for (std::size_t i = 0; i < columns; ++i) {
+            regular_.emplace_back(fonts.regular);
+            bold_.emplace_back(fonts.bold);
+        }
+    }
+    double Of(std::size_t position, const QString& text, bool bold) {
+        return (bold ? bold_ : regular_)[position].Of(text);
+    }
+
+  private:
+    std::vector<TextWidths> regular_;
+    std::vector<TextWidths> bold_;
 };
 
 // The printed cells of a table, merged cells as one, and how tall their texts make a row.
@@ -305,8 +343,10 @@ class PrintedCells {
     const QFont& Font(bool bold) const { return bold ? fonts_.bold : fonts_.regular; }
     // The width a text needs on one line in its cell.
     double OneLine(const QString& text, bool bold) const {
-        return (bold ? bold_ : regular_).Of(text) + 2 * kCellPadding + kMeasureSlack;
+        return OneLineOf((bold ? bold_ : regular_).Of(text));
     }
+    // The width a text of that one-line advance needs in its cell.
+    static double OneLineOf(double advance) { return advance + 2 * kCellPadding + kMeasureSlack; }
     double OneLineRow() const { return fonts_.lineHeight + kRowPadding; }
     // How tall the row is with the columns at these widths; `known` holds the one-line widths
     // of the row's cells by position where they were measured already.
@@ -380,6 +420,10 @@ constexpr int kMeasureShare = 15;
 constexpr int kLayoutShare = 20;
 // Rows between two looks at Cancel.
 constexpr int kRowsAtOnce = 1000;
+// Rows measured by one thread at least, and the stretches they are cut into at most, when the
+// caller waits for the layout.
+constexpr std::size_t kRowsMeasuredTogether = 256;
+constexpr std::size_t kMostStretches = 64;
 
 // The plan's start: its type size, title rows, printed columns and last row.
 GridPrintPlan StartedPlan(const GridPrintSource& source, const PrintFonts& fonts) {
@@ -435,6 +479,13 @@ class GridPrintPlanner {
         std::size_t first, last;
         double width;
     };
+    // What a stretch of the rows below the titles needs, in the order of its rows.
+    struct MeasuredRows {
+        explicit MeasuredRows(std::size_t n) : needs(n, 0.0), bodyWidths(n) {}
+        std::vector<double> needs;
+        std::vector<std::vector<float>> bodyWidths;
+        std::vector<std::pair<std::size_t, MergedNeed>> merged;  // by row * n + first
+    };
 
     // What each column needs for its texts on one line; a merged cell's text is shared out over
     // the columns it covers. Then the columns' texts below the titles, longest first. False when
@@ -447,37 +498,52 @@ class GridPrintPlanner {
         titleNeeds_ = plan_.needs;
         titleWords_.assign(n, 0.0);
         oneLine_.assign(stride_ == 1 ? static_cast<std::size_t>(plan_.lastRow + 1) * n : 0, 0.0f);
-        bodyWidths_.assign(n, {});
-        for (int r = 0; r <= plan_.lastRow; r = r < plan_.titleRows ? r + 1 : r + stride_) {
-            if ((r - plan_.titleRows) % kRowsAtOnce == 0 && r >= plan_.titleRows) {
-                if (Cancelled(control_)) return false;
-                Tell(control_,
-                     static_cast<int>(kMeasureShare * static_cast<long long>(r) /
-                                      std::max(plan_.lastRow, 1)),
-                     QStringLiteral("Laying out the table..."));
-            }
-            cells_.ForEach(r, [&](std::size_t first, std::size_t last, int textRow, int textCol) {
-                if (textRow < 0) return;
-                const QString text = grid_.GetDisplayTextRowCol(textRow, textCol);
-                if (text.isEmpty()) return;
-                const double width = cells_.OneLine(text, cells_.Bold(textRow, textCol));
-                if (!oneLine_.empty())
-                    oneLine_[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
-                if (first != last) {
-                    merged_.push_back({first, last, width});
-                    mergedLast_[static_cast<std::size_t>(r) * n + first] = last;
-                    return;
+        for (int r = 0; r < plan_.titleRows && r <= plan_.lastRow; ++r) MeasureTitleRow(r);
+        std::vector<int> rows;
+        for (int r = plan_.titleRows; r <= plan_.lastRow; r += stride_) rows.push_back(r);
+        std::vector<MeasuredRows> measured;
+        if (control_) {
+            // Followed work goes row after row, telling how far it is and looking at Cancel.
+            measured.emplace_back(n);
+            ColumnTextWidths widths(fonts_, n);
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                if (k % kRowsAtOnce == 0) {
+                    if (Cancelled(control_)) return false;
+                    Tell(control_,
+                         static_cast<int>(kMeasureShare * static_cast<long long>(rows[k]) /
+                                          std::max(plan_.lastRow, 1)),
+                         QStringLiteral("Laying out the table..."));
                 }
-                plan_.needs[first] = std::max(plan_.needs[first], width);
-                if (r < plan_.titleRows) {
-                    titleNeeds_[first] = std::max(titleNeeds_[first], width);
-                    const bool bold = cells_.Bold(textRow, textCol);
-                    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                        titleWords_[first] =
-                            std::max(titleWords_[first], cells_.OneLine(word, bold));
-                } else
-                    bodyWidths_[first].push_back(static_cast<float>(width));
+                MeasureBodyRow(rows[k], cells_, widths, measured.front());
+            }
+        } else {
+            // Work the caller waits for (the quick look before the print dialog) is spread over
+            // the cores, each stretch of rows measured with fonts of its thread's own.
+            const std::size_t stretches =
+                std::clamp<std::size_t>(rows.size() / kRowsMeasuredTogether, 1, kMostStretches);
+            const std::size_t each = (rows.size() + stretches - 1) / stretches;
+            for (std::size_t k = 0; k < stretches; ++k) measured.emplace_back(n);
+            ParallelFor(stretches, [&](std::size_t k) {
+                const PrintFonts fonts = MakePrintFonts(source_.font);
+                const PrintedCells cells(source_, fonts, plan_.columns, plan_.lastRow);
+                ColumnTextWidths widths(fonts, n);
+                const std::size_t last = std::min(rows.size(), (k + 1) * each);
+                for (std::size_t i = k * each; i < last; ++i)
+                    MeasureBodyRow(rows[i], cells, widths, measured[k]);
             });
+        }
+        // The stretches in the order of their rows, as one pass over them would have found them.
+        bodyWidths_.assign(n, {});
+        for (MeasuredRows& m : measured) {
+            for (std::size_t i = 0; i < n; ++i) {
+                plan_.needs[i] = std::max(plan_.needs[i], m.needs[i]);
+                bodyWidths_[i].insert(bodyWidths_[i].end(), m.bodyWidths[i].begin(),
+                                      m.bodyWidths[i].end());
+            }
+            for (const auto& [key, need] : m.merged) {
+                merged_.push_back(need);
+                mergedLast_[key] = need.last;
+            }
         }
         for (const MergedNeed& m : merged_) {
             const double covered = PrintedCells::Span(plan_.needs, m.first, m.last);
@@ -488,6 +554,52 @@ class GridPrintPlanner {
         for (std::vector<float>& widths : bodyWidths_)
             std::sort(widths.begin(), widths.end(), std::greater<float>());
         return true;
+    }
+
+    // A title row's texts: the columns' needs, their titles' needs and longest words.
+    void MeasureTitleRow(int r) {
+        const std::size_t n = n_;
+        cells_.ForEach(r, [&](std::size_t first, std::size_t last, int textRow, int textCol) {
+            if (textRow < 0) return;
+            const QString text = grid_.GetDisplayTextRowCol(textRow, textCol);
+            if (text.isEmpty()) return;
+            const bool bold = cells_.Bold(textRow, textCol);
+            const double width = cells_.OneLine(text, bold);
+            if (!oneLine_.empty())
+                oneLine_[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
+            if (first != last) {
+                merged_.push_back({first, last, width});
+                mergedLast_[static_cast<std::size_t>(r) * n + first] = last;
+                return;
+            }
+            plan_.needs[first] = std::max(plan_.needs[first], width);
+            titleNeeds_[first] = std::max(titleNeeds_[first], width);
+            for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                titleWords_[first] = std::max(titleWords_[first], cells_.OneLine(word, bold));
+        });
+    }
+
+    // A row below the titles, measured with `cells`' fonts into `into`; its one-line widths go
+    // to the row's own place in oneLine_.
+    void MeasureBodyRow(int r, const PrintedCells& cells, ColumnTextWidths& widths,
+                        MeasuredRows& into) {
+        const std::size_t n = n_;
+        cells.ForEach(r, [&](std::size_t first, std::size_t last, int textRow, int textCol) {
+            if (textRow < 0) return;
+            const QString text = grid_.GetDisplayTextRowCol(textRow, textCol);
+            if (text.isEmpty()) return;
+            const double width =
+                PrintedCells::OneLineOf(widths.Of(first, text, cells.Bold(textRow, textCol)));
+            if (!oneLine_.empty())
+                oneLine_[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
+            if (first != last) {
+                into.merged.push_back(
+                    {static_cast<std::size_t>(r) * n + first, MergedNeed{first, last, width}});
+                return;
+            }
+            into.needs[first] = std::max(into.needs[first], width);
+            into.bodyWidths[first].push_back(static_cast<float>(width));
+        });
     }
 
     // What the usual texts of each column need, besides its titles.

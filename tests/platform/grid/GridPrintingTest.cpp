@@ -815,3 +815,57 @@ TEST(GridPrinting, ThePlanPutsEveryRowOnItsPagesOnceAndWithinThem) {
         }
     }
 }
+
+// A layout the caller waits for (the one before the print dialog) is measured on several
+// threads; it is the layout that work followed row after row finds, to the last width, so the
+// orientation proposed and the pages printed do not depend on how the rows were shared out.
+TEST(GridPrinting, ALayoutMeasuredOnSeveralThreadsIsTheOneMeasuredRowAfterRow) {
+    CGXGridWnd lab;
+    FillLabSummary(lab, 3000);
+    // Merged cells below the titles, one in every stretch of rows and across stretches' ends.
+    for (int r = 5; r <= 3000; r += 97) {
+        lab.SetValueRange(r, 4,
+                          QStringLiteral("K.%1.S").arg(QString(60 + r % 13, QLatin1Char('W'))));
+        lab.SetCoveredCellsRowCol(r, 4, r, 5);
+    }
+    lab.SetStyleRange(CGXRange::cells(10, 1, 400, 3), CGXStyle().setBold(true));
+    lab.SetPrintMargins(kResultTablePrintMargins);
+    CGXGridWnd protein;
+    FillProteinTable(protein, 600);
+    protein.PrintProperties().titleRows = 2;
+    const struct {
+        const char* table;
+        const CGXGridWnd* grid;
+    } tables[] = {{"lab summary", &lab}, {"protein", &protein}};
+    GridPrintControl followed;
+    followed.cancelled = [] { return false; };
+    for (const auto& t : tables) {
+        const GridPrintSource source = TakePrintSource(*t.grid);
+        for (const int sample : {0, 500}) {
+            for (const QSizeF page : {QSizeF(kA4Width, kA4Height), QSizeF(kA4Height, kA4Width)}) {
+                SCOPED_TRACE(testing::Message() << t.table << ", sample " << sample << ", "
+                                                << page.width() << " wide");
+                const GridPrintPlan shared =
+                    PlanGridPrint(source, page.width(), page.height(), QString(), sample);
+                const GridPrintPlan alone = PlanGridPrint(source, page.width(), page.height(),
+                                                          QString(), sample, &followed);
+                ASSERT_FALSE(alone.layouts.empty());
+                EXPECT_EQ(shared.needs, alone.needs);
+                ASSERT_EQ(shared.layouts.size(), alone.layouts.size());
+                for (std::size_t l = 0; l < alone.layouts.size(); ++l) {
+                    EXPECT_EQ(shared.layouts[l].zoom, alone.layouts[l].zoom) << "layout " << l;
+                    EXPECT_EQ(shared.layouts[l].widths, alone.layouts[l].widths) << "layout " << l;
+                    EXPECT_EQ(shared.layouts[l].wraps, alone.layouts[l].wraps) << "layout " << l;
+                }
+                EXPECT_EQ(shared.rowHeights, alone.rowHeights);
+                ASSERT_EQ(shared.pages.size(), alone.pages.size());
+                for (std::size_t p = 0; p < alone.pages.size(); ++p) {
+                    EXPECT_EQ(shared.pages[p].firstRow, alone.pages[p].firstRow) << "page " << p;
+                    EXPECT_EQ(shared.pages[p].lastRow, alone.pages[p].lastRow) << "page " << p;
+                    EXPECT_EQ(shared.pages[p].offset, alone.pages[p].offset) << "page " << p;
+                    EXPECT_EQ(shared.pages[p].layout, alone.pages[p].layout) << "page " << p;
+                }
+            }
+        }
+    }
+}

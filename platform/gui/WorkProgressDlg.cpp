@@ -128,7 +128,15 @@ CWorkProgressDlg::~CWorkProgressDlg() {
 void CWorkProgressDlg::showReports() {
     if (textPending_ && status_->text() != pendingText_) status_->setText(pendingText_);
     textPending_ = false;
-    if (pendingProgress_ >= 0) progress_->setValue(pendingProgress_);
+    if (pendingProgress_ >= 0 && pendingProgress_ != progress_->value()) {
+        // The bar paints with the rest of the window when the event loop comes to it: left to
+        // itself it paints at once whenever its value moves far enough, and each such painting
+        // waits for the window system to take the last one, and for the threads that help paint
+        // it, on a machine that may have no processor free for them.
+        progress_->setUpdatesEnabled(false);
+        progress_->setValue(pendingProgress_);
+        progress_->setUpdatesEnabled(true);
+    }
 }
 
 bool CWorkProgressDlg::RunModal(CWindowWorker::Work work, int showAfterMs,

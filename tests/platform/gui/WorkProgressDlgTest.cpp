@@ -241,3 +241,56 @@ TEST(WorkProgressDlgTest, TheWindowGoingWithItsParentEndsTheWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the paintings of a widget.
+class PaintCount : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The bar shows the work's progress as the window paints, never painting at once where the
+// report comes in (each such painting waited for the window system and for threads that help
+// paint, which a busy machine holds back).
+TEST(WorkProgressDlgTest, TheBarPaintsItsProgressWithTheWindow) {
+    auto shown = std::make_shared<Gate>();
+    auto painted = std::make_shared<Gate>();
+    QPointer<CWorkProgressDlg> dialog = new CWorkProgressDlg(QStringLiteral("Painted"));
+    QProgressBar* bar = dialog->ProgressBar();
+    PaintCount count;
+    bar->installEventFilter(&count);
+    int paintsAtChange = -1;
+    int paintedAtOnce = -1;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        if (value != 60) return;
+        paintsAtChange = count.paints;
+        // Runs once the report has been taken in, before the event loop paints anything.
+        QMetaObject::invokeMethod(
+            bar, [&] { paintedAtOnce = count.paints - paintsAtChange; }, Qt::QueuedConnection);
+    });
+    WindowWatch watch([&](CWorkProgressDlg& shownDialog) {
+        if (shownDialog.ProgressBar()->value() == 10 && count.paints > 0) shown->open = true;
+        if (paintedAtOnce >= 0 && count.paints > paintsAtChange) painted->open = true;
+    });
+    EXPECT_TRUE(dialog->RunModal(
+        [shown, painted](WorkerTask& task) {
+            task.SetProgress(10);
+            if (!shown->Wait(task)) return;
+            task.SetProgress(60);
+            painted->Wait(task);
+        },
+        0));
+    EXPECT_EQ(paintedAtOnce, 0) << "the bar painted where its value was set";
+    EXPECT_GT(count.paints, paintsAtChange) << "and with the window after";
+    bar->removeEventFilter(&count);
+    delete dialog.data();
+}

@@ -5,6 +5,7 @@
 #include "app/RunOpenDlg.h"
 #include "app/ZarApp.h"
 #include "databases/PepmapEngine.h"
+#include "document/DtaListRows.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SearchResults.h"
 #include "document/SequenceFile.h"
@@ -667,15 +668,32 @@ void CMainFrame::mapDtaListMessages() {
             infoBar_->SetDtaInfo(static_cast<int>(msg.lParam), static_cast<double>(msg.wParam));
         return 0;
     });
+    m.on(kMsgDtaRows, [this](const Message& msg) {
+        const auto* batch = msg.payloadAs<DtaListRows>();
+        if (!batch || !infoBar_) return 0;
+        if (auto* target = dynamic_cast<CDtaRowsTarget*>(infoBar_)) {
+            target->SetDtaRows(*batch);
+            return 0;
+        }
+        // A bar that takes no batches gets the rows one by one.
+        int row = batch->firstRow;
+        for (const DtaListRow& entry : batch->rows) {
+            infoBar_->SetDtaList(row, entry.name);
+            infoBar_->SetDtaInfo(row, entry.seconds);
+            ++row;
+        }
+        return 0;
+    });
 }
 
 bool CMainFrame::event(QEvent* e) {
     if (messages_.handleEvent(e)) {
-        // The Dta files page's rows, which a results folder posts for every file, change no
-        // command. Other messages come in bursts too: the commands are updated once after those
-        // queued with this one, not once a message.
+        // The Dta files page's rows (one by one from a search, in batches from a results load)
+        // change no command. Other messages come in bursts too: the commands are updated once
+        // after those queued with this one, not once a message.
         const unsigned message = static_cast<MessageEvent*>(e)->message();
-        const bool dtaRow = message == kMsgDtaFileName || message == kMsgDtaSearchTime;
+        const bool dtaRow =
+            message == kMsgDtaFileName || message == kMsgDtaSearchTime || message == kMsgDtaRows;
         if (!dtaRow && !commandUpdateQueued_) {
             commandUpdateQueued_ = true;
             QMetaObject::invokeMethod(

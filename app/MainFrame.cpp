@@ -154,6 +154,10 @@ ViewType CMainFrame::CurrentViewType() const {
 }
 
 bool CMainFrame::OnChooseView(ViewType type, bool force) {
+    return chooseView(type, force, false);
+}
+
+bool CMainFrame::chooseView(ViewType type, bool force, bool keepTraces) {
     if (!doc_) return false;
     if (!force && CurrentViewType() == type) return true;
     const ViewTypeInfo* info = viewTypeInfo(type);
@@ -161,7 +165,7 @@ bool CMainFrame::OnChooseView(ViewType type, bool force) {
     const ViewType previous = CurrentViewType();
     // The new views read the type in their first update.
     doc_->SetViewType(type);
-    if (!ReplaceView(QString::fromLatin1(info->viewClass))) {
+    if (!ReplaceView(QString::fromLatin1(info->viewClass), keepTraces)) {
         doc_->SetViewType(previous);
         return false;
     }
@@ -171,7 +175,7 @@ bool CMainFrame::OnChooseView(ViewType type, bool force) {
     return true;
 }
 
-bool CMainFrame::ReplaceView(const QString& className) {
+bool CMainFrame::ReplaceView(const QString& className, bool keepTraces) {
     if (!doc_) {
         ZarMessageBox(
             QStringLiteral("A problem occurred. Try to open a new file. If thatdoesn't work, "
@@ -185,7 +189,9 @@ bool CMainFrame::ReplaceView(const QString& className) {
     else if (!CanMakeWholeView(className))
         view = nullptr;
     else if (const SplitterLayout* layout = LayoutByClassName(className))
-        view = new CSplitterLayoutView(*layout);
+        view = new CSplitterLayoutView(
+            *layout, nullptr,
+            keepTraces ? qobject_cast<CSplitterLayoutView*>(currentView_) : nullptr);
     else
         view = CreateViewOfClass(className, nullptr);
     if (!view) {
@@ -457,11 +463,11 @@ void CMainFrame::ResultsRemoved(ResultKind kind, const QString& folder) {
 
 // ---- messages ----
 
-void CMainFrame::typeOrHint(ViewType type, int hint) {
+void CMainFrame::typeOrHint(ViewType type, int hint, bool keepTraces) {
     if (CurrentViewType() == type) {
         if (doc_) doc_->UpdateAllViews(nullptr, hint);
     } else {
-        OnChooseView(type, false);
+        chooseView(type, false, keepTraces);
     }
 }
 
@@ -482,7 +488,8 @@ bool CMainFrame::IsLoadingResultsOf(const CSearchResults* set) const {
 void CMainFrame::showLoadedResults(ViewType type, int hint) {
     resultsLoaded_ = true;
     if (doc_) doc_->NoteResultsViewShown(type);
-    typeOrHint(type, hint);
+    // Results of the open run: its traces are shown already.
+    typeOrHint(type, hint, true);
 }
 
 void CMainFrame::mapMessages() {

@@ -6,6 +6,7 @@
 #include "document/ZarMessages.h"
 #include "frame/SplitterViews.h"
 #include "frame/ViewFactory.h"
+#include "frame/plotwrappers/PlotWrappers.h"
 #include "platform/messages/Messages.h"
 #include "spectrumviews/views/TraceView.h"
 

@@ -5,6 +5,7 @@
 #include "app/RunOpenDlg.h"
 #include "app/ZarApp.h"
 #include "databases/PepmapEngine.h"
+#include "document/DtaListRows.h"
 #include "document/MultiConsensusResults.h"
 #include "document/SearchResults.h"
 #include "document/SequenceFile.h"
@@ -153,6 +154,10 @@ ViewType CMainFrame::CurrentViewType() const {
 }
 
 bool CMainFrame::OnChooseView(ViewType type, bool force) {
+    return chooseView(type, force, false);
+}
+
+bool CMainFrame::chooseView(ViewType type, bool force, bool keepTraces) {
     if (!doc_) return false;
     if (!force && CurrentViewType() == type) return true;
     const ViewTypeInfo* info = viewTypeInfo(type);
@@ -160,7 +165,7 @@ bool CMainFrame::OnChooseView(ViewType type, bool force) {
     const ViewType previous = CurrentViewType();
     // The new views read the type in their first update.
     doc_->SetViewType(type);
-    if (!ReplaceView(QString::fromLatin1(info->viewClass))) {
+    if (!ReplaceView(QString::fromLatin1(info->viewClass), keepTraces)) {
         doc_->SetViewType(previous);
         return false;
     }
@@ -170,7 +175,7 @@ bool CMainFrame::OnChooseView(ViewType type, bool force) {
     return true;
 }
 
-bool CMainFrame::ReplaceView(const QString& className) {
+bool CMainFrame::ReplaceView(const QString& className, bool keepTraces) {
     if (!doc_) {
         ZarMessageBox(
             QStringLiteral("A problem occurred. Try to open a new file. If thatdoesn't work, "
@@ -184,7 +189,9 @@ bool CMainFrame::ReplaceView(const QString& className) {
     else if (!CanMakeWholeView(className))
         view = nullptr;
     else if (const SplitterLayout* layout = LayoutByClassName(className))
-        view = new CSplitterLayoutView(*layout);
+        view = new CSplitterLayoutView(
+            *layout, nullptr,
+            keepTraces ? qobject_cast<CSplitterLayoutView*>(currentView_) : nullptr);
     else
         view = CreateViewOfClass(className, nullptr);
     if (!view) {
@@ -456,11 +463,11 @@ void CMainFrame::ResultsRemoved(ResultKind kind, const QString& folder) {
 
 // ---- messages ----
 
-void CMainFrame::typeOrHint(ViewType type, int hint) {
+void CMainFrame::typeOrHint(ViewType type, int hint, bool keepTraces) {
     if (CurrentViewType() == type) {
         if (doc_) doc_->UpdateAllViews(nullptr, hint);
     } else {
-        OnChooseView(type, false);
+        chooseView(type, false, keepTraces);
     }
 }
 
@@ -481,7 +488,8 @@ bool CMainFrame::IsLoadingResultsOf(const CSearchResults* set) const {
 void CMainFrame::showLoadedResults(ViewType type, int hint) {
     resultsLoaded_ = true;
     if (doc_) doc_->NoteResultsViewShown(type);
-    typeOrHint(type, hint);
+    // Results of the open run: its traces are shown already.
+    typeOrHint(type, hint, true);
 }
 
 void CMainFrame::mapMessages() {
@@ -667,15 +675,32 @@ void CMainFrame::mapDtaListMessages() {
             infoBar_->SetDtaInfo(static_cast<int>(msg.lParam), static_cast<double>(msg.wParam));
         return 0;
     });
+    m.on(kMsgDtaRows, [this](const Message& msg) {
+        const auto* batch = msg.payloadAs<DtaListRows>();
+        if (!batch || !infoBar_) return 0;
+        if (auto* target = dynamic_cast<CDtaRowsTarget*>(infoBar_)) {
+            target->SetDtaRows(*batch);
+            return 0;
+        }
+        // A bar that takes no batches gets the rows one by one.
+        int row = batch->firstRow;
+        for (const DtaListRow& entry : batch->rows) {
+            infoBar_->SetDtaList(row, entry.name);
+            infoBar_->SetDtaInfo(row, entry.seconds);
+            ++row;
+        }
+        return 0;
+    });
 }
 
 bool CMainFrame::event(QEvent* e) {
     if (messages_.handleEvent(e)) {
-        // The Dta files page's rows, which a results folder posts for every file, change no
-        // command. Other messages come in bursts too: the commands are updated once after those
-        // queued with this one, not once a message.
+        // The Dta files page's rows (one by one from a search, in batches from a results load)
+        // change no command. Other messages come in bursts too: the commands are updated once
+        // after those queued with this one, not once a message.
         const unsigned message = static_cast<MessageEvent*>(e)->message();
-        const bool dtaRow = message == kMsgDtaFileName || message == kMsgDtaSearchTime;
+        const bool dtaRow =
+            message == kMsgDtaFileName || message == kMsgDtaSearchTime || message == kMsgDtaRows;
         if (!dtaRow && !commandUpdateQueued_) {
             commandUpdateQueued_ = true;
             QMetaObject::invokeMethod(

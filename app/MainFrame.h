@@ -35,7 +35,9 @@ class CMainFrame : public QMainWindow, public CFrameServices {
 
     // Views and layouts.
     bool OnChooseView(ViewType type, bool force) override;
-    bool ReplaceView(const QString& className);
+    // keepTraces: the new layout takes the trace pane of the one it replaces over, with the
+    // traces it shows (they must be the run's traces as they are now).
+    bool ReplaceView(const QString& className, bool keepTraces = false);
     void SwitchToView(const QString& className);
     ViewType CurrentViewType() const override;
     CZarViewWidget* CurrentView() const override { return currentView_; }
@@ -137,7 +139,8 @@ class CMainFrame : public QMainWindow, public CFrameServices {
     void mapEngineMessages();
     void mapZarmassMessages();
     void mapDtaListMessages();
-    void typeOrHint(ViewType type, int hint);
+    void typeOrHint(ViewType type, int hint, bool keepTraces = false);
+    bool chooseView(ViewType type, bool force, bool keepTraces);
     // A load's results shown: in their layout, or told to it when it shows.
     void showLoadedResults(ViewType type, int hint);
     bool commandEnabled(int id) const;

@@ -2,20 +2,24 @@
 // ahead) into records, with the Dta-list messages and progress.
 #include "document/SearchResults.h"
 
+#include "document/DtaListRows.h"
 #include "document/ZarMessages.h"
 #include "platform/core/Cores.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 #include "platform/messages/Messages.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/mman.h>
@@ -42,6 +46,42 @@ void PrepareMemory(void* block, size_t bytes) {
     ::madvise(start, end - begin, MADV_POPULATE_WRITE);
 #endif
 }
+
+// The Dta files list's rows, gathered on the reading thread with their texts and posted in
+// batches: one message for many rows keeps the window's thread free for the user while a large
+// folder loads. A batch goes when it is full or has waited long enough to be seen, and the
+// rows left over go when the folder is done, however it ends.
+class DtaRowBatcher {
+  public:
+    static constexpr std::size_t kRows = 2000;
+    static constexpr qint64 kIntervalMs = 50;
+
+    explicit DtaRowBatcher(QObject* target) : target_(target) { clock_.start(); }
+    ~DtaRowBatcher() { Flush(); }
+    DtaRowBatcher(const DtaRowBatcher&) = delete;
+    DtaRowBatcher& operator=(const DtaRowBatcher&) = delete;
+
+    void Add(int row, const QString& name, int searchTime) {
+        if (!target_) return;
+        if (batch_.rows.empty()) {
+            batch_.firstRow = row;
+            batch_.rows.reserve(kRows);
+        }
+        batch_.rows.push_back(MakeDtaListRow(name, static_cast<double>(searchTime)));
+        if (batch_.rows.size() >= kRows || clock_.hasExpired(kIntervalMs)) Flush();
+    }
+
+    void Flush() {
+        if (batch_.rows.empty()) return;
+        PostMessage(target_, kMsgDtaRows, 0, 0, std::exchange(batch_, DtaListRows()));
+        clock_.restart();
+    }
+
+  private:
+    QObject* target_;
+    DtaListRows batch_;
+    QElapsedTimer clock_;
+};
 
 }  // namespace
 
@@ -239,6 +279,7 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, readable);
     }
     int lastPercent = -1;
+    DtaRowBatcher dtaRows(notifyTarget_);
     for (const QString& file : files) {
         if (IsCancelled()) break;
         const int index = firstRecord + result.filesRead;
@@ -276,15 +317,12 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         ++result.filesRead;
         ++filesRead_;
         ++filesByFolder_.back().read;
-        if (notifyTarget_) {
-            PostMessage(notifyTarget_, kMsgDtaFileName, 0, result.filesRead, file);
-            PostMessage(notifyTarget_, kMsgDtaSearchTime, static_cast<WPARAM>(searchTime),
-                        result.filesRead);
-        }
+        dtaRows.Add(result.filesRead, file, searchTime);
         SetStatus(file);
         const int percent = static_cast<int>(100LL * result.filesRead / total);
         if (percent != lastPercent) SetProgress(lastPercent = percent);
     }
+    dtaRows.Flush();
     prefetcher_.reset();
     SetStatus(kFinished);
     SetProgress(100);

@@ -36,6 +36,7 @@ constexpr unsigned kMsgZarmassInfo = 0x40B9;
 constexpr unsigned kMsgZarmassResults = 0x40BA;
 constexpr unsigned kMsgZarmassClear = 0x40BB;
 constexpr unsigned kMsgUserTracesChanged = 0x40BC;
+constexpr unsigned kMsgDtaRows = 0x40BD;  // payload DtaListRows (document/DtaListRows.h)
 
 // Results window.
 constexpr unsigned kMsgSequenceRecord = 0x409B;
@@ -51,7 +52,7 @@ constexpr unsigned kMsgCoverageUpdate = 0x40B7;
 
 // Range of the private messages.
 constexpr unsigned kFirstPrivateMessage = 0x408D;
-constexpr unsigned kLastPrivateMessage = 0x40BC;
+constexpr unsigned kLastPrivateMessage = 0x40BD;
 
 // Names of the registered messages that child programs post to the main window.
 constexpr const char* kRegDatabaseSize = "WM_DATABASE_SIZE";

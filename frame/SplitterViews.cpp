@@ -5,6 +5,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zar {
 
 std::vector<int> SplitterRowHeights(int cy, const std::vector<int>& percents) {
@@ -42,6 +44,12 @@ const std::vector<SplitterLayout>& layouts() {
     };
     return all;
 }
+// Panes a layout made in place of another takes over from it: the trace pane, whose controls
+// hold the run's traces (handing a large run's traces to new controls holds the window).
+bool KeptAcrossLayouts(const QString& className) {
+    return className == QLatin1String("CTraceView");
+}
+
 }  // namespace
 
 const SplitterLayout* LayoutByClassName(const QString& className) {
@@ -88,7 +96,8 @@ bool CanMakeWholeView(const QString& className) {
     return true;
 }
 
-CSplitterLayoutView::CSplitterLayoutView(const SplitterLayout& layout, QWidget* parent)
+CSplitterLayoutView::CSplitterLayoutView(const SplitterLayout& layout, QWidget* parent,
+                                         CSplitterLayoutView* previous)
     : CZarViewWidget(parent), layout_(layout), splitter_(new QSplitter(layout.orientation, this)) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -97,10 +106,13 @@ CSplitterLayoutView::CSplitterLayoutView(const SplitterLayout& layout, QWidget* 
     for (const SplitterPane& pane : layout.panes) {
         const QString cls = QString::fromLatin1(pane.viewClass);
         CZarViewWidget* view = nullptr;
-        if (const SplitterLayout* nested = LayoutByClassName(cls))
-            view = new CSplitterLayoutView(*nested);
-        else
-            view = CreateViewOfClass(cls, nullptr);
+        if (const SplitterLayout* nested = LayoutByClassName(cls)) {
+            view = new CSplitterLayoutView(*nested, nullptr, previous);
+        } else if (previous && KeptAcrossLayouts(cls)) {
+            view = previous->takePane(cls);
+            if (view) tookOver_.push_back(view);
+        }
+        if (!view) view = CreateViewOfClass(cls, nullptr);
         if (!view) {
             missing_.append(cls);
             continue;
@@ -120,13 +132,38 @@ CZarViewWidget* CSplitterLayoutView::FindPane(const QString& className) const {
     return nullptr;
 }
 
+bool CSplitterLayoutView::TookOver(const CZarViewWidget* pane) const {
+    if (std::find(tookOver_.begin(), tookOver_.end(), pane) != tookOver_.end()) return true;
+    for (CZarViewWidget* v : panes_)
+        if (auto* nested = qobject_cast<CSplitterLayoutView*>(v); nested && nested->TookOver(pane))
+            return true;
+    return false;
+}
+
+CZarViewWidget* CSplitterLayoutView::takePane(const QString& className) {
+    for (auto it = panes_.begin(); it != panes_.end(); ++it) {
+        if (className == QLatin1String((*it)->ViewClassName())) {
+            CZarViewWidget* pane = *it;
+            percents_.erase(percents_.begin() + (it - panes_.begin()));
+            panes_.erase(it);
+            return pane;
+        }
+        if (auto* nested = qobject_cast<CSplitterLayoutView*>(*it))
+            if (CZarViewWidget* pane = nested->takePane(className)) return pane;
+    }
+    return nullptr;
+}
+
 void CSplitterLayoutView::OnUpdate(CZarView*, int) {}
 
 void CSplitterLayoutView::OnInitialUpdate() {
-    // Each pane is initialised once, however often the layout is.
+    // Each pane is initialised once, however often the layout is: one taken over was so in the
+    // layout it came from.
     if (panesInitialised_) return;
     panesInitialised_ = true;
-    for (CZarViewWidget* v : panes_) v->OnInitialUpdate();
+    for (CZarViewWidget* v : panes_)
+        if (std::find(tookOver_.begin(), tookOver_.end(), v) == tookOver_.end())
+            v->OnInitialUpdate();
 }
 
 void CSplitterLayoutView::resizeEvent(QResizeEvent* event) {

@@ -36,7 +36,10 @@ bool CanMakeWholeView(const QString& className);
 class CSplitterLayoutView : public CZarViewWidget {
     Q_OBJECT
   public:
-    CSplitterLayoutView(const SplitterLayout& layout, QWidget* parent = nullptr);
+    // A layout made in place of `previous` (of the same run) takes its trace pane over, with the
+    // traces its controls hold, instead of making one and handing it the run's traces again.
+    CSplitterLayoutView(const SplitterLayout& layout, QWidget* parent = nullptr,
+                        CSplitterLayoutView* previous = nullptr);
     const char* ViewClassName() const override { return layout_.className; }
     void OnInitialUpdate() override;
     // Nothing: the layout shows nothing of the document itself, and its panes are views of the
@@ -49,15 +52,21 @@ class CSplitterLayoutView : public CZarViewWidget {
     QStringList MissingPanes() const { return missing_; }
     // The pane of a class, searching nested layouts too; null when none.
     CZarViewWidget* FindPane(const QString& className) const;
+    // Whether the pane came over from the layout this one was made in place of.
+    bool TookOver(const CZarViewWidget* pane) const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void applySizes();
+    // Gives up the pane of a class (nested layouts searched too) to a layout that takes it over;
+    // null when there is none.
+    CZarViewWidget* takePane(const QString& className);
     const SplitterLayout& layout_;
     QSplitter* splitter_;
     std::vector<CZarViewWidget*> panes_;
+    std::vector<CZarViewWidget*> tookOver_;
     std::vector<int> percents_;
     QStringList missing_;
     bool panesInitialised_ = false;

@@ -1,11 +1,12 @@
 #pragma once
 // The "Dta files" page of the Info Bar: the spectra of the search being run or loaded, one row
-// per spectrum file with its scan range and charge and its search time. Rows arrive one by one
-// through the main window's messages; a click on a row's scan cell shows that spectrum's output
-// file.
+// per spectrum file with its scan range and charge and its search time. Rows arrive through the
+// main window's messages, one by one from a search and in batches from a results load; a click on a
+// row's scan cell shows that spectrum's output file.
 
 #include "app/infobar/DtaListGrid.h"
 #include "app/infobar/SheetPage.h"
+#include "document/DtaListRows.h"
 
 class QLabel;
 
@@ -29,6 +30,9 @@ class CDtaListPage : public CSheetPage, public CDtaListGridOwner {
     void SetCount(int count);
     // Row (1-based) gets a spectrum file's scan text and output-file name.
     void SetEntry(int row, const QString& name);
+    // Rows of a batch, their texts made where the batch was: the same as SetEntry and SetTime
+    // for each.
+    void SetEntries(const DtaListRows& batch);
     // Row gets its search time in seconds.
     void SetTime(int row, double seconds);
     // Clears every row and goes back to kInitialRows; the titles stay.

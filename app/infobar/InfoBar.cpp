@@ -78,6 +78,9 @@ void CInfoBar::SetDtaList(int row, const QString& name) {
 void CInfoBar::SetDtaInfo(int row, double time) {
     dta_.SetTime(row, time);
 }
+void CInfoBar::SetDtaRows(const DtaListRows& rows) {
+    dta_.SetEntries(rows);
+}
 void CInfoBar::SetZarmassInfo(int row, double mz) {
     zarmass_.SetMz(row, mz);
 }

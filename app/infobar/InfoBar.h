@@ -7,13 +7,14 @@
 #include "app/infobar/MSnListPage.h"
 #include "app/infobar/SheetDlgBar.h"
 #include "app/infobar/ZarmassPage.h"
+#include "document/DtaListRows.h"
 #include "frame/InfoBarTarget.h"
 
 namespace zar {
 
 class CMainFrame;
 
-class CInfoBar : public CSheetDlgBar, public CInfoBarTarget {
+class CInfoBar : public CSheetDlgBar, public CInfoBarTarget, public CDtaRowsTarget {
     Q_OBJECT
   public:
     // Page ids of ShowPage.
@@ -54,6 +55,9 @@ class CInfoBar : public CSheetDlgBar, public CInfoBarTarget {
     void UpdateMSnTimeRange(double start, double end) override;
     void ParseScanList() override;
     void ForgetRunPicks() override;
+
+    // CDtaRowsTarget
+    void SetDtaRows(const DtaListRows& rows) override;
 
     void RefreshDtaListPage();
     void RefreshZarmassPage();

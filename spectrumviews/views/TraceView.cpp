@@ -103,6 +103,18 @@ void CTraceView::OnUpdate(CZarView*, int hint) {
             // A Pepmap run or a new sort: the peptide labels follow.
             ReloadVisibleTraces();
             break;
+        case kHintPlotLayout:
+        case kHintSummaryLayout:
+        case kHintZarmassLayout:
+        case kHintDenovoLayout:
+        case kHintPepmatchLayout:
+        case kHintPepmapLayout:
+        case kHintMassmapLayout:
+        case kHintMultiConsensusLayout:
+            // A pane kept from the last layout keeps its traces; only the peptide labels, which
+            // the Pepmap layout alone shows, may change.
+            if (initialised_ && doc && doc->GetViewType() != labelledFor_) relabelTraces();
+            break;
         case kHintSummaryCellSelected:
         case kHintMassmapCellSelected: {
             const double t = hint == kHintSummaryCellSelected ? doc->GetSorvexHitRetentionTime()
@@ -270,9 +282,19 @@ void CTraceView::updatePeptideLabels(CChro* c) {
         c->Call(&IChro::AddTextLabel, WideText(label.text), label.time, label.intensity, &params);
 }
 
+void CTraceView::relabelTraces() {
+    CVXResults* r = results();
+    if (!r) return;
+    if (CZarDoc* doc = GetDocument()) labelledFor_ = doc->GetViewType();
+    const int n = std::clamp(r->displaySlotCount, 0, int(kMaxSlots));
+    for (int k = 0; k < n; ++k)
+        HandOver(SlotControl(k), "labelling a trace", [&](CChro& c) { updatePeptideLabels(&c); });
+}
+
 void CTraceView::LoadAllTraces() {
     CVXResults* r = results();
     if (!r) return;
+    if (CZarDoc* doc = GetDocument()) labelledFor_ = doc->GetViewType();
     const int n = std::clamp(r->displaySlotCount, 0, int(kMaxSlots));
     for (int k = 0; k < n && k < static_cast<int>(r->slotArray.size()); ++k) {
         HandOver(SlotControl(k), "numbering a trace",

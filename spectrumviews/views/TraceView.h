@@ -5,6 +5,7 @@
 // The pane keeps no trace data: traces, their display records and the layout live in the
 // document's current results.
 
+#include "document/ViewKinds.h"
 #include "frame/ZarViewWidget.h"
 #include "platform/fileio/VXResults.h"
 #include "plot/typelib/ZarPlotTypes.h"
@@ -99,6 +100,8 @@ class CTraceView : public CZarViewWidget, public CChroPane {
     void moveScanMarker(int slot, int trace, double time);
     void setFocusRect(CChro* control, bool on);
     void updatePeptideLabels(CChro* control);
+    // The peptide labels of every slot for the layout shown now.
+    void relabelTraces();
     // After the current trace's time range changed: its control shows it (and the intensity
     // range), redrawn.
     void applyTraceLimits(int slot, int trace);
@@ -107,6 +110,8 @@ class CTraceView : public CZarViewWidget, public CChroPane {
 
     std::array<std::unique_ptr<CChro>, kMaxSlots> slots_;
     bool initialised_ = false;
+    // The layout whose peptide labels the traces carry.
+    ViewType labelledFor_ = ViewType::None;
     QScrollBar* scrollBar_;
     QLabel* countText_;
 };

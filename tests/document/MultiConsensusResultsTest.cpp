@@ -50,9 +50,10 @@ TEST_F(MultiConsensusResultsTest, ReadsEveryListedFolderIntoOneBlock) {
     collector.deliver();
     ASSERT_EQ(collector.count(kMsgDtaCount), 2);
     EXPECT_EQ(collector.entries[0].wParam, 4u);
-    const auto last = collector.entries.back();
-    EXPECT_EQ(last.message, kMsgDtaSearchTime);
-    EXPECT_EQ(last.lParam, 2);
+    EXPECT_EQ(collector.entries.back().message, kMsgDtaRows);
+    const auto rows = collector.dtaRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().row, 2);
 }
 
 TEST_F(MultiConsensusResultsTest, TheRawFileIsNotChecked) {

@@ -2,6 +2,7 @@
 // several threads ahead of it: the same hit records, proteins, parameters and messages, in the
 // same order, for folders of awkward files too.
 
+#include "document/DtaListRows.h"
 #include "document/MultiConsensusResults.h"
 #include "document/OutFileFormat.h"
 #include "document/SorvexResults.h"
@@ -162,10 +163,15 @@ QString LoadAndDescribe(const QString& folder, const QString& rawPath, int threa
     if (!set.Initialize()) return QStringLiteral("not initialized");
     const bool read = set.ReadResults(folder);
     collector.deliver();
+    // The Dta list's rows one by one: where the batches end depends on the clock.
     QStringList messages;
-    for (const auto& e : collector.entries)
+    for (const auto& e : collector.entries) {
+        if (e.message == kMsgDtaRows) continue;
         messages
             << QStringLiteral("%1 %2 %3 %4").arg(e.message).arg(e.wParam).arg(e.lParam).arg(e.text);
+    }
+    for (const auto& row : collector.dtaRows())
+        messages << QStringLiteral("row %1 %2 %3").arg(row.row).arg(row.name).arg(row.seconds);
     return QStringList{QStringLiteral("returned %1").arg(read),
                        (doctest::Told(set) + boxes.texts()).join('|'), messages.join('|'),
                        statuses.join('|'), set.Dump()}
@@ -324,6 +330,44 @@ TEST_F(ResultsFolderParseTest, ManyFilesKeepTheirOrder) {
     }
 }
 
+TEST_F(ResultsFolderParseTest, TheDtaListComesInBatchesThatHoldEveryRowOnce) {
+    // More files than one batch holds: full batches, then the rest.
+    constexpr int kFiles = 2300;
+    QTemporaryDir dir;
+    ASSERT_TRUE(doctest::WriteSorvexFolder(dir.path(), kFiles));
+    doctest::MessageCollector collector;
+    CSorvexResults set;
+    set.SetRawFilePath("run.raw");
+    set.SetParseThreads(2);
+    set.SetNotifyTarget(&collector);
+    ASSERT_TRUE(set.Initialize());
+    ASSERT_TRUE(set.ReadResults(dir.path()));
+    collector.deliver();
+    EXPECT_EQ(collector.count(kMsgDtaFileName), 0);
+    EXPECT_EQ(collector.count(kMsgDtaSearchTime), 0);
+    const int batches = collector.count(kMsgDtaRows);
+    EXPECT_GE(batches, 2);
+    for (const auto& e : collector.entries) {
+        if (e.message != kMsgDtaRows) continue;
+        EXPECT_FALSE(e.rows.rows.empty());
+        EXPECT_LE(e.rows.rows.size(), 2000u);
+    }
+    // Each row once, in the folder's order, the last partial batch included, its texts as the
+    // list shows them.
+    const auto rows = collector.dtaRows();
+    ASSERT_EQ(static_cast<int>(rows.size()), kFiles);
+    const QStringList files = QDir(dir.path()).entryList({"*.out"}, QDir::Files, QDir::Name);
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_EQ(rows[static_cast<std::size_t>(i)].row, i + 1);
+        ASSERT_EQ(rows[static_cast<std::size_t>(i)].name, files[i]);
+    }
+    ASSERT_EQ(collector.entries.back().message, kMsgDtaRows);
+    const DtaListRows& last = collector.entries.back().rows;
+    ASSERT_FALSE(last.rows.empty());
+    EXPECT_EQ(last.rows.back().outputName, DtaOutputName(files.back()));
+    EXPECT_EQ(last.rows.back().scanText, DtaScanText(files.back()));
+}
+
 TEST_F(ResultsFolderParseTest, MultipleConsensusFoldersLoadTheSameOnAnyNumberOfThreads) {
     QTemporaryDir first, second;
     ASSERT_TRUE(doctest::WriteSorvexFolder(first.path(), 40));
@@ -378,7 +422,7 @@ TEST_F(ResultsFolderParseTest, ACancelledParallelLoadStopsCleanly) {
         EXPECT_FALSE(result);
         EXPECT_EQ(set.GetHitCount(), cancelAt);
         collector.deliver();
-        EXPECT_EQ(collector.count(kMsgDtaFileName), cancelAt);
+        EXPECT_EQ(static_cast<int>(collector.dtaRows().size()), cancelAt);
         // The set loads again afterwards, whole.
         ASSERT_TRUE(set.Initialize());
         EXPECT_TRUE(set.ReadResults(dir.path()));

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers of the result-set tests: generated ".out" files and a collector of posted messages.
 
+#include "document/DtaListRows.h"
 #include "document/SearchResults.h"
+#include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
 #include "tests/support/TestSupport.h"
 
@@ -102,14 +104,23 @@ class MessageCollector : public QObject {
         zar::WPARAM wParam;
         zar::LPARAM lParam;
         QString text;
+        zar::DtaListRows rows;  // of a batch of the Dta files list
     };
     std::vector<Entry> entries;
+
+    // A row of the Dta files list as the batches carry it.
+    struct DtaRow {
+        int row;
+        QString name;
+        double seconds;
+    };
 
     bool event(QEvent* e) override {
         if (e->type() != zar::MessageEvent::eventType()) return QObject::event(e);
         auto* m = static_cast<zar::MessageEvent*>(e);
-        Entry entry{m->message(), m->wParam(), m->lParam(), QString()};
+        Entry entry{m->message(), m->wParam(), m->lParam(), QString(), {}};
         if (const QString* s = std::any_cast<QString>(&m->payload())) entry.text = *s;
+        if (const auto* rows = std::any_cast<zar::DtaListRows>(&m->payload())) entry.rows = *rows;
         entries.push_back(entry);
         return true;
     }
@@ -118,6 +129,16 @@ class MessageCollector : public QObject {
         int n = 0;
         for (const Entry& e : entries) n += e.message == message ? 1 : 0;
         return n;
+    }
+    // The Dta files list's rows of every batch, in the order posted.
+    std::vector<DtaRow> dtaRows() const {
+        std::vector<DtaRow> all;
+        for (const Entry& e : entries) {
+            if (e.message != zar::kMsgDtaRows) continue;
+            int row = e.rows.firstRow;
+            for (const zar::DtaListRow& r : e.rows.rows) all.push_back({row++, r.name, r.seconds});
+        }
+        return all;
     }
 };
 

@@ -316,12 +316,17 @@ TEST_F(SorvexResultsTest, PostsTheDtaListMessages) {
     ASSERT_EQ(collector.count(kMsgDtaCount), 1);
     EXPECT_EQ(collector.entries[0].message, kMsgDtaCount);
     EXPECT_EQ(collector.entries[0].wParam, 4u);
-    ASSERT_EQ(collector.count(kMsgDtaFileName), 4);
-    ASSERT_EQ(collector.count(kMsgDtaSearchTime), 4);
-    EXPECT_EQ(collector.entries[1].text, "run.0100.0100.1.out");
-    EXPECT_EQ(collector.entries[1].lParam, 1);
-    EXPECT_EQ(collector.entries[2].wParam, 2u);  // search time of the first file
-    EXPECT_EQ(collector.entries[7].lParam, 4);
+    // The rows come in one batch after the count, with their texts made.
+    ASSERT_EQ(collector.count(kMsgDtaRows), 1);
+    EXPECT_EQ(collector.entries[1].message, kMsgDtaRows);
+    const auto rows = collector.dtaRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].name, "run.0100.0100.1.out");
+    EXPECT_EQ(rows[0].row, 1);
+    EXPECT_EQ(rows[0].seconds, 2.0);  // search time of the first file
+    EXPECT_EQ(rows[3].row, 4);
+    EXPECT_EQ(collector.entries[1].rows.rows[0].outputName, "run.0100.0100.1.out");
+    EXPECT_EQ(collector.entries[1].rows.rows[0].scanText, "100, +1");
     EXPECT_TRUE(statuses.contains("Initializing results ..."));
     EXPECT_TRUE(statuses.contains("run.0102.0103.3.out"));
     EXPECT_TRUE(statuses.contains("Calculating consensus scores..."));
@@ -604,7 +609,7 @@ TEST_F(SorvexGrowthTest, ALoadOnAWorkerThreadStopsWhenCancelled) {
     EXPECT_LT(set.GetHitCount(), kFiles);
     collector.deliver();
     EXPECT_EQ(collector.count(kMsgDtaCount), 1);
-    EXPECT_EQ(collector.count(kMsgDtaFileName), set.GetHitCount());
+    EXPECT_EQ(static_cast<int>(collector.dtaRows().size()), set.GetHitCount());
 }
 
 namespace {

@@ -8,11 +8,13 @@
 #include "tests/support/WidgetWatch.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace zar;
@@ -165,4 +167,42 @@ TEST(SplitterViews, EachPaneIsInitialisedOnce) {
     ASSERT_EQ(layout.Panes().size(), 2u);
     for (CZarViewWidget* pane : layout.Panes())
         EXPECT_EQ(static_cast<StandInView*>(pane)->initialised, 1) << pane->ViewClassName();
+}
+
+TEST(SplitterViews, ALayoutMadeInPlaceOfAnotherTakesItsTracePaneOver) {
+    const StandIns views({"CTraceView", "CSpecView", "CSummaryView", "CConsensusView"});
+    auto plot = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(ViewType::Plot));
+    plot->resize(800, 600);
+    plot->show();
+    plot->OnInitialUpdate();
+    QPointer<CZarViewWidget> trace = plot->FindPane(QStringLiteral("CTraceView"));
+    QPointer<CZarViewWidget> spec = plot->FindPane(QStringLiteral("CSpecView"));
+    ASSERT_TRUE(trace && spec);
+
+    auto summary = std::make_unique<CSplitterLayoutView>(*LayoutForViewType(ViewType::Summary),
+                                                         nullptr, plot.get());
+    summary->resize(800, 600);
+    summary->show();
+    summary->OnInitialUpdate();
+    // The same pane, initialised once, shown in its row of the new layout; the old layout has
+    // it no more, and its other panes are its own.
+    ASSERT_EQ(summary->Panes().size(), 3u);
+    EXPECT_EQ(summary->Panes()[0], trace.data());
+    EXPECT_TRUE(summary->TookOver(trace));
+    EXPECT_FALSE(summary->TookOver(summary->Panes()[1]));
+    EXPECT_EQ(static_cast<StandInView*>(trace.data())->initialised, 1);
+    EXPECT_EQ(static_cast<StandInView*>(summary->Panes()[1])->initialised, 1);
+    EXPECT_TRUE(trace->isVisible());
+    EXPECT_EQ(plot->FindPane(QStringLiteral("CTraceView")), nullptr);
+    ASSERT_EQ(plot->Panes().size(), 1u);
+    plot.reset();
+    EXPECT_FALSE(spec);
+    ASSERT_TRUE(trace) << "the old layout's end is not the pane's";
+    QCoreApplication::processEvents();
+    EXPECT_GT(trace->height(), 0);
+
+    // Without a layout to take it from, the pane is made anew.
+    CSplitterLayoutView fresh(*LayoutForViewType(ViewType::Summary));
+    EXPECT_NE(fresh.FindPane(QStringLiteral("CTraceView")), trace.data());
+    EXPECT_FALSE(fresh.TookOver(fresh.FindPane(QStringLiteral("CTraceView"))));
 }

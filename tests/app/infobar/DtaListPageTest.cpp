@@ -4,6 +4,7 @@
 #include "tests/app/infobar/InfoBarTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "document/DtaListRows.h"
 #include "document/OutFileFormat.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
@@ -145,6 +146,56 @@ TEST_F(DtaListPageTest, ARefreshTakesALongListBackToItsFirstLength) {
     page().SetEntry(523, QStringLiteral("a.5.6.2.dta"));
     EXPECT_EQ(grid().GetRowCount(), 530);
     EXPECT_EQ(grid().GetValueRowCol(523, 1), QStringLiteral("5 - 6, +2"));
+}
+
+namespace {
+
+// Every cell of the list, its row count first.
+QStringList DtaListCells(CDtaListGrid& grid) {
+    QStringList cells{QString::number(grid.GetRowCount())};
+    for (int row = 1; row <= grid.GetRowCount(); ++row)
+        for (int col = 0; col <= grid.GetColCount(); ++col)
+            cells << grid.GetDisplayTextRowCol(row, col);
+    return cells;
+}
+
+}  // namespace
+
+TEST_F(DtaListPageTest, ABatchShowsWhatItsRowsShowOneByOne) {
+    const QStringList names{QStringLiteral("a.5.6.2.dta"), QStringLiteral("b.7.7.3.out"),
+                            QStringLiteral("notes.txt"), QStringLiteral("my sample. 9.10.1.dta"),
+                            QStringLiteral("s.-2147483649.1.2.dta")};
+    const struct {
+        int firstRow;
+        int rows;
+    } cases[] = {{1, 5}, {498, 25}, {700, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstRow);
+        page().SetCount(0);
+        DtaListRows batch;
+        batch.firstRow = c.firstRow;
+        for (int i = 0; i < c.rows; ++i) {
+            const QString& name = names[i % names.size()];
+            const double seconds = 1.75 * i;
+            page().SetEntry(c.firstRow + i, name);
+            page().SetTime(c.firstRow + i, seconds);
+            batch.rows.push_back(MakeDtaListRow(name, seconds));
+        }
+        const QStringList oneByOne = DtaListCells(grid());
+        page().SetCount(0);
+        page().SetEntries(batch);
+        EXPECT_EQ(DtaListCells(grid()), oneByOne);
+    }
+    // A batch that starts on no row of a list is dropped, as its rows one by one are.
+    page().SetCount(0);
+    const QStringList empty = DtaListCells(grid());
+    for (int first : {0, -4}) {
+        DtaListRows batch;
+        batch.firstRow = first;
+        batch.rows.push_back(MakeDtaListRow(names[0], 3));
+        page().SetEntries(batch);
+        EXPECT_EQ(DtaListCells(grid()), empty) << first;
+    }
 }
 
 TEST_F(DtaListPageTest, ClicksOutsideATimedScanCellOpenNothing) {

@@ -5,6 +5,7 @@
 #include "app/infobar/ZarmassResultsGrid.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
 
+#include "document/DtaListRows.h"
 #include "document/ZarMessages.h"
 #include "platform/messages/Messages.h"
 
@@ -94,8 +95,21 @@ TEST_F(InfoBarTest, EveryForwardedMessageReachesItsPage) {
     EXPECT_EQ(dtaGrid.GetValueRowCol(1, 0), QStringLiteral("demo.0100.0100.2.out"));
     EXPECT_EQ(dtaGrid.GetValueRowCol(1, 1), QStringLiteral("100, +2"));
     EXPECT_EQ(dtaGrid.GetDisplayTextRowCol(1, 2), QStringLiteral("40000"));
+    // A batch from a results load, its rows' texts made where it was.
+    DtaListRows batch;
+    batch.firstRow = 2;
+    batch.rows = {MakeDtaListRow(QStringLiteral("demo.0200.0201.3.out"), 12),
+                  MakeDtaListRow(QStringLiteral("demo.0300.0300.1.out"), 7)};
+    post(kMsgDtaRows, 0, 0, batch);
+    EXPECT_EQ(dtaGrid.GetValueRowCol(2, 0), QStringLiteral("demo.0200.0201.3.out"));
+    EXPECT_EQ(dtaGrid.GetValueRowCol(2, 1), QStringLiteral("200 - 201, +3"));
+    EXPECT_EQ(dtaGrid.GetDisplayTextRowCol(2, 2), QStringLiteral("12"));
+    EXPECT_EQ(dtaGrid.GetValueRowCol(3, 1), QStringLiteral("300, +1"));
+    EXPECT_EQ(dtaGrid.GetDisplayTextRowCol(3, 2), QStringLiteral("7"));
+    post(kMsgDtaRows, 0, 0, QStringLiteral("no batch"));  // nothing, and no crash
     post(kMsgDtaListClear);
     EXPECT_TRUE(dtaGrid.GetValueRowCol(1, 1).isEmpty());
+    EXPECT_TRUE(dtaGrid.GetValueRowCol(3, 1).isEmpty());
     EXPECT_EQ(dtaGrid.GetValueRowCol(0, 1), QStringLiteral("Scans, Charge")) << "titles stay";
 
     // The deconvolution brings its page to the front.

@@ -678,17 +678,7 @@ void CMainFrame::mapDtaListMessages() {
     m.on(kMsgDtaRows, [this](const Message& msg) {
         const auto* batch = msg.payloadAs<DtaListRows>();
         if (!batch || !infoBar_) return 0;
-        if (auto* target = dynamic_cast<CDtaRowsTarget*>(infoBar_)) {
-            target->SetDtaRows(*batch);
-            return 0;
-        }
-        // A bar that takes no batches gets the rows one by one.
-        int row = batch->firstRow;
-        for (const DtaListRow& entry : batch->rows) {
-            infoBar_->SetDtaList(row, entry.name);
-            infoBar_->SetDtaInfo(row, entry.seconds);
-            ++row;
-        }
+        infoBar_->SetDtaRows(*batch);
         return 0;
     });
 }

@@ -22,13 +22,6 @@ struct DtaListRows {
     std::vector<DtaListRow> rows;
 };
 
-// What takes the batches (the Info Bar); a receiver that is none takes them row by row.
-class CDtaRowsTarget {
-  public:
-    virtual ~CDtaRowsTarget() = default;
-    virtual void SetDtaRows(const DtaListRows& rows) = 0;
-};
-
 // "first - last, +charge" (or "first, +charge") of a spectrum file name; the name itself when it
 // holds no scan range and charge.
 QString DtaScanText(const QString& name);

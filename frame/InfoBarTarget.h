@@ -2,6 +2,8 @@
 // What the main frame's messages hand to the Info Bar. The bar implements it; while there is no
 // bar, the frame drops these.
 
+#include "document/DtaListRows.h"
+
 #include <QString>
 
 class QLabel;
@@ -16,6 +18,8 @@ class CInfoBarTarget {
     virtual void ClearDtaListPage() = 0;
     virtual void SetDtaList(int row, const QString& name) = 0;
     virtual void SetDtaInfo(int row, double time) = 0;
+    // A batch of the list's rows, as a results load hands them over.
+    virtual void SetDtaRows(const DtaListRows& rows) = 0;
     virtual void SetZarmassInfo(int first, double value) = 0;
     virtual void SetZarmassResults(int first, int second) = 0;
     virtual void ClearZarmassPage() = 0;

@@ -14,7 +14,7 @@ namespace zar {
 
 class CMainFrame;
 
-class CInfoBar : public CSheetDlgBar, public CInfoBarTarget, public CDtaRowsTarget {
+class CInfoBar : public CSheetDlgBar, public CInfoBarTarget {
     Q_OBJECT
   public:
     // Page ids of ShowPage.
@@ -46,6 +46,7 @@ class CInfoBar : public CSheetDlgBar, public CInfoBarTarget, public CDtaRowsTarg
     void ClearDtaListPage() override;
     void SetDtaList(int row, const QString& name) override;
     void SetDtaInfo(int row, double time) override;
+    void SetDtaRows(const DtaListRows& rows) override;
     void SetZarmassInfo(int row, double mz) override;
     void SetZarmassResults(int row, int charge) override;
     void ClearZarmassPage() override;
@@ -55,9 +56,6 @@ class CInfoBar : public CSheetDlgBar, public CInfoBarTarget, public CDtaRowsTarg
     void UpdateMSnTimeRange(double start, double end) override;
     void ParseScanList() override;
     void ForgetRunPicks() override;
-
-    // CDtaRowsTarget
-    void SetDtaRows(const DtaListRows& rows) override;
 
     void RefreshDtaListPage();
     void RefreshZarmassPage();

@@ -69,6 +69,10 @@ struct FakeInfoBar : CInfoBarTarget {
     void ClearDtaListPage() override {}
     void SetDtaList(int row, const QString& name) override { dtaList.emplace_back(row, name); }
     void SetDtaInfo(int, double) override {}
+    void SetDtaRows(const DtaListRows& rows) override {
+        int row = rows.firstRow;
+        for (const DtaListRow& entry : rows.rows) dtaList.emplace_back(row++, entry.name);
+    }
     void SetZarmassInfo(int first, double value) override {
         zarmassInfo.emplace_back(first, value);
     }

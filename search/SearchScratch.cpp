@@ -212,6 +212,12 @@ int RemoveLeftSearchScratches(const QString& folder) {
             ::close(fd);
             continue;
         }
+        // Its maker let it go while this sweep opened it (a maker takes the name away before it
+        // lets go of the lock): it names nobody's folder any more, though it still reads so.
+        if (!NameIsDescriptor(AT_FDCWD, encoded.constData(), fd)) {
+            ::close(fd);
+            continue;
+        }
         // One that never took its name (its maker killed as it made it) names nothing.
         const SearchScratch scratch =
             unready ? SearchScratch() : SearchScratch::FromRecord(ReadRecord(fd));

@@ -1,6 +1,7 @@
 #include "search/FolderLock.h"
 
 #include "document/ChildProcess.h"
+#include "platform/core/LinkRule.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,16 +29,37 @@ QByteArray LockPath(const QString& folder) {
     return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kFolderLockName)));
 }
 
+FolderLockExplainer& Explainer() {
+    static FolderLockExplainer explainer = nullptr;
+    return explainer;
+}
+
+QString UserName(uid_t uid) {
+    const passwd* owner = ::getpwuid(uid);
+    return owner ? QString::fromLocal8Bit(owner->pw_name) : QStringLiteral("uid %1").arg(uid);
+}
+
+// The user a process runs as; empty when it cannot be looked at.
+QString ProcessUser(qint64 pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld", static_cast<long long>(pid));
+    struct stat info {};
+    if (::stat(path, &info) != 0) return {};
+    return UserName(info.st_uid);
+}
+
 QString CannotLockText(const QString& folder, int error) {
     return QStringLiteral("The folder %1 cannot be locked for the search: %2")
         .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// Why the lock file could not be opened: refused, the error of opening it to write (and make
-// it), error that of opening it to read.
-QString NotLockedText(const QString& folder, const QByteArray& path, int refused, int error) {
+// Why the lock file could not be opened in the open folder: refused, the error of opening it to
+// write (and make it), error that of opening it to read.
+QString NotLockedText(const QString& folder, int folderFd, const QByteArray& path, int refused,
+                      int error) {
     struct stat file {};
-    const bool there = ::lstat(path.constData(), &file) == 0;
+    const bool there =
+        ::fstatat(folderFd, kFolderLockName, &file, AT_SYMLINK_NOFOLLOW) == 0;
     if (!there && error == ENOENT && refused != ENOENT && refused != 0) {
         // No lock file, and none can be made: the folder is not this user's to write.
         return QStringLiteral(
@@ -61,13 +83,20 @@ QString NotLockedText(const QString& folder, const QByteArray& path, int refused
     return CannotLockText(folder, error);
 }
 
+// Why the folder whose lock file is open at `fd` is taken: what this program knows of its own
+// runs there, else the search that holds it, named as far as the system tells.
+QString TakenText(int fd, const QString& folder) {
+    if (Explainer())
+        if (QString told = Explainer()(fd, folder); !told.isEmpty()) return told;
+    return FolderBeingSearchedText(folder, LockFileHolders(fd));
+}
+
 // Locks the open lock file without waiting; false with the reason.
 bool LockNow(int fd, const QString& folder, QString* why) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
     if (why)
-        *why = error == EWOULDBLOCK ? FolderBeingSearchedText(folder, FolderLockHolders(folder))
-                                    : CannotLockText(folder, error);
+        *why = error == EWOULDBLOCK ? TakenText(fd, folder) : CannotLockText(folder, error);
     return false;
 }
 
@@ -79,12 +108,10 @@ bool SameOpenFile(long long pid, int own, int theirs) {
     return result == 0 || result < 0;
 }
 
-}  // namespace
-
-std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
+// The processes other than this one that hold the file open; with `lock`, only through that
+// very open file, where the system can tell.
+std::vector<LockHolder> HoldersOf(const struct stat& file, int lock) {
     std::vector<LockHolder> holders;
-    struct stat file {};
-    if (::lstat(LockPath(folder).constData(), &file) != 0) return holders;
     for (const qint64 pid : OtherProcessIds()) {
         char* end = nullptr;
         char path[64];
@@ -105,17 +132,38 @@ std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
             }
         }
         ::closedir(fds);
-        if (holds) holders.push_back({pid, ProcessCommand(pid)});
+        if (holds) holders.push_back({pid, ProcessUser(pid), ProcessCommand(pid)});
     }
     return holders;
 }
 
+
+}  // namespace
+
+void SetFolderLockExplainer(FolderLockExplainer explainer) {
+    Explainer() = explainer;
+}
+
+std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
+    struct stat file {};
+    if (::lstat(LockPath(folder).constData(), &file) != 0) return {};
+    return HoldersOf(file, lock);
+}
+
+std::vector<LockHolder> LockFileHolders(int lockFile) {
+    struct stat file {};
+    if (lockFile < 0 || ::fstat(lockFile, &file) != 0) return {};
+    return HoldersOf(file, -1);
+}
+
 QString LockHoldersText(const std::vector<LockHolder>& holders) {
     QStringList parts;
-    for (const LockHolder& holder : holders)
-        parts << (holder.command.isEmpty()
-                      ? QStringLiteral("process %1").arg(holder.pid)
-                      : QStringLiteral("process %1 (%2)").arg(holder.pid).arg(holder.command));
+    for (const LockHolder& holder : holders) {
+        QString part = QStringLiteral("process %1").arg(holder.pid);
+        if (!holder.user.isEmpty()) part += QStringLiteral(" of user %1").arg(holder.user);
+        if (!holder.command.isEmpty()) part += QStringLiteral(" (%1)").arg(holder.command);
+        parts << part;
+    }
     return parts.join(QStringLiteral(", "));
 }
 
@@ -138,23 +186,40 @@ CFolderLock::~CFolderLock() {
 
 void CFolderLock::Release() {
     if (fd_ >= 0) ::close(fd_);
+    if (folderFd_ >= 0) ::close(folderFd_);
     fd_ = -1;
+    folderFd_ = -1;
     folder_.clear();
 }
 
 bool CFolderLock::Take(const QString& folder, QString* why) {
     Release();
+    // The folder is taken once, through its links as the program's own folders are: the lock
+    // and all the search does are in the folder opened here.
+    QString reason;
+    const int folderFd = OpenFolderByOwnLinks(folder, &reason);
+    if (folderFd < 0) {
+        if (why)
+            *why = QStringLiteral("The folder %1 cannot be searched: %2")
+                       .arg(QDir::toNativeSeparators(folder), reason);
+        return false;
+    }
+    return Hold(folderFd, folder, why);
+}
+
+bool CFolderLock::Hold(int folderFd, const QString& folder, QString* why) {
     const QByteArray path = LockPath(folder);
     // Never through a link: the lock is a file of the folder, and nothing is written to it.
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::openat(folderFd, kFolderLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     const int refused = fd < 0 ? errno : 0;
     // A lock file that is there but not this user's to write (another user's, in a shared
     // folder) is locked as well through a descriptor that only reads it.
     if (fd < 0 && (refused == EACCES || refused == EROFS || refused == EPERM))
-        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::openat(folderFd, kFolderLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (why) *why = NotLockedText(folder, path, refused, error);
+        if (why) *why = NotLockedText(folder, folderFd, path, refused, error);
+        ::close(folderFd);
         return false;
     }
     struct stat info {};
@@ -165,6 +230,7 @@ bool CFolderLock::Take(const QString& folder, QString* why) {
         ::fchmod(fd, (info.st_mode & 07777) | 0444);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        ::close(folderFd);
         if (why)
             *why = QStringLiteral(
                        "The folder %1 cannot be locked for the search: %2 is not a "
@@ -174,9 +240,11 @@ bool CFolderLock::Take(const QString& folder, QString* why) {
     }
     if (!LockNow(fd, folder, why)) {
         ::close(fd);
+        ::close(folderFd);
         return false;
     }
     fd_ = fd;
+    folderFd_ = folderFd;
     folder_ = folder;
     return true;
 }
@@ -197,6 +265,7 @@ bool CFolderLock::TakeHandedDown(const QString& folder, QString* why) {
     // Held already through the same open file when it was handed down: taking it again keeps it.
     if (!LockNow(static_cast<int>(fd), folder, why)) return false;
     fd_ = static_cast<int>(fd);
+    folderFd_ = OpenFolderByOwnLinks(folder);
     folder_ = folder;
     return true;
 }

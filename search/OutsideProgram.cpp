@@ -40,9 +40,23 @@ QString ProgramEndText(const CChildProcess& child, const QString& name, bool unr
     return told;
 }
 
+namespace {
+
+QString& ReaperOverride() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
 QString SearchReaperProgram() {
+    if (!ReaperOverride().isEmpty()) return ReaperOverride();
     return QDir(QCoreApplication::applicationDirPath())
         .filePath(QStringLiteral("zar-searchreaper"));
+}
+
+void SetSearchReaperProgram(const QString& path) {
+    ReaperOverride() = path;
 }
 
 }  // namespace zar

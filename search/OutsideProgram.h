@@ -21,5 +21,8 @@ QString ProgramEndText(const CChildProcess& child, const QString& name, bool unr
 // The keeper that runs a search's programs and holds every process they start
 // (ProgramStart::reaper): zar-searchreaper beside the program itself.
 QString SearchReaperProgram();
+// For checks: the keeper at another path (a missing one, one that cannot run); empty goes back
+// to the program's own.
+void SetSearchReaperProgram(const QString& path);
 
 }  // namespace zar

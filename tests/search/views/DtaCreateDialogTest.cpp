@@ -94,7 +94,9 @@ TEST_F(DtaDialogFixture, OkSavesTheDefaultsRemovesOldFilesAndStartsTheExtraction
     EXPECT_EQ(GetDtaMinIonCount(), 12);
     const QStringList args = ExtractionArguments();
     ASSERT_FALSE(args.isEmpty());
-    EXPECT_EQ(args.mid(0, 3), (QStringList{"-Z", "-V", "-D" + results}));
+    // It writes into the folder it starts in: the one the run holds.
+    EXPECT_EQ(args.mid(0, 3), (QStringList{"-Z", "-V", "-D."}));
+    EXPECT_EQ(LoggedArguments("dravel_msn").value(0), results);
     EXPECT_EQ(args.mid(3, 7),
               (QStringList{"-F1", "-L10", "-E5000", "-M1.40", "-S1", "-I12", "-G2"}));
     EXPECT_EQ(args.last(), run);
@@ -206,7 +208,8 @@ TEST_F(DtaDialogFixture, AMissingFolderIsMadeWhenTheUserAgrees) {
         EXPECT_EQ(QFileInfo(folder).isDir(), answer == IDYES);
         ASSERT_TRUE(WaitForRun(*dialog));
     }
-    EXPECT_TRUE(ExtractionArguments().contains("-D" + folder));
+    EXPECT_TRUE(ExtractionArguments().contains("-D."));
+    EXPECT_EQ(LoggedArguments("dravel_msn").value(0), folder);
 }
 
 TEST_F(DtaDialogFixture, BrowseAndDefaults) {

@@ -129,7 +129,7 @@ inline void WriteOldDtaFiles(const QString& folder, int count) {
 // marks `partway`, and waits there for the Cancel.
 inline zar::CResultFileRemover::Work RemovalWaitingForCancel(int after,
                                                              std::atomic<bool>& partway) {
-    return [after, &partway](const QString& folder, const QStringList& suffixes,
+    return [after, &partway](int folder, const QStringList& suffixes,
                              const std::atomic<bool>* cancel,
                              const std::function<void(int, int)>& progress) {
         return zar::RemoveResultFiles(folder, suffixes, cancel, [&](int done, int found) {

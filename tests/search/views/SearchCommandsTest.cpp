@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "app/MainFrame.h"
+#include "app/program/WireProgram.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/SplitterViews.h"
@@ -36,10 +37,12 @@ class SearchCommandsFixture : public LauncherFixture {
   protected:
     void SetUp() override {
         LauncherFixture::SetUp();
+        // Wired as the program is, but for the panes of the layouts: their stand-ins.
+        RegisterProgramPanes();
         RegisterLayouts();
         doc = std::make_unique<CZarDoc>();
         frame = std::make_unique<CMainFrame>(doc.get());
-        RegisterSearchLaunchers(*frame);
+        ASSERT_TRUE(PlugSubsystemsInto(*frame));
         launchers = CSearchLaunchers::Of(*frame);
         ASSERT_TRUE(launchers);
         doc->OnOpenDocument(run);
@@ -186,8 +189,8 @@ TEST_F(SearchCommandsFixture, ExitDuringASearchAsks) {
 }
 
 // A search whose engine left a server running (named, not ended) does not hold up the next
-// search: its launcher is kept aside until the server has gone, and the server ends with the
-// program.
+// sheet: its launcher is kept aside until the server has gone. Closing the program asks first,
+// naming what the search left; No keeps them and the program, and they end with the program.
 TEST_F(SearchCommandsFixture, WhatASearchLeftRunningDoesNotHoldUpTheNext) {
     qputenv("ZAR_FAKE_SEARCH_MODE", "server");
     frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
@@ -208,7 +211,44 @@ TEST_F(SearchCommandsFixture, WhatASearchLeftRunningDoesNotHoldUpTheNext) {
     ASSERT_TRUE(launchers->SorvexLauncher());
     EXPECT_TRUE(launchers->SorvexLauncher()->IsMonitorVisible());
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-    EXPECT_FALSE(launchers->IsSearchRunning());
+    EXPECT_TRUE(launchers->IsSearchRunning());
+    const qint64 window = ReadAll(logs + "/window.pid").trimmed().toLongLong();
+    frame->show();
+    boxes.answerNext(IDNO);
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("A search has ended, but processes it started still "
+                                            "run: "))
+        << qPrintable(boxes.texts()[0]);
+    EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(server)));
+    EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(window) + " (sleep 600)"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(ProcessLiving(server));
+    EXPECT_TRUE(ProcessLiving(window));
     frame.reset();
+    EXPECT_FALSE(ProcessLiving(server));
+}
+
+// Yes to the question ends what the finished search left, and the program closes once it has
+// gone.
+TEST_F(SearchCommandsFixture, ClosingEndsWhatAFinishedSearchLeftWhenTheUserAgrees) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "writer");
+    frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
+    CSorvexLauncher* first = launchers->SorvexLauncher();
+    ASSERT_TRUE(first);
+    ChooseDatabase(*first);
+    PressStart(*first);
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    const qint64 server = ReadAll(logs + "/server.pid").trimmed().toLongLong();
+    ASSERT_TRUE(ProcessLiving(server));
+    frame->show();
+    boxes.clear();
+    boxes.answerNext(IDYES);
+    frame->close();
+    ASSERT_TRUE(zartest::WaitFor([&] { return !frame->isVisible(); }, zartest::kWorkWaitMs));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(server)));
     EXPECT_FALSE(ProcessLiving(server));
 }

@@ -246,6 +246,8 @@ TEST_F(SearchInputsTest, OwnNamesInAFolderOthersWriteAreTakenOnlyWhereNoOneElseC
     const auto mode = [this](mode_t bits) {
         ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), bits), 0);
     };
+    // The lab's group, which the user shares with others.
+    ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), 0, kInputsOtherUser), 0);
     const QString own = privateFolder() + "/own.params";
     const struct {
         const char* what;
@@ -261,8 +263,8 @@ TEST_F(SearchInputsTest, OwnNamesInAFolderOthersWriteAreTakenOnlyWhereNoOneElseC
          {},
          3,
          "The parameter file is refused: " + folder() +
-             "/massmap.params is another user's (uid 54321), in a folder others can write: it is "
-             "not taken as this search's own. Name it with its path (-P./massmap.params) to search "
+             "/massmap.params is another user's (uid 54321), in a folder others can write. It is "
+             "not taken as this search's own: name it with its path (-P./massmap.params) to search "
              "with it"},
         {"another user's parameter file of sorvex27",
          "sorvex27",
@@ -303,7 +305,8 @@ TEST_F(SearchInputsTest, OwnNamesInAFolderOthersWriteAreTakenOnlyWhereNoOneElseC
          },
          {},
          3,
-         folder() + "/massmap.params is a symbolic link in a folder others can write"},
+         folder() + "/massmap.params is a symbolic link in " + folder() +
+             ", a folder other users may write, where any of them may have put it at that name"},
         {"the user's own link in a sticky folder",
          "massmap",
          [&](const QString& params, const QString&) {
@@ -320,8 +323,8 @@ TEST_F(SearchInputsTest, OwnNamesInAFolderOthersWriteAreTakenOnlyWhereNoOneElseC
          {"-RMassmapList"},
          6,
          "The list file is refused: " + folder() +
-             "/MassmapList is another user's (uid 54321), in a folder others can write: it is not "
-             "taken as this search's own. Name it with its path (-R./MassmapList)"},
+             "/MassmapList is another user's (uid 54321), in a folder others can write. It is not "
+             "taken as this search's own: name it with its path (-R./MassmapList)"},
         {"another user's link at the list's own name",
          "sorvex27",
          [&](const QString&, const QString& list) {

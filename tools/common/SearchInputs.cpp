@@ -1,5 +1,6 @@
 #include "tools/common/SearchInputs.h"
 
+#include "platform/core/LinkRule.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 
@@ -136,23 +137,23 @@ SearchInputRead ReadOwnDefault(const QString& name, char option, const QString& 
     const auto refuse = [&](const QString& what) {
         read.fault = Fault::Refused;
         read.why = QStringLiteral(
-                       "%1: it is not taken as this search's own. Name it with its path "
+                       "%1. It is not taken as this search's own: name it with its path "
                        "(-%2./%3) to search with it")
                        .arg(what, QString(QLatin1Char(option)), name);
         return read;
     };
     const QByteArray encoded = QFile::encodeName(name);
-    struct stat folder {};
     struct stat at {};
-    if (::stat(".", &folder) != 0 || ::lstat(encoded.constData(), &at) != 0) {
+    const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0 || ::lstat(encoded.constData(), &at) != 0) {
         const int error = errno;
+        if (here >= 0) ::close(here);
         read.fault = error == ENOENT ? Fault::Missing : Fault::Unreadable;
         read.why = SystemText(error);
         return read;
     }
-    const bool othersWrite =
-        !OwnOrRoot(folder.st_uid) || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+    const bool othersWrite = OthersMayWriteFolder(here);
+    ::close(here);
     int fd = -1;
     if (!S_ISLNK(at.st_mode)) {
         // Looked at first: a device is never opened.
@@ -175,24 +176,17 @@ SearchInputRead ReadOwnDefault(const QString& name, char option, const QString& 
         }
     }
     if (fd < 0) {
-        if (!S_ISLNK(at.st_mode)) {
-            read.fault = Fault::Unreadable;
-            read.why = SystemText(ELOOP);
-            return read;
-        }
-        if (!OwnOrRoot(at.st_uid))
-            return refuse(QStringLiteral("%1 is a symbolic link of another user (uid %2)")
-                              .arg(read.shown)
-                              .arg(at.st_uid));
-        if (othersWrite && !(sticky && at.st_uid == ::geteuid()))
-            return refuse(QStringLiteral("%1 is a symbolic link in a folder others can write, "
-                                         "where anyone who writes there may have put it")
-                              .arg(read.shown));
+        // A link at the name: followed only under the rule for links (LinkRule.h), which
+        // refuses another user's link anywhere, and any link (the user's own too, which anyone
+        // there may have moved to this name) in a folder others may write, unless it keeps each
+        // name to its owner.
         fd = OpenOwnRegularDescriptor(name, &read.why);
         if (fd < 0) {
-            read.fault = errno == ENOENT  ? Fault::Missing
-                         : errno == ELOOP ? Fault::Refused
-                                          : Fault::Unreadable;
+            const int error = errno;
+            if (error == ELOOP) return refuse(read.why);
+            read.fault = error == ENOENT   ? Fault::Missing
+                         : error == EINVAL ? Fault::NotAFile
+                                           : Fault::Unreadable;
             return read;
         }
     }

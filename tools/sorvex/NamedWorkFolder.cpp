@@ -81,9 +81,9 @@ bool CNamedWorkFolder::Open(const QString& named, QString* why) {
         QDir::isAbsolutePath(named) ? named : Inside(QDir::currentPath(), named);
     path_ = QDir::cleanPath(absolute);
     const auto fail = [&](const QString& reason) {
-        if (why) *why = reason;
-        QString ignored;
-        RemoveMade(&ignored);
+        QString left;
+        const bool removed = RemoveMade(&left);
+        if (why) *why = removed ? reason : reason + QStringLiteral("; ") + left;
         Close();
         return false;
     };

@@ -405,6 +405,11 @@ int OpenFolderByOwnLinks(const QString& path, QString* why) {
     return OpenByOwnLinks(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, why);
 }
 
+bool OthersMayWriteFolder(int folder) {
+    struct stat info {};
+    return ::fstat(folder, &info) != 0 || OthersMayWrite(folder, info);
+}
+
 int MakeFolderByOwnLinks(const QString& path, mode_t mode, QString* why) {
     CLinkWalk walk(true);
     if (!walk.Start(path, why)) return -1;

@@ -48,6 +48,11 @@ int OpenByOwnLinks(const QString& path, int flags, mode_t mode = 0, QString* why
 // O_RDONLY | O_DIRECTORY | O_CLOEXEC.
 int OpenFolderByOwnLinks(const QString& path, QString* why = nullptr);
 
+// Whether anyone but the user or root may add, rename or remove names in the open folder
+// `folder` (as the rule judges a folder: its owner, a group that may write and is not the
+// user's own, everyone, an access list): what stands at a name there may be another's doing.
+bool OthersMayWriteFolder(int folder);
+
 // The folder at `path` opened as OpenFolderByOwnLinks opens it, each missing folder of it made
 // on the way (with `mode`, as mkdir(2) takes it), one name at a time: every folder of the path is
 // reached under the rule before anything in it is made, each made folder is entered through the

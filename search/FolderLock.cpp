@@ -1,24 +1,18 @@
 #include "search/FolderLock.h"
 
-#include "document/ChildProcess.h"
 #include "platform/core/LinkRule.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringList>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/kcmp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zar {
@@ -32,20 +26,6 @@ QByteArray LockPath(const QString& folder) {
 FolderLockExplainer& Explainer() {
     static FolderLockExplainer explainer = nullptr;
     return explainer;
-}
-
-QString UserName(uid_t uid) {
-    const passwd* owner = ::getpwuid(uid);
-    return owner ? QString::fromLocal8Bit(owner->pw_name) : QStringLiteral("uid %1").arg(uid);
-}
-
-// The user a process runs as; empty when it cannot be looked at.
-QString ProcessUser(qint64 pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%lld", static_cast<long long>(pid));
-    struct stat info {};
-    if (::stat(path, &info) != 0) return {};
-    return UserName(info.st_uid);
 }
 
 QString CannotLockText(const QString& folder, int error) {
@@ -88,7 +68,7 @@ QString NotLockedText(const QString& folder, int folderFd, const QByteArray& pat
 QString TakenText(int fd, const QString& folder) {
     if (Explainer())
         if (QString told = Explainer()(fd, folder); !told.isEmpty()) return told;
-    return FolderBeingSearchedText(folder, LockFileHolders(fd));
+    return FolderBeingSearchedText(folder, FolderLockHolders(fd));
 }
 
 // Locks the open lock file without waiting; false with the reason.
@@ -100,74 +80,20 @@ bool LockNow(int fd, const QString& folder, QString* why) {
     return false;
 }
 
-// Whether two descriptors, this process's and another's, are the same open file (and so hold
-// the same lock); true where the system cannot tell.
-bool SameOpenFile(long long pid, int own, int theirs) {
-    const long result = ::syscall(SYS_kcmp, static_cast<pid_t>(::getpid()), static_cast<pid_t>(pid),
-                                  KCMP_FILE, own, theirs);
-    return result == 0 || result < 0;
-}
-
-// The processes other than this one that hold the file open; with `lock`, only through that
-// very open file, where the system can tell.
-std::vector<LockHolder> HoldersOf(const struct stat& file, int lock) {
-    std::vector<LockHolder> holders;
-    for (const qint64 pid : OtherProcessIds()) {
-        char* end = nullptr;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%lld/fd", static_cast<long long>(pid));
-        DIR* fds = ::opendir(path);
-        if (!fds) continue;
-        bool holds = false;
-        while (const dirent* fd = ::readdir(fds)) {
-            const long number = std::strtol(fd->d_name, &end, 10);
-            if (*end != '\0' || fd->d_name[0] == '.') continue;
-            struct stat open {};
-            if (::fstatat(::dirfd(fds), fd->d_name, &open, 0) != 0 || open.st_dev != file.st_dev ||
-                open.st_ino != file.st_ino)
-                continue;
-            if (lock < 0 || SameOpenFile(pid, lock, static_cast<int>(number))) {
-                holds = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-        if (holds) holders.push_back({pid, ProcessUser(pid), ProcessCommand(pid)});
-    }
-    return holders;
-}
-
-
 }  // namespace
 
 void SetFolderLockExplainer(FolderLockExplainer explainer) {
     Explainer() = explainer;
 }
 
-std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
-    struct stat file {};
-    if (::lstat(LockPath(folder).constData(), &file) != 0) return {};
-    return HoldersOf(file, lock);
+FileLockHolders FolderLockHolders(int lockFile) {
+    FileLockHolders holders = FindFileLockHolders(lockFile);
+    const qint64 self = ::getpid();
+    std::erase_if(holders.known, [self](const FileLockHolder& holder) { return holder.pid == self; });
+    return holders;
 }
 
-std::vector<LockHolder> LockFileHolders(int lockFile) {
-    struct stat file {};
-    if (lockFile < 0 || ::fstat(lockFile, &file) != 0) return {};
-    return HoldersOf(file, -1);
-}
-
-QString LockHoldersText(const std::vector<LockHolder>& holders) {
-    QStringList parts;
-    for (const LockHolder& holder : holders) {
-        QString part = QStringLiteral("process %1").arg(holder.pid);
-        if (!holder.user.isEmpty()) part += QStringLiteral(" of user %1").arg(holder.user);
-        if (!holder.command.isEmpty()) part += QStringLiteral(" (%1)").arg(holder.command);
-        parts << part;
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
-QString FolderBeingSearchedText(const QString& folder, const std::vector<LockHolder>& holders) {
+QString FolderBeingSearchedText(const QString& folder, const FileLockHolders& holders) {
     QString text = QStringLiteral(
                        "The folder %1 is being searched by another search (of this program, of "
                        "another instance of it, of the SORVEX Queue or started by hand). A "
@@ -175,8 +101,8 @@ QString FolderBeingSearchedText(const QString& folder, const std::vector<LockHol
                        "or started. Wait for that search to end, or choose another results "
                        "folder.")
                        .arg(QDir::toNativeSeparators(folder));
-    if (!holders.empty())
-        text += QStringLiteral("\n\nIts lock is held by %1.").arg(LockHoldersText(holders));
+    if (!holders.known.empty() || holders.unknown > 0)
+        text += QStringLiteral("\n\nIts lock is %1.").arg(FileLockHoldersText(holders));
     return text;
 }
 

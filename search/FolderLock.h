@@ -10,9 +10,9 @@
 // that descriptor, and the search works in that very folder from then on, whatever is put at its
 // name afterwards.
 
-#include <QString>
+#include "platform/core/LockHolders.h"
 
-#include <vector>
+#include <QString>
 
 namespace zar {
 
@@ -52,21 +52,10 @@ class CFolderLock {
     QString folder_;
 };
 
-// A process that holds a folder's lock: its id, its user's name and its command line.
-struct LockHolder {
-    qint64 pid = 0;
-    QString user;
-    QString command;
-};
-
-// The processes other than this one that hold the lock file of folder open (a search's, which
-// inherited its lock). With `lock` (this program's own descriptor of it), only those that hold
-// that very lock, where the system can tell. Only processes this user may look at are found.
-std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock = -1);
-// The same for the lock file open at `lockFile` (a descriptor of this process, held or not).
-std::vector<LockHolder> LockFileHolders(int lockFile);
-// "process 1234 of user alice (sorvex27 -Rlist), process 1240 of user alice (sh -c ...)".
-QString LockHoldersText(const std::vector<LockHolder>& holders);
+// Who holds the lock of the lock file open at `lockFile` (a descriptor of this process, held or
+// not), this process left out: what it holds itself it tells by what it does there. It looks
+// through every process's descriptors.
+FileLockHolders FolderLockHolders(int lockFile);
 
 // What stands in the way of a search of the folder whose lock `lockFile` opened (taken by
 // another): set by the search windows of this program, which know their own runs (a run whose
@@ -76,6 +65,6 @@ using FolderLockExplainer = QString (*)(int lockFile, const QString& folder);
 void SetFolderLockExplainer(FolderLockExplainer explainer);
 
 // "The folder ... is being searched by another search ...", then who holds its lock, where seen.
-QString FolderBeingSearchedText(const QString& folder, const std::vector<LockHolder>& holders = {});
+QString FolderBeingSearchedText(const QString& folder, const FileLockHolders& holders = {});
 
 }  // namespace zar

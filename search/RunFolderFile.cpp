@@ -51,10 +51,12 @@ Status CRunFolderFile::Begin(int folder, const QString& folderPath, const QStrin
     folder_ = folder;
     name_ = name;
     auto save = std::make_unique<CFileSave>();
-    // The program's own file at its name: whatever regular file stands there is replaced.
+    // The program's own file at its name: whatever regular file stands there is replaced. In the
+    // folder held, reached through its descriptor, never by its path again.
     SaveTarget target;
-    target.path = JoinPath(folderPath, name);
-    (void)folder;
+    target.path = folder >= 0 ? name : JoinPath(folderPath, name);
+    target.folder = folder;
+    target.folderPath = folderPath;
     target.replacesOwnFile = true;
     if (const Status begun = save->Begin(target); !begun.ok())
         return Status::Failed(QStringLiteral("Unable to write %1: %2").arg(shown_, begun.text));

@@ -513,7 +513,8 @@ void CDtaCreateDialog::StartExtraction() {
     start.arguments << QStringLiteral("-D.");
     start.arguments += runOptions_.Arguments();
     start.arguments << QFileInfo(rawFile_).absoluteFilePath();
-    start.workingDirectory = QStringLiteral("/proc/self/fd/%1").arg(lock_.FolderDescriptor());
+    start.workingFolder = lock_.FolderDescriptor();
+    start.workingDirectory = runFolder_;
     // The program tells this dialog, by a channel of its own, what it writes and drops.
     if (!pipe_.Open()) {
         EndRun(QStringLiteral("CreateProcess error %1 (dravel_msn: %2)")

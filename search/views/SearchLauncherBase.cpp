@@ -79,8 +79,9 @@ QString ExplainOwnFolderLock(int lockFile, const QString& /*folder*/) {
 
 // The program starts in the folder the run holds, by its descriptor, whatever stands at the
 // folder's name by then; it is handed names inside it.
-void StartInFolder(ProgramStart& start, int folder) {
-    start.workingDirectory = QStringLiteral("/proc/self/fd/%1").arg(folder);
+void StartInFolder(ProgramStart& start, int folder, const QString& path) {
+    start.workingFolder = folder;
+    start.workingDirectory = path;
 }
 
 // A file of this program handed to a child as a name it opens ("/dev/fd/7"): the child reads the
@@ -88,6 +89,24 @@ void StartInFolder(ProgramStart& start, int folder) {
 QString HandedFile(ProgramStart& start, int fd) {
     start.keepDescriptors.push_back(fd);
     return QStringLiteral("/dev/fd/%1").arg(fd);
+}
+
+// A failed start's words, with the program that could not start (the keeper, or the program it
+// runs) and why in the system's words, where the words do not name it already.
+QString NamedStartFailure(const QString& failure, const ProgramStart& start) {
+    for (const QString& path : {start.reaper, start.program}) {
+        if (path.isEmpty()) continue;
+        if (failure.contains(QFileInfo(path).fileName())) return failure;
+    }
+    for (const QString& path : {start.reaper, start.program}) {
+        if (path.isEmpty()) continue;
+        if (::access(QFile::encodeName(path).constData(), X_OK) == 0) continue;
+        return failure + QStringLiteral("\n\n%1: %2").arg(
+                             QDir::toNativeSeparators(path),
+                             QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (start.program.isEmpty()) return failure;
+    return failure + QStringLiteral("\n\n") + QDir::toNativeSeparators(start.program);
 }
 
 // "kill 1234 1240": how the user ends the processes named.
@@ -708,10 +727,10 @@ void CSearchLauncherBase::StartDtaGeneration() {
     start.arguments = traits_.extractionOptions + QStringList{QStringLiteral("-D.")};
     if (sheet_) start.arguments += SplitOptionText(sheet_->BuildExtractionOptions());
     start.arguments << QFileInfo(rawFile_).absoluteFilePath();
-    StartInFolder(start, RunFolder());
+    StartInFolder(start, RunFolder(), searchedDirectory_);
     OpenPipe();
     if (!pipe_.IsOpen()) {
-        StartFailed(AfterChild::Extraction,
+        StartFailed(AfterChild::Extraction, start,
                     QStringLiteral("CreateProcess error %1 (%2: %3)")
                         .arg(errno)
                         .arg(ProgramName(AfterChild::Extraction),
@@ -730,7 +749,7 @@ void CSearchLauncherBase::StartDtaGeneration() {
     const bool started = child_->Start(start, &failure);
     pipe_.CloseWriteEnd();
     if (!started) {
-        StartFailed(AfterChild::Extraction, failure);
+        StartFailed(AfterChild::Extraction, start, failure);
         return;
     }
     extracting_ = true;
@@ -1020,13 +1039,14 @@ void CSearchLauncherBase::ShowSheetAgain() {
     sheet_->raise();
 }
 
-void CSearchLauncherBase::StartFailed(AfterChild step, const QString& failure) {
+void CSearchLauncherBase::StartFailed(AfterChild step, const ProgramStart& start,
+                                      const QString& failure) {
     // Nothing of the step runs: it ends here, as a program that exits without its report does,
     // with what the folder now holds, and no progress or Stop Search is left behind.
     CloseChildRun();
     CloseProgressDialog();
     RemoveScratchLater();
-    QString told = failure;
+    QString told = NamedStartFailure(failure, start);
     const QString holds = FolderHoldsText();
     if (!holds.isEmpty()) told += QStringLiteral("\n\n") + holds.at(0).toUpper() + holds.mid(1);
     ShowSearchNote(QStringLiteral("%1 search failed: %2 cannot be started; %3")
@@ -1086,7 +1106,7 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
     if (sheet_ && sheet_->Model().WrittenParamsDescriptor() >= 0)
         start.arguments << QStringLiteral("-P") +
                                HandedFile(start, sheet_->Model().WrittenParamsDescriptor());
-    StartInFolder(start, RunFolder());
+    StartInFolder(start, RunFolder(), searchedDirectory_);
     start.keepOutput = true;
     start.reaper = SearchReaperProgram();
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
@@ -1104,7 +1124,7 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
         QString why;
         scratch_ = MakeSearchScratch(RunFolder(), directory, &why);
         if (scratch_.IsNull()) {
-            StartFailed(AfterChild::Search, why);
+            StartFailed(AfterChild::Search, ProgramStart(), why);
             return;
         }
         start.environment.insert(scratchVariable, scratch_.path);
@@ -1121,7 +1141,7 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
     ++childRun_;
     unreported_ = false;
     if (!child_->Start(start, &failure)) {
-        StartFailed(AfterChild::Search, failure);
+        StartFailed(AfterChild::Search, start, failure);
         return;
     }
     extracting_ = false;

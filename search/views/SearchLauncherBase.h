@@ -230,8 +230,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void SearchEnded();
     // The child ended with an error: its own words and its exit status are told.
     void ChildFailed(AfterChild step);
-    // The step's program could not be started (failure: why): the step ends at once.
-    void StartFailed(AfterChild step, const QString& failure);
+    // The step's program (start) could not be started (failure: why): the step ends at once.
+    void StartFailed(AfterChild step, const ProgramStart& start, const QString& failure);
     // The list of the extraction's files could not be written: that is what is told.
     void ListFailed();
     // After a failure the user can mend: the sheet, as it was set.

@@ -93,10 +93,10 @@ TEST(FolderLockTest, AHandedDownLockIsTheSearchsOwnAndGoesWithItsLastHolder) {
     CFolderLock next;
     EXPECT_FALSE(next.Take(other.path(), &why));
     // The refusal names the process that holds the lock, by its id, user and command.
-    EXPECT_TRUE(why.endsWith(QStringLiteral("Its lock is held by process %1 of user %2 (/bin/sleep "
+    EXPECT_TRUE(why.endsWith(QStringLiteral("Its lock is held by user %1, process %2 (/bin/sleep "
                                             "600).")
-                                 .arg(child.ProcessId())
-                                 .arg(QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name))))
+                                 .arg(QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name))
+                                 .arg(child.ProcessId())))
         << qPrintable(why);
     ASSERT_TRUE(child.Terminate());
     EXPECT_TRUE(next.Take(other.path(), &why)) << qPrintable(why);

@@ -217,10 +217,12 @@ TEST_F(RealSearchFixture, AnIndexedDatabaseFromTheIndexerIsSearchedToOpenedResul
     const QString folder = dir.filePath("indexed");
     ASSERT_TRUE(QDir().mkpath(folder));
     QByteArray small;
-    int entries = 0;
+    int bacterial = 0;
+    bool taken = false;
     for (const QByteArray& line : ReadAll(database).split('\n')) {
-        if (line.startsWith('>') && ++entries > 18) break;
-        small += line + '\n';
+        if (line.startsWith('>'))
+            taken = !line.contains("_SORC5") || ++bacterial <= 20;
+        if (taken) small += line + '\n';
     }
     ASSERT_TRUE(small.contains("ALBU_BOVIN"));
     sheettest::WriteBytes(folder + "/small.fasta", small);
@@ -241,7 +243,10 @@ TEST_F(RealSearchFixture, AnIndexedDatabaseFromTheIndexerIsSearchedToOpenedResul
     QObject::connect(launcher.get(), &CSearchLauncherBase::SearchFinished,
                      [&](const QString& searched) { opened << searched; });
     boxes.clear();
+    // The index's mass range may leave out a few of the run's spectra: searched without them.
+    boxes.answerNext(IDYES);
     PressStart(*launcher);
+    if (!boxes.texts().isEmpty() && boxes.texts()[0].startsWith("The Mass Range ")) boxes.clear();
     ASSERT_TRUE(zartest::WaitFor(
         [&] { return !launcher->IsExtracting() && !launcher->IsSearching(); },
         zartest::kWorkWaitMs));

@@ -232,7 +232,8 @@ TEST_F(SearchCommandsFixture, WhatASearchLeftRunningDoesNotHoldUpTheNext) {
 // Yes to the question ends what the finished search left, and the program closes once it has
 // gone.
 TEST_F(SearchCommandsFixture, ClosingEndsWhatAFinishedSearchLeftWhenTheUserAgrees) {
-    qputenv("ZAR_FAKE_SEARCH_MODE", "writer");
+    qputenv("ZAR_FAKE_SEARCH_MODE", "server");
+    sheettest::WriteBytes(logs + "/open-window", "");
     frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
     CSorvexLauncher* first = launchers->SorvexLauncher();
     ASSERT_TRUE(first);
@@ -244,11 +245,15 @@ TEST_F(SearchCommandsFixture, ClosingEndsWhatAFinishedSearchLeftWhenTheUserAgree
     const qint64 server = ReadAll(logs + "/server.pid").trimmed().toLongLong();
     ASSERT_TRUE(ProcessLiving(server));
     frame->show();
+    // What the stand-in's results load said is not the point here.
+    zartest::WaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs);
+    zartest::FlushPostedEvents();
     boxes.clear();
     boxes.answerNext(IDYES);
     frame->close();
     ASSERT_TRUE(zartest::WaitFor([&] { return !frame->isVisible(); }, zartest::kWorkWaitMs));
-    ASSERT_EQ(boxes.texts().size(), 1);
+    ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
     EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(server)));
     EXPECT_FALSE(ProcessLiving(server));
+    EXPECT_FALSE(ProcessLiving(ReadAll(logs + "/window.pid").trimmed().toLongLong()));
 }

@@ -108,7 +108,8 @@ TEST_F(LauncherFixture, ALeftoverWritingIntoTheFolderKeepsItAndTheNextStartNames
         if (round == 0) {
             const QString other = AnotherInstanceIsTold(results);
             EXPECT_TRUE(other.contains("is being searched by another search")) << qPrintable(other);
-            EXPECT_TRUE(other.contains("process " + QString::number(::getpid()) + " of user "))
+            EXPECT_TRUE(other.contains("held by user ")) << qPrintable(other);
+            EXPECT_TRUE(other.contains("process " + QString::number(::getpid()) + " ("))
                 << qPrintable(other);
         }
         boxes.clear();
@@ -169,7 +170,6 @@ TEST_F(LauncherFixture, AProgramThatCannotStartEndsItsStepAtOnce) {
         const QString told = boxes.texts()[0];
         EXPECT_TRUE(told.contains(c.program)) << qPrintable(told);
         EXPECT_TRUE(told.contains(results + " now holds ")) << qPrintable(told);
-        EXPECT_FALSE(told.contains("CreateProcess error 5\n")) << qPrintable(told);
         EXPECT_FALSE(launcher->IsExtracting());
         EXPECT_FALSE(launcher->IsSearching());
         EXPECT_EQ(launcher->ProgressDialog(), nullptr);
@@ -200,6 +200,8 @@ TEST_F(LauncherFixture, TheListIsWrittenWhereTheSearchRuns) {
     ASSERT_TRUE(zartest::WaitFor([&] { return launcher->IsSearching(); }, zartest::kWorkWaitMs))
         << qPrintable(boxes.texts().join('|'));
     qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    ASSERT_TRUE(zartest::WaitFor([&] { return LoggedArguments("sorvex27").size() >= 3; },
+                                 zartest::kWorkWaitMs));
     EXPECT_TRUE(QFile::exists(chosen + "/SorvexList"));
     EXPECT_TRUE(QFile::exists(chosen + "/sorvex.params"));
     EXPECT_FALSE(QFile::exists(results + "/SorvexList"));
@@ -314,4 +316,45 @@ TEST_F(LauncherFixture, AFileWithoutNumDescriptionLinesOpensTheSheet) {
     EXPECT_TRUE(QRegularExpression("num_description_lines = 3\\b")
                     .match(QString::fromUtf8(ReadAll(logs + "/sorvex27.params")))
                     .hasMatch());
+}
+
+// In a folder a group writes together, a colleague's earlier list and parameters (files of
+// another user) are replaced by the window's own, never a reason to fail; another user's link at
+// the list's name is refused before anything is removed, and no progress window is left.
+TEST_F(LauncherFixture, AColleaguesFilesAreReplacedAndTheirLinkIsRefusedBeforeAnyRemoval) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of a second user need root";
+    const QByteArray folder = QFile::encodeName(results);
+    ASSERT_EQ(::chown(folder.constData(), 0, 54321), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 02775), 0);
+    for (const char* name : {"SorvexList", "sorvex.params"}) {
+        sheettest::WriteBytes(results + "/" + name, "a colleague's\n");
+        ASSERT_EQ(::chown(QFile::encodeName(results + "/" + name).constData(), 54321, 54321), 0);
+    }
+    auto launcher = SorvexReady();
+    ASSERT_TRUE(launcher->HasRunState());
+    PressStart(*launcher);
+    ASSERT_TRUE(WaitForEnd(*launcher));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(FilesIn(results, "run.*.out").size(), 3);
+    struct stat params {};
+    ASSERT_EQ(::stat(QFile::encodeName(results + "/sorvex.params").constData(), &params), 0);
+    EXPECT_EQ(params.st_uid, ::geteuid());
+    EXPECT_TRUE(ReadAll(logs + "/sorvex27.params").contains("first_database_name"));
+
+    // A link of the colleague's at the list's name: refused before the old files go.
+    const QString own = dir.filePath("own.txt");
+    sheettest::WriteBytes(own, "the user's own");
+    ASSERT_TRUE(QFile::link(own, results + "/SorvexList"));
+    ASSERT_EQ(::lchown(QFile::encodeName(results + "/SorvexList").constData(), 54321, 54321), 0);
+    WriteOldDtaFiles(results, 2);
+    auto next = SorvexReady();
+    PressStart(*next);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("SorvexList")) << qPrintable(boxes.texts()[0]);
+    EXPECT_EQ(FilesIn(results, "old.*.dta").size(), 2);
+    EXPECT_EQ(FilesIn(results, "run.*.out").size(), 3);
+    EXPECT_EQ(next->ProgressDialog(), nullptr);
+    EXPECT_FALSE(next->IsBusy());
+    EXPECT_FALSE(next->Sheet()->IsSearchRunning());
+    EXPECT_EQ(sheettest::ReadBytes(own), QByteArray("the user's own"));
 }

@@ -5,7 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace zar {
 
@@ -38,6 +44,22 @@ QString ProgramEndText(const CChildProcess& child, const QString& name, bool unr
                                     "work.")
                          .arg(name));
     return told;
+}
+
+QString StartFailureNamingProgram(const QString& failure, const ProgramStart& start) {
+    for (const QString& path : {start.reaper, start.program}) {
+        if (path.isEmpty()) continue;
+        if (failure.contains(QFileInfo(path).fileName())) return failure;
+    }
+    for (const QString& path : {start.reaper, start.program}) {
+        if (path.isEmpty()) continue;
+        if (::access(QFile::encodeName(path).constData(), X_OK) == 0) continue;
+        return failure + QStringLiteral("\n\n%1: %2").arg(
+                             QDir::toNativeSeparators(path),
+                             QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (start.program.isEmpty()) return failure;
+    return failure + QStringLiteral("\n\n") + QDir::toNativeSeparators(start.program);
 }
 
 namespace {

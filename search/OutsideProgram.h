@@ -18,6 +18,10 @@ QString SearchProgramFolder();
 // What a message says of a program of a run that ended: its name, how it ended ("... without
 // reporting the end of its work" when it exited well but never said so) and its last lines.
 QString ProgramEndText(const CChildProcess& child, const QString& name, bool unreported);
+// A failed start's words (ProgramStart, CChildProcess::Start), with the program that could not
+// start (the keeper, or the program it runs) and why in the system's words where they do not name
+// it already.
+QString StartFailureNamingProgram(const QString& failure, const ProgramStart& start);
 // The keeper that runs a search's programs and holds every process they start
 // (ProgramStart::reaper): zar-searchreaper beside the program itself.
 QString SearchReaperProgram();

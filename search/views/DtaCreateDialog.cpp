@@ -539,7 +539,7 @@ void CDtaCreateDialog::StartExtraction() {
     pipe_.CloseWriteEnd();
     // Nothing runs: the run ends at once, saying what the folder holds.
     if (!started)
-        EndRun(failure + QStringLiteral("\n\n") +
+        EndRun(StartFailureNamingProgram(failure, start) + QStringLiteral("\n\n") +
                FolderHoldsText(runFolder_,
                                CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".dta")}),
                                -1,

@@ -91,24 +91,6 @@ QString HandedFile(ProgramStart& start, int fd) {
     return QStringLiteral("/dev/fd/%1").arg(fd);
 }
 
-// A failed start's words, with the program that could not start (the keeper, or the program it
-// runs) and why in the system's words, where the words do not name it already.
-QString NamedStartFailure(const QString& failure, const ProgramStart& start) {
-    for (const QString& path : {start.reaper, start.program}) {
-        if (path.isEmpty()) continue;
-        if (failure.contains(QFileInfo(path).fileName())) return failure;
-    }
-    for (const QString& path : {start.reaper, start.program}) {
-        if (path.isEmpty()) continue;
-        if (::access(QFile::encodeName(path).constData(), X_OK) == 0) continue;
-        return failure + QStringLiteral("\n\n%1: %2").arg(
-                             QDir::toNativeSeparators(path),
-                             QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    if (start.program.isEmpty()) return failure;
-    return failure + QStringLiteral("\n\n") + QDir::toNativeSeparators(start.program);
-}
-
 // "kill 1234 1240": how the user ends the processes named.
 QString KillCommand(const std::vector<RunProcess>& processes) {
     QStringList ids;
@@ -1046,7 +1028,7 @@ void CSearchLauncherBase::StartFailed(AfterChild step, const ProgramStart& start
     CloseChildRun();
     CloseProgressDialog();
     RemoveScratchLater();
-    QString told = NamedStartFailure(failure, start);
+    QString told = StartFailureNamingProgram(failure, start);
     const QString holds = FolderHoldsText();
     if (!holds.isEmpty()) told += QStringLiteral("\n\n") + holds.at(0).toUpper() + holds.mid(1);
     ShowSearchNote(QStringLiteral("%1 search failed: %2 cannot be started; %3")

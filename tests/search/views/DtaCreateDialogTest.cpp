@@ -8,6 +8,7 @@
 
 #include "search/ExtractionQuestions.h"
 #include "search/FolderLock.h"
+#include "search/OutsideProgram.h"
 #include "search/ResultFileRemoval.h"
 #include "search/views/SearchProgressDlg.h"
 
@@ -15,6 +16,7 @@
 #include "platform/core/Paths.h"
 
 #include <QCheckBox>
+#include <QFileDevice>
 #include <QRadioButton>
 #include <QStatusBar>
 
@@ -434,6 +436,45 @@ TEST_F(DtaDialogFixture, AnExtractionThatEndsWithoutItsReportEndsTheRunWithItsWo
         ASSERT_TRUE(WaitForRun(*dialog));
         qunsetenv("ZAR_FAKE_MODE");
         EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+        boxes.clear();
+    }
+}
+
+// An extraction program or keeper that cannot start ends the run at once: one message naming it,
+// with what the folder holds, no progress window, nothing running, the folder free.
+TEST_F(DtaDialogFixture, AProgramThatCannotStartEndsTheRunAtOnce) {
+    const QString fake =
+        QDir(QCoreApplication::applicationDirPath()).filePath("zar_fake_search_child");
+    const QString program = extraction + "/dravel_msn.exe";
+    const struct {
+        const char* name;
+        bool keeper;
+        bool runnable;
+        const char* named;
+    } cases[] = {
+        {"missing", false, false, "dravel_msn"},
+        {"not executable", false, true, "dravel_msn"},
+        {"keeper missing", true, false, "zar-searchreaper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(program);
+        if (c.keeper) {
+            ASSERT_TRUE(QFile::link(fake, program));
+            SetSearchReaperProgram(dir.filePath("none/zar-searchreaper"));
+        } else if (c.runnable) {
+            sheettest::WriteBytes(program, "#!/bin/sh\nexit 0\n");
+            QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        auto dialog = Open();
+        PressOK(*dialog);
+        ASSERT_TRUE(WaitForRun(*dialog));
+        SetSearchReaperProgram(QString());
+        ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+        EXPECT_TRUE(boxes.texts()[0].contains(c.named)) << qPrintable(boxes.texts()[0]);
+        EXPECT_TRUE(boxes.texts()[0].contains(results + " now holds ")) << qPrintable(boxes.texts()[0]);
+        EXPECT_EQ(dialog->ProgressDialog(), nullptr);
         EXPECT_TRUE(CFolderLock().Take(results, nullptr));
         boxes.clear();
     }

@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "search/FolderLock.h"
+#include "search/SearchScratch.h"
 #include "search/views/SearchNote.h"
 
 #include "document/ChildProcess.h"
@@ -183,15 +184,19 @@ TEST_F(LauncherFixture, AStopsNoteCountsTheNewFilesAndGoesWhenTheNextSearchStart
 }
 
 // An engine folder named relative to the folder the program was started in reaches the search
-// as that folder, whatever folder the search runs in.
+// as that folder, whatever folder the program works in since (its data folder) and whatever
+// folder the search runs in.
 TEST_F(LauncherFixture, ARelativeEngineFolderIsPassedOnAsTheProgramsOwn) {
     qputenv("ZAR_COMET_WORK_DIR", "relative-engine");
     qputenv("ZAR_FAKE_NOTES", "engine folder: $ZAR_COMET_WORK_DIR");
+    const QString started = dir.filePath("started-here");
+    QDir().mkpath(started);
+    RecordProgramStartFolder(started);
     auto launcher = SorvexReady();
     PressStart(*launcher);
     ASSERT_TRUE(WaitForEnd(*launcher));
+    RecordProgramStartFolder(QString());
     qunsetenv("ZAR_COMET_WORK_DIR");
     qunsetenv("ZAR_FAKE_NOTES");
-    EXPECT_EQ(owner.statusBar()->currentMessage(),
-              "engine folder: " + QDir::current().absoluteFilePath("relative-engine"));
+    EXPECT_EQ(owner.statusBar()->currentMessage(), "engine folder: " + started + "/relative-engine");
 }

@@ -38,8 +38,7 @@ QString CannotLockText(const QString& folder, int error) {
 QString NotLockedText(const QString& folder, int folderFd, const QByteArray& path, int refused,
                       int error) {
     struct stat file {};
-    const bool there =
-        ::fstatat(folderFd, kFolderLockName, &file, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool there = ::fstatat(folderFd, kFolderLockName, &file, AT_SYMLINK_NOFOLLOW) == 0;
     if (!there && error == ENOENT && refused != ENOENT && refused != 0) {
         // No lock file, and none can be made: the folder is not this user's to write.
         return QStringLiteral(
@@ -75,8 +74,7 @@ QString TakenText(int fd, const QString& folder) {
 bool LockNow(int fd, const QString& folder, QString* why) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
-    if (why)
-        *why = error == EWOULDBLOCK ? TakenText(fd, folder) : CannotLockText(folder, error);
+    if (why) *why = error == EWOULDBLOCK ? TakenText(fd, folder) : CannotLockText(folder, error);
     return false;
 }
 
@@ -89,7 +87,8 @@ void SetFolderLockExplainer(FolderLockExplainer explainer) {
 FileLockHolders FolderLockHolders(int lockFile) {
     FileLockHolders holders = FindFileLockHolders(lockFile);
     const qint64 self = ::getpid();
-    std::erase_if(holders.known, [self](const FileLockHolder& holder) { return holder.pid == self; });
+    std::erase_if(holders.known,
+                  [self](const FileLockHolder& holder) { return holder.pid == self; });
     return holders;
 }
 

@@ -54,9 +54,9 @@ QString StartFailureNamingProgram(const QString& failure, const ProgramStart& st
     for (const QString& path : {start.reaper, start.program}) {
         if (path.isEmpty()) continue;
         if (::access(QFile::encodeName(path).constData(), X_OK) == 0) continue;
-        return failure + QStringLiteral("\n\n%1: %2").arg(
-                             QDir::toNativeSeparators(path),
-                             QString::fromLocal8Bit(std::strerror(errno)));
+        return failure + QStringLiteral("\n\n%1: %2")
+                             .arg(QDir::toNativeSeparators(path),
+                                  QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (start.program.isEmpty()) return failure;
     return failure + QStringLiteral("\n\n") + QDir::toNativeSeparators(start.program);

@@ -81,8 +81,8 @@ QString ForeignFileReason(int fd, const QString& path) {
         !OthersMayPutFilesIn(folder))
         return {};
     const passwd* owner = ::getpwuid(file.st_uid);
-    const QString who = owner ? QString::fromLocal8Bit(owner->pw_name)
-                              : QStringLiteral("uid %1").arg(file.st_uid);
+    const QString who =
+        owner ? QString::fromLocal8Bit(owner->pw_name) : QStringLiteral("uid %1").arg(file.st_uid);
     return QStringLiteral(
                "%1 belongs to another user (%2) in a folder others can write: it is not taken as "
                "this user's parameters")
@@ -341,9 +341,8 @@ Status CParamFile::SaveIn(CRunFolderFile& file, int folder, const QString& folde
                           const QString& name) {
     status_ = {};
     if (Status begun = file.Begin(folder, folderPath, name); !begun.ok()) {
-        status_ = Status::Failed(
-            QStringLiteral("Couldn't create the parameter file:\n%1\n\n%2")
-                .arg(file.ShownPath(), begun.text));
+        status_ = Status::Failed(QStringLiteral("Couldn't create the parameter file:\n%1\n\n%2")
+                                     .arg(file.ShownPath(), begun.text));
         return status_;
     }
     QString text = Text();

@@ -89,11 +89,10 @@ Status CRunFolderFile::Commit() {
     written_ = save->PlacedIdentity();
     // Read through its name once it has one, while the name holds the very file written: a
     // program that asks the system which file a descriptor reads is told that name.
-    const int named = folder_ >= 0
-                          ? ::openat(folder_, QFile::encodeName(name_).constData(),
-                                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
-                          : ::open(QFile::encodeName(placed).constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int named = folder_ >= 0 ? ::openat(folder_, QFile::encodeName(name_).constData(),
+                                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+                                   : ::open(QFile::encodeName(placed).constData(),
+                                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (named >= 0 && IdentityOfDescriptor(named) == written_) {
         ::close(readable);
         readable = named;

@@ -309,8 +309,8 @@ QStringList SearchParamsModel::FillMissingEntries() {
         const QString line = defaults.GetLine(defaults.FindLine(key, key.size()));
         const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
         store_.AddEntry(key, value, semicolon >= 0 ? line.mid(semicolon).trimmed() : QString());
-        filled << QStringLiteral("%1 = %2").arg(key, value.isEmpty() ? QStringLiteral("(empty)")
-                                                                      : value);
+        filled << QStringLiteral("%1 = %2").arg(
+            key, value.isEmpty() ? QStringLiteral("(empty)") : value);
     }
     return filled;
 }

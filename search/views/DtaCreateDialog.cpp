@@ -540,10 +540,9 @@ void CDtaCreateDialog::StartExtraction() {
     // Nothing runs: the run ends at once, saying what the folder holds.
     if (!started)
         EndRun(StartFailureNamingProgram(failure, start) + QStringLiteral("\n\n") +
-               FolderHoldsText(runFolder_,
-                               CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".dta")}),
-                               -1,
-                               CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".out")})));
+               FolderHoldsText(
+                   runFolder_, CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".dta")}),
+                   -1, CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".out")})));
 }
 
 bool CDtaCreateDialog::event(QEvent* e) {

@@ -123,10 +123,10 @@ CSearchLauncherBase::Traits CSearchLauncherBase::Traits::Of(SearchKind kind) {
 }
 
 CSearchLauncherBase::CSearchLauncherBase(SearchKind kind, QWidget* owner, QObject* dtaListWindow)
-    : CSearchLauncherBase(Traits::Of(kind),
-                          kind == SearchKind::Sorvex ? GetSorvexResultsDirectory()
-                                                     : GetPeptideResultsDirectory(),
-                          owner, dtaListWindow) {}
+    : CSearchLauncherBase(
+          Traits::Of(kind),
+          kind == SearchKind::Sorvex ? GetSorvexResultsDirectory() : GetPeptideResultsDirectory(),
+          owner, dtaListWindow) {}
 
 CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDirectory,
                                          QWidget* owner, QObject* dtaListWindow)
@@ -392,14 +392,14 @@ bool CSearchLauncherBase::RunStillShown() {
     if (!doc || rawFile_.isEmpty() || doc->GetRawFilePath() == rawFile_) return true;
     // The window shows another run than the sheet was set up for: nothing of that run's folder
     // is touched, and the sheet goes.
-    ZarMessageBox(QStringLiteral("The %1 sheet was set up for the run %2; the window shows %3 "
-                                 "now. Nothing was started: open the sheet again on the run "
-                                 "shown.")
-                      .arg(traits_.caption, QDir::toNativeSeparators(rawFile_),
-                           doc->GetRawFilePath().isEmpty()
-                               ? QStringLiteral("no run")
-                               : QDir::toNativeSeparators(doc->GetRawFilePath())),
-                  MB_OK | MB_ICONEXCLAMATION);
+    ZarMessageBox(
+        QStringLiteral("The %1 sheet was set up for the run %2; the window shows %3 "
+                       "now. Nothing was started: open the sheet again on the run "
+                       "shown.")
+            .arg(traits_.caption, QDir::toNativeSeparators(rawFile_),
+                 doc->GetRawFilePath().isEmpty() ? QStringLiteral("no run")
+                                                 : QDir::toNativeSeparators(doc->GetRawFilePath())),
+        MB_OK | MB_ICONEXCLAMATION);
     EndStep(true);
     return false;
 }
@@ -984,9 +984,8 @@ void CSearchLauncherBase::ChildFailed(AfterChild step) {
     // Results are there to look at only when the search said it searched files and wrote their
     // .out files before it failed: its reports alone are no results (the engine may write none
     // before its end).
-    const bool searchedSome =
-        step == AfterChild::Search && filesSearched_ > 0 &&
-        CountResultFiles(RunFolder(), {QStringLiteral(".out")}) > outBefore_;
+    const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0 &&
+                              CountResultFiles(RunFolder(), {QStringLiteral(".out")}) > outBefore_;
     if (searchedSome) {
         if (!OpenResultsOfRun()) told += QStringLiteral("\n\n") + MovedFolderText();
         FinishRun();
@@ -1082,8 +1081,8 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
     // starts in the folder the run holds.
     if (listPath.size() > 1) {
         const bool ownList = listPath == listPath_ && listFile_.ReadDescriptor() >= 0;
-        start.arguments << QStringLiteral("-R") + (ownList ? HandedFile(start, listFile_.ReadDescriptor())
-                                                           : listPath);
+        start.arguments << QStringLiteral("-R") +
+                               (ownList ? HandedFile(start, listFile_.ReadDescriptor()) : listPath);
     }
     if (sheet_ && sheet_->Model().WrittenParamsDescriptor() >= 0)
         start.arguments << QStringLiteral("-P") +
@@ -1098,8 +1097,8 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
     const QString scratchVariable = QString::fromLatin1(kSearchScratchVariable);
     if (const QString named = start.environment.value(scratchVariable);
         !named.isEmpty() && QDir::isRelativePath(named))
-        start.environment.insert(scratchVariable,
-                                 QDir::cleanPath(QDir(ProgramStartFolder()).absoluteFilePath(named)));
+        start.environment.insert(
+            scratchVariable, QDir::cleanPath(QDir(ProgramStartFolder()).absoluteFilePath(named)));
     // The engine's files go in a folder of the launcher's making, removed once the search's
     // processes have all gone; a folder the user names for them is theirs, and stays.
     if (traits_.scratchFolder && start.environment.value(scratchVariable).isEmpty()) {

@@ -91,9 +91,9 @@ bool CSearchLaunchers::eventFilter(QObject* watched, QEvent* event) {
     }
     // What a finished search left running is named: the user may be working in it.
     const std::vector<RunProcess> left = LeftRunning();
-    const bool onlyLeft = !left.empty() && !(sorvex_ && sorvex_->IsBusy() && !sorvex_->IsLingering()) &&
-                          !(massmap_ && massmap_->IsBusy() && !massmap_->IsLingering()) &&
-                          !(dta_ && dta_->IsBusy());
+    const bool onlyLeft =
+        !left.empty() && !(sorvex_ && sorvex_->IsBusy() && !sorvex_->IsLingering()) &&
+        !(massmap_ && massmap_->IsBusy() && !massmap_->IsLingering()) && !(dta_ && dta_->IsBusy());
     const QString question = onlyLeft ? LeftRunningOnExitText(RunProcessesText(left))
                                       : QString::fromLatin1(kSearchRunningOnExitText);
     if (ZarMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -207,8 +207,7 @@ void CSearchLaunchers::OnRunChanged() {
     // A sheet set up for another run than the window shows now goes: Start never searches a run
     // the window does not show. A run under way goes on.
     const auto follow = [&](auto& slot) {
-        if (!slot || !slot->HasRunState() || slot->IsBusy() || slot->RawFilePath() == shown)
-            return;
+        if (!slot || !slot->HasRunState() || slot->IsBusy() || slot->RawFilePath() == shown) return;
         frame_.SetStatusText(QStringLiteral("The %1 sheet of %2 was closed: another run is open.")
                                  .arg(slot->LauncherTraits().caption,
                                       QDir::toNativeSeparators(slot->RawFilePath())));

@@ -400,7 +400,8 @@ TEST_F(ModelTest, MissingKeysAreFilledInWithTheSheetsDefaults) {
     EXPECT_FALSE(read.mended);
     EXPECT_TRUE(read.faults.empty());
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-    EXPECT_TRUE(read.filled.contains("num_description_lines = 3")) << qPrintable(read.filled.join('|'));
+    EXPECT_TRUE(read.filled.contains("num_description_lines = 3"))
+        << qPrintable(read.filled.join('|'));
     EXPECT_TRUE(read.filled.contains("peptide_mass_tolerance = 1.0000"));
     EXPECT_FALSE(read.filled.contains("num_output_lines = 20"));
     EXPECT_TRUE(read.status.text.contains("num_description_lines = 3"));

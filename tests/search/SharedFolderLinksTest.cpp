@@ -214,7 +214,8 @@ TEST_F(SharedResultsFolder, AnotherUsersParameterFileInTheSharedFolderIsNotTaken
     SearchParamsModel model(SearchKind::Sorvex, settings);
     const auto read = model.ReadParamFile(prompt);
     EXPECT_FALSE(read.opened);
-    EXPECT_TRUE(read.status.text.contains("belongs to another user")) << read.status.text.toStdString();
+    EXPECT_TRUE(read.status.text.contains("belongs to another user"))
+        << read.status.text.toStdString();
     model.LoadPages();
     EXPECT_EQ(model.advanced.numResults, 500) << "the defaults, not the other user's 7";
     EXPECT_FALSE(model.basic.databaseName.contains("secret"));

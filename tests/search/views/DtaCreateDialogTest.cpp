@@ -473,7 +473,8 @@ TEST_F(DtaDialogFixture, AProgramThatCannotStartEndsTheRunAtOnce) {
         SetSearchReaperProgram(QString());
         ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
         EXPECT_TRUE(boxes.texts()[0].contains(c.named)) << qPrintable(boxes.texts()[0]);
-        EXPECT_TRUE(boxes.texts()[0].contains(results + " now holds ")) << qPrintable(boxes.texts()[0]);
+        EXPECT_TRUE(boxes.texts()[0].contains(results + " now holds "))
+            << qPrintable(boxes.texts()[0]);
         EXPECT_EQ(dialog->ProgressDialog(), nullptr);
         EXPECT_TRUE(CFolderLock().Take(results, nullptr));
         boxes.clear();

@@ -198,5 +198,6 @@ TEST_F(LauncherFixture, ARelativeEngineFolderIsPassedOnAsTheProgramsOwn) {
     RecordProgramStartFolder(QString());
     qunsetenv("ZAR_COMET_WORK_DIR");
     qunsetenv("ZAR_FAKE_NOTES");
-    EXPECT_EQ(owner.statusBar()->currentMessage(), "engine folder: " + started + "/relative-engine");
+    EXPECT_EQ(owner.statusBar()->currentMessage(),
+              "engine folder: " + started + "/relative-engine");
 }

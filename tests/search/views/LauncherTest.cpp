@@ -472,8 +472,7 @@ TEST_F(LauncherFixture, TheMassmapFolderIsTheOneOfItsMaking) {
     PressStart(*launcher);
     ASSERT_TRUE(WaitForEnd(*launcher));
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-    EXPECT_EQ(LoggedArguments("dravel_ms").mid(0, 4),
-              (QStringList{peptide, "-Z", "-X", "-D."}));
+    EXPECT_EQ(LoggedArguments("dravel_ms").mid(0, 4), (QStringList{peptide, "-Z", "-X", "-D."}));
     EXPECT_EQ(FilesIn(peptide, "*.out").size(), 3);
     EXPECT_TRUE(FilesIn(later, "*").isEmpty());
     const QStringList args = LoggedArguments("massmap");

@@ -220,8 +220,7 @@ TEST_F(RealSearchFixture, AnIndexedDatabaseFromTheIndexerIsSearchedToOpenedResul
     int bacterial = 0;
     bool taken = false;
     for (const QByteArray& line : ReadAll(database).split('\n')) {
-        if (line.startsWith('>'))
-            taken = !line.contains("_SORC5") || ++bacterial <= 20;
+        if (line.startsWith('>')) taken = !line.contains("_SORC5") || ++bacterial <= 20;
         if (taken) small += line + '\n';
     }
     ASSERT_TRUE(small.contains("ALBU_BOVIN"));
@@ -247,9 +246,9 @@ TEST_F(RealSearchFixture, AnIndexedDatabaseFromTheIndexerIsSearchedToOpenedResul
     boxes.answerNext(IDYES);
     PressStart(*launcher);
     if (!boxes.texts().isEmpty() && boxes.texts()[0].startsWith("The Mass Range ")) boxes.clear();
-    ASSERT_TRUE(zartest::WaitFor(
-        [&] { return !launcher->IsExtracting() && !launcher->IsSearching(); },
-        zartest::kWorkWaitMs));
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return !launcher->IsExtracting() && !launcher->IsSearching(); },
+                         zartest::kWorkWaitMs));
     ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     ASSERT_TRUE(WaitForEnd(*launcher));
     EXPECT_EQ(opened, QStringList{results});

@@ -217,8 +217,9 @@ TEST_F(SearchCommandsFixture, WhatASearchLeftRunningDoesNotHoldUpTheNext) {
     boxes.answerNext(IDNO);
     EXPECT_FALSE(frame->close());
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("A search has ended, but processes it started still "
-                                            "run: "))
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith("A search has ended, but processes it started still "
+                                    "run: "))
         << qPrintable(boxes.texts()[0]);
     EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(server)));
     EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(window) + " (sleep 600)"));

@@ -122,9 +122,9 @@ TEST_F(LauncherFixture, ALeftoverWritingIntoTheFolderKeepsItAndTheNextStartNames
             PressStart(*second);
             ASSERT_TRUE(WaitForEnd(*second));
             EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-            EXPECT_EQ(FilesIn(results, "*.out"),
-                      (QStringList{"run.0001.0001.2.out", "run.0002.0002.2.out",
-                                   "run.0003.0003.2.out"}));
+            EXPECT_EQ(
+                FilesIn(results, "*.out"),
+                (QStringList{"run.0001.0001.2.out", "run.0002.0002.2.out", "run.0003.0003.2.out"}));
         }
     }
 }
@@ -153,7 +153,8 @@ TEST_F(LauncherFixture, AProgramThatCannotStartEndsItsStepAtOnce) {
          },
          "zar-searchreaper"},
     };
-    const QString fake = QDir(QCoreApplication::applicationDirPath()).filePath("zar_fake_search_child");
+    const QString fake =
+        QDir(QCoreApplication::applicationDirPath()).filePath("zar_fake_search_child");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& name : {extraction + "/dravel_msn.exe", search + "/sorvex27.exe"}) {
@@ -164,7 +165,8 @@ TEST_F(LauncherFixture, AProgramThatCannotStartEndsItsStepAtOnce) {
         c.spoil();
         auto launcher = SorvexReady();
         PressStart(*launcher);
-        ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
+        ASSERT_TRUE(
+            zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
         SetSearchReaperProgram(QString());
         ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
         const QString told = boxes.texts()[0];
@@ -307,7 +309,8 @@ TEST_F(LauncherFixture, AFileWithoutNumDescriptionLinesOpensTheSheet) {
     ASSERT_TRUE(launcher->Start(run)) << qPrintable(boxes.texts().join('|'));
     ASSERT_TRUE(launcher->HasRunState());
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].contains("num_description_lines = 3")) << qPrintable(boxes.texts()[0]);
+    EXPECT_TRUE(boxes.texts()[0].contains("num_description_lines = 3"))
+        << qPrintable(boxes.texts()[0]);
     EXPECT_FALSE(boxes.texts()[0].contains("do not take")) << qPrintable(boxes.texts()[0]);
     boxes.clear();
     PressStart(*launcher);

@@ -41,12 +41,7 @@ void AddEntriesIn(const QString& folder) {
 TEST(FastaFatDisk, EntriesAreAddedWhereTheDiskKeepsNoHardLinks) {
     zartest::ScopedTempFolder temp;
     zartest::MessageBoxCapture boxes;
-    for (const auto& kind : zartest::kDisksWithoutLinks) {
-        SCOPED_TRACE(kind.what);
-        QTemporaryDir dir;
-        zartest::ScopedSaveDisk disk(kind.disk);
-        AddEntriesIn(dir.path());
-    }
+    zartest::SaveOnEveryDiskWithoutLinks(AddEntriesIn);
 }
 
 TEST(FastaFatDisk, EntriesAreAddedOnAnExFatDisk) {

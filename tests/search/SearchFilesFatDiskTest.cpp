@@ -47,12 +47,7 @@ void WriteSearchFilesIn(const QString& folder) {
 
 TEST(SearchFilesFatDisk, TheListAndParametersAreWrittenWhereTheDiskKeepsNoHardLinks) {
     zartest::ScopedTempFolder temp;
-    for (const auto& kind : zartest::kDisksWithoutLinks) {
-        SCOPED_TRACE(kind.what);
-        QTemporaryDir dir;
-        zartest::ScopedSaveDisk disk(kind.disk);
-        WriteSearchFilesIn(dir.path());
-    }
+    zartest::SaveOnEveryDiskWithoutLinks(WriteSearchFilesIn);
 }
 
 TEST(SearchFilesFatDisk, TheListAndParametersAreWrittenOnAnExFatDisk) {

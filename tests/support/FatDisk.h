@@ -15,6 +15,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+
 #include <unistd.h>
 
 namespace zartest {
@@ -129,5 +133,15 @@ inline constexpr DiskWithoutLinks kDisksWithoutLinks[] = {
     {"FAT in the kernel: no unnamed files nor hard links", {false, false, true}},
     {"a network disk: unnamed files, no hard links", {true, false, false}},
 };
+
+// Runs `saves` in a fresh empty folder on each disk of kDisksWithoutLinks, each traced by name.
+inline void SaveOnEveryDiskWithoutLinks(const std::function<void(const QString& folder)>& saves) {
+    for (const auto& kind : kDisksWithoutLinks) {
+        SCOPED_TRACE(kind.what);
+        QTemporaryDir dir;
+        ScopedSaveDisk disk(kind.disk);
+        saves(dir.path());
+    }
+}
 
 }  // namespace zartest

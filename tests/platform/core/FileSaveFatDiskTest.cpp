@@ -115,12 +115,7 @@ void SaveEveryKindIn(const QString& folder) {
 
 TEST(FileSaveFatDisk, EveryKindOfSaveWorksWhereTheDiskKeepsNoHardLinks) {
     zartest::ScopedTempFolder temp;
-    for (const auto& kind : zartest::kDisksWithoutLinks) {
-        SCOPED_TRACE(kind.what);
-        QTemporaryDir dir;
-        zartest::ScopedSaveDisk disk(kind.disk);
-        SaveEveryKindIn(dir.path());
-    }
+    zartest::SaveOnEveryDiskWithoutLinks(SaveEveryKindIn);
 }
 
 TEST(FileSaveFatDisk, EveryKindOfSaveWorksOnAnExFatDisk) {

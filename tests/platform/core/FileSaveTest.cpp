@@ -529,17 +529,17 @@ TEST(FileSave, ASaveInAHeldFolderNeverGoesByItsPathAgain) {
 TEST(FileSave, ASaveGoesWhereTheKernelGoesAndNeverThroughALinkSomeoneElseCouldHaveMoved) {
     SharedSaveFolder folder;
     const QString top = folder.dir.path();
-    for (const char* made : {"real", "real/proj", "real/proj/results", "real/proj/common",
-                             "home/common"})
+    for (const char* made :
+         {"real", "real/proj", "real/proj/results", "real/proj/common", "home/common"})
         ASSERT_TRUE(QDir(top).mkdir(QString::fromLatin1(made)));
     Write(folder.Home(QStringLiteral("common/out.txt")), "precious user data");
     ASSERT_TRUE(QFile::link(QStringLiteral("../real/proj/results"), folder.Home("results")));
     ASSERT_TRUE(QFile::link(QStringLiteral("../common/out.txt"),
                             top + QStringLiteral("/real/proj/results/out.txt")));
     QString placed;
-    ASSERT_TRUE(Save({folder.Home(QStringLiteral("results/out.txt")), {}, {}, true}, "saved",
-                     &placed)
-                    .ok());
+    ASSERT_TRUE(
+        Save({folder.Home(QStringLiteral("results/out.txt")), {}, {}, true}, "saved", &placed)
+            .ok());
     EXPECT_EQ(zartest::ReadBytes(top + QStringLiteral("/real/proj/common/out.txt")), "saved");
     EXPECT_EQ(zartest::ReadBytes(folder.Home(QStringLiteral("common/out.txt"))),
               "precious user data");

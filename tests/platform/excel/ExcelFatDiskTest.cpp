@@ -41,12 +41,7 @@ void SaveWorkbooksIn(const QString& folder) {
 
 TEST(ExcelFatDisk, AWorkbookIsSavedWhereTheDiskKeepsNoHardLinks) {
     zartest::ScopedTempFolder temp;
-    for (const auto& kind : zartest::kDisksWithoutLinks) {
-        SCOPED_TRACE(kind.what);
-        QTemporaryDir dir;
-        zartest::ScopedSaveDisk disk(kind.disk);
-        SaveWorkbooksIn(dir.path());
-    }
+    zartest::SaveOnEveryDiskWithoutLinks(SaveWorkbooksIn);
 }
 
 TEST(ExcelFatDisk, AWorkbookIsSavedOnAnExFatDisk) {

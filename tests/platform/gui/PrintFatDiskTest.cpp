@@ -37,12 +37,7 @@ void PrintIn(const QString& folder) {
 
 TEST(PrintFatDisk, APrintoutIsSavedWhereTheDiskKeepsNoHardLinks) {
     zartest::ScopedTempFolder temp;
-    for (const auto& kind : zartest::kDisksWithoutLinks) {
-        SCOPED_TRACE(kind.what);
-        QTemporaryDir dir;
-        zartest::ScopedSaveDisk disk(kind.disk);
-        PrintIn(dir.path());
-    }
+    zartest::SaveOnEveryDiskWithoutLinks(PrintIn);
 }
 
 TEST(PrintFatDisk, APrintoutIsSavedOnAnExFatDisk) {

@@ -48,12 +48,7 @@ void StoreSettingsIn(const QString& folder) {
 
 TEST(RegistryFatDisk, SettingsAreStoredWhereTheDiskKeepsNoHardLinks) {
     zartest::ScopedTempFolder temp;
-    for (const auto& kind : zartest::kDisksWithoutLinks) {
-        SCOPED_TRACE(kind.what);
-        QTemporaryDir dir;
-        zartest::ScopedSaveDisk disk(kind.disk);
-        StoreSettingsIn(dir.path());
-    }
+    zartest::SaveOnEveryDiskWithoutLinks(StoreSettingsIn);
 }
 
 TEST(RegistryFatDisk, SettingsAreStoredOnAnExFatDisk) {

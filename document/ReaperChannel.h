@@ -66,6 +66,9 @@ inline constexpr int kKilledWaitMilliseconds = 10000;
 inline constexpr int kWindowGoneGraceMilliseconds = 5000;
 // A command line of a report is cut here.
 inline constexpr std::size_t kMaxCommandBytes = 512;
+// A look tells at most this many processes (parents before their children): a run that forks
+// without end does not flood the window.
+inline constexpr std::size_t kMaxToldProcesses = 256;
 
 // A command line as one line of a report: its NULs are blanks, every other byte below a blank
 // is '?', and it is cut at kMaxCommandBytes.

@@ -9,12 +9,14 @@
 #include "document/ReaperChannel.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -365,7 +367,8 @@ TEST(SearchReaperTest, AKeptProgramRunsInTheHeldFolder) {
     for (const QString& name : keeperFds.entryList(QDir::Files | QDir::System))
         EXPECT_NE(QFile::symLinkTarget(keeperFds.filePath(name)), moved) << qPrintable(name);
     ReaperWrite(moved + "/end", "");
-    ASSERT_TRUE(zartest::WaitFor([&] { return events.finished == 1; }, zartest::kWorkWaitMs));
+    ASSERT_TRUE(zartest::WaitFor([&] { return events.finished == 1 && !child.RunLives(); },
+                                 zartest::kWorkWaitMs));
     EXPECT_EQ(child.ExitCode(), 0);
     EXPECT_FALSE(QFile::exists(elsewhere + "/made"));
     ::close(held);
@@ -459,9 +462,11 @@ QByteArray ReaperReports(int channel) {
 
 // The keeper started at a low descriptor limit keeps its channel and runs the program, telling its
 // end (the shell needs more descriptors than 8 for its redirections: it fails, and says so), or
-// says why it cannot; it never goes quiet. From 16 on, the program writes its twenty files.
+// says why it cannot (at 5, with its channel the fourth descriptor, it has none left for the
+// pipe of its program's start); it never goes quiet. From 16 on, the program writes its twenty
+// files. (Below 5 the sanitizers of the test build cannot start the keeper at all.)
 TEST(SearchReaperTest, AKeeperAtAnyDescriptorLimitRunsOrSaysWhyNot) {
-    for (const rlim_t limit : {rlim_t(100), rlim_t(64), rlim_t(16), rlim_t(8), rlim_t(4)}) {
+    for (const rlim_t limit : {rlim_t(100), rlim_t(64), rlim_t(16), rlim_t(8), rlim_t(5)}) {
         SCOPED_TRACE(limit);
         ReaperFolder folder;
         ReaperWrite(folder.path("work.sh"),
@@ -470,13 +475,14 @@ TEST(SearchReaperTest, AKeeperAtAnyDescriptorLimitRunsOrSaysWhyNot) {
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
         QProcess keeper;
         const int kept = ends[1];
+        // The keeper holds its standard descriptors and its channel (the fourth), nothing else.
         keeper.setChildProcessModifier([kept, limit] {
-            ::fcntl(kept, F_SETFD, 0);
+            ::dup2(kept, 3);
+            ::close_range(4, ~0U, 0);
             const rlimit low{limit, limit};
             ::setrlimit(RLIMIT_NOFILE, &low);
         });
-        keeper.start(ReaperProgram(),
-                     {QString::number(kept), "/bin/sh", folder.path("work.sh"), folder.dir.path()});
+        keeper.start(ReaperProgram(), {"3", "/bin/sh", folder.path("work.sh"), folder.dir.path()});
         ASSERT_TRUE(keeper.waitForStarted());
         ::close(ends[1]);
         const QByteArray told = ReaperReports(ends[0]);
@@ -487,8 +493,9 @@ TEST(SearchReaperTest, AKeeperAtAnyDescriptorLimitRunsOrSaysWhyNot) {
         }
         const bool ran = told.startsWith("started ") && told.contains("\nexited ") &&
                          told.endsWith("\nlisted\ngone\n");
-        const bool refused = told.startsWith("unstarted 24 ") && told.count('\n') == 1;
+        const bool refused = told == "unstarted 24 pipe\n";
         EXPECT_TRUE(ran || refused) << told.constData();
+        EXPECT_EQ(refused, limit == 5) << told.constData();
         if (limit >= 16) {
             EXPECT_TRUE(ran && told.contains("\nexited 0\n")) << told.constData();
             EXPECT_TRUE(QFile::exists(folder.path("f19")));
@@ -654,4 +661,47 @@ TEST(SearchReaperTest, AGroupsNumberTakenByAStrangerIsNeverSignalled) {
         GTEST_SKIP() << "no process id namespace can be made here: " << qPrintable(output);
     EXPECT_EQ(inner.exitCode(), 0) << qPrintable(output);
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
+}
+
+// A real search (sorvex27 and Comet over twenty demo spectra) below a keeper that a user's
+// "ulimit -n 64" holds to 64 descriptors: it runs to its end, every spectrum searched.
+TEST(SearchReaperTest, ASearchRunsBelowAKeeperHeldTo64Descriptors) {
+    if (QStandardPaths::findExecutable("comet-ms").isEmpty())
+        GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    const QString demo = dir.filePath("demo");
+    ASSERT_EQ(zartest::RunTool("zar-make-demo", {demo}, dir.path()).exitCode, 0);
+    const QString results = demo + "/results";
+    const QStringList names =
+        QDir(results).entryList({"*.dta"}, QDir::Files, QDir::Name).mid(0, 20);
+    ASSERT_EQ(names.size(), 20);
+    for (const QString& out : QDir(results).entryList({"*.out"}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(results + "/" + out));
+    const QString list = zartest::WriteSpectrumList(dir.filePath("list"), names);
+    ASSERT_FALSE(zartest::WriteSearchParams(results, false, demo + "/demo.fasta").isEmpty());
+    const QString held = dir.filePath("keeper at 64");
+    ReaperWrite(held, "#!/bin/sh\nulimit -n 64 || exit 9\nulimit -n > '" +
+                          dir.filePath("limit").toUtf8() + "'\nexec '" + ReaperProgram().toUtf8() +
+                          "' \"$@\"\n");
+    ASSERT_TRUE(QFile(held).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    ProgramStart start;
+    start.program = zartest::ToolPath("sorvex27");
+    start.arguments = {"-R" + list};
+    start.workingDirectory = results;
+    start.keepOutput = true;
+    start.reaper = held;
+    CChildProcess child;
+    ReaperEvents events;
+    events.Watch(child);
+    QString failure;
+    ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+    ASSERT_TRUE(zartest::WaitFor([&] { return events.finished == 1 && !child.RunLives(); },
+                                 zartest::kWorkWaitMs));
+    EXPECT_EQ(zartest::ReadBytes(dir.filePath("limit")).trimmed(), "64");
+    EXPECT_EQ(child.ExitCode(), 0) << qPrintable(child.EndText("sorvex27"));
+    EXPECT_FALSE(child.KeeperLost());
+    for (const QString& name : names) {
+        const QString out = results + "/" + name.chopped(3) + "out";
+        EXPECT_TRUE(QFile::exists(out)) << qPrintable(out);
+    }
 }

@@ -278,6 +278,7 @@ void Keeper::TellWhatRuns() {
     std::vector<TableProcess> running;
     for (const TableProcess& process : DescendantsOf(self_, ReadProcessTable())) {
         if (!process.living) continue;
+        if (running.size() == reaper::kMaxToldProcesses) break;
         const auto key = std::make_pair(process.pid, process.start);
         const auto told = told_.find(key);
         now.emplace(key, told != told_.end()

@@ -1,5 +1,6 @@
 #include "platform/core/FileSave.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/TemporaryFiles.h"
 
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -125,37 +128,123 @@ bool CopyInto(int from, int to) {
     }
 }
 
-// How a file went to a free name.
-enum class Free { Put, Taken, Swapped, Failed };
+// How a file went to a free name. Unnamed: the disk keeps no hard links, and a file made
+// without a name can go there only once it has one.
+enum class Free { Put, Taken, Swapped, Failed, Unnamed };
+
+SaveDisk& Disk() {
+    static SaveDisk disk;
+    return disk;
+}
+
+// The system calls whose absence a disk may show, each failing as it fails there when the checks
+// say the disk has no such thing.
+int LinkAt(int fromFolder, const char* from, int folder, const char* name, int flags) {
+    if (!Disk().hardLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::linkat(fromFolder, from, folder, name, flags);
+}
+
+int RenameAt(int fromFolder, const char* from, int folder, const char* name, unsigned flags) {
+    if (flags != 0 && !Disk().renameFlags) {
+        errno = EINVAL;
+        return -1;
+    }
+    return flags == 0 ? ::renameat(fromFolder, from, folder, name)
+                      : ::renameat2(fromFolder, from, folder, name, flags);
+}
+
+// The disks already told of, where a name is claimed by an empty file first.
+bool FirstClaimOnDisk(int folder) {
+    static std::mutex mutex;
+    static std::set<unsigned long long> told;
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) return false;
+    std::lock_guard guard(mutex);
+    return told.insert(static_cast<unsigned long long>(info.st_dev)).second;
+}
+
+// Gives the file made as `made`, under the temporary name `named` of `namedFolder`, the name
+// `name` of `folder` unless something stands there, on a disk that keeps neither hard links nor
+// renames that refuse to replace: the name is claimed by an empty file made exclusively, and the
+// file renamed over that claim while it is the claim.
+Free ClaimByEmptyFile(int namedFolder, const QByteArray& from, int folder, const QByteArray& name,
+                      const FileIdentity& made, const QString& shownFolder) {
+    const int claim =
+        ::openat(folder, name.constData(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (claim < 0) return errno == EEXIST ? Free::Taken : Free::Failed;
+    const FileIdentity claimed = IdentityOfDescriptor(claim);
+    ::close(claim);
+    if (FirstClaimOnDisk(folder))
+        LogLine(QStringLiteral("The disk of %1 keeps no hard links: a new file there takes its "
+                               "name by an empty file made first and replaced, so that a crash "
+                               "at that moment leaves an empty file at the name")
+                    .arg(shownFolder));
+    const auto dropClaim = [&] {
+        if (IdentityThere(folder, name) == claimed) ::unlinkat(folder, name.constData(), 0);
+    };
+    if (IdentityThere(namedFolder, from) != made) {
+        dropClaim();
+        return Free::Swapped;
+    }
+    // Another program removed the claim and put a file of its own there: that one stays.
+    if (IdentityThere(folder, name) != claimed) return Free::Taken;
+    if (::renameat(namedFolder, from.constData(), folder, name.constData()) != 0) {
+        const int error = errno;
+        dropClaim();
+        errno = error;
+        return Free::Failed;
+    }
+    if (IdentityThere(folder, name) == made) return Free::Put;
+    // Another file took the temporary name in between: it goes back there.
+    if (!IdentityThere(namedFolder, from).exists())
+        (void)::renameat(folder, name.constData(), namedFolder, from.constData());
+    return Free::Swapped;
+}
 
 // Gives the open file `fd` (made as `made`, under the temporary name `named` of `namedFolder`
-// where it has one) the name `name` of `folder` unless something stands there. Swapped: what
-// stood at the temporary name was no longer the file made (it is left there); Failed: errno.
+// where it has one) the name `name` of `folder` unless something stands there: from its
+// descriptor where /proc names it and the disk keeps hard links, else by moving its temporary
+// name there (a rename that refuses to replace, a hard link, or a claim by an empty file, as the
+// disk allows). Swapped: what stood at the temporary name was no longer the file made (it is left
+// there); Failed: errno.
 Free PutAtFreeName(int fd, int namedFolder, const QString& named, int folder,
-                   const QByteArray& name, const FileIdentity& made) {
+                   const QByteArray& name, const FileIdentity& made, const QString& shownFolder) {
     if (ProcNamesFiles()) {
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        if (::linkat(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (LinkAt(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return Free::Put;
-        return errno == EEXIST ? Free::Taken : Free::Failed;
+        if (errno == EEXIST) return Free::Taken;
+        // A disk without hard links: by the temporary name, once the file has one.
+        if (named.isEmpty()) return Free::Unnamed;
     }
-    // No /proc: the temporary name moves, and what took the name is checked to be the file made.
+    // The temporary name moves, and what took the name is checked to be the file made.
     const QByteArray from = QFile::encodeName(QFileInfo(named).fileName());
     if (IdentityThere(namedFolder, from) != made) return Free::Swapped;
-    if (::renameat2(namedFolder, from.constData(), folder, name.constData(), RENAME_NOREPLACE) ==
-        0) {
+    if (RenameAt(namedFolder, from.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0) {
         if (IdentityThere(folder, name) == made) return Free::Put;
         // Another file took the temporary name in between: it goes back there.
-        (void)::renameat2(folder, name.constData(), namedFolder, from.constData(),
-                          RENAME_NOREPLACE);
+        (void)RenameAt(folder, name.constData(), namedFolder, from.constData(), RENAME_NOREPLACE);
         return Free::Swapped;
     }
     if (errno == EEXIST) return Free::Taken;
     if (!Unsupported(errno)) return Free::Failed;
-    if (::linkat(namedFolder, from.constData(), folder, name.constData(), 0) != 0)
-        return errno == EEXIST ? Free::Taken : Free::Failed;
-    return IdentityThere(folder, name) == made ? Free::Put : Free::Swapped;
+    if (LinkAt(namedFolder, from.constData(), folder, name.constData(), 0) == 0)
+        return IdentityThere(folder, name) == made ? Free::Put : Free::Swapped;
+    if (errno == EEXIST) return Free::Taken;
+    return ClaimByEmptyFile(namedFolder, from, folder, name, made, shownFolder);
+}
+
+// Puts a file at a free name (`put`); one made without a name gets one first (`name`) where the
+// disk keeps no hard links.
+Free PutNamed(const std::function<Free()>& put, const std::function<bool()>& name) {
+    const Free first = put();
+    if (first != Free::Unnamed) return first;
+    return name() ? put() : Free::Failed;
 }
 
 }  // namespace
@@ -199,6 +288,14 @@ bool RemoveSavedFile(const QString& path, const FileIdentity& saved, QString* wh
                    .arg(path);
     }
     return gone;
+}
+
+SaveDisk SetSaveDiskForChecks(const SaveDisk& disk) {
+    return std::exchange(Disk(), disk);
+}
+
+const SaveDisk& SaveDiskForChecks() {
+    return Disk();
 }
 
 FileSaveNameHook SetFileSaveNameHook(FileSaveNameHook hook) {
@@ -249,7 +346,7 @@ Status CFileSave::Begin(const SaveTarget& target) {
             QStringLiteral("%1 may not be written: %2").arg(path, qt_error_string(error)));
     }
     // Unnamed where the file system can: no one can put anything at its name, it has none.
-    if (ProcNamesFiles())
+    if (ProcNamesFiles() && Disk().unnamedFiles)
         fd_ = ::openat(place_.Folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         fd_ = MakeTemporaryFileAt(place_.Folder(), folder, QString::fromLatin1(kTemporaryPattern),
@@ -303,10 +400,37 @@ Status CFileSave::TakeScratch() {
 
 bool CFileSave::EnsureName(QString* why) {
     if (!named_.isEmpty()) return true;
-    if (!LinkTemporaryFileAt(fd_, place_.Folder(), place_.FolderPath(),
-                             QString::fromLatin1(kTemporaryPattern), &named_, why))
-        return false;
+    const QString pattern = QString::fromLatin1(kTemporaryPattern);
+    if (Disk().hardLinks &&
+        LinkTemporaryFileAt(fd_, place_.Folder(), place_.FolderPath(), pattern, &named_, why)) {
+        if (NameHook()) NameHook()(named_);
+        return true;
+    }
+    // A disk that keeps no hard links: the bytes go into a file made under a temporary name, with
+    // the mode the file was given.
+    const int named =
+        MakeTemporaryFileAt(place_.Folder(), place_.FolderPath(), pattern, &named_, why);
+    if (named < 0) return false;
     if (NameHook()) NameHook()(named_);
+    struct stat info {};
+    const bool copied = ::fstat(fd_, &info) == 0 && CopyInto(fd_, named) &&
+                        (!target_.sync || ::fsync(named) == 0 || errno == EINVAL);
+    if (!copied) {
+        const int error = errno;
+        const QByteArray temporary = QFile::encodeName(LastName(named_));
+        if (IdentityThere(place_.Folder(), temporary) == IdentityOfDescriptor(named))
+            ::unlinkat(place_.Folder(), temporary.constData(), 0);
+        ForgetTemporaryFile(named_);
+        named_.clear();
+        ::close(named);
+        if (why) *why = qt_error_string(error);
+        errno = error;
+        return false;
+    }
+    (void)::fchmod(named, info.st_mode & 0777);
+    ::close(fd_);
+    fd_ = named;
+    made_ = IdentityOfDescriptor(fd_);
     return true;
 }
 
@@ -317,8 +441,7 @@ CFileSave::Over CFileSave::PutOver(int folder, const QByteArray& name, const Fil
     QString why;
     if (!EnsureName(&why)) return Over::Failed;
     const QByteArray temporary = QFile::encodeName(LastName(named_));
-    if (::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) !=
-        0) {
+    if (RenameAt(folder, temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) != 0) {
         if (errno == ENOENT) return Over::Gone;
         if (!Unsupported(errno)) return Over::Failed;
         // Without an exchange: over the file only while it is the one meant.
@@ -331,8 +454,8 @@ CFileSave::Over CFileSave::PutOver(int folder, const QByteArray& name, const Fil
         return IdentityThere(folder, name) == made_ ? Over::Placed : Over::Swapped;
     }
     const auto back = [&] {
-        return ::renameat2(folder, temporary.constData(), folder, name.constData(),
-                           RENAME_EXCHANGE) == 0;
+        return RenameAt(folder, temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) ==
+               0;
     };
     if (IdentityThere(folder, name) != made_) {
         // Something else took the temporary name meanwhile: both go back as they were.
@@ -410,7 +533,12 @@ Status CFileSave::PlaceAtFreeName(QString* placed, int from) {
             folder = other.Folder();
             last = other.Name();
         }
-        const Free put = PutAtFreeName(fd_, place_.Folder(), named_, folder, last, made_);
+        const Free put = PutNamed(
+            [&] {
+                return PutAtFreeName(fd_, place_.Folder(), named_, folder, last, made_,
+                                     place_.FolderPath());
+            },
+            [&] { return EnsureName(&why); });
         const int error = errno;
         if (put == Free::Put) return Placed(name, placed);
         if (put == Free::Swapped) return Refused();
@@ -435,6 +563,8 @@ Status CFileSave::Refused() {
 Status CFileSave::Place(QString* placed) {
     if (fd_ < 0) return Status::Failed(QStringLiteral("nothing was written"));
     const QString destination = place_.Path();
+    // The name told as taken: the destination, or the name in a held folder.
+    const QString told = target_.folder >= 0 ? target_.path : destination;
     const auto fail = [&](const QString& name, int error) {
         Drop();
         return Status::Failed(SystemWords(name, error));
@@ -460,9 +590,14 @@ Status CFileSave::Place(QString* placed) {
         for (int attempt = 0; attempt < kMaxReplaceTries; ++attempt) {
             const FileIdentity old = IdentityThere(folder, name);
             if (!old.exists()) {
-                const Free put = PutAtFreeName(fd_, folder, named_, folder, name, made_);
-                if (put == Free::Put)
-                    return Placed(target_.folder >= 0 ? target_.path : destination, placed);
+                QString why;
+                const Free put = PutNamed(
+                    [&] {
+                        return PutAtFreeName(fd_, folder, named_, folder, name, made_,
+                                             place_.FolderPath());
+                    },
+                    [&] { return EnsureName(&why); });
+                if (put == Free::Put) return Placed(told, placed);
                 if (put == Free::Swapped) return Refused();
                 if (put == Free::Failed) return fail(destination, errno);
                 continue;
@@ -473,7 +608,7 @@ Status CFileSave::Place(QString* placed) {
             }
             switch (PutOver(folder, name, old)) {
                 case Over::Placed:
-                    return Placed(target_.folder >= 0 ? target_.path : destination, placed);
+                    return Placed(told, placed);
                 case Over::Gone:
                 case Over::Other:
                     continue;
@@ -490,7 +625,7 @@ Status CFileSave::Place(QString* placed) {
         // The very file the user agreed to replace, checked as it goes.
         switch (PutOver(folder, name, target_.agreed)) {
             case Over::Placed:
-                return Placed(target_.folder >= 0 ? target_.path : destination, placed);
+                return Placed(told, placed);
             case Over::Gone:
             case Over::Other:
                 break;

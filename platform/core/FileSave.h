@@ -128,6 +128,19 @@ class CFileSave {
 // there); false with the reason otherwise.
 bool RemoveSavedFile(const QString& path, const FileIdentity& saved, QString* why = nullptr);
 
+// What the disk of every save is taken to keep. All of it, but for checks, which make the saves
+// act as on a disk without (a FAT or exFAT memory stick, some network disks): no file made
+// unnamed (O_TMPFILE), no hard link (linkat), no rename that refuses to replace or swaps
+// (renameat2's flags), each failing as it fails there.
+struct SaveDisk {
+    bool unnamedFiles = true;
+    bool hardLinks = true;
+    bool renameFlags = true;
+};
+// Sets what the disk of every save of this process is taken to keep; returns what it was.
+SaveDisk SetSaveDiskForChecks(const SaveDisk& disk);
+const SaveDisk& SaveDiskForChecks();
+
 // For checks: called with the temporary name a save gives its file beside the target, the moment
 // the name is made (another user may put something else there then). Returns the previous hook;
 // an empty one removes it.

@@ -521,3 +521,47 @@ TEST(FileSave, ASaveInAHeldFolderNeverGoesByItsPathAgain) {
     EXPECT_TRUE(folder.Untouched());
     ::close(held);
 }
+
+// Saves through the user's own relative links write the file the kernel reaches; in the group's
+// folder, the user's own links that another user renamed to a name the program writes (the
+// database link to the list's name, the thesis link to the option summary's) are refused by
+// name, in a save to a path and in a held folder alike, and nothing of the user's is touched.
+TEST(FileSave, ASaveGoesWhereTheKernelGoesAndNeverThroughALinkSomeoneElseCouldHaveMoved) {
+    SharedSaveFolder folder;
+    const QString top = folder.dir.path();
+    for (const char* made :
+         {"real", "real/proj", "real/proj/results", "real/proj/common", "home/common"})
+        ASSERT_TRUE(QDir(top).mkdir(QString::fromLatin1(made)));
+    Write(folder.Home(QStringLiteral("common/out.txt")), "precious user data");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../real/proj/results"), folder.Home("results")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../common/out.txt"),
+                            top + QStringLiteral("/real/proj/results/out.txt")));
+    QString placed;
+    ASSERT_TRUE(
+        Save({folder.Home(QStringLiteral("results/out.txt")), {}, {}, true}, "saved", &placed)
+            .ok());
+    EXPECT_EQ(zartest::ReadBytes(top + QStringLiteral("/real/proj/common/out.txt")), "saved");
+    EXPECT_EQ(zartest::ReadBytes(folder.Home(QStringLiteral("common/out.txt"))),
+              "precious user data");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving the folder to a second user's group needs root";
+    ASSERT_EQ(::chown(QFile::encodeName(folder.Shared()).constData(), 0, kSecondUser), 0);
+    ASSERT_TRUE(QFile::link(folder.Thesis(), folder.Shared(QStringLiteral("SorvexList"))));
+    const int held =
+        ::open(QFile::encodeName(folder.Shared()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    SaveTarget inHeld{QStringLiteral("SorvexList"), {}, {}, true};
+    inHeld.folder = held;
+    inHeld.folderPath = folder.Shared();
+    for (const SaveTarget& target :
+         {SaveTarget{folder.Shared(QStringLiteral("SorvexList")), {}, {}, true}, inHeld}) {
+        const Status saved = Save(target, "a list", &placed);
+        EXPECT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.text.startsWith(folder.Shared(QStringLiteral("SorvexList")) +
+                                          QStringLiteral(" is a symbolic link in ")))
+            << saved.text.toStdString();
+        EXPECT_TRUE(folder.Untouched());
+        EXPECT_TRUE(QFileInfo(folder.Shared(QStringLiteral("SorvexList"))).isSymLink());
+    }
+    ::close(held);
+}

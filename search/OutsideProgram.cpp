@@ -71,6 +71,14 @@ QString& ReaperOverride() {
 
 }  // namespace
 
+QString ChannelFailureText(const QString& program, int error) {
+    QString words = QString::fromLocal8Bit(std::strerror(error));
+    if (!words.isEmpty()) words[0] = words[0].toLower();
+    return QStringLiteral("CreateProcess error %1 (%2: its message channel cannot be opened: %3)")
+        .arg(error)
+        .arg(QDir::toNativeSeparators(program), words);
+}
+
 QString SearchReaperProgram() {
     if (!ReaperOverride().isEmpty()) return ReaperOverride();
     return QDir(QCoreApplication::applicationDirPath())

@@ -22,6 +22,10 @@ QString ProgramEndText(const CChildProcess& child, const QString& name, bool unr
 // start (the keeper, or the program it runs) and why in the system's words where they do not name
 // it already.
 QString StartFailureNamingProgram(const QString& failure, const ProgramStart& start);
+// The start of a program that the launcher could not prepare (its message channel, error: the
+// system's error): "CreateProcess error 24 (/opt/x/dravel_msn: its message channel cannot be
+// opened: too many open files)".
+QString ChannelFailureText(const QString& program, int error);
 // The keeper that runs a search's programs and holds every process they start
 // (ProgramStart::reaper): zar-searchreaper beside the program itself.
 QString SearchReaperProgram();

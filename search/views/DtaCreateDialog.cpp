@@ -40,7 +40,6 @@
 #include <algorithm>
 #include <any>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -516,10 +515,14 @@ void CDtaCreateDialog::StartExtraction() {
     start.workingFolder = lock_.FolderDescriptor();
     start.workingDirectory = runFolder_;
     // The program tells this dialog, by a channel of its own, what it writes and drops.
+    // Nothing runs when a start fails: the run ends at once, saying what the folder holds.
+    const auto holds = [this] {
+        return FolderHoldsText(
+            runFolder_, CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".dta")}), -1,
+            CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".out")}));
+    };
     if (!pipe_.Open()) {
-        EndRun(QStringLiteral("CreateProcess error %1 (dravel_msn: %2)")
-                   .arg(errno)
-                   .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        EndRun(ChannelFailureText(start.program, errno) + QStringLiteral("\n\n") + holds());
         return;
     }
     pipe_.Watch();
@@ -537,12 +540,8 @@ void CDtaCreateDialog::StartExtraction() {
     QString failure;
     const bool started = child_->Start(start, &failure);
     pipe_.CloseWriteEnd();
-    // Nothing runs: the run ends at once, saying what the folder holds.
     if (!started)
-        EndRun(StartFailureNamingProgram(failure, start) + QStringLiteral("\n\n") +
-               FolderHoldsText(
-                   runFolder_, CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".dta")}),
-                   -1, CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".out")})));
+        EndRun(StartFailureNamingProgram(failure, start) + QStringLiteral("\n\n") + holds());
 }
 
 bool CDtaCreateDialog::event(QEvent* e) {

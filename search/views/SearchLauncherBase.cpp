@@ -712,11 +712,7 @@ void CSearchLauncherBase::StartDtaGeneration() {
     StartInFolder(start, RunFolder(), searchedDirectory_);
     OpenPipe();
     if (!pipe_.IsOpen()) {
-        StartFailed(AfterChild::Extraction, start,
-                    QStringLiteral("CreateProcess error %1 (%2: %3)")
-                        .arg(errno)
-                        .arg(ProgramName(AfterChild::Extraction),
-                             QString::fromLocal8Bit(std::strerror(errno))));
+        StartFailed(AfterChild::Extraction, start, ChannelFailureText(start.program, errno));
         return;
     }
     // Its standard error is text to show with its output; its messages have their own pipe.

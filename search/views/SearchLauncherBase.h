@@ -207,7 +207,6 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     }
 
     QWidget* Owner() const { return owner_.data(); }
-    QString ResultsDirectory() const { return resultsDirectory_; }
     // The status bar at the end of a run: what the extraction said, then more.
     void ShowEndStatus(const QStringList& more);
 

@@ -36,10 +36,17 @@ CSearchLaunchers*& Instance() {
 
 }  // namespace
 
-QString LeftRunningOnExitText(const QString& processes) {
+QString ExitQuestionText(bool searchRuns, const QString& leftProcesses) {
+    if (leftProcesses.isEmpty()) return QString::fromLatin1(kSearchRunningOnExitText);
+    if (!searchRuns)
+        return QStringLiteral(
+                   "A search has ended, but processes it started still run: %1.\nEnd them and "
+                   "exit?")
+            .arg(leftProcesses);
     return QStringLiteral(
-               "A search has ended, but processes it started still run: %1.\nEnd them and exit?")
-        .arg(processes);
+               "A search is running, and processes a finished search started still run: %1.\nEnd "
+               "them all and exit?")
+        .arg(leftProcesses);
 }
 
 CSearchLaunchers::CSearchLaunchers(CFrameServices& frame)
@@ -91,11 +98,13 @@ bool CSearchLaunchers::eventFilter(QObject* watched, QEvent* event) {
     }
     // What a finished search left running is named: the user may be working in it.
     const std::vector<RunProcess> left = LeftRunning();
-    const bool onlyLeft =
-        !left.empty() && !(sorvex_ && sorvex_->IsBusy() && !sorvex_->IsLingering()) &&
-        !(massmap_ && massmap_->IsBusy() && !massmap_->IsLingering()) && !(dta_ && dta_->IsBusy());
-    const QString question = onlyLeft ? LeftRunningOnExitText(RunProcessesText(left))
-                                      : QString::fromLatin1(kSearchRunningOnExitText);
+    const auto runs = [](const CSearchLauncherBase* l) {
+        return l && l->IsBusy() && !l->IsLingering();
+    };
+    bool searchRuns = runs(sorvex_.get()) || runs(massmap_.get()) || (dta_ && dta_->IsBusy());
+    for (const auto& kept : setAside_) searchRuns = searchRuns || runs(kept.get());
+    const QString question =
+        ExitQuestionText(searchRuns, left.empty() ? QString() : RunProcessesText(left));
     if (ZarMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         // The search goes on and so does the program.
         event->ignore();

@@ -28,9 +28,10 @@ class CSorvexLauncher;
 
 inline constexpr const char* kSearchRunningOnExitText =
     "A search is running.\nEnd the search and exit?";
-// Processes a finished search left running: "... still run: process 1234 (sleep 600). End them
-// and exit?"
-QString LeftRunningOnExitText(const QString& processes);
+// What closing the program asks: kSearchRunningOnExitText while a search runs; with processes a
+// finished search left running, those named ("... still run: process 1234 (sleep 600).\nEnd them
+// and exit?"), beside a running search or alone.
+QString ExitQuestionText(bool searchRuns, const QString& leftProcesses);
 
 class CSearchLaunchers : public QObject {
     Q_OBJECT

@@ -359,6 +359,20 @@ int Search(const QString& role, const QStringList& args) {
         zar::PostRegisteredMessage(name, 0, 0);
         return 3;
     }
+    if (mode == QLatin1String("offhit")) {
+        // Every spectrum searched and told so, and then a hit that does not fit its spectrum
+        // refused: no result file is written.
+        for (int i = 0; i < names.size(); ++i) {
+            zar::PostRegisteredMessage(name, zar::MakeWParam(i + 1, 50), 2);
+            zar::PostRegisteredMessage(name, zar::MakeWParam(0, 2), 3);
+        }
+        std::fprintf(stderr,
+                     "%s: Comet's hit K.LVNELTEFAK.T is given for %s, whose (M+H)+ is 1813.94, "
+                     "650.00 Da from the peptide's 1163.94, beyond the peptide tolerance of 3\n",
+                     qPrintable(role), qPrintable(names.value(0)));
+        zar::PostRegisteredMessage(name, 0, 0);
+        return 1;
+    }
     for (int i = 0; i < names.size(); ++i) {
         zar::PostRegisteredMessage(name, zar::MakeWParam(i + 1, 50), 2);
         QFile out(QFileInfo(names[i]).completeBaseName() + QStringLiteral(".out"));

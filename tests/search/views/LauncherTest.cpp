@@ -614,6 +614,8 @@ TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
          "fragment_ion_tolerance = 25 is out of range (from 0 to 10)", false},
         {"search fails after a file", "", "fail", "sorvex27 ended with exit code 1.",
          "sorvex27: Cannot write run.0001.0001.2.out: No space left on device", true},
+        {"search refuses a hit off its spectrum after reporting every file", "", "offhit",
+         "sorvex27 ended with exit code 1.", "650.00 Da from the peptide's 1163.94", false},
         {"search crashes", "", "crash", "sorvex27 stopped abnormally.", "", false},
         {"extraction fails", "fail", "", "dravel_msn ended with exit code 6.",
          "dravel_msn: Cannot open the run " + run, false},
@@ -635,6 +637,10 @@ TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
         EXPECT_TRUE(told.startsWith(c.told)) << c.name << ": " << qPrintable(told);
         EXPECT_TRUE(told.contains(c.words)) << c.name << ": " << qPrintable(told);
         EXPECT_FALSE(told.contains("No '.out' files")) << c.name;
+        // Its reports of files searched are no results: only .out files written are.
+        if (QLatin1String(c.searchMode) == QLatin1String("offhit")) {
+            EXPECT_EQ(launcher->FilesSearched(), 3) << c.name;
+        }
         EXPECT_FALSE(launcher->IsExtracting()) << c.name;
         EXPECT_FALSE(launcher->IsSearching()) << c.name;
         EXPECT_EQ(finished, c.resultsOpen ? 1 : 0) << c.name;

@@ -254,7 +254,12 @@ TEST_F(RealSearchFixture, AnIndexedDatabaseFromTheIndexerIsSearchedToOpenedResul
     EXPECT_EQ(opened, QStringList{results});
     const QStringList dta = FilesIn(results, "*.dta");
     ASSERT_GT(dta.size(), 0);
-    EXPECT_EQ(FilesIn(results, "*.out").size(), dta.size());
+    // Every spectrum searched has its result file.
+    QStringList unsearched;
+    for (const QString& name : dta)
+        if (!QFile::exists(results + "/" + QFileInfo(name).completeBaseName() + ".out"))
+            unsearched << name;
+    EXPECT_EQ(unsearched, QStringList{});
     int count = 0;
     QStringList messages;
     const auto top = zartest::ReadTopHits(results, bsa, &count, &messages);

@@ -258,3 +258,66 @@ TEST_F(SearchCommandsFixture, ClosingEndsWhatAFinishedSearchLeftWhenTheUserAgree
     EXPECT_FALSE(ProcessLiving(server));
     EXPECT_FALSE(ProcessLiving(ReadAll(logs + "/window.pid").trimmed().toLongLong()));
 }
+
+// Closing the program while a search runs and a finished search's processes still run asks once,
+// naming those processes beside the running search; No keeps them all, Yes ends them all and the
+// window closes once they have gone.
+TEST_F(SearchCommandsFixture, ClosingDuringASearchAlsoNamesWhatAFinishedSearchLeft) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "server");
+    // The search ends once its server has opened a window the user works in.
+    sheettest::WriteBytes(logs + "/open-window", "");
+    frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
+    CSorvexLauncher* first = launchers->SorvexLauncher();
+    ASSERT_TRUE(first);
+    ChooseDatabase(*first);
+    PressStart(*first);
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    const qint64 server = ReadAll(logs + "/server.pid").trimmed().toLongLong();
+    ASSERT_TRUE(ProcessLiving(server));
+    frame->show();
+    zartest::WaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs);
+    zartest::FlushPostedEvents();
+    boxes.clear();
+
+    // A second search, into a folder of its own (the first one's is kept by its server).
+    const QString other = dir.filePath("other-results");
+    ASSERT_TRUE(QDir().mkpath(other));
+    qputenv("ZAR_FAKE_MODE", "hang");
+    frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
+    CSorvexLauncher* second = launchers->SorvexLauncher();
+    ASSERT_TRUE(second);
+    ChooseDatabase(*second);
+    TypeBasic(*second, CSearchBasicPage::kResultsEditId, other);
+    PressStart(*second);
+    ASSERT_TRUE(zartest::WaitFor([&] { return second->DtaCount() == 1; }, zartest::kWorkWaitMs))
+        << qPrintable(boxes.texts().join('|'));
+    qunsetenv("ZAR_FAKE_MODE");
+    boxes.clear();
+    boxes.answerNext(IDNO);
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+    const QString asked = boxes.texts()[0];
+    EXPECT_TRUE(
+        asked.startsWith("A search is running, and processes a finished search started "
+                         "still run: "))
+        << qPrintable(asked);
+    const qint64 window = ReadAll(logs + "/window.pid").trimmed().toLongLong();
+    EXPECT_TRUE(asked.contains("process " + QString::number(server))) << qPrintable(asked);
+    EXPECT_TRUE(asked.contains("process " + QString::number(window) + " (sleep 600)"))
+        << qPrintable(asked);
+    EXPECT_TRUE(asked.endsWith("End them all and exit?")) << qPrintable(asked);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(second->IsExtracting());
+    EXPECT_TRUE(ProcessLiving(server));
+
+    second->SetStopGrace(300);
+    const qint64 extraction = second->Child().ProcessId();
+    boxes.answerNext(IDYES);
+    frame->close();
+    ASSERT_TRUE(zartest::WaitFor([&] { return !frame->isVisible(); }, zartest::kWorkWaitMs));
+    EXPECT_FALSE(ProcessLiving(server));
+    EXPECT_FALSE(ProcessLiving(extraction));
+    EXPECT_FALSE(ProcessLiving(window));
+}

@@ -163,6 +163,8 @@ TEST_F(LauncherFixture, AProgramThatCannotStartEndsItsStepAtOnce) {
         }
         SetSearchReaperProgram(QString());
         c.spoil();
+        // Old files to remove first: the progress window is up when the program cannot start.
+        WriteOldDtaFiles(results, 2);
         auto launcher = SorvexReady();
         PressStart(*launcher);
         ASSERT_TRUE(

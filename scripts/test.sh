@@ -19,6 +19,9 @@ fi
 . "$here/scripts/run-options.sh"
 cmake -S "$here" -B "$here/build-check" -G Ninja "${zar_run_options[@]}" >/dev/null
 ninja -C "$here/build-check" -n >/dev/null
+# What each target of it links, read from the lines the generator wrote, keeps to the layers (the
+# first step of every build; cmake/check-links.py).
+ninja -C "$here/build-check" --quiet zar_link_check
 python3 "$here/scripts/check-compiles.py" --headers "$here/build-check"
 # A first build of the tests takes about 3 GB beside the sources; a disk with less stops it
 # half-way with "No space left on device", so that is said before it starts.

@@ -430,6 +430,21 @@ function(zar_check_deps)
     message(FATAL_ERROR "The libraries break the layers:\n  ${text}")
   endif()
   zar_add_link_check("${targets}")
+  get_property(elsewhere GLOBAL PROPERTY ZAR_BUILT_ONLY_WITH)
+  string(JOIN "\n" elsewhere ${elsewhere})
+  file(WRITE ${CMAKE_BINARY_DIR}/CMakeFiles/zar-built-only-with.txt "${elsewhere}\n")
+endfunction()
+
+# zar_built_only_with(OPTION files...): sources of the tests that only a build configured with
+# -DOPTION=ON compiles (the fuzzing programs' own main): scripts/check-compiles.py names them as
+# left out of this build, where a test source that no test program builds fails the test command.
+# Kept in the build's CMakeFiles/zar-built-only-with.txt, a line "path OPTION" each.
+function(zar_built_only_with option)
+  foreach(file ${ARGN})
+    get_filename_component(path ${file} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+    set_property(GLOBAL APPEND PROPERTY ZAR_BUILT_ONLY_WITH "${rel} ${option}")
+  endforeach()
 endfunction()
 
 # The first step of every build: the link check of cmake/check-links.py, on the lines the generator

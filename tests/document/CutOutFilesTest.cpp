@@ -319,12 +319,12 @@ TEST_F(CutOutFilesTest, ASpectrumWithNoHitLineIsReadWholeWhateverItsHeaderCounts
     }
 }
 
-// A folder in the engine's own layout (CR LF line ends, a spectrum whose header counts matched
-// peptides and whose file prints none, one that counts none) loads whole; its file of four hits
-// gives the delta Cn of its first dissimilar lower hit.
+// A folder of the engine's own files (tests/data/document/engine/README.txt: a spectrum whose
+// header counts matched peptides and whose file prints none, one that counts none) loads whole;
+// its file of five hits gives the delta Cn of its first dissimilar lower hit.
 TEST_F(CutOutFilesTest, TheEnginesOwnFilesLoadWhole) {
     CSorvexResults set;
-    set.SetRawFilePath("run.raw");
+    set.SetRawFilePath("BSA2.mzML");
     ASSERT_TRUE(set.Initialize());
     EXPECT_TRUE(set.ReadResults(Data("engine")));
     EXPECT_TRUE(doctest::Told(set).isEmpty()) << doctest::Told(set).join('|').toStdString();
@@ -334,11 +334,11 @@ TEST_F(CutOutFilesTest, TheEnginesOwnFilesLoadWhole) {
     std::map<QString, const SearchHitRecord*> byFile;
     for (int i = 0; i < set.GetHitCount(); ++i)
         byFile[QFileInfo(set.GetHit(i)->path).fileName()] = set.GetHit(i);
-    const SearchHitRecord* four = byFile["run.0300.0300.2"];
-    ASSERT_NE(four, nullptr);
-    EXPECT_EQ(four->peptide, "K.LVNELTEFAK.T");
-    EXPECT_DOUBLE_EQ(four->deltaCorrelation, 0.8229);
-    for (const char* none : {"run.0301.0301.2", "run.0302.0302.3"}) {
+    const SearchHitRecord* five = byFile["BSA2.01633.01633.2"];
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->peptide, "K.LVNELTEFAK.T");
+    EXPECT_DOUBLE_EQ(five->deltaCorrelation, 0.2708);
+    for (const char* none : {"BSA2.00581.00581.2", "BSA2.00525.00525.3"}) {
         const SearchHitRecord* record = byFile[none];
         ASSERT_NE(record, nullptr) << none;
         EXPECT_TRUE(record->peptide.isEmpty()) << none;

@@ -227,6 +227,12 @@ QString RealDataPath(const QString& name);
 inline constexpr int kChildHung = -2;
 int RunInChildProcess(const std::function<int()>& body);
 
+// What a child returns when this machine does not let it make what its test needs (a namespace,
+// a mount: root's rights): the test then skips, saying what could not be made, so that it is
+// reported skipped by name and never as passed.
+//   if (result == zartest::kCannotRunHere) GTEST_SKIP() << "no mount namespace here (needs root)";
+inline constexpr int kCannotRunHere = 125;
+
 // The same in a child whose files may not grow beyond limitBytes, as on a full disk: a write
 // past the limit fails (SIGXFSZ is ignored). Needs no privileges.
 int RunWithFileSizeLimit(qint64 limitBytes, const std::function<int()>& body);

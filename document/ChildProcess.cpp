@@ -46,10 +46,51 @@ constexpr int kGroupWatchMilliseconds = 25;
 constexpr qsizetype kKeptOutputBytes = 16 * 1024;
 constexpr qsizetype kToldLines = 20;
 
-void Prepare(QProcess& process, const ProgramStart& start) {
+// The working folder of one start (ProgramStart::workingFolder), held while the child is forked:
+// the child enters the folder through /proc/self/fd, which leads to the folder the descriptor
+// holds and never through its name, and a failure is told as the start's own. A descriptor that
+// would pass into the child's program is duplicated to one that closes at its exec; the
+// duplicate closes here once the start has forked.
+class StartFolder {
+  public:
+    explicit StartFolder(int folder) {
+        if (folder < 0) return;
+        const int flags = ::fcntl(folder, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC)) {
+            fd_ = folder;
+            return;
+        }
+        fd_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0) error_ = errno;
+        owned_ = fd_ >= 0;
+    }
+    ~StartFolder() {
+        if (owned_) ::close(fd_);
+    }
+    StartFolder(const StartFolder&) = delete;
+    StartFolder& operator=(const StartFolder&) = delete;
+
+    // The folder as the child reaches it; empty when none was given.
+    QString Path() const {
+        return fd_ >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd_) : QString();
+    }
+    // Why the descriptor could not be held for the start (0: it was, or none was given).
+    int Error() const { return error_; }
+
+  private:
+    int fd_ = -1;
+    bool owned_ = false;
+    int error_ = 0;
+};
+
+// folder: the working folder as the child reaches it (StartFolder::Path), empty for none.
+void Prepare(QProcess& process, const ProgramStart& start, const QString& folder) {
     process.setProgram(start.program);
     process.setArguments(start.arguments);
-    if (!start.workingDirectory.isEmpty()) process.setWorkingDirectory(start.workingDirectory);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    else if (!start.workingDirectory.isEmpty())
+        process.setWorkingDirectory(start.workingDirectory);
     process.setProcessEnvironment(start.environment);
     process.setStandardInputFile(QProcess::nullDevice());
     if (start.keepOutput) {
@@ -63,10 +104,16 @@ void Prepare(QProcess& process, const ProgramStart& start) {
     }
     const bool endWithParent = start.endWithParent;
     const std::vector<int> kept = start.keepDescriptors;
-    // Runs in the child after its channels are set: a group of its own, which every process it
-    // starts joins, so that ending the child ends them all.
-    process.setChildProcessModifier([endWithParent, kept] {
+    // The caller's own descriptor of the working folder, when it would pass into the child's
+    // program: the child is in the folder by now.
+    const int folderFd = std::find(kept.begin(), kept.end(), start.workingFolder) == kept.end()
+                             ? start.workingFolder
+                             : -1;
+    // Runs in the child after its channels are set and it has entered its folder: a group of its
+    // own, which every process it starts joins, so that ending the child ends them all.
+    process.setChildProcessModifier([endWithParent, kept, folderFd] {
         ::setpgid(0, 0);
+        if (folderFd >= 0) ::close(folderFd);
         for (const int fd : kept)
             if (fd >= 0) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) & ~FD_CLOEXEC);
         if (endWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -89,6 +136,15 @@ bool CheckBeforeStart(const ProgramStart& start, QString* failure) {
     const QString text = StartFailureText(start);
     if (text.isEmpty()) return true;
     if (failure) *failure = text;
+    return false;
+}
+
+bool CheckFolderHeld(const StartFolder& folder, QString* failure) {
+    if (folder.Error() == 0) return true;
+    if (failure)
+        *failure = QStringLiteral("CreateProcess error %1 (the working folder cannot be held: %2)")
+                       .arg(folder.Error())
+                       .arg(QString::fromLocal8Bit(std::strerror(folder.Error())));
     return false;
 }
 
@@ -205,8 +261,14 @@ QString StartFailureText(const ProgramStart& start) {
     if (!program.isFile())
         return QStringLiteral("program or batch file not found: %1")
             .arg(CommandText(start.program, start.arguments));
-    if (!start.workingDirectory.isEmpty() && !QFileInfo(start.workingDirectory).isDir())
+    if (start.workingFolder >= 0) {
+        // The folder held is the child's, whatever its name leads to now.
+        struct stat folder {};
+        if (::fstat(start.workingFolder, &folder) != 0 || !S_ISDIR(folder.st_mode))
+            return QStringLiteral("bad starting directory");
+    } else if (!start.workingDirectory.isEmpty() && !QFileInfo(start.workingDirectory).isDir()) {
         return QStringLiteral("bad starting directory");
+    }
     if (!program.isExecutable()) return QStringLiteral("CreateProcess error %1").arg(kAccessDenied);
     return QString();
 }
@@ -300,12 +362,14 @@ void CChildProcess::ResetRun() {
 
 bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     if (!CheckBeforeStart(start, failure)) return false;
+    const StartFolder folder(start.workingFolder);
+    if (!CheckFolderHeld(folder, failure)) return false;
     Release();
     ResetRun();
     kept_ = !start.reaper.isEmpty();
-    if (kept_) return StartKept(start, failure);
+    if (kept_) return StartKept(start, folder.Path(), failure);
     auto* process = new QProcess(this);
-    Prepare(*process, start);
+    Prepare(*process, start, folder.Path());
     if (start.keepOutput) Keep(*process);
     connect(process, &QProcess::finished, this,
             [this, process](int code, QProcess::ExitStatus status) {
@@ -336,7 +400,7 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     return true;
 }
 
-bool CChildProcess::StartKept(const ProgramStart& start, QString* failure) {
+bool CChildProcess::StartKept(const ProgramStart& start, const QString& folder, QString* failure) {
     ProgramStart keeper = start;
     keeper.program = start.reaper;
     if (!CheckBeforeStart(keeper, failure)) return false;
@@ -350,7 +414,7 @@ bool CChildProcess::StartKept(const ProgramStart& start, QString* failure) {
     // The keeper ends the run when this end closes, however the window goes.
     keeper.endWithParent = false;
     auto* process = new QProcess(this);
-    Prepare(*process, keeper);
+    Prepare(*process, keeper, folder);
     if (start.keepOutput) Keep(*process);
     // Queued: the keeper's end may be noticed while its reports are being read.
     connect(
@@ -621,8 +685,10 @@ void CChildProcess::GroupGone() {
 
 bool CChildProcess::StartDetached(const ProgramStart& start, QString* failure) {
     if (!CheckBeforeStart(start, failure)) return false;
+    const StartFolder folder(start.workingFolder);
+    if (!CheckFolderHeld(folder, failure)) return false;
     QProcess process;
-    Prepare(process, start);
+    Prepare(process, start, folder.Path());
     if (process.startDetached()) return true;
     if (failure) *failure = FailedToStartText(process);
     return false;

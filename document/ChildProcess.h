@@ -37,6 +37,13 @@ struct ProgramStart {
     QString program;  // full path
     QStringList arguments;
     QString workingDirectory;  // empty: the program's own
+    // A folder held by a descriptor (O_PATH will do): the child starts in that folder itself,
+    // whatever its name leads to by then, and workingDirectory only names it. The child enters
+    // it through a duplicate that closes as the child's program begins (and in this program once
+    // the child has forked), so the program never holds the descriptor (a detached child excepted,
+    // which inherits a descriptor that does not close at exec, as it inherits every such one);
+    // under a keeper, the keeper starts in it and its program with it.
+    int workingFolder = -1;
     // Empty: the program's own environment.
     QProcessEnvironment environment = QProcessEnvironment(QProcessEnvironment::InheritFromParent);
     // What the child writes to its standard output (and standard error, when that is not
@@ -193,7 +200,8 @@ class CChildProcess : public QObject {
     void ResetRun();
 
     // Under a keeper.
-    bool StartKept(const ProgramStart& start, QString* failure);
+    // folder: the working folder as the keeper reaches it; empty for none.
+    bool StartKept(const ProgramStart& start, const QString& folder, QString* failure);
     void ReadChannel();
     // Takes one report line.
     void TakeReport(const QByteArray& line);

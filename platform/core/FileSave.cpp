@@ -83,7 +83,12 @@ QString NoFileThere(int folder, const QByteArray& name, const QString& path) {
     if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
         return QString();
-    return NotRegularFileReason(path);
+    return NotRegularFileText(path, info.st_mode);
+}
+
+// The open folder `folder` named for the checks of a full disk, whatever stands at its path.
+QString ReachOf(int folder) {
+    return QStringLiteral("/proc/self/fd/%1").arg(folder);
 }
 
 // Copies what the scratch file `from` holds into the open file `to`, from its start; false with
@@ -165,23 +170,6 @@ FileIdentity IdentityOfDescriptor(int fd) {
     return IdentityAt(fd, "", AT_EMPTY_PATH);
 }
 
-QString WrittenThrough(const QString& path) {
-    QString at = QFileInfo(path).absoluteFilePath();
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        const QByteArray name = QFile::encodeName(at);
-        struct stat st {};
-        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-        char to[PATH_MAX];
-        const ssize_t n = ::readlink(name.constData(), to, sizeof to);
-        if (n <= 0 || n >= static_cast<ssize_t>(sizeof to)) return at;
-        const QString target = QFile::decodeName(QByteArray(to, n));
-        at = target.startsWith(QLatin1Char('/'))
-                 ? target
-                 : QFileInfo(at).absolutePath() + QLatin1Char('/') + target;
-    }
-    return at;
-}
-
 QString NumberedName(const QString& path, int n) {
     const QFileInfo info(path);
     const QString name = info.fileName();
@@ -193,25 +181,23 @@ QString NumberedName(const QString& path, int n) {
 }
 
 bool RemoveSavedFile(const QString& path, const FileIdentity& saved, QString* why) {
-    const QFileInfo where(path);
-    const int folder = ::open(QFile::encodeName(where.absolutePath()).constData(),
-                              O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
+    CWrittenPlace place;
+    QString reason;
+    if (!place.FindFolder(path, &reason)) {
         if (errno == ENOENT) return true;
-        if (why) *why = QStringLiteral("%1: %2").arg(where.absolutePath(), qt_error_string(errno));
+        if (why) *why = reason;
         return false;
     }
-    const QByteArray name = QFile::encodeName(where.fileName());
-    const FileIdentity there = IdentityThere(folder, name);
+    const QByteArray& name = place.Name();
+    const FileIdentity there = IdentityThere(place.Folder(), name);
     bool gone = !there.exists();
     if (!gone && saved.exists() && there == saved) {
-        gone = ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
+        gone = ::unlinkat(place.Folder(), name.constData(), 0) == 0 || errno == ENOENT;
         if (!gone && why) *why = QStringLiteral("%1: %2").arg(path, qt_error_string(errno));
     } else if (!gone && why) {
         *why = QStringLiteral("%1 is no longer the file the program wrote: it was left as it is")
                    .arg(path);
     }
-    ::close(folder);
     return gone;
 }
 
@@ -228,17 +214,22 @@ Status CFileSave::Begin(const SaveTarget& target) {
     placedAs_ = FileIdentity();
     target_ = target;
     QString why;
-    if (!place_.Find(target.path, &why)) {
-        // A refused link says so itself; anything else is the folder's.
+    const bool held = target.folder >= 0;
+    const bool found =
+        held ? place_.Find(target.folder, target.folderPath, QFile::encodeName(target.path), &why)
+             : place_.Find(target.path, &why);
+    if (!found) {
+        // A refused link or name says so itself; anything else is the folder's.
         const int error = errno;
-        if (error == ELOOP) return Status::Failed(why);
+        if (error == ELOOP || error == EINVAL || error == EEXIST) return Status::Failed(why);
         return Status::Failed(
             QStringLiteral("no file can be made in the folder %1 (%2), where "
                            "the file is written before it takes its name")
-                .arg(QFileInfo(QFileInfo(target.path).absoluteFilePath()).absolutePath(),
+                .arg(held ? target.folderPath
+                          : QFileInfo(QFileInfo(target.path).absoluteFilePath()).absolutePath(),
                      qt_error_string(error)));
     }
-    const QString folder = QFileInfo(place_.Path()).absolutePath();
+    const QString folder = place_.FolderPath();
     if (target.replacesOwnFile || target.agreed.exists()) {
         if (const QString there = NoFileThere(place_.Folder(), place_.Name(), place_.Path());
             !there.isEmpty()) {
@@ -305,15 +296,14 @@ Status CFileSave::TakeScratch() {
     RemoveTemporaryFile(scratch_);
     scratch_.clear();
     if (copied) return Status::Done();
-    const QString folder = QFileInfo(place_.Path()).absolutePath();
-    QString why = WriteFailureReason(error, folder);
+    QString why = WriteFailureReason(error, ReachOf(place_.Folder()));
     if (why.isEmpty()) why = qt_error_string(error);
     return Status::Failed(QStringLiteral("%1: %2").arg(place_.Path(), why));
 }
 
 bool CFileSave::EnsureName(QString* why) {
     if (!named_.isEmpty()) return true;
-    if (!LinkTemporaryFileAt(fd_, place_.Folder(), QFileInfo(place_.Path()).absolutePath(),
+    if (!LinkTemporaryFileAt(fd_, place_.Folder(), place_.FolderPath(),
                              QString::fromLatin1(kTemporaryPattern), &named_, why))
         return false;
     if (NameHook()) NameHook()(named_);
@@ -363,13 +353,25 @@ CFileSave::Over CFileSave::PutOver(int folder, const QByteArray& name, const Fil
     return Over::Other;
 }
 
+// The temporary name, where the file still has it beside its own, goes while it is the file
+// (through the folder held, never by its path again); either way it is forgotten.
+void CFileSave::DropName() {
+    if (named_.isEmpty()) return;
+    const QByteArray temporary = QFile::encodeName(LastName(named_));
+    if (place_.Folder() >= 0 && made_.exists() &&
+        IdentityThere(place_.Folder(), temporary) == made_)
+        ::unlinkat(place_.Folder(), temporary.constData(), 0);
+    ForgetTemporaryFile(named_);
+    named_.clear();
+}
+
+// A name of the held folder, as messages name it.
+QString CFileSave::Joined(const QString& name) const {
+    return target_.folderPath + QLatin1Char('/') + name;
+}
+
 Status CFileSave::Placed(const QString& name, QString* placed) {
-    // The temporary name, where the file still has it beside its own, goes while it is the
-    // file; moved to its place, it is forgotten.
-    if (!named_.isEmpty()) {
-        if (!RemoveTemporaryFile(named_)) ForgetTemporaryFile(named_);
-        named_.clear();
-    }
+    DropName();
     placedAs_ = made_;
     ::close(fd_);
     fd_ = -1;
@@ -380,33 +382,45 @@ Status CFileSave::Placed(const QString& name, QString* placed) {
 
 Status CFileSave::PlaceAtFreeName(QString* placed, int from) {
     (void)::fchmod(fd_, FinalFileMode(QString()));
-    const QString folderPath = QFileInfo(place_.Path()).absolutePath();
+    const bool held = target_.folder >= 0;
+    const QString asked = held ? QString::fromUtf8(place_.Name()) : place_.Path();
     for (int n = from; n < kMaxNamesTried; ++n) {
-        QString name = place_.Path();
-        if (n > 0)
+        QString name = held ? QFile::decodeName(place_.Name()) : place_.Path();
+        if (n > 0) {
             name = target_.nextName ? target_.nextName(n) : NumberedName(place_.Path(), n + 1);
+            if (held && !target_.nextName) name = LastName(name);
+        }
         if (name.isEmpty()) break;
-        const QFileInfo info(name);
-        const QString nameFolder = info.absolutePath();
-        const int folder = nameFolder == folderPath
-                               ? place_.Folder()
-                               : ::open(QFile::encodeName(nameFolder).constData(),
-                                        O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const Free put = folder < 0 ? Free::Failed
-                                    : PutAtFreeName(fd_, place_.Folder(), named_, folder,
-                                                    QFile::encodeName(info.fileName()), made_);
+        // A name in the folder of the file is put there through its descriptor; another folder is
+        // reached as any folder the program writes in is.
+        CWrittenPlace other;
+        QString why;
+        int folder = place_.Folder();
+        QByteArray last = QFile::encodeName(held ? name : LastName(name));
+        if (held && name.contains(QLatin1Char('/'))) {
+            Drop();
+            return Status::Failed(QStringLiteral("\"%1\" is no name of a file in the folder %2")
+                                      .arg(name, target_.folderPath));
+        }
+        if (!held && QFileInfo(name).absolutePath() != place_.FolderPath()) {
+            if (!other.FindFolder(name, &why)) {
+                Drop();
+                return Status::Failed(why);
+            }
+            folder = other.Folder();
+            last = other.Name();
+        }
+        const Free put = PutAtFreeName(fd_, place_.Folder(), named_, folder, last, made_);
         const int error = errno;
-        if (folder >= 0 && folder != place_.Folder()) ::close(folder);
         if (put == Free::Put) return Placed(name, placed);
         if (put == Free::Swapped) return Refused();
         if (put == Free::Failed) {
             Drop();
-            return Status::Failed(SystemWords(name, error));
+            return Status::Failed(SystemWords(held ? Joined(name) : name, error));
         }
     }
-    const QString destination = place_.Path();
     Drop();
-    return Status::Failed(SystemWords(destination, EEXIST));
+    return Status::Failed(SystemWords(held ? Joined(asked) : asked, EEXIST));
 }
 
 Status CFileSave::Refused() {
@@ -434,10 +448,10 @@ Status CFileSave::Place(QString* placed) {
     const int folder = place_.Folder();
     const QByteArray name = place_.Name();
     const bool replacing = target_.replacesOwnFile || target_.agreed.exists();
-    if (replacing) (void)::fchmod(fd_, FinalFileMode(destination));
+    if (replacing) (void)::fchmod(fd_, FinalFileModeAt(folder, name));
     if (target_.sync && ::fsync(fd_) != 0 && errno != EINVAL) {
         const int error = errno;
-        QString why = WriteFailureReason(error, QFileInfo(destination).absolutePath());
+        QString why = WriteFailureReason(error, ReachOf(folder));
         Drop();
         return Status::Failed(QStringLiteral("%1: %2").arg(destination, why));
     }
@@ -447,7 +461,8 @@ Status CFileSave::Place(QString* placed) {
             const FileIdentity old = IdentityThere(folder, name);
             if (!old.exists()) {
                 const Free put = PutAtFreeName(fd_, folder, named_, folder, name, made_);
-                if (put == Free::Put) return Placed(destination, placed);
+                if (put == Free::Put)
+                    return Placed(target_.folder >= 0 ? target_.path : destination, placed);
                 if (put == Free::Swapped) return Refused();
                 if (put == Free::Failed) return fail(destination, errno);
                 continue;
@@ -458,7 +473,7 @@ Status CFileSave::Place(QString* placed) {
             }
             switch (PutOver(folder, name, old)) {
                 case Over::Placed:
-                    return Placed(destination, placed);
+                    return Placed(target_.folder >= 0 ? target_.path : destination, placed);
                 case Over::Gone:
                 case Over::Other:
                     continue;
@@ -475,7 +490,7 @@ Status CFileSave::Place(QString* placed) {
         // The very file the user agreed to replace, checked as it goes.
         switch (PutOver(folder, name, target_.agreed)) {
             case Over::Placed:
-                return Placed(destination, placed);
+                return Placed(target_.folder >= 0 ? target_.path : destination, placed);
             case Over::Gone:
             case Over::Other:
                 break;
@@ -502,10 +517,7 @@ Status CFileSave::Place(QString* placed) {
 }
 
 void CFileSave::Drop() {
-    if (!named_.isEmpty()) {
-        RemoveTemporaryFile(named_);
-        named_.clear();
-    }
+    DropName();
     if (!scratch_.isEmpty()) {
         RemoveTemporaryFile(scratch_);
         scratch_.clear();

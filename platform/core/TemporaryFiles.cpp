@@ -858,8 +858,13 @@ int RemoveLeftTemporaryFiles() {
 }
 
 mode_t FinalFileMode(const QString& target) {
+    return FinalFileModeAt(AT_FDCWD, QFile::encodeName(target));
+}
+
+mode_t FinalFileModeAt(int folder, const QByteArray& name) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (!name.isEmpty() && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
         return st.st_mode & 0777;
     // The mask is read where the system shows it: setting it to read it would change it for
     // every thread meanwhile. Unknown, the file stays the user's alone.

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace zar;
@@ -353,4 +354,78 @@ TEST(ChildProcessTest, AGroupIsFoundWhateverItsProgramIsCalled) {
     EXPECT_FALSE(ProcessGroupLives(child.ProcessGroup()));
     EXPECT_FALSE(ProcessGroupLives(0));
     EXPECT_FALSE(ProcessGroupLives(-1));
+}
+
+namespace {
+
+// The links of a process's descriptors, one a line ("3 -> /path").
+QString DescriptorLinks(qint64 pid) {
+    QStringList links;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& name :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n =
+            ::readlink(QFile::encodeName(fds.filePath(name)).constData(), target, sizeof target);
+        if (n > 0) links << name + " -> " + QFile::decodeName(QByteArray(target, n));
+    }
+    return links.join('\n') + '\n';
+}
+
+}  // namespace
+
+// A child started in a folder held by a descriptor runs in that folder, though its name was
+// moved and a link to another folder put in its place; the descriptor, whether or not it closes
+// at an exec, never passes into the child's program.
+TEST(ChildProcessTest, AChildRunsInTheHeldFolderWhateverItsNameLeadsTo) {
+    for (const bool closesAtExec : {true, false}) {
+        SCOPED_TRACE(closesAtExec ? "closes at exec" : "inherited");
+        QTemporaryDir dir;
+        const QString named = dir.filePath("run folder");
+        const QString moved = dir.filePath("moved");
+        const QString elsewhere = dir.filePath("elsewhere");
+        ASSERT_TRUE(QDir().mkpath(named));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        const int held = ::open(QFile::encodeName(named).constData(),
+                                O_PATH | O_DIRECTORY | (closesAtExec ? O_CLOEXEC : 0));
+        ASSERT_GE(held, 0);
+        ASSERT_TRUE(QDir().rename(named, moved));
+        ASSERT_TRUE(QFile::link(elsewhere, named));
+        ProgramStart start =
+            Program("/bin/sh",
+                    {"-c",
+                     "pwd -P > made; for f in /proc/$$/fd/*; do echo \"$f -> $(readlink "
+                     "\"$f\")\"; done > fds"},
+                    named);
+        start.workingFolder = held;
+        CChildProcess child;
+        QString failure;
+        ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+        ASSERT_TRUE(zartest::WaitFor([&] { return child.HasEnded(); }, zartest::kWorkWaitMs));
+        EXPECT_EQ(child.ExitCode(), 0);
+        EXPECT_FALSE(QFile::exists(elsewhere + "/made"));
+        EXPECT_EQ(zartest::ReadBytes(moved + "/made").trimmed(), QFile::encodeName(moved));
+        const QByteArray fds = zartest::ReadBytes(moved + "/fds");
+        EXPECT_FALSE(fds.isEmpty());
+        EXPECT_FALSE(fds.contains(" -> " + QFile::encodeName(moved) + "\n")) << fds.constData();
+        // This program keeps only its own descriptor of the folder.
+        EXPECT_EQ(DescriptorLinks(::getpid()).count(" -> " + moved + "\n"), 1);
+        ::close(held);
+    }
+}
+
+// A folder that the descriptor does not hold is refused before anything starts.
+TEST(ChildProcessTest, AHeldFolderThatIsNoFolderIsRefused) {
+    QTemporaryDir dir;
+    zartest::WriteBytes(dir.filePath("file"), "x");
+    const int file =
+        ::open(QFile::encodeName(dir.filePath("file")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ProgramStart start = Program("/bin/true");
+    start.workingFolder = file;
+    CChildProcess child;
+    QString failure;
+    EXPECT_FALSE(child.Start(start, &failure));
+    EXPECT_TRUE(failure.startsWith("bad starting directory")) << qPrintable(failure);
+    ::close(file);
 }

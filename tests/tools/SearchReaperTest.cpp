@@ -318,3 +318,45 @@ TEST(SearchReaperTest, AProgramThatCannotRunIsToldAsAFailedStart) {
               "tool could not be started: CreateProcess error 2 (No such file or directory)");
     EXPECT_FALSE(child.RunLives());
 }
+
+// A program under its keeper starts in the folder held by a descriptor, though its name now leads
+// elsewhere; neither the keeper nor the program holds that descriptor.
+TEST(SearchReaperTest, AKeptProgramRunsInTheHeldFolder) {
+    QTemporaryDir dir;
+    const QString named = dir.filePath("run folder");
+    const QString moved = dir.filePath("moved");
+    const QString elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(named));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const int held = ::open(QFile::encodeName(named).constData(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(QDir().rename(named, moved));
+    ASSERT_TRUE(QFile::link(elsewhere, named));
+    ProgramStart start;
+    start.program = "/bin/sh";
+    start.arguments = {"-c",
+                       "pwd -P > made.new; for f in /proc/$$/fd/*; do echo \"$f -> $(readlink "
+                       "\"$f\")\"; done > fds; mv made.new made; "
+                       "while [ ! -e end ]; do sleep 0.02; done"};
+    start.workingDirectory = named;
+    start.workingFolder = held;
+    start.reaper = ReaperProgram();
+    CChildProcess child;
+    ReaperEvents events;
+    events.Watch(child);
+    QString failure;
+    ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return QFile::exists(moved + "/made"); }, zartest::kWorkWaitMs));
+    EXPECT_EQ(zartest::ReadBytes(moved + "/made").trimmed(), QFile::encodeName(moved));
+    EXPECT_FALSE(
+        zartest::ReadBytes(moved + "/fds").contains(" -> " + QFile::encodeName(moved) + "\n"));
+    const QDir keeperFds(QString("/proc/%1/fd").arg(child.KeeperId()));
+    for (const QString& name : keeperFds.entryList(QDir::Files | QDir::System))
+        EXPECT_NE(QFile::symLinkTarget(keeperFds.filePath(name)), moved) << qPrintable(name);
+    ReaperWrite(moved + "/end", "");
+    ASSERT_TRUE(zartest::WaitFor([&] { return events.finished == 1; }, zartest::kWorkWaitMs));
+    EXPECT_EQ(child.ExitCode(), 0);
+    EXPECT_FALSE(QFile::exists(elsewhere + "/made"));
+    ::close(held);
+}

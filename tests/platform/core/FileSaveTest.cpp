@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -456,4 +457,67 @@ TEST(FileSave, TheProgramsOwnFileMadeReadOnlyIsNotReplaced) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(zartest::ReadBytes(params), "kept");
     EXPECT_EQ(Files(dir.path()), QStringList{QStringLiteral("sorvex.params")});
+}
+
+// A save in a folder the program holds open: the name is put in that very folder through its
+// descriptor, whatever took the folder's path since (a link of another user's to a folder of the
+// user's); every kind of save works there, and messages name the folder as the program knows it.
+TEST(FileSave, ASaveInAHeldFolderNeverGoesByItsPathAgain) {
+    SharedSaveFolder folder;
+    const QString run = folder.Shared(QStringLiteral("runB"));
+    ASSERT_TRUE(QDir().mkdir(run));
+    const int held = ::open(QFile::encodeName(run).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    // The folder moved away and a link to the user's home put at its name.
+    const QString moved = folder.Shared(QStringLiteral("runB-moved"));
+    ASSERT_EQ(::rename(QFile::encodeName(run).constData(), QFile::encodeName(moved).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(folder.Home(QString()), run));
+
+    const auto inHeld = [&](const QString& name, bool own = false,
+                            std::function<QString(int)> next = {}) {
+        SaveTarget target{name, {}, std::move(next), own};
+        target.folder = held;
+        target.folderPath = run;
+        return target;
+    };
+    QString placed;
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("SorvexList"), true), "list", &placed).ok());
+    EXPECT_EQ(placed, QStringLiteral("SorvexList"));
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("SorvexList"), true), "list again", &placed).ok());
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("r.xlsx")), "first", &placed).ok());
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("r.xlsx")), "second", &placed).ok());
+    EXPECT_EQ(placed, QStringLiteral("r_2.xlsx"));
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("r.xlsx"), false,
+                            [](int n) { return QStringLiteral("r-%1.xlsx").arg(n); }),
+                     "third", &placed)
+                    .ok());
+    EXPECT_EQ(placed, QStringLiteral("r-1.xlsx"));
+    SaveTarget agreed = inHeld(QStringLiteral("r.xlsx"));
+    agreed.agreed = IdentityOf(moved + QStringLiteral("/r.xlsx"));
+    ASSERT_TRUE(Save(agreed, "agreed", &placed).ok());
+    EXPECT_EQ(placed, QStringLiteral("r.xlsx"));
+
+    EXPECT_EQ(zartest::ReadBytes(moved + QStringLiteral("/SorvexList")), "list again");
+    EXPECT_EQ(zartest::ReadBytes(moved + QStringLiteral("/r.xlsx")), "agreed");
+    EXPECT_EQ(zartest::ReadBytes(moved + QStringLiteral("/r_2.xlsx")), "second");
+    EXPECT_EQ(zartest::ReadBytes(moved + QStringLiteral("/r-1.xlsx")), "third");
+    EXPECT_EQ(Files(moved), (QStringList{"r-1.xlsx", "r.xlsx", "r_2.xlsx", "SorvexList"}));
+    EXPECT_TRUE(folder.Untouched());
+
+    // A name that is no single name of the folder is refused; a failure names the folder as the
+    // program knows it.
+    for (const QString& name :
+         {QStringLiteral("../thesis.txt"), QStringLiteral(".."), QStringLiteral("sub/x")}) {
+        const Status saved = Save(inHeld(name, true), "x", &placed);
+        EXPECT_FALSE(saved.ok()) << name.toStdString();
+        EXPECT_TRUE(saved.text.contains(run)) << saved.text.toStdString();
+    }
+    ASSERT_TRUE(QDir(moved).mkdir(QStringLiteral("sorvex.params")));
+    const Status onFolder = Save(inHeld(QStringLiteral("sorvex.params"), true), "p", &placed);
+    EXPECT_FALSE(onFolder.ok());
+    EXPECT_TRUE(onFolder.text.contains(run + QStringLiteral("/sorvex.params")))
+        << onFolder.text.toStdString();
+    EXPECT_TRUE(folder.Untouched());
+    ::close(held);
 }

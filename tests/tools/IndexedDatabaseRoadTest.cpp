@@ -11,6 +11,7 @@
 #include "tools/demo/DemoWriter.h"
 
 #include "document/MassmapResults.h"
+#include "document/ZarMessages.h"
 #include "search/BuildixSettings.h"
 #include "search/ParamFile.h"
 

@@ -256,7 +256,7 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
                  doctest::WriteFile(name, text.left(text.indexOf("R.GGGGSSSKAAAAPPPR.G\n") + 21)));
          },
          "run.raw"},
-        {"the engine's own files: a count of matches and no hit line",
+        {"the search program's own files of a real run",
          [](const QString& f) {
              const QDir from(Fixture(QStringLiteral("engine")));
              for (const QString& name : from.entryList({"*.out"}, QDir::Files))

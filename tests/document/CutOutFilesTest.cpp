@@ -467,3 +467,63 @@ TEST_F(CutOutFilesTest, ANameThatIsNoFileStopsTheLoadByNameAndCounts) {
         EXPECT_EQ(doctest::Told(set), QStringList{reason});
     }
 }
+
+// A file whose last line alone has no line end, that line after the one that closes its hits (a
+// protein's description): the file is whole before it, and is read whole, hits and all; the
+// load counts it and names the first of its folder. Where the closing line itself is the last
+// and has no end, it may be a hit line cut short: the file stops the load as cut.
+TEST_F(CutOutFilesTest, AFileLackingOnlyItsLastLineEndAfterItsHitsIsReadWhole) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.what);
+        const QByteArray lf = Bytes(layout.folder + "/" + layout.file);
+        ASSERT_TRUE(lf.endsWith("\n\n"));
+        QByteArray crlf = lf;
+        crlf.replace("\n", "\r\n");
+        const QByteArray description = "  1.  gi|3|sp|P00003|PROC_TEST Protein C of a test";
+        const QByteArray titles = lf.left(HitLines(lf).front().first);
+        const QString folder = dir.filePath("open");
+        const Loaded intact = LoadWith(layout, folder, lf);
+        ASSERT_TRUE(intact.told.isEmpty());
+        ASSERT_EQ(intact.set->FilesByFolder().size(), 1u);
+        EXPECT_EQ(intact.set->FilesByFolder().front().lastLineOpen, 0);
+        const struct {
+            const char* what;
+            QByteArray bytes;
+            bool read;
+        } cases[] = {
+            {"a description without its end", lf + description, true},
+            {"blanks without their end", lf + "   ", true},
+            {"a description ending in half a CR LF", crlf + description + "\r", true},
+            {"no hits, then a description", titles + "\n" + description, true},
+            {"the closing line without its end", lf.chopped(1) + "  ", false},
+            {"no hits, the closing line without its end", titles + "  ", false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Loaded loaded = LoadWith(layout, folder, c.bytes);
+            ASSERT_EQ(loaded.set->FilesByFolder().size(), 1u);
+            const CSearchResults::FolderFiles& files = loaded.set->FilesByFolder().front();
+            if (!c.read) {
+                EXPECT_EQ(loaded.told, QStringList{kCutInLine + "\n" + layout.file});
+                EXPECT_EQ(loaded.set->IncompleteAt(), folder + "/" + layout.file);
+                EXPECT_EQ(files.lastLineOpen, 0);
+                continue;
+            }
+            EXPECT_TRUE(loaded.told.isEmpty()) << loaded.told.join('|').toStdString();
+            EXPECT_TRUE(loaded.set->IncompleteAt().isEmpty());
+            EXPECT_EQ(loaded.set->FilesRead(), intact.set->FilesRead());
+            EXPECT_EQ(files.lastLineOpen, 1);
+            EXPECT_EQ(files.firstLastLineOpen, layout.file);
+            if (c.bytes.startsWith(titles + "\n")) continue;
+            // The hits are those of the whole file.
+            ASSERT_EQ(loaded.set->GetHitCount(), intact.set->GetHitCount());
+            for (int i = 0; i < intact.set->GetHitCount(); ++i) {
+                EXPECT_EQ(loaded.set->GetHit(i)->peptide, intact.set->GetHit(i)->peptide) << i;
+                EXPECT_DOUBLE_EQ(loaded.set->GetHit(i)->deltaCorrelation,
+                                 intact.set->GetHit(i)->deltaCorrelation)
+                    << i;
+            }
+            EXPECT_EQ(loaded.set->GetProteins().size(), intact.set->GetProteins().size());
+        }
+    }
+}

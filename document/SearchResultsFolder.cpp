@@ -2,6 +2,7 @@
 // ahead) into records, with the Dta-list messages and progress.
 #include "document/SearchResults.h"
 
+#include "document/ConsensusShards.h"
 #include "document/DtaListRows.h"
 #include "document/ZarMessages.h"
 #include "platform/core/Cores.h"
@@ -275,6 +276,9 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
                     if (read) ParseSearchOut(context, *scratch, bytes, files[i], first + i, parsed);
                 };
             });
+        // And their rows are filed under their proteins on as many threads while the loop below
+        // goes on.
+        consensusShards_ = std::make_unique<ConsensusShards>(*this, *parseStyle, parseThreads_);
     } else {
         prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, readable);
     }
@@ -324,6 +328,10 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     }
     dtaRows.Flush();
     prefetcher_.reset();
+    if (consensusShards_) {
+        consensusShards_->Finish();
+        consensusShards_.reset();
+    }
     SetStatus(kFinished);
     SetProgress(100);
     return result;

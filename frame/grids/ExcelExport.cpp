@@ -322,6 +322,7 @@ Status ExcelExportThreadProc(ExcelExportParams* params) {
         workbook.SetColumnFormats(params->columns);
         const long long rows = params->cells ? params->cells->GetRowCount() + 1
                                              : static_cast<long long>(params->lines.size());
+        workbook.SetExpectedCells(rows * static_cast<long long>(params->columns.size()));
         if (params->cells) {
             // The text's columns are the grid's columns 1..C.
             workbook.SetCellFormats(

@@ -62,6 +62,10 @@ class CExcelWorkbook {
         cellFormat_ = std::move(formatOf);
     }
 
+    // How many cells the text holds, about: the library keeps every cell until it writes the
+    // workbook, and the memory for them is then taken in one step (0: as the cells come).
+    void SetExpectedCells(long long cells) { expectedCells_ = cells; }
+
     // Called after each row written, with the rows written and the rows in all (-1 while not
     // known); false stops the writing, and the save then fails and leaves nothing behind.
     void SetRowProgress(std::function<bool(int row, int rows)> progress) {
@@ -87,6 +91,7 @@ class CExcelWorkbook {
     std::function<bool(int row, int rows)> rowProgress_;
     std::function<ExcelCellFormat(int row, int col)> cellFormat_;
     ExcelCutCells cut_;
+    long long expectedCells_ = 0;
 };
 
 // What a cut cell ends with.

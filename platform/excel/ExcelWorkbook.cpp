@@ -15,15 +15,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace zar {
 
@@ -155,58 +151,6 @@ std::size_t Utf8PrefixOfUnits(std::string_view text, qsizetype units) {
     return at;
 }
 
-// The memory the library takes for a sheet's cells, taken from the calling thread's heap in one
-// step before the cells are written and given back once the workbook is: the library asks for
-// each cell on its own as it comes, and the heap then grew a page at a time, each page a fault
-// of its own, for a quarter of a large export's time. The heap grows instead by blocks just
-// below the size the allocator maps on its own, their pages made present in one call each, and
-// the last block, made small, holds them in the heap as they are freed (a heap gives back only
-// its free end); the library's cells are cut from them. Letting that last block go gives the
-// whole back. Nothing is taken where the allocator is not the system's own.
-class CellMemory {
-  public:
-    // The library's memory for a cell of the sheet, its row's and its text's share, about.
-    static constexpr std::size_t kBytesPerCell = 64;
-
-    explicit CellMemory(long long cells) {
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-        // Blocks below a megabyte stay in the heap (the program maps larger ones on their own).
-        constexpr std::size_t kBlock = std::size_t{512} << 10;
-        constexpr long long kMostBytes = 2LL << 30;
-        const long long bytes =
-            std::min(std::max(cells, 0LL) * static_cast<long long>(kBytesPerCell), kMostBytes);
-        const auto count = static_cast<std::size_t>(bytes) / kBlock;
-        if (count < 2) return;
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        std::vector<void*> blocks;
-        blocks.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            void* block = std::malloc(kBlock);
-            if (!block) break;
-            blocks.push_back(block);
-            const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
-            const auto to = (reinterpret_cast<std::uintptr_t>(block) + kBlock) / page * page;
-            if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-        }
-        if (blocks.empty()) return;
-        hold_ = std::realloc(blocks.back(), 16);
-        if (!hold_) hold_ = blocks.back();
-        blocks.pop_back();
-        for (void* block : blocks) std::free(block);
-#else
-        (void)cells;
-#endif
-    }
-    ~CellMemory() {
-        std::free(hold_);
-    }
-    CellMemory(const CellMemory&) = delete;
-    CellMemory& operator=(const CellMemory&) = delete;
-
-  private:
-    void* hold_ = nullptr;
-};
-
 // The tab-separated text read in blocks, line after line, each line's end made a NUL so that its
 // cells can be handed to the library in place.
 class TextLines {
@@ -291,9 +235,6 @@ Status CExcelWorkbook::SaveTextAs(const QString& textPath, const SaveTarget& tar
                           : QStringLiteral("Unable to save the workbook %1: %2.").arg(path, why));
     };
 
-    // Before the library's first cell, and let go after it has freed the last (declared before
-    // the workbook, it outlives it on every road out).
-    const CellMemory cellMemory(expectedCells_);
     // The library's own scratch files go to the user's temporary folder.
     QByteArray scratch = QFile::encodeName(PrivateTempFolder());
     lxw_workbook_options options{};
@@ -414,6 +355,7 @@ Status CExcelWorkbook::SaveTextAs(const QString& textPath, const SaveTarget& tar
     if (cut_.count > 0)
         cut_.reference = ExcelCellReference(static_cast<int>(firstRow) + cut_.row, cut_.col);
 
+    if (cellsIn_) cellsIn_();
     errno = 0;
     const lxw_error err = workbook_close(wb);
     wb = nullptr;

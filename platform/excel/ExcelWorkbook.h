@@ -62,9 +62,8 @@ class CExcelWorkbook {
         cellFormat_ = std::move(formatOf);
     }
 
-    // How many cells the text holds, about: the library keeps every cell until it writes the
-    // workbook, and the memory for them is then taken in one step (0: as the cells come).
-    void SetExpectedCells(long long cells) { expectedCells_ = cells; }
+    // Called once every cell is in the library, before it writes the workbook and lets them go.
+    void SetCellsIn(std::function<void()> cellsIn) { cellsIn_ = std::move(cellsIn); }
 
     // Called after each row written, with the rows written and the rows in all (-1 while not
     // known); false stops the writing, and the save then fails and leaves nothing behind.
@@ -90,8 +89,8 @@ class CExcelWorkbook {
     std::vector<ExcelColumnFormat> formats_;
     std::function<bool(int row, int rows)> rowProgress_;
     std::function<ExcelCellFormat(int row, int col)> cellFormat_;
+    std::function<void()> cellsIn_;
     ExcelCutCells cut_;
-    long long expectedCells_ = 0;
 };
 
 // What a cut cell ends with.

@@ -66,10 +66,11 @@ class CSearchResults::ConsensusShards {
         std::condition_variable wake;
         std::deque<std::vector<Item>> queue;  // under lock
         bool ended = false;                   // under lock
+        bool asleep = false;                  // under lock: waiting for a batch
         std::vector<Item> building;           // the loader's
         std::thread thread;
     };
-    static constexpr std::size_t kBatchItems = 256;
+    static constexpr std::size_t kBatchItems = 1024;
     static constexpr int kItemBits = 20;
 
     void Send(Shard& shard);
@@ -88,6 +89,7 @@ class CSearchResults::ConsensusShards {
     std::deque<Handed> handed_;   // under spareLock_
     std::vector<Handed*> spare_;  // under spareLock_
     std::condition_variable spareBack_;
+    bool loaderWaits_ = false;  // under spareLock_
     // Files handed over and not yet back at most.
     static constexpr std::size_t kMostHanded = 1024;
 };

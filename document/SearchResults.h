@@ -467,6 +467,8 @@ class CSearchResults {
     // What threads of each key file while a folder of the search engine's files is read.
     class ConsensusShards;
     std::unique_ptr<ConsensusShards> consensusShards_;
+    // Filing the rows takes a quarter of parsing the files: four threads keep up with eight.
+    static constexpr int kMostConsensusThreads = 4;
 
     // The open indexed database.
     QString readingFolder_;  // folder of the files being read; relative databases are there

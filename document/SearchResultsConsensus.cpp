@@ -239,7 +239,9 @@ void CSearchResults::ConsensusShards::Hand(ParsedOutFile& parsed, std::vector<QS
             hold.unlock();
             for (auto& shard : shards_) Send(*shard);
             hold.lock();
+            loaderWaits_ = true;
             spareBack_.wait(hold, [&] { return !spare_.empty(); });
+            loaderWaits_ = false;
         }
         if (!spare_.empty()) {
             file = spare_.back();
@@ -263,13 +265,16 @@ void CSearchResults::ConsensusShards::Hand(ParsedOutFile& parsed, std::vector<QS
 
 void CSearchResults::ConsensusShards::Send(Shard& shard) {
     if (shard.building.empty()) return;
+    bool asleep = false;
     {
         std::lock_guard<std::mutex> hold(shard.lock);
         shard.queue.push_back(std::move(shard.building));
+        asleep = shard.asleep;
     }
     shard.building.clear();
     shard.building.reserve(kBatchItems);
-    shard.wake.notify_one();
+    // Waking a thread costs a call to the system: one busy with earlier batches is not woken.
+    if (asleep) shard.wake.notify_one();
 }
 
 void CSearchResults::ConsensusShards::Run(Shard& shard) {
@@ -278,7 +283,9 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
         std::vector<Item> batch;
         {
             std::unique_lock<std::mutex> hold(shard.lock);
+            shard.asleep = true;
             shard.wake.wait(hold, [&] { return !shard.queue.empty() || shard.ended; });
+            shard.asleep = false;
             if (shard.queue.empty()) return;
             batch = std::move(shard.queue.front());
             shard.queue.pop_front();
@@ -290,11 +297,13 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
                 done.push_back(item.file);
         }
         if (done.empty()) continue;
+        bool waited = false;
         {
             std::lock_guard<std::mutex> hold(spareLock_);
             spare_.insert(spare_.end(), done.begin(), done.end());
+            waited = loaderWaits_;
         }
-        spareBack_.notify_one();
+        if (waited) spareBack_.notify_one();
     }
 }
 

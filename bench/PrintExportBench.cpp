@@ -89,13 +89,6 @@ const zar::CGXGridWnd* Table(benchmark::State& state) {
     return table;
 }
 
-// The column widths a table shows.
-std::vector<int> ColumnWidths(const zar::CGXGridWnd& grid) {
-    std::vector<int> widths;
-    for (int c = 1; c <= grid.GetColCount(); ++c) widths.push_back(grid.GetColWidth(c));
-    return widths;
-}
-
 // The program's messages printed, and nothing handed to the desktop.
 void Quiet() {
     zar::SetMessageBoxHandler([](const zar::MessageBoxRequest& r) {
@@ -159,33 +152,52 @@ BENCHMARK(BM_PrintDialogShows)
 
 // ---- the printout ----
 
-// The anchor's layout: every cell's text at fixed column positions (the screen's widths scaled
-// to the page), one line a row, the titles on every page.
+// The anchor's layout, as a printout of a table lays it out: each column as wide as its widest
+// text (every row measured, as ours measures every row), with a blank of half a character on
+// either side, the whole shrunk to fit across the page; one line a row, the titles on every page.
 struct PlainLayout {
     QFont font;
     double rowHeight = 0.0;
+    double padding = 0.0;
     std::vector<double> left;  // the columns' edges, device pixels
     int perPage = 1;
 };
-PlainLayout LayOutPlainly(const std::vector<int>& widths, QFont font, const QRectF& page,
+PlainLayout LayOutPlainly(const zarbench::PlainTable& table, QFont font, const QRectF& page,
                           double resolution) {
     PlainLayout layout;
     font.setPixelSize(std::max(1, static_cast<int>(7.0 * resolution / 72.0)));
+    std::vector<double> needs(static_cast<std::size_t>(table.cols), 0.0);
+    {
+        const QFontMetricsF metrics(font);
+        const double blank = 0.5 * metrics.averageCharWidth();
+        for (int r = 0; r < table.rows; ++r)
+            for (int c = 0; c < table.cols; ++c) {
+                const std::string& text = table.at(r, c).text;
+                if (text.empty()) continue;
+                double& need = needs[static_cast<std::size_t>(c)];
+                need = std::max(
+                    need, metrics.horizontalAdvance(QString::fromStdString(text)) + 2.0 * blank);
+            }
+    }
+    double total = 0.0;
+    for (const double need : needs) total += need;
+    // Shrunk to fit: the type and the columns alike (a little more, for the type's rounding).
+    const double zoom = total > page.width() ? 0.98 * page.width() / total : 1.0;
+    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * zoom)));
     layout.font = font;
-    layout.rowHeight = QFontMetricsF(font).height() * 1.3;
-    double total = 0;
+    const QFontMetricsF metrics(font);
+    layout.padding = 0.5 * metrics.averageCharWidth();
+    layout.rowHeight = metrics.height() * 1.3;
     layout.left = {0};
-    for (const int w : widths) total += w;
-    for (const int w : widths) layout.left.push_back(layout.left.back() + w * page.width() / total);
+    for (const double need : needs) layout.left.push_back(layout.left.back() + need * zoom);
     layout.perPage = std::max(1, static_cast<int>(page.height() / layout.rowHeight) - 1);
     return layout;
 }
 
 // The anchor's printout, from its own arrays.
-int PrintPlainly(const zarbench::PlainTable& table, const std::vector<int>& widths, QFont font,
-                 QPainter& painter, const QRectF& page, double resolution,
-                 const std::function<void()>& newPage) {
-    const PlainLayout layout = LayOutPlainly(widths, std::move(font), page, resolution);
+int PrintPlainly(const zarbench::PlainTable& table, QFont font, QPainter& painter,
+                 const QRectF& page, double resolution, const std::function<void()>& newPage) {
+    const PlainLayout layout = LayOutPlainly(table, std::move(font), page, resolution);
     painter.setFont(layout.font);
     const std::vector<double>& left = layout.left;
     int pages = 0;
@@ -195,7 +207,8 @@ int PrintPlainly(const zarbench::PlainTable& table, const std::vector<int>& widt
             for (int c = 0; c < table.cols; ++c) {
                 const QRectF cell(left[c], y, left[c + 1] - left[c], layout.rowHeight);
                 painter.drawRect(cell);
-                painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                painter.drawText(cell.adjusted(layout.padding, 0, -layout.padding, 0),
+                                 Qt::AlignLeft | Qt::AlignVCenter,
                                  QString::fromStdString(table.at(row, c).text));
             }
         };
@@ -240,12 +253,12 @@ struct PrintedCells {
 };
 
 // The anchor's, laid out as it prints on that printer.
-PrintedCells PlainCells(const zarbench::PlainTable& table, const std::vector<int>& widths,
-                        const QFont& font, const QPrinter& printer) {
+PrintedCells PlainCells(const zarbench::PlainTable& table, const QFont& font,
+                        const QPrinter& printer) {
     const QRectF points = printer.pageLayout().paintRect(QPageLayout::Point);
     const double resolution = printer.resolution();
     const PlainLayout layout = LayOutPlainly(
-        widths, font,
+        table, font,
         QRectF(QPointF(), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
         resolution);
     PrintedCells cells;
@@ -406,7 +419,6 @@ void BM_PrintTable(benchmark::State& state) {
     if (!table) return;
     const zar::CGXGridWnd& grid = *table;
     const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
-    const std::vector<int> widths = ColumnWidths(grid);
     const QFont font = grid.font();
     Quiet();
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
@@ -441,9 +453,9 @@ void BM_PrintTable(benchmark::State& state) {
         const QSize area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
         zartest::TextRecordingPage anchor(area.width(), area.height(), printer.resolution());
         QPainter painter(&anchor);
-        anchorPages = PrintPlainly(plain, widths, font, painter, QRectF(QPointF(), area),
+        anchorPages = PrintPlainly(plain, font, painter, QRectF(QPointF(), area),
                                    printer.resolution(), [] {});
-        anchorCells = PlainCells(plain, widths, font, printer);
+        anchorCells = PlainCells(plain, font, printer);
     }
     double longestStall = 0.0;
     bool printed = true;
@@ -466,7 +478,7 @@ void BM_PrintTable(benchmark::State& state) {
             QPrinter printer(QPrinter::HighResolution);
             PdfPrinter(printer, dir.filePath(QStringLiteral("anchor.pdf")));
             QPainter painter(&printer);
-            PrintPlainly(plain, widths, font, painter,
+            PrintPlainly(plain, font, painter,
                          QRectF(QPointF(),
                                 printer.pageLayout().paintRectPixels(printer.resolution()).size()),
                          printer.resolution(), [&printer] { printer.newPage(); });

@@ -359,6 +359,29 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
     }
 }
 
+TEST_F(ResultsFolderParseTest, FilesLongerThanTheFirstReadLoadWhole) {
+    // Blank lines after the descriptions change nothing of a file: padded to the first read's
+    // size (64 KiB) and beyond it, the files load as they did.
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteGiFolder(dir.path(), 6));
+    const QString before = LoadAndDescribe(dir.path(), "run.raw", 0, boxes);
+    ASSERT_NE(before.indexOf("count"), -1);
+    const QStringList names = QDir(dir.path()).entryList({"*.out"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 6);
+    const qint64 sizes[] = {64 * 1024 - 1, 64 * 1024, 64 * 1024 + 1, 200 * 1024};
+    for (int k = 0; k < 4; ++k) {
+        QFile file(dir.filePath(names[k + 1]));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_LT(file.size(), sizes[k]);
+        ASSERT_TRUE(file.write(QByteArray(sizes[k] - file.size(), '\n')));
+        file.close();
+        ASSERT_EQ(file.size(), sizes[k]);
+    }
+    for (int threads : {0, 1, 4})
+        EXPECT_EQ(LoadAndDescribe(dir.path(), "run.raw", threads, boxes), before)
+            << "with " << threads << " parse threads";
+}
+
 TEST_F(ResultsFolderParseTest, ManyFilesKeepTheirOrder) {
     // More files than are read ahead at once, and proteins shared among them.
     QTemporaryDir dir;

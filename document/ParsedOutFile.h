@@ -26,7 +26,7 @@ enum OutReadCode {
     kOutWrongProgram = 4,     // line 3 is not the expected program line
     kOutDamaged = 5,          // it holds codes no text holds
     kOutCutShort = 6,         // it ends before its hit section
-    kOutLastLineCut = 7,      // its last line has no line end: it was cut inside that line
+    kOutLastLineCut = 7,      // it was cut inside its last line, which has no line end
     kOutHitsCut = 8,          // it ends inside its hits, before the short line that ends them
 };
 
@@ -72,6 +72,10 @@ struct ParsedOutFile {
     int lastScan = 0;
     int charge = 0;
     bool hasHits = false;
+    // Read whole, though its last line has no line end: that line comes after the one that
+    // closes the hits (a description, cut or not). The file's name then, for the load's note.
+    bool lastLineOpen = false;
+    QString openFileName;
     QString firstHitLine;
     // The peptide-mapping reader's hit lines, the first among them, up to the short line that
     // ends them: read whole before anything of the file is kept.

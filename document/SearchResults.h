@@ -141,6 +141,10 @@ class CSearchResults {
         // and the first of them by name.
         int withoutDta = 0;
         QString firstWithoutDta;
+        // The files read whole though their last line has no line end (it follows the line
+        // that closes the hits), and the first of them by name.
+        int lastLineOpen = 0;
+        QString firstLastLineOpen{};
     };
     const std::vector<FolderFiles>& FilesByFolder() const { return filesByFolder_; }
     SearchHitRecord* GetHit(int position);
@@ -262,6 +266,9 @@ class CSearchResults {
     static void ParseOutHeader(const OutParseContext& context, OutParseScratch& scratch,
                                const QByteArray& bytes, TextLineReader& reader,
                                const QString& fileName, int recordIndex, ParsedOutFile& parsed);
+    // The short line that closes the hits was just read: a file whose last line has no line
+    // end is cut when that line is its last, and read whole otherwise (noted for the load).
+    static void CloseHits(TextLineReader& reader, const QString& fileName, ParsedOutFile& parsed);
     int MergeOutHeader(ParsedOutFile& parsed, int recordIndex, int& searchTime);
     int ReadOutHeader(const QByteArray& bytes, TextLineReader& reader, const QString& folder,
                       const QString& fileName, int recordIndex, int& searchTime,

@@ -39,9 +39,9 @@
 namespace zar {
 
 QString GridExportValue(const CGXGridSnapshot& grid, int row, int col) {
-    // A number goes out as the table shows it (its format's decimals, in the "C" format): the
-    // sheet holds the value the user read, not digits the screen never showed.
-    if (grid.IsNumber(row, col)) return grid.GetDisplayTextRowCol(row, col);
+    // A number goes out whole, as the grid holds it ("%.13g", in the "C" format): the cell's
+    // format, the grid's, shows it as the table does, and the value is never rounded to what
+    // the screen shows (two scores 0.004 apart stay apart).
     return grid.GetValueRowCol(row, col);
 }
 

@@ -304,13 +304,13 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
                  doctest::WriteFile(name, text.left(text.indexOf("R.GGGGSSSKAAAAPPPR.G\n") + 21)));
          },
          "run.raw"},
-        {"the engine's own layout: CR LF, a count of matches and no hit line",
+        {"the search program's own files of a real run",
          [](const QString& f) {
              const QDir from(Fixture(QStringLiteral("engine")));
              for (const QString& name : from.entryList({"*.out"}, QDir::Files))
                  ASSERT_TRUE(QFile::copy(from.filePath(name), f + '/' + name));
          },
-         "run.raw"},
+         "BSA2.mzML"},
         {"references looked up by protein number", edited(lookUp("indexed.hdr")), "run.raw"},
         {"a missing second database", edited(lookUp("missing.hdr")), "run.raw"},
         {"short, over-long, gi and nucleotide files",

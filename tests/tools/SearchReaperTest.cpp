@@ -565,8 +565,8 @@ void ReaperNamespaceAttack::TestBody() {
             ProgramStart start;
             start.program = "/bin/sh";
             start.arguments = {"-c",
-                               "sh -c 'trap \"\" TERM; exec sleep 600' & "
-                               "echo $! > \"$0\"; while [ ! -e \"$1\" ]; do sleep 0.02; done",
+                               "sh -c 'trap \"\" TERM; echo $$ > \"$0\"; exec sleep 600' \"$0\" & "
+                               "while [ ! -e \"$1\" ]; do sleep 0.02; done",
                                folder.path("left.pid"), folder.path("go")};
             QString failure;
             ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);

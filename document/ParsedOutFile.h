@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +45,7 @@ struct ParsedOutHit {
     bool lookUp = false;     // the reference comes from the second database
     bool firstLine = false;  // the look-up also names the record's reference
     int proteinNumber = 0;
+    std::size_t key = 0;  // of the reference's protein, when it is not looked up
 };
 
 struct ParsedOutFile {

@@ -2,6 +2,7 @@
 // lines and the peptide-mapping program's.
 #include "document/SearchResults.h"
 
+#include "document/ConsensusShards.h"
 #include "document/OutFileFormat.h"
 #include "document/TextHelpers.h"
 #include "platform/core/Paths.h"
@@ -15,16 +16,6 @@
 namespace zar {
 
 namespace {
-
-// Copies text into `to`, in its own storage when that is large enough and not shared.
-void AssignText(QString& to, QStringView text) {
-    if (to.isDetached() && to.capacity() >= text.size()) {
-        to.resize(text.size());
-        std::copy(text.begin(), text.end(), to.data());
-    } else {
-        to = text.toString();
-    }
-}
 
 // A record's text that is the same in every record shares one string where it fits.
 void SetSharedText(QString& field, const QString& text, int capacity) {
@@ -439,6 +430,7 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
         if (!out.lookUp) {
             out.reference = {parsed.texts.size(), words.reference.size()};
             parsed.texts.append(words.reference);
+            out.key = ConsensusShards::KeyOf(words.reference);
         }
         if (!rank || !named) return;
         ConsensusHit c = ConsensusHit::Of(hit, words);
@@ -524,6 +516,17 @@ int CSearchResults::MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& 
     record.reference = std::move(from.reference);
     record.peptide = std::move(from.peptide);
 
+    if (consensusShards_) {
+        // The rows go to the threads that file them; only the look-ups are made here, in order.
+        std::vector<QString> lookedUp;
+        for (const ParsedOutHit& hit : parsed.hits) {
+            if (!hit.lookUp) continue;
+            lookedUp.push_back(LookUpReference(parsed.secondDatabase, hit.proteinNumber));
+            if (hit.firstLine) record.setReference(lookedUp.back());
+        }
+        consensusShards_->Hand(parsed, std::move(lookedUp));
+        return kOutRead;
+    }
     QString lookedUp;
     for (ParsedOutHit& hit : parsed.hits) {
         QStringView reference = parsed.text(hit.reference);

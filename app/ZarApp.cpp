@@ -15,6 +15,7 @@
 #include "platform/fileio/VXCore.h"
 #include "platform/gui/Shell.h"
 #include "plot/typelib/ZarPlotTypes.h"
+#include "search/SearchScratch.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -55,6 +56,9 @@ bool CZarApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     frame_->show();
+    // A folder the user names relative to where the program was started (a search's engine
+    // folder) is taken from there, whatever folder the program works in from now on.
+    RecordProgramStartFolder(QDir::currentPath());
     QString data;
     if (GetVeltrixCoreDataPath(data)) QDir::setCurrent(data);
     return true;

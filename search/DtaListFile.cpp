@@ -2,8 +2,19 @@
 
 #include "platform/core/TextFile.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zar {
 
@@ -19,6 +30,11 @@ QByteArray Utf16LE(const QString& text) {
     return bytes;
 }
 
+bool EndsWithDta(const char* name) {
+    const size_t length = std::strlen(name);
+    return length > 4 && ::strcasecmp(name + length - 4, ".dta") == 0;
+}
+
 }  // namespace
 
 CDtaListFile::CDtaListFile() = default;
@@ -27,42 +43,68 @@ CDtaListFile::~CDtaListFile() {
     Discard();
 }
 
-bool CDtaListFile::Open(const QString& path) {
+bool CDtaListFile::Open(int folder, const QString& folderPath, const QString& name) {
     Discard();
-    written_ = FileIdentity();
-    auto file = std::make_unique<AtomicTextWriter>(path);
-    if (!file->open()) {
-        error_ = file->errorString();
+    count_ = 0;
+    if (const Status begun = file_.Begin(folder, folderPath, name); !begun.ok()) {
+        error_ = begun.text;
         return false;
     }
     error_.clear();
-    file->writeBytes(Utf16LE(QString(QChar(0xFEFF))));
-    file_ = std::move(file);
-    count_ = 0;
+    file_.Write(Utf16LE(QString(QChar(0xFEFF))));
     return true;
 }
 
+bool CDtaListFile::Open(const QString& path) {
+    const QFileInfo info(path);
+    return Open(-1, info.path(), info.fileName());
+}
+
 void CDtaListFile::AddName(const QString& name) {
-    if (!file_) return;
-    file_->writeBytes(Utf16LE(name + QLatin1Char('\n')));
+    if (!file_.IsOpen()) return;
+    file_.Write(Utf16LE(name + QLatin1Char('\n')));
     ++count_;
 }
 
 bool CDtaListFile::Close() {
-    if (!file_) return false;
-    const bool written = file_->commit();
-    if (!written) error_ = file_->errorString();
-    written_ = written ? file_->writtenIdentity() : FileIdentity();
-    file_.reset();
-    return written;
+    if (!file_.IsOpen()) return false;
+    const Status written = file_.Commit();
+    if (!written.ok()) error_ = written.text;
+    return written.ok();
 }
 
 void CDtaListFile::Discard() {
-    file_.reset();
+    file_.Discard();
+}
+
+QStringList ExistingDtaFiles(int folder) {
+    QStringList names;
+    // A read of its own: a copy of the descriptor would share (and move) the folder's offset.
+    const int listed = folder >= 0 ? ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0) ::close(listed);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!EndsWithDta(entry->d_name)) continue;
+        struct stat info {};
+        // A file, or a link the user put there to one: never a folder or a pipe.
+        if (::fstatat(folder, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(entries);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QStringList ExistingDtaFiles(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("*.dta")}, QDir::Files, QDir::Name);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    QStringList names = ExistingDtaFiles(fd);
+    ::close(fd);
+    return names;
 }
 
 QStringList ReadDtaList(const QString& path) {

@@ -1,23 +1,18 @@
 #include "search/FolderLock.h"
 
-#include "document/ChildProcess.h"
+#include "platform/core/LinkRule.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringList>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/kcmp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zar {
@@ -28,16 +23,22 @@ QByteArray LockPath(const QString& folder) {
     return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kFolderLockName)));
 }
 
+FolderLockExplainer& Explainer() {
+    static FolderLockExplainer explainer = nullptr;
+    return explainer;
+}
+
 QString CannotLockText(const QString& folder, int error) {
     return QStringLiteral("The folder %1 cannot be locked for the search: %2")
         .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// Why the lock file could not be opened: refused, the error of opening it to write (and make
-// it), error that of opening it to read.
-QString NotLockedText(const QString& folder, const QByteArray& path, int refused, int error) {
+// Why the lock file could not be opened in the open folder: refused, the error of opening it to
+// write (and make it), error that of opening it to read.
+QString NotLockedText(const QString& folder, int folderFd, const QByteArray& path, int refused,
+                      int error) {
     struct stat file {};
-    const bool there = ::lstat(path.constData(), &file) == 0;
+    const bool there = ::fstatat(folderFd, kFolderLockName, &file, AT_SYMLINK_NOFOLLOW) == 0;
     if (!there && error == ENOENT && refused != ENOENT && refused != 0) {
         // No lock file, and none can be made: the folder is not this user's to write.
         return QStringLiteral(
@@ -61,65 +62,37 @@ QString NotLockedText(const QString& folder, const QByteArray& path, int refused
     return CannotLockText(folder, error);
 }
 
+// Why the folder whose lock file is open at `fd` is taken: what this program knows of its own
+// runs there, else the search that holds it, named as far as the system tells.
+QString TakenText(int fd, const QString& folder) {
+    if (Explainer())
+        if (QString told = Explainer()(fd, folder); !told.isEmpty()) return told;
+    return FolderBeingSearchedText(folder, FolderLockHolders(fd));
+}
+
 // Locks the open lock file without waiting; false with the reason.
 bool LockNow(int fd, const QString& folder, QString* why) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
-    if (why)
-        *why = error == EWOULDBLOCK ? FolderBeingSearchedText(folder, FolderLockHolders(folder))
-                                    : CannotLockText(folder, error);
+    if (why) *why = error == EWOULDBLOCK ? TakenText(fd, folder) : CannotLockText(folder, error);
     return false;
-}
-
-// Whether two descriptors, this process's and another's, are the same open file (and so hold
-// the same lock); true where the system cannot tell.
-bool SameOpenFile(long long pid, int own, int theirs) {
-    const long result = ::syscall(SYS_kcmp, static_cast<pid_t>(::getpid()), static_cast<pid_t>(pid),
-                                  KCMP_FILE, own, theirs);
-    return result == 0 || result < 0;
 }
 
 }  // namespace
 
-std::vector<LockHolder> FolderLockHolders(const QString& folder, int lock) {
-    std::vector<LockHolder> holders;
-    struct stat file {};
-    if (::lstat(LockPath(folder).constData(), &file) != 0) return holders;
-    for (const qint64 pid : OtherProcessIds()) {
-        char* end = nullptr;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%lld/fd", static_cast<long long>(pid));
-        DIR* fds = ::opendir(path);
-        if (!fds) continue;
-        bool holds = false;
-        while (const dirent* fd = ::readdir(fds)) {
-            const long number = std::strtol(fd->d_name, &end, 10);
-            if (*end != '\0' || fd->d_name[0] == '.') continue;
-            struct stat open {};
-            if (::fstatat(::dirfd(fds), fd->d_name, &open, 0) != 0 || open.st_dev != file.st_dev ||
-                open.st_ino != file.st_ino)
-                continue;
-            if (lock < 0 || SameOpenFile(pid, lock, static_cast<int>(number))) {
-                holds = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-        if (holds) holders.push_back({pid, ProcessCommand(pid)});
-    }
+void SetFolderLockExplainer(FolderLockExplainer explainer) {
+    Explainer() = explainer;
+}
+
+FileLockHolders FolderLockHolders(int lockFile) {
+    FileLockHolders holders = FindFileLockHolders(lockFile);
+    const qint64 self = ::getpid();
+    std::erase_if(holders.known,
+                  [self](const FileLockHolder& holder) { return holder.pid == self; });
     return holders;
 }
 
-QString LockHoldersText(const std::vector<LockHolder>& holders) {
-    QStringList parts;
-    for (const LockHolder& holder : holders)
-        parts << (holder.command.isEmpty()
-                      ? QStringLiteral("process %1").arg(holder.pid)
-                      : QStringLiteral("process %1 (%2)").arg(holder.pid).arg(holder.command));
-    return parts.join(QStringLiteral(", "));
-}
-
-QString FolderBeingSearchedText(const QString& folder, const std::vector<LockHolder>& holders) {
+QString FolderBeingSearchedText(const QString& folder, const FileLockHolders& holders) {
     QString text = QStringLiteral(
                        "The folder %1 is being searched by another search (of this program, of "
                        "another instance of it, of the SORVEX Queue or started by hand). A "
@@ -127,8 +100,8 @@ QString FolderBeingSearchedText(const QString& folder, const std::vector<LockHol
                        "or started. Wait for that search to end, or choose another results "
                        "folder.")
                        .arg(QDir::toNativeSeparators(folder));
-    if (!holders.empty())
-        text += QStringLiteral("\n\nIts lock is held by %1.").arg(LockHoldersText(holders));
+    if (!holders.known.empty() || holders.unknown > 0)
+        text += QStringLiteral("\n\nIts lock is %1.").arg(FileLockHoldersText(holders));
     return text;
 }
 
@@ -138,23 +111,40 @@ CFolderLock::~CFolderLock() {
 
 void CFolderLock::Release() {
     if (fd_ >= 0) ::close(fd_);
+    if (folderFd_ >= 0) ::close(folderFd_);
     fd_ = -1;
+    folderFd_ = -1;
     folder_.clear();
 }
 
 bool CFolderLock::Take(const QString& folder, QString* why) {
     Release();
+    // The folder is taken once, through its links as the program's own folders are: the lock
+    // and all the search does are in the folder opened here.
+    QString reason;
+    const int folderFd = OpenFolderByOwnLinks(folder, &reason);
+    if (folderFd < 0) {
+        if (why)
+            *why = QStringLiteral("The folder %1 cannot be searched: %2")
+                       .arg(QDir::toNativeSeparators(folder), reason);
+        return false;
+    }
+    return Hold(folderFd, folder, why);
+}
+
+bool CFolderLock::Hold(int folderFd, const QString& folder, QString* why) {
     const QByteArray path = LockPath(folder);
     // Never through a link: the lock is a file of the folder, and nothing is written to it.
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::openat(folderFd, kFolderLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     const int refused = fd < 0 ? errno : 0;
     // A lock file that is there but not this user's to write (another user's, in a shared
     // folder) is locked as well through a descriptor that only reads it.
     if (fd < 0 && (refused == EACCES || refused == EROFS || refused == EPERM))
-        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::openat(folderFd, kFolderLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (why) *why = NotLockedText(folder, path, refused, error);
+        if (why) *why = NotLockedText(folder, folderFd, path, refused, error);
+        ::close(folderFd);
         return false;
     }
     struct stat info {};
@@ -165,6 +155,7 @@ bool CFolderLock::Take(const QString& folder, QString* why) {
         ::fchmod(fd, (info.st_mode & 07777) | 0444);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        ::close(folderFd);
         if (why)
             *why = QStringLiteral(
                        "The folder %1 cannot be locked for the search: %2 is not a "
@@ -174,9 +165,11 @@ bool CFolderLock::Take(const QString& folder, QString* why) {
     }
     if (!LockNow(fd, folder, why)) {
         ::close(fd);
+        ::close(folderFd);
         return false;
     }
     fd_ = fd;
+    folderFd_ = folderFd;
     folder_ = folder;
     return true;
 }
@@ -197,6 +190,7 @@ bool CFolderLock::TakeHandedDown(const QString& folder, QString* why) {
     // Held already through the same open file when it was handed down: taking it again keeps it.
     if (!LockNow(static_cast<int>(fd), folder, why)) return false;
     fd_ = static_cast<int>(fd);
+    folderFd_ = OpenFolderByOwnLinks(folder);
     folder_ = folder;
     return true;
 }

@@ -5,7 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace zar {
 
@@ -40,9 +46,47 @@ QString ProgramEndText(const CChildProcess& child, const QString& name, bool unr
     return told;
 }
 
+QString StartFailureNamingProgram(const QString& failure, const ProgramStart& start) {
+    for (const QString& path : {start.reaper, start.program}) {
+        if (path.isEmpty()) continue;
+        if (failure.contains(QFileInfo(path).fileName())) return failure;
+    }
+    for (const QString& path : {start.reaper, start.program}) {
+        if (path.isEmpty()) continue;
+        if (::access(QFile::encodeName(path).constData(), X_OK) == 0) continue;
+        return failure + QStringLiteral("\n\n%1: %2")
+                             .arg(QDir::toNativeSeparators(path),
+                                  QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (start.program.isEmpty()) return failure;
+    return failure + QStringLiteral("\n\n") + QDir::toNativeSeparators(start.program);
+}
+
+namespace {
+
+QString& ReaperOverride() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+QString ChannelFailureText(const QString& program, int error) {
+    QString words = QString::fromLocal8Bit(std::strerror(error));
+    if (!words.isEmpty()) words[0] = words[0].toLower();
+    return QStringLiteral("CreateProcess error %1 (%2: its message channel cannot be opened: %3)")
+        .arg(error)
+        .arg(QDir::toNativeSeparators(program), words);
+}
+
 QString SearchReaperProgram() {
+    if (!ReaperOverride().isEmpty()) return ReaperOverride();
     return QDir(QCoreApplication::applicationDirPath())
         .filePath(QStringLiteral("zar-searchreaper"));
+}
+
+void SetSearchReaperProgram(const QString& path) {
+    ReaperOverride() = path;
 }
 
 }  // namespace zar

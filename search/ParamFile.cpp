@@ -7,12 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zar {
@@ -49,6 +53,42 @@ Status OpenFailure(const QString& path, const QString& refusal = QString()) {
     return Status::Warned(text);
 }
 
+// Whether the group `gid` is the user's own: the user's primary group, named as the user is.
+bool IsUsersOwnGroup(gid_t gid) {
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user || user->pw_gid != gid) return false;
+    const QByteArray name(user->pw_name);
+    const group* entry = ::getgrgid(gid);
+    return entry && name == entry->gr_name;
+}
+
+// Whether anyone but the user or root may put a file into the folder.
+bool OthersMayPutFilesIn(const struct stat& folder) {
+    if (folder.st_uid != ::geteuid() && folder.st_uid != 0) return true;
+    if (folder.st_mode & S_IWOTH) return true;
+    return (folder.st_mode & S_IWGRP) && !IsUsersOwnGroup(folder.st_gid);
+}
+
+// Why the open file `fd`, found at `path`, is not taken as the program's own: another user's file
+// in a folder others may write could hold anything they chose (a database of the user's they want
+// to read, through the search's results). Empty when it is the user's or root's, or when no one
+// else could have put it there.
+QString ForeignFileReason(int fd, const QString& path) {
+    struct stat file {};
+    if (::fstat(fd, &file) != 0 || file.st_uid == ::geteuid() || file.st_uid == 0) return {};
+    struct stat folder {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+        !OthersMayPutFilesIn(folder))
+        return {};
+    const passwd* owner = ::getpwuid(file.st_uid);
+    const QString who =
+        owner ? QString::fromLocal8Bit(owner->pw_name) : QStringLiteral("uid %1").arg(file.st_uid);
+    return QStringLiteral(
+               "%1 belongs to another user (%2) in a folder others can write: it is not taken as "
+               "this user's parameters")
+        .arg(QDir::toNativeSeparators(path), who);
+}
+
 }  // namespace
 
 QString MissingEntryMessage(const QString& key) {
@@ -65,6 +105,11 @@ bool CParamFile::Open(const QString& path) {
     const int fd = path_.isEmpty() ? -1 : OpenOwnRegularDescriptor(path_, &why);
     if (fd < 0) {
         status_ = OpenFailure(path_, errno == ELOOP ? why : QString());
+        return false;
+    }
+    if (const QString foreign = ForeignFileReason(fd, path_); !foreign.isEmpty()) {
+        ::close(fd);
+        status_ = OpenFailure(path_, foreign);
         return false;
     }
     QFile file;
@@ -290,6 +335,27 @@ bool CParamFile::SaveAs(const QString& path) {
         return false;
     }
     return true;
+}
+
+Status CParamFile::SaveIn(CRunFolderFile& file, int folder, const QString& folderPath,
+                          const QString& name) {
+    status_ = {};
+    if (Status begun = file.Begin(folder, folderPath, name); !begun.ok()) {
+        status_ = Status::Failed(QStringLiteral("Couldn't create the parameter file:\n%1\n\n%2")
+                                     .arg(file.ShownPath(), begun.text));
+        return status_;
+    }
+    QString text = Text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    file.Write(text.toUtf8());
+    if (Status written = file.Commit(); !written.ok()) {
+        // The old file, if any, is left as it was.
+        status_ = Status::Failed(QStringLiteral("Couldn't write the parameter file:\n%1\n\n%2")
+                                     .arg(file.ShownPath(), written.text));
+        return status_;
+    }
+    return status_;
 }
 
 bool CParamFile::HoldsKey(const QString& key) const {

@@ -5,6 +5,7 @@
 
 #include "platform/core/Status.h"
 #include "search/DefaultParamTexts.h"
+#include "search/RunFolderFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,8 @@ class CParamFile {
 
     // Reads the file into the store, replacing everything it held. A non-empty path replaces
     // the stored one. On failure LastStatus() says that defaults will be used, and the store is
-    // left as it was.
+    // left as it was. The program's own file: a link at its name is followed only under the rule
+    // of LinkRule.h, and a file of another user's in a folder others may write is not taken.
     bool Open(const QString& path = QString());
     // Replaces the store with the lines of a file's bytes, as Open reads them; the path stays.
     void LoadBytes(const QByteArray& bytes);
@@ -76,6 +78,10 @@ class CParamFile {
     // without a word.
     bool Save();
     bool SaveAs(const QString& path);
+    // Writes every line as `name` in the open folder a search holds (`folder`, shown as
+    // `folderPath`) through `file`, which keeps what was written to be read (CRunFolderFile);
+    // the stored path stays. Failed, the old file in place, with why (LastStatus() too).
+    Status SaveIn(CRunFolderFile& file, int folder, const QString& folderPath, const QString& name);
 
     // Why the last Open, SetEntry or Save failed; empty after one that succeeded.
     const Status& LastStatus() const { return status_; }

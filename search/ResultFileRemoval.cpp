@@ -31,12 +31,24 @@ bool EndsWithAnyCase(const char* name, size_t length, const QByteArray& suffix) 
 // How often the work tells how far it has gone.
 constexpr int kReportEvery = 64;
 
-// The names of the open folder's files (not folders) that end with one of the suffixes, as the
-// system gives them, whatever bytes they hold; false with errno set when it cannot be read.
+// Whether what stands at the name in the open folder is a file of the program's kinds to remove:
+// a regular file, or a link (removed as the link it is).
+bool IsRemovable(int dir, const char* name, unsigned char type) {
+    if (type == DT_REG || type == DT_LNK) return true;
+    if (type != DT_UNKNOWN) return false;
+    struct stat info {};
+    return ::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
+// The names of the open folder's files (regular files and links) that end with one of the
+// suffixes, as the system gives them, whatever bytes they hold; false with errno set when it
+// cannot be read.
 bool ListResultFiles(int dir, const QStringList& suffixes, std::vector<QByteArray>& names) {
     std::vector<QByteArray> wanted;
     for (const QString& suffix : suffixes) wanted.push_back(suffix.toLatin1());
-    const int listed = ::dup(dir);
+    // A read of its own: a copy of the descriptor would share (and move) the folder's offset.
+    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (!entries) {
         const int error = errno;
@@ -50,13 +62,8 @@ bool ListResultFiles(int dir, const QStringList& suffixes, std::vector<QByteArra
         for (const QByteArray& suffix : wanted)
             matches = matches || EndsWithAnyCase(entry->d_name, length, suffix);
         if (!matches) continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            isFolder = ::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       S_ISDIR(info.st_mode);
-        }
-        if (!isFolder) names.emplace_back(entry->d_name, static_cast<qsizetype>(length));
+        if (IsRemovable(dir, entry->d_name, entry->d_type))
+            names.emplace_back(entry->d_name, static_cast<qsizetype>(length));
     }
     ::closedir(entries);
     return true;
@@ -68,24 +75,41 @@ int OpenFolder(const QString& folder) {
 
 }  // namespace
 
+int CountResultFiles(int folder, const QStringList& suffixes) {
+    std::vector<QByteArray> names;
+    if (folder < 0 || !ListResultFiles(folder, suffixes, names)) return 0;
+    return static_cast<int>(names.size());
+}
+
 int CountResultFiles(const QString& folder, const QStringList& suffixes) {
     const int dir = OpenFolder(folder);
     if (dir < 0) return 0;
-    std::vector<QByteArray> names;
-    ListResultFiles(dir, suffixes, names);
+    const int count = CountResultFiles(dir, suffixes);
     ::close(dir);
-    return static_cast<int>(names.size());
+    return count;
 }
 
 ResultFileRemoval RemoveResultFiles(const QString& folder, const QStringList& suffixes,
                                     const std::atomic<bool>* cancel,
                                     const std::function<void(int, int)>& progress) {
-    ResultFileRemoval removal;
     const int dir = OpenFolder(folder);
+    if (dir < 0) {
+        ResultFileRemoval removal;
+        removal.error = QString::fromLocal8Bit(std::strerror(errno));
+        return removal;
+    }
+    ResultFileRemoval removal = RemoveResultFiles(dir, suffixes, cancel, progress);
+    ::close(dir);
+    return removal;
+}
+
+ResultFileRemoval RemoveResultFiles(int dir, const QStringList& suffixes,
+                                    const std::atomic<bool>* cancel,
+                                    const std::function<void(int, int)>& progress) {
+    ResultFileRemoval removal;
     std::vector<QByteArray> names;
     if (dir < 0 || !ListResultFiles(dir, suffixes, names)) {
-        removal.error = QString::fromLocal8Bit(std::strerror(errno));
-        if (dir >= 0) ::close(dir);
+        removal.error = QString::fromLocal8Bit(std::strerror(dir < 0 ? EBADF : errno));
         return removal;
     }
     removal.found = static_cast<int>(names.size());
@@ -95,7 +119,14 @@ ResultFileRemoval RemoveResultFiles(const QString& folder, const QStringList& su
             removal.cancelled = true;
             break;
         }
-        if (::unlinkat(dir, name.constData(), 0) == 0 || errno == ENOENT)
+        // Looked at again as it goes: what was put at the name meanwhile and is no file of the
+        // program's kinds stays, named.
+        struct stat info {};
+        const bool there = ::fstatat(dir, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!there && errno == ENOENT)
+            ++removal.removed;
+        else if (there && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) &&
+                 (::unlinkat(dir, name.constData(), 0) == 0 || errno == ENOENT))
             ++removal.removed;
         else
             removal.failed << QFile::decodeName(name);
@@ -103,8 +134,30 @@ ResultFileRemoval RemoveResultFiles(const QString& folder, const QStringList& su
         if (progress && (done % kReportEvery == 0 || done == removal.found))
             progress(done, removal.found);
     }
-    ::close(dir);
     return removal;
+}
+
+namespace {
+
+// "1160 .dta files (all new)", "no .out files".
+QString FilesText(int count, const char* suffix, int fresh) {
+    QString text = count == 0 ? QStringLiteral("no %1 files").arg(QLatin1String(suffix))
+                              : QStringLiteral("%1 %2 file%3")
+                                    .arg(count)
+                                    .arg(QLatin1String(suffix))
+                                    .arg(count == 1 ? QString() : QStringLiteral("s"));
+    if (count > 0 && fresh >= 0)
+        text +=
+            fresh >= count ? QStringLiteral(" (all new)") : QStringLiteral(" (%1 new)").arg(fresh);
+    return text;
+}
+
+}  // namespace
+
+QString FolderHoldsText(const QString& path, int dta, int fresh, int out) {
+    return QStringLiteral("%1 now holds %2 and %3.")
+        .arg(QDir::toNativeSeparators(path), FilesText(dta, ".dta", fresh),
+             FilesText(out, ".out", -1));
 }
 
 QString RemovalProgressText(int done, int found) {
@@ -133,15 +186,25 @@ QString RemovalStoppedText(const QString& what, const QString& folder,
 }
 
 CResultFileRemover::CResultFileRemover(QObject* parent)
-    : QObject(parent), work_(RemoveResultFiles) {}
+    : QObject(parent),
+      work_([](int folder, const QStringList& suffixes, const std::atomic<bool>* cancel,
+               const std::function<void(int, int)>& progress) {
+          return RemoveResultFiles(folder, suffixes, cancel, progress);
+      }) {}
 
 CResultFileRemover::~CResultFileRemover() {
     Cancel();
 }
 
-void CResultFileRemover::Start(const QString& folder, const QStringList& suffixes) {
+void CResultFileRemover::Start(int folder, const QString& path, const QStringList& suffixes) {
     Cancel();
-    folder_ = folder;
+    folder_ = path;
+    // The work's own descriptor of the folder: it may outlive this object and its caller's.
+    std::shared_ptr<int> held(new int(folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1),
+                              [](int* fd) {
+                                  if (*fd >= 0) ::close(*fd);
+                                  delete fd;
+                              });
     running_ = true;
     auto* worker = new CWindowWorker(this);
     worker_ = worker;
@@ -159,8 +222,8 @@ void CResultFileRemover::Start(const QString& folder, const QStringList& suffixe
     });
     emit Progress(RemovalProgressText(0, 0), 0);
     // The work holds what it reads: it may outlive this object.
-    worker->Start([work = work_, folder, suffixes, removal](WorkerTask& task) {
-        *removal = work(folder, suffixes, &task.CancelFlag(), [&task](int done, int found) {
+    worker->Start([work = work_, held, suffixes, removal](WorkerTask& task) {
+        *removal = work(*held, suffixes, &task.CancelFlag(), [&task](int done, int found) {
             task.SetStatus(RemovalProgressText(done, found));
             task.SetProgress(
                 found > 0 ? static_cast<int>(static_cast<long long>(done) * 100 / found) : 100);

@@ -1,9 +1,11 @@
 #pragma once
 // The removal of a folder's old result files (".dta", ".out") before a run writes its own. It is
-// work for a worker: in that folder only, through the folder it opened (a folder renamed or
-// replaced meanwhile is not followed), file by file, so that a Cancel stops it between two files
-// and leaves the rest where they were; what was removed and what is left is told. Folders are
-// never removed, and a link is removed as the link it is.
+// work for a worker: in that folder only, through the descriptor of the folder the run holds (a
+// folder renamed or replaced meanwhile is not followed), in one sweep by the names read from that
+// descriptor, file by file, so that a Cancel stops it between two files and leaves the rest where
+// they were; what was removed and what is left is told. Only regular files go (and a link, as the
+// link it is, never what it leads to): a folder, a pipe, a socket or a device at such a name is no
+// file of the program's and stays.
 
 #include <QObject>
 #include <QPointer>
@@ -27,14 +29,24 @@ struct ResultFileRemoval {
     int Left() const { return found - removed; }
 };
 
-// Removes the files of folder whose names end with one of the suffixes (".dta"), in any case.
-// cancel is looked at between two files; progress(done, found) is told as the work goes.
+// Removes the files of the open folder `folder` (a descriptor the caller keeps) whose names end
+// with one of the suffixes (".dta"), in any case. cancel is looked at between two files;
+// progress(done, found) is told as the work goes.
+ResultFileRemoval RemoveResultFiles(int folder, const QStringList& suffixes,
+                                    const std::atomic<bool>* cancel,
+                                    const std::function<void(int done, int found)>& progress = {});
+// The same in the folder at `folder`, opened here.
 ResultFileRemoval RemoveResultFiles(const QString& folder, const QStringList& suffixes,
                                     const std::atomic<bool>* cancel,
                                     const std::function<void(int done, int found)>& progress = {});
 
-// How many files of folder such a removal would take (0 when the folder cannot be read).
+// How many files of the folder such a removal would take (0 when the folder cannot be read).
+int CountResultFiles(int folder, const QStringList& suffixes);
 int CountResultFiles(const QString& folder, const QStringList& suffixes);
+
+// What a run leaves in its folder, shown as `path`: "<path> now holds 3 .dta files (all new) and
+// no .out files."; fresh: how many of the .dta files the run made (-1: not said).
+QString FolderHoldsText(const QString& path, int dta, int fresh, int out);
 
 // What the progress window shows while files go: "Removing old result files: 200 of 6000".
 QString RemovalProgressText(int done, int found);
@@ -50,8 +62,9 @@ QString RemovalStoppedText(const QString& what, const QString& folder,
 class CResultFileRemover : public QObject {
     Q_OBJECT
   public:
+    // folder: a descriptor of the folder, the work's own for as long as it runs.
     using Work = std::function<ResultFileRemoval(
-        const QString& folder, const QStringList& suffixes, const std::atomic<bool>* cancel,
+        int folder, const QStringList& suffixes, const std::atomic<bool>* cancel,
         const std::function<void(int done, int found)>& progress)>;
 
     explicit CResultFileRemover(QObject* parent = nullptr);
@@ -60,7 +73,9 @@ class CResultFileRemover : public QObject {
 
     // How the files are removed (RemoveResultFiles); tests stop it partway.
     void SetWork(Work work) { work_ = std::move(work); }
-    void Start(const QString& folder, const QStringList& suffixes);
+    // Removes in the open folder `folder` (the caller's descriptor, copied for the work), shown
+    // as `path`.
+    void Start(int folder, const QString& path, const QStringList& suffixes);
     void Cancel();
     bool IsRunning() const { return running_; }
     QString Folder() const { return folder_; }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cctype>
@@ -186,6 +187,7 @@ SearchParamsModel::ReadResult SearchParamsModel::ReadParamFile(InvalidParamsProm
         return result;
     }
     result.opened = true;
+    result.filled = FillMissingEntries();
     result.faults = FileFaults();
     if (!result.faults.empty()) {
         if (!prompt.Confirm(MendQuestion(result.faults), MB_YESNO)) {
@@ -199,6 +201,12 @@ SearchParamsModel::ReadResult SearchParamsModel::ReadParamFile(InvalidParamsProm
         if (!store_.Save()) result.status = store_.LastStatus();
     }
     TakeFileValues();
+    if (!result.filled.isEmpty() && !result.status.tells())
+        result.status = Status::Told(
+            QStringLiteral("The parameter file\n\n%1\n\nlacks entries the sheet fills in with "
+                           "their defaults:\n\n    %2\n\nThe file holds them once it is saved.")
+                .arg(QDir::toNativeSeparators(paramFilePath_),
+                     result.filled.join(QStringLiteral("\n    "))));
     return result;
 }
 
@@ -249,6 +257,62 @@ QString SearchParamsModel::DefaultValueOf(const QString& key) const {
     QString value;
     defaults.GetEntryString(key, value);
     return value;
+}
+
+QString SearchParamsModel::SheetDefaultOf(const QString& key) const {
+    const SheetHeldValues held;
+    const auto number = [](double value) { return QCFormat("%2.4f", value); };
+    const auto whole = [](int value) { return QString::number(value); };
+    // Values a page shows are kept as the page holds them; what the sheet holds takes its default.
+    const QHash<QString, QString> values = {
+        {QStringLiteral("peptide_mass_tolerance"), number(advanced.peptideTolerance)},
+        {QStringLiteral("fragment_ion_tolerance"), number(advanced.fragmentTolerance)},
+        {QStringLiteral("num_results"), whole(advanced.numResults)},
+        {QStringLiteral("create_output_files"), whole(held.createOutputFiles)},
+        {QStringLiteral("num_output_lines"), whole(advanced.outputLines)},
+        {QStringLiteral("num_description_lines"), whole(held.numDescriptionLines)},
+        {QStringLiteral("show_fragment_ions"), whole(advanced.showFragmentIons ? 1 : 0)},
+        {QStringLiteral("print_duplicate_references"),
+         whole(advanced.printDuplicateReferences ? 1 : 0)},
+        {QStringLiteral("enzyme_number"), whole(0)},
+        {QStringLiteral("max_num_differential_AA_per_mod"), whole(held.maxDifferentialPerMod)},
+        {QStringLiteral("nucleotide_reading_frame"), whole(basic.readingFrame)},
+        {QStringLiteral("mass_type_parent"), whole(held.massTypeParent)},
+        {QStringLiteral("mass_type_fragment"), whole(held.massTypeFragment)},
+        {QStringLiteral("remove_precursor_peak"), whole(held.removePrecursorPeak)},
+        {QStringLiteral("ion_cutoff_percentage"), number(held.ionCutoffPercentage)},
+        {QStringLiteral("max_num_internal_cleavage_sites"), whole(basic.cleavageSites)},
+        {QStringLiteral("match_peak_count"), whole(held.matchPeakCount)},
+        {QStringLiteral("match_peak_allowed_error"), whole(held.matchPeakAllowedError)},
+        {QStringLiteral("match_peak_tolerance"), number(held.matchPeakTolerance)},
+        {QStringLiteral("partial_sequence"), held.partialSequence},
+        {QStringLiteral("sequence_header_filter"), held.sequenceHeaderFilter},
+        {QStringLiteral("protein_mass_filter"), held.proteinMassFilter},
+        {QStringLiteral("diff_search_options"), DiffSearchOptionsText()},
+        {QStringLiteral("ion_series"), QString::fromLatin1(kDefaultIonSeries).trimmed()},
+    };
+    if (const auto found = values.constFind(key); found != values.cend()) return *found;
+    // A static modification: none.
+    return number(0.0);
+}
+
+QStringList SearchParamsModel::FillMissingEntries() {
+    CParamFile defaults;
+    defaults.LoadDefaults(FileType());
+    QStringList filled;
+    for (const QString& key : WrittenKeys()) {
+        // Without a database the file names nothing to search: that is a fault of the file.
+        if (key == QLatin1String("first_database_name") || store_.HoldsKey(LookupKey(key)))
+            continue;
+        const QString value = SheetDefaultOf(key);
+        // The default line's own comment comes with it.
+        const QString line = defaults.GetLine(defaults.FindLine(key, key.size()));
+        const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
+        store_.AddEntry(key, value, semicolon >= 0 ? line.mid(semicolon).trimmed() : QString());
+        filled << QStringLiteral("%1 = %2").arg(
+            key, value.isEmpty() ? QStringLiteral("(empty)") : value);
+    }
+    return filled;
 }
 
 std::vector<ProgramRefusal> SearchParamsModel::FileFaults() const {
@@ -603,16 +667,17 @@ bool SearchParamsModel::SaveParamFile(SaveFailure* failure, bool checkProgramLim
     } else if (checkProgramLimits && !(refusals_ = CheckSearchParams(store_, FileType())).empty()) {
         why = SaveFailure::Refused;
     } else if (kind_ == SearchKind::Massmap) {
-        if (!store_.SaveAs(paramFilePath_)) {
+        if (!SaveStore(paramFilePath_)) {
             saveStatus_ = store_.LastStatus();
             why = SaveFailure::WriteFailed;
         }
     } else {
         // Without a results folder there is no path (an empty one fails), so nothing lands in
-        // the working folder.
-        const QString folder = PortablePath(basic.resultsDirectory);
+        // the working folder. A search writes into the folder it holds.
+        const QString folder =
+            runFolder_ >= 0 ? runFolderPath_ : PortablePath(basic.resultsDirectory);
         const QString path = JoinPath(folder, QString::fromLatin1(InfoOf(FileType()).fileName));
-        if (basic.resultsDirectory.isEmpty() || !store_.SaveAs(path)) {
+        if (folder.isEmpty() || !SaveStore(path)) {
             saveStatus_ = basic.resultsDirectory.isEmpty()
                               ? Status::Failed(QStringLiteral(
                                     "No results folder is set to write sorvex.params into."))
@@ -644,6 +709,20 @@ bool SearchParamsModel::SaveParamFile(SaveFailure* failure, bool checkProgramLim
     if (why == SaveFailure::None) heldReset_ = false;
     if (failure) *failure = why;
     return why == SaveFailure::None;
+}
+
+void SearchParamsModel::SetRunFolder(int folder, const QString& path) {
+    runFolder_ = folder;
+    runFolderPath_ = folder >= 0 ? path : QString();
+    writtenParams_->CloseRead();
+}
+
+bool SearchParamsModel::SaveStore(const QString& path) {
+    if (runFolder_ < 0) return store_.SaveAs(path);
+    return store_
+        .SaveIn(*writtenParams_, runFolder_, runFolderPath_,
+                QString::fromLatin1(InfoOf(FileType()).fileName))
+        .ok();
 }
 
 // ---- options ----------------------------------------------------------------------------
@@ -708,6 +787,24 @@ QString SearchParamsModel::OptionSummaryText() const {
 
 Status SearchParamsModel::WriteOptionSummary() const {
     if (kind_ != SearchKind::Sorvex) return {};
+    if (runFolder_ >= 0) {
+        // Beside the parameter file, in the folder the search holds.
+        CRunFolderFile file;
+        Status done =
+            file.Begin(runFolder_, runFolderPath_, QString::fromLatin1(kOptionSummaryName));
+        if (done.ok()) {
+            QString text = advanced.printAdvancedParameters ? OptionSummaryText() : QString();
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            file.Write(text.toUtf8());
+            done = file.Commit();
+        }
+        if (done.ok()) return {};
+        return Status::Warned(
+            QStringLiteral("Couldn't write option output file:\n%1\n%2\n Will be unable "
+                           "to print all options in html summary file")
+                .arg(file.ShownPath(), done.text));
+    }
     // Beside the parameter file of the search: in the folder searched.
     const QString path = basic.resultsDirectory.isEmpty()
                              ? optionSummaryPath_

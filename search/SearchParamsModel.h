@@ -9,6 +9,7 @@
 #include "search/ModificationTables.h"
 #include "search/ParamFile.h"
 #include "search/ParamFileRestore.h"
+#include "search/RunFolderFile.h"
 #include "search/SearchLimits.h"
 
 #include "document/EnzymeTable.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace zar {
@@ -198,17 +200,22 @@ class SearchParamsModel {
     QStringList EnzymeListNames() const;
 
     // Reading the file when the sheet is made. A missing file gives the defaults, without a word.
-    // A file that holds values the programs do not take (by the programs' own table), or lacks
-    // entries, has them named, as written; where the user agrees only those are set to their
-    // defaults (a mass type to the other mass type's value, so that the page's one choice is what
-    // is searched) and the file is written so at once, its other lines as they were; otherwise
-    // the file is left as it is and the sheet is not to be opened.
+    // An entry the file lacks is no fault of it: the sheet fills it in with the sheet's own
+    // default for it (num_description_lines 3, a value a page shows as the page holds it), says
+    // so, and the file holds it once saved. A file that holds values the programs do not take (by
+    // the programs' own table), or names no database, has them named, as written; where the user
+    // agrees only those are set to their defaults (a mass type to the other mass type's value, so
+    // that the page's one choice is what is searched) and the file is written so at once, its
+    // other lines as they were; otherwise the file is left as it is and the sheet is not to be
+    // opened.
     struct ReadResult {
         bool opened = false;
         std::vector<ProgramRefusal> faults;  // as the file held them
+        QStringList filled;    // the entries the file lacked, as filled in ("key = value")
         bool mended = false;   // the user agreed: the named values now hold what was said
         bool refused = false;  // the user did not: the sheet is not to be opened
-        Status status;         // a file that is there but could not be read, or not mended
+        // A file that is there but could not be read, or not mended; else what was filled in.
+        Status status;
     };
     ReadResult ReadParamFile(InvalidParamsPrompt& prompt);
     // The question that names the faults of the file.
@@ -226,6 +233,13 @@ class SearchParamsModel {
     // (Massmap: its parameter-file path). Nothing is saved on a missing entry, nor when
     // checkProgramLimits finds a value the programs refuse. True only when the file was written.
     bool SaveParamFile(SaveFailure* failure = nullptr, bool checkProgramLimits = false);
+    // The folder a search holds while it runs (its descriptor, the path it was opened at; -1
+    // when none): the parameter file and the option summary are written in it, through the
+    // descriptor, rather than at their paths.
+    void SetRunFolder(int folder, const QString& path);
+    // Reads the parameter file the last save wrote into the run folder, from its start; -1 when
+    // none was written there. The model keeps it open until the next save or run folder.
+    int WrittenParamsDescriptor() const { return writtenParams_->ReadDescriptor(); }
     const Status& SaveStatus() const { return saveStatus_; }
     // What the programs would refuse, as the last checked save found it.
     const std::vector<ProgramRefusal>& Refusals() const { return refusals_; }
@@ -308,6 +322,10 @@ class SearchParamsModel {
     // Steps of reading: what the file holds that the programs do not take, mending it, and the
     // values taken from the file before the pages are loaded.
     std::vector<ProgramRefusal> FileFaults() const;
+    // Adds the entries the file lacks with the sheet's defaults; what was added ("key = value").
+    QStringList FillMissingEntries();
+    // The text the sheet gives a key the file lacks.
+    QString SheetDefaultOf(const QString& key) const;
     void MendFaults(const std::vector<ProgramRefusal>& faults);
     void TakeFileValues();
     // The keys the sheet writes, in the order it writes them.
@@ -330,6 +348,8 @@ class SearchParamsModel {
     void LoadHeldText(const char* key, QString& field, const QString& fallback) const;
     void WriteEnzymeRows();
     QString DiffSearchOptionsText() const;
+    // Saves the store at `path`, or into the run folder while a search holds one.
+    bool SaveStore(const QString& path);
 
     SearchKind kind_;
     CParamFile store_;
@@ -341,6 +361,10 @@ class SearchParamsModel {
     std::optional<MassPair> savedMassRange_;
     std::vector<ProgramRefusal> refusals_;
     Status saveStatus_;
+    int runFolder_ = -1;
+    QString runFolderPath_;
+    // Shared by copies of the model: one file was written.
+    std::shared_ptr<CRunFolderFile> writtenParams_ = std::make_shared<CRunFolderFile>();
     // The held values were set back to their defaults: they are written; otherwise the file's
     // own text of a value no page shows stays as it is.
     bool heldReset_ = false;

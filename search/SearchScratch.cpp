@@ -54,6 +54,39 @@ SearchScratch SearchScratch::FromRecord(const QByteArray& record) {
     return scratch;
 }
 
+namespace {
+
+QString& StartFolder() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+void RecordProgramStartFolder(const QString& folder) {
+    StartFolder() = folder;
+}
+
+QString ProgramStartFolder() {
+    return StartFolder().isEmpty() ? QDir::currentPath() : StartFolder();
+}
+
+SearchScratch MakeSearchScratch(int resultsFolder, const QString& path, QString* why) {
+    auto made = std::make_shared<CMadeFolder>();
+    QString reason;
+    if (!made->Make(resultsFolder, path, QString::fromLatin1(kSearchScratchPattern), &reason)) {
+        if (why)
+            *why = QStringLiteral("Cannot make a scratch folder in %1: %2")
+                       .arg(QDir::toNativeSeparators(path), reason);
+        return {};
+    }
+    SearchScratch scratch;
+    scratch.path = made->Path();
+    scratch.identity = made->Identity();
+    scratch.made = std::move(made);
+    return scratch;
+}
+
 SearchScratch MakeSearchScratch(const QString& resultsFolder, QString* why) {
     auto made = std::make_shared<CMadeFolder>();
     QString reason;

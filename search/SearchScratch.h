@@ -39,6 +39,13 @@ struct SearchScratch {
 
 // Makes a new scratch folder in resultsFolder, for this user alone; null with the reason.
 SearchScratch MakeSearchScratch(const QString& resultsFolder, QString* why);
+// The same in the open folder `resultsFolder` (a search's held folder), shown as `path`.
+SearchScratch MakeSearchScratch(int resultsFolder, const QString& path, QString* why);
+
+// The folder the program was started in (a relative engine folder the user names is taken from
+// it, whatever folder the program works in afterwards); the current folder until it is recorded.
+void RecordProgramStartFolder(const QString& folder);
+QString ProgramStartFolder();
 
 // Removes the scratch folder and what it holds: through its maker's descriptor where this
 // process made it, else while it is still the folder that was made; true when it is gone (or was

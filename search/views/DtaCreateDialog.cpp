@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -432,7 +433,7 @@ bool CDtaCreateDialog::StartRun(const QString& directory) {
     bool asked = ConfirmMassRange();
     if (asked && removeDta_) {
         suffixes << QStringLiteral(".dta");
-        const int outFiles = CountResultFiles(directory, {QStringLiteral(".out")});
+        const int outFiles = CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".out")});
         if (outFiles > 0) {
             const int answer = ZarMessageBox(OutFilesLeftText(directory, outFiles),
                                              MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -477,7 +478,7 @@ void CDtaCreateDialog::ShowProgressDialog() {
 
 void CDtaCreateDialog::StartRemoval(const QStringList& suffixes) {
     step_ = Step::Removing;
-    remover_->Start(runFolder_, suffixes);
+    remover_->Start(lock_.FolderDescriptor(), runFolder_, suffixes);
 }
 
 void CDtaCreateDialog::OnRemovalEnded(const ResultFileRemoval& removal) {
@@ -506,12 +507,22 @@ void CDtaCreateDialog::StartExtraction() {
     ProgramStart start;
     start.program = ResolveOutsideProgram(ExtractionProgramFolder(), GetDravelMSnProgram());
     start.arguments = SplitOptionText(extractOptions_);
-    start.arguments << QStringLiteral("-D") + runFolder_;
+    // It writes into the folder it starts in: the one this run holds, whatever stands at its
+    // name by then.
+    start.arguments << QStringLiteral("-D.");
     start.arguments += runOptions_.Arguments();
-    start.arguments << rawFile_;
+    start.arguments << QFileInfo(rawFile_).absoluteFilePath();
+    start.workingFolder = lock_.FolderDescriptor();
+    start.workingDirectory = runFolder_;
     // The program tells this dialog, by a channel of its own, what it writes and drops.
+    // Nothing runs when a start fails: the run ends at once, saying what the folder holds.
+    const auto holds = [this] {
+        return FolderHoldsText(
+            runFolder_, CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".dta")}), -1,
+            CountResultFiles(lock_.FolderDescriptor(), {QStringLiteral(".out")}));
+    };
     if (!pipe_.Open()) {
-        EndRun(QStringLiteral("CreateProcess error %1").arg(errno));
+        EndRun(ChannelFailureText(start.program, errno) + QStringLiteral("\n\n") + holds());
         return;
     }
     pipe_.Watch();
@@ -529,7 +540,8 @@ void CDtaCreateDialog::StartExtraction() {
     QString failure;
     const bool started = child_->Start(start, &failure);
     pipe_.CloseWriteEnd();
-    if (!started) EndRun(failure);
+    if (!started)
+        EndRun(StartFailureNamingProgram(failure, start) + QStringLiteral("\n\n") + holds());
 }
 
 bool CDtaCreateDialog::event(QEvent* e) {

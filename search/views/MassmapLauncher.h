@@ -8,20 +8,13 @@
 
 namespace zar {
 
-class CMassmapPropertySheet;
-
 class CMassmapLauncher : public CSearchLauncherBase {
     Q_OBJECT
   public:
     CMassmapLauncher(QWidget* owner, QObject* dtaListWindow);
 
-    void OnDravelMSProgress(WPARAM wParam, LPARAM lParam) { OnExtractionProgress(wParam, lParam); }
-    void OnMassmapProgress(WPARAM wParam, LPARAM lParam) { OnSearchProgress(wParam, lParam); }
-
   protected:
     CSearchPropertySheet* MakeSheet(InvalidParamsPrompt* prompt) override;
-    QString RunDirectory() const override { return ResultsDirectory(); }
-    QStringList ExtractionLeadArguments() const override { return {}; }
     // Tells how many spectra matched a protein, and what to change when almost none did.
     QString SearchEndedWell(const QString& output, QStringList& status) override;
 };

@@ -14,6 +14,11 @@ class CSearchLauncher {
     // (the sheet is still on the stack). post: the main frame is told that the step ended.
     virtual void EndStep(bool post) = 0;
 
+    // Start Search takes the run's folder first, once (locked for the run, held by its
+    // descriptor; its parameters are written there); false when refused (told, nothing taken).
+    virtual bool TakeRunFolder() = 0;
+    // The start stopped before its first step: the folder goes, nothing is left running.
+    virtual void AbandonStart() = 0;
     // The run steps of Start Search, in this order: old files go, then either the extraction
     // starts, or the .dta files already present are listed and searched.
     virtual void DeleteOldResultFiles() = 0;

@@ -8,6 +8,7 @@
 #include "document/Settings.h"
 #include "document/TextHelpers.h"
 #include "document/ZarMessages.h"
+#include "document/hub/ZarDoc.h"
 #include "frame/FrameServices.h"
 #include "frame/RangeTakers.h"
 #include "platform/core/FileSave.h"
@@ -18,6 +19,7 @@
 #include "platform/messages/WindowWorker.h"
 #include "platform/rawfile/VRawfile.h"
 #include "search/PrecursorMasses.h"
+#include "search/ProgramNotes.h"
 #include "search/SearchScratch.h"
 #include "spectrumviews/RawFileMessages.h"
 
@@ -29,10 +31,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zar {
 
@@ -40,19 +48,6 @@ namespace {
 
 void Beep() {
     QApplication::beep();
-}
-
-// "1160 .dta files (all new)", "no .out files".
-QString FilesText(int count, const char* suffix, int fresh = -1) {
-    QString text = count == 0 ? QStringLiteral("no %1 files").arg(QLatin1String(suffix))
-                              : QStringLiteral("%1 %2 file%3")
-                                    .arg(count)
-                                    .arg(QLatin1String(suffix))
-                                    .arg(count == 1 ? QString() : QStringLiteral("s"));
-    if (count > 0 && fresh >= 0)
-        text +=
-            fresh >= count ? QStringLiteral(" (all new)") : QStringLiteral(" (%1 new)").arg(fresh);
-    return text;
 }
 
 // Runs work off the window's thread, beyond the launcher: the folders it removes may hold a
@@ -68,7 +63,70 @@ void RunOffWindow(std::function<void()> work) {
     worker->Start([work = std::move(work)](WorkerTask&) { work(); });
 }
 
+// The launchers of this program that live: a folder one of them holds is told by what it does
+// there, not by a look through the processes.
+std::vector<const CSearchLauncherBase*>& LiveLaunchers() {
+    static std::vector<const CSearchLauncherBase*> launchers;
+    return launchers;
+}
+
+QString ExplainOwnFolderLock(int lockFile, const QString& /*folder*/) {
+    const FileIdentity lock = IdentityOfDescriptor(lockFile);
+    for (const CSearchLauncherBase* launcher : LiveLaunchers())
+        if (launcher->HoldsFolderLock(lock)) return launcher->FolderTakenText();
+    return {};
+}
+
+// The program starts in the folder the run holds, by its descriptor, whatever stands at the
+// folder's name by then; it is handed names inside it.
+void StartInFolder(ProgramStart& start, int folder, const QString& path) {
+    start.workingFolder = folder;
+    start.workingDirectory = path;
+}
+
+// A file of this program handed to a child as a name it opens ("/dev/fd/7"): the child reads the
+// very file the window wrote.
+QString HandedFile(ProgramStart& start, int fd) {
+    start.keepDescriptors.push_back(fd);
+    return QStringLiteral("/dev/fd/%1").arg(fd);
+}
+
+// "kill 1234 1240": how the user ends the processes named.
+QString KillCommand(const std::vector<RunProcess>& processes) {
+    QStringList ids;
+    for (const RunProcess& process : processes) ids << QString::number(process.pid);
+    return QStringLiteral("kill ") + ids.join(QLatin1Char(' '));
+}
+
 }  // namespace
+
+CSearchLauncherBase::Traits CSearchLauncherBase::Traits::Of(SearchKind kind) {
+    Traits t;
+    t.kind = kind;
+    const bool sorvex = kind == SearchKind::Sorvex;
+    t.searchName = sorvex ? "Sorvex" : "Massmap";
+    t.caption = sorvex ? QStringLiteral("TurboSORVEX Search Parameters")
+                       : QStringLiteral("Peptide Mapping");
+    t.extractionProgram = sorvex ? GetDravelMSnProgram() : GetDravelMSProgram();
+    t.extractionOptions = SplitOptionText(sorvex ? GetDravelMSnOptions() : GetDravelMSOptions());
+    t.searchProgram = sorvex ? GetSorvexProgram() : GetMassmapProgram();
+    t.searchOptions = SplitOptionText(sorvex ? GetSorvexOptions() : GetMassmapOptions());
+    t.listName = sorvex ? "SorvexList" : "MassmapList";
+    t.reshowMessage = sorvex ? kMsgSorvexReshowSheet : kMsgMassmapReshowSheet;
+    t.endMessage = sorvex ? kMsgSorvexLauncherEnded : kMsgMassmapLauncherEnded;
+    t.checkMsMs = sorvex;
+    t.precursorMassRange = sorvex;
+    t.scratchFolder = sorvex;
+    t.sheetNamesFolder = sorvex;
+    t.programName = sorvex ? "sorvex27" : "massmap";
+    return t;
+}
+
+CSearchLauncherBase::CSearchLauncherBase(SearchKind kind, QWidget* owner, QObject* dtaListWindow)
+    : CSearchLauncherBase(
+          Traits::Of(kind),
+          kind == SearchKind::Sorvex ? GetSorvexResultsDirectory() : GetPeptideResultsDirectory(),
+          owner, dtaListWindow) {}
 
 CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDirectory,
                                          QWidget* owner, QObject* dtaListWindow)
@@ -88,6 +146,8 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
             MB_OK);
         resultsDirectoryExists_ = false;
     }
+    LiveLaunchers().push_back(this);
+    SetFolderLockExplainer(ExplainOwnFolderLock);
     RegisterTimeRangeTaker(this,
                            [this](double start, double end) { SetScanRangeFromTimes(start, end); });
     connect(child_, &CChildProcess::Finished, this, [this] { OnChildFinished(); });
@@ -110,6 +170,7 @@ CSearchLauncherBase::CSearchLauncherBase(Traits traits, const QString& resultsDi
 }
 
 CSearchLauncherBase::~CSearchLauncherBase() {
+    std::erase(LiveLaunchers(), this);
     CloseChildRun();
     if (!tallyToken_.isEmpty()) CNotifyServer::Instance().CloseRun(tallyToken_);
     delete sheet_.data();
@@ -124,6 +185,11 @@ CSearchLauncherBase::~CSearchLauncherBase() {
     // A process that could not be ended keeps the scratch folder: its record, let go of here,
     // has it removed by a later search or start.
     if (!child_->RunLives()) EndRunFiles();
+}
+
+QString CSearchLauncherBase::RunDirectory() const {
+    if (traits_.sheetNamesFolder && sheet_) return PortablePath(sheet_->GetResultsDirectory());
+    return resultsDirectory_;
 }
 
 QString CSearchLauncherBase::ProgramInFolder(const QString& folder, const QString& setting) const {
@@ -259,8 +325,13 @@ void CSearchLauncherBase::RecheckRawFile(VRawfile& reader) {
     const auto [low, high, first, last] = *span;
     // The sheet takes the scans only for a range it can search.
     if (traits_.checkMsMs && !HasMsMsData(reader, first, last)) return;
-    sheet_->SetScanLimits(first, last, first, last);
-    SetRunMassRange(reader, low, high, first, last);
+    // The run the sheet was set up for keeps what the user set on it (the scans, the Mass
+    // Range): shown again after a failure, the sheet searches what it shows.
+    const ScanPair limits = sheet_->Model().basic.scanFileLimits;
+    if (limits.first != first || limits.last != last) {
+        sheet_->SetScanLimits(first, last, first, last);
+        SetRunMassRange(reader, low, high, first, last);
+    }
     sheet_->EnableScanLimits(true);
 }
 
@@ -290,26 +361,73 @@ int CSearchLauncherBase::SpectraOutsideMassRange(int first, int last, double low
 // ---- the run steps ----
 
 bool CSearchLauncherBase::BeginRun() {
+    // The folder is taken once, when the run starts: every later step works in it.
+    if (folderLock_.IsHeld()) return true;
     const QString folder = RunDirectory();
-    if (folderLock_.IsHeld() && folderLock_.Folder() == folder) return true;
-    folderLock_.Release();
     QString why;
     if (!folderLock_.Take(folder, &why)) {
+        // Nothing was removed or started: the progress window goes with the refusal.
+        CloseProgressDialog();
         ZarMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    searchedDirectory_ = folder;
+    if (sheet_) sheet_->Model().SetRunFolder(RunFolder(), folder);
     // The folder is this run's now: what a search whose window was killed left in it goes.
     RunOffWindow([folder] { RemoveLeftSearchScratches(folder); });
     return true;
 }
 
+bool CSearchLauncherBase::TakeRunFolder() {
+    if (!RunStillShown()) return false;
+    if (stopping_ || removing_ || IsLingering()) {
+        ZarMessageBox(StillEndingText(), MB_OK);
+        return false;
+    }
+    return BeginRun();
+}
+
+bool CSearchLauncherBase::RunStillShown() {
+    const CZarDoc* doc = CZarDoc::GetDoc();
+    if (!doc || rawFile_.isEmpty() || doc->GetRawFilePath() == rawFile_) return true;
+    // The window shows another run than the sheet was set up for: nothing of that run's folder
+    // is touched, and the sheet goes.
+    ZarMessageBox(
+        QStringLiteral("The %1 sheet was set up for the run %2; the window shows %3 "
+                       "now. Nothing was started: open the sheet again on the run "
+                       "shown.")
+            .arg(traits_.caption, QDir::toNativeSeparators(rawFile_),
+                 doc->GetRawFilePath().isEmpty() ? QStringLiteral("no run")
+                                                 : QDir::toNativeSeparators(doc->GetRawFilePath())),
+        MB_OK | MB_ICONEXCLAMATION);
+    EndStep(true);
+    return false;
+}
+
+bool CSearchLauncherBase::HoldsFolderLock(const FileIdentity& lock) const {
+    return folderLock_.IsHeld() && lock.exists() &&
+           IdentityOfDescriptor(folderLock_.Descriptor()) == lock;
+}
+
+QString CSearchLauncherBase::FolderTakenText() const {
+    const QString folder = QDir::toNativeSeparators(folderLock_.Folder());
+    if (!IsLingering())
+        return QStringLiteral(
+                   "The folder %1 is being searched by another search of this program: nothing "
+                   "was removed or started. Wait for that search to end, or choose another "
+                   "results folder.")
+            .arg(folder);
+    return QStringLiteral(
+               "The last search in %1 has ended, but processes it started still run and keep "
+               "the folder: %2. Nothing was removed or started. End them (%3) or wait for them "
+               "to end, then start again; or choose another results folder.")
+        .arg(folder, RunProcessesText(Lingering()), KillCommand(Lingering()));
+}
+
 QString CSearchLauncherBase::StillEndingText() const {
     if (!IsLingering())
         return QStringLiteral("The last search is still being ended: start again once it has.");
-    return QStringLiteral(
-               "The last search in %1 has ended, but processes it started still run: %2. A new "
-               "search from this sheet is refused until they have ended.")
-        .arg(QDir::toNativeSeparators(searchedDirectory_), RunProcessesText(Lingering()));
+    return FolderTakenText();
 }
 
 void CSearchLauncherBase::HandDownLock(ProgramStart& start) const {
@@ -333,9 +451,15 @@ void CSearchLauncherBase::DeleteOldResultFiles() {
     // The folder is this run's alone from here on: a second search into it is refused by name.
     runRefused_ = !BeginRun();
     if (runRefused_) return;
+    // Every check comes before anything is removed: the list's name too.
+    if (!listFile_.IsOpen() && !OpenListFile()) {
+        runRefused_ = true;
+        AbandonRun();
+        return;
+    }
     RunBegun();
-    // Only the folder this run searches: the one the sheet and the list of this run name.
-    const QString folder = RunDirectory();
+    // Only the folder this run holds.
+    const QString folder = searchedDirectory_;
     QStringList suffixes;
     if (sheet_->IsDtaGenerationChecked() && sheet_->IsRemoveDtaChecked())
         suffixes << QStringLiteral(".dta");
@@ -349,12 +473,12 @@ void CSearchLauncherBase::DeleteOldResultFiles() {
         frame->ResultsRemoved(ResultKind::Massmap, folder);
     }
     // Only names are read here; the files go behind the progress window.
-    if (CountResultFiles(folder, suffixes) == 0) return;
+    if (CountResultFiles(RunFolder(), suffixes) == 0) return;
     removing_ = true;
     // Its button stops the removal, as the progress window's Cancel does.
     if (sheet_) sheet_->SetSearchRunning(true);
     EnsureProgressDialog(false);
-    remover_->Start(folder, suffixes);
+    remover_->Start(RunFolder(), folder, suffixes);
 }
 
 void CSearchLauncherBase::OnRemovalEnded(const ResultFileRemoval& removal) {
@@ -379,9 +503,7 @@ void CSearchLauncherBase::OnRemovalEnded(const ResultFileRemoval& removal) {
     }
     if (pending_ == Pending::None) {
         // Nothing follows: the run is over before it began.
-        CloseProgressDialog();
-        if (sheet_) sheet_->SetSearchRunning(false);
-        if (!removal.error.isEmpty()) BackToIdle();
+        AbandonRun();
         return;
     }
     RunPendingStep();
@@ -415,8 +537,10 @@ void CSearchLauncherBase::StartDatabaseTally() {
 }
 
 bool CSearchLauncherBase::OpenListFile() {
-    listPath_ = JoinPath(resultsDirectory_, QString::fromLatin1(traits_.listName));
-    if (listFile_.Open(listPath_)) return true;
+    // In the folder the run holds, where the search reads it.
+    const QString name = QString::fromLatin1(traits_.listName);
+    listPath_ = JoinPath(searchedDirectory_, name);
+    if (listFile_.Open(RunFolder(), searchedDirectory_, name)) return true;
     listPath_.clear();
     TellListFileFailed();
     return false;
@@ -435,10 +559,21 @@ void CSearchLauncherBase::TellListFileFailed() {
 void CSearchLauncherBase::RemoveListFile() {
     listFile_.Discard();
     // Only the list this run wrote, while it is still that file: whatever another put at the
-    // name stays.
-    if (!listPath_.isEmpty()) {
-        QString why;
-        if (!RemoveSavedFile(listPath_, listFile_.Written(), &why)) LogLine(why);
+    // name stays. In the folder the run holds while it holds it.
+    if (!listPath_.isEmpty() && listFile_.Written().exists()) {
+        const QByteArray name = QFile::encodeName(QString::fromLatin1(traits_.listName));
+        if (folderLock_.IsHeld()) {
+            struct stat info {};
+            const FileIdentity written = listFile_.Written();
+            if (::fstatat(RunFolder(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode) && info.st_dev == written.device &&
+                info.st_ino == written.inode && ::unlinkat(RunFolder(), name.constData(), 0) != 0)
+                LogLine(QStringLiteral("The list %1 was not removed: %2")
+                            .arg(listPath_, QString::fromLocal8Bit(std::strerror(errno))));
+        } else {
+            QString why;
+            if (!RemoveSavedFile(listPath_, listFile_.Written(), &why)) LogLine(why);
+        }
     }
     listPath_.clear();
 }
@@ -477,15 +612,21 @@ void CSearchLauncherBase::ClosePipe() {
 }
 
 void CSearchLauncherBase::EndRunFiles() {
-    // A process the run left that still holds the lock keeps the folder locked by itself: a
-    // search refused there names it.
+    // What the run left running keeps its folder, locked, and its scratch folder: they go once
+    // it has gone (OnRunGone), so that nothing it writes is taken into a later search.
+    if (child_->RunLives()) return;
+    ReleaseRunFolder();
+    RemoveScratchLater();
+}
+
+void CSearchLauncherBase::ReleaseRunFolder() {
+    if (sheet_) sheet_->Model().SetRunFolder(-1, QString());
     folderLock_.Release();
-    // The scratch folder may still be used by what the run left: it goes once that has gone.
-    if (!child_->RunLives()) RemoveScratchLater();
 }
 
 void CSearchLauncherBase::OnRunGone() {
     if (IsBusy()) return;
+    ReleaseRunFolder();
     RemoveScratchLater();
     // A launcher kept for what its run left can go now.
     emit StopEnded();
@@ -544,37 +685,34 @@ void CSearchLauncherBase::StartDtaGeneration() {
         return;
     }
     if (ListWindowExists()) PostToOwner(kMsgDtaListClear);
-    ProgramStart start;
-    start.program = ProgramInFolder(ExtractionProgramFolder(), traits_.extractionProgram);
-    start.arguments = traits_.extractionOptions + ExtractionLeadArguments();
-    if (sheet_) start.arguments += SplitOptionText(sheet_->BuildExtractionOptions());
-    start.arguments << rawFile_;
     if (rawFile_.isEmpty()) {
         ZarMessageBox(QStringLiteral("No Raw File.\n Cannot run %1 Search.\n")
                           .arg(QLatin1String(traits_.searchName)),
                       MB_OK);
-        if (sheet_) sheet_->SetSearchRunning(false);
+        AbandonRun();
         return;
     }
-    if (!BeginRun()) {
-        BackToIdle();
+    if (!BeginRun() || (!listFile_.IsOpen() && !OpenListFile())) {
+        AbandonRun();
         return;
     }
     StartDatabaseTally();
-    if (!OpenListFile()) {
-        BackToIdle();
-        return;
-    }
     dtaCount_ = 0;
     extracted_ = true;
+    listFailed_ = false;
     extractionSummary_.clear();
     leftovers_.clear();
-    searchedDirectory_ = RunDirectory();
-    dtaBefore_ = CountResultFiles(searchedDirectory_, {QStringLiteral(".dta")});
+    dtaBefore_ = CountResultFiles(RunFolder(), {QStringLiteral(".dta")});
+    ProgramStart start;
+    start.program = ProgramInFolder(ExtractionProgramFolder(), traits_.extractionProgram);
+    // The .dta files go into the folder the program starts in: the one the run holds.
+    start.arguments = traits_.extractionOptions + QStringList{QStringLiteral("-D.")};
+    if (sheet_) start.arguments += SplitOptionText(sheet_->BuildExtractionOptions());
+    start.arguments << QFileInfo(rawFile_).absoluteFilePath();
+    StartInFolder(start, RunFolder(), searchedDirectory_);
     OpenPipe();
     if (!pipe_.IsOpen()) {
-        ZarMessageBox(QStringLiteral("CreateProcess error %1").arg(errno), MB_OK);
-        BackToIdle();
+        StartFailed(AfterChild::Extraction, start, ChannelFailureText(start.program, errno));
         return;
     }
     // Its standard error is text to show with its output; its messages have their own pipe.
@@ -589,12 +727,11 @@ void CSearchLauncherBase::StartDtaGeneration() {
     const bool started = child_->Start(start, &failure);
     pipe_.CloseWriteEnd();
     if (!started) {
-        ZarMessageBox(failure, MB_OK);
-        // Nothing runs: the sheet can start again at once.
-        BackToIdle();
+        StartFailed(AfterChild::Extraction, start, failure);
         return;
     }
     extracting_ = true;
+    if (sheet_) sheet_->SetSearchRunning(true);
 }
 
 QString CSearchLauncherBase::ListExistingDtaFiles() {
@@ -612,32 +749,29 @@ QString CSearchLauncherBase::ListExistingDtaFiles() {
         ZarMessageBox(QStringLiteral("No Raw File.\n Cannot run %1 Search.\n")
                           .arg(QLatin1String(traits_.searchName)),
                       MB_OK);
-        if (sheet_) sheet_->SetSearchRunning(false);
+        AbandonRun();
         return QString();
     }
-    if (!BeginRun()) {
-        BackToIdle();
+    if (!BeginRun() || (!listFile_.IsOpen() && !OpenListFile())) {
+        AbandonRun();
         return QString();
     }
     StartDatabaseTally();
-    if (!OpenListFile()) {
-        BackToIdle();
-        return QString();
-    }
-    // The folder that is searched is the one listed.
-    searchedDirectory_ = RunDirectory();
+    // The folder that is searched is the one listed: the one the run holds.
     dtaCount_ = 0;
     extracted_ = false;
     extractionSummary_.clear();
     leftovers_.clear();
-    for (const QString& name : ExistingDtaFiles(searchedDirectory_)) {
+    for (const QString& name : ExistingDtaFiles(RunFolder())) {
         listFile_.AddName(name);
         if (ListWindowExists()) PostToOwner(kMsgDtaFileName, 0, dtaCount_ + 1, name);
         ++dtaCount_;
     }
     if (!listFile_.Close()) {
+        // A write that fails is the one failure said, and the run ends with it.
+        AbandonRun();
         TellListFileFailed();
-        BackToIdle();
+        ShowSheetAgain();
         return QString();
     }
     return listPath_;
@@ -707,12 +841,10 @@ void CSearchLauncherBase::OnExtractionProgress(WPARAM wParam, LPARAM lParam) {
         dialog->SetDatabaseScale(100);
         dialog->SetFileCount(std::max(dtaCount_, 1));
     }
-    const bool listWritten = listFile_.Close();
+    // A list that could not be written ends the run once the program has gone, and is what is
+    // said of it; nothing is told before the run's state says what follows.
+    listFailed_ = !listFile_.Close();
     CloseChildRun();
-    if (!listWritten) {
-        TellListFileFailed();
-        dtaCount_ = 0;
-    }
     WhenChildEnded(AfterChild::Extraction);
 }
 
@@ -743,7 +875,9 @@ void CSearchLauncherBase::OnChildFinished() {
     // Every process of the program has gone: what it wrote to the pipe is all there.
     if (step == AfterChild::Extraction) ClosePipe();
     const bool failed = unreported_ || child_->Crashed() || child_->ExitCode() != 0;
-    if (failed) {
+    if (step == AfterChild::Extraction && std::exchange(listFailed_, false)) {
+        ListFailed();
+    } else if (failed) {
         ChildFailed(step);
     } else if (step == AfterChild::Extraction) {
         ExtractionEnded();
@@ -755,21 +889,24 @@ void CSearchLauncherBase::OnChildFinished() {
 void CSearchLauncherBase::EndUnreported() {
     unreported_ = true;
     afterChild_ = extracting_ ? AfterChild::Extraction : AfterChild::Search;
-    // What it would report from here on is dropped.
+    // What it would report from here on is dropped, and so is the list of a failed extraction.
     CloseChildRun();
-    if (extracting_) listFile_.Close();
+    if (extracting_) listFile_.Discard();
     OnChildFinished();
 }
 
 QString CSearchLauncherBase::FolderHoldsText() const {
     const QString folder = searchedDirectory_.isEmpty() ? RunDirectory() : searchedDirectory_;
     if (folder.isEmpty()) return {};
-    const int dta = CountResultFiles(folder, {QStringLiteral(".dta")});
-    const int out = CountResultFiles(folder, {QStringLiteral(".out")});
-    return QStringLiteral("%1 now holds %2 and %3.")
-        .arg(QDir::toNativeSeparators(folder),
-             FilesText(dta, ".dta", extracted_ ? std::max(dta - dtaBefore_, 0) : 0),
-             FilesText(out, ".out"));
+    // Counted in the folder the run held, through its descriptor while it holds it.
+    const bool held = folderLock_.IsHeld();
+    const auto count = [&](const char* suffix) {
+        const QStringList suffixes{QString::fromLatin1(suffix)};
+        return held ? CountResultFiles(RunFolder(), suffixes) : CountResultFiles(folder, suffixes);
+    };
+    const int dta = count(".dta");
+    return zar::FolderHoldsText(folder, dta, extracted_ ? std::max(dta - dtaBefore_, 0) : 0,
+                                count(".out"));
 }
 
 QString CSearchLauncherBase::LeftoversText() const {
@@ -797,10 +934,13 @@ void CSearchLauncherBase::ShowEndStatus(const QStringList& more) {
 
 void CSearchLauncherBase::SearchEnded() {
     if (progressDialog_) progressDialog_->FileDone(-1);
-    emit SearchFinished(searchedDirectory_);
-    QStringList status;
+    const bool opens = OpenResultsOfRun();
+    // What the search program said of the run for the user (spectra no peptide can reach,
+    // settings it does not use) stays in sight with the results, after what the extraction said.
+    QStringList status = ReadProgramNotes(child_->Output(), traits_.programName);
     const QString told = SearchEndedWell(child_->Output(), status);
     if (const QString left = LeftoversText(); !left.isEmpty()) status << left;
+    if (!opens) status << MovedFolderText();
     // What the extraction dropped stays in sight with the results.
     ShowEndStatus(status);
     FinishRun();
@@ -837,21 +977,73 @@ void CSearchLauncherBase::ChildFailed(AfterChild step) {
     if (how.endsWith(QLatin1Char('.'))) how.chop(1);
     ShowSearchNote(QStringLiteral("%1 search failed: %2; %3")
                        .arg(QLatin1String(traits_.searchName), how, holds));
-    const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0;
+    // Results are there to look at only when the search said it searched files and wrote their
+    // .out files before it failed: its reports alone are no results (the engine may write none
+    // before its end).
+    const bool searchedSome = step == AfterChild::Search && filesSearched_ > 0 &&
+                              CountResultFiles(RunFolder(), {QStringLiteral(".out")}) > outBefore_;
     if (searchedSome) {
-        // It searched some files before it failed: their results are there to look at.
-        emit SearchFinished(searchedDirectory_);
+        if (!OpenResultsOfRun()) told += QStringLiteral("\n\n") + MovedFolderText();
         FinishRun();
     } else {
         // The sheet stays, with what was set, to be mended and started again.
         BackToIdle();
-        if (sheet_) {
-            sheet_->show();
-            sheet_->raise();
-        }
+        ShowSheetAgain();
     }
     ZarMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
     if (searchedSome) EndLauncher();
+}
+
+bool CSearchLauncherBase::OpenResultsOfRun() {
+    // The results are read at the folder's name: only while it still leads to the folder the run
+    // held, so that nothing else is read as this search's results.
+    const FileIdentity named = IdentityOf(searchedDirectory_);
+    if (!named.exists() || named != IdentityOfDescriptor(RunFolder())) return false;
+    emit SearchFinished(searchedDirectory_);
+    return true;
+}
+
+QString CSearchLauncherBase::MovedFolderText() const {
+    return QStringLiteral(
+               "%1 no longer leads to the folder searched (it was moved or replaced during the "
+               "search): the results were written in the folder searched, and are not opened")
+        .arg(QDir::toNativeSeparators(searchedDirectory_));
+}
+
+void CSearchLauncherBase::ShowSheetAgain() {
+    if (!sheet_) return;
+    sheet_->show();
+    sheet_->raise();
+}
+
+void CSearchLauncherBase::StartFailed(AfterChild step, const ProgramStart& start,
+                                      const QString& failure) {
+    // Nothing of the step runs: it ends here, as a program that exits without its report does,
+    // with what the folder now holds, and no progress or Stop Search is left behind.
+    CloseChildRun();
+    CloseProgressDialog();
+    RemoveScratchLater();
+    QString told = StartFailureNamingProgram(failure, start);
+    const QString holds = FolderHoldsText();
+    if (!holds.isEmpty()) told += QStringLiteral("\n\n") + holds.at(0).toUpper() + holds.mid(1);
+    ShowSearchNote(QStringLiteral("%1 search failed: %2 cannot be started; %3")
+                       .arg(QLatin1String(traits_.searchName), ProgramName(step), holds));
+    BackToIdle();
+    ShowSheetAgain();
+    ZarMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CSearchLauncherBase::ListFailed() {
+    // The extraction wrote its files, but the list of them could not be written: that write is
+    // the failure told, and nothing is searched.
+    CloseProgressDialog();
+    const QString holds = FolderHoldsText();
+    ShowSearchNote(QStringLiteral("%1 search failed: the list of .dta files could not be written; "
+                                  "%2")
+                       .arg(QLatin1String(traits_.searchName), holds));
+    BackToIdle();
+    ShowSheetAgain();
+    TellListFileFailed();
 }
 
 void CSearchLauncherBase::RunSearch(const QString& listPath) {
@@ -861,26 +1053,37 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
         return;
     }
     filesSearched_ = 0;
-    const QString directory = RunDirectory();
-    searchedDirectory_ = directory;
-    ProgramStart start;
-    start.program = ProgramInFolder(SearchProgramFolder(), traits_.searchProgram);
-    start.arguments = traits_.searchOptions;
-    if (listPath.size() > 1) start.arguments << QStringLiteral("-R") + listPath;
-    start.workingDirectory = directory;
-    if (sheet_ && !sheet_->SaveParamFile(false)) {
+    if (!BeginRun()) {
+        AbandonRun();
+        return;
+    }
+    const QString directory = searchedDirectory_;
+    // The parameters searched are those the sheet wrote into the folder when the search
+    // started; a run begun without the sheet's Start writes them now.
+    if (sheet_ && sheet_->Model().WrittenParamsDescriptor() < 0 && !sheet_->SaveParamFile(false)) {
         // The sheet told why; the step ends with nothing started and nothing left running.
-        BackToIdle();
-        CloseProgressDialog();
+        AbandonRun();
         EndStep(true);
         return;
     }
-    if (HandOver(directory, start)) return;
-    if (!BeginRun()) {
-        BackToIdle();
-        CloseProgressDialog();
-        return;
+    ProgramStart start;
+    start.program = ProgramInFolder(SearchProgramFolder(), traits_.searchProgram);
+    start.arguments = traits_.searchOptions;
+    // The queue reads the list and the parameters at their names in the folder.
+    ProgramStart queued = start;
+    if (listPath.size() > 1) queued.arguments << QStringLiteral("-R") + listPath;
+    if (HandOver(directory, queued)) return;
+    // The program reads the very list and parameters the window wrote, by descriptor, and
+    // starts in the folder the run holds.
+    if (listPath.size() > 1) {
+        const bool ownList = listPath == listPath_ && listFile_.ReadDescriptor() >= 0;
+        start.arguments << QStringLiteral("-R") +
+                               (ownList ? HandedFile(start, listFile_.ReadDescriptor()) : listPath);
     }
+    if (sheet_ && sheet_->Model().WrittenParamsDescriptor() >= 0)
+        start.arguments << QStringLiteral("-P") +
+                               HandedFile(start, sheet_->Model().WrittenParamsDescriptor());
+    StartInFolder(start, RunFolder(), searchedDirectory_);
     start.keepOutput = true;
     start.reaper = SearchReaperProgram();
     start.environment = CNotifyServer::Instance().Environment(OpenChildRun());
@@ -890,18 +1093,15 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
     const QString scratchVariable = QString::fromLatin1(kSearchScratchVariable);
     if (const QString named = start.environment.value(scratchVariable);
         !named.isEmpty() && QDir::isRelativePath(named))
-        start.environment.insert(scratchVariable,
-                                 QDir::cleanPath(QDir::current().absoluteFilePath(named)));
+        start.environment.insert(
+            scratchVariable, QDir::cleanPath(QDir(ProgramStartFolder()).absoluteFilePath(named)));
     // The engine's files go in a folder of the launcher's making, removed once the search's
     // processes have all gone; a folder the user names for them is theirs, and stays.
     if (traits_.scratchFolder && start.environment.value(scratchVariable).isEmpty()) {
         QString why;
-        scratch_ = MakeSearchScratch(directory, &why);
+        scratch_ = MakeSearchScratch(RunFolder(), directory, &why);
         if (scratch_.IsNull()) {
-            CloseChildRun();
-            ZarMessageBox(why, MB_OK);
-            BackToIdle();
-            CloseProgressDialog();
+            StartFailed(AfterChild::Search, ProgramStart(), why);
             return;
         }
         start.environment.insert(scratchVariable, scratch_.path);
@@ -913,13 +1113,12 @@ void CSearchLauncherBase::RunSearch(const QString& listPath) {
                                    "is killed, it stays")
                         .arg(scratch_.path, why));
     }
+    outBefore_ = CountResultFiles(RunFolder(), {QStringLiteral(".out")});
     QString failure;
     ++childRun_;
     unreported_ = false;
     if (!child_->Start(start, &failure)) {
-        CloseChildRun();
-        ZarMessageBox(failure, MB_OK);
-        RemoveScratchLater();
+        StartFailed(AfterChild::Search, start, failure);
         return;
     }
     extracting_ = false;

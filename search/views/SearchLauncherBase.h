@@ -1,23 +1,27 @@
 #pragma once
 // What the Sorvex and the Massmap launchers share: one run of a search of the current raw
-// file. The launcher opens the parameter sheet; when the user starts the search it locks the
-// folder searched (a second search into it is refused by name), removes old result files behind
-// the progress window, starts the extraction program that writes one .dta file per spectrum and
-// names each on a message pipe of its own (its standard error is only text to show), collects the
-// names into the list file, and then starts the search program on the list, with a scratch folder
-// of its making. The programs report through registered messages that the main window hands on; the
-// launcher drives the progress dialog and tells the main window by its private messages. Programs
-// get argument lists and their folder, never a command line, and the program's own current folder
-// is never changed.
+// file. The launcher opens the parameter sheet; when the user starts the search it takes the
+// folder searched once, locked and held by its descriptor (a second search into it is refused by
+// name, with who holds it), writes the parameters and opens the list there (every check before
+// anything is removed), removes old result files behind the progress window, starts the
+// extraction program in that folder, which writes one .dta file per spectrum and names each on a
+// message pipe of its own (its standard error is only text to show), collects the names into the
+// list file, and then starts the search program in the folder on the very list and parameters it
+// wrote (handed over by descriptor), with a scratch folder of its making. A folder swapped at the
+// name after Start never moves the run. The programs report through registered messages that the
+// main window hands on; the launcher drives the progress dialog and tells the main window by its
+// private messages. Programs get argument lists and their folder, never a command line, and the
+// program's own current folder is never changed.
 //
 // The programs run below a keeper of the program's own (zar-searchreaper), which holds every
 // process they start. Stop and Cancel end them all, and the window never waits for them: the
 // stop goes on behind it, is said once the last process of the run has gone, and names what it
 // ended outside the program's process group. A program's own end, well or not, ends nothing:
-// processes of the run that still live are named, and the run's scratch folder stays until they
-// have gone (they are ended when the program itself ends). A program that exits without
-// reporting its end (it could not start, it crashed, it exited without a word) ends its phase
-// with its name, its exit status and its last lines, and what the folder now holds.
+// processes of the run that still live are named, and the run's folder stays locked, with its
+// scratch folder, until they have gone (they are ended when the program itself ends): a search
+// into it meanwhile is refused, naming them. A program that cannot start, or exits without
+// reporting its end (it crashed, it exited without a word), ends its phase at once with its name
+// and why, and what the folder now holds; nothing is left running or showing progress.
 
 #include "search/views/SearchLauncher.h"
 #include "search/views/SearchProgressDlg.h"
@@ -33,6 +37,7 @@
 
 #include "document/ChildProcess.h"
 #include "document/EnzymeTable.h"
+#include "platform/core/FileSave.h"
 #include "platform/messages/Messages.h"
 
 #include <QObject>
@@ -54,8 +59,9 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
   public:
     ~CSearchLauncherBase() override;
 
-    // The launcher's texts, messages and programs.
+    // The launcher's texts, messages and programs, by the kind of search.
     struct Traits {
+        SearchKind kind;
         const char* searchName;         // "Sorvex" in the messages
         QString caption;                // of the sheet
         QString extractionProgram;      // setting: "dravel_msn.exe"
@@ -70,6 +76,11 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
         bool precursorMassRange;
         // The search program keeps its engine's files in a scratch folder of the launcher's.
         bool scratchFolder = false;
+        // The sheet names the results folder (else it is the one of the settings).
+        bool sheetNamesFolder = false;
+        // The program's name in its notes for the user ("sorvex27 note: ...").
+        const char* programName;
+        static Traits Of(SearchKind kind);
     };
 
     // The frame's side.
@@ -93,6 +104,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     bool IsOwnChildMessage(const Message& message) const;
 
     // CSearchLauncher
+    bool TakeRunFolder() override;
+    void AbandonStart() override { AbandonRun(); }
     void EndStep(bool post) override;
     void DeleteOldResultFiles() override;
     void StartDtaGeneration() override;
@@ -126,6 +139,11 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     }
     // Why a new search cannot start while the last one is still being ended (or lingers).
     QString StillEndingText() const;
+    // Whether this launcher holds the folder lock whose lock file is `lock` (its run, or what its
+    // run left running), and why a search into that folder is refused meanwhile: what runs there,
+    // or the processes the run left and how to end them.
+    bool HoldsFolderLock(const FileIdentity& lock) const;
+    QString FolderTakenText() const;
     // The time a stopped run's programs have before they are killed (tests shorten it).
     void SetStopGrace(int milliseconds) { stopGrace_ = milliseconds; }
     // The scratch folder of the search program that runs now; null when none.
@@ -146,6 +164,8 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     const QStringList& ExtractionSummary() const { return extractionSummary_; }
     // The folder of the search started last: its results are loaded when it ends.
     QString SearchedDirectory() const { return searchedDirectory_; }
+    // The folder the run holds (its descriptor; -1 when none is held).
+    int RunFolder() const { return folderLock_.FolderDescriptor(); }
     const CChildProcess& Child() const { return *child_; }
     const Traits& LauncherTraits() const { return traits_; }
     // Tests answer the sheet's questions about its parameter file themselves.
@@ -158,14 +178,12 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void StopEnded();
 
   protected:
-    CSearchLauncherBase(Traits traits, const QString& resultsDirectory, QWidget* owner,
-                        QObject* dtaListWindow);
+    // The launcher of a kind of search, on the results folder the settings name now.
+    CSearchLauncherBase(SearchKind kind, QWidget* owner, QObject* dtaListWindow);
 
     virtual CSearchPropertySheet* MakeSheet(InvalidParamsPrompt* prompt) = 0;
-    // Where the .dta files are made and searched.
-    virtual QString RunDirectory() const = 0;
-    // The extraction program's arguments before the sheet's options and the raw file.
-    virtual QStringList ExtractionLeadArguments() const = 0;
+    // Where the .dta files are made and searched, as the sheet names it when the run starts.
+    QString RunDirectory() const;
     // Called by RunSearch once the parameters are saved: true when the search was handed over
     // (to the queue) instead of being started here.
     virtual bool HandOver(const QString& /*directory*/, const ProgramStart& /*search*/) {
@@ -180,19 +198,22 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void AbandonRun();
     // Then the main window is told to let the launcher go (last, after anything told).
     void EndLauncher();
-    // The search program ended well, its results opening; output: what it wrote. What it
-    // returns is told once the run is over; what it adds to status goes to the status bar after
-    // what the extraction said. The sheet is still there when it is asked.
+    // The search program ended well, its results opening; output: what it wrote, whose notes
+    // for the user (ReadProgramNotes) are in status already. What it returns is told once the run
+    // is over; what it adds to status goes to the status bar after what the extraction said. The
+    // sheet is still there when it is asked.
     virtual QString SearchEndedWell(const QString& /*output*/, QStringList& /*status*/) {
         return {};
     }
 
     QWidget* Owner() const { return owner_.data(); }
-    QString ResultsDirectory() const { return resultsDirectory_; }
     // The status bar at the end of a run: what the extraction said, then more.
     void ShowEndStatus(const QStringList& more);
 
   private:
+    CSearchLauncherBase(Traits traits, const QString& resultsDirectory, QWidget* owner,
+                        QObject* dtaListWindow);
+
     // What waits for the child's end: a child reports its end before it exits, and how it
     // exited decides what follows.
     enum class AfterChild { None, Extraction, Search };
@@ -208,6 +229,19 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void SearchEnded();
     // The child ended with an error: its own words and its exit status are told.
     void ChildFailed(AfterChild step);
+    // The step's program (start) could not be started (failure: why): the step ends at once.
+    void StartFailed(AfterChild step, const ProgramStart& start, const QString& failure);
+    // The list of the extraction's files could not be written: that is what is told.
+    void ListFailed();
+    // After a failure the user can mend: the sheet, as it was set.
+    void ShowSheetAgain();
+    // Tells that the run's results are to be opened (SearchFinished), only while the folder's
+    // name still leads to the folder the run held; false otherwise (MovedFolderText says why).
+    bool OpenResultsOfRun();
+    QString MovedFolderText() const;
+    // The sheet was set up for the run the window shows; when it shows another, the sheet goes
+    // and false.
+    bool RunStillShown();
     QString ProgramName(AfterChild step) const;
 
     // The document's reader when it has the run open, else one of the launcher's own.
@@ -230,9 +264,9 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     void MaybeEndStop();
     // The end of a stop: what the folder holds now goes to the status bar.
     void TellStopEnd();
-    // The run's lock goes (a process the run left that still holds it keeps the folder locked by
-    // itself), and so does its scratch folder once no process of the run is left.
+    // The run's folder and lock go, and its scratch folder, once no process of the run is left.
     void EndRunFiles();
+    void ReleaseRunFolder();
     // The last process the run's program left has gone.
     void OnRunGone();
     void RemoveScratchLater();
@@ -293,6 +327,10 @@ class CSearchLauncherBase : public QObject, public CSearchLauncher {
     bool unreported_ = false;
     // The .dta files in the folder when the extraction started: the rest are new.
     int dtaBefore_ = 0;
+    // The .out files in the folder when the search started: more are results of it.
+    int outBefore_ = 0;
+    // The extraction's list could not be written: the run ends once the program has gone.
+    bool listFailed_ = false;
     // What the run's programs left running at their ends (not ended).
     std::vector<RunProcess> leftovers_;
     QString tallyToken_;

@@ -36,6 +36,19 @@ CSearchLaunchers*& Instance() {
 
 }  // namespace
 
+QString ExitQuestionText(bool searchRuns, const QString& leftProcesses) {
+    if (leftProcesses.isEmpty()) return QString::fromLatin1(kSearchRunningOnExitText);
+    if (!searchRuns)
+        return QStringLiteral(
+                   "A search has ended, but processes it started still run: %1.\nEnd them and "
+                   "exit?")
+            .arg(leftProcesses);
+    return QStringLiteral(
+               "A search is running, and processes a finished search started still run: %1.\nEnd "
+               "them all and exit?")
+        .arg(leftProcesses);
+}
+
 CSearchLaunchers::CSearchLaunchers(CFrameServices& frame)
     : QObject(frame.Window()), frame_(frame), window_(frame.Window()) {
     Instance() = this;
@@ -45,12 +58,22 @@ CSearchLaunchers::CSearchLaunchers(CFrameServices& frame)
 }
 
 bool CSearchLaunchers::IsSearchRunning() const {
-    // A process that left a run's group and cannot be ended keeps no one from leaving: the
-    // folder and its scratch folder stay recorded, for a later search or start to take back.
-    const auto running = [](const CSearchLauncherBase* l) {
-        return l && l->IsBusy() && !l->IsLingering();
-    };
+    const auto running = [](const CSearchLauncherBase* l) { return l && l->IsBusy(); };
+    for (const auto& kept : setAside_)
+        if (running(kept.get())) return true;
     return running(sorvex_.get()) || running(massmap_.get()) || (dta_ && dta_->IsBusy());
+}
+
+std::vector<RunProcess> CSearchLaunchers::LeftRunning() const {
+    std::vector<RunProcess> left;
+    const auto add = [&left](const CSearchLauncherBase* l) {
+        if (!l || !l->IsLingering()) return;
+        left.insert(left.end(), l->Lingering().begin(), l->Lingering().end());
+    };
+    add(sorvex_.get());
+    add(massmap_.get());
+    for (const auto& kept : setAside_) add(kept.get());
+    return left;
 }
 
 bool CSearchLaunchers::IsStopping() const {
@@ -65,6 +88,7 @@ void CSearchLaunchers::CloseWhenStopped() {
 }
 
 bool CSearchLaunchers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::WindowTitleChange) OnRunChanged();
     if (watched != window_ || event->type() != QEvent::Close || !IsSearchRunning())
         return QObject::eventFilter(watched, event);
     // Asked already: the window closes once the search has ended.
@@ -72,16 +96,25 @@ bool CSearchLaunchers::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
-    if (ZarMessageBox(QString::fromLatin1(kSearchRunningOnExitText), MB_YESNO | MB_ICONQUESTION) !=
-        IDYES) {
+    // What a finished search left running is named: the user may be working in it.
+    const std::vector<RunProcess> left = LeftRunning();
+    const auto runs = [](const CSearchLauncherBase* l) {
+        return l && l->IsBusy() && !l->IsLingering();
+    };
+    bool searchRuns = runs(sorvex_.get()) || runs(massmap_.get()) || (dta_ && dta_->IsBusy());
+    for (const auto& kept : setAside_) searchRuns = searchRuns || runs(kept.get());
+    const QString question =
+        ExitQuestionText(searchRuns, left.empty() ? QString() : RunProcessesText(left));
+    if (ZarMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         // The search goes on and so does the program.
         event->ignore();
         return true;
     }
     // The outside programs are ended with every process they started, and what they leave is
     // removed once they have all gone; the window stays, answering, until then.
-    for (CSearchLauncherBase* l : {static_cast<CSearchLauncherBase*>(sorvex_.get()),
-                                   static_cast<CSearchLauncherBase*>(massmap_.get())})
+    std::vector<CSearchLauncherBase*> all = {sorvex_.get(), massmap_.get()};
+    for (const auto& kept : setAside_) all.push_back(kept.get());
+    for (CSearchLauncherBase* l : all)
         if (l && l->IsBusy() && !l->IsStopping()) l->TerminateDtaProcess();
     if (dta_ && dta_->IsBusy()) dta_->Stop();
     if (!IsSearchRunning()) return QObject::eventFilter(watched, event);
@@ -132,72 +165,65 @@ void CSearchLaunchers::ApplyScanRule(One one, Range range) const {
     if (low > 0.0) range(low, high);
 }
 
-void CSearchLaunchers::StartSorvexSearch() {
+template <class Launcher>
+void CSearchLaunchers::StartSearch(std::unique_ptr<Launcher>& slot, ResultKind kind) {
     if (IsSearchBusy()) return;
     CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return;
     // A launcher whose step is over goes: a new Start is set up on the folders configured now.
-    if (sorvex_ && !sorvex_->HasRunState() && !sorvex_->IsBusy()) sorvex_.reset();
-    if (sorvex_ && !sorvex_->HasRunState() && sorvex_->IsLingering()) SetAside(std::move(sorvex_));
+    if (slot && !slot->HasRunState() && !slot->IsBusy()) slot.reset();
+    if (slot && !slot->HasRunState() && slot->IsLingering()) SetAside(std::move(slot));
     // One still ending its last run is kept until that is over, and says so.
-    if (sorvex_ && (sorvex_->IsStopping() || sorvex_->IsLingering())) {
-        ZarMessageBox(sorvex_->StillEndingText(), MB_OK);
+    if (slot && (slot->IsStopping() || slot->IsLingering())) {
+        ZarMessageBox(slot->StillEndingText(), MB_OK);
         return;
     }
-    if (!sorvex_) {
-        sorvex_ = std::make_unique<CSorvexLauncher>(frame_.Window(), DtaListWindow());
-        connect(sorvex_.get(), &CSearchLauncherBase::SearchFinished, this,
-                [this](const QString& folder) { frame_.OpenResults(ResultKind::Sorvex, folder); });
-        connect(sorvex_.get(), &CSearchLauncherBase::StopEnded, this,
+    if (!slot) {
+        slot = std::make_unique<Launcher>(frame_.Window(), DtaListWindow());
+        connect(slot.get(), &CSearchLauncherBase::SearchFinished, this,
+                [this, kind](const QString& folder) { frame_.OpenResults(kind, folder); });
+        connect(slot.get(), &CSearchLauncherBase::StopEnded, this,
                 &CSearchLaunchers::CloseWhenStopped, Qt::QueuedConnection);
     }
     if (CInfoBarTarget* bar = frame_.GetInfoBar()) bar->ShowPage(100);
-    if (doc->GetEnzymeTable()) sorvex_->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
-    if (!sorvex_->ResultsDirectoryExists()) {
-        EndSorvexLauncher();
+    if (doc->GetEnzymeTable()) slot->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
+    if (!slot->ResultsDirectoryExists()) {
+        EndLauncherIn(slot);
         return;
     }
-    if (!sorvex_->Start(doc->GetRawFilePath())) {
-        sorvex_.reset();
+    if (!slot->Start(doc->GetRawFilePath())) {
+        slot.reset();
         frame_.UpdateCommandUI();
         return;
     }
-    CSorvexLauncher* launcher = sorvex_.get();
+    Launcher* launcher = slot.get();
     ApplyScanRule([launcher](double t) { launcher->SetScanFromTime(t); },
                   [launcher](double a, double b) { launcher->SetScanRangeFromTimes(a, b); });
     frame_.UpdateCommandUI();
 }
 
+void CSearchLaunchers::StartSorvexSearch() {
+    StartSearch(sorvex_, ResultKind::Sorvex);
+}
+
 void CSearchLaunchers::StartPeptideMapping() {
-    if (IsSearchBusy()) return;
+    StartSearch(massmap_, ResultKind::Massmap);
+}
+
+void CSearchLaunchers::OnRunChanged() {
     CZarDoc* doc = CZarDoc::GetDoc();
-    if (!doc) return;
-    // A launcher whose step is over goes: the peptide results folder is read anew.
-    if (massmap_ && !massmap_->HasRunState() && !massmap_->IsBusy()) massmap_.reset();
-    if (massmap_ && !massmap_->HasRunState() && massmap_->IsLingering())
-        SetAside(std::move(massmap_));
-    if (massmap_ && (massmap_->IsStopping() || massmap_->IsLingering())) {
-        ZarMessageBox(massmap_->StillEndingText(), MB_OK);
-        return;
-    }
-    if (!massmap_) {
-        massmap_ = std::make_unique<CMassmapLauncher>(frame_.Window(), DtaListWindow());
-        connect(massmap_.get(), &CSearchLauncherBase::SearchFinished, this,
-                [this](const QString& folder) { frame_.OpenResults(ResultKind::Massmap, folder); });
-        connect(massmap_.get(), &CSearchLauncherBase::StopEnded, this,
-                &CSearchLaunchers::CloseWhenStopped, Qt::QueuedConnection);
-    }
-    if (CInfoBarTarget* bar = frame_.GetInfoBar()) bar->ShowPage(100);
-    if (doc->GetEnzymeTable()) massmap_->SetEnzymeTable(&doc->GetEnzymeTable()->GetRecords());
-    if (!massmap_->Start(doc->GetRawFilePath())) {
-        massmap_.reset();
-        frame_.UpdateCommandUI();
-        return;
-    }
-    CMassmapLauncher* launcher = massmap_.get();
-    ApplyScanRule([launcher](double t) { launcher->SetScanFromTime(t); },
-                  [launcher](double a, double b) { launcher->SetScanRangeFromTimes(a, b); });
-    frame_.UpdateCommandUI();
+    const QString shown = doc ? doc->GetRawFilePath() : QString();
+    // A sheet set up for another run than the window shows now goes: Start never searches a run
+    // the window does not show. A run under way goes on.
+    const auto follow = [&](auto& slot) {
+        if (!slot || !slot->HasRunState() || slot->IsBusy() || slot->RawFilePath() == shown) return;
+        frame_.SetStatusText(QStringLiteral("The %1 sheet of %2 was closed: another run is open.")
+                                 .arg(slot->LauncherTraits().caption,
+                                      QDir::toNativeSeparators(slot->RawFilePath())));
+        EndLauncherIn(slot);
+    };
+    follow(sorvex_);
+    follow(massmap_);
 }
 
 void CSearchLaunchers::ShowSorvexDta() {
@@ -218,41 +244,36 @@ void CSearchLaunchers::ShowSorvexDta() {
     frame_.UpdateCommandUI();
 }
 
-void CSearchLaunchers::EndSorvexLauncher() {
-    if (!sorvex_) return;
-    if (sorvex_->HasRunState()) sorvex_->EndStep(false);
-    if (sorvex_->IsLingering()) {
-        SetAside(std::move(sorvex_));
+template <class Launcher>
+void CSearchLaunchers::EndLauncherIn(std::unique_ptr<Launcher>& slot) {
+    if (!slot) return;
+    if (slot->HasRunState()) slot->EndStep(false);
+    if (slot->IsLingering()) {
+        SetAside(std::move(slot));
         frame_.UpdateCommandUI();
         return;
     }
     // A launcher still ending its run goes once that is over: the window never waits for it.
-    if (sorvex_->IsBusy()) {
-        connect(sorvex_.get(), &CSearchLauncherBase::StopEnded, this,
-                &CSearchLaunchers::EndSorvexLauncher,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    if (slot->IsBusy()) {
+        Launcher* busy = slot.get();
+        connect(
+            busy, &CSearchLauncherBase::StopEnded, this,
+            [this, busy, &slot] {
+                if (slot.get() == busy) EndLauncherIn(slot);
+            },
+            Qt::QueuedConnection);
         return;
     }
-    sorvex_.reset();
+    slot.reset();
     frame_.UpdateCommandUI();
 }
 
+void CSearchLaunchers::EndSorvexLauncher() {
+    EndLauncherIn(sorvex_);
+}
+
 void CSearchLaunchers::EndMassmapLauncher() {
-    if (!massmap_) return;
-    if (massmap_->HasRunState()) massmap_->EndStep(false);
-    if (massmap_->IsLingering()) {
-        SetAside(std::move(massmap_));
-        frame_.UpdateCommandUI();
-        return;
-    }
-    if (massmap_->IsBusy()) {
-        connect(massmap_.get(), &CSearchLauncherBase::StopEnded, this,
-                &CSearchLaunchers::EndMassmapLauncher,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-        return;
-    }
-    massmap_.reset();
-    frame_.UpdateCommandUI();
+    EndLauncherIn(massmap_);
 }
 
 void CSearchLaunchers::SetAside(std::unique_ptr<CSearchLauncherBase> launcher) {
@@ -302,23 +323,23 @@ void CSearchLaunchers::MapMessages() {
     });
     m.on(r.dravelMSnProgress, [this](const Message& msg) {
         if (sorvex_ && sorvex_->IsExtracting() && sorvex_->IsOwnChildMessage(msg))
-            sorvex_->OnDravelMSnProgress(msg.wParam, msg.lParam);
+            sorvex_->OnExtractionProgress(msg.wParam, msg.lParam);
         return 0;
     });
     m.on(r.dravelMSProgress, [this](const Message& msg) {
         if (massmap_ && massmap_->IsOwnChildMessage(msg))
-            massmap_->OnDravelMSProgress(msg.wParam, msg.lParam);
+            massmap_->OnExtractionProgress(msg.wParam, msg.lParam);
         return 0;
     });
+    // The results open once the program has ended well (SearchFinished).
     m.on(r.sorvexProgress, [this](const Message& msg) {
-        // The results open once the program has ended well (SearchFinished).
-        if (!sorvex_ || !sorvex_->IsSearching() || !sorvex_->IsOwnChildMessage(msg)) return 0;
-        sorvex_->OnSorvexProgress(msg.wParam, msg.lParam);
+        if (sorvex_ && sorvex_->IsSearching() && sorvex_->IsOwnChildMessage(msg))
+            sorvex_->OnSearchProgress(msg.wParam, msg.lParam);
         return 0;
     });
     m.on(r.massmapProgress, [this](const Message& msg) {
-        if (!massmap_ || !massmap_->IsSearching() || !massmap_->IsOwnChildMessage(msg)) return 0;
-        massmap_->OnMassmapProgress(msg.wParam, msg.lParam);
+        if (massmap_ && massmap_->IsSearching() && massmap_->IsOwnChildMessage(msg))
+            massmap_->OnSearchProgress(msg.wParam, msg.lParam);
         return 0;
     });
 }

@@ -2,10 +2,15 @@
 // The main window's side of searching: it makes the Sorvex and the Massmap launchers on demand
 // and ends them, shows the Dta dialog, hands the registered messages of the outside programs
 // and the launchers' private messages to the launcher they belong to, and opens the results of
-// a search that ended. One lives with the main window.
+// a search that ended. A sheet searches the run it was opened for: when the window's run changes
+// (File > Open, File > New), an open sheet goes. Closing the window while a search runs, or while
+// processes a finished search left still run, asks first, naming them. One lives with the main
+// window.
 
 #include "search/views/DtaCreateDialog.h"
 
+#include "document/ChildProcess.h"
+#include "document/ViewKinds.h"
 #include "platform/messages/Messages.h"
 
 #include <QObject>
@@ -23,6 +28,10 @@ class CSorvexLauncher;
 
 inline constexpr const char* kSearchRunningOnExitText =
     "A search is running.\nEnd the search and exit?";
+// What closing the program asks: kSearchRunningOnExitText while a search runs; with processes a
+// finished search left running, those named ("... still run: process 1234 (sleep 600).\nEnd them
+// and exit?"), beside a running search or alone.
+QString ExitQuestionText(bool searchRuns, const QString& leftProcesses);
 
 class CSearchLaunchers : public QObject {
     Q_OBJECT
@@ -47,7 +56,8 @@ class CSearchLaunchers : public QObject {
     bool IsSearchBusy() const;
     // The Sorvex launcher exists and can hand searches to the queue.
     bool IsQueueUsable() const;
-    // An extraction or a search of either launcher or of the Dta dialog is running, or ending.
+    // An extraction or a search of either launcher or of the Dta dialog is running, or ending,
+    // or processes a finished search left still run.
     bool IsSearchRunning() const;
     // What runs is being ended.
     bool IsStopping() const;
@@ -57,6 +67,15 @@ class CSearchLaunchers : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The launcher of a kind: made anew when its last step is over, its sheet opened on the run.
+    template <class Launcher>
+    void StartSearch(std::unique_ptr<Launcher>& slot, ResultKind kind);
+    template <class Launcher>
+    void EndLauncherIn(std::unique_ptr<Launcher>& slot);
+    // The window's run changed: a sheet set up for another run goes.
+    void OnRunChanged();
+    // What a finished search left running, in any launcher.
+    std::vector<RunProcess> LeftRunning() const;
     void MapMessages();
     // The window closes once the search it waited for has ended, when that was asked.
     void CloseWhenStopped();

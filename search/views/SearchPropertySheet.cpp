@@ -396,8 +396,12 @@ void CSearchPropertySheet::OnStartSearch() {
     if (!CheckExtractionLimits()) return;
     // So are the spectra of this run that the Mass Range leaves out.
     if (!ConfirmMassRange()) return;
+    // The search takes its folder now, once: its parameters are written there, and every later
+    // step works in that folder.
+    if (launcher_ && !launcher_->TakeRunFolder()) return;
     if (!SaveParamFile(true)) {
         SetSearchRunning(false);
+        if (launcher_) launcher_->AbandonStart();
         // A refused value, an entry missing or a write that failed leaves the sheet as it was,
         // to try again; the file is never replaced behind the pages' back.
         if (lastSaveFailure_ == SearchParamsModel::SaveFailure::Refused)

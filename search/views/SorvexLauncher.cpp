@@ -4,10 +4,8 @@
 #include "search/views/SorvexPropertySheet.h"
 
 #include "document/Settings.h"
-#include "document/ZarMessages.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
-#include "search/ProgramNotes.h"
 #include "search/SearchScratch.h"
 #include "search/SorvexQueueJob.h"
 
@@ -15,29 +13,8 @@
 
 namespace zar {
 
-namespace {
-
-CSearchLauncherBase::Traits SorvexTraits() {
-    CSearchLauncherBase::Traits t;
-    t.searchName = "Sorvex";
-    t.caption = QStringLiteral("TurboSORVEX Search Parameters");
-    t.extractionProgram = GetDravelMSnProgram();
-    t.extractionOptions = SplitOptionText(GetDravelMSnOptions());
-    t.searchProgram = GetSorvexProgram();
-    t.searchOptions = SplitOptionText(GetSorvexOptions());
-    t.listName = "SorvexList";
-    t.reshowMessage = kMsgSorvexReshowSheet;
-    t.endMessage = kMsgSorvexLauncherEnded;
-    t.checkMsMs = true;
-    t.precursorMassRange = true;
-    t.scratchFolder = true;
-    return t;
-}
-
-}  // namespace
-
 CSorvexLauncher::CSorvexLauncher(QWidget* owner, QObject* dtaListWindow)
-    : CSearchLauncherBase(SorvexTraits(), GetSorvexResultsDirectory(), owner, dtaListWindow) {
+    : CSearchLauncherBase(SearchKind::Sorvex, owner, dtaListWindow) {
     // Without the flag, or without the daemon, searches run directly; nothing is said.
     if (IsSorvexQueueEnabled()) daemon_ = CSorvexDaemonDriver::Create();
 }
@@ -66,29 +43,16 @@ void CSorvexLauncher::RunBegun() {
     SetSorvexQueuePriority(sheet->Model().queue.priority);
 }
 
-QString CSorvexLauncher::SearchEndedWell(const QString& output, QStringList& status) {
-    // What the search program said of the run (spectra no peptide can reach, settings the
-    // engine cannot honour) stays in sight with the results, after what the extraction said.
-    QStringList notes = ReadProgramNotes(output, "sorvex27");
+QString CSorvexLauncher::SearchEndedWell(const QString& /*output*/, QStringList& status) {
     // The engine's files went into this launcher's scratch folder, which goes with the run: a
     // note that they are kept there would send the user to a folder that is no more.
     if (const SearchScratch& scratch = Scratch(); !scratch.IsNull()) {
         const QString folder = QDir::toNativeSeparators(scratch.path);
-        notes.removeIf([&folder](const QString& note) {
+        status.removeIf([&folder](const QString& note) {
             return note.contains(folder + QDir::separator()) || note.endsWith(folder);
         });
     }
-    status << notes;
     return {};
-}
-
-QString CSorvexLauncher::RunDirectory() const {
-    if (CSearchPropertySheet* sheet = Sheet()) return PortablePath(sheet->GetResultsDirectory());
-    return ResultsDirectory();
-}
-
-QStringList CSorvexLauncher::ExtractionLeadArguments() const {
-    return {QStringLiteral("-D") + RunDirectory()};
 }
 
 bool CSorvexLauncher::HandOver(const QString& directory, const ProgramStart& search) {

@@ -21,16 +21,11 @@ class CSorvexLauncher : public CSearchLauncherBase {
     CSorvexLauncher(QWidget* owner, QObject* dtaListWindow);
     ~CSorvexLauncher() override;
 
-    void OnDravelMSnProgress(WPARAM wParam, LPARAM lParam) { OnExtractionProgress(wParam, lParam); }
-    void OnSorvexProgress(WPARAM wParam, LPARAM lParam) { OnSearchProgress(wParam, lParam); }
-
     bool HasSearchDaemon() const override { return static_cast<bool>(daemon_); }
     CSorvexPropertySheet* SorvexSheet() const;
 
   protected:
     CSearchPropertySheet* MakeSheet(InvalidParamsPrompt* prompt) override;
-    QString RunDirectory() const override;
-    QStringList ExtractionLeadArguments() const override;
     bool HandOver(const QString& directory, const ProgramStart& search) override;
     void RunBegun() override;
     QString SearchEndedWell(const QString& output, QStringList& status) override;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,9 +92,11 @@ TEST(FolderLockTest, AHandedDownLockIsTheSearchsOwnAndGoesWithItsLastHolder) {
     held.Release();
     CFolderLock next;
     EXPECT_FALSE(next.Take(other.path(), &why));
-    // The refusal names the process that holds the lock, by its id and command.
-    EXPECT_TRUE(why.endsWith(
-        QStringLiteral("Its lock is held by process %1 (/bin/sleep 600).").arg(child.ProcessId())))
+    // The refusal names the process that holds the lock, by its id, user and command.
+    EXPECT_TRUE(why.endsWith(QStringLiteral("Its lock is held by user %1, process %2 (/bin/sleep "
+                                            "600).")
+                                 .arg(QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name))
+                                 .arg(child.ProcessId())))
         << qPrintable(why);
     ASSERT_TRUE(child.Terminate());
     EXPECT_TRUE(next.Take(other.path(), &why)) << qPrintable(why);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,23 @@ TEST(OutsideProgramTest, TheSettingsNameIsFoundWithOrWithoutItsExe) {
     zartest::WriteBytes(dir.filePath("sorvex27.exe"), "");
     EXPECT_EQ(ResolveOutsideProgram(dir.path(), "sorvex27.exe"), dir.filePath("sorvex27.exe"));
     EXPECT_EQ(ResolveOutsideProgram(dir.path(), "missing.exe"), dir.filePath("missing.exe"));
+}
+
+// A start that fails names the program and why in words, whatever words it failed with: a text
+// that names nothing ("CreateProcess error 5") gets the program and the system's reason.
+TEST(OutsideProgramTest, AStartThatFailsNamesTheProgramAndWhy) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("sorvex27");
+    ProgramStart start;
+    start.program = missing;
+    EXPECT_EQ(StartFailureNamingProgram("CreateProcess error 5", start),
+              "CreateProcess error 5\n\n" + missing + ": No such file or directory");
+    // Words that name the program already are left as they are.
+    const QString named = "CreateProcess error 2 (" + missing + ": no such file)";
+    EXPECT_EQ(StartFailureNamingProgram(named, start), named);
+    EXPECT_EQ(ChannelFailureText("/opt/x/dravel_msn", EMFILE),
+              "CreateProcess error 24 (/opt/x/dravel_msn: its message channel cannot be opened: "
+              "too many open files)");
 }
 
 TEST(DtaListFileTest, TheListIsUtf16WithAByteOrderMarkAndAppearsWhole) {

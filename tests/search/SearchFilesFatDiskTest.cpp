@@ -3,7 +3,9 @@
 // stick, some network disks), as anywhere: each is whole, read back, and nothing is left beside.
 
 #include "search/DtaListFile.h"
+#include "search/FolderLock.h"
 #include "search/ParamFile.h"
+#include "search/RunFolderFile.h"
 
 #include "tests/support/FatDisk.h"
 #include "tests/support/TestSupport.h"
@@ -56,4 +58,62 @@ TEST(SearchFilesFatDisk, TheListAndParametersAreWrittenOnAnExFatDisk) {
     if (!disk.ok())
         GTEST_SKIP() << "no exFAT disk can be mounted here: " << disk.why().toStdString();
     WriteSearchFilesIn(disk.path());
+}
+
+namespace {
+
+// As a search writes them: in the folder it holds, through its descriptor, and read back from
+// the very files written, as the programs are handed them.
+void WriteSearchFilesInHeldFolder(const QString& folder) {
+    CFolderLock held;
+    QString why;
+    ASSERT_TRUE(held.Take(folder, &why)) << why.toStdString();
+    for (const char* name : {"BSA1.0002.0002.2.dta", "BSA1.0003.0003.2.dta"}) {
+        CDtaListFile list;
+        ASSERT_TRUE(list.Open(held.FolderDescriptor(), folder, QStringLiteral("SorvexList")))
+            << list.ErrorString().toStdString();
+        list.AddName(QString::fromLatin1(name));
+        ASSERT_TRUE(list.Close()) << list.ErrorString().toStdString();
+        ASSERT_GE(list.ReadDescriptor(), 0);
+        EXPECT_EQ(ReadDtaList(QStringLiteral("/dev/fd/%1").arg(list.ReadDescriptor())),
+                  QStringList{QString::fromLatin1(name)});
+        EXPECT_EQ(ReadDtaList(folder + QStringLiteral("/SorvexList")),
+                  QStringList{QString::fromLatin1(name)});
+    }
+    for (const int results : {5, 9}) {
+        CParamFile file;
+        file.LoadDefaults(ParamFileType::Sorvex);
+        ASSERT_TRUE(file.SetEntryInt("num_results", results));
+        CRunFolderFile written;
+        ASSERT_TRUE(
+            file.SaveIn(written, held.FolderDescriptor(), folder, QStringLiteral("sorvex.params"))
+                .ok())
+            << file.LastStatus().text.toStdString();
+        CParamFile again;
+        ASSERT_TRUE(again.Open(QStringLiteral("/dev/fd/%1").arg(written.ReadDescriptor())))
+            << again.LastStatus().text.toStdString();
+        int read = 0;
+        ASSERT_TRUE(again.GetEntryInt("num_results", read));
+        EXPECT_EQ(read, results);
+    }
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files.join(QLatin1Char(' ')).toStdString(),
+              ".zarvik-search.lock SorvexList sorvex.params")
+        << "nothing is left beside the files";
+}
+
+}  // namespace
+
+TEST(SearchFilesFatDisk, ASearchsFilesAreWrittenInItsHeldFolderWhereTheDiskKeepsNoHardLinks) {
+    zartest::ScopedTempFolder temp;
+    zartest::SaveOnEveryDiskWithoutLinks(WriteSearchFilesInHeldFolder);
+}
+
+TEST(SearchFilesFatDisk, ASearchsFilesAreWrittenInItsHeldFolderOnAnExFatDisk) {
+    zartest::ScopedTempFolder temp;
+    zartest::ScopedFatDisk disk(zartest::ScopedFatDisk::Kind::ExFat);
+    if (!disk.ok())
+        GTEST_SKIP() << "no exFAT disk can be mounted here: " << disk.why().toStdString();
+    WriteSearchFilesInHeldFolder(disk.path());
 }

@@ -268,17 +268,20 @@ TEST_F(ModelTest, AgreeingMendsOnlyTheNamedValues) {
     EXPECT_DOUBLE_EQ(model.advanced.peptideTolerance, 7.5);
     EXPECT_EQ(model.basic.enzymeIndex, 0);
 
-    // An entry the file lacks is added, with the default line's comment.
+    // An entry the file lacks is no fault: it is filled in, with the default line's comment,
+    // and said so without a question.
     CParamFile defaults;
     defaults.LoadDefaults(ParamFileType::Sorvex);
     QString without = defaults.Text();
     without.remove(QRegularExpression("num_results[^\n]*\n"));
     zartest::WriteBytes(results + "/sorvex.params", without.toLatin1());
     SearchParamsModel lacking(SearchKind::Sorvex, settings);
-    boxes.answerNext(IDYES);
     const auto lacked = lacking.ReadParamFile(prompt);
-    ASSERT_EQ(lacked.faults.size(), 1u);
-    EXPECT_EQ(lacked.faults[0].Text(), "num_results is missing");
+    EXPECT_TRUE(lacked.faults.empty());
+    EXPECT_FALSE(lacked.refused);
+    EXPECT_EQ(lacked.filled, QStringList{"num_results = 500"});
+    EXPECT_EQ(lacked.status.kind, StatusKind::Information);
+    EXPECT_TRUE(lacked.status.text.contains("num_results = 500")) << qPrintable(lacked.status.text);
     QString value;
     ASSERT_TRUE(lacking.Store().GetEntryString("num_results", value));
     EXPECT_EQ(value, "500");
@@ -381,7 +384,9 @@ TEST_F(ModelTest, ValuesNoPageShowsStayAsTheFileHoldsThem) {
     EXPECT_EQ(text, "1.0000");
 }
 
-TEST_F(ModelTest, MissingKeysAreNamedAndTakeTheDefaultFilesValues) {
+// Keys the file lacks are no fault of it: the sheet opens without a question, each filled in with
+// the sheet's default (what a page shows stays as the page holds it), and says which.
+TEST_F(ModelTest, MissingKeysAreFilledInWithTheSheetsDefaults) {
     zartest::WriteBytes(
         results + "/sorvex.params",
         "[SORVEX]\nfirst_database_name = human.fasta\nnum_output_lines = 20\n"
@@ -390,14 +395,18 @@ TEST_F(ModelTest, MissingKeysAreNamedAndTakeTheDefaultFilesValues) {
     SearchParamsModel model(SearchKind::Sorvex, settings);
     model.held.numDescriptionLines = 9;
     model.held.maxDifferentialPerMod = 9;
-    // The keys the file lacks are named; agreed to, they take the default file's values.
-    boxes.answerNext(IDYES);
     const auto read = model.ReadParamFile(prompt);
-    EXPECT_TRUE(read.mended);
-    ASSERT_FALSE(read.faults.empty());
-    EXPECT_EQ(read.faults.front().Text(), "peptide_mass_tolerance is missing");
+    EXPECT_FALSE(read.refused);
+    EXPECT_FALSE(read.mended);
+    EXPECT_TRUE(read.faults.empty());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(read.filled.contains("num_description_lines = 3"))
+        << qPrintable(read.filled.join('|'));
+    EXPECT_TRUE(read.filled.contains("peptide_mass_tolerance = 1.0000"));
+    EXPECT_FALSE(read.filled.contains("num_output_lines = 20"));
+    EXPECT_TRUE(read.status.text.contains("num_description_lines = 3"));
     model.LoadPages();
-    EXPECT_EQ(model.held.numDescriptionLines, 5);
+    EXPECT_EQ(model.held.numDescriptionLines, 3);
     EXPECT_EQ(model.held.maxDifferentialPerMod, 4);
     EXPECT_EQ(model.held.proteinMassFilter, "0 0");
     EXPECT_EQ(model.advanced.outputLines, 20);
@@ -410,6 +419,14 @@ TEST_F(ModelTest, MissingKeysAreNamedAndTakeTheDefaultFilesValues) {
     EXPECT_FALSE(model.advanced.bIons);
     EXPECT_TRUE(model.advanced.yIons);
     EXPECT_EQ(model.basic.databaseName, "human.fasta");
+    // Saved, the file holds what was filled in.
+    model.basic.resultsDirectory = results;
+    ASSERT_TRUE(model.SaveParamFile()) << qPrintable(model.SaveStatus().text);
+    CParamFile saved;
+    ASSERT_TRUE(saved.Open(results + "/sorvex.params"));
+    int lines = 0;
+    ASSERT_TRUE(saved.GetEntryInt("num_description_lines", lines));
+    EXPECT_EQ(lines, 3);
 }
 
 TEST_F(ModelTest, SavingWritesEveryKeyAndKeepsTheComments) {

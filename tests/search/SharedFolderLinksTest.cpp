@@ -189,3 +189,46 @@ TEST_F(SharedResultsFolder, TheQueueReadsNoListOrParametersThroughAnotherUsersLi
     EXPECT_FALSE(job.has_value());
     EXPECT_TRUE(error.contains(Refusal("SorvexList"))) << error.toStdString();
 }
+
+// Another user's parameter file at the program's own name, in a folder others may write, is no
+// file of the user's: it is not taken as the search's parameters (it could name a database of the
+// user's that its owner wants to read through the results), the defaults are, and the user's
+// own save replaces it. In a folder no one else may write, such a file is taken.
+TEST_F(SharedResultsFolder, AnotherUsersParameterFileInTheSharedFolderIsNotTaken) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to a second user needs root";
+    const QByteArray folder = QFile::encodeName(Results());
+    const QByteArray at = QFile::encodeName(Results("sorvex.params"));
+    zartest::WriteBytes(Results("sorvex.params"),
+                        "[SORVEX]\r\nfirst_database_name = " + Home("secret.fasta").toUtf8() +
+                            "\r\nnum_results = 7\r\n");
+    ASSERT_EQ(::chown(at.constData(), kLinkingUser, kLinkingUser), 0);
+    // The folder's group is not the user's own: its members may write it.
+    ASSERT_EQ(::chown(folder.constData(), 0, kLinkingUser), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 02775), 0);
+    CParamFile file;
+    EXPECT_FALSE(file.Open(Results("sorvex.params")));
+    EXPECT_TRUE(file.LastStatus().text.contains(Results("sorvex.params") +
+                                                " belongs to another user (uid 54321)"))
+        << file.LastStatus().text.toStdString();
+
+    SearchParamsModel model(SearchKind::Sorvex, settings);
+    const auto read = model.ReadParamFile(prompt);
+    EXPECT_FALSE(read.opened);
+    EXPECT_TRUE(read.status.text.contains("belongs to another user"))
+        << read.status.text.toStdString();
+    model.LoadPages();
+    EXPECT_EQ(model.advanced.numResults, 500) << "the defaults, not the other user's 7";
+    EXPECT_FALSE(model.basic.databaseName.contains("secret"));
+    model.basic.resultsDirectory = Results();
+    ASSERT_TRUE(model.SaveParamFile()) << model.SaveStatus().text.toStdString();
+    struct stat written {};
+    ASSERT_EQ(::stat(at.constData(), &written), 0);
+    EXPECT_EQ(written.st_uid, ::geteuid());
+    EXPECT_FALSE(zartest::ReadBytes(Results("sorvex.params")).contains("secret"));
+
+    // Where no one else may put a file, a file given to another user is still taken.
+    ASSERT_EQ(::chown(at.constData(), kLinkingUser, kLinkingUser), 0);
+    ASSERT_EQ(::chown(folder.constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    EXPECT_TRUE(file.Open(Results("sorvex.params"))) << file.LastStatus().text.toStdString();
+}

@@ -40,6 +40,8 @@
 //              "open-window" appears in the log folder, the server starts a process of its own
 //              (the user's, in a window of the server) whose id goes to "window.pid"; the
 //              search ends once that process runs
+//   writer     as server, and the server writes on into "late.out" of its working folder (it
+//              asks for no window)
 //   matched    says "massmap: <spectra> of <spectra> spectra matched a protein" at the end;
 //   unmatched  says that none of them did
 // ZAR_FAKE_NOTES holds lines, "|" between them, that the search prints on its output as its
@@ -215,8 +217,8 @@ bool EndsUnreported(const QString& role, const QString& mode, int& code) {
 }
 
 // What a server does: leaves the group and everything it was given, and starts a process of the
-// user's when asked.
-[[noreturn]] void Serve(const QByteArray& logs) {
+// user's when asked; a writing one writes on into "late.out" of its working folder.
+[[noreturn]] void Serve(const QByteArray& logs, bool writes) {
     if (::fork() != 0) ::_exit(0);
     ::setsid();
     if (::fork() != 0) ::_exit(0);
@@ -236,6 +238,13 @@ bool EndsUnreported(const QString& role, const QString& mode, int& code) {
     }
     bool opened = false;
     for (;;) {
+        if (writes) {
+            const int fd = ::open("late.out", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                (void)!::write(fd, "x\n", 2);
+                ::close(fd);
+            }
+        }
         struct stat info {};
         if (!opened && ::stat(asked.constData(), &info) == 0) {
             opened = true;
@@ -350,6 +359,20 @@ int Search(const QString& role, const QStringList& args) {
         zar::PostRegisteredMessage(name, 0, 0);
         return 3;
     }
+    if (mode == QLatin1String("offhit")) {
+        // Every spectrum searched and told so, and then a hit that does not fit its spectrum
+        // refused: no result file is written.
+        for (int i = 0; i < names.size(); ++i) {
+            zar::PostRegisteredMessage(name, zar::MakeWParam(i + 1, 50), 2);
+            zar::PostRegisteredMessage(name, zar::MakeWParam(0, 2), 3);
+        }
+        std::fprintf(stderr,
+                     "%s: Comet's hit K.LVNELTEFAK.T is given for %s, whose (M+H)+ is 1813.94, "
+                     "650.00 Da from the peptide's 1163.94, beyond the peptide tolerance of 3\n",
+                     qPrintable(role), qPrintable(names.value(0)));
+        zar::PostRegisteredMessage(name, 0, 0);
+        return 1;
+    }
     for (int i = 0; i < names.size(); ++i) {
         zar::PostRegisteredMessage(name, zar::MakeWParam(i + 1, 50), 2);
         QFile out(QFileInfo(names[i]).completeBaseName() + QStringLiteral(".out"));
@@ -384,8 +407,13 @@ int Search(const QString& role, const QStringList& args) {
     if (mode == QLatin1String("silent")) return 0;
     if (mode == QLatin1String("server")) {
         const QByteArray logs = QFile::encodeName(qEnvironmentVariable("ZAR_FAKE_LOG"));
-        if (::fork() == 0) Serve(logs);
+        if (::fork() == 0) Serve(logs, false);
         while (!QFileInfo::exists(QFile::decodeName(logs + "/window.pid"))) QThread::msleep(20);
+    }
+    if (mode == QLatin1String("writer")) {
+        const QByteArray logs = QFile::encodeName(qEnvironmentVariable("ZAR_FAKE_LOG"));
+        if (::fork() == 0) Serve(logs, true);
+        while (!QFileInfo::exists(QFile::decodeName(logs + "/server.pid"))) QThread::msleep(20);
     }
     if (mode == QLatin1String("matched") || mode == QLatin1String("unmatched")) {
         std::printf("massmap: %lld of %lld spectra matched a protein\n",

@@ -8,6 +8,7 @@
 
 #include "search/ExtractionQuestions.h"
 #include "search/FolderLock.h"
+#include "search/OutsideProgram.h"
 #include "search/ResultFileRemoval.h"
 #include "search/views/SearchProgressDlg.h"
 
@@ -15,6 +16,7 @@
 #include "platform/core/Paths.h"
 
 #include <QCheckBox>
+#include <QFileDevice>
 #include <QRadioButton>
 #include <QStatusBar>
 
@@ -94,7 +96,9 @@ TEST_F(DtaDialogFixture, OkSavesTheDefaultsRemovesOldFilesAndStartsTheExtraction
     EXPECT_EQ(GetDtaMinIonCount(), 12);
     const QStringList args = ExtractionArguments();
     ASSERT_FALSE(args.isEmpty());
-    EXPECT_EQ(args.mid(0, 3), (QStringList{"-Z", "-V", "-D" + results}));
+    // It writes into the folder it starts in: the one the run holds.
+    EXPECT_EQ(args.mid(0, 3), (QStringList{"-Z", "-V", "-D."}));
+    EXPECT_EQ(LoggedArguments("dravel_msn").value(0), results);
     EXPECT_EQ(args.mid(3, 7),
               (QStringList{"-F1", "-L10", "-E5000", "-M1.40", "-S1", "-I12", "-G2"}));
     EXPECT_EQ(args.last(), run);
@@ -206,7 +210,8 @@ TEST_F(DtaDialogFixture, AMissingFolderIsMadeWhenTheUserAgrees) {
         EXPECT_EQ(QFileInfo(folder).isDir(), answer == IDYES);
         ASSERT_TRUE(WaitForRun(*dialog));
     }
-    EXPECT_TRUE(ExtractionArguments().contains("-D" + folder));
+    EXPECT_TRUE(ExtractionArguments().contains("-D."));
+    EXPECT_EQ(LoggedArguments("dravel_msn").value(0), folder);
 }
 
 TEST_F(DtaDialogFixture, BrowseAndDefaults) {
@@ -431,6 +436,46 @@ TEST_F(DtaDialogFixture, AnExtractionThatEndsWithoutItsReportEndsTheRunWithItsWo
         ASSERT_TRUE(WaitForRun(*dialog));
         qunsetenv("ZAR_FAKE_MODE");
         EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+        boxes.clear();
+    }
+}
+
+// An extraction program or keeper that cannot start ends the run at once: one message naming it,
+// with what the folder holds, no progress window, nothing running, the folder free.
+TEST_F(DtaDialogFixture, AProgramThatCannotStartEndsTheRunAtOnce) {
+    const QString fake =
+        QDir(QCoreApplication::applicationDirPath()).filePath("zar_fake_search_child");
+    const QString program = extraction + "/dravel_msn.exe";
+    const struct {
+        const char* name;
+        bool keeper;
+        bool runnable;
+        const char* named;
+    } cases[] = {
+        {"missing", false, false, "dravel_msn"},
+        {"not executable", false, true, "dravel_msn"},
+        {"keeper missing", true, false, "zar-searchreaper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(program);
+        if (c.keeper) {
+            ASSERT_TRUE(QFile::link(fake, program));
+            SetSearchReaperProgram(dir.filePath("none/zar-searchreaper"));
+        } else if (c.runnable) {
+            sheettest::WriteBytes(program, "#!/bin/sh\nexit 0\n");
+            QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        auto dialog = Open();
+        PressOK(*dialog);
+        ASSERT_TRUE(WaitForRun(*dialog));
+        SetSearchReaperProgram(QString());
+        ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+        EXPECT_TRUE(boxes.texts()[0].contains(c.named)) << qPrintable(boxes.texts()[0]);
+        EXPECT_TRUE(boxes.texts()[0].contains(results + " now holds "))
+            << qPrintable(boxes.texts()[0]);
+        EXPECT_EQ(dialog->ProgressDialog(), nullptr);
         EXPECT_TRUE(CFolderLock().Take(results, nullptr));
         boxes.clear();
     }

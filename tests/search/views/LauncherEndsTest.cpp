@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "search/FolderLock.h"
+#include "search/SearchScratch.h"
 #include "search/views/SearchNote.h"
 
 #include "document/ChildProcess.h"
@@ -87,8 +88,10 @@ TEST_F(LauncherFixture, AProgramThatEndsWithoutItsReportEndsItsPhaseWithItsWords
 }
 
 // A search whose engine leaves a server behind, in which the user opened a window of their own
-// during the search: the normal end ends neither, names both in the status bar, and leaves the
-// folder free; they are ended when the program itself ends (here, its launcher goes).
+// during the search: the normal end ends neither, names both in the status bar, and the folder
+// stays the search's while they live (a search into it is refused, naming them and how to end
+// them); they are ended when the program itself ends (here, its launcher goes), and with them the
+// folder is free.
 TEST_F(LauncherFixture, ANormalEndLeavesWhatTheSearchStartedRunningAndNamesIt) {
     qputenv("ZAR_FAKE_SEARCH_MODE", "server");
     auto launcher = SorvexReady();
@@ -112,11 +115,15 @@ TEST_F(LauncherFixture, ANormalEndLeavesWhatTheSearchStartedRunningAndNamesIt) {
         << qPrintable(note);
     EXPECT_TRUE(launcher->IsLingering());
     EXPECT_FALSE(launcher->IsSearching());
-    // The server let go of everything it was given, the folder's lock too.
-    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
+    // The server let go of everything it was given, but the folder is still the search's.
+    QString why;
+    EXPECT_FALSE(CFolderLock().Take(results, &why));
+    EXPECT_TRUE(why.contains("process " + QString::number(server))) << qPrintable(why);
+    EXPECT_TRUE(why.contains("kill ")) << qPrintable(why);
     launcher.reset();
     EXPECT_FALSE(ProcessLiving(server));
     EXPECT_FALSE(ProcessLiving(window));
+    EXPECT_TRUE(CFolderLock().Take(results, nullptr));
 }
 
 // A stop looks for the search's processes in the keeper, never on the window's thread.
@@ -177,15 +184,20 @@ TEST_F(LauncherFixture, AStopsNoteCountsTheNewFilesAndGoesWhenTheNextSearchStart
 }
 
 // An engine folder named relative to the folder the program was started in reaches the search
-// as that folder, whatever folder the search runs in.
+// as that folder, whatever folder the program works in since (its data folder) and whatever
+// folder the search runs in.
 TEST_F(LauncherFixture, ARelativeEngineFolderIsPassedOnAsTheProgramsOwn) {
     qputenv("ZAR_COMET_WORK_DIR", "relative-engine");
     qputenv("ZAR_FAKE_NOTES", "engine folder: $ZAR_COMET_WORK_DIR");
+    const QString started = dir.filePath("started-here");
+    QDir().mkpath(started);
+    RecordProgramStartFolder(started);
     auto launcher = SorvexReady();
     PressStart(*launcher);
     ASSERT_TRUE(WaitForEnd(*launcher));
+    RecordProgramStartFolder(QString());
     qunsetenv("ZAR_COMET_WORK_DIR");
     qunsetenv("ZAR_FAKE_NOTES");
     EXPECT_EQ(owner.statusBar()->currentMessage(),
-              "engine folder: " + QDir::current().absoluteFilePath("relative-engine"));
+              "engine folder: " + started + "/relative-engine");
 }

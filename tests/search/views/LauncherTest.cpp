@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -125,13 +126,19 @@ TEST_F(LauncherFixture, ASearchRunsFromExtractionToItsEnd) {
     EXPECT_EQ(times[2].lParam, 3);
     EXPECT_EQ(launcher->FilesSearched(), 3);
 
-    // Argument lists: options, the folder, the sheet's options, the run; the search in its folder.
+    // Argument lists: options, the folder (the one the program starts in), the sheet's options,
+    // the run; the search in its folder, on the very list and parameters the window wrote.
     const QStringList extractionArgs = LoggedArguments("dravel_msn");
     ASSERT_GE(extractionArgs.size(), 4);
-    EXPECT_EQ(extractionArgs.mid(1, 3), (QStringList{"-Z", "-X", "-D" + results}));
+    EXPECT_EQ(extractionArgs.first(), results);
+    EXPECT_EQ(extractionArgs.mid(1, 3), (QStringList{"-Z", "-X", "-D."}));
     EXPECT_EQ(extractionArgs.last(), run);
     const QStringList searchArgs = LoggedArguments("sorvex27");
-    EXPECT_EQ(searchArgs, (QStringList{results, "-R" + results + "/SorvexList"}));
+    ASSERT_EQ(searchArgs.size(), 3) << qPrintable(searchArgs.join(' '));
+    EXPECT_EQ(searchArgs[0], results);
+    EXPECT_TRUE(QRegularExpression("^-R/dev/fd/[0-9]+$").match(searchArgs[1]).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^-P/dev/fd/[0-9]+$").match(searchArgs[2]).hasMatch());
+    EXPECT_TRUE(ReadAll(logs + "/sorvex27.params").contains("first_database_name"));
     EXPECT_EQ(launcher->SearchedDirectory(), results);
 }
 
@@ -144,7 +151,8 @@ TEST_F(LauncherFixture, BlanksInFoldersAreNoProblem) {
     ASSERT_TRUE(WaitForEnd(*launcher));
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_EQ(FilesIn(spaced, "*.out").size(), 3);
-    EXPECT_TRUE(LoggedArguments("dravel_msn").contains("-D" + spaced));
+    EXPECT_TRUE(LoggedArguments("dravel_msn").contains("-D."));
+    EXPECT_EQ(LoggedArguments("dravel_msn").value(0), spaced);
     EXPECT_EQ(LoggedArguments("sorvex27").first(), spaced);
 }
 
@@ -224,7 +232,8 @@ TEST_F(LauncherFixture, AFailedExtractionStartLeavesTheSheetReadyAgain) {
     PressStart(*launcher);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].startsWith("program or batch file not found: " + extraction +
-                                            "/dravel_msn.exe -Z -X -D" + results));
+                                            "/dravel_msn.exe -Z -X -D."))
+        << qPrintable(boxes.texts()[0]);
     EXPECT_FALSE(launcher->IsExtracting());
     EXPECT_FALSE(launcher->Sheet()->IsSearchRunning());
     EXPECT_EQ(launcher->Sheet()->Button(CSearchPropertySheet::kStartId)->text(), "&Start Search");
@@ -360,14 +369,24 @@ TEST_F(LauncherFixture, OldFilesThatCannotGoAreReported) {
     auto launcher = SorvexReady();
     ClickBasic(*launcher, CSearchBasicPage::kGenerationCheckId);
     launcher->Sheet()->CommitAll();
-    // The folder's lock file is there from an earlier search.
-    ASSERT_TRUE(CFolderLock().Take(results, nullptr));
-    zartest::ScopedUnwritableFolder locked(results);
-    if (!locked.ok()) GTEST_SKIP() << "no way to make a folder unwritable here";
+    // The folder can no longer be written once the list is open in it and the removal begins.
+    std::unique_ptr<zartest::ScopedUnwritableFolder> locked;
+    std::atomic<bool> lockedOk{false};
+    launcher->SetRemovalWork([&](int folder, const QStringList& suffixes,
+                                 const std::atomic<bool>* cancel,
+                                 const std::function<void(int, int)>& progress) {
+        locked = std::make_unique<zartest::ScopedUnwritableFolder>(results);
+        lockedOk = locked->ok();
+        return RemoveResultFiles(folder, suffixes, cancel, progress);
+    });
     launcher->DeleteOldResultFiles();
     ASSERT_TRUE(zartest::WaitFor([&] { return !boxes.texts().isEmpty(); }, zartest::kWorkWaitMs));
+    if (!lockedOk) GTEST_SKIP() << "no way to make a folder unwritable here";
     EXPECT_EQ(boxes.texts(), QStringList{"Unable to remove 1 old result files in\n" + results +
                                          "\n\nold.0099.0099.2.out"});
+    // Nothing followed the removal: the run is over, the progress window gone.
+    ASSERT_TRUE(zartest::WaitFor([&] { return !launcher->IsBusy(); }, zartest::kWorkWaitMs));
+    EXPECT_EQ(launcher->ProgressDialog(), nullptr);
 }
 
 TEST_F(LauncherFixture, ExistingFilesAreListedFromTheFolderThatIsSearched) {
@@ -426,7 +445,10 @@ TEST_F(LauncherFixture, AListPathOfOneCharacterIsNotGiven) {
     ASSERT_TRUE(zartest::WaitFor(
         [&] { return !launcher->Child().IsRunning() && QFile::exists(logs + "/sorvex27.args"); },
         zartest::kWorkWaitMs));
-    EXPECT_EQ(LoggedArguments("sorvex27"), QStringList{results});
+    const QStringList args = LoggedArguments("sorvex27");
+    ASSERT_EQ(args.size(), 2) << qPrintable(args.join(' '));
+    EXPECT_EQ(args[0], results);
+    EXPECT_TRUE(args[1].startsWith("-P/dev/fd/")) << qPrintable(args[1]);
 }
 
 TEST_F(LauncherFixture, ARecordedDatabaseIsCountedAgainAndTheSheetTold) {
@@ -450,10 +472,15 @@ TEST_F(LauncherFixture, TheMassmapFolderIsTheOneOfItsMaking) {
     PressStart(*launcher);
     ASSERT_TRUE(WaitForEnd(*launcher));
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-    EXPECT_EQ(LoggedArguments("dravel_ms").mid(1, 3), (QStringList{"-Z", "-X", "-D" + peptide}));
+    EXPECT_EQ(LoggedArguments("dravel_ms").mid(0, 4), (QStringList{peptide, "-Z", "-X", "-D."}));
     EXPECT_EQ(FilesIn(peptide, "*.out").size(), 3);
     EXPECT_TRUE(FilesIn(later, "*").isEmpty());
-    EXPECT_EQ(LoggedArguments("massmap"), (QStringList{peptide, "-R" + peptide + "/MassmapList"}));
+    const QStringList args = LoggedArguments("massmap");
+    ASSERT_EQ(args.size(), 3) << qPrintable(args.join(' '));
+    EXPECT_EQ(args[0], peptide);
+    EXPECT_TRUE(args[1].startsWith("-R/dev/fd/")) << qPrintable(args[1]);
+    EXPECT_TRUE(args[2].startsWith("-P/dev/fd/")) << qPrintable(args[2]);
+    EXPECT_TRUE(ReadAll(logs + "/massmap.params").contains("first_database_name"));
 }
 
 TEST_F(LauncherFixture, MassmapWithNothingToSearchAsksForItsOwnSheet) {
@@ -587,6 +614,8 @@ TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
          "fragment_ion_tolerance = 25 is out of range (from 0 to 10)", false},
         {"search fails after a file", "", "fail", "sorvex27 ended with exit code 1.",
          "sorvex27: Cannot write run.0001.0001.2.out: No space left on device", true},
+        {"search refuses a hit off its spectrum after reporting every file", "", "offhit",
+         "sorvex27 ended with exit code 1.", "650.00 Da from the peptide's 1163.94", false},
         {"search crashes", "", "crash", "sorvex27 stopped abnormally.", "", false},
         {"extraction fails", "fail", "", "dravel_msn ended with exit code 6.",
          "dravel_msn: Cannot open the run " + run, false},
@@ -608,6 +637,10 @@ TEST_F(LauncherFixture, AProgramThatFailsIsToldInItsOwnWords) {
         EXPECT_TRUE(told.startsWith(c.told)) << c.name << ": " << qPrintable(told);
         EXPECT_TRUE(told.contains(c.words)) << c.name << ": " << qPrintable(told);
         EXPECT_FALSE(told.contains("No '.out' files")) << c.name;
+        // Its reports of files searched are no results: only .out files written are.
+        if (QLatin1String(c.searchMode) == QLatin1String("offhit")) {
+            EXPECT_EQ(launcher->FilesSearched(), 3) << c.name;
+        }
         EXPECT_FALSE(launcher->IsExtracting()) << c.name;
         EXPECT_FALSE(launcher->IsSearching()) << c.name;
         EXPECT_EQ(finished, c.resultsOpen ? 1 : 0) << c.name;

@@ -129,17 +129,17 @@ inline void WriteOldDtaFiles(const QString& folder, int count) {
 // marks `partway`, and waits there for the Cancel.
 inline zar::CResultFileRemover::Work RemovalWaitingForCancel(int after,
                                                              std::atomic<bool>& partway) {
-    return [after, &partway](const QString& folder, const QStringList& suffixes,
-                             const std::atomic<bool>* cancel,
-                             const std::function<void(int, int)>& progress) {
-        return zar::RemoveResultFiles(folder, suffixes, cancel, [&](int done, int found) {
-            progress(done, found);
-            if (done < after) return;
-            partway = true;
-            QDeadlineTimer patience(zartest::kWorkWaitMs);
-            while (!cancel->load() && !patience.hasExpired()) QThread::msleep(5);
-        });
-    };
+    return
+        [after, &partway](int folder, const QStringList& suffixes, const std::atomic<bool>* cancel,
+                          const std::function<void(int, int)>& progress) {
+            return zar::RemoveResultFiles(folder, suffixes, cancel, [&](int done, int found) {
+                progress(done, found);
+                if (done < after) return;
+                partway = true;
+                QDeadlineTimer patience(zartest::kWorkWaitMs);
+                while (!cancel->load() && !patience.hasExpired()) QThread::msleep(5);
+            });
+        };
 }
 
 class LauncherFixture : public ::testing::Test {

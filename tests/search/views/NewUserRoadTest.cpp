@@ -7,17 +7,15 @@
 #include "tests/support/TestSupport.h"
 
 #include "app/MainFrame.h"
-#include "app/infobar/InfoBar.h"
+#include "app/program/WireProgram.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/SplitterViews.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/registry/RegKey.h"
-#include "resultviews/views/RegisterResultViews.h"
 #include "search/views/DtaCreateDialog.h"
 #include "search/views/SearchLaunchers.h"
 #include "search/views/SearchProgressDlg.h"
-#include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -50,12 +48,11 @@ TEST_F(LauncherFixture, NewUserRoadFromTheSearchCommandToTheSummary) {
     RegKey(RegRoot::LocalMachine, kGlobalKey, true).writeString("Veltrix Path", "");
     SetDatabaseDirectory(QFileInfo(database).absolutePath() + "/");
 
-    RegisterSpectrumViews();
+    // Wired as the program is.
+    RegisterProgramPanes();
     auto doc = std::make_unique<CZarDoc>();
     auto frame = std::make_unique<CMainFrame>(doc.get());
-    RegisterResultViews(*frame);
-    ASSERT_TRUE(CreateInfoBar(*frame));
-    RegisterSearchLaunchers(*frame);
+    ASSERT_TRUE(PlugSubsystemsInto(*frame));
     frame->resize(1280, 860);
     frame->move(0, 0);
     frame->show();

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -204,4 +205,64 @@ TEST_F(RealSearchFixture, CancelInEitherPhaseLeavesNoScratchBehind) {
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", oldTemp);
+}
+
+// A database indexed by the program's own indexer (buildix4, as Tools > Fasta Database Indexer
+// runs it) is searched from the sheet, Indexed chosen, to opened results: the extraction, the
+// search and its results all reach the FASTA file through the index.
+TEST_F(RealSearchFixture, AnIndexedDatabaseFromTheIndexerIsSearchedToOpenedResults) {
+    const QString indexer = QDir(QCoreApplication::applicationDirPath()).filePath("buildix4");
+    if (!QFile::exists(indexer)) GTEST_SKIP() << "buildix4 is not built";
+    // A small database: the first proteins of the real one, serum albumin among them.
+    const QString folder = dir.filePath("indexed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray small;
+    int bacterial = 0;
+    bool taken = false;
+    for (const QByteArray& line : ReadAll(database).split('\n')) {
+        if (line.startsWith('>')) taken = !line.contains("_SORC5") || ++bacterial <= 20;
+        if (taken) small += line + '\n';
+    }
+    ASSERT_TRUE(small.contains("ALBU_BOVIN"));
+    sheettest::WriteBytes(folder + "/small.fasta", small);
+    QProcess build;
+    build.setWorkingDirectory(folder);
+    build.start(indexer, {"-U-", "-Dsmall.fasta", "-Osmall.fasta.hdr"});
+    ASSERT_TRUE(build.waitForFinished(zartest::kWorkWaitMs));
+    ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(folder + "/small.fasta.hdr"));
+    SetDatabaseDirectory(folder + "/");
+
+    auto launcher = Ready();
+    ASSERT_TRUE(launcher->HasRunState());
+    ClickBasic(*launcher, CSearchBasicPage::kIndexedId);
+    TypeBasic(*launcher, CSearchBasicPage::kDatabaseEditId, "small.fasta.hdr");
+    TypeBasic(*launcher, CSearchBasicPage::kScanLimitsId, "525-700");
+    QStringList opened;
+    QObject::connect(launcher.get(), &CSearchLauncherBase::SearchFinished,
+                     [&](const QString& searched) { opened << searched; });
+    boxes.clear();
+    // The index's mass range may leave out a few of the run's spectra: searched without them.
+    boxes.answerNext(IDYES);
+    PressStart(*launcher);
+    if (!boxes.texts().isEmpty() && boxes.texts()[0].startsWith("The Mass Range ")) boxes.clear();
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return !launcher->IsExtracting() && !launcher->IsSearching(); },
+                         zartest::kWorkWaitMs));
+    ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    ASSERT_TRUE(WaitForEnd(*launcher));
+    EXPECT_EQ(opened, QStringList{results});
+    const QStringList dta = FilesIn(results, "*.dta");
+    ASSERT_GT(dta.size(), 0);
+    // Every spectrum searched has its result file.
+    QStringList unsearched;
+    for (const QString& name : dta)
+        if (!QFile::exists(results + "/" + QFileInfo(name).completeBaseName() + ".out"))
+            unsearched << name;
+    EXPECT_EQ(unsearched, QStringList{});
+    int count = 0;
+    QStringList messages;
+    const auto top = zartest::ReadTopHits(results, bsa, &count, &messages);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('|'));
+    EXPECT_FALSE(zartest::DistinctPeptidesOf(top, "ALBU_BOVIN").empty());
 }

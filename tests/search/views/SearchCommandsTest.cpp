@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "app/MainFrame.h"
+#include "app/program/WireProgram.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/SplitterViews.h"
@@ -36,10 +37,12 @@ class SearchCommandsFixture : public LauncherFixture {
   protected:
     void SetUp() override {
         LauncherFixture::SetUp();
+        // Wired as the program is, but for the panes of the layouts: their stand-ins.
+        RegisterProgramPanes();
         RegisterLayouts();
         doc = std::make_unique<CZarDoc>();
         frame = std::make_unique<CMainFrame>(doc.get());
-        RegisterSearchLaunchers(*frame);
+        ASSERT_TRUE(PlugSubsystemsInto(*frame));
         launchers = CSearchLaunchers::Of(*frame);
         ASSERT_TRUE(launchers);
         doc->OnOpenDocument(run);
@@ -186,8 +189,8 @@ TEST_F(SearchCommandsFixture, ExitDuringASearchAsks) {
 }
 
 // A search whose engine left a server running (named, not ended) does not hold up the next
-// search: its launcher is kept aside until the server has gone, and the server ends with the
-// program.
+// sheet: its launcher is kept aside until the server has gone. Closing the program asks first,
+// naming what the search left; No keeps them and the program, and they end with the program.
 TEST_F(SearchCommandsFixture, WhatASearchLeftRunningDoesNotHoldUpTheNext) {
     qputenv("ZAR_FAKE_SEARCH_MODE", "server");
     frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
@@ -208,7 +211,113 @@ TEST_F(SearchCommandsFixture, WhatASearchLeftRunningDoesNotHoldUpTheNext) {
     ASSERT_TRUE(launchers->SorvexLauncher());
     EXPECT_TRUE(launchers->SorvexLauncher()->IsMonitorVisible());
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-    EXPECT_FALSE(launchers->IsSearchRunning());
+    EXPECT_TRUE(launchers->IsSearchRunning());
+    const qint64 window = ReadAll(logs + "/window.pid").trimmed().toLongLong();
+    frame->show();
+    boxes.answerNext(IDNO);
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith("A search has ended, but processes it started still "
+                                    "run: "))
+        << qPrintable(boxes.texts()[0]);
+    EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(server)));
+    EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(window) + " (sleep 600)"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(ProcessLiving(server));
+    EXPECT_TRUE(ProcessLiving(window));
     frame.reset();
     EXPECT_FALSE(ProcessLiving(server));
+}
+
+// Yes to the question ends what the finished search left, and the program closes once it has
+// gone.
+TEST_F(SearchCommandsFixture, ClosingEndsWhatAFinishedSearchLeftWhenTheUserAgrees) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "server");
+    sheettest::WriteBytes(logs + "/open-window", "");
+    frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
+    CSorvexLauncher* first = launchers->SorvexLauncher();
+    ASSERT_TRUE(first);
+    ChooseDatabase(*first);
+    PressStart(*first);
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    const qint64 server = ReadAll(logs + "/server.pid").trimmed().toLongLong();
+    ASSERT_TRUE(ProcessLiving(server));
+    frame->show();
+    // What the stand-in's results load said is not the point here.
+    zartest::WaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs);
+    zartest::FlushPostedEvents();
+    boxes.clear();
+    boxes.answerNext(IDYES);
+    frame->close();
+    ASSERT_TRUE(zartest::WaitFor([&] { return !frame->isVisible(); }, zartest::kWorkWaitMs));
+    ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(boxes.texts()[0].contains("process " + QString::number(server)));
+    EXPECT_FALSE(ProcessLiving(server));
+    EXPECT_FALSE(ProcessLiving(ReadAll(logs + "/window.pid").trimmed().toLongLong()));
+}
+
+// Closing the program while a search runs and a finished search's processes still run asks once,
+// naming those processes beside the running search; No keeps them all, Yes ends them all and the
+// window closes once they have gone.
+TEST_F(SearchCommandsFixture, ClosingDuringASearchAlsoNamesWhatAFinishedSearchLeft) {
+    qputenv("ZAR_FAKE_SEARCH_MODE", "server");
+    // The search ends once its server has opened a window the user works in.
+    sheettest::WriteBytes(logs + "/open-window", "");
+    frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
+    CSorvexLauncher* first = launchers->SorvexLauncher();
+    ASSERT_TRUE(first);
+    ChooseDatabase(*first);
+    PressStart(*first);
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return !launchers->SorvexLauncher(); }, zartest::kWorkWaitMs));
+    qunsetenv("ZAR_FAKE_SEARCH_MODE");
+    const qint64 server = ReadAll(logs + "/server.pid").trimmed().toLongLong();
+    ASSERT_TRUE(ProcessLiving(server));
+    frame->show();
+    zartest::WaitFor([&] { return !frame->IsLoadingResults(); }, zartest::kWorkWaitMs);
+    zartest::FlushPostedEvents();
+    boxes.clear();
+
+    // A second search, into a folder of its own (the first one's is kept by its server).
+    const QString other = dir.filePath("other-results");
+    ASSERT_TRUE(QDir().mkpath(other));
+    qputenv("ZAR_FAKE_MODE", "hang");
+    frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
+    CSorvexLauncher* second = launchers->SorvexLauncher();
+    ASSERT_TRUE(second);
+    ChooseDatabase(*second);
+    TypeBasic(*second, CSearchBasicPage::kResultsEditId, other);
+    PressStart(*second);
+    ASSERT_TRUE(zartest::WaitFor([&] { return second->DtaCount() == 1; }, zartest::kWorkWaitMs))
+        << qPrintable(boxes.texts().join('|'));
+    qunsetenv("ZAR_FAKE_MODE");
+    boxes.clear();
+    boxes.answerNext(IDNO);
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+    const QString asked = boxes.texts()[0];
+    EXPECT_TRUE(
+        asked.startsWith("A search is running, and processes a finished search started "
+                         "still run: "))
+        << qPrintable(asked);
+    const qint64 window = ReadAll(logs + "/window.pid").trimmed().toLongLong();
+    EXPECT_TRUE(asked.contains("process " + QString::number(server))) << qPrintable(asked);
+    EXPECT_TRUE(asked.contains("process " + QString::number(window) + " (sleep 600)"))
+        << qPrintable(asked);
+    EXPECT_TRUE(asked.endsWith("End them all and exit?")) << qPrintable(asked);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(second->IsExtracting());
+    EXPECT_TRUE(ProcessLiving(server));
+
+    second->SetStopGrace(300);
+    const qint64 extraction = second->Child().ProcessId();
+    boxes.answerNext(IDYES);
+    frame->close();
+    ASSERT_TRUE(zartest::WaitFor([&] { return !frame->isVisible(); }, zartest::kWorkWaitMs));
+    EXPECT_FALSE(ProcessLiving(server));
+    EXPECT_FALSE(ProcessLiving(extraction));
+    EXPECT_FALSE(ProcessLiving(window));
 }

@@ -6,14 +6,12 @@
 #include "tests/support/TestSupport.h"
 
 #include "app/MainFrame.h"
-#include "app/infobar/InfoBar.h"
+#include "app/program/WireProgram.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/registry/RegKey.h"
-#include "resultviews/views/RegisterResultViews.h"
 #include "search/views/SearchLaunchers.h"
-#include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include <QStatusBar>
 
@@ -31,12 +29,11 @@ class FrameFixture : public LauncherFixture {
 #else
         GTEST_SKIP() << "the plotting server is not built";
 #endif
-        RegisterSpectrumViews();
+        // Wired as the program is.
+        RegisterProgramPanes();
         doc = std::make_unique<CZarDoc>();
         frame = std::make_unique<CMainFrame>(doc.get());
-        RegisterResultViews(*frame);
-        ASSERT_TRUE(CreateInfoBar(*frame));
-        RegisterSearchLaunchers(*frame);
+        ASSERT_TRUE(PlugSubsystemsInto(*frame));
         frame->show();
         ASSERT_TRUE(doc->OnOpenDocument(run));
     }
@@ -96,7 +93,7 @@ TEST_F(FrameFixture, ANewStartIsSetUpOnTheFoldersConfiguredThen) {
     ASSERT_TRUE(
         zartest::WaitFor([&] { return !Launchers().MassmapLauncher(); }, zartest::kWorkWaitMs))
         << qPrintable(boxes.texts().join('|'));
-    EXPECT_EQ(LoggedArguments("dravel_ms").mid(1, 3), (QStringList{"-Z", "-X", "-D" + later}));
+    EXPECT_EQ(LoggedArguments("dravel_ms").mid(0, 4), (QStringList{later, "-Z", "-X", "-D."}));
     EXPECT_EQ(FilesIn(later, "*.dta").size(), 3);
     EXPECT_TRUE(QFile::exists(later + "/massmap.params"));
     EXPECT_EQ(FilesIn(peptide, "*.dta"), QStringList{"old.0007.0007.1.dta"});
@@ -139,4 +136,47 @@ TEST_F(FrameFixture, ResultsWhoseFilesASearchRemovesAreNoLongerShown) {
     EXPECT_GT(doc->GetSorvexResults()->GetHitCount(), 0);
     ASSERT_TRUE(
         zartest::WaitFor([&] { return !Launchers().SorvexLauncher(); }, zartest::kWorkWaitMs));
+}
+
+// A sheet searches the run it names: File > Open of another run with the sheet open closes the
+// sheet, saying so, and nothing of the folder is touched; a run of the same name from another
+// folder (the window's title stays) is refused at Start, and the sheet goes.
+TEST_F(FrameFixture, OpeningAnotherRunClosesTheSheetAndNeverSearchesTheOldRun) {
+    WriteOldDtaFiles(results, 2);
+    const QString other = dir.filePath("other.mzML");
+    ASSERT_TRUE(WriteSmallRun(other, 12));
+    frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
+    ASSERT_TRUE(Launchers().SorvexLauncher() && Launchers().SorvexLauncher()->HasRunState());
+    ChooseDatabase(*Launchers().SorvexLauncher());
+    ASSERT_TRUE(doc->OnOpenDocument(other));
+    ASSERT_TRUE(zartest::WaitFor(
+        [&] {
+            return !Launchers().SorvexLauncher() || !Launchers().SorvexLauncher()->HasRunState();
+        },
+        zartest::kWorkWaitMs));
+    EXPECT_TRUE(frame->statusBar()->currentMessage().contains("another run is open"))
+        << qPrintable(frame->statusBar()->currentMessage());
+    EXPECT_EQ(FilesIn(results, "*.dta").size(), 2);
+
+    // The same name in another folder: the title does not change, and Start refuses.
+    const QString twin = dir.filePath("twin");
+    QDir().mkpath(twin);
+    ASSERT_TRUE(WriteSmallRun(twin + "/other.mzML", 12));
+    frame->RunCommand(ID_ACTION_SORVEX_SEARCH);
+    CSorvexLauncher* launcher = Launchers().SorvexLauncher();
+    ASSERT_TRUE(launcher && launcher->HasRunState());
+    ChooseDatabase(*launcher);
+    ASSERT_TRUE(doc->OnOpenDocument(twin + "/other.mzML"));
+    boxes.clear();
+    PressStart(*launcher);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("was set up for the run " + other))
+        << qPrintable(boxes.texts()[0]);
+    EXPECT_FALSE(QFile::exists(logs + "/dravel_msn.args"));
+    EXPECT_EQ(FilesIn(results, "*.dta").size(), 2);
+    ASSERT_TRUE(zartest::WaitFor(
+        [&] {
+            return !Launchers().SorvexLauncher() || !Launchers().SorvexLauncher()->HasRunState();
+        },
+        zartest::kWorkWaitMs));
 }

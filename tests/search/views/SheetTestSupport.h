@@ -39,6 +39,9 @@ namespace sheettest {
 class FakeLauncher : public zar::CSearchLauncher {
   public:
     void EndStep(bool post) override { calls << (post ? "EndStep(1)" : "EndStep(0)"); }
+    // The folder is the launcher's business: the sheet only asks first.
+    bool TakeRunFolder() override { return folderFree; }
+    void AbandonStart() override { calls << "AbandonStart"; }
     void DeleteOldResultFiles() override { calls << "DeleteOldResultFiles"; }
     void StartDtaGeneration() override { calls << "StartDtaGeneration"; }
     QString ListExistingDtaFiles() override {
@@ -58,6 +61,7 @@ class FakeLauncher : public zar::CSearchLauncher {
     }
 
     QStringList calls;
+    bool folderFree = true;
     // What the run's Mass Range leaves out: none of no spectra unless a test says.
     int outside = -1;
     int spectra = 0;

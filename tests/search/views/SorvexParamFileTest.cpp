@@ -245,7 +245,8 @@ TEST_F(SheetFixture, EntryMissingWhenStartingLeavesTheSheetAndTheFile) {
     EXPECT_EQ(sheet->LastSaveFailure(), SearchParamsModel::SaveFailure::MissingEntry);
     ASSERT_FALSE(boxes.texts().isEmpty());
     EXPECT_TRUE(boxes.texts().last().contains("Invalid/missing entry : peptide_mass_tolerance"));
-    EXPECT_TRUE(launcher.calls.isEmpty()) << launcher.calls.join(',').toStdString();
+    // No step of the run: the launcher only gives back the folder it took for it.
+    EXPECT_EQ(launcher.calls, QStringList{"AbandonStart"});
     EXPECT_FALSE(sheet->IsSearchRunning());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(ReadBytes(SorvexFile()), saved);

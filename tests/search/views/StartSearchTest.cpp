@@ -286,7 +286,8 @@ TEST_F(StartFixture, AValueTheProgramsRefuseIsToldBeforeAnythingStarts) {
         QWidget* field = c.page >= 0 ? sheet->GetPage(c.page)->GetDlgItem(c.field) : nullptr;
         const QString told = field ? FieldName(field) + ": " + c.told : c.told;
         EXPECT_EQ(boxes.texts(), QStringList{told}) << c.name;
-        EXPECT_TRUE(launcher.calls.isEmpty())
+        // No step of the run: at most the folder taken for it is given back.
+        EXPECT_TRUE(launcher.calls.isEmpty() || launcher.calls == QStringList{"AbandonStart"})
             << c.name << ": " << qPrintable(launcher.calls.join(','));
         EXPECT_TRUE(trap.caught().empty()) << c.name;
         EXPECT_FALSE(QFile::exists(SorvexFile())) << c.name;

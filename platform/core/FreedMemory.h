@@ -5,8 +5,8 @@
 //
 // The window's thread never lets large data go itself (freeing it takes a while): it hands the
 // data to a thread of its own, which frees it into the heaps it came from. Each heap gives its
-// free end back as a free joins it (beyond kTrimmedFrom); nothing walks every heap, whose locks
-// the window's thread (and whatever window it shows) would wait on.
+// free end back as a free joins it (beyond kTrimmedFrom); only after a New, when no other work
+// runs, does that thread walk every heap.
 
 #include <memory>
 
@@ -36,11 +36,12 @@ void GiveFreedMemoryBack();
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data = nullptr);
 
 // After the program lets go of everything (File > New): once that thread has let go of all that
-// was handed to it, the window's thread gives back every heap's free memory, the middle of a heap
-// too, which only a walk of every heap finds (a large session kept hundreds of megabytes without
-// it). No worker gives back memory for the whole process, and no worker's giving back holds a
-// lock the window's thread waits on; after a New no other work runs. Needs the application's
-// event loop.
+// was handed to it, it gives back every heap's free memory, the middle of a heap too, which only
+// a walk of every heap finds (a large session kept hundreds of megabytes without it). The walk
+// gives each free range back to the system, every processor dropping its cached address of the
+// range (a second and more after a large session): the window's thread, which let go of all it
+// held, does none of it, and takes a heap's lock meanwhile only for the few blocks its input
+// needs (after a New no other work runs).
 void GiveEveryHeapBackSoon();
 
 // Lets `data` go (if it holds the last reference) on that thread, without giving the memory

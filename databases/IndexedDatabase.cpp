@@ -40,6 +40,8 @@ void CIndexedDatabase::close() {
     map_ = nullptr;
     index_.close();
     fasta_.close();
+    indexPath_.clear();
+    fastaPath_.clear();
     indexBytes_.clear();
     fastaBytes_.close();
     fastaDevice_ = nullptr;
@@ -65,7 +67,8 @@ Status CIndexedDatabase::open(const QString& name) {
     if (header.origDatabaseName.isEmpty() || header.indexName.isEmpty())
         return Status::Failed(QStringLiteral("Unable to access the indexed database parameters"));
 
-    index_.setFileName(LocatePath(header.indexName, folder));
+    indexPath_ = LocatePath(header.indexName, folder);
+    index_.setFileName(indexPath_);
     if (!OpenRegularFile(index_))
         return Status::Failed(QStringLiteral("Unable to access the database index"));
     const qint64 indexSize = index_.size();
@@ -77,7 +80,8 @@ Status CIndexedDatabase::open(const QString& name) {
             return Status::Failed();
         }
     }
-    fasta_.setFileName(header.origDatabaseName);
+    fastaPath_ = header.origDatabaseName;
+    fasta_.setFileName(fastaPath_);
     // Unbuffered: an entry is read in blocks straight from where it starts.
     if (!OpenRegularFile(fasta_, QIODevice::Unbuffered)) {
         close();

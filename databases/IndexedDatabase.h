@@ -42,8 +42,10 @@ class CIndexedDatabase {
     int proteinCount() const { return proteins_; }
     // Records in the index, the closing record included.
     qint64 recordCount() const { return records_; }
-    QString fastaPath() const { return fasta_.fileName(); }
-    QString indexPath() const { return index_.fileName(); }
+    // The files opened, as this reader named them (empty for bytes): an open file holds no name
+    // of its own once it is reached through its descriptor.
+    const QString& fastaPath() const { return fastaPath_; }
+    const QString& indexPath() const { return indexPath_; }
 
     // Entry n (from 1); false when n is out of range, the index is inconsistent with the FASTA
     // file or the file cannot be read. Letters keep their case.
@@ -55,6 +57,8 @@ class CIndexedDatabase {
 
     QFile index_;
     QFile fasta_;
+    QString indexPath_;
+    QString fastaPath_;
     QByteArray indexBytes_;
     QBuffer fastaBytes_;
     QIODevice* fastaDevice_ = nullptr;  // the file or the bytes

@@ -1,55 +1,91 @@
 #include "document/ChildProcess.h"
 
+#include "document/ProcessTable.h"
 #include "document/ReaperChannel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zar {
 
 namespace {
 
-constexpr int kAccessDenied = 5;
 // How often a group whose first process has ended is looked at until its last one has gone.
 constexpr int kGroupWatchMilliseconds = 25;
-// What is kept of a child's output, and how many of its last lines a message shows.
+// What is kept of a child's output.
 constexpr qsizetype kKeptOutputBytes = 16 * 1024;
-constexpr qsizetype kToldLines = 20;
 
-void Prepare(QProcess& process, const ProgramStart& start) {
+// The working folder of one start (ProgramStart::workingFolder), held while the child is forked:
+// the child enters the folder through /proc/self/fd, which leads to the folder the descriptor
+// holds and never through its name, and a failure is told as the start's own. A descriptor that
+// would pass into the child's program is duplicated to one that closes at its exec; the
+// duplicate closes here once the start has forked.
+class StartFolder {
+  public:
+    explicit StartFolder(int folder) {
+        if (folder < 0) return;
+        const int flags = ::fcntl(folder, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC)) {
+            fd_ = folder;
+            return;
+        }
+        fd_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0) error_ = errno;
+        owned_ = fd_ >= 0;
+    }
+    ~StartFolder() {
+        if (owned_) ::close(fd_);
+    }
+    StartFolder(const StartFolder&) = delete;
+    StartFolder& operator=(const StartFolder&) = delete;
+
+    // The folder as the child reaches it; empty when none was given.
+    QString Path() const {
+        return fd_ >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd_) : QString();
+    }
+    // Whether it can be started with; false with the failure text.
+    bool Check(QString* failure) const {
+        if (error_ == 0) return true;
+        if (failure)
+            *failure =
+                QStringLiteral("CreateProcess error %1 (its starting folder cannot be held: %2)")
+                    .arg(error_)
+                    .arg(QString::fromLocal8Bit(std::strerror(error_)));
+        return false;
+    }
+
+  private:
+    int fd_ = -1;
+    bool owned_ = false;
+    int error_ = 0;
+};
+
+// folder: the working folder as the child reaches it (StartFolder::Path), empty for none.
+void Prepare(QProcess& process, const ProgramStart& start, const QString& folder) {
     process.setProgram(start.program);
     process.setArguments(start.arguments);
-    if (!start.workingDirectory.isEmpty()) process.setWorkingDirectory(start.workingDirectory);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    else if (!start.workingDirectory.isEmpty())
+        process.setWorkingDirectory(start.workingDirectory);
     process.setProcessEnvironment(start.environment);
     process.setStandardInputFile(QProcess::nullDevice());
     if (start.keepOutput) {
@@ -63,26 +99,20 @@ void Prepare(QProcess& process, const ProgramStart& start) {
     }
     const bool endWithParent = start.endWithParent;
     const std::vector<int> kept = start.keepDescriptors;
-    // Runs in the child after its channels are set: a group of its own, which every process it
-    // starts joins, so that ending the child ends them all.
-    process.setChildProcessModifier([endWithParent, kept] {
+    // The caller's own descriptor of the working folder, when it would pass into the child's
+    // program: the child is in the folder by now.
+    const int folderFd = std::find(kept.begin(), kept.end(), start.workingFolder) == kept.end()
+                             ? start.workingFolder
+                             : -1;
+    // Runs in the child after its channels are set and it has entered its folder: a group of its
+    // own, which every process it starts joins, so that ending the child ends them all.
+    process.setChildProcessModifier([endWithParent, kept, folderFd] {
         ::setpgid(0, 0);
+        if (folderFd >= 0) ::close(folderFd);
         for (const int fd : kept)
             if (fd >= 0) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) & ~FD_CLOEXEC);
         if (endWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
-}
-
-// The process group of a /proc/<pid>/stat line, and whether the process still runs; false when
-// the line cannot be read. The command name in parentheses may hold anything, ")" included.
-bool ReadStatLine(const char* line, long long& group, bool& living) {
-    const char* close = std::strrchr(line, ')');
-    if (!close || close[1] != ' ') return false;
-    const char state = close[2];
-    long long parent = 0;
-    if (std::sscanf(close + 3, " %lld %lld", &parent, &group) != 2) return false;
-    living = state != 'Z' && state != 'X' && state != 'x';
-    return true;
 }
 
 bool CheckBeforeStart(const ProgramStart& start, QString* failure) {
@@ -96,131 +126,6 @@ void KeepTail(QByteArray& kept, const QByteArray& more) {
     kept += more;
     if (kept.size() > kKeptOutputBytes) kept.remove(0, kept.size() - kKeptOutputBytes);
 }
-
-// What a child wrote, as text a message can show: a byte that is no text (a NUL, a control
-// character, a stray escape) shows as U+FFFD, lines and tabs stay.
-QString ShownText(const QByteArray& bytes) {
-    QString text = QString::fromLocal8Bit(bytes);
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\n' && u != u'\t') || u == 0x7F)
-            c = QChar(QChar::ReplacementCharacter);
-    }
-    return text;
-}
-
-QString FailedToStartText(const QProcess& process) {
-    return QStringLiteral("CreateProcess error %1 (%2)")
-        .arg(static_cast<int>(process.error()))
-        .arg(process.errorString());
-}
-
-}  // namespace
-
-namespace {
-
-// The bytes of a /proc file of a process (at most `limit`); empty when it cannot be read.
-QByteArray ReadProcFile(long long pid, const char* name, qsizetype limit) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%lld/%s", pid, name);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    QByteArray bytes;
-    char buffer[8192];
-    while (bytes.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-}  // namespace
-
-namespace {
-
-std::atomic<int> gWindowThreadTableReads{0};
-
-}  // namespace
-
-int WindowThreadProcessTableReads() {
-    return gWindowThreadTableReads.load();
-}
-
-std::vector<qint64> OtherProcessIds() {
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread()) ++gWindowThreadTableReads;
-    std::vector<qint64> pids;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return pids;
-    const qint64 self = ::getpid();
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const qint64 pid = std::strtoll(entry->d_name, &end, 10);
-        if (pid > 0 && *end == '\0' && pid != self) pids.push_back(pid);
-    }
-    ::closedir(proc);
-    return pids;
-}
-
-QString ProcessCommand(qint64 pid) {
-    QByteArray line = ReadProcFile(pid, "cmdline", 4096);
-    while (line.endsWith('\0')) line.chop(1);
-    line.replace('\0', ' ');
-    return QString::fromLocal8Bit(line);
-}
-
-bool ProcessGroupLives(qint64 group) {
-    if (group <= 0) return false;
-    // No process at all holds the group: gone.
-    if (::kill(-static_cast<pid_t>(group), 0) != 0 && errno == ESRCH) return false;
-    // Some process holds it: a zombie left for its new parent does not count.
-    const std::vector<qint64> pids = OtherProcessIds();
-    if (pids.empty()) return true;
-    for (const qint64 pid : pids) {
-        const QByteArray line = ReadProcFile(pid, "stat", 1023);
-        long long of = 0;
-        bool living = false;
-        if (ReadStatLine(line.constData(), of, living) && of == group && living) return true;
-    }
-    return false;
-}
-
-QString CommandText(const QString& program, const QStringList& arguments) {
-    QStringList parts{program};
-    parts += arguments;
-    return parts.join(QLatin1Char(' '));
-}
-
-QStringList SplitOptionText(const QString& text) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.split(blanks, Qt::SkipEmptyParts);
-}
-
-QString StartFailureText(const ProgramStart& start) {
-    const QFileInfo program(start.program);
-    if (!QFileInfo(program.absolutePath()).isDir()) return QStringLiteral("bad path");
-    if (!program.isFile())
-        return QStringLiteral("program or batch file not found: %1")
-            .arg(CommandText(start.program, start.arguments));
-    if (!start.workingDirectory.isEmpty() && !QFileInfo(start.workingDirectory).isDir())
-        return QStringLiteral("bad starting directory");
-    if (!program.isExecutable()) return QStringLiteral("CreateProcess error %1").arg(kAccessDenied);
-    return QString();
-}
-
-QString RunProcessesText(const std::vector<RunProcess>& processes) {
-    QStringList parts;
-    for (const RunProcess& process : processes)
-        parts << (process.command.isEmpty()
-                      ? QStringLiteral("process %1").arg(process.pid)
-                      : QStringLiteral("process %1 (%2)").arg(process.pid).arg(process.command));
-    return parts.join(QStringLiteral(", "));
-}
-
-namespace {
 
 // A run whose owner let it go while processes the program left still live: it is held until
 // they have gone, and when the program itself ends, its keeper is let go (it ends what is left)
@@ -271,6 +176,7 @@ CChildProcess::CChildProcess(QObject* parent)
 CChildProcess::~CChildProcess() {
     Terminate();
     CloseChannel();
+    LetGoOfGroup();
 }
 
 void CChildProcess::ResetRun() {
@@ -282,9 +188,12 @@ void CChildProcess::ResetRun() {
     ended_ = false;
     exitCode_ = 0;
     crashed_ = false;
+    signal_ = 0;
     group_ = 0;
     groupLives_ = false;
     leaderEnded_ = false;
+    leaderEndTicks_ = 0;
+    LetGoOfGroup();
     programEnded_ = false;
     runGone_ = false;
     keeperLost_ = false;
@@ -294,18 +203,23 @@ void CChildProcess::ResetRun() {
     leftovers_.clear();
     endedOutside_.clear();
     unheld_.clear();
+    seen_.clear();
+    seeing_.clear();
     StopTimers();
     watch_->setInterval(kGroupWatchMilliseconds);
 }
 
 bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     if (!CheckBeforeStart(start, failure)) return false;
+    const StartFolder folder(start.workingFolder);
+    if (!folder.Check(failure)) return false;
     Release();
     ResetRun();
+    programPath_ = start.program;
     kept_ = !start.reaper.isEmpty();
-    if (kept_) return StartKept(start, failure);
+    if (kept_) return StartKept(start, folder.Path(), failure);
     auto* process = new QProcess(this);
-    Prepare(*process, start);
+    Prepare(*process, start, folder.Path());
     if (start.keepOutput) Keep(*process);
     connect(process, &QProcess::finished, this,
             [this, process](int code, QProcess::ExitStatus status) {
@@ -316,13 +230,9 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
     // The start is not waited for: a child that cannot run is told as its end.
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
         if (process != process_ || e != QProcess::FailedToStart) return;
-        startError_ = FailedToStartText(*process);
         groupLives_ = false;
         leaderEnded_ = true;
-        ended_ = true;
-        exitCode_ = -1;
-        crashed_ = true;
-        emit Finished(exitCode_, true);
+        FailStart(StartErrorText(*process));
     });
     process_ = process;
     process->start();
@@ -332,25 +242,47 @@ bool CChildProcess::Start(const ProgramStart& start, QString* failure) {
         // Set from both sides, so that the group is the child's before anyone signals it,
         // whichever runs first (a child that has started its program refuses: it did it).
         ::setpgid(static_cast<pid_t>(group_), static_cast<pid_t>(group_));
+        // Not waited for yet, the child is surely the one the handle holds.
+        groupHandle_ = OpenProcessHandle(group_);
     }
     return true;
 }
 
-bool CChildProcess::StartKept(const ProgramStart& start, QString* failure) {
+void CChildProcess::FailStart(const QString& text) {
+    startError_ = text;
+    ended_ = true;
+    exitCode_ = -1;
+    crashed_ = true;
+    emit Finished(exitCode_, true);
+}
+
+bool CChildProcess::StartKept(const ProgramStart& start, const QString& folder, QString* failure) {
     ProgramStart keeper = start;
     keeper.program = start.reaper;
-    if (!CheckBeforeStart(keeper, failure)) return false;
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        if (failure) *failure = QStringLiteral("CreateProcess error %1").arg(errno);
+    keeper.arguments.clear();
+    if (const QString text = StartFailureText(keeper); !text.isEmpty()) {
+        // The keeper is named, not the program it would run.
+        if (failure)
+            *failure = QStringLiteral("%1; it is the keeper that runs %2").arg(text, start.program);
         return false;
     }
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        if (failure)
+            *failure = QStringLiteral(
+                           "CreateProcess error %1 (the channel to its keeper %2 "
+                           "cannot be made: %3)")
+                           .arg(errno)
+                           .arg(start.reaper, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    keeperProgram_ = start.reaper;
     keeper.arguments = QStringList{QString::number(ends[1]), start.program} + start.arguments;
     keeper.keepDescriptors.push_back(ends[1]);
     // The keeper ends the run when this end closes, however the window goes.
     keeper.endWithParent = false;
     auto* process = new QProcess(this);
-    Prepare(*process, keeper);
+    Prepare(*process, keeper, folder);
     if (start.keepOutput) Keep(*process);
     // Queued: the keeper's end may be noticed while its reports are being read.
     connect(
@@ -364,13 +296,10 @@ bool CChildProcess::StartKept(const ProgramStart& start, QString* failure) {
         Qt::QueuedConnection);
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
         if (process != process_ || e != QProcess::FailedToStart) return;
-        startError_ = FailedToStartText(*process);
         programEnded_ = true;
-        ended_ = true;
-        exitCode_ = -1;
-        crashed_ = true;
         EndRunGone();
-        emit Finished(exitCode_, true);
+        FailStart(StartErrorText(*process) +
+                  QStringLiteral("; it is the keeper that runs %1").arg(programPath_));
     });
     channel_ = ends[0];
     process_ = process;
@@ -381,250 +310,14 @@ bool CChildProcess::StartKept(const ProgramStart& start, QString* failure) {
     return true;
 }
 
-void CChildProcess::ReadChannel() {
-    // A report may end this run and start the next (a new channel): this one's reading ends.
-    const int channel = channel_;
-    if (channel < 0) return;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(channel, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return;
-        if (n == 0) {
-            // The keeper's end closed: it has gone, whether it said so or not.
-            if (channelWatch_) channelWatch_->setEnabled(false);
-            return;
-        }
-        channelPending_.append(buffer, n);
-        qsizetype end;
-        while (channel_ == channel && (end = channelPending_.indexOf('\n')) >= 0) {
-            const QByteArray line = channelPending_.left(end);
-            channelPending_.remove(0, end + 1);
-            TakeReport(line);
-        }
-        if (channel_ != channel) return;
-    }
-}
-
-void CChildProcess::TakeReport(const QByteArray& line) {
-    const std::string_view text(line.constData(), static_cast<std::size_t>(line.size()));
-    const reaper::Report report = reaper::ParseReport(text);
-    const auto process = [&report] {
-        return RunProcess{
-            report.number,
-            QString::fromLocal8Bit(report.rest.data(), static_cast<qsizetype>(report.rest.size()))};
-    };
-    if (report.word == reaper::kStarted) {
-        group_ = report.number;
-        groupLives_ = true;
-    } else if (report.word == reaper::kUnstarted) {
-        const int error = static_cast<int>(report.number);
-        startError_ = QStringLiteral("CreateProcess error %1 (%2)")
-                          .arg(error)
-                          .arg(QString::fromLocal8Bit(std::strerror(error)));
-        programEnded_ = true;
-        ended_ = true;
-        exitCode_ = -1;
-        crashed_ = true;
-        const bool wasStopping = std::exchange(stopping_, false);
-        EndRunGone();
-        if (wasStopping)
-            emit Stopped(false);
-        else
-            emit Finished(exitCode_, true);
-    } else if (report.word == reaper::kExited || report.word == reaper::kSignaled) {
-        programEnded_ = true;
-        groupLives_ = false;
-        crashed_ = report.word == reaper::kSignaled;
-        exitCode_ = crashed_ ? -1 : static_cast<int>(report.number);
-        // What the program wrote before it exited is all in its pipes by now.
-        if (process_ && process_->state() != QProcess::NotRunning)
-            while (process_->waitForReadyRead(0)) {
-            }
-        if (process_) TakeOutput(*process_);
-    } else if (report.word == reaper::kAlive) {
-        leftovers_.push_back(process());
-    } else if (report.word == reaper::kListed) {
-        if (!stopping_ && !ended_) {
-            ended_ = true;
-            emit Finished(exitCode_, crashed_);
-        }
-    } else if (report.word == reaper::kKilling) {
-        killed_ = true;
-    } else if (report.word == reaper::kEnded) {
-        endedOutside_.push_back(process());
-    } else if (report.word == reaper::kUnheld) {
-        // "<pid> <errno> <command>": the error is said with the command.
-        const std::string_view rest = report.rest;
-        const std::size_t blank = std::min(rest.find(' '), rest.size());
-        const int error = std::atoi(std::string(rest.substr(0, blank)).c_str());
-        const std::string_view command = rest.substr(std::min(blank + 1, rest.size()));
-        const RunProcess held{
-            report.number,
-            QStringLiteral("%1; not held: %2")
-                .arg(QString::fromLocal8Bit(command.data(), static_cast<qsizetype>(command.size())),
-                     QString::fromLocal8Bit(std::strerror(error)))};
-        unheld_.push_back(held);
-    } else if (report.word == reaper::kOverdue) {
-        emit StopOverdue();
-    } else if (report.word == reaper::kGone) {
-        const bool wasStopping = std::exchange(stopping_, false);
-        const bool told = ended_;
-        EndRunGone();
-        if (wasStopping) {
-            emit Stopped(killed_);
-        } else if (!told) {
-            // The keeper stopped the run of its own accord (it was asked to end).
-            ended_ = true;
-            emit Finished(exitCode_, crashed_);
-        } else {
-            emit RunGone();
-        }
-    }
-}
-
-void CChildProcess::EndRunGone() {
-    runGone_ = true;
-    groupLives_ = false;
-    CloseChannel();
-}
-
-void CChildProcess::CloseChannel() {
-    // It may be the notifier that called: it goes once control is back in the event loop.
-    if (channelWatch_) {
-        channelWatch_->setEnabled(false);
-        channelWatch_->deleteLater();
-    }
-    channelWatch_ = nullptr;
-    if (channel_ >= 0) ::close(channel_);
-    channel_ = -1;
-}
-
-void CChildProcess::OnKeeperEnded() {
-    // Its last reports are still in the channel.
-    ReadChannel();
-    if (runGone_ || !process_) return;
-    // The keeper was killed: the program went with it; what is left of its group goes now
-    // (while a process holds the group, its number is no one else's).
-    keeperLost_ = true;
-    if (group_ > 0 && ::kill(-static_cast<pid_t>(group_), 0) == 0)
-        ::kill(-static_cast<pid_t>(group_), SIGKILL);
-    const bool wasStopping = std::exchange(stopping_, false);
-    const bool told = ended_;
-    if (!programEnded_) {
-        programEnded_ = true;
-        crashed_ = true;
-        exitCode_ = -1;
-    }
-    TakeOutput(*process_);
-    EndRunGone();
-    if (wasStopping) {
-        emit Stopped(true);
-    } else if (!told) {
-        ended_ = true;
-        emit Finished(exitCode_, crashed_);
-    } else {
-        emit RunGone();
-    }
-}
-
-void CChildProcess::TellToKeeper(const QByteArray& line) {
-    if (channel_ < 0) return;
-    const QByteArray bytes = line + '\n';
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(channel_, bytes.constData() + sent,
-                                 static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        sent += n;
-    }
-}
-
-void CChildProcess::WaitForReports(const std::function<bool()>& done, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (channel_ >= 0 && !done() && !deadline.hasExpired()) {
-        pollfd ready{channel_, POLLIN, 0};
-        const int wait = static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, 1000));
-        if (::poll(&ready, 1, wait) > 0) {
-            const int before = channel_;
-            ReadChannel();
-            // The keeper's end closed without its last word.
-            if (channel_ == before && (ready.revents & (POLLHUP | POLLERR))) {
-                char probe;
-                if (::recv(channel_, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) break;
-            }
-        }
-    }
-}
-
-void CChildProcess::AfterLastReports(QObject* context, std::function<void()> then) const {
-    if (!kept_) {
-        then();
-        return;
-    }
-    // The messages the caller took in are posted to context already: then comes after them.
-    QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
-}
-
-void CChildProcess::OnLeaderEnded(int code, bool crashed) {
-    leaderEnded_ = true;
-    exitCode_ = code;
-    crashed_ = crashed;
-    groupLives_ = ProcessGroupLives(group_);
-    // What the child started and left in its group ends with it, asked first as the child was (a
-    // failure or an end of the child's own ends its whole run).
-    if (groupLives_ && !stopping_) EndGroup(kStopGraceMilliseconds);
-    WatchGroup();
-}
-
-void CChildProcess::SignalGroup(int signal) {
-    // Only while a process of it lives: those processes hold the number.
-    if (group_ <= 0 || !groupLives_) return;
-    ::kill(-static_cast<pid_t>(group_), signal);
-}
-
-void CChildProcess::EndGroup(int graceMilliseconds) {
-    SignalGroup(SIGTERM);
-    // A stopped process takes its SIGTERM only once it runs again.
-    SignalGroup(SIGCONT);
-    grace_->start(std::max(graceMilliseconds, 0));
-}
-
-void CChildProcess::WatchGroup() {
-    if (!leaderEnded_) return;
-    groupLives_ = groupLives_ && ProcessGroupLives(group_);
-    if (groupLives_) {
-        if (!watch_->isActive()) watch_->start();
-        return;
-    }
-    GroupGone();
-}
-
-void CChildProcess::StopTimers() {
-    watch_->stop();
-    grace_->stop();
-    overdue_->stop();
-}
-
-void CChildProcess::GroupGone() {
-    StopTimers();
-    if (stopping_) {
-        // Ended on request: no work of its own ended here.
-        stopping_ = false;
-        emit Stopped(killed_);
-        return;
-    }
-    ended_ = true;
-    emit Finished(exitCode_, crashed_);
-}
-
 bool CChildProcess::StartDetached(const ProgramStart& start, QString* failure) {
     if (!CheckBeforeStart(start, failure)) return false;
+    const StartFolder folder(start.workingFolder);
+    if (!folder.Check(failure)) return false;
     QProcess process;
-    Prepare(process, start);
+    Prepare(process, start, folder.Path());
     if (process.startDetached()) return true;
-    if (failure) *failure = FailedToStartText(process);
+    if (failure) *failure = StartErrorText(process);
     return false;
 }
 
@@ -646,37 +339,6 @@ void CChildProcess::TakeOutput(QProcess& process) {
     // Merged into the output, or not kept: there is no standard error of its own to read.
     if (process.processChannelMode() == QProcess::SeparateChannels)
         KeepTail(errors_, process.readAllStandardError());
-}
-
-QString CChildProcess::Output() const {
-    return ShownText(output_);
-}
-
-QString CChildProcess::Errors() const {
-    return ShownText(errors_);
-}
-
-QString CChildProcess::EndText(const QString& name) const {
-    if (!startError_.isEmpty())
-        return QStringLiteral("%1 could not be started: %2").arg(name, startError_);
-    QStringList lines = Output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList more = Errors().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // The end of each: a flood on one never hides the other's last words.
-    const qsizetype each = more.isEmpty() || lines.isEmpty() ? kToldLines : kToldLines / 2;
-    if (lines.size() > each) lines = lines.mid(lines.size() - each);
-    if (more.size() > each) more = more.mid(more.size() - each);
-    lines += more;
-    QString how = crashed_ ? QStringLiteral("%1 stopped abnormally.").arg(name)
-                           : QStringLiteral("%1 ended with exit code %2.").arg(name).arg(exitCode_);
-    if (keeperLost_)
-        how += QStringLiteral(
-                   " The process that kept it (%1) %2: the program was ended with it, and what "
-                   "it started outside its process group may still run.")
-                   .arg(process_ ? QFileInfo(process_->program()).fileName() : QString(),
-                        keeperCrashed_
-                            ? QStringLiteral("was killed")
-                            : QStringLiteral("ended with exit code %1").arg(keeperExitCode_));
-    return lines.isEmpty() ? how : how + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
 bool CChildProcess::IsRunning() const {
@@ -730,7 +392,7 @@ bool CChildProcess::WaitForEnd(int milliseconds) {
     }
     if (process_->state() == QProcess::Starting) process_->waitForStarted(milliseconds);
     WaitForRun(
-        *process_, [this] { return ProcessGroupLives(group_); }, QDeadlineTimer(milliseconds));
+        *process_, [this] { return GroupLives(); }, QDeadlineTimer(milliseconds));
     if (process_ && process_->state() == QProcess::NotRunning && !leaderEnded_) {
         TakeOutput(*process_);
         OnLeaderEnded(process_->exitCode(), process_->exitStatus() == QProcess::CrashExit);
@@ -788,7 +450,7 @@ bool CChildProcess::Terminate(bool* bySignal) {
         return ended;
     }
     const bool running = process_->state() != QProcess::NotRunning;
-    const auto groupLives = [this] { return ProcessGroupLives(group_); };
+    const auto groupLives = [this] { return GroupLives(); };
     if (running || (groupLives_ && groupLives())) {
         groupLives_ = true;
         // Asked first, the program ends its own children and removes its scratch files; only
@@ -808,6 +470,7 @@ bool CChildProcess::Terminate(bool* bySignal) {
     delete process_;
     process_ = nullptr;
     groupLives_ = !ended;
+    LetGoOfGroup();
     return ended;
 }
 
@@ -815,6 +478,7 @@ void CChildProcess::Release() {
     QProcess* process = process_;
     process_ = nullptr;
     StopTimers();
+    LetGoOfGroup();
     stopping_ = false;
     groupLives_ = false;
     if (!process) {
@@ -824,12 +488,7 @@ void CChildProcess::Release() {
     process->disconnect(this);
     if (kept_ && !runGone_ && QCoreApplication::instance()) {
         // What the program left is kept until it has gone, or the program itself ends.
-        if (channelWatch_) {
-            channelWatch_->setEnabled(false);
-            channelWatch_->deleteLater();
-        }
-        channelWatch_ = nullptr;
-        new ReleasedRun(process, std::exchange(channel_, -1));
+        new ReleasedRun(process, TakeChannel());
         runGone_ = true;
         return;
     }

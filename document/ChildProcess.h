@@ -7,8 +7,10 @@
 //
 // A child runs in a process group of its own, and so does every process it starts (a search
 // program and its engine): the child counts as running until the last process of its group is
-// gone, ending it ends the whole group, and only a group that still has a living process is
-// ever signalled (its processes hold its number, so it cannot be another's).
+// gone, and ending it ends the whole group. The group is signalled through a handle (pidfd) of
+// the child, which stands for the group itself, never for another that took its number after it
+// had gone; where the system cannot (before Linux 6.9), by its number only while the child, not
+// yet waited for, holds that number, and after that each process of it through its own handle.
 //
 // A child started under a keeper (ProgramStart::reaper, a search's programs) is followed further:
 // the keeper is the subreaper of every process the program leaves (document/ReaperChannel.h), so
@@ -16,7 +18,8 @@
 // The program's own end is told as soon as it has exited, with the processes of the run that
 // still live (Leftovers), which are not ended; a stop ends every process of the run and is told
 // only once none is left. The window never looks through the process table for them: the keeper
-// does, in its own process.
+// does, in its own process, and tells what it saw, so that a keeper that is killed leaves the
+// program's group to be ended and what else still runs named.
 
 #include <QByteArray>
 #include <QObject>
@@ -37,6 +40,13 @@ struct ProgramStart {
     QString program;  // full path
     QStringList arguments;
     QString workingDirectory;  // empty: the program's own
+    // A folder held by a descriptor (O_PATH will do): the child starts in that folder itself,
+    // whatever its name leads to by then, and workingDirectory only names it. The child enters
+    // it through a duplicate that closes as the child's program begins (and in this program once
+    // the child has forked), so the program never holds the descriptor (a detached child excepted,
+    // which inherits a descriptor that does not close at exec, as it inherits every such one);
+    // under a keeper, the keeper starts in it and its program with it.
+    int workingFolder = -1;
     // Empty: the program's own environment.
     QProcessEnvironment environment = QProcessEnvironment(QProcessEnvironment::InheritFromParent);
     // What the child writes to its standard output (and standard error, when that is not
@@ -83,8 +93,16 @@ QString CommandText(const QString& program, const QStringList& arguments);
 QStringList SplitOptionText(const QString& text);
 // The text a start that cannot succeed shows, before anything is started: "program or batch
 // file not found: %s" with the command, "bad path", "bad starting directory", else
-// "CreateProcess error %d"; empty when the program can be started.
+// "CreateProcess error %d", each followed by what failed and why in words ("(/opt/x/sorvex27:
+// permission denied: not executable)"); empty when the program can be started.
 QString StartFailureText(const ProgramStart& start);
+// Why the program cannot be run, in words: "no such file", "its folder /x does not exist",
+// "permission denied: not executable", "its interpreter /x/y does not exist", "a folder, not a
+// program"...; error: the error its start failed with, 0 to look only (empty when nothing is
+// seen wrong).
+QString WhyNotRunnable(const QString& program, int error = 0);
+// "killed by signal 9 (SIGKILL)".
+QString SignalText(int signal);
 
 class CChildProcess : public QObject {
     Q_OBJECT
@@ -117,14 +135,20 @@ class CChildProcess : public QObject {
     const std::vector<RunProcess>& Leftovers() const { return leftovers_; }
     const std::vector<RunProcess>& EndedOutside() const { return endedOutside_; }
     const std::vector<RunProcess>& Unheld() const { return unheld_; }
-    // Under a keeper: the keeper itself ended before the run was gone (it was killed): what the
-    // program left outside its process group is no longer followed.
+    // Under a keeper: the processes of the run as the keeper last saw them running (it looks
+    // every reaper::kLookMilliseconds while the run lives).
+    std::vector<RunProcess> SeenRunning() const;
+    // Under a keeper: the keeper itself ended before the run was gone (it was killed): the
+    // program's process group is ended, and what the program left outside it, still running as
+    // the keeper last saw it, is named in Leftovers and no longer followed.
     bool KeeperLost() const { return keeperLost_; }
     // The child started last has ended by itself (not ended by Terminate), and so has every
     // process of its group: how the child ended.
     bool HasEnded() const { return ended_; }
     int ExitCode() const { return exitCode_; }
     bool Crashed() const { return crashed_; }
+    // The signal that ended the program; 0 when none did, or none is known (its keeper killed).
+    int Signal() const { return signal_; }
     // Why the child started last could not run; empty when it ran.
     QString StartError() const { return startError_; }
     // The end of what the child wrote (ProgramStart::keepOutput), as text to show whatever bytes
@@ -132,9 +156,10 @@ class CChildProcess : public QObject {
     // separateErrors was asked for.
     QString Output() const;
     QString Errors() const;
-    // "sorvex27 ended with exit code 3." or "sorvex27 stopped abnormally.", then the child's
-    // last lines (of its output, then of its standard error when kept apart): what an owner
-    // tells when a child ended with an error.
+    // "sorvex27 ended with exit code 3." or "sorvex27 stopped abnormally. It was killed by signal
+    // 9 (SIGKILL).", then the child's last lines (of its output, then of its standard error when
+    // kept apart): what an owner tells when a child ended with an error. Its keeper killed, what
+    // the keeper last saw of the run still running is named.
     QString EndText(const QString& name) const;
     // The program's process id (under a keeper, once it has started).
     qint64 ProcessId() const;
@@ -179,13 +204,43 @@ class CChildProcess : public QObject {
     void OutputReceived();
 
   private:
+    // A process held by a handle (pidfd), with its id and start: the process itself.
+    struct HeldProcess {
+        qint64 pid = 0;
+        unsigned long long start = 0;
+        int handle = -1;
+    };
+    // A process of the run as the keeper last saw it.
+    struct SeenProcess {
+        qint64 pid = 0;
+        unsigned long long start = 0;
+        qint64 group = 0;
+        QString command;
+    };
+
+    static QString StartErrorText(const QProcess& process);
+    // The program could not be started: told as its end.
+    void FailStart(const QString& text);
     void Keep(QProcess& process);
     void TakeOutput(QProcess& process);
     // The child itself has ended: what is left of its group is ended, then the end is told.
     void OnLeaderEnded(int code, bool crashed);
     // Asks the group to end (SIGTERM), and kills it after graceMilliseconds.
     void EndGroup(int graceMilliseconds);
+    // Signals the group through the handle of its first process (the group itself, whoever has
+    // taken its number since). Where the system cannot: by its number while the child, not yet
+    // waited for, holds that number; after that, each process of it through its own handle.
     void SignalGroup(int signal);
+    // Whether a process of the group still lives; once the child has been waited for, on a
+    // system that cannot signal a group through a handle, only the processes of the group held
+    // by handles (HoldGroupMembers) count.
+    bool GroupLives();
+    // Holds by a handle each process of the group not held yet that is surely of it: one that
+    // started before the child was waited for (until then the number was the child's, so no
+    // other group could have it), or a child of a process held; lets go of those that ended.
+    void HoldGroupMembers();
+    // Lets go of the handles of the group and its processes.
+    void LetGoOfGroup();
     // Looks whether the group has gone, once the child itself has.
     void WatchGroup();
     void GroupGone();
@@ -193,7 +248,8 @@ class CChildProcess : public QObject {
     void ResetRun();
 
     // Under a keeper.
-    bool StartKept(const ProgramStart& start, QString* failure);
+    // folder: the working folder as the keeper reaches it; empty for none.
+    bool StartKept(const ProgramStart& start, const QString& folder, QString* failure);
     void ReadChannel();
     // Takes one report line.
     void TakeReport(const QByteArray& line);
@@ -202,6 +258,15 @@ class CChildProcess : public QObject {
     void WaitForReports(const std::function<bool()>& done, int milliseconds);
     void TellToKeeper(const QByteArray& line);
     void OnKeeperEnded();
+    // The keeper was killed: of what it last saw, the program's group is killed through each
+    // process's handle, and what still runs outside it is named (leftovers_).
+    void EndWhatTheKeeperLeft();
+    // The run is gone: told as a stop's end, as the program's end when that was not told yet,
+    // else as the run's going.
+    void TellKeptRunGone(bool killed);
+    QString UnstartedText(int error, const QString& step) const;
+    // The channel, let go of by its notifier (-1 when none is open).
+    int TakeChannel();
     void CloseChannel();
     void EndRunGone();
 
@@ -221,8 +286,16 @@ class CChildProcess : public QObject {
     bool crashed_ = false;
     bool stopping_ = false;
     bool killed_ = false;
+    int signal_ = 0;
+    QString programPath_;
+    // When the child was first seen waited for (ProcessStat's clock); 0 before.
+    unsigned long long leaderEndTicks_ = 0;
+    std::vector<HeldProcess> held_;
+    // The handle of the group's first process: the program's (under a keeper, once started).
+    int groupHandle_ = -1;
 
     bool kept_ = false;
+    QString keeperProgram_;
     int channel_ = -1;
     QSocketNotifier* channelWatch_ = nullptr;
     QByteArray channelPending_;
@@ -234,6 +307,9 @@ class CChildProcess : public QObject {
     std::vector<RunProcess> leftovers_;
     std::vector<RunProcess> endedOutside_;
     std::vector<RunProcess> unheld_;
+    // The keeper's last look at the run, and the one it is telling.
+    std::vector<SeenProcess> seen_;
+    std::vector<SeenProcess> seeing_;
 };
 
 // How long RunProcessAndWait waits for the program to end.

@@ -7,8 +7,16 @@
 // however), the keeper ends the run as a stop would.
 //
 // keeper to window:
-//   started <pid>            the program runs (its process group is its process id)
-//   unstarted <errno>        the program could not be run; the keeper ends
+//   started <pid> <start>    the program runs (its process group is its process id; start: when
+//                            it started, in clock ticks after boot, which with the id is the
+//                            process itself)
+//   unstarted <errno> [<step>]  the program could not be run; the keeper ends. Without a step
+//                            the program's own start failed; with one, the keeper's step failed
+//                            before that (kStepSubreaper, kStepSignals, kStepPipe, kStepFork)
+//   runs <pid> <start> <group> <command>  while the run lives: a process below the keeper, one
+//                            line each, as the keeper's last look found them (every
+//                            kLookMilliseconds, told again only when what runs has changed)
+//   counted                  the look is told whole (after its runs lines)
 //   exited <code>            the program ended with this exit code
 //   signaled <signal>        the program was ended by a signal
 //   alive <pid> <command>    after the program's own end: a process of the run that still lives
@@ -30,6 +38,8 @@ namespace zar::reaper {
 
 inline constexpr std::string_view kStarted = "started";
 inline constexpr std::string_view kUnstarted = "unstarted";
+inline constexpr std::string_view kRuns = "runs";
+inline constexpr std::string_view kCounted = "counted";
 inline constexpr std::string_view kExited = "exited";
 inline constexpr std::string_view kSignaled = "signaled";
 inline constexpr std::string_view kAlive = "alive";
@@ -41,12 +51,24 @@ inline constexpr std::string_view kOverdue = "overdue";
 inline constexpr std::string_view kGone = "gone";
 inline constexpr std::string_view kStop = "stop";
 
+// The steps of the keeper that an unstarted report may name.
+inline constexpr std::string_view kStepPipe = "pipe";
+inline constexpr std::string_view kStepSubreaper = "subreaper";
+inline constexpr std::string_view kStepSignals = "signals";
+inline constexpr std::string_view kStepFork = "fork";
+
+// How often the keeper looks at what runs below it while the run lives, so that the window knows
+// what is left should the keeper itself be killed.
+inline constexpr int kLookMilliseconds = 1000;
 // How long killed processes may take to go before the keeper says so.
 inline constexpr int kKilledWaitMilliseconds = 10000;
 // The grace time of a run whose window has gone, or whose keeper was asked to end.
 inline constexpr int kWindowGoneGraceMilliseconds = 5000;
 // A command line of a report is cut here.
 inline constexpr std::size_t kMaxCommandBytes = 512;
+// A look tells at most this many processes (parents before their children): a run that forks
+// without end does not flood the window.
+inline constexpr std::size_t kMaxToldProcesses = 256;
 
 // A command line as one line of a report: its NULs are blanks, every other byte below a blank
 // is '?', and it is cut at kMaxCommandBytes.

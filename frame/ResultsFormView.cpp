@@ -2,7 +2,6 @@
 
 #include "platform/gui/PrintJob.h"
 
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <map>
@@ -26,12 +25,11 @@ void CResultsFormView::SetTitle(const QString& title) {
 }
 
 bool ChooseReportPrinter(QPrinter& printer, QWidget* parent, const QString& documentName) {
-    printer.setDocName(documentName);
-    PrepareOutputFile(printer, documentName);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    return dialog.exec() == QDialog::Accepted;
+    // The program's print dialog: a pipe or a device typed as the file's name is refused at once,
+    // without opening it.
+    PrintDialogOptions options;
+    options.pageRanges = false;
+    return ShowPrintDialog(printer, parent, documentName, options);
 }
 
 ReportPage LayOutReportPage(const QRect& paper, int dpi, int band) {

@@ -16,6 +16,8 @@ packages=(
   libx11-dev libxtst-dev qt6-base-private-dev openbox
   # the printout benchmark reads the text of its PDF files back
   poppler-utils
+  # the saves' tests on a lab's memory stick: FAT and exFAT images, mounted through FUSE
+  dosfstools exfatprogs exfat-fuse fusefat
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "platform/core/FileSave.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/TemporaryFiles.h"
 
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -83,7 +86,12 @@ QString NoFileThere(int folder, const QByteArray& name, const QString& path) {
     if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
         return QString();
-    return NotRegularFileReason(path);
+    return NotRegularFileText(path, info.st_mode);
+}
+
+// The open folder `folder` named for the checks of a full disk, whatever stands at its path.
+QString ReachOf(int folder) {
+    return QStringLiteral("/proc/self/fd/%1").arg(folder);
 }
 
 // Copies what the scratch file `from` holds into the open file `to`, from its start; false with
@@ -120,37 +128,123 @@ bool CopyInto(int from, int to) {
     }
 }
 
-// How a file went to a free name.
-enum class Free { Put, Taken, Swapped, Failed };
+// How a file went to a free name. Unnamed: the disk keeps no hard links, and a file made
+// without a name can go there only once it has one.
+enum class Free { Put, Taken, Swapped, Failed, Unnamed };
+
+SaveDisk& Disk() {
+    static SaveDisk disk;
+    return disk;
+}
+
+// The system calls whose absence a disk may show, each failing as it fails there when the checks
+// say the disk has no such thing.
+int LinkAt(int fromFolder, const char* from, int folder, const char* name, int flags) {
+    if (!Disk().hardLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::linkat(fromFolder, from, folder, name, flags);
+}
+
+int RenameAt(int fromFolder, const char* from, int folder, const char* name, unsigned flags) {
+    if (flags != 0 && !Disk().renameFlags) {
+        errno = EINVAL;
+        return -1;
+    }
+    return flags == 0 ? ::renameat(fromFolder, from, folder, name)
+                      : ::renameat2(fromFolder, from, folder, name, flags);
+}
+
+// The disks already told of, where a name is claimed by an empty file first.
+bool FirstClaimOnDisk(int folder) {
+    static std::mutex mutex;
+    static std::set<unsigned long long> told;
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) return false;
+    std::lock_guard guard(mutex);
+    return told.insert(static_cast<unsigned long long>(info.st_dev)).second;
+}
+
+// Gives the file made as `made`, under the temporary name `named` of `namedFolder`, the name
+// `name` of `folder` unless something stands there, on a disk that keeps neither hard links nor
+// renames that refuse to replace: the name is claimed by an empty file made exclusively, and the
+// file renamed over that claim while it is the claim.
+Free ClaimByEmptyFile(int namedFolder, const QByteArray& from, int folder, const QByteArray& name,
+                      const FileIdentity& made, const QString& shownFolder) {
+    const int claim =
+        ::openat(folder, name.constData(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (claim < 0) return errno == EEXIST ? Free::Taken : Free::Failed;
+    const FileIdentity claimed = IdentityOfDescriptor(claim);
+    ::close(claim);
+    if (FirstClaimOnDisk(folder))
+        LogLine(QStringLiteral("The disk of %1 keeps no hard links: a new file there takes its "
+                               "name by an empty file made first and replaced, so that a crash "
+                               "at that moment leaves an empty file at the name")
+                    .arg(shownFolder));
+    const auto dropClaim = [&] {
+        if (IdentityThere(folder, name) == claimed) ::unlinkat(folder, name.constData(), 0);
+    };
+    if (IdentityThere(namedFolder, from) != made) {
+        dropClaim();
+        return Free::Swapped;
+    }
+    // Another program removed the claim and put a file of its own there: that one stays.
+    if (IdentityThere(folder, name) != claimed) return Free::Taken;
+    if (::renameat(namedFolder, from.constData(), folder, name.constData()) != 0) {
+        const int error = errno;
+        dropClaim();
+        errno = error;
+        return Free::Failed;
+    }
+    if (IdentityThere(folder, name) == made) return Free::Put;
+    // Another file took the temporary name in between: it goes back there.
+    if (!IdentityThere(namedFolder, from).exists())
+        (void)::renameat(folder, name.constData(), namedFolder, from.constData());
+    return Free::Swapped;
+}
 
 // Gives the open file `fd` (made as `made`, under the temporary name `named` of `namedFolder`
-// where it has one) the name `name` of `folder` unless something stands there. Swapped: what
-// stood at the temporary name was no longer the file made (it is left there); Failed: errno.
+// where it has one) the name `name` of `folder` unless something stands there: from its
+// descriptor where /proc names it and the disk keeps hard links, else by moving its temporary
+// name there (a rename that refuses to replace, a hard link, or a claim by an empty file, as the
+// disk allows). Swapped: what stood at the temporary name was no longer the file made (it is left
+// there); Failed: errno.
 Free PutAtFreeName(int fd, int namedFolder, const QString& named, int folder,
-                   const QByteArray& name, const FileIdentity& made) {
+                   const QByteArray& name, const FileIdentity& made, const QString& shownFolder) {
     if (ProcNamesFiles()) {
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        if (::linkat(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (LinkAt(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return Free::Put;
-        return errno == EEXIST ? Free::Taken : Free::Failed;
+        if (errno == EEXIST) return Free::Taken;
+        // A disk without hard links: by the temporary name, once the file has one.
+        if (named.isEmpty()) return Free::Unnamed;
     }
-    // No /proc: the temporary name moves, and what took the name is checked to be the file made.
+    // The temporary name moves, and what took the name is checked to be the file made.
     const QByteArray from = QFile::encodeName(QFileInfo(named).fileName());
     if (IdentityThere(namedFolder, from) != made) return Free::Swapped;
-    if (::renameat2(namedFolder, from.constData(), folder, name.constData(), RENAME_NOREPLACE) ==
-        0) {
+    if (RenameAt(namedFolder, from.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0) {
         if (IdentityThere(folder, name) == made) return Free::Put;
         // Another file took the temporary name in between: it goes back there.
-        (void)::renameat2(folder, name.constData(), namedFolder, from.constData(),
-                          RENAME_NOREPLACE);
+        (void)RenameAt(folder, name.constData(), namedFolder, from.constData(), RENAME_NOREPLACE);
         return Free::Swapped;
     }
     if (errno == EEXIST) return Free::Taken;
     if (!Unsupported(errno)) return Free::Failed;
-    if (::linkat(namedFolder, from.constData(), folder, name.constData(), 0) != 0)
-        return errno == EEXIST ? Free::Taken : Free::Failed;
-    return IdentityThere(folder, name) == made ? Free::Put : Free::Swapped;
+    if (LinkAt(namedFolder, from.constData(), folder, name.constData(), 0) == 0)
+        return IdentityThere(folder, name) == made ? Free::Put : Free::Swapped;
+    if (errno == EEXIST) return Free::Taken;
+    return ClaimByEmptyFile(namedFolder, from, folder, name, made, shownFolder);
+}
+
+// Puts a file at a free name (`put`); one made without a name gets one first (`name`) where the
+// disk keeps no hard links.
+Free PutNamed(const std::function<Free()>& put, const std::function<bool()>& name) {
+    const Free first = put();
+    if (first != Free::Unnamed) return first;
+    return name() ? put() : Free::Failed;
 }
 
 }  // namespace
@@ -165,23 +259,6 @@ FileIdentity IdentityOfDescriptor(int fd) {
     return IdentityAt(fd, "", AT_EMPTY_PATH);
 }
 
-QString WrittenThrough(const QString& path) {
-    QString at = QFileInfo(path).absoluteFilePath();
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        const QByteArray name = QFile::encodeName(at);
-        struct stat st {};
-        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-        char to[PATH_MAX];
-        const ssize_t n = ::readlink(name.constData(), to, sizeof to);
-        if (n <= 0 || n >= static_cast<ssize_t>(sizeof to)) return at;
-        const QString target = QFile::decodeName(QByteArray(to, n));
-        at = target.startsWith(QLatin1Char('/'))
-                 ? target
-                 : QFileInfo(at).absolutePath() + QLatin1Char('/') + target;
-    }
-    return at;
-}
-
 QString NumberedName(const QString& path, int n) {
     const QFileInfo info(path);
     const QString name = info.fileName();
@@ -193,26 +270,32 @@ QString NumberedName(const QString& path, int n) {
 }
 
 bool RemoveSavedFile(const QString& path, const FileIdentity& saved, QString* why) {
-    const QFileInfo where(path);
-    const int folder = ::open(QFile::encodeName(where.absolutePath()).constData(),
-                              O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
+    CWrittenPlace place;
+    QString reason;
+    if (!place.FindFolder(path, &reason)) {
         if (errno == ENOENT) return true;
-        if (why) *why = QStringLiteral("%1: %2").arg(where.absolutePath(), qt_error_string(errno));
+        if (why) *why = reason;
         return false;
     }
-    const QByteArray name = QFile::encodeName(where.fileName());
-    const FileIdentity there = IdentityThere(folder, name);
+    const QByteArray& name = place.Name();
+    const FileIdentity there = IdentityThere(place.Folder(), name);
     bool gone = !there.exists();
     if (!gone && saved.exists() && there == saved) {
-        gone = ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
+        gone = ::unlinkat(place.Folder(), name.constData(), 0) == 0 || errno == ENOENT;
         if (!gone && why) *why = QStringLiteral("%1: %2").arg(path, qt_error_string(errno));
     } else if (!gone && why) {
         *why = QStringLiteral("%1 is no longer the file the program wrote: it was left as it is")
                    .arg(path);
     }
-    ::close(folder);
     return gone;
+}
+
+SaveDisk SetSaveDiskForChecks(const SaveDisk& disk) {
+    return std::exchange(Disk(), disk);
+}
+
+const SaveDisk& SaveDiskForChecks() {
+    return Disk();
 }
 
 FileSaveNameHook SetFileSaveNameHook(FileSaveNameHook hook) {
@@ -228,17 +311,22 @@ Status CFileSave::Begin(const SaveTarget& target) {
     placedAs_ = FileIdentity();
     target_ = target;
     QString why;
-    if (!place_.Find(target.path, &why)) {
-        // A refused link says so itself; anything else is the folder's.
+    const bool held = target.folder >= 0;
+    const bool found =
+        held ? place_.Find(target.folder, target.folderPath, QFile::encodeName(target.path), &why)
+             : place_.Find(target.path, &why);
+    if (!found) {
+        // A refused link or name says so itself; anything else is the folder's.
         const int error = errno;
-        if (error == ELOOP) return Status::Failed(why);
+        if (error == ELOOP || error == EINVAL || error == EEXIST) return Status::Failed(why);
         return Status::Failed(
             QStringLiteral("no file can be made in the folder %1 (%2), where "
                            "the file is written before it takes its name")
-                .arg(QFileInfo(QFileInfo(target.path).absoluteFilePath()).absolutePath(),
+                .arg(held ? target.folderPath
+                          : QFileInfo(QFileInfo(target.path).absoluteFilePath()).absolutePath(),
                      qt_error_string(error)));
     }
-    const QString folder = QFileInfo(place_.Path()).absolutePath();
+    const QString folder = place_.FolderPath();
     if (target.replacesOwnFile || target.agreed.exists()) {
         if (const QString there = NoFileThere(place_.Folder(), place_.Name(), place_.Path());
             !there.isEmpty()) {
@@ -258,7 +346,7 @@ Status CFileSave::Begin(const SaveTarget& target) {
             QStringLiteral("%1 may not be written: %2").arg(path, qt_error_string(error)));
     }
     // Unnamed where the file system can: no one can put anything at its name, it has none.
-    if (ProcNamesFiles())
+    if (ProcNamesFiles() && Disk().unnamedFiles)
         fd_ = ::openat(place_.Folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         fd_ = MakeTemporaryFileAt(place_.Folder(), folder, QString::fromLatin1(kTemporaryPattern),
@@ -305,18 +393,44 @@ Status CFileSave::TakeScratch() {
     RemoveTemporaryFile(scratch_);
     scratch_.clear();
     if (copied) return Status::Done();
-    const QString folder = QFileInfo(place_.Path()).absolutePath();
-    QString why = WriteFailureReason(error, folder);
+    QString why = WriteFailureReason(error, ReachOf(place_.Folder()));
     if (why.isEmpty()) why = qt_error_string(error);
     return Status::Failed(QStringLiteral("%1: %2").arg(place_.Path(), why));
 }
 
 bool CFileSave::EnsureName(QString* why) {
     if (!named_.isEmpty()) return true;
-    if (!LinkTemporaryFileAt(fd_, place_.Folder(), QFileInfo(place_.Path()).absolutePath(),
-                             QString::fromLatin1(kTemporaryPattern), &named_, why))
-        return false;
+    const QString pattern = QString::fromLatin1(kTemporaryPattern);
+    if (Disk().hardLinks &&
+        LinkTemporaryFileAt(fd_, place_.Folder(), place_.FolderPath(), pattern, &named_, why)) {
+        if (NameHook()) NameHook()(named_);
+        return true;
+    }
+    // A disk that keeps no hard links: the bytes go into a file made under a temporary name, with
+    // the mode the file was given.
+    const int named =
+        MakeTemporaryFileAt(place_.Folder(), place_.FolderPath(), pattern, &named_, why);
+    if (named < 0) return false;
     if (NameHook()) NameHook()(named_);
+    struct stat info {};
+    const bool copied = ::fstat(fd_, &info) == 0 && CopyInto(fd_, named) &&
+                        (!target_.sync || ::fsync(named) == 0 || errno == EINVAL);
+    if (!copied) {
+        const int error = errno;
+        const QByteArray temporary = QFile::encodeName(LastName(named_));
+        if (IdentityThere(place_.Folder(), temporary) == IdentityOfDescriptor(named))
+            ::unlinkat(place_.Folder(), temporary.constData(), 0);
+        ForgetTemporaryFile(named_);
+        named_.clear();
+        ::close(named);
+        if (why) *why = qt_error_string(error);
+        errno = error;
+        return false;
+    }
+    (void)::fchmod(named, info.st_mode & 0777);
+    ::close(fd_);
+    fd_ = named;
+    made_ = IdentityOfDescriptor(fd_);
     return true;
 }
 
@@ -327,8 +441,7 @@ CFileSave::Over CFileSave::PutOver(int folder, const QByteArray& name, const Fil
     QString why;
     if (!EnsureName(&why)) return Over::Failed;
     const QByteArray temporary = QFile::encodeName(LastName(named_));
-    if (::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) !=
-        0) {
+    if (RenameAt(folder, temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) != 0) {
         if (errno == ENOENT) return Over::Gone;
         if (!Unsupported(errno)) return Over::Failed;
         // Without an exchange: over the file only while it is the one meant.
@@ -341,8 +454,8 @@ CFileSave::Over CFileSave::PutOver(int folder, const QByteArray& name, const Fil
         return IdentityThere(folder, name) == made_ ? Over::Placed : Over::Swapped;
     }
     const auto back = [&] {
-        return ::renameat2(folder, temporary.constData(), folder, name.constData(),
-                           RENAME_EXCHANGE) == 0;
+        return RenameAt(folder, temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) ==
+               0;
     };
     if (IdentityThere(folder, name) != made_) {
         // Something else took the temporary name meanwhile: both go back as they were.
@@ -363,13 +476,25 @@ CFileSave::Over CFileSave::PutOver(int folder, const QByteArray& name, const Fil
     return Over::Other;
 }
 
+// The temporary name, where the file still has it beside its own, goes while it is the file
+// (through the folder held, never by its path again); either way it is forgotten.
+void CFileSave::DropName() {
+    if (named_.isEmpty()) return;
+    const QByteArray temporary = QFile::encodeName(LastName(named_));
+    if (place_.Folder() >= 0 && made_.exists() &&
+        IdentityThere(place_.Folder(), temporary) == made_)
+        ::unlinkat(place_.Folder(), temporary.constData(), 0);
+    ForgetTemporaryFile(named_);
+    named_.clear();
+}
+
+// A name of the held folder, as messages name it.
+QString CFileSave::Joined(const QString& name) const {
+    return target_.folderPath + QLatin1Char('/') + name;
+}
+
 Status CFileSave::Placed(const QString& name, QString* placed) {
-    // The temporary name, where the file still has it beside its own, goes while it is the
-    // file; moved to its place, it is forgotten.
-    if (!named_.isEmpty()) {
-        if (!RemoveTemporaryFile(named_)) ForgetTemporaryFile(named_);
-        named_.clear();
-    }
+    DropName();
     placedAs_ = made_;
     ::close(fd_);
     fd_ = -1;
@@ -380,33 +505,50 @@ Status CFileSave::Placed(const QString& name, QString* placed) {
 
 Status CFileSave::PlaceAtFreeName(QString* placed, int from) {
     (void)::fchmod(fd_, FinalFileMode(QString()));
-    const QString folderPath = QFileInfo(place_.Path()).absolutePath();
+    const bool held = target_.folder >= 0;
+    const QString asked = held ? QString::fromUtf8(place_.Name()) : place_.Path();
     for (int n = from; n < kMaxNamesTried; ++n) {
-        QString name = place_.Path();
-        if (n > 0)
+        QString name = held ? QFile::decodeName(place_.Name()) : place_.Path();
+        if (n > 0) {
             name = target_.nextName ? target_.nextName(n) : NumberedName(place_.Path(), n + 1);
+            if (held && !target_.nextName) name = LastName(name);
+        }
         if (name.isEmpty()) break;
-        const QFileInfo info(name);
-        const QString nameFolder = info.absolutePath();
-        const int folder = nameFolder == folderPath
-                               ? place_.Folder()
-                               : ::open(QFile::encodeName(nameFolder).constData(),
-                                        O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const Free put = folder < 0 ? Free::Failed
-                                    : PutAtFreeName(fd_, place_.Folder(), named_, folder,
-                                                    QFile::encodeName(info.fileName()), made_);
+        // A name in the folder of the file is put there through its descriptor; another folder is
+        // reached as any folder the program writes in is.
+        CWrittenPlace other;
+        QString why;
+        int folder = place_.Folder();
+        QByteArray last = QFile::encodeName(held ? name : LastName(name));
+        if (held && name.contains(QLatin1Char('/'))) {
+            Drop();
+            return Status::Failed(QStringLiteral("\"%1\" is no name of a file in the folder %2")
+                                      .arg(name, target_.folderPath));
+        }
+        if (!held && QFileInfo(name).absolutePath() != place_.FolderPath()) {
+            if (!other.FindFolder(name, &why)) {
+                Drop();
+                return Status::Failed(why);
+            }
+            folder = other.Folder();
+            last = other.Name();
+        }
+        const Free put = PutNamed(
+            [&] {
+                return PutAtFreeName(fd_, place_.Folder(), named_, folder, last, made_,
+                                     place_.FolderPath());
+            },
+            [&] { return EnsureName(&why); });
         const int error = errno;
-        if (folder >= 0 && folder != place_.Folder()) ::close(folder);
         if (put == Free::Put) return Placed(name, placed);
         if (put == Free::Swapped) return Refused();
         if (put == Free::Failed) {
             Drop();
-            return Status::Failed(SystemWords(name, error));
+            return Status::Failed(SystemWords(held ? Joined(name) : name, error));
         }
     }
-    const QString destination = place_.Path();
     Drop();
-    return Status::Failed(SystemWords(destination, EEXIST));
+    return Status::Failed(SystemWords(held ? Joined(asked) : asked, EEXIST));
 }
 
 Status CFileSave::Refused() {
@@ -421,6 +563,8 @@ Status CFileSave::Refused() {
 Status CFileSave::Place(QString* placed) {
     if (fd_ < 0) return Status::Failed(QStringLiteral("nothing was written"));
     const QString destination = place_.Path();
+    // The name told as taken: the destination, or the name in a held folder.
+    const QString told = target_.folder >= 0 ? target_.path : destination;
     const auto fail = [&](const QString& name, int error) {
         Drop();
         return Status::Failed(SystemWords(name, error));
@@ -434,10 +578,10 @@ Status CFileSave::Place(QString* placed) {
     const int folder = place_.Folder();
     const QByteArray name = place_.Name();
     const bool replacing = target_.replacesOwnFile || target_.agreed.exists();
-    if (replacing) (void)::fchmod(fd_, FinalFileMode(destination));
+    if (replacing) (void)::fchmod(fd_, FinalFileModeAt(folder, name));
     if (target_.sync && ::fsync(fd_) != 0 && errno != EINVAL) {
         const int error = errno;
-        QString why = WriteFailureReason(error, QFileInfo(destination).absolutePath());
+        QString why = WriteFailureReason(error, ReachOf(folder));
         Drop();
         return Status::Failed(QStringLiteral("%1: %2").arg(destination, why));
     }
@@ -446,8 +590,14 @@ Status CFileSave::Place(QString* placed) {
         for (int attempt = 0; attempt < kMaxReplaceTries; ++attempt) {
             const FileIdentity old = IdentityThere(folder, name);
             if (!old.exists()) {
-                const Free put = PutAtFreeName(fd_, folder, named_, folder, name, made_);
-                if (put == Free::Put) return Placed(destination, placed);
+                QString why;
+                const Free put = PutNamed(
+                    [&] {
+                        return PutAtFreeName(fd_, folder, named_, folder, name, made_,
+                                             place_.FolderPath());
+                    },
+                    [&] { return EnsureName(&why); });
+                if (put == Free::Put) return Placed(told, placed);
                 if (put == Free::Swapped) return Refused();
                 if (put == Free::Failed) return fail(destination, errno);
                 continue;
@@ -458,7 +608,7 @@ Status CFileSave::Place(QString* placed) {
             }
             switch (PutOver(folder, name, old)) {
                 case Over::Placed:
-                    return Placed(destination, placed);
+                    return Placed(told, placed);
                 case Over::Gone:
                 case Over::Other:
                     continue;
@@ -475,7 +625,7 @@ Status CFileSave::Place(QString* placed) {
         // The very file the user agreed to replace, checked as it goes.
         switch (PutOver(folder, name, target_.agreed)) {
             case Over::Placed:
-                return Placed(destination, placed);
+                return Placed(told, placed);
             case Over::Gone:
             case Over::Other:
                 break;
@@ -502,10 +652,7 @@ Status CFileSave::Place(QString* placed) {
 }
 
 void CFileSave::Drop() {
-    if (!named_.isEmpty()) {
-        RemoveTemporaryFile(named_);
-        named_.clear();
-    }
+    DropName();
     if (!scratch_.isEmpty()) {
         RemoveTemporaryFile(scratch_);
         scratch_.clear();

@@ -10,9 +10,10 @@
 // - a file already there is replaced only when the user agreed to replace that very file (its
 //   identity is kept from the moment he agreed), or when it is the program's own file at a name
 //   it writes again (a list, a parameter file); the file at the name is checked as it is replaced;
-// - a name that is a symbolic link of the user's or root's is written through: the file it points
-//   at gets the contents, the link stays. A link of another user's is refused by name and
-//   nothing is written through it (LinkRule.h);
+// - a name that is a symbolic link the link rule follows (LinkRule.h: the user's or root's, where
+//   no one else could have put it) is written through: the file it points at gets the contents,
+//   the link stays. Any other link is refused by name and nothing is written through it; the
+//   same holds for every folder of the path;
 // - a library that insists on opening the file it writes by its name writes a scratch file in
 //   the user's private temporary folder, whose bytes go into the file made here.
 
@@ -40,16 +41,13 @@ FileIdentity IdentityOf(const QString& path);
 // The open file `fd`.
 FileIdentity IdentityOfDescriptor(int fd);
 
-// The file a save to `path` writes: `path` followed through its symbolic links (relative ones
-// from the folder of the link), whether or not that file exists yet.
-QString WrittenThrough(const QString& path);
-
 // The name `path` with "_n" before its extension ("a.pdf", 2 → "a_2.pdf").
 QString NumberedName(const QString& path, int n);
 
 // Where a save goes and what it may replace.
 struct SaveTarget {
-    QString path;  // the name asked for
+    // The name asked for: a path, or with `folder` a single name in that folder.
+    QString path;
     // The file at the name that the user agreed to replace (none: nothing is replaced).
     FileIdentity agreed;
     // The names to take when `path` was taken meanwhile, n from 1; empty names end the
@@ -62,6 +60,12 @@ struct SaveTarget {
     // file or the whole new one; off for the many small files of a data set that can be made
     // again.
     bool sync = true;
+    // A folder the program holds open (a descriptor, not taken): `path` is then a single name in
+    // it (no '/'), reached through the descriptor and never by a path, and so are the names
+    // `nextName` gives. Messages name the folder by `folderPath`, the path the program opened it
+    // at. The same promises as a save to a path.
+    int folder = -1;
+    QString folderPath{};
 };
 
 // A file being saved: made at Begin beside its target, written through Descriptor() (or by a
@@ -90,8 +94,8 @@ class CFileSave {
 
     // Puts the written file in place, with the mode of the file it replaces or of a new file of
     // the user; *placed is the name it took (the destination, or the next free name when that
-    // was taken meanwhile). Failed, with nothing left behind, naming the file and why,
-    // otherwise.
+    // was taken meanwhile; for a save in a held folder, the name in that folder). Failed, with
+    // nothing left behind, naming the file and why, otherwise.
     Status Place(QString* placed);
     // Gives the file up: nothing of it is left.
     void Drop();
@@ -106,6 +110,8 @@ class CFileSave {
     Status PlaceAtFreeName(QString* placed, int from);
     Status Placed(const QString& name, QString* placed);
     Status Refused();
+    void DropName();
+    QString Joined(const QString& name) const;
 
     SaveTarget target_;
     CWrittenPlace place_;
@@ -121,6 +127,19 @@ class CFileSave {
 // identity); a link or any other file at the name is left. True when it is gone (or nothing is
 // there); false with the reason otherwise.
 bool RemoveSavedFile(const QString& path, const FileIdentity& saved, QString* why = nullptr);
+
+// What the disk of every save is taken to keep. All of it, but for checks, which make the saves
+// act as on a disk without (a FAT or exFAT memory stick, some network disks): no file made
+// unnamed (O_TMPFILE), no hard link (linkat), no rename that refuses to replace or swaps
+// (renameat2's flags), each failing as it fails there.
+struct SaveDisk {
+    bool unnamedFiles = true;
+    bool hardLinks = true;
+    bool renameFlags = true;
+};
+// Sets what the disk of every save of this process is taken to keep; returns what it was.
+SaveDisk SetSaveDiskForChecks(const SaveDisk& disk);
+const SaveDisk& SaveDiskForChecks();
 
 // For checks: called with the temporary name a save gives its file beside the target, the moment
 // the name is made (another user may put something else there then). Returns the previous hook;

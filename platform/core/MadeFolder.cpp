@@ -1,5 +1,7 @@
 #include "platform/core/MadeFolder.h"
 
+#include "platform/core/LinkRule.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -199,10 +201,10 @@ void CMadeFolder::Close() {
 }
 
 bool CMadeFolder::Make(const QString& parentPath, const QString& pattern, QString* why) {
-    const int parent =
-        ::open(QFile::encodeName(parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QString reason;
+    const int parent = OpenFolderByOwnLinks(parentPath, &reason);
     if (parent < 0) {
-        if (why) *why = SystemText(errno);
+        if (why) *why = errno == ELOOP ? reason : SystemText(errno);
         return false;
     }
     const bool made = Make(parent, parentPath, pattern, why);
@@ -271,11 +273,14 @@ bool CMadeFolder::Remove(QString* why) {
 bool CMadeFolder::RemoveLeft(const QString& path, const FileIdentity& identity, QString* why) {
     const QFileInfo where(path);
     const QByteArray name = QFile::encodeName(where.fileName());
-    const int parent =
-        ::open(QFile::encodeName(where.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QString reason;
+    const int parent = OpenFolderByOwnLinks(where.path(), &reason);
     if (parent < 0) {
         if (errno == ENOENT) return true;
-        if (why) *why = QStringLiteral("%1: %2").arg(Shown(where.path()), SystemText(errno));
+        if (why)
+            *why = errno == ELOOP
+                       ? reason
+                       : QStringLiteral("%1: %2").arg(Shown(where.path()), SystemText(errno));
         return false;
     }
     const int fd =

@@ -32,8 +32,8 @@ class CMadeFolder {
     // it. False with the reason (the system's words, or the name at which what is opened is
     // not the folder just made: someone put another there meanwhile, and it is left as it is).
     bool Make(int parent, const QString& parentPath, const QString& pattern, QString* why);
-    // The same in the folder at `parentPath`, reached as the user's own folders are (through
-    // any link): the folder a search runs in is the user's choice.
+    // The same in the folder at `parentPath`, reached under the link rule (LinkRule.h) as every
+    // folder the program writes in.
     bool Make(const QString& parentPath, const QString& pattern, QString* why);
 
     bool IsHeld() const { return fd_ >= 0; }

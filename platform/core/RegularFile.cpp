@@ -137,6 +137,10 @@ QString UnreadableFileReason(const QString& path) {
     return QString();
 }
 
+QString NotRegularFileText(const QString& path, mode_t mode) {
+    return NotRegularSentence(path, mode);
+}
+
 QString NotRegularFileReason(const QString& path) {
     struct stat info {};
     const QByteArray name = QFile::encodeName(path);
@@ -151,22 +155,28 @@ int OpenRegularDescriptor(const QString& path, QString* why) {
 }
 
 int OpenOwnRegularDescriptor(const QString& path, QString* why) {
-    if (const QString refused = ForeignLinkReason(path); !refused.isEmpty()) {
-        if (why) *why = refused;
-        errno = ELOOP;
+    // Looked at first, through the links the rule follows: a device is never opened.
+    QString refused;
+    const int looked = OpenByOwnLinks(path, O_PATH | O_CLOEXEC, 0, &refused);
+    if (looked < 0) {
+        const int error = errno;
+        if (why) *why = error == ELOOP ? refused : SystemText(error);
+        errno = error;
         return -1;
     }
-    // Looked at first, as OpenRegularDescriptor does: a device is never opened.
     struct stat info {};
-    const QByteArray name = QFile::encodeName(path);
-    if (!name.isEmpty() && ::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (::fstat(looked, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(looked);
         if (why) *why = NotRegularText(info.st_mode);
         errno = EINVAL;
         return -1;
     }
-    // Opened through the links checked, never one swapped in since.
-    QString refused;
-    const int fd = OpenByOwnLinks(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0, &refused);
+    // Opened from the very file looked at; where /proc cannot name it, through the links again.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(looked);
+    int fd = ::open(self.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    ::close(looked);
+    if (fd < 0)
+        fd = OpenByOwnLinks(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0, &refused);
     if (fd < 0) {
         const int error = errno;
         if (why) *why = error == ELOOP ? refused : SystemText(error);

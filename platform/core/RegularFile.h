@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace zar {
 
 // Why `path` is no file to read: empty when it is a regular file (or a link to one), or when it
@@ -16,6 +18,8 @@ namespace zar {
 // "/data/run.mzML" is a named pipe (FIFO), not a file.
 // Looking never waits, whatever the path is.
 QString NotRegularFileReason(const QString& path);
+// The same sentence for `path`, already looked at: a file of `mode` (stat's st_mode) stands there.
+QString NotRegularFileText(const QString& path, mode_t mode);
 
 // Why `path` names no file this process can read, as a sentence that names it and says what
 // stands there instead: nothing (nor at the end of a symbolic link), a link that leads round in

@@ -87,9 +87,22 @@ bool IsMadeFolder(const QByteArray& path) {
     return made;
 }
 
+// Removes the folder `name` of `dirFd` that this instance has just made (open as `fd`, or -1
+// where it could not be opened), with the mark or the part of it in it: nothing is left of it.
+void UnmakeFolder(int dirFd, const char* name, int fd) {
+    if (fd >= 0) {
+        ::unlinkat(fd, kFolderMark, 0);
+        ::close(fd);
+    }
+    ::unlinkat(dirFd, name, AT_REMOVEDIR);
+}
+
+QByteArray RandomLetters(int count);
+
 // Marks the folder `name` of the folder `dirFd`, just made by this instance, as the program's;
-// false with errno when it cannot be (the folder is then removed: nothing is in it).
-bool MarkMadeFolder(int dirFd, const char* name) {
+// the folder, open, or -1 with errno when it cannot be marked (the folder is then removed: nothing
+// but a part of the mark is in it).
+int MarkMadeFolder(int dirFd, const char* name) {
     const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     int mark = -1;
@@ -102,21 +115,17 @@ bool MarkMadeFolder(int dirFd, const char* name) {
     }
     const int error = errno;
     if (mark >= 0) ::close(mark);
-    if (!marked && fd >= 0) {
-        ::unlinkat(fd, kFolderMark, 0);
-        ::unlinkat(dirFd, name, AT_REMOVEDIR);
-    }
-    if (fd >= 0) ::close(fd);
+    if (marked) return fd;
+    UnmakeFolder(dirFd, name, fd);
     errno = error;
-    return marked;
+    return -1;
 }
-
-QByteArray RandomLetters(int count);
 
 // Makes a folder of the program at `name` of the folder `dirFd`, whole before anyone can see it
 // there: it is made and marked under a hidden name of its own, then moved to `name` unless
 // something stands there. False with errno otherwise (EEXIST: the name was taken, by another
-// instance meanwhile or by a folder of the user's; the folder made is gone again).
+// instance meanwhile or by a folder of the user's); the folder made is gone again, whatever
+// failed.
 bool MakeWholeFolder(int dirFd, const char* name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray building = ".zarvik-new-" + RandomLetters(6);
@@ -124,26 +133,22 @@ bool MakeWholeFolder(int dirFd, const char* name) {
             if (errno == EEXIST) continue;
             return false;
         }
-        if (!MarkMadeFolder(dirFd, building.constData())) return false;
-        if (::renameat2(dirFd, building.constData(), dirFd, name, RENAME_NOREPLACE) == 0)
-            return true;
+        const int made = MarkMadeFolder(dirFd, building.constData());
+        if (made < 0) return false;
+        bool moved = ::renameat2(dirFd, building.constData(), dirFd, name, RENAME_NOREPLACE) == 0;
         int error = errno;
-        if (error == EINVAL || error == ENOSYS) {
+        if (!moved && (error == EINVAL || error == ENOSYS)) {
             // A file system without such a rename: moved while nothing is seen at the name.
             struct stat there {};
-            if (::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
-                ::renameat(dirFd, building.constData(), dirFd, name) == 0)
-                return true;
+            moved = ::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+                    ::renameat(dirFd, building.constData(), dirFd, name) == 0;
             error = EEXIST;
         }
-        // Nothing but the mark is in it: both go.
-        if (const int made = ::openat(dirFd, building.constData(),
-                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            made >= 0) {
-            ::unlinkat(made, kFolderMark, 0);
+        if (moved) {
             ::close(made);
+            return true;
         }
-        ::unlinkat(dirFd, building.constData(), AT_REMOVEDIR);
+        UnmakeFolder(dirFd, building.constData(), made);
         errno = error;
         return false;
     }
@@ -858,8 +863,13 @@ int RemoveLeftTemporaryFiles() {
 }
 
 mode_t FinalFileMode(const QString& target) {
+    return FinalFileModeAt(AT_FDCWD, QFile::encodeName(target));
+}
+
+mode_t FinalFileModeAt(int folder, const QByteArray& name) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (!name.isEmpty() && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
         return st.st_mode & 0777;
     // The mask is read where the system shows it: setting it to read it would change it for
     // every thread meanwhile. Unknown, the file stays the user's alone.

@@ -7,6 +7,7 @@
 // while it is still the very file made (the same device, inode and birth, a regular file of this
 // user, at the exact name made). Nothing is ever removed for its name or pattern alone.
 
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
@@ -62,6 +63,8 @@ int RemoveLeftTemporaryFiles();
 // The permissions a file made to take the place of `target` gets: those of the regular file it
 // replaces, else what the user's file-creation mask leaves of 0666.
 mode_t FinalFileMode(const QString& target);
+// The same for the name `name` of the open folder `folder` (a link there is not followed).
+mode_t FinalFileModeAt(int folder, const QByteArray& name);
 
 // Why a file could not be written in `folder`, from the error the write failed with (0 when it
 // is not known): "there is no room left on the disk" where the disk is full, whatever the

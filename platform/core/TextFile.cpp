@@ -385,15 +385,21 @@ QString WriteFailureReason(const QFileDevice& file, int systemError) {
 }  // namespace
 
 AtomicTextWriter::AtomicTextWriter(const QString& path, LineEnd lineEnd)
-    : path_(path), lineEnd_(lineEnd) {}
+    : path_(path), lineEnd_(lineEnd) {
+    target_.path = path;
+    target_.replacesOwnFile = true;
+}
+
+AtomicTextWriter::AtomicTextWriter(const SaveTarget& target, LineEnd lineEnd)
+    : path_(target.folder >= 0 ? target.folderPath + QLatin1Char('/') + target.path : target.path),
+      target_(target),
+      lineEnd_(lineEnd) {}
 
 AtomicTextWriter::~AtomicTextWriter() = default;
 
 bool AtomicTextWriter::open() {
     auto save = std::make_unique<CFileSave>();
-    SaveTarget target{path_, {}, {}};
-    target.replacesOwnFile = true;
-    const Status begun = save->Begin(target);
+    const Status begun = save->Begin(target_);
     if (!begun.ok() ||
         !file_.open(save->Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         failed_ = true;
@@ -491,6 +497,7 @@ bool WriteNewFileUnnamed(const QString& path, const QByteArray& bytes) {
     const QByteArray folder = slash < 0    ? QByteArray(".")
                               : slash == 0 ? QByteArray("/")
                                            : name.left(slash);
+    if (!SaveDiskForChecks().unnamedFiles || !SaveDiskForChecks().hardLinks) return false;
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     // Readable by others as any file written the ordinary way (as the temporary file is made).

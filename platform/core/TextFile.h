@@ -103,6 +103,9 @@ class AtomicTextWriter {
   public:
     enum class LineEnd { LF, CRLF };
     explicit AtomicTextWriter(const QString& path, LineEnd lineEnd = LineEnd::LF);
+    // The same for any save (SaveTarget: a name of a folder the program holds open, say); the
+    // target's own terms hold.
+    explicit AtomicTextWriter(const SaveTarget& target, LineEnd lineEnd = LineEnd::LF);
     ~AtomicTextWriter();  // an uncommitted file is discarded
 
     bool open();
@@ -117,6 +120,7 @@ class AtomicTextWriter {
 
   private:
     QString path_;
+    SaveTarget target_;
     std::unique_ptr<CFileSave> save_;
     FileIdentity written_;
     QFile file_;  // on the save's descriptor

@@ -277,8 +277,13 @@ void LookAtFileBeforePrinting(QPrintDialog& dialog) {
         }
         const QString file = WrittenThrough(path);
         if (const FileIdentity there = IdentityOf(file); there.exists()) {
+            // Through a link, the question names the file that would be replaced.
+            const QString named =
+                file == QDir::cleanPath(path)
+                    ? QStringLiteral("\"%1\"").arg(path)
+                    : QStringLiteral("\"%1\" is a link to \"%2\", which").arg(path, file);
             if (ZarMessageBox(
-                    QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(path),
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(named),
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
             ReplaceableFiles().insert(file, there);

@@ -7,15 +7,43 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocalServer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace zar {
 
-CNotifyServer::CNotifyServer(QObject* parent) : QObject(parent) {}
+namespace {
 
-CNotifyServer::~CNotifyServer() = default;
+int OpenSpare() {
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+CNotifyServer::CNotifyServer(QObject* parent) : QObject(parent), retry_(new QTimer(this)) {
+    retry_->setSingleShot(true);
+    connect(retry_, &QTimer::timeout, this, [this] {
+        if (listening_) listening_->setEnabled(true);
+        AcceptWaiting();
+    });
+}
+
+CNotifyServer::~CNotifyServer() {
+    CloseListener();
+    if (spare_ >= 0) ::close(spare_);
+}
 
 CNotifyServer& CNotifyServer::Instance() {
     // Goes with the application object, so that its socket folder is removed at exit.
@@ -25,19 +53,42 @@ CNotifyServer& CNotifyServer::Instance() {
 }
 
 bool CNotifyServer::Listen() {
-    if (server_ && server_->isListening()) return true;
+    if (listener_ >= 0) return true;
     // A folder only this user may enter holds the socket.
     folder_ =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zv-notify-XXXXXX"));
     if (!folder_->isValid()) return false;
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &CNotifyServer::OnNewConnection);
-    return server_->listen(folder_->filePath(QStringLiteral("notify")));
+    const QString path = folder_->filePath(QStringLiteral("notify"));
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return false;
+    }
+    listener_ = fd;
+    path_ = path;
+    if (spare_ < 0) spare_ = OpenSpare();
+    listening_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+    connect(listening_, &QSocketNotifier::activated, this, &CNotifyServer::AcceptWaiting);
+    return true;
+}
+
+void CNotifyServer::CloseListener() {
+    delete listening_;
+    listening_ = nullptr;
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+    path_.clear();
 }
 
 QString CNotifyServer::SocketPath() const {
-    return server_ && server_->isListening() ? server_->fullServerName() : QString();
+    return listener_ >= 0 ? path_ : QString();
 }
 
 QString CNotifyServer::OpenRun(QObject* target) {
@@ -63,22 +114,53 @@ QProcessEnvironment CNotifyServer::Environment(const QString& token,
     return base;
 }
 
-void CNotifyServer::OnNewConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        pending_.insert(socket, QByteArray());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            OnReadyRead(socket);
-            pending_.remove(socket);
-            socket->deleteLater();
-        });
+void CNotifyServer::AcceptWaiting() {
+    while (listener_ >= 0) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            Adopt(fd);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED) continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            // Nothing waits: the reserve is taken back where a descriptor is free again.
+            if (spare_ < 0) spare_ = OpenSpare();
+            return;
+        }
+        if ((error == EMFILE || error == ENFILE) && spare_ >= 0) {
+            // The reserve goes to the first connection that waits.
+            ::close(spare_);
+            spare_ = -1;
+            continue;
+        }
+        // No descriptor (or no memory) for it now: it stays in the queue, and is taken once one
+        // is free; the notifier would call again at once meanwhile.
+        if (listening_) listening_->setEnabled(false);
+        retry_->start(kRetryMilliseconds);
+        return;
     }
 }
 
+void CNotifyServer::Adopt(int fd) {
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    pending_.insert(socket, QByteArray());
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        OnReadyRead(socket);
+        pending_.remove(socket);
+        socket->deleteLater();
+    });
+}
+
 void CNotifyServer::TakeWaiting() {
-    if (!server_ || !server_->isListening()) return;
-    // Accepted one at a time, each handed to OnNewConnection as it comes.
-    for (bool none = false; !none;) server_->waitForNewConnection(0, &none);
+    if (listener_ < 0) return;
+    AcceptWaiting();
     const QList<QLocalSocket*> sockets = pending_.keys();
     for (QLocalSocket* socket : sockets) {
         while (pending_.contains(socket) && socket->waitForReadyRead(0)) {

@@ -4,7 +4,9 @@
 // own (OpenRun) through its environment; a record whose token is open becomes the message
 // registered under its name, posted to that run's target with the token as its payload. Records
 // with any other token are dropped, so neither a stranger nor a child whose run was closed
-// reaches a window.
+// reaches a window. At the program's descriptor limit the server stays: a connection it cannot
+// take yet waits in the socket's queue and is taken a moment later (with one descriptor kept in
+// reserve for the first of them), and nothing loops waiting for one.
 
 #include <QHash>
 #include <QObject>
@@ -14,9 +16,10 @@
 
 #include <memory>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 class QTemporaryDir;
+class QTimer;
 
 namespace zar {
 
@@ -52,18 +55,32 @@ class CNotifyServer : public QObject {
     // Takes in at once, without waiting, every connection the system holds for the server and
     // whatever each connection holds already, and posts the messages they make: a program that
     // has exited has all of its records there, so that once these are delivered, a record that
-    // has not come will not come.
+    // has not come will not come. At the descriptor limit, what cannot be taken now is left for
+    // later, and this returns at once.
     void TakeWaiting();
     // Records dropped so far (foreign token, closed run, malformed line).
     int DroppedCount() const { return dropped_; }
 
+    // How long a connection that could not be taken (no descriptor left) waits before it is
+    // tried again.
+    static constexpr int kRetryMilliseconds = 200;
+
   private:
-    void OnNewConnection();
+    // Takes every connection the queue holds; at the descriptor limit, gives up its reserve for
+    // one, and waits kRetryMilliseconds for the rest.
+    void AcceptWaiting();
+    void Adopt(int fd);
     void OnReadyRead(QLocalSocket* socket);
     void Deliver(const QByteArray& line);
+    void CloseListener();
 
     std::unique_ptr<QTemporaryDir> folder_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QString path_;
+    QSocketNotifier* listening_ = nullptr;
+    QTimer* retry_ = nullptr;
+    // A descriptor held in reserve for a connection at the descriptor limit.
+    int spare_ = -1;
     QHash<QString, QPointer<QObject>> runs_;
     QHash<QLocalSocket*, QByteArray> pending_;
     int dropped_ = 0;

@@ -5,6 +5,7 @@
 #include "tests/databases/DatabaseTestUtil.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -59,6 +60,44 @@ TEST_F(IndexedDatabaseTest, HdrProteinCountLimitsTheEntries) {
     FastaEntry e;
     EXPECT_TRUE(db.readEntry(2, e));
     EXPECT_FALSE(db.readEntry(3, e));
+}
+
+// The files opened are named as the reader found them, whichever way it was opened: the files
+// are read through their descriptors, which hold no name of their own, and the search programs
+// search the FASTA file by the name given here (an empty one was "no database").
+TEST_F(IndexedDatabaseTest, TheFilesOpenedAreNamedAsTheDatabaseNamesThem) {
+    QDir(dir.path()).mkdir("elsewhere");
+    dbtest::WriteFile(dir, "elsewhere/far.hdr",
+                      "SORVEX_INDEXED_DATABASE - HEADER\nOrigDatabaseName: " +
+                          QFile::encodeName(path("three.fasta")) +
+                          "\nIndexName: ../three.fasta.idx\n");
+    const struct {
+        QString name;
+        QString fasta;
+        QString index;
+    } cases[] = {
+        {path("three.fasta"), path("three.fasta"), path("three.fasta.idx")},
+        // A FASTA file named by its name, beside the description.
+        {path("twoproteins.hdr"), path("three.fasta"), path("three.fasta.idx")},
+        // A stored Windows folder that does not exist here: the file beside is taken.
+        {path("missingcount.hdr"), path("three.fasta"), path("three.fasta.idx")},
+        // A whole path, and an index named from the description's folder.
+        {path("elsewhere/far.hdr"), path("three.fasta"), path("elsewhere/../three.fasta.idx")},
+    };
+    for (const auto& c : cases) {
+        CIndexedDatabase db;
+        ASSERT_TRUE(db.open(c.name).ok()) << c.name.toStdString();
+        EXPECT_EQ(db.fastaPath(), c.fasta) << c.name.toStdString();
+        EXPECT_EQ(db.indexPath(), c.index) << c.name.toStdString();
+        EXPECT_TRUE(QFileInfo(db.fastaPath()).isFile()) << c.name.toStdString();
+        db.close();
+        EXPECT_EQ(db.fastaPath(), QString());
+        EXPECT_EQ(db.indexPath(), QString());
+    }
+    // A database that did not open names no FASTA file to search.
+    CIndexedDatabase db;
+    EXPECT_FALSE(db.open(path("absent.hdr")).ok());
+    EXPECT_EQ(db.fastaPath(), QString());
 }
 
 TEST_F(IndexedDatabaseTest, OpenFailuresAndTheirMessages) {

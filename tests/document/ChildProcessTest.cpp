@@ -3,6 +3,7 @@
 // with its last words.
 
 #include "document/ChildProcess.h"
+#include "document/ProcessTable.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -14,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zar;
@@ -49,22 +53,58 @@ TEST(ChildProcessTest, OptionTextsBecomeArguments) {
     EXPECT_TRUE(SplitOptionText("").isEmpty());
 }
 
+// The Part's words first, then the program's own path and the reason in words.
 TEST(ChildProcessTest, StartFailuresAreToldAsTheProgramTellsThem) {
     QTemporaryDir dir;
+    const QString d = dir.path();
     zartest::WriteBytes(dir.filePath("notexec"), "#!/bin/sh\n");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder")));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
     struct Case {
         ProgramStart start;
         QString text;
     } cases[] = {
-        {Program(dir.filePath("nofolder/prog")), "bad path"},
-        {Program(dir.filePath("prog"), {"-R/tmp/x y"}),
-         "program or batch file not found: " + dir.filePath("prog") + " -R/tmp/x y"},
-        {Program("/bin/true", {}, dir.filePath("nowhere")), "bad starting directory"},
-        {Program(dir.filePath("notexec")), "CreateProcess error 5"},
-        {Program("/bin/true", {}, dir.path()), ""},
+        {Program(d + "/nofolder/prog"),
+         "bad path (" + d + "/nofolder/prog: its folder " + d + "/nofolder does not exist)"},
+        {Program(d + "/prog", {"-R/tmp/x y"}), "program or batch file not found: " + d +
+                                                   "/prog -R/tmp/x y (" + d +
+                                                   "/prog: no such file)"},
+        {Program(d + "/dangling"), "program or batch file not found: " + d + "/dangling (" + d +
+                                       "/dangling: a link to " + d +
+                                       "/gone, which does not exist)"},
+        {Program(d + "/folder"), "program or batch file not found: " + d + "/folder (" + d +
+                                     "/folder: a folder, not a program)"},
+        {Program("/bin/true", {}, d + "/nowhere"),
+         "bad starting directory (" + d + "/nowhere: no such folder)"},
+        {Program("/bin/true", {}, d + "/notexec"),
+         "bad starting directory (" + d + "/notexec: not a folder)"},
+        {Program(d + "/notexec"),
+         "CreateProcess error 5 (" + d + "/notexec: permission denied: not executable)"},
+        {Program("/bin/true", {}, d), ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StartFailureText(c.start), c.text) << qPrintable(c.start.program);
+}
+
+// A program that passes the look before its start and still cannot run is told by its path and
+// the reason in words, as its end.
+TEST(ChildProcessTest, AProgramThatCannotRunNamesItselfAndWhy) {
+    QTemporaryDir dir;
+    const QString script = dir.filePath("script");
+    zartest::WriteBytes(script, "#!/nonexistent/interpreter -x\n");
+    QFile(script).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    CChildProcess child;
+    int finished = 0;
+    QObject::connect(&child, &CChildProcess::Finished, [&] { ++finished; });
+    QString failure;
+    ASSERT_TRUE(child.Start(Program(script), &failure)) << qPrintable(failure);
+    ASSERT_TRUE(zartest::WaitFor([&] { return finished == 1; }, zartest::kWorkWaitMs));
+    EXPECT_EQ(child.EndText("tool"),
+              "tool could not be started: CreateProcess error 2 (" + script +
+                  ": its interpreter /nonexistent/interpreter does not exist)");
+    EXPECT_EQ(WhyNotRunnable("/bin/sh", ENOEXEC),
+              "not a program this system can run (exec format error)");
+    EXPECT_EQ(WhyNotRunnable("/bin/sh"), "");
 }
 
 // A child inherits the program's environment whole.
@@ -163,7 +203,9 @@ TEST(ChildProcessTest, HowAChildEndedIsKeptWithItsLastWords) {
         {"echo working; echo 'tool: the value 25 is out of range' >&2; exit 3", true,
          "tool ended with exit code 3.\n\nworking\ntool: the value 25 is out of range"},
         {"echo quiet; exit 4", false, "tool ended with exit code 4."},
-        {"kill -KILL $$", true, "tool stopped abnormally."},
+        {"kill -KILL $$", true, "tool stopped abnormally. It was killed by signal 9 (SIGKILL)."},
+        {"echo before; kill -SEGV $$", true,
+         "tool stopped abnormally. It was killed by signal 11 (SIGSEGV).\n\nbefore"},
         {"i=0; while [ $i -lt 30 ]; do echo line $i; i=$((i+1)); done; exit 1", true,
          "tool ended with exit code 1.\n\nline 10\n"},
     };
@@ -353,4 +395,156 @@ TEST(ChildProcessTest, AGroupIsFoundWhateverItsProgramIsCalled) {
     EXPECT_FALSE(ProcessGroupLives(child.ProcessGroup()));
     EXPECT_FALSE(ProcessGroupLives(0));
     EXPECT_FALSE(ProcessGroupLives(-1));
+}
+
+namespace {
+
+// The links of a process's descriptors, one a line ("3 -> /path").
+QString DescriptorLinks(qint64 pid) {
+    QStringList links;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& name :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n =
+            ::readlink(QFile::encodeName(fds.filePath(name)).constData(), target, sizeof target);
+        if (n > 0) links << name + " -> " + QFile::decodeName(QByteArray(target, n));
+    }
+    return links.join('\n') + '\n';
+}
+
+}  // namespace
+
+// A child started in a folder held by a descriptor runs in that folder, though its name was
+// moved and a link to another folder put in its place; the descriptor, whether or not it closes
+// at an exec, never passes into the child's program.
+TEST(ChildProcessTest, AChildRunsInTheHeldFolderWhateverItsNameLeadsTo) {
+    for (const bool closesAtExec : {true, false}) {
+        SCOPED_TRACE(closesAtExec ? "closes at exec" : "inherited");
+        QTemporaryDir dir;
+        const QString named = dir.filePath("run folder");
+        const QString moved = dir.filePath("moved");
+        const QString elsewhere = dir.filePath("elsewhere");
+        ASSERT_TRUE(QDir().mkpath(named));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        const int held = ::open(QFile::encodeName(named).constData(),
+                                O_PATH | O_DIRECTORY | (closesAtExec ? O_CLOEXEC : 0));
+        ASSERT_GE(held, 0);
+        ASSERT_TRUE(QDir().rename(named, moved));
+        ASSERT_TRUE(QFile::link(elsewhere, named));
+        ProgramStart start =
+            Program("/bin/sh",
+                    {"-c",
+                     "pwd -P > made; for f in /proc/$$/fd/*; do echo \"$f -> $(readlink "
+                     "\"$f\")\"; done > fds"},
+                    named);
+        start.workingFolder = held;
+        CChildProcess child;
+        QString failure;
+        ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+        ASSERT_TRUE(zartest::WaitFor([&] { return child.HasEnded(); }, zartest::kWorkWaitMs));
+        EXPECT_EQ(child.ExitCode(), 0);
+        EXPECT_FALSE(QFile::exists(elsewhere + "/made"));
+        EXPECT_EQ(zartest::ReadBytes(moved + "/made").trimmed(), QFile::encodeName(moved));
+        const QByteArray fds = zartest::ReadBytes(moved + "/fds");
+        EXPECT_FALSE(fds.isEmpty());
+        EXPECT_FALSE(fds.contains(" -> " + QFile::encodeName(moved) + "\n")) << fds.constData();
+        // This program keeps only its own descriptor of the folder.
+        EXPECT_EQ(DescriptorLinks(::getpid()).count(" -> " + moved + "\n"), 1);
+        ::close(held);
+    }
+}
+
+// A folder that the descriptor does not hold is refused before anything starts.
+TEST(ChildProcessTest, AHeldFolderThatIsNoFolderIsRefused) {
+    QTemporaryDir dir;
+    zartest::WriteBytes(dir.filePath("file"), "x");
+    const int file =
+        ::open(QFile::encodeName(dir.filePath("file")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ProgramStart start = Program("/bin/true");
+    start.workingFolder = file;
+    CChildProcess child;
+    QString failure;
+    EXPECT_FALSE(child.Start(start, &failure));
+    EXPECT_TRUE(failure.startsWith("bad starting directory")) << qPrintable(failure);
+    ::close(file);
+}
+
+namespace {
+
+// A process of the test's own making that puts itself into the process group `group` and waits
+// to be ended: a stranger to a run whose group's number it holds, as a process would that took the
+// number once the run's processes had all gone. Its id, or -1.
+pid_t JoinGroupAsStranger(pid_t group) {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const char joined = ::setpgid(0, group) == 0 ? 1 : 0;
+        (void)!::write(ready[1], &joined, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char joined = 0;
+    if (pid > 0 && ::read(ready[0], &joined, 1) != 1) joined = 0;
+    ::close(ready[0]);
+    if (pid > 0 && !joined) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+}  // namespace
+
+// On a system that cannot signal a group through a handle: the group's first process has ended,
+// and what it left takes no SIGTERM; then a stranger joins the group's number. What the run left
+// is killed after the grace time, through its own handle; the stranger, which started after the
+// first process was waited for and is no child of the run's, is never signalled, and the run
+// ends without waiting for it. (A group whose number passed to another is attacked in a process
+// namespace of its own: SearchReaperTest.)
+TEST(ChildProcessTest, WithoutGroupHandlesAStrangerInTheGroupIsNeverSignalled) {
+    SignalGroupsByHandle(false);
+    struct Restore {
+        ~Restore() { SignalGroupsByHandle(true); }
+    } restore;
+    QTemporaryDir dir;
+    const QString pids = dir.filePath("pids");
+    const QString go = dir.filePath("go");
+    CChildProcess child;
+    std::vector<int> codes;
+    QObject::connect(&child, &CChildProcess::Finished,
+                     [&](int code, bool) { codes.push_back(code); });
+    QString failure;
+    ASSERT_TRUE(child.Start(
+        Program("/bin/sh", {"-c",
+                            "sh -c 'trap \"\" TERM; while :; do sleep 0.05; done' & "
+                            "echo $! > \"$0\"; while [ ! -e \"$1\" ]; do sleep 0.02; done; exit 3",
+                            pids, go}),
+        &failure))
+        << qPrintable(failure);
+    ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
+    const qint64 left = ReadPid(pids);
+    const qint64 leader = child.ProcessId();
+    const pid_t group = static_cast<pid_t>(child.ProcessGroup());
+    zartest::WriteBytes(go, "");
+    // Waited for (its /proc entry gone) and so told to the runner, which asked the group to end.
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(leader)); },
+                         zartest::kWorkWaitMs));
+    ASSERT_TRUE(Living(left));
+    // The stranger starts after that, as one that took the number would.
+    const unsigned long long ended = BootTicks();
+    ASSERT_TRUE(zartest::WaitFor([&] { return BootTicks() > ended; }, zartest::kWorkWaitMs));
+    const pid_t stranger = JoinGroupAsStranger(group);
+    ASSERT_GT(stranger, 0);
+    ASSERT_TRUE(zartest::WaitFor([&] { return !codes.empty(); }, zartest::kWorkWaitMs));
+    EXPECT_EQ(codes, std::vector<int>{3});
+    EXPECT_FALSE(Living(left));
+    EXPECT_TRUE(Living(stranger));
+    EXPECT_FALSE(child.IsRunning());
+    ::kill(stranger, SIGKILL);
+    ::waitpid(stranger, nullptr, 0);
 }

@@ -175,7 +175,13 @@ TEST_F(SearchProgramTest, SorvexSearchesTheFolderWithoutAListAndNamesUnusableSpe
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.errText().contains("bad.dta: not a spectrum file")) << r.errText().toStdString();
     EXPECT_TRUE(r.errText().contains(names[0] + ": cannot be opened"));
-    EXPECT_TRUE(r.errText().contains("2 of the listed .dta files could not be searched"));
+    // The end says how many of the spectra named were not searched, and how many were.
+    EXPECT_TRUE(r.errText().contains(
+        QStringLiteral("2 of the %1 .dta files named were not searched (each is named with why); "
+                       "%2 .out files were written")
+            .arg(names.size() + 1)
+            .arg(names.size() - 1)))
+        << r.errText().toStdString();
     EXPECT_EQ(QDir(results()).entryList({"*.out"}).size(), names.size() - 1);
 }
 
@@ -631,12 +637,15 @@ TEST_F(SearchProgramTest, SearchesSharingANamedCometFolderReadOnlyTheirOwnResult
     EXPECT_EQ(QDir(named.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
     const QString firstOut = QString::fromLocal8Bit(first.readAllStandardOutput());
     const QString secondOut = QString::fromLocal8Bit(second.readAllStandardOutput());
-    const auto toldFolder = [](const QString& out) {
-        static const QRegularExpression told("Comet's input and output are kept in ([^\n]+)");
-        return told.match(out).captured(1).trimmed();
+    // Said once the end is known: where the files are kept, or that they went with the run.
+    const auto toldFolder = [](const QString& out, const char* told) {
+        return QRegularExpression(QString::fromLatin1(told)).match(out).captured(1).trimmed();
     };
-    const QString firstRun = toldFolder(firstOut);
-    const QString secondRun = toldFolder(secondOut);
+    const QString firstRun = toldFolder(firstOut, "Comet's input and output are kept in ([^\n]+)");
+    const QString secondRun =
+        toldFolder(secondOut, "sorvex27 note: ([^\n]+) was removed with the search that failed");
+    EXPECT_FALSE(secondOut.contains("kept in")) << secondOut.toStdString();
+    EXPECT_FALSE(firstOut.contains("removed")) << firstOut.toStdString();
     EXPECT_EQ(firstRun, runs.value(0)) << firstOut.toStdString();
     ASSERT_TRUE(secondRun.startsWith(named.path() + "/comet-")) << secondOut.toStdString();
     EXPECT_NE(firstRun, secondRun);

@@ -5,25 +5,35 @@
 // end ends nothing and names what lives, and nothing of another run is touched.
 
 #include "document/ChildProcess.h"
+#include "document/ProcessTable.h"
 #include "document/ReaperChannel.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zar;
@@ -214,8 +224,9 @@ TEST(SearchReaperTest, TwoRunsAtOnceEndOnlyTheirOwn) {
     EXPECT_FALSE(ReaperLiving(theirs));
 }
 
-// The keeper killed: the program goes with it and the rest of its group is ended by the window;
-// the end is told as abnormal and says that what left the group is no longer followed.
+// The keeper killed: the program goes with it and the rest of its group is ended by the window,
+// even a process the keeper had not seen yet; the end is told as abnormal, and says that nothing
+// else of the run was seen running.
 TEST(SearchReaperTest, AKilledKeeperTakesTheProgramWithItAndSaysSo) {
     ReaperFolder folder;
     ReaperWrite(folder.path("group.sh"),
@@ -238,8 +249,8 @@ TEST(SearchReaperTest, AKilledKeeperTakesTheProgramWithItAndSaysSo) {
     EXPECT_TRUE(child.Crashed());
     EXPECT_TRUE(child.EndText("tool").startsWith(
         "tool stopped abnormally. The process that kept it (zar-searchreaper) was killed: the "
-        "program was ended with it, and what it started outside its process group may still "
-        "run."))
+        "program was ended with it, and its keeper's last look found nothing else of it "
+        "running."))
         << qPrintable(child.EndText("tool"));
     EXPECT_TRUE(zartest::WaitFor([&] { return !ReaperLiving(program) && !ReaperLiving(member); },
                                  zartest::kWorkWaitMs));
@@ -315,6 +326,382 @@ TEST(SearchReaperTest, AProgramThatCannotRunIsToldAsAFailedStart) {
     ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
     ASSERT_TRUE(zartest::WaitFor([&] { return events.finished == 1; }, zartest::kWorkWaitMs));
     EXPECT_EQ(child.EndText("tool"),
-              "tool could not be started: CreateProcess error 2 (No such file or directory)");
+              "tool could not be started: CreateProcess error 2 (" + folder.path("noexec") +
+                  ": its interpreter /nonexistent/interpreter does not exist)");
     EXPECT_FALSE(child.RunLives());
+}
+
+// A program under its keeper starts in the folder held by a descriptor, though its name now leads
+// elsewhere; neither the keeper nor the program holds that descriptor.
+TEST(SearchReaperTest, AKeptProgramRunsInTheHeldFolder) {
+    QTemporaryDir dir;
+    const QString named = dir.filePath("run folder");
+    const QString moved = dir.filePath("moved");
+    const QString elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(named));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const int held = ::open(QFile::encodeName(named).constData(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(QDir().rename(named, moved));
+    ASSERT_TRUE(QFile::link(elsewhere, named));
+    ProgramStart start;
+    start.program = "/bin/sh";
+    start.arguments = {"-c",
+                       "pwd -P > made.new; for f in /proc/$$/fd/*; do echo \"$f -> $(readlink "
+                       "\"$f\")\"; done > fds; mv made.new made; "
+                       "while [ ! -e end ]; do sleep 0.02; done"};
+    start.workingDirectory = named;
+    start.workingFolder = held;
+    start.reaper = ReaperProgram();
+    CChildProcess child;
+    ReaperEvents events;
+    events.Watch(child);
+    QString failure;
+    ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+    ASSERT_TRUE(
+        zartest::WaitFor([&] { return QFile::exists(moved + "/made"); }, zartest::kWorkWaitMs));
+    EXPECT_EQ(zartest::ReadBytes(moved + "/made").trimmed(), QFile::encodeName(moved));
+    EXPECT_FALSE(
+        zartest::ReadBytes(moved + "/fds").contains(" -> " + QFile::encodeName(moved) + "\n"));
+    const QDir keeperFds(QString("/proc/%1/fd").arg(child.KeeperId()));
+    for (const QString& name : keeperFds.entryList(QDir::Files | QDir::System))
+        EXPECT_NE(QFile::symLinkTarget(keeperFds.filePath(name)), moved) << qPrintable(name);
+    ReaperWrite(moved + "/end", "");
+    ASSERT_TRUE(zartest::WaitFor([&] { return events.finished == 1 && !child.RunLives(); },
+                                 zartest::kWorkWaitMs));
+    EXPECT_EQ(child.ExitCode(), 0);
+    EXPECT_FALSE(QFile::exists(elsewhere + "/made"));
+    ::close(held);
+}
+
+// The keeper killed after it saw what the program left outside its process group: that process
+// is named as still running and left to run (it is no longer followed), while the program's
+// group is ended.
+TEST(SearchReaperTest, AKilledKeeperNamesWhatItLeavesRunning) {
+    ReaperFolder folder;
+    ReaperWrite(folder.path("outside.sh"),
+                "sleep 600 &\n"
+                "echo $! > \"$1/member.pid\"\n"
+                "(setsid /bin/sh -c 'echo $$ > \"$0/outside.pid\"; "
+                "while [ ! -e \"$0/end-outside\" ]; do sleep 0.02; done' \"$1\" &)\n"
+                "while :; do sleep 0.05; done\n");
+    CChildProcess child;
+    ReaperEvents events;
+    events.Watch(child);
+    QString failure;
+    ASSERT_TRUE(child.Start(folder.Start("outside.sh"), &failure)) << qPrintable(failure);
+    ASSERT_TRUE(zartest::WaitFor(
+        [&] {
+            return ReaperPid(folder.path("member.pid")) > 0 &&
+                   ReaperPid(folder.path("outside.pid")) > 0;
+        },
+        zartest::kWorkWaitMs));
+    const qint64 member = ReaperPid(folder.path("member.pid"));
+    const qint64 outside = ReaperPid(folder.path("outside.pid"));
+    // Once the keeper has looked at it.
+    ASSERT_TRUE(zartest::WaitFor([&] { return NamesProcess(child.SeenRunning(), outside); },
+                                 zartest::kWorkWaitMs));
+    ASSERT_EQ(::kill(static_cast<pid_t>(child.KeeperId()), SIGKILL), 0);
+    ASSERT_TRUE(zartest::WaitFor([&] { return events.finished == 1; }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(child.KeeperLost());
+    EXPECT_TRUE(NamesProcess(child.Leftovers(), outside))
+        << qPrintable(RunProcessesText(child.Leftovers()));
+    EXPECT_FALSE(NamesProcess(child.Leftovers(), member));
+    EXPECT_TRUE(child.EndText("tool").contains(
+        QString("Still running, and no longer followed (as its keeper last saw them): process %1 "
+                "(/bin/sh -c echo")
+            .arg(outside)))
+        << qPrintable(child.EndText("tool"));
+    EXPECT_TRUE(zartest::WaitFor([&] { return !ReaperLiving(member); }, zartest::kWorkWaitMs));
+    EXPECT_TRUE(ReaperLiving(outside));
+    ReaperWrite(folder.path("end-outside"), "");
+    EXPECT_TRUE(zartest::WaitFor([&] { return !ReaperLiving(outside); }, zartest::kWorkWaitMs));
+}
+
+// A keeper that is missing or cannot run is named by its own path and the reason, with the
+// program it would have run; nothing starts.
+TEST(SearchReaperTest, AKeeperThatCannotRunIsNamedNotItsProgram) {
+    ReaperFolder folder;
+    ProgramStart start = folder.Start("leave.sh");
+    start.reaper = folder.path("zar-searchreaper");
+    CChildProcess child;
+    QString failure;
+    EXPECT_FALSE(child.Start(start, &failure));
+    EXPECT_EQ(failure, "program or batch file not found: " + start.reaper + " (" + start.reaper +
+                           ": no such file); it is the keeper that runs /bin/sh");
+    ReaperWrite(start.reaper, "#!/bin/sh\n");
+    EXPECT_FALSE(child.Start(start, &failure));
+    EXPECT_EQ(failure, "CreateProcess error 5 (" + start.reaper +
+                           ": permission denied: not executable); it is the keeper that runs "
+                           "/bin/sh");
+    EXPECT_FALSE(child.RunLives());
+}
+
+namespace {
+
+// How long a keeper that never reports is waited for before the test fails.
+constexpr int kReaperReportWaitMs = 120000;
+
+// What the keeper tells on its channel until it closes it (or the wait ends).
+QByteArray ReaperReports(int channel) {
+    QByteArray told;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kReaperReportWaitMs) {
+        pollfd ready{channel, POLLIN, 0};
+        if (::poll(&ready, 1, 1000) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(channel, buffer, sizeof buffer);
+        if (n <= 0) break;
+        told.append(buffer, n);
+    }
+    return told;
+}
+
+}  // namespace
+
+// The keeper started at a low descriptor limit keeps its channel and runs the program, telling its
+// end (the shell needs more descriptors than 8 for its redirections: it fails, and says so), or
+// says why it cannot (at 5, with its channel the fourth descriptor, it has none left for the
+// pipe of its program's start); it never goes quiet. From 16 on, the program writes its twenty
+// files. (Below 5 the sanitizers of the test build cannot start the keeper at all.)
+TEST(SearchReaperTest, AKeeperAtAnyDescriptorLimitRunsOrSaysWhyNot) {
+    for (const rlim_t limit : {rlim_t(100), rlim_t(64), rlim_t(16), rlim_t(8), rlim_t(5)}) {
+        SCOPED_TRACE(limit);
+        ReaperFolder folder;
+        ReaperWrite(folder.path("work.sh"),
+                    "i=0; while [ $i -lt 20 ]; do echo $i > \"$1/f$i\"; i=$((i+1)); done\n");
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        QProcess keeper;
+        const int kept = ends[1];
+        // The keeper holds its standard descriptors and its channel (the fourth), nothing else.
+        keeper.setChildProcessModifier([kept, limit] {
+            ::dup2(kept, 3);
+            ::close_range(4, ~0U, 0);
+            const rlimit low{limit, limit};
+            ::setrlimit(RLIMIT_NOFILE, &low);
+        });
+        keeper.start(ReaperProgram(), {"3", "/bin/sh", folder.path("work.sh"), folder.dir.path()});
+        ASSERT_TRUE(keeper.waitForStarted());
+        ::close(ends[1]);
+        const QByteArray told = ReaperReports(ends[0]);
+        ::close(ends[0]);
+        if (!keeper.waitForFinished(kReaperReportWaitMs)) {
+            keeper.kill();
+            keeper.waitForFinished();
+        }
+        const bool ran = told.startsWith("started ") && told.contains("\nexited ") &&
+                         told.endsWith("\nlisted\ngone\n");
+        const bool refused = told == "unstarted 24 pipe\n";
+        EXPECT_TRUE(ran || refused) << told.constData();
+        EXPECT_EQ(refused, limit == 5) << told.constData();
+        if (limit >= 16) {
+            EXPECT_TRUE(ran && told.contains("\nexited 0\n")) << told.constData();
+            EXPECT_TRUE(QFile::exists(folder.path("f19")));
+        }
+        EXPECT_EQ(keeper.exitStatus(), QProcess::NormalExit);
+    }
+}
+
+namespace {
+
+// Set in this program's environment when it runs in a process id namespace of its own, as the
+// inner half of AGroupsNumberTakenByAStrangerIsNeverSignalled.
+constexpr const char kReaperNamespaceVariable[] = "ZAR_REAPER_OWN_NAMESPACE";
+
+// Gives the next new process of this namespace the id `pid` (this program is its process 1).
+bool NextProcessId(pid_t pid) {
+    QFile last("/proc/sys/kernel/ns_last_pid");
+    return last.open(QIODevice::WriteOnly) && last.write(QByteArray::number(pid - 1)) > 0;
+}
+
+// A process of the test's making that takes the id `pid` and leads a group of its own under that
+// number, as a stranger would that took the number of a run's group once the run's processes had
+// all gone; its id, or -1.
+pid_t StrangerWithId(pid_t pid) {
+    if (!NextProcessId(pid)) return -1;
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        ::setpgid(0, 0);
+        for (;;) ::pause();
+    }
+    if (stranger != pid) {
+        if (stranger > 0) {
+            ::kill(stranger, SIGKILL);
+            ::waitpid(stranger, nullptr, 0);
+        }
+        return -1;
+    }
+    ::setpgid(stranger, stranger);
+    return stranger;
+}
+
+// Waits for a process that has come to this program, process 1 of its namespace, as an orphan.
+void ReapOrphan(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+class ReaperNamespaceAttack : public ::testing::Test {
+  protected:
+    void TestBody() override;
+};
+
+// Inside the namespace: the group's number is taken by a stranger after the run's group has
+// gone, while the runner has yet to look (its event loop held); it must not be signalled.
+void ReaperNamespaceAttack::TestBody() {
+    ASSERT_EQ(::getpid(), 1);
+    for (const bool byHandle : {true, false}) {
+        SCOPED_TRACE(byHandle ? "groups signalled through handles" : "each process by its own");
+        SignalGroupsByHandle(byHandle);
+        // A program without a keeper, whose group's last process (it takes no SIGTERM) ends
+        // during the grace time of the end of the group.
+        {
+            ReaperFolder folder;
+            CChildProcess child;
+            int finished = 0;
+            QObject::connect(&child, &CChildProcess::Finished, [&] { ++finished; });
+            ProgramStart start;
+            start.program = "/bin/sh";
+            start.arguments = {"-c",
+                               "sh -c 'trap \"\" TERM; exec sleep 600' & "
+                               "echo $! > \"$0\"; while [ ! -e \"$1\" ]; do sleep 0.02; done",
+                               folder.path("left.pid"), folder.path("go")};
+            QString failure;
+            ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+            ASSERT_TRUE(zartest::WaitFor([&] { return ReaperPid(folder.path("left.pid")) > 0; },
+                                         zartest::kWorkWaitMs));
+            const pid_t left = static_cast<pid_t>(ReaperPid(folder.path("left.pid")));
+            const pid_t group = static_cast<pid_t>(child.ProcessGroup());
+            ReaperWrite(folder.path("go"), "");
+            ASSERT_TRUE(
+                zartest::WaitFor([&] { return !QFile::exists(QString("/proc/%1").arg(group)); },
+                                 zartest::kWorkWaitMs));
+            ASSERT_TRUE(child.IsRunning());
+            // The event loop held: the run's last process goes, a stranger takes the number.
+            const int handle = static_cast<int>(::syscall(SYS_pidfd_open, left, 0));
+            ASSERT_GE(handle, 0);
+            ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
+            ::close(handle);
+            ReapOrphan(left);
+            const pid_t stranger = StrangerWithId(group);
+            ASSERT_EQ(stranger, group);
+            ASSERT_TRUE(zartest::WaitFor([&] { return finished == 1; }, zartest::kWorkWaitMs));
+            EXPECT_TRUE(ReaperLiving(stranger));
+            ::kill(stranger, SIGKILL);
+            ::waitpid(stranger, nullptr, 0);
+        }
+        // A program below its keeper, which is killed.
+        {
+            ReaperFolder folder;
+            ReaperWrite(folder.path("loop.sh"), "exec sleep 600\n");
+            CChildProcess child;
+            ReaperEvents events;
+            events.Watch(child);
+            QString failure;
+            ASSERT_TRUE(child.Start(folder.Start("loop.sh"), &failure)) << qPrintable(failure);
+            ASSERT_TRUE(
+                zartest::WaitFor([&] { return child.ProcessId() > 0; }, zartest::kWorkWaitMs));
+            const pid_t program = static_cast<pid_t>(child.ProcessId());
+            // The event loop held: the keeper is killed, its program goes with it and comes
+            // here to be waited for (its sleep too), and a stranger takes the group's number.
+            const pid_t keeper = static_cast<pid_t>(child.KeeperId());
+            ASSERT_EQ(::kill(keeper, SIGKILL), 0);
+            // Its end seen, not waited for: that is for the runner, once its loop runs again.
+            siginfo_t info{};
+            ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(keeper), &info, WEXITED | WNOWAIT), 0);
+            ReapOrphan(program);
+            while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            const pid_t stranger = StrangerWithId(program);
+            ASSERT_EQ(stranger, program);
+            ASSERT_TRUE(
+                zartest::WaitFor([&] { return events.finished == 1; }, zartest::kWorkWaitMs));
+            EXPECT_TRUE(child.KeeperLost());
+            EXPECT_TRUE(ReaperLiving(stranger));
+            ::kill(stranger, SIGKILL);
+            ::waitpid(stranger, nullptr, 0);
+        }
+    }
+    SignalGroupsByHandle(true);
+}
+
+// Registered only in the inner run.
+const bool gReaperNamespaceAttack = [] {
+    if (!std::getenv(kReaperNamespaceVariable)) return false;
+    ::testing::RegisterTest("SearchReaperNamespace", "AttackInside", nullptr, nullptr, __FILE__,
+                            __LINE__,
+                            []() -> ::testing::Test* { return new ReaperNamespaceAttack; });
+    return true;
+}();
+
+}  // namespace
+
+// A run's group whose number a stranger takes once the run's processes have gone, before the
+// runner has looked (a program without a keeper whose group ends during its grace time, and a
+// program whose keeper is killed): the stranger is never signalled. Played out in a process id
+// namespace of its own, where this program chooses the ids new processes take.
+TEST(SearchReaperTest, AGroupsNumberTakenByAStrangerIsNeverSignalled) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a process id namespace of its own";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kReaperNamespaceVariable, "1");
+    for (const char* sharding :
+         {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT"})
+        environment.remove(sharding);
+    QProcess inner;
+    inner.setProcessEnvironment(environment);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start("/usr/bin/unshare",
+                {"--pid", "--fork", "--mount-proc", QCoreApplication::applicationFilePath(),
+                 "--gtest_filter=SearchReaperNamespace.AttackInside"});
+    ASSERT_TRUE(inner.waitForFinished(zartest::kWorkWaitMs));
+    const QString output = QString::fromLocal8Bit(inner.readAll());
+    if (output.startsWith("unshare: "))
+        GTEST_SKIP() << "no process id namespace can be made here: " << qPrintable(output);
+    EXPECT_EQ(inner.exitCode(), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
+}
+
+// A real search (sorvex27 and Comet over twenty demo spectra) below a keeper that a user's
+// "ulimit -n 64" holds to 64 descriptors: it runs to its end, every spectrum searched.
+TEST(SearchReaperTest, ASearchRunsBelowAKeeperHeldTo64Descriptors) {
+    if (QStandardPaths::findExecutable("comet-ms").isEmpty())
+        GTEST_SKIP() << "comet-ms is not installed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    const QString demo = dir.filePath("demo");
+    ASSERT_EQ(zartest::RunTool("zar-make-demo", {demo}, dir.path()).exitCode, 0);
+    const QString results = demo + "/results";
+    const QStringList names =
+        QDir(results).entryList({"*.dta"}, QDir::Files, QDir::Name).mid(0, 20);
+    ASSERT_EQ(names.size(), 20);
+    for (const QString& out : QDir(results).entryList({"*.out"}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(results + "/" + out));
+    const QString list = zartest::WriteSpectrumList(dir.filePath("list"), names);
+    ASSERT_FALSE(zartest::WriteSearchParams(results, false, demo + "/demo.fasta").isEmpty());
+    const QString held = dir.filePath("keeper at 64");
+    ReaperWrite(held, "#!/bin/sh\nulimit -n 64 || exit 9\nulimit -n > '" +
+                          dir.filePath("limit").toUtf8() + "'\nexec '" + ReaperProgram().toUtf8() +
+                          "' \"$@\"\n");
+    ASSERT_TRUE(QFile(held).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    ProgramStart start;
+    start.program = zartest::ToolPath("sorvex27");
+    start.arguments = {"-R" + list};
+    start.workingDirectory = results;
+    start.keepOutput = true;
+    start.reaper = held;
+    CChildProcess child;
+    ReaperEvents events;
+    events.Watch(child);
+    QString failure;
+    ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
+    ASSERT_TRUE(zartest::WaitFor([&] { return events.finished == 1 && !child.RunLives(); },
+                                 zartest::kWorkWaitMs));
+    EXPECT_EQ(zartest::ReadBytes(dir.filePath("limit")).trimmed(), "64");
+    EXPECT_EQ(child.ExitCode(), 0) << qPrintable(child.EndText("sorvex27"));
+    EXPECT_FALSE(child.KeeperLost());
+    for (const QString& name : names) {
+        const QString out = results + "/" + name.chopped(3) + "out";
+        EXPECT_TRUE(QFile::exists(out)) << qPrintable(out);
+    }
 }

@@ -216,6 +216,7 @@ TEST_F(SorvexFoldersTest, ARelativeNamedFolderRunsAndAFailedRunLeavesNothing) {
                 EXPECT_EQ(made, QStringList()) << c.named;
                 EXPECT_TRUE(r.outText().contains(" was removed with the search that failed"))
                     << c.named << ": " << r.outText().toStdString();
+                EXPECT_FALSE(r.outText().contains("kept in")) << c.named;
                 continue;
             }
             EXPECT_EQ(r.exitCode, 0) << c.named << ": " << r.errText().toStdString();
@@ -228,4 +229,96 @@ TEST_F(SorvexFoldersTest, ARelativeNamedFolderRunsAndAFailedRunLeavesNothing) {
         }
     }
     EXPECT_EQ(Entries(results(), "sorvex27-*"), QStringList());
+}
+
+// A named folder that does not exist yet is made, folder by folder inside the folders of its
+// path that exist, once each of those is reached through the rule for links: a search done keeps
+// it, a search that fails takes it away again with its own folder, and says so (never that the
+// files are kept).
+TEST_F(SorvexFoldersTest, AMissingNamedFolderIsMadeForTheRunAndGoesWithAFailedOne) {
+    for (const int exitCode : {0, 1}) {
+        const SwappingComet comet("", "", exitCode);
+        QProcessEnvironment environment = comet.environment(users());
+        environment.insert("ZAR_COMET_WORK_DIR", "new/deeper/work");
+        const zartest::ToolRun r = RunTool("sorvex27", {}, results(), nullptr, environment);
+        const QString named = results() + "/new/deeper/work";
+        if (exitCode == 0) {
+            EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
+            const QStringList made = zartest::CometRunFolders(named);
+            ASSERT_EQ(made.size(), 1);
+            EXPECT_TRUE(r.outText().contains("Comet's input and output are kept in " + made[0]))
+                << r.outText().toStdString();
+            EXPECT_FALSE(r.outText().contains("removed")) << r.outText().toStdString();
+            ASSERT_TRUE(QDir(results() + "/new").removeRecursively());
+            QFile::remove(results() + "/demo.0300.0300.2.out");
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 5) << r.errText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(results() + "/new"));
+        EXPECT_TRUE(r.outText().contains(" was removed with the search that failed, and so was " +
+                                         results() + "/new, made for it"))
+            << r.outText().toStdString();
+        EXPECT_FALSE(r.outText().contains("kept in")) << r.outText().toStdString();
+    }
+    EXPECT_EQ(Entries(results(), "sorvex27-*"), QStringList());
+}
+
+// A folder made for the run is removed after a failed run only while it is empty and still the
+// folder made at its name: one that holds a file put there meanwhile (the folders in it, empty,
+// go), and a folder put at the name of one (the one made moved away), are left as they are and
+// said.
+TEST_F(SorvexFoldersTest, AFolderMadeForTheRunIsLeftWhenItHoldsFilesOrIsAnotherNow) {
+    const struct {
+        const char* what;
+        QByteArray atEnd;
+        QStringList left;  // in new/, after the run
+        QString told;
+    } cases[] = {
+        {"a file put in it",
+         QByteArray("echo mine > \"$(/usr/bin/dirname ") + kNamedFolder + ")/mine.txt\"",
+         {"mine.txt"},
+         results() + "/new, made for the run, holds files now: it was left as it is"},
+        {"another folder at its name",
+         QByteArray("at=") + kNamedFolder + "; /bin/mv \"$at\" \"$at.moved\" && /bin/mkdir \"$at\"",
+         {"deeper", "deeper.moved"},
+         results() + "/new/deeper is no longer the folder made for the run: it was left as it "
+                     "is"},
+    };
+    for (const auto& c : cases) {
+        const SwappingComet comet("", c.atEnd, 1);
+        QProcessEnvironment environment = comet.environment(users());
+        environment.insert("ZAR_COMET_WORK_DIR", "new/deeper");
+        const zartest::ToolRun r = RunTool("sorvex27", {}, results(), nullptr, environment);
+        EXPECT_EQ(r.exitCode, 5) << c.what << ": " << r.errText().toStdString();
+        EXPECT_EQ(Entries(results() + "/new"), c.left) << c.what;
+        EXPECT_TRUE(r.outText().contains(c.told)) << c.what << ": " << r.outText().toStdString();
+        EXPECT_FALSE(r.outText().contains("kept in")) << c.what;
+        ASSERT_TRUE(QDir(results() + "/new").removeRecursively());
+    }
+}
+
+// Another user's link one folder up the named folder (lab/p1/w3 -> a folder of the user's) is
+// refused by name before anything is made, whether or not the rest of the path exists beyond it.
+TEST_F(SorvexFoldersTest, AnotherUsersLinkUpTheNamedFolderIsRefusedBeforeAnythingIsMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    const QString link = top_.filePath("lab/p1/w3");
+    ASSERT_TRUE(QDir().mkpath(top_.filePath("lab/p1")));
+    ASSERT_TRUE(QFile::link(users(), link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 54321, 54321), 0);
+    for (const char* beyond : {"/sub", "/chapter", ""}) {
+        const SwappingComet comet("", "");
+        QProcessEnvironment environment = comet.environment(users());
+        environment.insert("ZAR_COMET_WORK_DIR", link + beyond);
+        const zartest::ToolRun r = RunTool("sorvex27", {}, results(), nullptr, environment);
+        EXPECT_NE(r.exitCode, 0) << beyond;
+        EXPECT_TRUE(r.errText().contains(
+            link +
+            " is a symbolic link of another user (uid 54321): nothing is written "
+            "through it"))
+            << beyond << ": " << r.errText().toStdString();
+        EXPECT_TRUE(UsersFolderWhole())
+            << beyond << ": " << Entries(users()).join(' ').toStdString();
+        EXPECT_EQ(Entries(users() + "/chapter"), QStringList{"data.csv"}) << beyond;
+        EXPECT_EQ(Entries(results(), "*.out"), QStringList()) << beyond;
+    }
 }

@@ -270,6 +270,13 @@ TEST_F(QueueFixture, AJobRunsOnlyASearchProgramOnFilesOfItsFolder) {
         {"a name up the tree",
          [&](SorvexQueueJob& j) { j.list = "a.0001.0001.2.dta\n../run.dta\n"; }},
         {"a name elsewhere", [&](SorvexQueueJob& j) { j.list = "/etc/hosts\n"; }},
+        // The search program takes names of its folder alone, without the folder.
+        {"a name of the folder in full",
+         [&](SorvexQueueJob& j) {
+             j.list = "a.0001.0001.2.dta\n" + (results + "/a.0002.0002.2.dta\n").toUtf8();
+         }},
+        {"a name in a folder of the folder",
+         [&](SorvexQueueJob& j) { j.list = "sub/a.0001.0001.2.dta\n"; }},
     };
     ASSERT_TRUE(QFile::copy(QFile::symLinkTarget(program), dir.filePath("sorvex27.exe")));
     for (const auto& c : cases) {
@@ -278,9 +285,8 @@ TEST_F(QueueFixture, AJobRunsOnlyASearchProgramOnFilesOfItsFolder) {
         EXPECT_TRUE(Ask(Request(job.ToJson())).startsWith("ERR ")) << c.name;
     }
     EXPECT_TRUE(queue.Jobs().empty());
-    // Names of the folder, relative or in full, are the job's.
+    // Names of the folder are the job's.
     SorvexQueueJob job = Job({"a.0001.0001.2.dta", "a.0002.0002.2.dta"});
-    job.list = "a.0001.0001.2.dta\n" + (results + "/a.0002.0002.2.dta\n").toUtf8();
     EXPECT_EQ(Ask(Request(job.ToJson())), "OK job00001\n");
     ASSERT_TRUE(zartest::WaitFor(
         [&] {

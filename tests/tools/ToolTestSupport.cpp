@@ -142,7 +142,8 @@ QString ToolPath(const QString& name) {
 }
 
 ToolRun RunTool(const QString& name, const QStringList& arguments, const QString& folder,
-                NotifyListener* listener, const QProcessEnvironment& extra) {
+                NotifyListener* listener, const QProcessEnvironment& extra,
+                const std::vector<ChildDescriptor>& handed) {
     ToolRun run;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -151,13 +152,15 @@ ToolRun RunTool(const QString& name, const QStringList& arguments, const QString
     for (const QString& key : extra.keys()) environment.insert(key, extra.value(key));
     // The message pipe, read as it comes so that the child never waits on it.
     int pipe[2] = {-1, -1};
-    if (listener && ::pipe2(pipe, O_CLOEXEC) == 0) {
+    if (listener && ::pipe2(pipe, O_CLOEXEC) == 0)
         environment.insert(QString::fromLatin1(zar::kMessageChannelVariable),
                            QString::number(pipe[1]));
-        const int kept = pipe[1];
-        process.setChildProcessModifier(
-            [kept] { ::fcntl(kept, F_SETFD, ::fcntl(kept, F_GETFD) & ~FD_CLOEXEC); });
-    }
+    const int kept = pipe[1];
+    process.setChildProcessModifier([kept, handed] {
+        if (kept >= 0) ::fcntl(kept, F_SETFD, ::fcntl(kept, F_GETFD) & ~FD_CLOEXEC);
+        // dup2 leaves the new descriptor open across exec.
+        for (const ChildDescriptor& d : handed) ::dup2(d.fd, d.number);
+    });
     std::thread reader([&run, fd = pipe[0]] {
         char buffer[65536];
         while (fd >= 0) {

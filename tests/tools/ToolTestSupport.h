@@ -72,12 +72,20 @@ struct ToolRun {
 // The built program of that name beside the test.
 QString ToolPath(const QString& name);
 
+// A descriptor of the test handed to the child open, as descriptor `number` there.
+struct ChildDescriptor {
+    int fd = -1;
+    int number = -1;
+};
+
 // Runs the program in the folder with an argument list. With a listener, the child gets
 // ZV_NOTIFY and a message pipe (ZV_MESSAGE_FD), and the records it posts and the bytes of its
-// pipe are returned. extra: variables added to the environment.
+// pipe are returned. extra: variables added to the environment; handed: descriptors the child
+// starts with open (at numbers above those the child's start needs: 20 and up).
 ToolRun RunTool(const QString& name, const QStringList& arguments, const QString& folder,
                 NotifyListener* listener = nullptr,
-                const QProcessEnvironment& extra = QProcessEnvironment());
+                const QProcessEnvironment& extra = QProcessEnvironment(),
+                const std::vector<ChildDescriptor>& handed = {});
 
 // The records of one name, in order.
 std::vector<zar::NotifyRecord> RecordsNamed(const std::vector<zar::NotifyRecord>& records,

@@ -2,12 +2,10 @@
 
 #include "platform/core/Numbers.h"
 #include "platform/core/Paths.h"
-#include "platform/core/RegularFile.h"
 #include "search/BuildixSettings.h"
 #include "search/ParamFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -141,21 +139,36 @@ QString ProteinsSearchedText(const QStringList& filters, int searched, int total
 
 bool ReadSearchParamsFile(const QString& path, ParamFileType program, SearchParamsFile& p,
                           QString& error) {
-    const QString shown = QDir::toNativeSeparators(path);
-    if (const QString why = NotRegularFileReason(path); !why.isEmpty()) {
-        error = QStringLiteral("Cannot read the parameter file: %1").arg(why);
-        return false;
+    const SearchInputRead read =
+        ReadSearchInput(path, QString(), 'P', QString(), kMostSearchParamsBytes);
+    if (!SearchParamsReadable(read, error)) return false;
+    return ReadSearchParams(read.bytes, read.shown, program, p, error);
+}
+
+bool SearchParamsReadable(const SearchInputRead& read, QString& error) {
+    using Fault = SearchInputRead::Fault;
+    switch (read.fault) {
+        case Fault::None:
+            return true;
+        case Fault::Missing:
+            error = QStringLiteral("The parameter file %1 does not exist").arg(read.shown);
+            return false;
+        case Fault::Refused:
+            error = QStringLiteral("The parameter file is refused: %1").arg(read.why);
+            return false;
+        case Fault::NotAFile:
+        case Fault::Unreadable:
+            break;
     }
-    if (!QFileInfo(path).isFile()) {
-        error = QStringLiteral("The parameter file %1 does not exist").arg(shown);
-        return false;
-    }
+    error = QStringLiteral("Cannot read the parameter file %1: %2").arg(read.shown, read.why);
+    return false;
+}
+
+bool ReadSearchParams(const QByteArray& bytes, const QString& shown, ParamFileType program,
+                      SearchParamsFile& p, QString& error) {
     CParamFile file;
-    if (!file.Open(path) || !file.IsLoaded()) {
-        error = QStringLiteral("Cannot read the parameter file %1").arg(shown);
-        return false;
-    }
-    Reader r(file, path);
+    file.LoadBytes(bytes);
+    Reader r(file, shown);
     QString database = r.text("first_database_name");
     if (database.isEmpty()) database = r.text("database_name");
     if (database.isEmpty()) {

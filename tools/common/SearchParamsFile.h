@@ -3,6 +3,8 @@
 // "massmap.params": the database, tolerances, enzyme, modifications, mass types, ion series and
 // output sizes. Keys are found as the program's sheets write them.
 
+#include "tools/common/SearchInputs.h"
+
 #include "document/EnzymeTable.h"
 #include "search/DefaultParamTexts.h"
 #include "search/SearchLimits.h"
@@ -81,12 +83,21 @@ struct SearchParamsFile {
 QString ProteinsSearchedText(const QStringList& filters, int searched, int total,
                              const QString& fasta);
 
-// Reads the parameter file; false with a text naming the file and what is wrong with it (it
-// cannot be read, it names no database, or a value is one the programs do not take: the table
-// of SearchLimits.h, the value told as written).
-// Numbers are read as written (the window's store keeps four decimals; the programs do not).
-// program: whose limits the values are checked against (sorvex27's or massmap's).
+// The most a parameter file may hold.
+inline constexpr qint64 kMostSearchParamsBytes = qint64{16} << 20;
+
+// Reads the parameter file at `path`, which the user named (read through any link); false with
+// a text naming the file and what is wrong with it (it cannot be read, it names no database, or
+// a value is one the programs do not take: the table of SearchLimits.h, the value told as
+// written). Numbers are read as written (the window's store keeps four decimals; the programs do
+// not). program: whose limits the values are checked against (sorvex27's or massmap's).
 bool ReadSearchParamsFile(const QString& path, ParamFileType program, SearchParamsFile& params,
                           QString& error);
+// The same over a parameter file's bytes, the file named as `shown`.
+bool ReadSearchParams(const QByteArray& bytes, const QString& shown, ParamFileType program,
+                      SearchParamsFile& params, QString& error);
+// Whether a parameter file was read; false with the text for the user when it was not (missing,
+// no file, refused, unreadable).
+bool SearchParamsReadable(const SearchInputRead& read, QString& error);
 
 }  // namespace zar

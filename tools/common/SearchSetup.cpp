@@ -1,6 +1,7 @@
 #include "tools/common/SearchSetup.h"
 
 #include "tools/common/DatabaseTally.h"
+#include "tools/common/SearchInputs.h"
 #include "tools/common/ToolReporter.h"
 
 #include "databases/SequenceMasses.h"
@@ -14,19 +15,50 @@
 #include <QLocale>
 #include <QSysInfo>
 
+#include <algorithm>
+
 namespace zar {
+
+namespace {
+
+// The name the window gives the program's list in the folder it searches.
+QString DefaultListName(ParamFileType program) {
+    return QString::fromLatin1(program == ParamFileType::Massmap ? "MassmapList" : "SorvexList");
+}
+
+// The names of the list the options name; false with why (kToolNoSpectra).
+bool ReadListNames(const SearchRunOptions& options, ParamFileType program, const QString& folder,
+                   QStringList& names, QString& error) {
+    const SearchInputRead read = ReadSearchInput(options.listPath, DefaultListName(program), 'R',
+                                                 folder, kMostSpectrumListBytes);
+    if (read.fault == SearchInputRead::Fault::Refused) {
+        error = QStringLiteral("The list file is refused: %1").arg(read.why);
+        return false;
+    }
+    if (read.fault != SearchInputRead::Fault::None) {
+        error = QStringLiteral("Cannot read the list file %1: %2")
+                    .arg(read.shown, read.fault == SearchInputRead::Fault::Missing
+                                         ? QStringLiteral("it does not exist")
+                                         : read.why);
+        return false;
+    }
+    names = SpectrumListNames(read.bytes);
+    return true;
+}
+
+}  // namespace
 
 int PrepareSearch(const SearchRunOptions& options, ParamFileType program, CFolderLock& lock,
                   SearchSetup& setup, QString& error, const std::function<void()>& settingsRead) {
-    if (!lock.TakeHandedDown(options.folder.isEmpty() ? QDir::currentPath() : options.folder,
-                             &error))
-        return kToolFailed;
     setup.folder = options.folder.isEmpty() ? QDir::currentPath() : PortablePath(options.folder);
-    const QString params =
-        options.paramsPath.isEmpty()
-            ? JoinPath(setup.folder, QString::fromLatin1(InfoOf(program).fileName))
-            : PortablePath(options.paramsPath);
-    if (!ReadSearchParamsFile(params, program, setup.params, error)) return kToolNoParams;
+    if (!lock.TakeHandedDown(setup.folder, &error)) return kToolFailed;
+    // The program's own file in the folder it works in, unless another is named.
+    const SearchInputRead params =
+        ReadSearchInput(options.paramsPath, QString::fromLatin1(InfoOf(program).fileName), 'P',
+                        setup.folder, kMostSearchParamsBytes);
+    if (!SearchParamsReadable(params, error) ||
+        !ReadSearchParams(params.bytes, params.shown, program, setup.params, error))
+        return kToolNoParams;
 
     QString database = setup.params.database;
     if (QFileInfo(database).isRelative()) database = JoinPath(setup.folder, database);
@@ -46,10 +78,14 @@ int PrepareSearch(const SearchRunOptions& options, ParamFileType program, CFolde
     }
 
     if (settingsRead) settingsRead();
-    const QString& list = options.listPath;
-    if (!LoadListedSpectra(setup.folder, list.isEmpty() ? QString() : PortablePath(list),
-                           setup.spectra, setup.notes, error))
+    const bool listed = !options.listPath.isEmpty();
+    QStringList names;
+    if (listed && !ReadListNames(options, program, setup.folder, names, error))
         return kToolNoSpectra;
+    if (!LoadListedSpectra(setup.folder, listed ? &names : nullptr, setup.spectra, setup.notes,
+                           error))
+        return kToolNoSpectra;
+    setup.named = static_cast<int>(setup.spectra.size()) + static_cast<int>(setup.notes.size());
     if (setup.spectra.empty()) {
         error = setup.notes.isEmpty() ? QStringLiteral("No .dta files to search in %1")
                                             .arg(QDir::toNativeSeparators(setup.folder))
@@ -67,11 +103,15 @@ SearchRunResult SearchFailure(int code, const QString& message, const QStringLis
     return result;
 }
 
-SearchRunResult WithUnsearchedSpectra(SearchRunResult result) {
+SearchRunResult WithUnsearchedSpectra(SearchRunResult result, int named) {
     if (!result.notes.isEmpty()) {
         result.exitCode = kToolFailed;
-        result.message = QStringLiteral("%1 of the listed .dta files could not be searched")
-                             .arg(result.notes.size());
+        result.message = QStringLiteral(
+                             "%1 of the %2 .dta files named were not searched (each is named "
+                             "with why); %3 .out files were written")
+                             .arg(result.notes.size())
+                             .arg(std::max(named, static_cast<int>(result.notes.size())))
+                             .arg(result.outFiles);
     }
     return result;
 }

@@ -19,7 +19,11 @@ struct DatabaseTally;
 
 // A run of a search program: where, on what, with which settings.
 struct SearchRunOptions {
-    QString folder;      // the results folder: ".dta" names are relative to it
+    // The results folder as the user knows it: the program works in it as its current folder,
+    // where the ".dta" names are.
+    QString folder;
+    // As on the command line (SearchInputs.h): a path, the program's own name in the folder, or
+    // "/dev/fd/N", a descriptor handed over.
     QString listPath;    // empty: every ".dta" file of the folder
     QString paramsPath;  // empty: the program's parameter file in the folder
     // Where the scoring engine's files go; empty: a temporary folder, removed at the end. A
@@ -48,6 +52,7 @@ struct SearchSetup {
     QString fasta;  // the FASTA file searched
     std::vector<ListedSpectrum> spectra;
     QStringList notes;  // listed spectra that cannot be used
+    int named = 0;      // the spectra named: those of the list, or the folder's .dta files
 };
 
 // Takes the results folder's lock (one search at a time in a folder: a second would overwrite
@@ -63,9 +68,9 @@ int PrepareSearch(const SearchRunOptions& options, ParamFileType program, CFolde
 
 // A run that failed with the exit code (ToolExitCode) and why; notes: the spectra it named.
 SearchRunResult SearchFailure(int code, const QString& message, const QStringList& notes = {});
-// A run that wrote its files: failed (kToolFailed, saying how many) when it named listed
-// spectra it could not search.
-SearchRunResult WithUnsearchedSpectra(SearchRunResult result);
+// A run that wrote its files: failed (kToolFailed, saying how many of the `named` spectra were
+// not searched and how many were) when its notes name spectra it could not search.
+SearchRunResult WithUnsearchedSpectra(SearchRunResult result, int named);
 
 // Header values of every ".out" file of the search (the per-spectrum ones are left out).
 OutFileHeader SearchOutHeader(const SearchSetup& setup, const DatabaseTally& tally);

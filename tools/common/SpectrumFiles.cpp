@@ -1,5 +1,7 @@
 #include "tools/common/SpectrumFiles.h"
 
+#include "tools/common/SearchInputs.h"
+
 #include "platform/core/Numbers.h"
 #include "platform/core/ParallelFor.h"
 #include "platform/core/TextFile.h"
@@ -45,35 +47,43 @@ QString DtaText(double mh, int charge, const std::vector<double>& mz,
     return QString::fromLatin1(DtaBytes(mh, charge, mz, intensity));
 }
 
-bool ReadSpectrumList(const QString& path, QStringList& names, QString& error) {
-    TextLineReader reader;
-    if (!reader.open(path)) {
-        error = QStringLiteral("Cannot read the list file %1: %2")
-                    .arg(QDir::toNativeSeparators(path), reader.errorString());
-        return false;
-    }
-    names.clear();
+QStringList SpectrumListNames(const QByteArray& bytes) {
+    TextLineReader reader = TextLineReader::fromBytes(bytes);
+    QStringList names;
     QString line;
     while (reader.readLine(line)) {
         const QString name = line.trimmed();
         if (!name.isEmpty()) names << name;
     }
-    if (reader.hadError()) {
-        error = QStringLiteral("Cannot read the list file %1: %2")
-                    .arg(QDir::toNativeSeparators(path), reader.errorString());
+    return names;
+}
+
+bool ReadSpectrumList(const QString& path, QStringList& names, QString& error) {
+    const SearchInputRead read =
+        ReadSearchInput(path, QString(), 'R', QString(), kMostSpectrumListBytes);
+    if (read.fault != SearchInputRead::Fault::None) {
+        error = QStringLiteral("Cannot read the list file %1: %2").arg(read.shown, read.why);
         return false;
     }
+    names = SpectrumListNames(read.bytes);
     return true;
 }
 
-bool LoadListedSpectra(const QString& folder, const QString& listPath,
+bool LoadListedSpectra(const QString& folder, const QStringList* listedNames,
                        std::vector<ListedSpectrum>& spectra, QStringList& unusable,
                        QString& error) {
     QStringList names;
-    if (listPath.isEmpty()) {
-        names = QDir(folder).entryList({QStringLiteral("*.dta")}, QDir::Files, QDir::Name);
-    } else if (!ReadSpectrumList(listPath, names, error)) {
-        return false;
+    if (!listedNames) {
+        names =
+            QDir(QStringLiteral(".")).entryList({QStringLiteral("*.dta")}, QDir::Files, QDir::Name);
+    } else {
+        for (const QString& name : *listedNames) {
+            if (const QString fault = SpectrumListNameFault(name, folder); !fault.isEmpty()) {
+                error = QStringLiteral("The list names %1. Nothing was searched").arg(fault);
+                return false;
+            }
+        }
+        names = *listedNames;
     }
     // Reading a thousand small files is most of a search's start: several threads read them,
     // each spectrum into its own place, and they are taken in list order.
@@ -83,12 +93,10 @@ bool LoadListedSpectra(const QString& folder, const QString& listPath,
         ListedSpectrum& listed = read[i];
         const QString& name = names[static_cast<qsizetype>(i)];
         listed.name = name;
-        const QString portable = PortablePath(name);
-        listed.path = QFileInfo(portable).isAbsolute() ? portable : JoinPath(folder, portable);
-        const QString file = QFileInfo(listed.path).fileName();
+        listed.path = name;
         const QString base =
-            file.endsWith(QLatin1String(".dta"), Qt::CaseInsensitive) ? file.chopped(4) : file;
-        listed.outPath = JoinPath(QFileInfo(listed.path).path(), base + QStringLiteral(".out"));
+            name.endsWith(QLatin1String(".dta"), Qt::CaseInsensitive) ? name.chopped(4) : name;
+        listed.outPath = base + QStringLiteral(".out");
         switch (listed.spectrum.read(listed.path)) {
             case CDtaSpectrum::ReadResult::CannotOpen:
                 why[i] = QStringLiteral("%1: cannot be opened").arg(name);

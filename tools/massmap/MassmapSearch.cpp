@@ -490,16 +490,17 @@ SearchRunResult RunMassmapSearch(const SearchRunOptions& o, const SearchRunEvent
                 MassmapOutText(h, hits,
                                DescriptionLines(hits, descriptions, params.descriptionLines)),
                 &error))
-            return SearchFailure(kToolFailed,
-                                 QStringLiteral("Cannot write %1: %2")
-                                     .arg(QDir::toNativeSeparators(listed.outPath), error),
-                                 result.notes);
+            return SearchFailure(
+                kToolFailed,
+                QStringLiteral("Cannot write %1: %2")
+                    .arg(QDir::toNativeSeparators(JoinPath(setup.folder, listed.outPath)), error),
+                result.notes);
         ++result.outFiles;
         if (events.fileDone)
             events.fileDone(i, std::clamp(static_cast<int>(std::lround(seconds)), 0, 65535));
     }
     result.summary = MassmapMatchLine(matched, files);
-    return WithUnsearchedSpectra(std::move(result));
+    return WithUnsearchedSpectra(std::move(result), setup.named);
 }
 
 }  // namespace zar

@@ -9,9 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -122,6 +126,11 @@ std::string Words(std::string_view word, long long number, const std::string& re
     return line;
 }
 
+// The program could not be run: at the keeper's step, or (no step) at its own start.
+void TellUnstarted(int channel, int error, std::string_view step = {}) {
+    Tell(channel, Words(reaper::kUnstarted, error, std::string(step)));
+}
+
 int OpenProcess(pid_t pid) {
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U));
 }
@@ -154,6 +163,10 @@ class Keeper {
   private:
     enum class Phase { Running, Asking, Killing };
 
+    // Moves the keeper's own descriptors next to the standard ones.
+    void MoveOwnDescriptors();
+    // Tells the window what runs below the keeper, when that has changed since it last told.
+    void TellWhatRuns();
     void Reap();
     void ListLeftovers();
     void BeginStop(int graceMilliseconds);
@@ -181,17 +194,22 @@ class Keeper {
     // What a stop ended outside the program's group, by process id (told at the end).
     std::map<pid_t, std::string> endedOutside_;
     std::set<pid_t> unheldTold_;
+    Clock::time_point nextLook_{};
+    // What runs, as last told: (id, start) with the command line.
+    std::map<std::pair<pid_t, unsigned long long>, std::string> told_;
 };
 
 bool Keeper::Start(char** program) {
     int failed[2];
     if (::pipe2(failed, O_CLOEXEC) != 0) {
-        Tell(channel_, Words(reaper::kUnstarted, errno));
+        TellUnstarted(channel_, errno, reaper::kStepPipe);
         return false;
     }
     const pid_t child = ::fork();
     if (child < 0) {
-        Tell(channel_, Words(reaper::kUnstarted, errno));
+        TellUnstarted(channel_, errno, reaper::kStepFork);
+        ::close(failed[0]);
+        ::close(failed[1]);
         return false;
     }
     if (child == 0) {
@@ -220,7 +238,7 @@ bool Keeper::Start(char** program) {
     if (n == static_cast<ssize_t>(sizeof error)) {
         int status = 0;
         ::waitpid(child, &status, 0);
-        Tell(channel_, Words(reaper::kUnstarted, error));
+        TellUnstarted(channel_, error);
         return false;
     }
     program_ = child;
@@ -230,20 +248,51 @@ bool Keeper::Start(char** program) {
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     if (null > 2) ::close(null);
     CloseAllBut({channel_, signals_, gSpare});
-    // Its own descriptors next to the standard ones: whatever limit leaves it no new descriptor
-    // still lets it give up its spare for a look at the process table.
-    int* const own[] = {&channel_, &signals_, &gSpare};
-    int moved[3];
-    for (int i = 0; i < 3; ++i) {
-        moved[i] = ::fcntl(*own[i], F_DUPFD_CLOEXEC, 100);
-        ::close(*own[i]);
-    }
-    for (int i = 0; i < 3; ++i) {
-        *own[i] = ::dup3(moved[i], 3 + i, O_CLOEXEC);
-        ::close(moved[i]);
-    }
-    Tell(channel_, Words(reaper::kStarted, program_));
+    MoveOwnDescriptors();
+    TableProcess started;
+    Tell(channel_, Words(reaper::kStarted, program_,
+                         ReadProcess(program_, started) ? std::to_string(started.start) : "0"));
+    nextLook_ = Clock::now();
     return true;
+}
+
+void Keeper::MoveOwnDescriptors() {
+    // Next to the standard ones, in the order of their numbers: every other descriptor is closed,
+    // so each moves down to a number nobody holds and no move needs a descriptor more, whatever
+    // the limit. One that cannot move (a limit below its place) stays where it is.
+    int* own[] = {&channel_, &signals_, &gSpare};
+    std::sort(std::begin(own), std::end(own), [](const int* a, const int* b) { return *a < *b; });
+    int next = 3;
+    for (int* fd : own) {
+        if (*fd < 0) continue;
+        if (*fd > next && ::dup3(*fd, next, O_CLOEXEC) == next) {
+            ::close(*fd);
+            *fd = next;
+        }
+        next = *fd + 1;
+    }
+}
+
+void Keeper::TellWhatRuns() {
+    std::map<std::pair<pid_t, unsigned long long>, std::string> now;
+    std::vector<TableProcess> running;
+    for (const TableProcess& process : DescendantsOf(self_, ReadProcessTable())) {
+        if (!process.living) continue;
+        if (running.size() == reaper::kMaxToldProcesses) break;
+        const auto key = std::make_pair(process.pid, process.start);
+        const auto told = told_.find(key);
+        now.emplace(key, told != told_.end()
+                             ? told->second
+                             : reaper::CommandField(ProcessCommandLine(process.pid)));
+        running.push_back(process);
+    }
+    if (now == told_) return;
+    for (const TableProcess& process : running)
+        Tell(channel_, Words(reaper::kRuns, process.pid,
+                             std::to_string(process.start) + ' ' + std::to_string(process.group) +
+                                 ' ' + now[std::make_pair(process.pid, process.start)]));
+    Tell(channel_, std::string(reaper::kCounted));
+    told_ = std::move(now);
 }
 
 void Keeper::Reap() {
@@ -365,7 +414,7 @@ int Keeper::Timeout() const {
     };
     switch (phase_) {
         case Phase::Running:
-            return -1;
+            return until(nextLook_);
         case Phase::Asking:
             return until(graceEnd_);
         case Phase::Killing:
@@ -382,6 +431,10 @@ int Keeper::Run() {
                 Tell(channel_, Words(reaper::kEnded, pid, command));
             Tell(channel_, std::string(reaper::kGone));
             return 0;
+        }
+        if (phase_ == Phase::Running && Clock::now() >= nextLook_) {
+            TellWhatRuns();
+            nextLook_ = Clock::now() + std::chrono::milliseconds(reaper::kLookMilliseconds);
         }
         if (phase_ == Phase::Asking && Clock::now() >= graceEnd_) StartKilling();
         if (phase_ == Phase::Killing) {
@@ -470,7 +523,7 @@ int RunSearchReaper(int argc, char** argv) {
     const int fd = static_cast<int>(channel);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
-        Tell(fd, Words(reaper::kUnstarted, errno));
+        TellUnstarted(fd, errno, reaper::kStepSubreaper);
         return 3;
     }
     std::signal(SIGPIPE, SIG_IGN);
@@ -480,7 +533,7 @@ int RunSearchReaper(int argc, char** argv) {
     ::sigprocmask(SIG_BLOCK, &handled, nullptr);
     const int signals = ::signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signals < 0) {
-        Tell(fd, Words(reaper::kUnstarted, errno));
+        TellUnstarted(fd, errno, reaper::kStepSignals);
         return 3;
     }
     TakeSpare();

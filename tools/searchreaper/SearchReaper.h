@@ -10,6 +10,9 @@
 // after the grace time (a descendant the keeper cannot hold is killed once its parent has gone
 // and it has become the keeper's own child), and says the run is gone only when the keeper has
 // no child left. When the window goes (its end of the channel closes) the keeper stops the run.
+// While the run lives it looks at what runs below it every second and tells the window when that
+// has changed, so that a keeper that is killed leaves the window knowing what it left. Whatever
+// descriptor limit it starts with, it keeps its channel, or says on it why it cannot run.
 
 #include <sys/types.h>
 

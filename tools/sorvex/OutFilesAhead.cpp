@@ -65,7 +65,7 @@ void COutFilesAhead::start(const std::vector<ListedSpectrum>& spectra) {
     made_.assign(spectra.size(), -1);
     std::vector<QByteArray> folders(spectra.size());
     for (std::size_t k = 0; k < spectra.size(); ++k)
-        folders[k] = QFile::encodeName(QFileInfo(spectra[k].outPath).absolutePath());
+        folders[k] = QFile::encodeName(QFileInfo(spectra[k].outPath).path());
     const std::size_t room = RoomForFiles(std::min(spectra.size(), kMostAhead));
     making_ = std::thread([this, folders = std::move(folders), room] {
         QByteArray opened;

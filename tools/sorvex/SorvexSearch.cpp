@@ -5,6 +5,7 @@
 #include "tools/sorvex/CometProgress.h"
 #include "tools/sorvex/CometResults.h"
 #include "tools/sorvex/CometRunner.h"
+#include "tools/sorvex/NamedWorkFolder.h"
 #include "tools/sorvex/OutFilesAhead.h"
 #include "tools/sorvex/SettingsBeyondComet.h"
 
@@ -15,7 +16,6 @@
 #include "tools/common/ToolReporter.h"
 
 #include "databases/FastaReader.h"
-#include "platform/core/LinkRule.h"
 #include "platform/core/MadeFolder.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/ParallelFor.h"
@@ -30,10 +30,13 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -184,12 +187,14 @@ struct CometFolder {
 // good, while the spectra are read; Comet missing or the folder not made is said after the
 // spectra are read, as it was before they were. The folder is the run's own, made by it and held
 // by its descriptor: without a folder named for Comet's files it is a scratch folder in the
-// results folder, where the user looks, which goes with the run however it ends short of
-// SIGKILL. A named folder (relative to the folder sorvex27 was started in) may hold anything (the
-// user's own files, another search's): it is opened once, following a link only of the user's
-// or root's, and the run makes a folder of its own inside it, keeps it when the search is done
-// and removes it when the search fails, and touches nothing else there. Whatever Comet's output
-// is read from that folder is this run's.
+// results folder (the folder the run works in, reached through its descriptor), where the user
+// looks, which goes with the run however it ends short of SIGKILL. A named folder (relative to
+// the folder sorvex27 was started in) may hold anything (the user's own files, another
+// search's): it is reached folder by folder through the rule for links, and what of it does not
+// exist yet is made only then (CNamedWorkFolder); the run makes a folder of its own inside it,
+// keeps it when the search is done and removes it when the search fails, with the folders made
+// for it while they are empty, and touches nothing else there. Whatever Comet's output is read
+// from that folder is this run's. What became of the folder is said once the run's end is known.
 class CCometTemplate {
   public:
     // An empty named folder asks for a scratch folder.
@@ -198,6 +203,7 @@ class CCometTemplate {
     ~CCometTemplate() {
         if (asking_.joinable()) asking_.join();
         folder_.Remove(nullptr);
+        namedFolder_.RemoveMade(nullptr);
     }
     CCometTemplate(const CCometTemplate&) = delete;
     CCometTemplate& operator=(const CCometTemplate&) = delete;
@@ -209,26 +215,30 @@ class CCometTemplate {
         }
         QString why;
         if (named_.isEmpty()) {
-            if (!folder_.Make(resultsFolder, QString::fromLatin1(kSearchScratchPattern), &why)) {
+            const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (here < 0) why = QString::fromLocal8Bit(std::strerror(errno));
+            const bool made =
+                here >= 0 &&
+                folder_.Make(here, resultsFolder, QString::fromLatin1(kSearchScratchPattern), &why);
+            if (here >= 0) ::close(here);
+            if (!made) {
                 code_ = kToolFailed;
                 error_ = QStringLiteral("Cannot make a scratch folder in %1: %2")
                              .arg(QDir::toNativeSeparators(resultsFolder), why);
                 return;
             }
         } else {
-            const QString named = QFileInfo(named_).absoluteFilePath();
-            const auto fail = [&](const QString& reason) {
+            const bool opened = namedFolder_.Open(named_, &why);
+            if (!opened || !folder_.Make(namedFolder_.Descriptor(), namedFolder_.Path(),
+                                         QString::fromLatin1(kCometRunFolderPattern), &why)) {
                 code_ = kToolFailed;
                 error_ = QStringLiteral("Cannot make a folder for Comet's files in %1: %2")
-                             .arg(QDir::toNativeSeparators(named), reason);
-            };
-            if (!QDir().mkpath(named)) return fail(QStringLiteral("it cannot be made"));
-            const int opened = OpenFolderByOwnLinks(named, &why);
-            if (opened < 0) return fail(why);
-            const bool made =
-                folder_.Make(opened, named, QString::fromLatin1(kCometRunFolderPattern), &why);
-            ::close(opened);
-            if (!made) return fail(why);
+                             .arg(QDir::toNativeSeparators(namedFolder_.Path()), why);
+                QString left;
+                if (opened && !namedFolder_.RemoveMade(&left))
+                    error_ += QStringLiteral("; ") + left;
+                return;
+            }
         }
         work_ = CometFolder{folder_.Descriptor(), folder_.Reach(), folder_.Path()};
         asking_ = std::thread([this] {
@@ -251,21 +261,33 @@ class CCometTemplate {
     // Whether the folder is kept when the search is done (made in a named folder).
     bool kept() const { return !named_.isEmpty() && folder_.IsHeld(); }
 
-    // The run has ended: a scratch folder goes, and so does the folder of a run that failed; a
-    // named folder's own folder of a search done stays. What could not be removed is said.
+    // The run has ended: a scratch folder goes, and so does the folder of a run that failed,
+    // with the folders made for it while they are empty; a named folder's own folder of a search
+    // done stays. Said only now: where Comet's files are kept, or what went with the run.
     void finish(const SearchRunResult& result, const SearchRunEvents& events) {
         if (asking_.joinable()) asking_.join();
         if (kept() && result.outFiles > 0) {
+            tell(events, QStringLiteral("Comet's input and output are kept in %1")
+                             .arg(QDir::toNativeSeparators(folder_.Path())));
             folder_ = CMadeFolder();
             return;
         }
         const bool told = kept();
         const QString shown = QDir::toNativeSeparators(folder_.Path());
+        const QString outermost = QDir::toNativeSeparators(namedFolder_.OutermostMade());
         QString why;
-        if (!folder_.Remove(&why))
+        const bool removed = folder_.Remove(&why);
+        QString left;
+        const bool madeRemoved = namedFolder_.RemoveMade(&left);
+        if (!removed)
             tell(events, why);
+        else if (told && madeRemoved && !outermost.isEmpty())
+            tell(events, QStringLiteral("%1 was removed with the search that failed, and so was "
+                                        "%2, made for it")
+                             .arg(shown, outermost));
         else if (told)
             tell(events, QStringLiteral("%1 was removed with the search that failed").arg(shown));
+        if (!madeRemoved) tell(events, left);
     }
 
   private:
@@ -275,6 +297,7 @@ class CCometTemplate {
 
     CCometRunner& comet_;
     QString named_;
+    CNamedWorkFolder namedFolder_;
     CMadeFolder folder_;
     CometFolder work_;
     int code_ = kToolOk;
@@ -417,8 +440,8 @@ SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events,
                                        [&] { cometTemplate.start(setup.folder); })) {
         QString ignored;
         cometTemplate.wait(ignored);
-        const QString params = JoinPath(setup.folder, QString::fromLatin1(kSorvexParamsName));
-        if (code == kToolNoParams && o.paramsPath.isEmpty() && !QFileInfo::exists(params))
+        if (code == kToolNoParams && o.paramsPath.isEmpty() &&
+            !QFileInfo::exists(QString::fromLatin1(kSorvexParamsName)))
             error = WithoutParamsText(error);
         return SearchFailure(code, error, setup.notes);
     }
@@ -431,9 +454,6 @@ SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events,
     const auto tell = [&events](const QString& line) {
         if (!line.isEmpty() && events.note) events.note(ProgramNoteLine(kProgramName, line));
     };
-    if (cometTemplate.kept())
-        tell(QStringLiteral("Comet's input and output are kept in %1")
-                 .arg(QDir::toNativeSeparators(cometTemplate.work().shown)));
     // What Comet cannot do of the ion series, and what it is given beside the file's values,
     // is said before it searches.
     tell(CometIonSeriesNote(params));
@@ -540,14 +560,16 @@ SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events,
         blocks);
     if (const size_t k = firstFailure.load(); k != kNone) {
         if (failures[k]->isEmpty()) return SearchFailure(kToolStopped, QStringLiteral("stopped"));
-        return SearchFailure(kToolFailed,
-                             QStringLiteral("Cannot write %1: %2")
-                                 .arg(QDir::toNativeSeparators(spectra[k].outPath), *failures[k]));
+        return SearchFailure(
+            kToolFailed,
+            QStringLiteral("Cannot write %1: %2")
+                .arg(QDir::toNativeSeparators(JoinPath(setup.folder, spectra[k].outPath)),
+                     *failures[k]));
     }
     result.outFiles = static_cast<int>(std::count(wasSearched.begin(), wasSearched.end(), true));
     if (const QString unreachable = own.unreachableNote(); !unreachable.isEmpty())
         result.summary = ProgramNoteLine(kProgramName, unreachable);
-    return WithUnsearchedSpectra(std::move(result));
+    return WithUnsearchedSpectra(std::move(result), setup.named);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tools/sorvexqueue/SorvexQueue.h"
 
+#include "tools/common/SearchInputs.h"
+#include "tools/common/SpectrumFiles.h"
+
 #include "search/FolderLock.h"
 #include "search/OutsideProgram.h"
 #include "search/SearchScratch.h"
@@ -126,16 +129,11 @@ QString JobFault(const SorvexQueueJob& job) {
     const QString folder = job.resultsDirectory;
     if (!QDir::isAbsolutePath(folder) || HasParentStep(folder) || !QFileInfo(folder).isDir())
         return QStringLiteral("the results folder %1 is no folder of its own").arg(folder);
-    const QString inside = QDir::cleanPath(folder) + QLatin1Char('/');
-    TextLineReader list = TextLineReader::fromBytes(job.list);
-    QString name;
-    while (list.readLine(name)) {
-        name = name.trimmed();
-        if (name.isEmpty()) continue;
-        const bool relative = QDir::isRelativePath(name) && !name.startsWith(QLatin1Char('\\'));
-        if (HasParentStep(name) || (!relative && !QDir::cleanPath(name).startsWith(inside)))
-            return QStringLiteral("the list names %1 outside the results folder").arg(name);
-    }
+    // The search program takes the names of its folder alone: a list naming any other is refused
+    // here already.
+    for (const QString& name : SpectrumListNames(job.list))
+        if (const QString fault = SpectrumListNameFault(name, folder); !fault.isEmpty())
+            return QStringLiteral("the list names %1").arg(fault);
     return QString();
 }
 

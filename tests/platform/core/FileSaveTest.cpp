@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -456,4 +457,111 @@ TEST(FileSave, TheProgramsOwnFileMadeReadOnlyIsNotReplaced) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(zartest::ReadBytes(params), "kept");
     EXPECT_EQ(Files(dir.path()), QStringList{QStringLiteral("sorvex.params")});
+}
+
+// A save in a folder the program holds open: the name is put in that very folder through its
+// descriptor, whatever took the folder's path since (a link of another user's to a folder of the
+// user's); every kind of save works there, and messages name the folder as the program knows it.
+TEST(FileSave, ASaveInAHeldFolderNeverGoesByItsPathAgain) {
+    SharedSaveFolder folder;
+    const QString run = folder.Shared(QStringLiteral("runB"));
+    ASSERT_TRUE(QDir().mkdir(run));
+    const int held = ::open(QFile::encodeName(run).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    // The folder moved away and a link to the user's home put at its name.
+    const QString moved = folder.Shared(QStringLiteral("runB-moved"));
+    ASSERT_EQ(::rename(QFile::encodeName(run).constData(), QFile::encodeName(moved).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(folder.Home(QString()), run));
+
+    const auto inHeld = [&](const QString& name, bool own = false,
+                            std::function<QString(int)> next = {}) {
+        SaveTarget target{name, {}, std::move(next), own};
+        target.folder = held;
+        target.folderPath = run;
+        return target;
+    };
+    QString placed;
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("SorvexList"), true), "list", &placed).ok());
+    EXPECT_EQ(placed, QStringLiteral("SorvexList"));
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("SorvexList"), true), "list again", &placed).ok());
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("r.xlsx")), "first", &placed).ok());
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("r.xlsx")), "second", &placed).ok());
+    EXPECT_EQ(placed, QStringLiteral("r_2.xlsx"));
+    ASSERT_TRUE(Save(inHeld(QStringLiteral("r.xlsx"), false,
+                            [](int n) { return QStringLiteral("r-%1.xlsx").arg(n); }),
+                     "third", &placed)
+                    .ok());
+    EXPECT_EQ(placed, QStringLiteral("r-1.xlsx"));
+    SaveTarget agreed = inHeld(QStringLiteral("r.xlsx"));
+    agreed.agreed = IdentityOf(moved + QStringLiteral("/r.xlsx"));
+    ASSERT_TRUE(Save(agreed, "agreed", &placed).ok());
+    EXPECT_EQ(placed, QStringLiteral("r.xlsx"));
+
+    EXPECT_EQ(zartest::ReadBytes(moved + QStringLiteral("/SorvexList")), "list again");
+    EXPECT_EQ(zartest::ReadBytes(moved + QStringLiteral("/r.xlsx")), "agreed");
+    EXPECT_EQ(zartest::ReadBytes(moved + QStringLiteral("/r_2.xlsx")), "second");
+    EXPECT_EQ(zartest::ReadBytes(moved + QStringLiteral("/r-1.xlsx")), "third");
+    EXPECT_EQ(Files(moved), (QStringList{"r-1.xlsx", "r.xlsx", "r_2.xlsx", "SorvexList"}));
+    EXPECT_TRUE(folder.Untouched());
+
+    // A name that is no single name of the folder is refused; a failure names the folder as the
+    // program knows it.
+    for (const QString& name :
+         {QStringLiteral("../thesis.txt"), QStringLiteral(".."), QStringLiteral("sub/x")}) {
+        const Status saved = Save(inHeld(name, true), "x", &placed);
+        EXPECT_FALSE(saved.ok()) << name.toStdString();
+        EXPECT_TRUE(saved.text.contains(run)) << saved.text.toStdString();
+    }
+    ASSERT_TRUE(QDir(moved).mkdir(QStringLiteral("sorvex.params")));
+    const Status onFolder = Save(inHeld(QStringLiteral("sorvex.params"), true), "p", &placed);
+    EXPECT_FALSE(onFolder.ok());
+    EXPECT_TRUE(onFolder.text.contains(run + QStringLiteral("/sorvex.params")))
+        << onFolder.text.toStdString();
+    EXPECT_TRUE(folder.Untouched());
+    ::close(held);
+}
+
+// Saves through the user's own relative links write the file the kernel reaches; in the group's
+// folder, the user's own links that another user renamed to a name the program writes (the
+// database link to the list's name, the thesis link to the option summary's) are refused by
+// name, in a save to a path and in a held folder alike, and nothing of the user's is touched.
+TEST(FileSave, ASaveGoesWhereTheKernelGoesAndNeverThroughALinkSomeoneElseCouldHaveMoved) {
+    SharedSaveFolder folder;
+    const QString top = folder.dir.path();
+    for (const char* made :
+         {"real", "real/proj", "real/proj/results", "real/proj/common", "home/common"})
+        ASSERT_TRUE(QDir(top).mkdir(QString::fromLatin1(made)));
+    Write(folder.Home(QStringLiteral("common/out.txt")), "precious user data");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../real/proj/results"), folder.Home("results")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../common/out.txt"),
+                            top + QStringLiteral("/real/proj/results/out.txt")));
+    QString placed;
+    ASSERT_TRUE(
+        Save({folder.Home(QStringLiteral("results/out.txt")), {}, {}, true}, "saved", &placed)
+            .ok());
+    EXPECT_EQ(zartest::ReadBytes(top + QStringLiteral("/real/proj/common/out.txt")), "saved");
+    EXPECT_EQ(zartest::ReadBytes(folder.Home(QStringLiteral("common/out.txt"))),
+              "precious user data");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving the folder to a second user's group needs root";
+    ASSERT_EQ(::chown(QFile::encodeName(folder.Shared()).constData(), 0, kSecondUser), 0);
+    ASSERT_TRUE(QFile::link(folder.Thesis(), folder.Shared(QStringLiteral("SorvexList"))));
+    const int held =
+        ::open(QFile::encodeName(folder.Shared()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    SaveTarget inHeld{QStringLiteral("SorvexList"), {}, {}, true};
+    inHeld.folder = held;
+    inHeld.folderPath = folder.Shared();
+    for (const SaveTarget& target :
+         {SaveTarget{folder.Shared(QStringLiteral("SorvexList")), {}, {}, true}, inHeld}) {
+        const Status saved = Save(target, "a list", &placed);
+        EXPECT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.text.startsWith(folder.Shared(QStringLiteral("SorvexList")) +
+                                          QStringLiteral(" is a symbolic link in ")))
+            << saved.text.toStdString();
+        EXPECT_TRUE(folder.Untouched());
+        EXPECT_TRUE(QFileInfo(folder.Shared(QStringLiteral("SorvexList"))).isSymLink());
+    }
+    ::close(held);
 }

@@ -190,10 +190,23 @@ TEST_F(RegularFileTest, AnUnreadableNameSaysWhatStandsThere) {
         EXPECT_EQ(UnreadableFileReason(c.path), c.reason) << qPrintable(c.path);
     // Nor can the temporary folder's clean-up reach it by name.
     ::unlink(latin1.constData());
-    // A file this process may not read (only one that is not all-powerful can tell).
-    if (::geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(text, QFileDevice::WriteOwner));
-        EXPECT_EQ(UnreadableFileReason(text),
-                  "The file \"" + text + "\" cannot be read: Permission denied.");
+}
+
+// A file the process may not read is said so. Root may read any file: there it is asked by
+// another user, in a child that is that user.
+TEST_F(RegularFileTest, AFileThisProcessMayNotReadIsSaidSo) {
+    ASSERT_TRUE(QFile::setPermissions(text, QFileDevice::WriteOwner));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(text).constData(), 65534, 65534), 0);
     }
+    const int said = zartest::RunInChildProcess([&] {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 1;
+        return UnreadableFileReason(text) ==
+                       "The file \"" + text + "\" cannot be read: Permission denied."
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(said, 0);
 }

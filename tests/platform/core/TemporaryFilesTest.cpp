@@ -30,6 +30,7 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -309,14 +310,16 @@ TEST(TemporaryFilesTest, TheRuntimeFolderServesOnlyWhenItIsTheUsersAlone) {
     ASSERT_EQ(::chmod(name.constData(), 0755), 0);
     EXPECT_EQ(QFileInfo(PrivateTempFolder()).path(), temp.path()) << "open to others";
     ASSERT_EQ(::chmod(name.constData(), 0700), 0);
-    if (::geteuid() == 0) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
         ASSERT_EQ(::chown(name.constData(), kNobody, kNobody), 0);
         EXPECT_EQ(QFileInfo(PrivateTempFolder()).path(), temp.path()) << "another user's";
         ASSERT_EQ(::chown(name.constData(), 0, 0), 0);
-    } else {
-        std::cout << "Skipped the runtime folder of another user: giving it away needs root\n";
     }
     qunsetenv("XDG_RUNTIME_DIR");
+    if (!root)
+        GTEST_SKIP()
+            << "the runtime folder of another user was not tried: giving it away needs root";
 }
 
 namespace {
@@ -542,11 +545,12 @@ TEST(TemporaryFilesTest, OnlyTheVeryFileMadeIsRemoved) {
     MakeUserFile(notes, "notes");
     MakeUserFile(unlisted, "a table");
     const bool root = ::geteuid() == 0;
+    QStringList notTried;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         if (!cases[i].rootOnly || root)
             cases[i].change(QFile::encodeName(nameOf(i)));
         else
-            std::cout << "Skipped the case \"" << cases[i].what << "\": it needs root\n";
+            notTried << QString::fromLatin1(cases[i].what);
     }
 
     EXPECT_EQ(RemoveLeftTemporaryFiles(), 1);
@@ -559,6 +563,9 @@ TEST(TemporaryFilesTest, OnlyTheVeryFileMadeIsRemoved) {
     EXPECT_EQ(zartest::ReadBytes(notes), QByteArray("notes"));
     EXPECT_EQ(zartest::ReadBytes(unlisted), QByteArray("a table"));
     EXPECT_EQ(RemoveLeftTemporaryFiles(), 0) << "a list is read once";
+    if (!notTried.isEmpty())
+        GTEST_SKIP() << "not tried, it needs root: "
+                     << notTried.join(QStringLiteral("; ")).toStdString();
 }
 
 // An instance killed, and another given the same process id (as every instance is in a container
@@ -567,8 +574,6 @@ TEST(TemporaryFilesTest, AReusedProcessIdNeitherKeepsNorTakesFiles) {
     ScopedTempFolder temp;
     QTemporaryDir runs;
     const bool namespaces = CanMakePidNamespaces();
-    if (!namespaces)
-        std::cout << "No process id namespace here: the instances have ids of their own\n";
     const QString deadCopy = runs.filePath(QStringLiteral("dead.pdf.XXXXXX"));
     const QString liveCopy = runs.filePath(QStringLiteral("live.pdf.XXXXXX"));
     Instance dead([&] { return !MakeWritten(deadCopy).isEmpty(); }, namespaces);
@@ -602,6 +607,9 @@ TEST(TemporaryFilesTest, AReusedProcessIdNeitherKeepsNorTakesFiles) {
     EXPECT_TRUE(left("live").isEmpty());
     EXPECT_TRUE(RemoveTemporaryFile(own));
     EXPECT_FALSE(QFileInfo::exists(own));
+    if (!namespaces)
+        GTEST_SKIP() << "the same process id for two instances was not tried: no process id "
+                        "namespace can be made here (it needs root)";
 }
 
 // What the tests above learn of an instance comes in one piece from the instance itself, and a
@@ -623,7 +631,8 @@ TEST(TemporaryFilesTest, AnInstanceTellsItsOwnIdAndIsEndedByItsGroup) {
         ASSERT_TRUE(contained.Kill()) << "the worker has ended when the kill returns";
     }
     if (!namespaces)
-        std::cout << "No process id namespace here (it needs root): that half skipped\n";
+        GTEST_SKIP() << "an instance in a process id namespace of its own was not tried: no "
+                        "such namespace can be made here (it needs root)";
 }
 
 // Two instances started at the same moment with a fresh $XDG_RUNTIME_DIR, again and again: both
@@ -788,4 +797,47 @@ TEST(TemporaryFilesTest, AWriteFailureSaysWhy) {
         EXPECT_EQ(WriteFailureReason(c.error, dir.path()), QString::fromLatin1(c.reason))
             << c.error;
     EXPECT_EQ(WriteFailureReason(0, dir.path()), QString()) << "a disk with room: nothing known";
+}
+
+// A private folder whose mark cannot be written (the disk takes no more bytes; no folder can be
+// opened any more) is gone again: no half-made folder is left in the runtime folder nor in the
+// system's temporary folder.
+TEST(TemporaryFilesTest, AFolderWhoseMarkCannotBeWrittenLeavesNothing) {
+    const struct {
+        const char* what;
+        std::function<void()> limit;
+    } cases[] = {
+        {"no byte more may be written",
+         [] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit none{0, 0};
+             ::setrlimit(RLIMIT_FSIZE, &none);
+         }},
+        {"one file more may be opened",
+         [] {
+             const rlimit few{64, 64};
+             ::setrlimit(RLIMIT_NOFILE, &few);
+             int last = -1;
+             for (int fd; (fd = ::dup(0)) >= 0;) last = fd;
+             ::close(last);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempFolder temp;
+        QTemporaryDir runtime;
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+        const int done = zartest::RunInChildProcess([&] {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+            c.limit();
+            (void)PrivateTempFolder();
+            return 0;
+        });
+        EXPECT_EQ(done, 0);
+        const QStringList halfMade{QStringLiteral(".zarvik-new-*")};
+        EXPECT_TRUE(
+            QDir(runtime.path()).entryList(halfMade, QDir::AllEntries | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(
+            QDir(temp.path()).entryList(halfMade, QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
 }

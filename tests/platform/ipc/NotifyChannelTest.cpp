@@ -14,8 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <thread>
 
 using namespace zar;
@@ -244,4 +250,57 @@ TEST_F(NotifyChannelTest, WhatAProgramLeftIsTakenInWithoutTheEventLoop) {
     // Nothing is left to come.
     Settle();
     EXPECT_EQ(trap.caught().size(), 3u);
+}
+
+namespace {
+
+// A program that posts one record on a connection of its own and goes, before the server has
+// looked at it.
+bool PostAndGo(const QString& path, const QString& token, long value) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = path.toLocal8Bit();
+    std::memcpy(
+        address.sun_path, name.constData(),
+        std::min<std::size_t>(static_cast<std::size_t>(name.size()), sizeof address.sun_path - 1));
+    const std::string line =
+        FormatNotifyRecord({token.toStdString(), "ZV_TEST_PROGRESS", 1, value});
+    const bool sent =
+        fd >= 0 &&
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0) ::close(fd);
+    return sent;
+}
+
+}  // namespace
+
+// At the program's descriptor limit the server neither loops nor goes: TakeWaiting returns at
+// once with the first waiting program taken in on the descriptor it keeps in reserve, the others
+// are taken once descriptors are free again, and a program after them still reaches it.
+TEST_F(NotifyChannelTest, AtTheDescriptorLimitTheServerNeitherLoopsNorGoes) {
+    zartest::MessageTrap trap(&window_, {progress_});
+    const QString token = server_.OpenRun(&window_);
+    for (long i = 1; i <= 3; ++i) ASSERT_TRUE(PostAndGo(server_.SocketPath(), token, i));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    // The lowest free descriptor becomes the limit: no new one can be had.
+    const int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    const rlimit none{static_cast<rlim_t>(lowest), before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    ASSERT_LT(::dup(0), 0);
+    server_.TakeWaiting();
+    QCoreApplication::sendPostedEvents();
+    const std::size_t takenAtTheLimit = trap.caught().size();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(takenAtTheLimit, 1u);
+    ASSERT_TRUE(WaitFor(trap, 3));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(trap.caught()[i].lParam, i + 1);
+    ScopedNotifyVariable variable(server_, token);
+    ASSERT_TRUE(PostRegisteredMessage("ZV_TEST_PROGRESS", 1, 4));
+    ASSERT_TRUE(WaitFor(trap, 4));
+    EXPECT_EQ(trap.caught()[3].lParam, 4);
 }

@@ -171,8 +171,9 @@ TEST_F(StartFixture, MissingQueueProgramIsReported) {
     sheet->SetActivePage(3);
     Click(sheet->GetPage(3), CSorvexQueuePage::kThroughQueueId);
     Start(*sheet);
-    EXPECT_EQ(boxes.texts(), QStringList{"program or batch file not found: " + programs + "/" +
-                                         GetSorvexQueueProgram()});
+    const QString queue = programs + "/" + GetSorvexQueueProgram();
+    EXPECT_EQ(boxes.texts(), QStringList{"program or batch file not found: " + queue + " (" +
+                                         queue + ": no such file)"});
     EXPECT_EQ(launcher.calls, (QStringList{"DeleteOldResultFiles", "StartDtaGeneration"}));
 }
 

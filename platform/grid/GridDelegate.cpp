@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPainter>
 
 #include <algorithm>

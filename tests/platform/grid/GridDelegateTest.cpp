@@ -47,15 +47,14 @@ TEST(GridDelegatePaint, ALongTextShowsWhatTheWholeTextShows) {
     };
     const Case cases[] = {
         {"a protein's hit numbers", RepeatedTextOf("123456, ", 4000), 300},
-        {"a start narrower than the cell", RepeatedTextOf("i", 90) + RepeatedTextOf("W", 400),
-         300},
+        {"a start narrower than the cell", RepeatedTextOf("i", 90) + RepeatedTextOf("W", 400), 300},
         {"a start of blanks", RepeatedTextOf(" ", 120) + RepeatedTextOf("LONGWORD ", 200), 200},
         {"a text just over the cut", RepeatedTextOf("8", 110), 200},
         {"a text that fits", QStringLiteral("PEPTIDER"), 300},
         {"a second line past the start", RepeatedTextOf("12, ", 300) + "\nsecond line", 150},
         {"characters of two units", RepeatedTextOf("\xF0\x9D\x90\x80", 500), 120},
-        {"a text of the other direction",
-         RepeatedTextOf("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", 300), 200},
+        {"a text of the other direction", RepeatedTextOf("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", 300),
+         200},
         {"elided on the left", RepeatedTextOf("ABC, ", 600) + "END", 200, Qt::ElideLeft},
         {"elided in the middle", RepeatedTextOf("ABC, ", 600) + "END", 200, Qt::ElideMiddle},
         {"not elided", RepeatedTextOf("ABC, ", 600), 200, Qt::ElideNone},

@@ -130,8 +130,7 @@ TEST(Messages, AWorkersPayloadIsLetGoOffTheThreadThatHandlesIt) {
     std::thread::id workerId;
     std::thread worker([&] {
         workerId = std::this_thread::get_id();
-        PostMessage(&receiver, 0x40B3, 0, 0,
-                    std::make_shared<PayloadFreedWhere>(fromWorker, 1000));
+        PostMessage(&receiver, 0x40B3, 0, 0, std::make_shared<PayloadFreedWhere>(fromWorker, 1000));
         posted = true;
         endAllowed.wait();
     });

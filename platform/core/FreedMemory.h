@@ -20,8 +20,11 @@ namespace zar {
 // blocks are joined to their neighbours at once instead of waiting in quick lists, so that a
 // heap's free end grows as data goes; it goes back to the system once it is larger than
 // kTrimmedFrom (each giving back costs the system a flush of every processor's address cache,
-// so small free ends are kept for reuse).
-inline constexpr int kTrimmedFrom = 2 << 20;
+// so small free ends are kept for reuse). A thread's heap keeps its free end through every
+// walk of the heaps (the walk gives back what lies between blocks, not the end), so the free
+// ends kept are what the eight heaps hold after a New: 2 MB each held a large session's
+// private memory at 1.4 times a fresh program's.
+inline constexpr int kTrimmedFrom = 256 << 10;
 void SetAllocatorRules();
 
 // Gives back the memory the calling thread's own heap holds free at its end (beyond

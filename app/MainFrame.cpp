@@ -487,7 +487,12 @@ bool CMainFrame::IsLoadingResultsOf(const CSearchResults* set) const {
 
 void CMainFrame::showLoadedResults(ViewType type, int hint) {
     resultsLoaded_ = true;
-    if (doc_) doc_->NoteResultsViewShown(type);
+    // Results asked for before a run that opened meanwhile: the run's view stays.
+    if (doc_ && !doc_->NoteResultsViewShown(type)) {
+        if (CurrentViewType() == type) doc_->UpdateAllViews(nullptr, hint);
+        UpdateCommandUI();
+        return;
+    }
     // Results of the open run: its traces are shown already.
     typeOrHint(type, hint, true);
 }

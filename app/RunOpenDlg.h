@@ -1,10 +1,11 @@
 #pragma once
 // The "Opening Raw File" window: a run is read on a worker while the program's windows go on
-// repainting. The first second goes without a window (most runs open in less; what the user
-// types meanwhile waits for the open, as it would for a frozen window); a longer open shows the
-// reader's progress and a Cancel button, and holds the user's input to the other windows. The
-// worker reports only by posted messages; at its end the window hands the reader (open, failed
-// or cancelled) to whoever asked.
+// repainting. The first second goes without a window (most runs open in less): what the user
+// types meanwhile waits for the open and reaches the program after it, as it would a frozen
+// window (File > Open, then at once Alt+F: the File menu opens once the run is open), and a click
+// shows the window at once. A longer open shows the reader's progress and a Cancel button, and
+// refuses the user's input to the other windows. The worker reports only by posted messages; at
+// its end the window hands the reader (open, failed or cancelled) to whoever asked.
 
 #include "platform/gui/WorkProgressDlg.h"
 #include "platform/rawfile/VRawfile.h"

@@ -242,25 +242,40 @@ Spent Measure(Work&& work) {
     return {Seconds(std::chrono::steady_clock::now() - t0), CpuSeconds() - cpu0};
 }
 
-// Seconds of our work and of its anchor, each summed over the iterations.
+// Seconds of our work and of its anchor, each summed over the iterations, and each turn's.
 struct Interleaved {
     double ours = 0.0;
     double anchor = 0.0;
     double oursCpu = 0.0;
     double anchorCpu = 0.0;
+    std::vector<Spent> oursTurns;
+    std::vector<Spent> anchorTurns;
     void addOurs(const Spent& spent) {
         ours += spent.wall;
         oursCpu += spent.cpu;
+        oursTurns.push_back(spent);
     }
     void addAnchor(const Spent& spent) {
         anchor += spent.wall;
         anchorCpu += spent.cpu;
+        anchorTurns.push_back(spent);
+    }
+    // The ratio of ours to the anchor in each pair of turns, of wall-clock or processor time.
+    std::vector<double> pairRatios(bool cpu = false) const {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < std::min(oursTurns.size(), anchorTurns.size()); ++i) {
+            const double a = cpu ? anchorTurns[i].cpu : anchorTurns[i].wall;
+            if (a > 0.0) ratios.push_back((cpu ? oursTurns[i].cpu : oursTurns[i].wall) / a);
+        }
+        return ratios;
     }
 };
 
 // The counters of a comparison: both times in ms, wall and processor ("ours_ms",
-// "ours_cpu_ms", "<anchor>_ms", "<anchor>_cpu_ms"), their ratio "vs_<anchor>" and the load
-// average, which a ratio measured on a busy machine must be read with.
+// "ours_cpu_ms", "<anchor>_ms", "<anchor>_cpu_ms"), their ratios of the sums "vs_<anchor>" and
+// "vs_<anchor>_cpu", the range of the pairs' ratios of wall-clock time ("vs_<anchor>_min",
+// "vs_<anchor>_max") and the load average, which a ratio measured on a busy machine must be
+// read with.
 inline void ReportInterleaved(benchmark::State& state, const std::string& anchorName,
                               const Interleaved& total) {
     const double n = std::max<double>(static_cast<double>(state.iterations()), 1.0);
@@ -269,6 +284,14 @@ inline void ReportInterleaved(benchmark::State& state, const std::string& anchor
     state.counters[anchorName + "_ms"] = 1e3 * total.anchor / n;
     state.counters[anchorName + "_cpu_ms"] = 1e3 * total.anchorCpu / n;
     state.counters["vs_" + anchorName] = total.anchor > 0.0 ? total.ours / total.anchor : 0.0;
+    state.counters["vs_" + anchorName + "_cpu"] =
+        total.anchorCpu > 0.0 ? total.oursCpu / total.anchorCpu : 0.0;
+    const std::vector<double> ratios = total.pairRatios();
+    if (!ratios.empty()) {
+        const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+        state.counters["vs_" + anchorName + "_min"] = *least;
+        state.counters["vs_" + anchorName + "_max"] = *most;
+    }
     state.counters["load"] = LoadAverage();
 }
 

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 #include "bench/ResultsFolders.h"
 #include "bench/ResultsProgram.h"
@@ -508,11 +509,7 @@ BENCHMARK(BM_ExportSummaryVsLibrary)
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The allocator's rules of the program, set before any thread starts, as its entry does.
-    zar::SetAllocatorRules();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int code = zarbench::RunBenchmarks(argc, argv);
-    filterTables.reset();
-    return code;
+    zarbench::WindowBenchmarks program;
+    program.afterBenchmarks = [] { filterTables.reset(); };
+    return zarbench::RunWindowBenchmarks(argc, argv, program);
 }

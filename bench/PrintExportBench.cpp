@@ -4,8 +4,11 @@
 //   dialog shown by itself;
 // - the printout of the table to a PDF file, against QPrinter and QPainter drawing the same cell
 //   texts row by row on the window's thread from plain arrays of their own; after every
-//   iteration each PDF file must hold as many pages as laid out, and its text (read back with
-//   poppler's pdftotext) every cell's of the table;
+//   iteration each PDF file must hold as many pages as laid out, and every cell of the table its
+//   own text in its own place: the words of the PDF (read back with poppler's pdftotext, each
+//   with its box) that lie in a printed column of a page, top to bottom, are that column's cells
+//   of the rows the page shows, word for word, each cell on a line of its own below the one
+//   above;
 // - Export > Excel until the workbook is saved, against libxlsxwriter alone writing the same cells
 //   (numbers as numbers) from plain arrays of its own; after every iteration both workbooks'
 //   cells must be what the table shows;
@@ -17,6 +20,7 @@
 // timer asks every 5 ms); every benchmark prints both times, both processor times, their ratio
 // and the load.
 
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 #include "bench/ResultsFolders.h"
 #include "bench/ResultsProgram.h"
@@ -40,10 +44,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -83,13 +87,6 @@ const zar::CGXGridWnd* Table(benchmark::State& state) {
     const zar::CGXGridWnd* table = ShownTable(static_cast<int>(state.range(0)));
     if (!table) state.SkipWithError("the results were not shown (real data, comet-ms?)");
     return table;
-}
-
-// The column widths a table shows.
-std::vector<int> ColumnWidths(const zar::CGXGridWnd& grid) {
-    std::vector<int> widths;
-    for (int c = 1; c <= grid.GetColCount(); ++c) widths.push_back(grid.GetColWidth(c));
-    return widths;
 }
 
 // The program's messages printed, and nothing handed to the desktop.
@@ -155,33 +152,69 @@ BENCHMARK(BM_PrintDialogShows)
 
 // ---- the printout ----
 
-// The anchor's printout: every cell's text at fixed column positions (the screen's widths
-// scaled to the page), one line a row, the titles on every page, from its own arrays.
-int PrintPlainly(const zarbench::PlainTable& table, const std::vector<int>& widths, QFont font,
-                 QPainter& painter, const QRectF& page, double resolution,
-                 const std::function<void()>& newPage) {
+// The anchor's layout, as a printout of a table lays it out: each column as wide as its widest
+// text (every row measured, as ours measures every row), with a blank of half a character on
+// either side, the whole shrunk to fit across the page; one line a row, the titles on every page.
+struct PlainLayout {
+    QFont font;
+    double rowHeight = 0.0;
+    double padding = 0.0;
+    std::vector<double> left;  // the columns' edges, device pixels
+    int perPage = 1;
+};
+PlainLayout LayOutPlainly(const zarbench::PlainTable& table, QFont font, const QRectF& page,
+                          double resolution) {
+    PlainLayout layout;
     font.setPixelSize(std::max(1, static_cast<int>(7.0 * resolution / 72.0)));
-    painter.setFont(font);
-    const double rowHeight = QFontMetricsF(font).height() * 1.3;
-    double total = 0;
-    std::vector<double> left{0};
-    for (const int w : widths) total += w;
-    for (const int w : widths) left.push_back(left.back() + w * page.width() / total);
-    const int perPage = std::max(1, static_cast<int>(page.height() / rowHeight) - 1);
+    std::vector<double> needs(static_cast<std::size_t>(table.cols), 0.0);
+    {
+        const QFontMetricsF metrics(font);
+        const double blank = 0.5 * metrics.averageCharWidth();
+        for (int r = 0; r < table.rows; ++r)
+            for (int c = 0; c < table.cols; ++c) {
+                const std::string& text = table.at(r, c).text;
+                if (text.empty()) continue;
+                double& need = needs[static_cast<std::size_t>(c)];
+                need = std::max(
+                    need, metrics.horizontalAdvance(QString::fromStdString(text)) + 2.0 * blank);
+            }
+    }
+    double total = 0.0;
+    for (const double need : needs) total += need;
+    // Shrunk to fit: the type and the columns alike (a little more, for the type's rounding).
+    const double zoom = total > page.width() ? 0.98 * page.width() / total : 1.0;
+    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * zoom)));
+    layout.font = font;
+    const QFontMetricsF metrics(font);
+    layout.padding = 0.5 * metrics.averageCharWidth();
+    layout.rowHeight = metrics.height() * 1.3;
+    layout.left = {0};
+    for (const double need : needs) layout.left.push_back(layout.left.back() + need * zoom);
+    layout.perPage = std::max(1, static_cast<int>(page.height() / layout.rowHeight) - 1);
+    return layout;
+}
+
+// The anchor's printout, from its own arrays.
+int PrintPlainly(const zarbench::PlainTable& table, QFont font, QPainter& painter,
+                 const QRectF& page, double resolution, const std::function<void()>& newPage) {
+    const PlainLayout layout = LayOutPlainly(table, std::move(font), page, resolution);
+    painter.setFont(layout.font);
+    const std::vector<double>& left = layout.left;
     int pages = 0;
-    for (int first = 1; first < table.rows; first += perPage) {
+    for (int first = 1; first < table.rows; first += layout.perPage) {
         if (pages++ > 0) newPage();
         const auto drawRow = [&](int row, double y) {
             for (int c = 0; c < table.cols; ++c) {
-                const QRectF cell(left[c], y, left[c + 1] - left[c], rowHeight);
+                const QRectF cell(left[c], y, left[c + 1] - left[c], layout.rowHeight);
                 painter.drawRect(cell);
-                painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                painter.drawText(cell.adjusted(layout.padding, 0, -layout.padding, 0),
+                                 Qt::AlignLeft | Qt::AlignVCenter,
                                  QString::fromStdString(table.at(row, c).text));
             }
         };
         drawRow(0, 0);
-        for (int r = first; r < first + perPage && r < table.rows; ++r)
-            drawRow(r, (r - first + 1) * rowHeight);
+        for (int r = first; r < first + layout.perPage && r < table.rows; ++r)
+            drawRow(r, (r - first + 1) * layout.rowHeight);
     }
     return pages;
 }
@@ -207,45 +240,177 @@ QString Solid(const QString& text) {
     return solid;
 }
 
-// Whether the text of a PDF file (read back by pdftotext, in the order it was drawn) is the
-// table's: every cell below the titles, row after row, each row after its number where the
-// printout numbers its rows; besides them only the titles each page repeats and the page lines
-// ("Page 3 of 12"). Blanks and line ends do not count. What differs is told in `why`.
-bool PdfTextIsTheTables(const QString& path, const zarbench::PlainTable& table, bool rowNumbers,
-                        QString& why) {
+// Where a printout puts the table's cells: the printed columns' edges across the page and the
+// table column each shows (-1: the rows' numbers), the band down the page the table lies in
+// (the header and footer lie outside it), all in points from the page's top left corner, and
+// the table rows each page shows, its title rows first.
+struct PrintedCells {
+    std::vector<double> edges;
+    std::vector<int> columns;
+    double top = 0.0;
+    double bottom = 0.0;
+    std::vector<std::vector<int>> rows;
+};
+
+// The anchor's, laid out as it prints on that printer.
+PrintedCells PlainCells(const zarbench::PlainTable& table, const QFont& font,
+                        const QPrinter& printer) {
+    const QRectF points = printer.pageLayout().paintRect(QPageLayout::Point);
+    const double resolution = printer.resolution();
+    const PlainLayout layout = LayOutPlainly(
+        table, font,
+        QRectF(QPointF(), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
+        resolution);
+    PrintedCells cells;
+    for (const double x : layout.left) cells.edges.push_back(points.left() + x * 72.0 / resolution);
+    for (int c = 0; c < table.cols; ++c) cells.columns.push_back(c);
+    cells.top = points.top();
+    cells.bottom = points.bottom();
+    for (int first = 1; first < table.rows; first += layout.perPage) {
+        std::vector<int> rows = {0};
+        for (int r = first; r < first + layout.perPage && r < table.rows; ++r) rows.push_back(r);
+        cells.rows.push_back(std::move(rows));
+    }
+    return cells;
+}
+
+// Ours, from the printout's own plan on that printer (set up as ours sets it up).
+PrintedCells GridCells(const zar::GridPrintSource& source, const QPrinter& printer) {
+    constexpr double kGridUnitsPerInch = 96.0;
+    const QRectF points = printer.pageLayout().paintRect(QPageLayout::Point);
+    const QSizeF area = points.size() * (kGridUnitsPerInch / 72.0);
+    const zar::GridPrintPlan plan = zar::PlanGridPrint(source, area.width(), area.height());
+    PrintedCells cells;
+    if (plan.layouts.empty()) return cells;
+    const zar::GridPrintLayout& layout = plan.layouts.front();
+    const double toPoints = 72.0 / kGridUnitsPerInch;
+    double x = 0.0;
+    cells.edges.push_back(points.left());
+    for (const double w : layout.widths) {
+        x += w;
+        cells.edges.push_back(points.left() + x * layout.zoom * toPoints);
+    }
+    for (const int col : plan.columns) cells.columns.push_back(col - 1);
+    cells.top = points.top() + plan.headerBand * toPoints;
+    cells.bottom = points.top() + (area.height() - plan.footerBand) * toPoints;
+    for (const zar::GridPrintPage& page : plan.pages) {
+        std::vector<int> rows;
+        for (int r = 0; r < plan.titleRows && r <= plan.lastRow; ++r) rows.push_back(r);
+        for (int r = page.firstRow; r <= page.lastRow; ++r) rows.push_back(r);
+        cells.rows.push_back(std::move(rows));
+    }
+    return cells;
+}
+
+// The words of a PDF file's text with their boxes in points (pdftotext -bbox), page by page; false
+// with why when it cannot be read.
+struct PdfWord {
+    double x = 0.0;
+    double y = 0.0;
+    double bottom = 0.0;
+    QString text;
+};
+bool PdfWords(const QString& path, std::vector<std::vector<PdfWord>>& pages, QString& why) {
     QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     if (!reader.waitForFinished(-1) || reader.exitStatus() != QProcess::NormalExit ||
         reader.exitCode() != 0) {
         why = QStringLiteral("pdftotext could not read ") + path + QStringLiteral(": ") +
               QString::fromLocal8Bit(reader.readAllStandardError()).trimmed();
         return false;
     }
-    QString printed = Solid(QString::fromUtf8(reader.readAllStandardOutput()));
-    static const QRegularExpression pageLine(QStringLiteral("Page[0-9]+of[0-9]+"));
-    printed.remove(pageLine);
-    QString titles;
-    for (int c = 0; c < table.cols; ++c)
-        titles += Solid(QString::fromStdString(table.at(0, c).text));
-    if (!titles.isEmpty()) printed.remove(titles);
-    QString expected;
-    for (int r = 1; r < table.rows; ++r) {
-        if (rowNumbers) expected += QString::number(r);
-        for (int c = 0; c < table.cols; ++c)
-            expected += Solid(QString::fromStdString(table.at(r, c).text));
+    QXmlStreamReader xml(reader.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"page") {
+            pages.emplace_back();
+        } else if (xml.name() == u"word" && !pages.empty()) {
+            PdfWord word;
+            const QXmlStreamAttributes a = xml.attributes();
+            word.x = a.value(QStringLiteral("xMin")).toDouble();
+            word.y = a.value(QStringLiteral("yMin")).toDouble();
+            word.bottom = a.value(QStringLiteral("yMax")).toDouble();
+            word.text = xml.readElementText();
+            pages.back().push_back(std::move(word));
+        }
     }
-    if (expected.isEmpty()) {
-        why = QStringLiteral("the table holds no text");
+    if (xml.hasError()) {
+        why = QStringLiteral("pdftotext's words of ") + path +
+              QStringLiteral(" could not be read: ") + xml.errorString();
         return false;
     }
-    if (printed == expected) return true;
-    qsizetype at = 0;
-    while (at < printed.size() && at < expected.size() && printed[at] == expected[at]) ++at;
-    why = QStringLiteral(
-              "from character %1 of its cells it reads \"%2\" where the table reads \"%3\"")
-              .arg(at)
-              .arg(printed.mid(at, 40), expected.mid(at, 40));
-    return false;
+    return true;
+}
+
+// Whether every cell of the table stands in a PDF file with its own text in its own place: on
+// each page, the words that start in a printed column within the table's band, top to bottom
+// (left to right on a line), are the cells of that column in the rows the page shows, each cell
+// whole words (blanks and line ends do not count: a long cell wraps inside its column), each
+// starting on a line below the one above it. What differs is told in `why`.
+bool PdfCellsAreTheTables(const QString& path, const zarbench::PlainTable& table,
+                          const PrintedCells& printed, QString& why) {
+    std::vector<std::vector<PdfWord>> pages;
+    if (!PdfWords(path, pages, why)) return false;
+    if (pages.size() != printed.rows.size() || printed.edges.size() < 2) {
+        why = QStringLiteral("it has %1 pages where %2 were laid out")
+                  .arg(pages.size())
+                  .arg(printed.rows.size());
+        return false;
+    }
+    // A word starts in a column where its box does, give or take a fraction of a point.
+    constexpr double kSlack = 0.5;
+    const auto shownText = [&](int row, int col) {
+        if (col >= 0) return QString::fromStdString(table.at(row, col).text);
+        return row == 0 ? QString() : QString::number(row);
+    };
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (std::size_t k = 0; k + 1 < printed.edges.size(); ++k) {
+            std::vector<const PdfWord*> words;
+            for (const PdfWord& w : pages[p])
+                if (w.x >= printed.edges[k] - kSlack && w.x < printed.edges[k + 1] - kSlack &&
+                    w.y >= printed.top - kSlack && w.bottom <= printed.bottom + kSlack)
+                    words.push_back(&w);
+            // Top to bottom by line (a line's words share their top, give or take), then left to
+            // right.
+            std::sort(words.begin(), words.end(), [](const PdfWord* a, const PdfWord* b) {
+                if (std::abs(a->y - b->y) > 1.0) return a->y < b->y;
+                return a->x < b->x;
+            });
+            std::size_t next = 0;
+            double lineAbove = -1.0;
+            const int col = printed.columns[k];
+            const auto differ = [&](int row, const QString& what) {
+                why = QStringLiteral("page %1, column %2, row %3 of the table: %4")
+                          .arg(p + 1)
+                          .arg(col + 1)
+                          .arg(row)
+                          .arg(what);
+                return false;
+            };
+            for (const int row : printed.rows[p]) {
+                const QString expected = Solid(shownText(row, col));
+                if (expected.isEmpty()) continue;
+                if (next >= words.size())
+                    return differ(row, QStringLiteral("\"%1\" is not printed").arg(expected));
+                if (words[next]->y <= lineAbove + 1.0)
+                    return differ(
+                        row,
+                        QStringLiteral("\"%1\" does not start a line of its own").arg(expected));
+                lineAbove = words[next]->y;
+                QString read;
+                while (next < words.size() && read.size() < expected.size())
+                    read += Solid(words[next++]->text);
+                if (read != expected)
+                    return differ(row, QStringLiteral("it reads \"%1\" where the cell reads \"%2\"")
+                                           .arg(read, expected));
+            }
+            if (next < words.size())
+                return differ(
+                    -1,
+                    QStringLiteral("\"%1\" is printed below its last cell").arg(words[next]->text));
+        }
+    }
+    return true;
 }
 
 void BM_PrintTable(benchmark::State& state) {
@@ -254,7 +419,6 @@ void BM_PrintTable(benchmark::State& state) {
     if (!table) return;
     const zar::CGXGridWnd& grid = *table;
     const zarbench::PlainTable plain = zarbench::TakePlainTable(grid);
-    const std::vector<int> widths = ColumnWidths(grid);
     const QFont font = grid.font();
     Quiet();
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
@@ -263,9 +427,12 @@ void BM_PrintTable(benchmark::State& state) {
         return;
     }
     QTemporaryDir dir;
-    // How many pages each lays out, at the printer's resolution, as each prints.
+    // How many pages each lays out, at the printer's resolution, as each prints, and where each
+    // puts the cells.
     int pages = 0;
     int anchorPages = 0;
+    PrintedCells oursCells;
+    PrintedCells anchorCells;
     {
         QPrinter printer(QPrinter::HighResolution);
         PdfPrinter(printer, dir.filePath(QStringLiteral("x.pdf")));
@@ -276,6 +443,7 @@ void BM_PrintTable(benchmark::State& state) {
         QPainter painter(&ours);
         pages = zar::PaintGridPages(source, painter, QRectF(QPointF(), area), printer.resolution(),
                                     [] {});
+        oursCells = GridCells(source, printer);
     }
     {
         // The anchor prints on a page as the printer comes (not turned as ours sets it up), at
@@ -285,8 +453,9 @@ void BM_PrintTable(benchmark::State& state) {
         const QSize area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
         zartest::TextRecordingPage anchor(area.width(), area.height(), printer.resolution());
         QPainter painter(&anchor);
-        anchorPages = PrintPlainly(plain, widths, font, painter, QRectF(QPointF(), area),
+        anchorPages = PrintPlainly(plain, font, painter, QRectF(QPointF(), area),
                                    printer.resolution(), [] {});
+        anchorCells = PlainCells(plain, font, printer);
     }
     double longestStall = 0.0;
     bool printed = true;
@@ -309,7 +478,7 @@ void BM_PrintTable(benchmark::State& state) {
             QPrinter printer(QPrinter::HighResolution);
             PdfPrinter(printer, dir.filePath(QStringLiteral("anchor.pdf")));
             QPainter painter(&printer);
-            PrintPlainly(plain, widths, font, painter,
+            PrintPlainly(plain, font, painter,
                          QRectF(QPointF(),
                                 printer.pageLayout().paintRectPixels(printer.resolution()).size()),
                          printer.resolution(), [&printer] { printer.newPage(); });
@@ -326,8 +495,8 @@ void BM_PrintTable(benchmark::State& state) {
                 const QString side = oursSide ? QStringLiteral("ours") : QStringLiteral("anchor");
                 QString why;
                 if (textDiffers.isEmpty() &&
-                    !PdfTextIsTheTables(dir.filePath(side + QStringLiteral(".pdf")), plain,
-                                        oursSide, why))
+                    !PdfCellsAreTheTables(dir.filePath(side + QStringLiteral(".pdf")), plain,
+                                          oursSide ? oursCells : anchorCells, why))
                     textDiffers = side + QStringLiteral(": ") + why;
             }
         });
@@ -455,11 +624,7 @@ BENCHMARK(BM_FolderPicker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The allocator's rules of the program, set before any thread starts, as its entry does.
-    zar::SetAllocatorRules();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int code = zarbench::RunBenchmarks(argc, argv);
-    gProgram.reset();
-    return code;
+    zarbench::WindowBenchmarks program;
+    program.afterBenchmarks = [] { gProgram.reset(); };
+    return zarbench::RunWindowBenchmarks(argc, argv, program);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The program's own search of a real run: dravel_msn writes the .dta files of BSA2.mzML and
-// sorvex27 scores them with Comet against proteins.fasta (the real database) and writes the .out
-// files, with the settings the README advises for an Orbitrap tryptic digest. Done once and kept
-// in $ZAR_BENCH_DATA/bsa2-search (else ~/.cache/zar-bench), so that the results folders of the
-// benchmarks carry real scores, peptides and references.
+// The program's own search of a real run, the README's first search: dravel_msn writes the .dta
+// files of BSA2.mzML (Threshold 0, Minimum Ion Count 10: 1,160 spectra) and sorvex27 scores them
+// with Comet against proteins.fasta (the real database) and writes the .out files (monoisotopic
+// masses, trypsin, cysteines +57.021464, methionines +15.9949 at will, the default file's
+// peptide tolerance of 1 and 12 lines shown: 12 peptides and 33 lines a file). Done once and
+// kept in $ZAR_BENCH_DATA/bsa2-readme-search (else ~/.cache/zar-bench), so that the results
+// folders of the benchmarks carry real scores, peptides and references, as many as a user's.
 //
 // Needs the real data (scripts/fetch-real-data.sh), comet-ms and the search programs beside the
 // benchmark program; the folder is empty without them.
@@ -43,10 +45,8 @@ inline bool RunInFolder(
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The settings of a search of an Orbitrap tryptic digest, as the README advises, written as
-// sorvex.params into the folder; the precursor tolerance ((M+H)+ units) as given.
-inline bool WriteSearchParams(const QString& folder, const QString& database,
-                              const QString& tolerance = QStringLiteral("0.05")) {
+// The settings of the README's first search, written as sorvex.params into the folder.
+inline bool WriteSearchParams(const QString& folder, const QString& database) {
     zar::CParamFile file;
     file.LoadDefaults(zar::ParamFileType::Sorvex);
     const std::pair<const char*, QString> entries[] = {
@@ -54,7 +54,7 @@ inline bool WriteSearchParams(const QString& folder, const QString& database,
         {"enzyme_number", QStringLiteral("1")},
         {"mass_type_parent", QStringLiteral("1")},
         {"mass_type_fragment", QStringLiteral("1")},
-        {"peptide_mass_tolerance", tolerance},
+        {"peptide_mass_tolerance", QStringLiteral("1.0")},
         {"diff_search_options", QStringLiteral("15.9949 M 0.0 X 0.0 X")},
         {"add_C_Cysteine", QStringLiteral("57.021464")},
     };
@@ -62,11 +62,16 @@ inline bool WriteSearchParams(const QString& folder, const QString& database,
     return file.SaveAs(QDir(folder).filePath(QStringLiteral("sorvex.params")));
 }
 
+// The arguments of the README's first extraction of `run` into `folder`.
+inline QStringList ExtractionArguments(const QString& folder, const QString& run) {
+    return {QStringLiteral("-D") + folder, QStringLiteral("-E0"), QStringLiteral("-I10"), run};
+}
+
 // The folder of the search of BSA2 (its .dta and .out files), made the first time; empty when it
 // cannot be.
 inline QString RealSearchFolder() {
     static const QString made = [] {
-        const QString folder = BenchDataFolder() + QStringLiteral("/bsa2-search");
+        const QString folder = BenchDataFolder() + QStringLiteral("/bsa2-readme-search");
         const QString complete = folder + QStringLiteral("/.complete");
         if (QFile::exists(complete)) return folder;
         const QString run = RealDataFile("BSA2.mzML");
@@ -80,8 +85,7 @@ inline QString RealSearchFolder() {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         if (!WriteSearchParams(folder, database) ||
-            !RunInFolder(ProgramBeside("dravel_msn"), {QStringLiteral("-D") + folder, run},
-                         folder) ||
+            !RunInFolder(ProgramBeside("dravel_msn"), ExtractionArguments(folder, run), folder) ||
             !RunInFolder(ProgramBeside("sorvex27"), {}, folder) ||
             !QFile(complete).open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "The search of BSA2 failed\n");

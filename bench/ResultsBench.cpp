@@ -2,26 +2,30 @@
 // scored, as File > Open TurboSORVEX Results does on its worker; and the same folder opened
 // in the program until its tables show it.
 //
-// The folders (ResultsFolders.h) are the program's real search of an Orbitrap run (BSA2) against
-// a bacterial proteome repeated: 10,000, 40,000 and 100,000 such files are written once and
-// kept, each with its .dta file beside it.
+// The folders (ResultsFolders.h) are the README's first search of an Orbitrap run (BSA2)
+// against a bacterial proteome repeated (12 peptides and 33 lines a file): 10,000 and 100,000
+// such files are written once and kept, each with its .dta file beside it.
 //
-// BM_LoadResultsFolderVsWc runs the load and its anchor in turn: the load in this process, as
-// the program loads in its own running process (the start-up of this program, which links the
-// whole program, is no part of a load), and the anchor as whole processes that find the
-// folder's .out files themselves and count their lines (find | wc -l --files0-from=-). The
-// counters give both times, wall and processor, their ratio, the peak memory of each (the
-// load's as what it added to this process), the load average while they ran and the growth of
-// the time per file from 10,000 files (1 when the load grows linearly with the files). Both say
-// how many files they read; the two counts are compared outside both timings.
+// BM_LoadResultsFolderVsWc runs the load and its anchor in turn, both as whole processes started
+// afresh, the side that goes first alternating: ours is zar-bench-load (ResultsLoadChild.cpp),
+// which loads the folder once as a fresh program's first load (the allocator's rules of the
+// program's entry, then the load on a thread as the program's worker runs it), and the anchor
+// finds the folder's .out files itself and counts their lines (sh -c "find | wc -l
+// --files0-from=-"). Both are
+// timed from their start to their end, wall and processor (theirs and their children's). The
+// counters give both times, their ratios (of the sums, and the range of the pairs' ratios), the
+// load itself as ours timed it inside its process ("load_ms"), the peak memory of each, the
+// load average and the growth of the time per file from 10,000 files (1 when the load grows
+// linearly with the files). Both say how many files they read; the counts are compared outside
+// both timings.
 // BM_ResultsIntoViewsVsLoad compares the open in the program with the load alone.
 
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 #include "bench/ResultsFolders.h"
 #include "bench/ResultsProgram.h"
 #include "document/SorvexResults.h"
 #include "document/hub/ZarDoc.h"
-#include "platform/core/FreedMemory.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,12 +36,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
-#include <map>
+#include <cstdlib>
 #include <memory>
-#include <random>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -48,21 +49,6 @@ int LoadFolder(const QString& folder) {
     results.Initialize();
     results.ReadResults(folder);
     return results.GetHitCount();
-}
-
-// The peak of this process's resident memory is counted again from what it holds now.
-void ResetPeakMemory() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-// Waits until what a set let go has been given back: no trimming of an earlier load runs during
-// a timed one.
-void WaitForFreedMemory() {
-    while (zar::IsGivingFreedMemoryBack())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // The peak memory of the anchor's largest process, in MB, measured once outside the timings (a
@@ -94,50 +80,58 @@ void BM_LoadResultsFolderVsWc(benchmark::State& state) {
     const std::string count = "find '" + path +
                               "' -maxdepth 1 -type f -name '*.out' -print0 | "
                               "wc -l --files0-from=-";
-    std::unique_ptr<zar::CSorvexResults> results;
+    const std::string self = zarbench::SelfPath();
+    const std::vector<std::string> load = {self.substr(0, self.rfind('/') + 1) + "zar-bench-load",
+                                           path};
+    std::string oursOut;
+    std::string wcOut;
+    int oursStatus = -1;
+    int wcStatus = -1;
     int hits = 0;
     int read = 0;
     long lines = 0;
     long counted = 0;
     double peakMb = 0.0;
+    double loadSeconds = 0.0;
+    double loadCpuSeconds = 0.0;
     bool agree = true;
     const zarbench::Interleaved total = zarbench::RunInterleaved(
         state, "wc",
         [&] {
-            const long before = zarbench::ProcessStatusKiB("VmRSS");
-            ResetPeakMemory();
-            results = std::make_unique<zar::CSorvexResults>();
-            results->Initialize();
-            results->ReadResults(folder);
-            peakMb = std::max(peakMb, (zarbench::ProcessStatusKiB("VmHWM") - before) / 1024.0);
+            oursOut.clear();
+            oursStatus = zarbench::SpawnOutput(load, oursOut);
         },
         [&] {
-            std::string out;
-            zarbench::SpawnOutput({"sh", "-c", count}, out);
-            counted = -1;  // the total's line
-            for (const char c : out) counted += c == '\n' ? 1 : 0;
-            const size_t last = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
-            lines = std::atol(out.c_str() + (last == std::string::npos ? 0 : last + 1));
+            wcOut.clear();
+            wcStatus = zarbench::SpawnOutput({"sh", "-c", count}, wcOut);
         },
         [&] {
             // Outside both timings: both read every file of the folder.
-            if (results) {
-                hits = results->GetHitCount();
-                read = results->FilesRead();
-            }
+            long peakKiB = 0;
+            double wall = 0.0;
+            double cpu = 0.0;
+            agree = agree && oursStatus == 0 && wcStatus == 0 &&
+                    std::sscanf(oursOut.c_str(), "%d %d %ld %lf %lf", &hits, &read, &peakKiB, &wall,
+                                &cpu) == 5;
+            peakMb = std::max(peakMb, peakKiB / 1024.0);
+            loadSeconds += wall;
+            loadCpuSeconds += cpu;
+            counted = -1;  // the total's line
+            for (const char c : wcOut) counted += c == '\n' ? 1 : 0;
+            const size_t last = wcOut.rfind('\n', wcOut.size() >= 2 ? wcOut.size() - 2 : 0);
+            lines = std::atol(wcOut.c_str() + (last == std::string::npos ? 0 : last + 1));
             agree = agree && read == counted && hits == read;
-            results.reset();
-            WaitForFreedMemory();
         });
-    const double n = static_cast<double>(state.iterations());
+    const double n = std::max<double>(static_cast<double>(state.iterations()), 1.0);
     state.counters["files"] = files;
     state.counters["hits"] = hits;
     state.counters["wc_files"] = static_cast<double>(counted);
     state.counters["wc_lines"] = static_cast<double>(lines);
     state.counters["lines_per_file"] = lines > 0 ? static_cast<double>(lines) / files : 0.0;
+    state.counters["load_ms"] = 1e3 * loadSeconds / n;
+    state.counters["load_cpu_ms"] = 1e3 * loadCpuSeconds / n;
     state.counters["ours_peak_mb"] = peakMb;
     state.counters["wc_peak_mb"] = AnchorPeakMb(count);
-    state.counters["vs_wc_cpu"] = total.anchorCpu > 0.0 ? total.oursCpu / total.anchorCpu : 0.0;
     const double perFile = total.ours / n / files;
     if (files == 10000) perFileAt10k = perFile;
     if (files > 10000 && perFileAt10k > 0.0)
@@ -147,11 +141,10 @@ void BM_LoadResultsFolderVsWc(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadResultsFolderVsWc)
     ->Arg(10000)
-    ->Arg(40000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(6);
 
 // From File > Open TurboSORVEX Results until the summary and consensus tables show the results,
 // against the load alone, both in this process and in turn. Each open is the first of a newly
@@ -197,12 +190,11 @@ BENCHMARK(BM_ResultsIntoViewsVsLoad)->Apply(zarbench::AtTenAndHundredThousand);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The allocator's rules of the program, set before any thread starts, as its entry does.
-    zar::SetAllocatorRules();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The program's document, made once as the program makes it: a load runs with the memory
-    // allocator's rules the document sets.
-    const auto doc = std::make_unique<zar::CZarDoc>();
-    return zarbench::RunBenchmarks(argc, argv);
+    std::unique_ptr<zar::CZarDoc> doc;
+    zarbench::WindowBenchmarks program;
+    // The program's document, made once as the program makes it: a load in this process runs
+    // with what the document sets up.
+    program.beforeBenchmarks = [&doc] { doc = std::make_unique<zar::CZarDoc>(); };
+    program.afterBenchmarks = [&doc] { doc.reset(); };
+    return zarbench::RunWindowBenchmarks(argc, argv, program);
 }

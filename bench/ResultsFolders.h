@@ -1,12 +1,13 @@
 #pragma once
-// Results folders of a real search at any size: the .out files of the program's search of BSA2
-// against proteins.fasta (RealSearch.h) repeated, copy after copy, as the search of a run made of
-// BSA2's spectra repeated (BenchRuns.h) would have written them. Every file keeps its real
-// hits, scores, peptides and references; copy k of the file of BSA2's spectrum i (from 0) is
-// named after spectrum i + 1 + k * 1690 of the repeated run, "<run>.<scan>.<scan>.<z>.out", and
-// names itself so. Each .out file has its .dta file beside it, as a search leaves them (a link to
-// the real one: the folder is as large to list, not on the disk). The real database lies beside
-// the files, so that the protein masses are computed over it as a real load does.
+// Results folders of a real search at any size: the .out files of the README's first search of
+// BSA2 against proteins.fasta (RealSearch.h: 12 peptides and 33 lines a file) repeated, copy
+// after copy, as the search of a run made of BSA2's spectra repeated (BenchRuns.h) would have
+// written them. Every file keeps its real hits, scores, peptides and references; copy k of the
+// file of BSA2's spectrum i (from 0) is named after spectrum i + 1 + k * 1690 of the repeated
+// run, "<run>.<scan>.<scan>.<z>.out", and names itself so. Each .out file has its .dta file
+// beside it, as a search leaves them (a link to the real one: the folder is as large to list,
+// not on the disk). The real database lies beside the files, so that the protein masses are
+// computed over it as a real load does.
 //
 // A folder is written once and kept in $ZAR_BENCH_DATA (else ~/.cache/zar-bench).
 
@@ -98,7 +99,7 @@ inline QString ResultsFolder(int files, const QString& run = QStringLiteral("BSA
     const std::vector<RealOutFile>& real = RealOutFiles();
     if (real.empty()) return folders[key] = QString();
     const QString folder =
-        BenchDataFolder() + QStringLiteral("/real-results-%1-%2").arg(run).arg(files);
+        BenchDataFolder() + QStringLiteral("/readme-results-%1-%2").arg(run).arg(files);
     const QString complete = folder + QStringLiteral("/.complete");
     if (!QFile::exists(complete)) {
         std::fprintf(stderr, "Writing %d result files into %s ...\n", files, qPrintable(folder));

@@ -1,22 +1,24 @@
 // The whole search road of a real run against Comet run by hand: what a user waits for between
 // Start Search and the results on screen, against what a Comet user waits for the same search.
 //
-// Ours, with the README's first-search settings: dravel_msn writes the .dta files of BSA2.mzML
-// (Threshold 0, Minimum Ion Count 10), sorvex27 scores them with Comet (monoisotopic masses,
-// trypsin, cysteines +57.021464, methionines +15.9949 at will, the default file's tolerance of 1
-// and 12 lines shown) and writes the .out files, and the results set reads them back.
+// Ours, the README's first search (RealSearch.h): dravel_msn writes the .dta files of BSA2.mzML
+// (Threshold 0, Minimum Ion Count 10), sorvex27 scores them with Comet and writes the .out
+// files, and the results set reads them back. Before each of our turns the last turn's .dta and
+// .out files are removed as Start Search removes them (RemoveResultFiles); that removal is timed
+// apart ("remove_ms") and is no part of our time.
 //
-// Comet alone: comet-ms as its user runs it on the same run with the very settings ours gives
-// it: the parameter file sorvex27 hands Comet, captured once before the timings from a run of
-// sorvex27 that keeps Comet's files (ZAR_COMET_WORK_DIR), never written again by hand; the
-// database on the command line, as sorvex27 gives it; and BSA2.mzML itself as its spectra.
-// Neither side reads what the other wrote.
+// Comet alone: comet-ms as its user runs it on the very input ours hands it, captured once before
+// the timings from a run of sorvex27 that keeps Comet's files (ZAR_COMET_WORK_DIR), never written
+// again by hand: the parameter file and the spectra (the MGF of the spectra the extraction wrote,
+// 1,160 where the run holds 1,166 MS/MS spectra), with the database on the command line as
+// sorvex27 gives it. Neither side reads what the other wrote in the timed runs.
 //
 // Both are whole processes; they run in turn in every iteration, which goes first alternating,
-// and the counters give both times, their ratio (of the sums, and the median of the pairs'
-// ratios, "vs_comet_median"), the processor time of each and the load average, and our time
-// phase by phase. After both (outside both timings), the best hit of every spectrum both
-// searched, found by its scan and charge, is compared: its peptide (I read as L) must be the
+// and the counters give both times, their ratio (of the sums, the range and the median of the
+// pairs' ratios, "vs_comet_median"), the processor time of each and the load average, and our
+// time phase by phase. After both (outside both timings), the best hit of every spectrum both
+// searched is compared: Comet numbers the MGF's entries, which follow the .dta files in name
+// order, and each entry's charge must be the .dta file's; its peptide (I read as L) must be the
 // same on nearly all.
 //
 // Needs the real data (scripts/fetch-real-data.sh; ZAR_REAL_DATA names its folder) and
@@ -27,6 +29,7 @@
 
 #include "document/SorvexResults.h"
 #include "platform/core/MessageBox.h"
+#include "search/ResultFileRemoval.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,10 +88,13 @@ BestHits OurBestHits(const zar::CSorvexResults& set) {
     return hits;
 }
 
-// Comet's: the first line of rank 1 of each scan and charge of its tab-separated output, columns
-// found by name.
-BestHits CometBestHits(const QString& path) {
+// Comet's: the first line of rank 1 of each entry and charge of its tab-separated output,
+// columns found by name, as the spectrum of the .dta file the entry was made of (`names`: the
+// .dta files in name order; entry i from 1 is names[i - 1]). An entry whose charge is not its
+// file's counts in `mismatched`.
+BestHits CometBestHits(const QString& path, const QStringList& names, int& mismatched) {
     BestHits hits;
+    mismatched = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return hits;
     const auto fieldsOf = [](QByteArray line) {
@@ -96,45 +102,56 @@ BestHits CometBestHits(const QString& path) {
         return line.split('\t');
     };
     file.readLine();  // the version
-    const QList<QByteArray> names = fieldsOf(file.readLine());
-    const auto column = [&names](const char* name) { return names.indexOf(QByteArray(name)); };
+    const QList<QByteArray> columns = fieldsOf(file.readLine());
+    const auto column = [&columns](const char* name) { return columns.indexOf(QByteArray(name)); };
     const qsizetype scan = column("scan"), num = column("num"), charge = column("charge"),
                     xcorr = column("xcorr"), peptide = column("plain_peptide");
     if (scan < 0 || num < 0 || charge < 0 || xcorr < 0 || peptide < 0) return hits;
     while (!file.atEnd()) {
         const QList<QByteArray> fields = fieldsOf(file.readLine());
-        if (fields.size() < names.size() || fields[num].toInt() != 1) continue;
+        if (fields.size() < columns.size() || fields[num].toInt() != 1) continue;
+        const int entry = fields[scan].toInt();
+        // "BSA2.first.last.charge.dta"
+        const QStringList parts = names.value(entry - 1).split(QLatin1Char('.'));
+        if (parts.size() < 5 || parts[parts.size() - 2].toInt() != fields[charge].toInt()) {
+            ++mismatched;
+            continue;
+        }
+        const int first = parts[parts.size() - 4].toInt();
+        if (first != parts[parts.size() - 3].toInt()) continue;
         hits.try_emplace(
-            {fields[scan].toInt(), fields[charge].toInt()},
+            {first, fields[charge].toInt()},
             Best{Letters(QString::fromLatin1(fields[peptide])), fields[xcorr].toDouble()});
     }
     return hits;
 }
 
-// The parameter file sorvex27 hands Comet for the search of `results`, captured from a run that
-// keeps Comet's files, copied into `folder` as comet.params; false when none was captured.
-bool CaptureCometParams(const QString& results, const QString& capture, const QString& folder) {
+// Comet's input for the search of `results` as sorvex27 hands it over (its parameter file and
+// the MGF of the spectra), captured from a run that keeps Comet's files, copied into `folder` as
+// comet.params and spectra.mgf; false when it was not captured.
+bool CaptureCometInput(const QString& results, const QString& capture, const QString& folder) {
     QProcessEnvironment keeping = QProcessEnvironment::systemEnvironment();
     keeping.insert(QStringLiteral("ZAR_COMET_WORK_DIR"), capture);
     if (!RunInFolder(ProgramBeside("sorvex27"), {}, results, keeping)) return false;
     const QStringList runs =
         QDir(capture).entryList({QStringLiteral("comet-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     if (runs.size() != 1) return false;
-    const QString given = QDir(capture).filePath(runs.front() + QStringLiteral("/comet.params"));
-    const QString params = QDir(folder).filePath(QStringLiteral("comet.params"));
-    QFile::remove(params);
-    return QFile::copy(given, params);
+    for (const QString name : {QStringLiteral("comet.params"), QStringLiteral("spectra.mgf")}) {
+        const QString given = QDir(capture).filePath(runs.front() + QLatin1Char('/') + name);
+        const QString copy = QDir(folder).filePath(name);
+        QFile::remove(copy);
+        if (!QFile::copy(given, copy)) return false;
+    }
+    return true;
 }
 
 // The median of the ratios of the pairs.
-double MedianRatio(const std::vector<double>& ours, const std::vector<double>& anchor) {
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(ours.size(), anchor.size()); ++i)
-        if (anchor[i] > 0.0) ratios.push_back(ours[i] / anchor[i]);
+double MedianRatio(const std::vector<double>& ratios) {
     if (ratios.empty()) return 0.0;
-    std::sort(ratios.begin(), ratios.end());
-    const std::size_t middle = ratios.size() / 2;
-    return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
 }
 
 void BM_SearchRoadVsComet(benchmark::State& state) {
@@ -155,40 +172,45 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
     QDir().mkpath(results);
     QDir().mkpath(alone);
     qputenv("ZAR_CONFIG_DIR", work.filePath(QStringLiteral("config")).toLocal8Bit());
-    const QStringList extraction = {QStringLiteral("-D") + results, QStringLiteral("-E0"),
-                                    QStringLiteral("-I10"), run};
-    if (!zarbench::WriteSearchParams(results, database, QStringLiteral("1.0")) ||
+    const QStringList extraction = zarbench::ExtractionArguments(results, run);
+    if (!zarbench::WriteSearchParams(results, database) ||
         !RunInFolder(ProgramBeside("dravel_msn"), extraction, results)) {
         state.SkipWithError("the search programs failed");
         return;
     }
-    if (!CaptureCometParams(results, work.filePath(QStringLiteral("captured")), alone)) {
-        state.SkipWithError("sorvex27 handed Comet no parameter file to capture");
+    if (!CaptureCometInput(results, work.filePath(QStringLiteral("captured")), alone)) {
+        state.SkipWithError("sorvex27 handed Comet no input to capture");
         return;
     }
-    const int spectra = static_cast<int>(QDir(results).entryList({QStringLiteral("*.dta")}).size());
+    // The spectra in the order sorvex27 hands them to Comet.
+    const QStringList spectra =
+        QDir(results).entryList({QStringLiteral("*.dta")}, QDir::Files, QDir::Name);
+    const QStringList removed = {QStringLiteral(".dta"), QStringLiteral(".out")};
 
     int hits = 0;
     std::unique_ptr<zar::CSorvexResults> set;
     bool failed = false;
-    // Where our time goes, summed over the iterations: removing the old files, the extraction,
-    // the search (Comet within it) and reading the results back.
+    // Where our time goes, summed over the iterations: the extraction, the search (Comet within
+    // it) and reading the results back; and the removal of the last turn's files before each,
+    // timed apart.
     enum Phase { kRemove, kExtract, kSearch, kRead, kPhases };
     double phases[kPhases] = {};
-    // Each side's wall time, pair by pair.
-    std::vector<double> oursWall, anchorWall;
-    const auto road = [&] {
+    int removedFiles = 0;
+    const auto prepare = [&](bool oursTurn) {
+        if (!oursTurn) return;
         const auto start = std::chrono::steady_clock::now();
-        auto mark = start;
+        const zar::ResultFileRemoval removal = zar::RemoveResultFiles(results, removed, nullptr);
+        phases[kRemove] += zarbench::Seconds(std::chrono::steady_clock::now() - start);
+        removedFiles = removal.found;
+        failed = failed || removal.Left() != 0 || !removal.error.isEmpty();
+    };
+    const auto road = [&] {
+        auto mark = std::chrono::steady_clock::now();
         const auto lap = [&](Phase phase) {
             const auto now = std::chrono::steady_clock::now();
             phases[phase] += zarbench::Seconds(now - mark);
             mark = now;
         };
-        for (const QString& name :
-             QDir(results).entryList({QStringLiteral("*.dta"), QStringLiteral("*.out")}))
-            QFile::remove(QDir(results).filePath(name));
-        lap(kRemove);
         failed = failed || !RunInFolder(ProgramBeside("dravel_msn"), extraction, results);
         lap(kExtract);
         failed = failed || !RunInFolder(ProgramBeside("sorvex27"), {}, results);
@@ -199,59 +221,61 @@ void BM_SearchRoadVsComet(benchmark::State& state) {
         set->ReadResults(results);
         hits = set->GetHitCount();
         lap(kRead);
-        oursWall.push_back(zarbench::Seconds(std::chrono::steady_clock::now() - start));
     };
     const auto anchor = [&] {
-        const auto start = std::chrono::steady_clock::now();
         failed = failed ||
                  !RunInFolder(comet,
                               {QStringLiteral("-Pcomet.params"), QStringLiteral("-D") + database,
-                               QStringLiteral("-Nalone"), run},
+                               QStringLiteral("-Nalone"), QStringLiteral("spectra.mgf")},
                               alone);
-        anchorWall.push_back(zarbench::Seconds(std::chrono::steady_clock::now() - start));
     };
     const double loadBefore = zarbench::LoadAverage();
     // After both: the same best peptide, spectrum by spectrum.
-    int common = 0, same = 0, confidentDiffer = 0;
+    int common = 0, same = 0, confidentDiffer = 0, mismatched = 0;
     std::size_t ours = 0, comets = 0;
-    zarbench::RunInterleaved(state, "comet", road, anchor, [&] {
-        const BestHits theirs = CometBestHits(QDir(alone).filePath(QStringLiteral("alone.txt")));
-        const BestHits mine = set ? OurBestHits(*set) : BestHits();
-        ours = mine.size();
-        comets = theirs.size();
-        common = same = confidentDiffer = 0;
-        int shown = 0;
-        for (const auto& [spectrum, best] : mine) {
-            const auto it = theirs.find(spectrum);
-            if (it == theirs.end()) continue;
-            ++common;
-            if (best.peptide == it->second.peptide) {
-                ++same;
-                continue;
+    const zarbench::Interleaved total =
+        zarbench::RunInterleavedFrom(state, "comet", prepare, road, anchor, [&] {
+            const BestHits theirs = CometBestHits(QDir(alone).filePath(QStringLiteral("alone.txt")),
+                                                  spectra, mismatched);
+            const BestHits mine = set ? OurBestHits(*set) : BestHits();
+            ours = mine.size();
+            comets = theirs.size();
+            common = same = confidentDiffer = 0;
+            int shown = 0;
+            for (const auto& [spectrum, best] : mine) {
+                const auto it = theirs.find(spectrum);
+                if (it == theirs.end()) continue;
+                ++common;
+                if (best.peptide == it->second.peptide) {
+                    ++same;
+                    continue;
+                }
+                // A spectrum either side scores well is no noise: its best peptide must agree.
+                if (std::max(best.xcorr, it->second.xcorr) >= 2.0) ++confidentDiffer;
+                if (shown++ < 5)
+                    std::fprintf(stderr, "scan %d %d+: ours %s (%.2f), Comet's %s (%.2f)\n",
+                                 spectrum.first, spectrum.second, qPrintable(best.peptide),
+                                 best.xcorr, qPrintable(it->second.peptide), it->second.xcorr);
             }
-            // A spectrum either side scores well is no noise: its best peptide must agree.
-            if (std::max(best.xcorr, it->second.xcorr) >= 2.0) ++confidentDiffer;
-            if (shown++ < 5)
-                std::fprintf(stderr, "scan %d %d+: ours %s (%.2f), Comet's %s (%.2f)\n",
-                             spectrum.first, spectrum.second, qPrintable(best.peptide), best.xcorr,
-                             qPrintable(it->second.peptide), it->second.xcorr);
-        }
-    });
-    const double n = static_cast<double>(state.iterations());
+        });
+    const double n = std::max<double>(static_cast<double>(state.iterations()), 1.0);
     state.counters["remove_ms"] = 1e3 * phases[kRemove] / n;
+    state.counters["removed_files"] = removedFiles;
     state.counters["extract_ms"] = 1e3 * phases[kExtract] / n;
     state.counters["search_ms"] = 1e3 * phases[kSearch] / n;
     state.counters["read_ms"] = 1e3 * phases[kRead] / n;
-    state.counters["vs_comet_median"] = MedianRatio(oursWall, anchorWall);
-    state.counters["spectra"] = spectra;
+    state.counters["vs_comet_median"] = MedianRatio(total.pairRatios());
+    state.counters["spectra"] = static_cast<double>(spectra.size());
     state.counters["hits"] = hits;
     state.counters["load1"] = (loadBefore + zarbench::LoadAverage()) / 2.0;
     state.counters["best_ours"] = static_cast<double>(ours);
     state.counters["best_comet"] = static_cast<double>(comets);
     state.counters["best_common"] = common;
     state.counters["best_same"] = same;
-    if (failed) state.SkipWithError("a run failed");
-    if (hits < spectra) state.SkipWithError("the results were not read whole");
+    if (failed) state.SkipWithError("a run or a removal failed");
+    if (hits < static_cast<int>(spectra.size()))
+        state.SkipWithError("the results were not read whole");
+    if (mismatched > 0) state.SkipWithError("Comet's entries are not the .dta files in name order");
     if (common < static_cast<int>(ours) * 95 / 100)
         state.SkipWithError("Comet alone did not search the spectra we searched");
     if (confidentDiffer > 0 || same < common * 99 / 100)

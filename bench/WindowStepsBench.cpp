@@ -45,6 +45,7 @@
 //
 // Needs the real data (scripts/fetch-real-data.sh) and comet-ms for the search of BSA2.
 
+#include "bench/BenchMain.h"
 #include "bench/BenchRuns.h"
 #include "bench/BenchSupport.h"
 #include "bench/HoldProbe.h"
@@ -743,13 +744,12 @@ BENCHMARK(BM_WindowSteps)
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The allocator's rules, as the program's entry sets them before any thread starts.
-    zar::SetAllocatorRules();
     // $ZAR_BENCH_DISPLAY=xvfb: the walks run on an X display of their own (Xvfb and a window
     // manager), started here and ended at the end.
     zarbench::OwnDisplay display;
-    const bool child = argc >= 3 && std::strcmp(argv[1], zarbench::kChildFlag) == 0;
-    if (!child && qgetenv("ZAR_BENCH_DISPLAY") == "xvfb") {
+    zarbench::WindowBenchmarks program;
+    program.beforeApplication = [&display] {
+        if (qgetenv("ZAR_BENCH_DISPLAY") != "xvfb") return 0;
         std::string error;
         if (!display.Start(error)) {
             std::fprintf(stderr, "No display of the benchmark's own: %s\n", error.c_str());
@@ -757,10 +757,9 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "The walks run on the display %s with openbox\n",
                      display.Name().c_str());
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (child) {
-        QApplication app(argc, argv);
+        return 0;
+    };
+    program.child = [](int argc, char** argv) {
         if (argc == 4 && std::strcmp(argv[2], "walk") == 0) {
             const int walks = qEnvironmentVariableIsSet("ZAR_BENCH_WALKS")
                                   ? qEnvironmentVariableIntValue("ZAR_BENCH_WALKS")
@@ -769,8 +768,8 @@ int main(int argc, char** argv) {
         }
         if (argc == 3 && std::strcmp(argv[2], "fresh") == 0) return FreshChild();
         return 2;
-    }
+    };
     // The parent only starts the children: it needs no display.
-    QCoreApplication app(argc, argv);
-    return zarbench::RunBenchmarks(argc, argv);
+    program.windows = false;
+    return zarbench::RunWindowBenchmarks(argc, argv, program);
 }

@@ -59,8 +59,8 @@ struct PlainTable {
     }
 };
 
-// What the table shows, taken once, outside any timing: a number cell as the number shown with
-// the decimals shown, any other cell as its text.
+// What the table holds, taken once, outside any timing: a number cell as the number the grid
+// holds with the decimals shown, any other cell as the text shown.
 inline PlainTable TakePlainTable(const zar::CGXGridWnd& grid) {
     PlainTable table;
     table.rows = grid.GetRowCount() + 1;
@@ -74,7 +74,7 @@ inline PlainTable TakePlainTable(const zar::CGXGridWnd& grid) {
             cell.text = shown.toStdString();
             if (r > 0 && grid.GetModel()->IsNumber(r, c + 1)) {
                 cell.kind = PlainCell::Kind::Number;
-                cell.number = shown.toDouble();
+                cell.number = grid.GetModel()->GetNumber(r, c + 1);
                 const qsizetype point = shown.indexOf(QLatin1Char('.'));
                 if (point >= 0 && !shown.contains(QLatin1Char('e'), Qt::CaseInsensitive))
                     cell.decimals = static_cast<int>(shown.size() - point - 1);
@@ -158,9 +158,10 @@ inline QString ColumnLetters(int col) {
     return letters;
 }
 
-// Whether a workbook's cells from the sheet's row `firstRow` on are what a table shows: each
-// number as the number shown (the export writes the value the user read, "913.583", not the
-// digits behind it), each text as shown. Where they differ, *difference says the first.
+// Whether a workbook's cells from the sheet's row `firstRow` on are what a table holds: each
+// number whole, as the grid holds it ("913.58312", shown as 913.583 by the cell's format; the
+// workbook keeps 13 digits of it), each text as shown. Where they differ, *difference says the
+// first.
 inline bool WorkbookShowsTable(const std::vector<QStringList>& rows, const PlainTable& table,
                                QString* difference = nullptr) {
     const auto differ = [&](int r, const QString& what) {

@@ -59,10 +59,20 @@ endfunction()
 # Once the whole tree is configured (folders join in a fixed order, so a target named early may be
 # made later), every library and program of the tree is checked, whoever made it: a link name
 # that is no target (nor one of the system's own libraries) stops the configuration, as do a
-# cycle of libraries, a link that goes up the layers, a target in a folder on no layer, and a
-# source that includes a header of a library its target does not link (directly or through its
-# links).
+# cycle of libraries, a test's link beyond what its folder builds on, a target in a folder on no
+# layer, and a source that includes a header of a library its target does not link (directly or
+# through its links). These read the links as written. What each target really links is read
+# where the generator has written it: the first step of every build (zar_link_check, before
+# anything is compiled) reads the link and archive lines of build.ninja, and fails on a link up
+# the layers, or on one that the written links do not reach, however it was written
+# (cmake/check-links.py). The configuration cannot do it itself: the generator writes those lines
+# only after the configuration has ended, and nothing of the project runs after that.
 set(ZAR_SYSTEM_LIBRARIES dl pthread m rt)
+if(NOT CMAKE_GENERATOR STREQUAL "Ninja")
+  message(FATAL_ERROR "The build is configured with -G Ninja: its link check reads the link lines of build.ninja (cmake/check-links.py); ${CMAKE_GENERATOR} writes none")
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ZAR_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The libraries every test may link beside those of its folder, to write its fixtures: the demo
 # data set's generator and the writers of the search engine's files.
 set(ZAR_TEST_FIXTURE_LIBRARIES zar_demo zar_toolcommon)
@@ -260,8 +270,7 @@ function(zar_link_written target dep out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The project's libraries a target links (directly), as target names, aliases resolved.
-# ZAR_LINKED_AS_<target>_<dep> (as a C identifier) keeps the name each was linked by.
+# The project's libraries a target links (directly) as written, as target names, aliases resolved.
 function(zar_linked_targets target out)
   zar_link_items(${target} items)
   set(result)
@@ -269,14 +278,28 @@ function(zar_linked_targets target out)
     zar_tree_target("${lib}" dep)
     if(dep)
       list(APPEND result ${dep})
-      string(MAKE_C_IDENTIFIER "ZAR_WRITTEN_${target}_${lib}" from)
-      string(MAKE_C_IDENTIFIER "ZAR_WRITTEN_${target}_${dep}" to)
-      if(DEFINED ${from})
-        set(${to} "${${from}}" PARENT_SCOPE)
-      endif()
     endif()
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The folder a target is made in, from the repository root.
+function(zar_folder_of target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# The targets (of those given after `out`) made in a folder that matches `pattern`.
+function(zar_made_in pattern out)
+  set(made)
+  foreach(target ${ARGN})
+    zar_folder_of(${target} folder)
+    if(folder MATCHES "${pattern}")
+      list(APPEND made ${target})
+    endif()
+  endforeach()
+  set(${out} ${made} PARENT_SCOPE)
 endfunction()
 
 # Every library and program of the tree, whoever made it.
@@ -346,39 +369,11 @@ function(zar_check_deps)
       zar_link_written(${target} ${item} written)
       list(APPEND errors "${target} links ${item}${written}, which is no target")
     endforeach()
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+    zar_folder_of(${target} folder)
     zar_layer_of("${folder}" layer)
     if(layer EQUAL -2)
       list(APPEND errors "${target} is made in ${folder}/, a folder on no layer (cmake/ZarHelpers.cmake, scripts/check-layers.sh)")
     endif()
-  endforeach()
-  # Links that go up the layers. The tests of a folder (tests/<folder>) and their helpers stand on
-  # that folder's layer, so that they link only what lies at or below it, the helpers of lower
-  # test folders included: the tests stand beside what they test. A test program that drives the
-  # whole main window to test a window of a lower folder says so (its ZAR_DRIVES_MAIN_WINDOW
-  # property) and may link the program's libraries.
-  foreach(target ${targets})
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-    zar_tested_layer_of("${folder}" layer)
-    if(layer LESS 0)
-      continue()
-    endif()
-    get_target_property(drives ${target} ZAR_DRIVES_MAIN_WINDOW)
-    zar_linked_targets(${target} deps)
-    foreach(dep ${deps})
-      get_target_property(depdir ${dep} SOURCE_DIR)
-      file(RELATIVE_PATH depfolder ${PROJECT_SOURCE_DIR} ${depdir})
-      zar_tested_layer_of("${depfolder}" deplayer)
-      if(drives AND depfolder MATCHES "^(tests/)?app(/|$)")
-        continue()
-      endif()
-      if(deplayer GREATER layer)
-        zar_link_written(${target} ${dep} written)
-        list(APPEND errors "${target} (${folder}) links ${dep} (${depfolder})${written}, a higher layer")
-      endif()
-    endforeach()
   endforeach()
   # Cycles: a depth-first walk from every target, with the path kept.
   foreach(target ${targets})
@@ -434,6 +429,63 @@ function(zar_check_deps)
     string(REPLACE ";" "\n  " text "${errors}")
     message(FATAL_ERROR "The libraries break the layers:\n  ${text}")
   endif()
+  zar_add_link_check("${targets}")
+  get_property(elsewhere GLOBAL PROPERTY ZAR_BUILT_ONLY_WITH)
+  string(JOIN "\n" elsewhere ${elsewhere})
+  file(WRITE ${CMAKE_BINARY_DIR}/CMakeFiles/zar-built-only-with.txt "${elsewhere}\n")
+endfunction()
+
+# zar_built_only_with(OPTION files...): sources of the tests that only a build configured with
+# -DOPTION=ON compiles (the fuzzing programs' own main): scripts/check-compiles.py names them as
+# left out of this build, where a test source that no test program builds fails the test command.
+# Kept in the build's CMakeFiles/zar-built-only-with.txt, a line "path OPTION" each.
+function(zar_built_only_with option)
+  foreach(file ${ARGN})
+    get_filename_component(path ${file} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+    set_property(GLOBAL APPEND PROPERTY ZAR_BUILT_ONLY_WITH "${rel} ${option}")
+  endforeach()
+endfunction()
+
+# The first step of every build: the link check of cmake/check-links.py, on the lines the generator
+# writes for this configuration. Each target of the tree gets a line of the layers file it reads:
+# its name, type, folder, layer (that of what it tests, for a test folder's), whether it drives the
+# whole main window, and the targets its written links reach. Every target that compiles waits for
+# the check, and so does its code generator (moc); the check runs again after each configuration.
+function(zar_add_link_check targets)
+  set(lines)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    zar_folder_of(${target} folder)
+    zar_tested_layer_of("${folder}" layer)
+    get_target_property(drives ${target} ZAR_DRIVES_MAIN_WINDOW)
+    if(drives)
+      set(drives 1)
+    else()
+      set(drives 0)
+    endif()
+    zar_link_closure(reach ${ZAR_DEPS_OF_${target}})
+    string(JOIN " " reach ${reach})
+    list(APPEND lines "${target}\t${type}\t${folder}\t${layer}\t${drives}\t${reach}")
+  endforeach()
+  string(JOIN "\n" text ${lines})
+  set(layers ${CMAKE_BINARY_DIR}/CMakeFiles/zar-layers.tsv)
+  set(checked ${CMAKE_BINARY_DIR}/CMakeFiles/zar-links-checked)
+  file(WRITE ${layers} "${text}\n")
+  add_custom_command(OUTPUT ${checked}
+    COMMAND ${Python3_EXECUTABLE} ${ZAR_CMAKE_DIR}/check-links.py ${CMAKE_BINARY_DIR} ${layers}
+    COMMAND ${CMAKE_COMMAND} -E touch ${checked}
+    DEPENDS ${layers} ${ZAR_CMAKE_DIR}/check-links.py
+    COMMENT "Checking what each target links against the layers"
+    VERBATIM)
+  add_custom_target(zar_link_check DEPENDS ${checked})
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(${target} zar_link_check)
+      set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS zar_link_check)
+    endif()
+  endforeach()
 endfunction()
 
 # The folder of the program that a test folder's targets test: tests/<folder>, or the nearest
@@ -488,31 +540,16 @@ function(zar_check_test_links targets errors_var)
       list(APPEND libraries ${target})
     endif()
   endforeach()
-  set(app_libraries)
-  foreach(lib ${libraries})
-    get_target_property(dir ${lib} SOURCE_DIR)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-    if(folder MATCHES "^app(/|$)")
-      list(APPEND app_libraries ${lib})
-    endif()
-  endforeach()
+  zar_made_in("^app(/|$)" app_libraries ${libraries})
   zar_link_closure(app_reach ${app_libraries})
   # What every test may link: what the shared test main and helpers link, and the demo data
   # set's generator, which writes the tests' larger fixtures.
-  set(shared)
-  foreach(target ${targets})
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-    if(folder MATCHES "^tests/support(/|$)")
-      list(APPEND shared ${target})
-    endif()
-  endforeach()
+  zar_made_in("^tests/support(/|$)" shared ${targets})
   zar_link_closure(shared ${shared})
   zar_link_closure(fixtures ${ZAR_TEST_FIXTURE_LIBRARIES})
   list(APPEND shared ${ZAR_TEST_FIXTURE_LIBRARIES})
   foreach(target ${targets})
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+    zar_folder_of(${target} folder)
     zar_tested_folder_of("${folder}" tested)
     if(NOT tested)
       continue()
@@ -520,8 +557,7 @@ function(zar_check_test_links targets errors_var)
     # The libraries of the folder tested.
     set(own)
     foreach(lib ${libraries})
-      get_target_property(libdir ${lib} SOURCE_DIR)
-      file(RELATIVE_PATH libfolder ${PROJECT_SOURCE_DIR} ${libdir})
+      zar_folder_of(${lib} libfolder)
       if(NOT (libfolder STREQUAL tested OR libfolder MATCHES "^${tested}/"))
         continue()
       endif()
@@ -557,8 +593,7 @@ function(zar_check_test_links targets errors_var)
       if(dep IN_LIST allowed)
         continue()
       endif()
-      get_target_property(depdir ${dep} SOURCE_DIR)
-      file(RELATIVE_PATH depfolder ${PROJECT_SOURCE_DIR} ${depdir})
+      zar_folder_of(${dep} depfolder)
       if(depfolder MATCHES "^tests/support(/|$)")
         continue()
       endif()
@@ -567,8 +602,7 @@ function(zar_check_test_links targets errors_var)
         zar_link_closure(needs ${dep})
         set(beyond)
         foreach(n ${needs})
-          get_target_property(ndir ${n} SOURCE_DIR)
-          file(RELATIVE_PATH nfolder ${PROJECT_SOURCE_DIR} ${ndir})
+          zar_folder_of(${n} nfolder)
           if(NOT nfolder MATCHES "^tests/" AND NOT n IN_LIST helpers_may)
             list(APPEND beyond ${n})
           endif()
@@ -615,8 +649,7 @@ function(zar_check_includes targets errors_var)
   foreach(target ${targets})
     # A test program links the helpers of other test folders that it uses (their support
     # libraries); the benchmarks compile them into themselves.
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+    zar_folder_of(${target} folder)
     if(folder MATCHES "^bench(/|$)")
       continue()
     endif()
@@ -727,15 +760,15 @@ function(zar_add_test_support name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   set(compiled ${ARG_SOURCES})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  set(kind INTERFACE)
+  set(scope INTERFACE)
   if(compiled)
-    add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS} zar_test_main GTest::gtest)
-  else()
-    add_library(${name} INTERFACE ${ARG_SOURCES})
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_LIBS} zar_test_main GTest::gtest)
+    set(kind STATIC)
+    set(scope PUBLIC)
   endif()
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} ${scope} ${ARG_LIBS} zar_test_main GTest::gtest)
 endfunction()
 
 # zar_add_folder_gtest(name [SHARDS n] [TIME_LIMIT s] [LIBS ...] [SUBFOLDERS ...] [SUPPORT files...

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include <cerrno>
@@ -26,9 +28,14 @@ namespace {
 // date) and refuses all but a regular file; opened without waiting, a named pipe put there since
 // the listing never holds the reader.
 // The name is looked up in the folder's own descriptor (one step instead of the whole path).
-bool ReadListedFile(int folder, const QString& fileName, QByteArray& bytes, qint64 maxBytes) {
-    constexpr qint64 kFirstRead = 64 * 1024;
+// The first read goes into the reading thread's own buffer (`first`, kFirstRead bytes, made on
+// the first call) and the array takes only the file's size: an array of the read's size in every
+// slot, each touched at both ends, was a quarter of a small folder's load.
+constexpr qint64 kFirstRead = 64 * 1024;
+bool ReadListedFile(int folder, const QString& fileName, QByteArray& bytes, qint64 maxBytes,
+                    std::unique_ptr<char[]>& first) {
     bytes.resize(0);
+    if (!first) first.reset(new char[kFirstRead]);
     const QByteArray name = QFile::encodeName(fileName);
     const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -36,9 +43,14 @@ bool ReadListedFile(int folder, const QString& fileName, QByteArray& bytes, qint
     bool looked = false;
     qint64 size = 0;
     qint64 want = std::min(kFirstRead, maxBytes + 1);
+    bool inFirst = true;  // what was read is in `first` until it fills
     while (ok) {
-        if (bytes.size() < size + want) bytes.resize(size + want);  // not zero-filled
-        const ssize_t got = ::read(fd, bytes.data() + size, static_cast<size_t>(want));
+        char* into = first.get() + size;
+        if (!inFirst) {
+            if (bytes.size() < size + want) bytes.resize(size + want);  // not zero-filled
+            into = bytes.data() + size;
+        }
+        const ssize_t got = ::read(fd, into, static_cast<size_t>(want));
         if (got < 0 && errno == EINTR) continue;
         if ((got < 0 && errno == EAGAIN) || (got == want && !looked)) {
             // Not the short read of a small regular file: what stands there is looked at.
@@ -60,10 +72,20 @@ bool ReadListedFile(int folder, const QString& fileName, QByteArray& bytes, qint
         size += got;
         if (size > maxBytes) ok = false;
         if (got < want) break;
+        if (inFirst) {
+            // A longer file goes on in the array.
+            bytes.resize(size);
+            std::memcpy(bytes.data(), first.get(), static_cast<size_t>(size));
+            inFirst = false;
+        }
         want = std::min<qint64>(std::max<qint64>(size, kFirstRead), maxBytes + 1 - size);
         if (want <= 0) ok = false;
     }
     ::close(fd);
+    if (ok && inFirst) {
+        bytes.resize(size);
+        std::memcpy(bytes.data(), first.get(), static_cast<size_t>(size));
+    }
     bytes.resize(ok ? size : 0);
     return ok;
 }
@@ -127,6 +149,7 @@ OutFilePrefetcher::~OutFilePrefetcher() {
 
 void OutFilePrefetcher::run(Parser parse) {
     const int count = static_cast<int>(files_.size());
+    std::unique_ptr<char[]> first;  // this thread's first reads
     while (!stop_.load()) {
         const int i = claimed_.fetch_add(1);
         if (i >= count) return;
@@ -135,8 +158,8 @@ void OutFilePrefetcher::run(Parser parse) {
             consumed_.wait(handed);
         if (stop_.load()) return;
         Slot& slot = slots_[static_cast<size_t>(i % kSlots)];
-        slot.read =
-            folderFd_ >= 0 && ReadListedFile(folderFd_, files_[i], slot.bytes, kMaxOutFileBytes);
+        slot.read = folderFd_ >= 0 &&
+                    ReadListedFile(folderFd_, files_[i], slot.bytes, kMaxOutFileBytes, first);
         if (parse) parse(i, slot.read, slot.bytes, slot.parsed);
         slot.done.store(i + 1);
         if (waitingFor_.load() == i + 1) {

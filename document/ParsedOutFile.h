@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,7 +26,7 @@ enum OutReadCode {
     kOutWrongProgram = 4,     // line 3 is not the expected program line
     kOutDamaged = 5,          // it holds codes no text holds
     kOutCutShort = 6,         // it ends before its hit section
-    kOutLastLineCut = 7,      // its last line has no line end: it was cut inside that line
+    kOutLastLineCut = 7,      // it was cut inside its last line, which has no line end
     kOutHitsCut = 8,          // it ends inside its hits, before the short line that ends them
 };
 
@@ -44,6 +45,7 @@ struct ParsedOutHit {
     bool lookUp = false;     // the reference comes from the second database
     bool firstLine = false;  // the look-up also names the record's reference
     int proteinNumber = 0;
+    std::size_t key = 0;  // of the reference's protein, when it is not looked up
 };
 
 struct ParsedOutFile {
@@ -70,6 +72,10 @@ struct ParsedOutFile {
     int lastScan = 0;
     int charge = 0;
     bool hasHits = false;
+    // Read whole, though its last line has no line end: that line comes after the one that
+    // closes the hits (a description, cut or not). The file's name then, for the load's note.
+    bool lastLineOpen = false;
+    QString openFileName;
     QString firstHitLine;
     // The peptide-mapping reader's hit lines, the first among them, up to the short line that
     // ends them: read whole before anything of the file is kept.

@@ -1,5 +1,7 @@
 #include "document/SearchResults.h"
 
+#include "document/ConsensusShards.h"
+
 #include "platform/core/FreedMemory.h"
 #include "platform/core/Paths.h"
 
@@ -12,7 +14,11 @@
 
 namespace zar {
 
-CSearchResults::CSearchResults(QObject* owner) : owner_(owner) {}
+CSearchResults::CSearchResults(QObject* owner) : owner_(owner) {
+    filing_.byReference = &proteinByReference_;
+    filing_.byGi = &proteinByGi_;
+    filing_.peptides = &proteinPeptides_;
+}
 
 CSearchResults::~CSearchResults() {
     FreeResults();

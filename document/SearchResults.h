@@ -141,6 +141,10 @@ class CSearchResults {
         // and the first of them by name.
         int withoutDta = 0;
         QString firstWithoutDta;
+        // The files read whole though their last line has no line end (it follows the line
+        // that closes the hits), and the first of them by name.
+        int lastLineOpen = 0;
+        QString firstLastLineOpen{};
     };
     const std::vector<FolderFiles>& FilesByFolder() const { return filesByFolder_; }
     SearchHitRecord* GetHit(int position);
@@ -262,6 +266,9 @@ class CSearchResults {
     static void ParseOutHeader(const OutParseContext& context, OutParseScratch& scratch,
                                const QByteArray& bytes, TextLineReader& reader,
                                const QString& fileName, int recordIndex, ParsedOutFile& parsed);
+    // The short line that closes the hits was just read: a file whose last line has no line
+    // end is cut when that line is its last, and read whole otherwise (noted for the load).
+    static void CloseHits(TextLineReader& reader, const QString& fileName, ParsedOutFile& parsed);
     int MergeOutHeader(ParsedOutFile& parsed, int recordIndex, int& searchTime);
     int ReadOutHeader(const QByteArray& bytes, TextLineReader& reader, const QString& folder,
                       const QString& fileName, int recordIndex, int& searchTime,
@@ -359,12 +366,10 @@ class CSearchResults {
     void RebuildHitPositions();
     // Rebuilds the reference and gi look-ups of the protein array.
     void RebuildProteinLookups();
-    CProteinRecord* FindProteinForHit(const QString& reference, int giNumber);
     // The text as a string to look up with (the set's scratch string, valid until the next call).
     const QString& LookUpKey(QStringView text);
     // The raw file's name up to its first '.', which line 2 of every file must begin with.
     const QString& RawFileBase();
-    void RenameProtein(CProteinRecord* protein, const QString& reference);
     QString LookUpReference(const QString& database, int proteinNumber);
 
     QObject* owner_ = nullptr;
@@ -439,8 +444,38 @@ class CSearchResults {
     };
     QSet<ProteinPeptide> proteinPeptides_;
     static constexpr qsizetype kPeptidesCompared = 16;
-    bool IsNewProteinPeptide(const CProteinRecord& protein, const QString& sequence) const;
-    void AddProteinPeptide(CProteinRecord& protein, const QString& sequence);
+
+    // Where rows are filed under their proteins: the set's own look-ups (filing_), or those of
+    // one of the threads that file a folder's rows while it is read (ConsensusShards), which
+    // find the proteins of earlier folders in the set's look-ups as they were before the load.
+    struct ProteinFiling {
+        QHash<QString, CProteinRecord*>* byReference = nullptr;
+        QHash<int, CProteinRecord*>* byGi = nullptr;
+        QSet<ProteinPeptide>* peptides = nullptr;
+        const QHash<QString, CProteinRecord*>* earlierByReference = nullptr;
+        const QHash<int, CProteinRecord*>* earlierByGi = nullptr;
+        const QSet<ProteinPeptide>* earlierPeptides = nullptr;
+        // The proteins made: into the set at once (null), or kept here with where their first
+        // row stands in the folder (`at` of that row).
+        std::vector<std::pair<std::uint64_t, std::unique_ptr<CProteinRecord>>>* made = nullptr;
+        std::uint64_t at = 0;
+        QString key;  // the text looked up, kept from row to row
+    };
+    ProteinFiling filing_;
+    CProteinRecord* FindProtein(ProteinFiling& filing, QStringView reference, int giNumber);
+    void RenameProtein(ProteinFiling& filing, CProteinRecord* protein, const QString& reference);
+    void FileConsensusRow(ProteinFiling& filing, CConsensusRow&& row, QStringView reference,
+                          QString& sequence, const ReaderStyle& style);
+    void FileReferenceDescription(ProteinFiling& filing, QStringView line);
+    static bool IsNewProteinPeptide(const ProteinFiling& filing, const CProteinRecord& protein,
+                                    const QString& sequence);
+    static void AddProteinPeptide(ProteinFiling& filing, CProteinRecord& protein,
+                                  const QString& sequence);
+    // What threads of each key file while a folder of the search engine's files is read.
+    class ConsensusShards;
+    std::unique_ptr<ConsensusShards> consensusShards_;
+    // Filing the rows takes a quarter of parsing the files: four threads keep up with eight.
+    static constexpr int kMostConsensusThreads = 4;
 
     // The open indexed database.
     QString readingFolder_;  // folder of the files being read; relative databases are there

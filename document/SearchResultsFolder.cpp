@@ -2,9 +2,11 @@
 // ahead) into records, with the Dta-list messages and progress.
 #include "document/SearchResults.h"
 
+#include "document/ConsensusShards.h"
 #include "document/DtaListRows.h"
 #include "document/ZarMessages.h"
 #include "platform/core/Cores.h"
+#include "platform/core/ParallelFor.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 #include "platform/messages/Messages.h"
@@ -16,9 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -86,8 +89,9 @@ class DtaRowBatcher {
 }  // namespace
 
 int CSearchResults::DefaultParseThreads() {
-    // The loading thread merges while these parse; more would wait for its merging.
-    constexpr unsigned kMostParseThreads = 4;
+    // The loading thread only merges what these parse (its rows are filed on threads of their
+    // own): one for each core, as many as the machine gives the load.
+    constexpr unsigned kMostParseThreads = 8;
     return static_cast<int>(std::clamp(UsableCores(), 1u, kMostParseThreads));
 }
 
@@ -131,21 +135,58 @@ QStringList CSearchResults::ListOutFiles(const QString& folder) {
     return ListOutFileNames(folder).names;
 }
 
+namespace {
+
+// Sorts `items` by `less`: parts of it side by side on the kept threads, then merged (a large
+// folder's names took a fifth of a second to sort in one).
+template <typename T, typename Less>
+void SortInParts(std::vector<T>& items, Less less) {
+    constexpr std::size_t kPart = 16384;
+    constexpr std::size_t kMostParts = 4;
+    const std::size_t parts = std::clamp<std::size_t>(items.size() / kPart, 1, kMostParts);
+    const auto edge = [&](std::size_t part) {
+        return items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / parts);
+    };
+    ParallelFor(parts, [&](std::size_t part) { std::sort(edge(part), edge(part + 1), less); });
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+        ParallelFor(pairs, [&](std::size_t pair) {
+            const std::size_t first = pair * 2 * width;
+            const std::size_t middle = std::min(first + width, parts);
+            const std::size_t last = std::min(first + 2 * width, parts);
+            if (middle < last) std::inplace_merge(edge(first), edge(middle), edge(last), less);
+        });
+    }
+}
+
+// A name's bytes as the table of spectra keeps them.
+std::uint64_t NameHash(const char* bytes, std::size_t length) {
+    return std::hash<std::string_view>()(std::string_view(bytes, length));
+}
+
+}  // namespace
+
 CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& folder) {
     OutFileListing listing;
-    QStringList& files = listing.names;
     QString path = PortablePath(folder);
     if (path.isEmpty()) path = QStringLiteral(".");
     DIR* dir = ::opendir(QFile::encodeName(path).constData());
     if (!dir) return listing;
     const int dirFd = ::dirfd(dir);
-    // The spectra of the folder, by the name their results share: a result whose ".dta" is gone
-    // loads all the same, but its spectrum cannot be shown, which the table's note says.
-    std::unordered_set<std::string> spectra;
+    // The names read, each with the hash of its stem; the ".dta" files only by the hashes of
+    // theirs: the spectra of the folder (a result whose ".dta" is gone loads all the same, but
+    // its spectrum cannot be shown, which the table's note says). A large folder's listing cost
+    // more in the memory it took than in its work: it takes what it needs.
+    struct Named {
+        QString name;
+        std::uint64_t stem;
+    };
+    std::vector<Named> outs;
+    std::vector<std::uint64_t> spectra;
     while (const dirent* entry = ::readdir(dir)) {
         const size_t length = std::strlen(entry->d_name);
         if (length > 4 && std::memcmp(entry->d_name + length - 4, ".dta", 4) == 0) {
-            spectra.emplace(entry->d_name, length - 4);
+            spectra.push_back(NameHash(entry->d_name, length - 4));
             continue;
         }
         // "*.out" in any case, as the folder's name filter always took it.
@@ -153,8 +194,12 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
         if (length < 4 || entry->d_name[0] == '.' ||
             qstrnicmp(entry->d_name + length - 4, ".out", 4) != 0)
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        files.append(name);
+        // A plain name, the common case, needs no decoder.
+        const bool plain = std::all_of(entry->d_name, entry->d_name + length,
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        outs.push_back({plain ? QString::fromLatin1(entry->d_name, static_cast<qsizetype>(length))
+                              : QFile::decodeName(entry->d_name),
+                        NameHash(entry->d_name, length - 4)});
         // A name that stands for no file (a named pipe, a folder, a link to nothing) is one of
         // the folder's results all the same: the load stops there and says what it is. The
         // entry's type spares a look at the file itself.
@@ -164,6 +209,7 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
             file = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
         if (!file) {
+            const QString& name = outs.back().name;
             QString why = UnreadableFileReason(JoinPath(path, name));
             if (why.isEmpty()) why = QStringLiteral("It is no file.");
             listing.notFiles.insert(name, why);
@@ -173,11 +219,15 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
     // Name order, the same on every machine, with the scan numbers in names read as numbers:
     // a run of more than 9,999 scans names its files "run.9999…" and "run.10000…", which a
     // plain order would list 10000 before 1630.
-    std::sort(files.begin(), files.end(), NumberedNameLess);
-    for (const QString& name : files) {
-        const QByteArray encoded = QFile::encodeName(name);
-        if (spectra.count(std::string(encoded.constData(), encoded.size() - 4)) != 0) continue;
-        if (listing.withoutDta++ == 0) listing.firstWithoutDta = name;
+    SortInParts(outs,
+                [](const Named& a, const Named& b) { return NumberedNameLess(a.name, b.name); });
+    SortInParts(spectra, std::less<std::uint64_t>());
+    QStringList& files = listing.names;
+    files.reserve(static_cast<qsizetype>(outs.size()));
+    for (Named& out : outs) {
+        files.append(std::move(out.name));
+        if (std::binary_search(spectra.begin(), spectra.end(), out.stem)) continue;
+        if (listing.withoutDta++ == 0) listing.firstWithoutDta = files.back();
     }
     return listing;
 }
@@ -238,12 +288,14 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     result.listed = true;
     const int total = static_cast<int>(files.size());
     filesListed_ += total;
-    // Room for the folder at once, so that the block is not copied as it grows.
+    // Room for the folder at once, so that the block is not copied as it grows; its pages are
+    // made present once the files are being read.
+    bool prepare = false;
     try {
         const size_t wanted = static_cast<size_t>(std::max(firstRecord, 0)) + total + 1;
         if (wanted > hits_.capacity()) {
             hits_.reserve(wanted);
-            PrepareMemory(hits_.data(), hits_.capacity() * sizeof(SearchHitRecord));
+            prepare = true;
         }
         const size_t now = std::min(wanted, static_cast<size_t>(capacity_) + 1);
         if (now > hits_.size()) ResizeHitBlock(now);
@@ -275,9 +327,14 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
                     if (read) ParseSearchOut(context, *scratch, bytes, files[i], first + i, parsed);
                 };
             });
+        // And their rows are filed under their proteins on as many threads while the loop below
+        // goes on.
+        consensusShards_ = std::make_unique<ConsensusShards>(
+            *this, *parseStyle, std::min(parseThreads_, kMostConsensusThreads));
     } else {
         prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, readable);
     }
+    if (prepare) PrepareMemory(hits_.data(), hits_.capacity() * sizeof(SearchHitRecord));
     int lastPercent = -1;
     DtaRowBatcher dtaRows(notifyTarget_);
     for (const QString& file : files) {
@@ -324,6 +381,10 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     }
     dtaRows.Flush();
     prefetcher_.reset();
+    if (consensusShards_) {
+        consensusShards_->Finish();
+        consensusShards_.reset();
+    }
     SetStatus(kFinished);
     SetProgress(100);
     return result;

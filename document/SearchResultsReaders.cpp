@@ -2,6 +2,7 @@
 // lines and the peptide-mapping program's.
 #include "document/SearchResults.h"
 
+#include "document/ConsensusShards.h"
 #include "document/OutFileFormat.h"
 #include "document/TextHelpers.h"
 #include "platform/core/Paths.h"
@@ -15,16 +16,6 @@
 namespace zar {
 
 namespace {
-
-// Copies text into `to`, in its own storage when that is large enough and not shared.
-void AssignText(QString& to, QStringView text) {
-    if (to.isDetached() && to.capacity() >= text.size()) {
-        to.resize(text.size());
-        std::copy(text.begin(), text.end(), to.data());
-    } else {
-        to = text.toString();
-    }
-}
 
 // A record's text that is the same in every record shares one string where it fits.
 void SetSharedText(QString& field, const QString& text, int capacity) {
@@ -177,6 +168,7 @@ void CSearchResults::ParseOutHeader(const OutParseContext& context, OutParseScra
     parsed.secondDatabase.truncate(0);
     parsed.hasModifications = false;
     parsed.hasHits = false;
+    parsed.lastLineOpen = false;
     parsed.hits.clear();
     parsed.descriptions.clear();
     parsed.texts.truncate(0);
@@ -219,11 +211,11 @@ void CSearchResults::ParseOutHeader(const OutParseContext& context, OutParseScra
         parsed.code = kOutCutShort;
         return;
     }
-    // A file is whole or cut: a hit line the writer never ended is no hit line to read.
-    if (!EndsWithLineEnd(bytes)) {
-        parsed.code = kOutLastLineCut;
-        return;
-    }
+    // The search programs end every line they write: a last line without its end was cut, or
+    // lost its end on the way (a copy, an editor). It is read only where the file is whole before
+    // it, after the line that closes the hits; a cut hit line, or a closing line that may be one,
+    // is never read.
+    const bool open = !EndsWithLineEnd(bytes);
     parsed.revision = RevisionFromProgramLine(line);
 
     QString* lines = scratch.lines;  // lines 4 to 12, as far as the file has them
@@ -259,12 +251,28 @@ void CSearchResults::ParseOutHeader(const OutParseContext& context, OutParseScra
     // write has (the empty line before the descriptions), hits or none: a file that ends before
     // it was cut inside its hits. Whatever its header counts, a file with that line right after
     // the titles is a spectrum without hits.
-    if (!inHits) return;
-    if (!NextLine(reader, parsed.firstHitLine)) {
-        parsed.code = kOutHitsCut;
+    if (!inHits || !NextLine(reader, parsed.firstHitLine)) {
+        if (open)
+            parsed.code = kOutLastLineCut;
+        else if (inHits)
+            parsed.code = kOutHitsCut;
         return;
     }
     parsed.hasHits = parsed.firstHitLine.size() > kHitSectionEndLength;
+    parsed.lastLineOpen = open;
+    if (!parsed.hasHits) CloseHits(reader, fileName, parsed);
+}
+
+void CSearchResults::CloseHits(TextLineReader& reader, const QString& fileName,
+                               ParsedOutFile& parsed) {
+    if (!parsed.lastLineOpen) return;
+    // The short line that closed the hits is the file's last, without its end: it may be a hit
+    // line cut short.
+    if (reader.atEnd()) {
+        parsed.code = kOutLastLineCut;
+        return;
+    }
+    parsed.openFileName = fileName;
 }
 
 int CSearchResults::MergeOutHeader(ParsedOutFile& parsed, int recordIndex, int& searchTime) {
@@ -276,6 +284,11 @@ int CSearchResults::MergeOutHeader(ParsedOutFile& parsed, int recordIndex, int& 
     if (parsed.stage >= 1) record.path = std::move(from.path);
     if (parsed.stage >= 2) record.fileInformation = std::move(from.fileInformation);
     if (parsed.code != kOutRead) return parsed.code;
+    if (parsed.lastLineOpen && !filesByFolder_.empty()) {
+        FolderFiles& folder = filesByFolder_.back();
+        if (folder.lastLineOpen++ == 0)
+            folder.firstLastLineOpen = GetFileNamePart(parsed.openFileName);
+    }
     params_.revision = parsed.revision;
     searchTime = parsed.searchTime;
 
@@ -323,7 +336,10 @@ int CSearchResults::ReadOutHeader(const QByteArray& bytes, TextLineReader& reade
             closed = line.size() <= kHitSectionEndLength;
             if (!closed) header.hitLines.push_back(std::move(line));
         }
-        if (!closed) header.code = kOutHitsCut;
+        if (!closed)
+            header.code = header.lastLineOpen ? kOutLastLineCut : kOutHitsCut;
+        else
+            CloseHits(reader, fileName, header);
     }
     return MergeOutHeader(header, recordIndex, searchTime);
 }
@@ -414,6 +430,7 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
         if (!out.lookUp) {
             out.reference = {parsed.texts.size(), words.reference.size()};
             parsed.texts.append(words.reference);
+            out.key = ConsensusShards::KeyOf(words.reference);
         }
         if (!rank || !named) return;
         ConsensusHit c = ConsensusHit::Of(hit, words);
@@ -451,6 +468,8 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
     while (NextLine(reader, line)) {
         if (line.size() <= kHitSectionEndLength) {
             closed = true;
+            CloseHits(reader, fileName, parsed);
+            if (parsed.code != kOutRead) return;
             // The reference descriptions: only those with a "gi" can name a protein.
             while (NextLine(reader, line)) {
                 if (line.size() <= kHitSectionEndLength) continue;
@@ -470,7 +489,7 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
         }
     }
     if (deltaOpen) record.deltaCorrelation = 1.0;
-    if (!closed) parsed.code = kOutHitsCut;
+    if (!closed) parsed.code = parsed.lastLineOpen ? kOutLastLineCut : kOutHitsCut;
 }
 
 int CSearchResults::MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& searchTime,
@@ -497,6 +516,17 @@ int CSearchResults::MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& 
     record.reference = std::move(from.reference);
     record.peptide = std::move(from.peptide);
 
+    if (consensusShards_) {
+        // The rows go to the threads that file them; only the look-ups are made here, in order.
+        std::vector<QString> lookedUp;
+        for (const ParsedOutHit& hit : parsed.hits) {
+            if (!hit.lookUp) continue;
+            lookedUp.push_back(LookUpReference(parsed.secondDatabase, hit.proteinNumber));
+            if (hit.firstLine) record.setReference(lookedUp.back());
+        }
+        consensusShards_->Hand(parsed, std::move(lookedUp));
+        return kOutRead;
+    }
     QString lookedUp;
     for (ParsedOutHit& hit : parsed.hits) {
         QStringView reference = parsed.text(hit.reference);

@@ -50,6 +50,15 @@ QString ExtractPeptideSequence(const QString& text) {
     return letters;
 }
 
+void AssignText(QString& to, QStringView text) {
+    if (to.isDetached() && to.capacity() >= text.size()) {
+        to.resize(text.size());
+        std::copy(text.begin(), text.end(), to.data());
+    } else {
+        to = text.toString();
+    }
+}
+
 void ExtractPeptideSequenceInto(QStringView text, QString& letters) {
     if (text.size() < 2 || text[1] != QLatin1Char('.')) {
         letters.resize(text.size());

@@ -32,4 +32,7 @@ QString ExtractPeptideSequence(const QString& text);
 // The same into `letters`, reusing its storage.
 void ExtractPeptideSequenceInto(QStringView text, QString& letters);
 
+// Copies text into `to`, in its own storage when that is large enough and not shared.
+void AssignText(QString& to, QStringView text);
+
 }  // namespace zar

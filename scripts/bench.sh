@@ -2,9 +2,12 @@
 # Installs what is missing, builds the benchmarks in Release (build-release/) and runs them all,
 # one program after another. Extra arguments go to every program (for example
 # --benchmark_filter=Open). Each benchmark that claims a ratio measures its anchor (the run-file
-# library alone, grep, wc -l, memchr) in the same run, the same way as ours (both whole
-# processes or both in the program), in turn, and prints the ratio with the load average it
-# was measured under (counter "load"); the load is printed around every program too.
+# library alone, grep, find | wc -l, memchr, libxlsxwriter, QPainter, Qt's proxy model, Comet
+# alone) in the same run and the same way as ours: both as whole processes started afresh, or
+# both in the program's one process, in pairs run in turn, the side that goes first alternating.
+# It prints the ratio of the sums, the range of the pairs' ratios (_min, _max), both processor
+# times and the load average they ran under (counter "load"); what both produced is compared
+# outside the timings. The load is printed around every program too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"

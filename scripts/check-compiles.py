@@ -13,8 +13,10 @@ are left to the build (which compiles each on its own), and so is a header whose
 (Name.cpp beside Name.h) includes it first: that compile already proves it. With --tests the
 files of the tests are checked instead, sources and headers alike (a header as --headers takes
 it, with the flags of a source that includes it), each alone, where the build compiles them in
-unity batches: a file that leans on what a neighbour of its batch brought in fails here; the test
-sources this build does not compile (the fuzzing programs' own) are named as left out. With FILE arguments
+unity batches: a file that leans on what a neighbour of its batch brought in fails here. A file of
+the tests that no test program of this build compiles fails the check, named: it would never be
+run; one that only a build configured otherwise compiles (the fuzzing programs' own, listed by
+the configuration in CMakeFiles/zar-built-only-with.txt) is named as left out. With FILE arguments
 only those files are checked: a source the build has not seen yet (made since it was configured)
 takes the flags of a source of its folder, and a file of the tests or the benchmarks is checked
 when the build compiles them. A named file that cannot be checked (missing, not a source or
@@ -223,6 +225,21 @@ def named_jobs(names, root, build, units, commands, flags_by_folder):
     return jobs, refused
 
 
+def built_only_with(build):
+    """The sources of the tests that only a build configured otherwise compiles: path -> option."""
+    found = {}
+    try:
+        with open(os.path.join(build, "CMakeFiles", "zar-built-only-with.txt"),
+                  encoding="utf-8") as f:
+            for line in f:
+                path, _, option = line.strip().rpartition(" ")
+                if path:
+                    found[path] = option
+    except OSError:
+        pass
+    return found
+
+
 def main():
     args = sys.argv[1:]
     headers_only = bool(args) and args[0] == "--headers"
@@ -392,9 +409,19 @@ def main():
             print(f"  {name}: {reason}", file=sys.stderr)
         status = 1
     if left_out:
-        print(("1 file of the tests is" if len(left_out) == 1
-               else f"{len(left_out)} files of the tests are") +
-              f" not compiled by this build and left out: {' '.join(left_out)}")
+        elsewhere = built_only_with(build)
+        for rel in left_out:
+            if rel in elsewhere:
+                print(f"{rel} is compiled only with -D{elsewhere[rel]}=ON: left out of this build")
+        unbuilt = [rel for rel in left_out if rel not in elsewhere]
+        if unbuilt:
+            print(("1 file of the tests is" if len(unbuilt) == 1
+                   else f"{len(unbuilt)} files of the tests are") +
+                  " built by no test program, and so never run (a source is built by the program "
+                  "of its folder, and of the folders its SUBFOLDERS name):", file=sys.stderr)
+            for rel in unbuilt:
+                print(f"  {rel}", file=sys.stderr)
+            status = 1
     if not jobs and not refused:
         print("no file was checked", file=sys.stderr)
         status = 1

@@ -9,7 +9,8 @@
 # Tests and benchmarks may include anything of the program; the program includes nothing of
 # theirs. A source in a folder that stands on no layer is refused until the folder is placed
 # here and in cmake/ZarHelpers.cmake; a source at the repository root stands on none, and so does
-# an include of one. The same order is kept by the libraries' links.
+# an include of one. The same order is kept by what each target links, read by the first step of
+# every build from the link lines the generator wrote (cmake/check-links.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/sources.sh

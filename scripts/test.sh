@@ -19,6 +19,9 @@ fi
 . "$here/scripts/run-options.sh"
 cmake -S "$here" -B "$here/build-check" -G Ninja "${zar_run_options[@]}" >/dev/null
 ninja -C "$here/build-check" -n >/dev/null
+# What each target of it links, read from the lines the generator wrote, keeps to the layers (the
+# first step of every build; cmake/check-links.py).
+ninja -C "$here/build-check" --quiet zar_link_check
 python3 "$here/scripts/check-compiles.py" --headers "$here/build-check"
 # A first build of the tests takes about 3 GB beside the sources; a disk with less stops it
 # half-way with "No space left on device", so that is said before it starts.
@@ -47,4 +50,15 @@ cd "$here/build-asan"
 # holds itself to, printing the test that runs and every thread's stack shortly before it.
 limit=$(sed -n 's/^ZAR_TEST_TIME_LIMIT:STRING=//p' CMakeCache.txt)
 # A run that found no test fails: it proved nothing.
-ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout "${limit:-600}"
+status=0
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout "${limit:-600}" || status=$?
+# A test that cannot run here (it needs root, a display, the real runs) skips, saying why: the
+# skipped ones are named, never counted among those that passed.
+skipped=$(sed -n 's/^\[  SKIPPED \] \([A-Za-z_][A-Za-z0-9_/.]*\)\( ([0-9]* ms)\)\{0,1\}$/\1/p' \
+  Testing/Temporary/LastTest.log 2>/dev/null | sort -u)
+if [ -n "$skipped" ]; then
+  echo "$(echo "$skipped" | wc -l) tests could not run here and were skipped (why: in" \
+    "build-asan/Testing/Temporary/LastTest.log):"
+  echo "$skipped" | sed 's/^/  /'
+fi
+exit "$status"

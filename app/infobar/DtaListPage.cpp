@@ -2,10 +2,12 @@
 
 #include "document/DtaListRows.h"
 #include "document/MassmapResults.h"
+#include "document/MultiConsensusResults.h"
 #include "document/SorvexResults.h"
 #include "document/ViewKinds.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameServices.h"
+#include "frame/LoadingResults.h"
 #include "frame/TableFit.h"
 #include "platform/grid/GridWnd.h"
 
@@ -158,6 +160,18 @@ QString CDtaListPage::CurrentResultsFolder() {
     const CZarDoc* doc = CZarDoc::GetDoc();
     if (!doc) return QString();
     const ViewType type = doc->GetViewType();
+    // The set the tables show filled the list last. Each folder of combined results replaced the
+    // list with its files: the last folder that held any has them (read once its load is over).
+    if (type == ViewType::MultiConsensus) {
+        const CMultiConsensusResults* set = doc->GetMultiConsensusResults();
+        if (!set || IsResultsLoading(set)) return QString();
+        const auto& folders = set->FilesByFolder();
+        const auto listed = std::find_if(folders.rbegin(), folders.rend(),
+                                         [](const auto& f) { return f.listed > 0; });
+        return listed != folders.rend() ? listed->folder : QString();
+    }
+    if (type == ViewType::Massmap)
+        if (const CMassmapResults* set = doc->GetMassmapResults()) return set->GetDirectory();
     if (const CSorvexResults* set = doc->GetSorvexResults();
         set && (set->GetCapacity() > 0 || type == ViewType::Summary))
         return set->GetDirectory();

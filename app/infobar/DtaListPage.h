@@ -46,7 +46,8 @@ class CDtaListPage : public CSheetPage, public CDtaListGridOwner {
     static QString ScanText(const QString& name);
     // The output file of a spectrum file name: blanks removed, ".out" in place of ".dta".
     static QString OutputName(const QString& name);
-    // The results folder whose output files a click shows; empty when there are no results.
+    // The results folder whose output files a click shows: that of the set the tables show (of
+    // combined results, the last folder read); empty when there are no results.
     static QString CurrentResultsFolder();
 
     // CDtaListGridOwner

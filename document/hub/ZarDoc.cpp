@@ -269,10 +269,13 @@ void CZarDoc::EndRunOpen() {
 
 void CZarDoc::NoteResultsLoadBegun() {
     if (runOpening_) loadBegunWhileOpening_ = true;
+    holdLoadedView_ = false;
 }
 
-void CZarDoc::NoteResultsViewShown(ViewType type) {
+bool CZarDoc::NoteResultsViewShown(ViewType type) {
+    if (std::exchange(holdLoadedView_, false)) return false;
     if (runOpening_ && SetOfView(type)) shownWhileOpening_ = type;
+    return true;
 }
 
 CSearchResults* CZarDoc::SetOfView(ViewType type) const {
@@ -286,6 +289,10 @@ CSearchResults* CZarDoc::SetOfView(ViewType type) const {
 }
 
 ViewType CZarDoc::DropOldRunsResults() {
+    // The view shown is the one asked for last. A load begun while the run opened was asked for
+    // after the open: its set stays, and its view shows (now, or at its end). One begun before
+    // the open was asked for before it: the run's own view shows, whichever ended first.
+    const bool loadAskedLater = runOpening_ && loadBegunWhileOpening_;
     bool loading = false;
     for (const ViewType type : {ViewType::Summary, ViewType::Massmap}) {
         CSearchResults* set = SetOfView(type);
@@ -294,15 +301,22 @@ ViewType CZarDoc::DropOldRunsResults() {
             loading = true;
             // Filled by its worker: it goes with that load's end. A load begun before the run's
             // open was of the old run.
-            if (!(runOpening_ && loadBegunWhileOpening_)) set->Cancel();
+            if (!loadAskedLater) set->Cancel();
             continue;
         }
-        if (runOpening_ && shownWhileOpening_ == type) continue;
+        // A set of the old run goes, though its load ended while the run opened.
+        if (loadAskedLater && shownWhileOpening_ == type) continue;
         set->FreeResults();
     }
-    if (frame_ && frame_->IsLoadingResultsOf(multi_.get())) loading = true;
-    // A load still running shows its own view when it ends.
-    if (!runOpening_ || loading || shownWhileOpening_ == ViewType::None) return ViewType::Plot;
+    // A load whose end the frame has not taken yet (its set may be filled already): one asked for
+    // later shows its own view at its end; one asked for before leaves the run's view shown
+    // (combined results, of any run, load on, and their table is there to be chosen).
+    if (frame_ && frame_->IsLoadingResults()) {
+        loading = true;
+        if (!loadAskedLater) holdLoadedView_ = true;
+    }
+    // A load still running that was asked for later shows its own view when it ends.
+    if (!loadAskedLater || loading || shownWhileOpening_ == ViewType::None) return ViewType::Plot;
     return shownWhileOpening_;
 }
 

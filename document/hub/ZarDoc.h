@@ -73,13 +73,16 @@ class CZarDoc {
     bool OnOpenDocument(const QString& path, std::unique_ptr<VRawfile> opened);
     // A run's open from its start (before its reader's worker) to its end (OnOpenDocument, or a
     // failed or cancelled open): results the user asks for meanwhile are the latest wish. A set
-    // whose load began meanwhile is not emptied by the open, nor one whose view a load showed
+    // whose load began meanwhile is not emptied by the open, nor one whose view that load showed
     // meanwhile; that view is the one shown when both are done, whichever ends first (a load
-    // still running shows its view at its end).
+    // still running shows its view at its end). Results asked for before the open are not: the
+    // run's view shows when both are done, whichever ends first.
     void BeginRunOpen();
     void EndRunOpen();
     void NoteResultsLoadBegun();
-    void NoteResultsViewShown(ViewType type);
+    // A load's view is about to show: false when it is not to (its load was asked for before a
+    // run opened after it; its table is there to be chosen).
+    bool NoteResultsViewShown(ViewType type);
     // The document has no file of its own to save: says so and reports success.
     bool OnSaveDocument(const QString& path);
     QString GetTitle() const;
@@ -281,6 +284,8 @@ class CZarDoc {
     bool runOpening_ = false;
     bool loadBegunWhileOpening_ = false;
     ViewType shownWhileOpening_ = ViewType::None;
+    // The load running keeps the view of a run opened after it was asked for.
+    bool holdLoadedView_ = false;
     QChar listSeparator_;
     QChar decimalSeparator_;
     QString rawFilePath_;

@@ -24,6 +24,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -33,9 +39,9 @@
 namespace zar {
 
 QString GridExportValue(const CGXGridSnapshot& grid, int row, int col) {
-    // A number goes out as the table shows it (its format's decimals, in the "C" format): the
-    // sheet holds the value the user read, not digits the screen never showed.
-    if (grid.IsNumber(row, col)) return grid.GetDisplayTextRowCol(row, col);
+    // A number goes out whole, as the grid holds it ("%.13g", in the "C" format): the cell's
+    // format, the grid's, shows it as the table does, and the value is never rounded to what
+    // the screen shows (two scores 0.004 apart stay apart).
     return grid.GetValueRowCol(row, col);
 }
 
@@ -280,6 +286,95 @@ bool WriteText(ExcelExportParams& params, QFile& file, QString* why) {
     return true;
 }
 
+// The thread that writes the workbooks of Export > Excel, made at the first export and kept while
+// exports follow one another. The library holds every cell of a sheet in memory until it writes
+// the workbook (140 MB at 100,000 rows), and that memory taken from the system afresh for each
+// export (a page fault a page) cost as much as the library's own work: the thread's heap keeps
+// what one export took for the next. A small block taken above the cells once they are all in
+// holds them in the heap as the library lets them go (a heap gives back only its free end), and
+// the next export's cells take their place. A while after the last export, the thread lets that
+// block go, and with it the memory, and ends; the next export makes it again.
+class WorkbookWriter {
+  public:
+    // How long the memory of the last export is kept for the next.
+    static constexpr std::chrono::seconds kKept{60};
+
+    static WorkbookWriter& Instance() {
+        static WorkbookWriter writer;
+        return writer;
+    }
+    ~WorkbookWriter() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Runs the work on the thread and waits for it.
+    Status Run(const std::function<Status()>& work) {
+        std::unique_lock<std::mutex> hold(lock_);
+        // One export at a time (the window runs one); another waits for its turn.
+        done_.wait(hold, [this] { return !work_; });
+        if (!running_) {
+            if (thread_.joinable()) thread_.join();
+            running_ = true;
+            thread_ = std::thread([this] { Loop(); });
+        }
+        Status status = Status::Failed();
+        bool finished = false;
+        work_ = [&] {
+            status = work();
+            finished = true;
+        };
+        wake_.notify_all();
+        done_.wait(hold, [&] { return finished; });
+        return status;
+    }
+
+    // On the thread, once an export's cells are all in: the block that keeps them in the heap.
+    static void HoldAboveCells() {
+        if (!writing_) return;
+        void* above = std::malloc(kHoldBytes);
+        std::free(std::exchange(held_, above));
+    }
+
+  private:
+    // Large enough to come from the heap's free end rather than a gap between the cells.
+    static constexpr std::size_t kHoldBytes = std::size_t{256} << 10;
+
+    void Loop() {
+        writing_ = true;
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            if (!wake_.wait_for(hold, kKept, [this] { return work_ || quit_; }) || quit_) break;
+            hold.unlock();
+            work_();
+            hold.lock();
+            work_ = nullptr;
+            done_.notify_all();
+        }
+        // Ends on its own: the next export makes it again.
+        running_ = false;
+        std::free(std::exchange(held_, nullptr));
+        GiveFreedMemoryBack();
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::function<void()> work_;  // under lock_
+    bool running_ = false;        // under lock_
+    bool quit_ = false;           // under lock_
+    std::thread thread_;
+    static thread_local bool writing_;
+    static thread_local void* held_;
+};
+
+thread_local bool WorkbookWriter::writing_ = false;
+thread_local void* WorkbookWriter::held_ = nullptr;
+
 }  // namespace
 
 ExcelExportObserver SetExcelExportObserver(ExcelExportObserver observer) {
@@ -329,6 +424,7 @@ Status ExcelExportThreadProc(ExcelExportParams* params) {
                     return GridExportCellFormat(*cells, row, col + 1, titleRows);
                 });
         }
+        workbook.SetCellsIn(&WorkbookWriter::HoldAboveCells);
         workbook.SetRowProgress([params, rows](int row, int) {
             if (row % 256 == 0) Report(*params, kTextShare + Share(kRowsShare, row, rows));
             return !Cancelled(*params);
@@ -423,13 +519,15 @@ Status ExportToExcel(const CGXGridWnd& grid, const QString& rawFilePath,
         [params, status](WorkerTask& task) {
             params->cancel = &task.CancelFlag();
             params->progress = [&task](int percent) { task.SetProgress(percent); };
-            *status = ExcelExportThreadProc(params.get());
+            // On the thread whose heap keeps what the last export took.
+            *status = WorkbookWriter::Instance().Run(
+                [&params] { return ExcelExportThreadProc(params.get()); });
             params->cancel = nullptr;
             params->progress = {};
-            // What the workbook held (180 MB for 200,000 rows) goes back to the system here,
-            // while the window waits for the work: giving memory back makes the system flush
-            // every processor's address cache, and done while the window repainted after the
-            // export, it held the window still for as long (up to 160 ms).
+            // What this worker took goes back to the system here, while the window waits for
+            // the work: giving memory back makes the system flush every processor's address
+            // cache, and done while the window repainted after the export, it held the window
+            // still for as long (up to 160 ms).
             GiveFreedMemoryBack();
             // The snapshot is let go here too, not on the window's thread: a large table's cells
             // take a while to free (what they held goes back on a thread of its own).

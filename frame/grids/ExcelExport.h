@@ -24,8 +24,8 @@ struct ExcelExportParams {
     // The rows to export, row 0 the titles, when there is no snapshot (`cells`).
     std::vector<QStringList> lines;
     // The table as the export began: the worker writes its rows into the text file as it takes
-    // them, and each cell goes into the sheet as it is there: a number as a number with the
-    // decimals the table shows it with, a text as its text.
+    // them, and each cell goes into the sheet as it is there: a number as the number the grid
+    // holds, shown with the table's format, a text as its text.
     std::shared_ptr<const CGXGridSnapshot> cells;
     int titleRows = 1;  // rows of `cells` that are titles (texts, whatever they read as)
     std::vector<ExcelColumnFormat> columns;
@@ -54,8 +54,8 @@ constexpr int kExcelExportProgressDelayMs = 500;
 // Maximum number of temporary text files "~ZVB00000.txt" to "~ZVB01000.txt" tried.
 constexpr int kMaxExportTempFiles = 1000;
 
-// A cell as the export writes it: a number as the table shows it (in the "C" format), a text as
-// its value.
+// A cell as the export writes it: a number whole, as the grid holds it ("%.13g", in the "C"
+// format), whatever the table shows of it; a text as its value.
 QString GridExportValue(const CGXGridSnapshot& grid, int row, int col);
 QString GridExportValue(const CGXGridWnd& grid, int row, int col);
 
@@ -65,9 +65,9 @@ std::vector<QStringList> GridExportLines(const CGXGridSnapshot& grid, int firstR
                                          int lastRow = -1);
 std::vector<QStringList> GridExportLines(const CGXGridWnd& grid);
 
-// How a cell of the table goes into the sheet: a number cell as a number with its format's
-// decimals, a title or a cell of a label column (or rich text) as text, any other text as the
-// sheet reads it.
+// How a cell of the table goes into the sheet: a number cell as a number shown with the grid's
+// format (its decimals, or scientific notation), a title or a cell of a label column (or rich
+// text) as text, any other text as the sheet reads it.
 ExcelCellFormat GridExportCellFormat(const CGXGridSnapshot& grid, int row, int col, int titleRows);
 
 // The workbook's path: next to the run, run name + report name + ".xlsx"; when that exists,
@@ -94,7 +94,8 @@ Status ExcelExportThreadProc(ExcelExportParams* params);
 // from it, never reading the grid, while the window goes on repainting (a departure from the
 // window thread waiting for the export: it answers meanwhile). An export that takes longer than
 // kExcelExportProgressDelayMs shows its progress with Cancel, in a window that alone takes input
-// while it shows; before it shows, what the user types or clicks waits for the export's end.
+// while it shows; before it shows, what the user types waits for the export's end, and a click
+// shows the window at once.
 // The workbook is written whole or not at all. The user is told one thing: where the workbook
 // is once the desktop's program has taken it, or that no program could open it, or why the
 // export failed. When the run's folder cannot be written the user is asked where the workbook

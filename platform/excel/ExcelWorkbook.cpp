@@ -355,6 +355,7 @@ Status CExcelWorkbook::SaveTextAs(const QString& textPath, const SaveTarget& tar
     if (cut_.count > 0)
         cut_.reference = ExcelCellReference(static_cast<int>(firstRow) + cut_.row, cut_.col);
 
+    if (cellsIn_) cellsIn_();
     errno = 0;
     const lxw_error err = workbook_close(wb);
     wb = nullptr;

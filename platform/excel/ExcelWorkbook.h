@@ -62,6 +62,9 @@ class CExcelWorkbook {
         cellFormat_ = std::move(formatOf);
     }
 
+    // Called once every cell is in the library, before it writes the workbook and lets them go.
+    void SetCellsIn(std::function<void()> cellsIn) { cellsIn_ = std::move(cellsIn); }
+
     // Called after each row written, with the rows written and the rows in all (-1 while not
     // known); false stops the writing, and the save then fails and leaves nothing behind.
     void SetRowProgress(std::function<bool(int row, int rows)> progress) {
@@ -86,6 +89,7 @@ class CExcelWorkbook {
     std::vector<ExcelColumnFormat> formats_;
     std::function<bool(int row, int rows)> rowProgress_;
     std::function<ExcelCellFormat(int row, int col)> cellFormat_;
+    std::function<void()> cellsIn_;
     ExcelCutCells cut_;
 };
 

@@ -44,6 +44,10 @@ constexpr double kRowPadding = 6.0;   // above and below the lines of a row, tog
 // Texts are measured with this much to spare, so that a printer whose letters come out a
 // little wider than the screen's still fits them.
 constexpr double kMeasureSlack = 1.0;
+// A text whose one-line width is at most this much wider than its cell still takes one line: the
+// widths a plan keeps of its texts are single-precision, and a column as wide as its longest
+// text must hold that text on one line however its width was summed.
+constexpr double kFitSlack = 1e-3;
 // A column that wraps its texts keeps room for this many letters a line.
 constexpr int kNarrowestWrap = 6;
 // The share of a column's texts that decides how far a wide table shrinks: the few longest (a
@@ -347,6 +351,16 @@ class PrintedCells {
     }
     // The width a text of that one-line advance needs in its cell.
     static double OneLineOf(double advance) { return advance + 2 * kCellPadding + kMeasureSlack; }
+    // The one measure by which a text stands on one line in a cell `width` wide or wraps: the
+    // plan (from the widths it keeps, or measuring again) and the drawing (measuring again)
+    // take the same single-precision width and the same cell width, and so never disagree.
+    static float OneLineMeasure(double oneLine) { return static_cast<float>(oneLine); }
+    static bool FitsOneLine(float oneLine, double width) { return oneLine <= width + kFitSlack; }
+    bool FitsOneLine(const QString& text, bool bold, double width) const {
+        return FitsOneLine(OneLineMeasure(OneLine(text, bold)), width);
+    }
+    // The width a wrapped text's lines take in a cell `width` wide.
+    static double LineWidth(double width) { return width - 2 * kCellPadding - kMeasureSlack; }
     double OneLineRow() const { return fonts_.lineHeight + kRowPadding; }
     // How tall the row is with the columns at these widths; `known` holds the one-line widths
     // of the row's cells by position where they were measured already.
@@ -356,12 +370,11 @@ class PrintedCells {
         ForEach(row, [&](std::size_t first, std::size_t last, int textRow, int textCol) {
             if (textRow < 0) return;
             const double width = Span(widths, first, last);
-            if (known && known[first] <= width) return;
+            if (known && FitsOneLine(known[first], width)) return;
             const QString text = cells_.GetDisplayTextRowCol(textRow, textCol);
             const bool bold = Bold(textRow, textCol);
-            if (text.isEmpty() || (!known && OneLine(text, bold) <= width)) return;
-            const WrappedText wrapped(text, Font(bold), width - 2 * kCellPadding - kMeasureSlack,
-                                      fonts_.lineHeight);
+            if (text.isEmpty() || (!known && FitsOneLine(text, bold, width))) return;
+            const WrappedText wrapped(text, Font(bold), LineWidth(width), fonts_.lineHeight);
             height = std::max(height, wrapped.Lines() * fonts_.lineHeight + kRowPadding);
         });
         return height;
@@ -566,7 +579,8 @@ class GridPrintPlanner {
             const bool bold = cells_.Bold(textRow, textCol);
             const double width = cells_.OneLine(text, bold);
             if (!oneLine_.empty())
-                oneLine_[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
+                oneLine_[static_cast<std::size_t>(r) * n + first] =
+                    PrintedCells::OneLineMeasure(width);
             if (first != last) {
                 merged_.push_back({first, last, width});
                 mergedLast_[static_cast<std::size_t>(r) * n + first] = last;
@@ -591,14 +605,15 @@ class GridPrintPlanner {
             const double width =
                 PrintedCells::OneLineOf(widths.Of(first, text, cells.Bold(textRow, textCol)));
             if (!oneLine_.empty())
-                oneLine_[static_cast<std::size_t>(r) * n + first] = static_cast<float>(width);
+                oneLine_[static_cast<std::size_t>(r) * n + first] =
+                    PrintedCells::OneLineMeasure(width);
             if (first != last) {
                 into.merged.push_back(
                     {static_cast<std::size_t>(r) * n + first, MergedNeed{first, last, width}});
                 return;
             }
             into.needs[first] = std::max(into.needs[first], width);
-            into.bodyWidths[first].push_back(static_cast<float>(width));
+            into.bodyWidths[first].push_back(PrintedCells::OneLineMeasure(width));
         });
     }
 
@@ -660,7 +675,7 @@ class GridPrintPlanner {
                     const double room = merge == mergedLast_.end()
                                             ? widths[i]
                                             : PrintedCells::Span(widths, i, merge->second);
-                    if (line[i] > room + 1e-3) {
+                    if (!PrintedCells::FitsOneLine(line[i], room)) {
                         ++rows;
                         break;
                     }
@@ -668,8 +683,9 @@ class GridPrintPlanner {
             }
         } else {
             for (std::size_t i = 0; i < n; ++i)
-                rows += double(std::count_if(bodyWidths_[i].begin(), bodyWidths_[i].end(),
-                                             [&](float w) { return w > widths[i] + 1e-3; })) *
+                rows += double(std::count_if(
+                            bodyWidths_[i].begin(), bodyWidths_[i].end(),
+                            [&](float w) { return !PrintedCells::FitsOneLine(w, widths[i]); })) *
                         stride_;
         }
         bool titlesWrap = false;
@@ -902,18 +918,18 @@ class GridPagePainter {
         }
         for (int r = 0; r < plan_.titleRows && r <= plan_.lastRow; ++r) {
             const double height = heightOf(r);
-            DrawRow(r, y, height, left, QRectF());
+            DrawRow(r, y, height, layout.widths, left, QRectF());
             y += height;
         }
         const double body = std::max(
             oneLineRow_, (pageHeight_ - plan_.headerBand - plan_.footerBand) / layout.zoom - y);
         const double rowHeight = p.firstRow <= p.lastRow ? heightOf(p.firstRow) : 0;
         if (p.firstRow == p.lastRow && rowHeight > body + 0.5) {
-            DrawTallRowPart(p, y, body, rowHeight, left);
+            DrawTallRowPart(p, y, body, rowHeight, layout.widths, left);
         } else {
             for (int r = p.firstRow; r <= p.lastRow; ++r) {
                 const double height = heightOf(r);
-                DrawRow(r, y, height, left, QRectF());
+                DrawRow(r, y, height, layout.widths, left, QRectF());
                 y += height;
             }
         }
@@ -947,7 +963,7 @@ class GridPagePainter {
 
     // One page of a row taller than a page: its lines from the page's offset on, whole.
     void DrawTallRowPart(const GridPrintPage& p, double y, double body, double rowHeight,
-                         const std::vector<double>& left) const {
+                         const std::vector<double>& widths, const std::vector<double>& left) const {
         const double lines = std::max(1.0, std::floor((body - kRowPadding) / fonts_.lineHeight));
         const double top = p.offset > 0 ? kRowPadding / 2 : 0;
         const double bottom =
@@ -955,13 +971,15 @@ class GridPagePainter {
         const QRectF visible(0, y + top, left.back() + 1, bottom - top);
         painter_.save();
         painter_.setClipRect(visible, Qt::IntersectClip);
-        DrawRow(p.firstRow, y - p.offset, rowHeight, left, visible);
+        DrawRow(p.firstRow, y - p.offset, rowHeight, widths, left, visible);
         painter_.restore();
     }
 
     // visible: the part of a row taller than a page that this page shows (null: all of it).
-    void DrawRow(int row, double y, double height, const std::vector<double>& left,
-                 const QRectF& visible) const {
+    // `widths` are the layout's, from which the plan measured the row; `left` where each column
+    // starts.
+    void DrawRow(int row, double y, double height, const std::vector<double>& widths,
+                 const std::vector<double>& left, const QRectF& visible) const {
         const bool titleRow = row < plan_.titleRows;
         cells_.ForEach(row, [&](std::size_t from, std::size_t to, int textRow, int textCol) {
             const QRectF cell(left[from], y, left[to + 1] - left[from], height);
@@ -993,7 +1011,10 @@ class GridPagePainter {
             // A line cut by the page's edge belongs to the neighbouring page.
             const double half = fonts_.lineHeight / 2;
             const QRectF inside = visible.isNull() ? QRectF() : visible.adjusted(0, half, 0, -half);
-            if (cells_.OneLine(text, strong) <= cell.width()) {
+            // One line or wrapped as the plan measured the row: at the cell's width as the
+            // layout's widths sum it, not as the page's positions of its edges do.
+            const double width = PrintedCells::Span(widths, from, to);
+            if (cells_.FitsOneLine(text, strong, width)) {
                 const QRectF firstLine(area.left(), area.top(), area.width(), fonts_.lineHeight);
                 if (inside.isNull() || inside.intersects(firstLine))
                     painter_.drawText(area, static_cast<int>(align), text);
@@ -1001,8 +1022,8 @@ class GridPagePainter {
             }
             painter_.save();
             painter_.setClipRect(cell, Qt::IntersectClip);
-            WrappedText(text, cells_.Font(strong), area.width() - kMeasureSlack, fonts_.lineHeight,
-                        align)
+            WrappedText(text, cells_.Font(strong), PrintedCells::LineWidth(width),
+                        fonts_.lineHeight, align)
                 .Draw(painter_, area.topLeft(), inside);
             painter_.restore();
         });

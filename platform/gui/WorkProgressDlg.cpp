@@ -1,7 +1,9 @@
 #include "platform/gui/WorkProgressDlg.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -9,8 +11,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace zar {
 namespace {
@@ -66,11 +70,30 @@ bool IsIn(const QObject* watched, const QWidget* window) {
     return false;
 }
 
+// A key the user typed, as the window system handed it over.
+struct HeldKey {
+    QPointer<QWindow> window;
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 nativeScanCode;
+    quint32 nativeVirtualKey;
+    quint32 nativeModifiers;
+    QString text;
+    bool autoRepeat;
+    ushort count;
+    ulong timestamp;
+};
+
 // While modal work runs, the program's event loop goes on as usual (windows repaint, the pointer
 // moves, the work's window answers), and the user's input to any other window is refused here,
 // but for a box shown over the work's window: the program takes Cancel, nothing else. A refused
 // request, and the user closing a window, bring the work's window forward (shown at once when it
 // was still waiting to show), so that the user sees why nothing else answers and where Cancel is.
+// What the user types before the work's window shows (nothing tells him yet that the program is
+// busy) is kept instead, as the window system hands it over, and handed over again in its order
+// once the work has ended, as to a program that was busy: a key typed right after the command
+// that started the work reaches the window that has the keyboard then.
 class InputHold : public QObject {
   public:
     InputHold(QWidget& window, std::function<void()> bringForward)
@@ -79,6 +102,12 @@ class InputHold : public QObject {
     }
     ~InputHold() override { qApp->removeEventFilter(this); }
 
+    // The keys kept, in the order they were typed; none are kept after this.
+    std::vector<HeldKey> TakeKeys() {
+        holding_ = false;
+        return std::exchange(keys_, {});
+    }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool closing = event->type() == QEvent::Close && event->spontaneous();
@@ -86,15 +115,56 @@ class InputHold : public QObject {
         QWidget* modal = QApplication::activeModalWidget();
         if (IsIn(watched, window_) || (modal && modal != window_ && IsIn(watched, modal)))
             return false;
+        if (keep(watched, event)) return true;
         if (IsRequest(event->type()) && bringForward_) bringForward_();
         event->ignore();  // a window asked to close stays
         return true;
     }
 
   private:
+    // Keeps a key the window system hands a window before the work's window shows. Its check
+    // for a shortcut is answered as taken by the window, so that the key itself comes (to be
+    // kept) and its shortcut is looked for when it is handed over again. A key's release is kept
+    // with its press only.
+    bool keep(QObject* watched, QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (!holding_ || !event->spontaneous() || (window_ && window_->isVisible()) ||
+            (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+             type != QEvent::ShortcutOverride))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::ShortcutOverride) {
+            key->accept();
+            return true;
+        }
+        if (!watched->isWindowType()) return false;
+        if (type == QEvent::KeyRelease &&
+            std::find(pressed_.begin(), pressed_.end(), key->key()) == pressed_.end())
+            return false;
+        if (type == QEvent::KeyPress) pressed_.push_back(key->key());
+        keys_.push_back({static_cast<QWindow*>(watched), type, key->key(), key->modifiers(),
+                         key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers(),
+                         key->text(), key->isAutoRepeat(), static_cast<ushort>(key->count()),
+                         static_cast<ulong>(key->timestamp())});
+        return true;
+    }
+
     QPointer<QWidget> window_;
     std::function<void()> bringForward_;
+    bool holding_ = true;
+    std::vector<HeldKey> keys_;
+    std::vector<int> pressed_;
 };
+
+// Hands the kept keys over again, behind whatever the window system has handed over already,
+// to the window each was typed to (or, when that window has gone, the one that has the keyboard
+// then), shortcuts looked for as for any key typed.
+void HandOver(const std::vector<HeldKey>& keys) {
+    for (const HeldKey& k : keys)
+        QWindowSystemInterface::handleExtendedKeyEvent(
+            k.window.data(), k.timestamp, k.type, k.key, k.modifiers, k.nativeScanCode,
+            k.nativeVirtualKey, k.nativeModifiers, k.text, k.autoRepeat, k.count);
+}
 
 }  // namespace
 
@@ -156,12 +226,18 @@ bool CWorkProgressDlg::RunModal(CWindowWorker::Work work, int showAfterMs,
     // Until the window shows (quick work shows none), the pointer says that the program is busy.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     waitCursor_ = true;
-    InputHold hold(*this, [this] { BringForward(); });
-    QTimer shower;
-    shower.setSingleShot(true);
-    connect(&shower, &QTimer::timeout, this, &CWorkProgressDlg::BringForward);
-    shower.start(std::max(showAfterMs, 0));
-    if (!worker_->HasEnded()) loop.exec();
+    std::vector<HeldKey> typed;
+    {
+        InputHold hold(*this, [this] { BringForward(); });
+        QTimer shower;
+        shower.setSingleShot(true);
+        connect(&shower, &QTimer::timeout, this, &CWorkProgressDlg::BringForward);
+        shower.start(std::max(showAfterMs, 0));
+        if (!worker_->HasEnded()) loop.exec();
+        typed = hold.TakeKeys();
+    }
+    // What the user typed meanwhile reaches the program now, whatever became of this window.
+    HandOver(typed);
     if (!self) return false;
     loop_ = nullptr;
     if (waitCursor_) QApplication::restoreOverrideCursor();

@@ -3,8 +3,10 @@
 // a progress bar and Cancel over a CWindowWorker. Modeless, it shows beside the program while the
 // work runs (the results load). Modal, RunModal waits for the work while the program goes on
 // answering (it repaints, the pointer moves): the window shows once the work has taken a while,
-// or at once when the user clicks or types meanwhile; it is the only window that takes input,
-// and only its Cancel button does anything. What the user sends the other windows meanwhile is
+// or at once when the user clicks meanwhile; it is the only window that takes input, and only
+// its Cancel button does anything. What the user types before the window shows waits for the
+// work's end and then reaches the program as typed, as it would reach a program that was busy;
+// anything else he sends the other windows meanwhile (a click, a key once the window shows) is
 // refused, never kept for later.
 
 #include "platform/gui/ProgressBlock.h"

@@ -744,6 +744,10 @@ bool VRawfile::open(const QString& path, const RawOpenOptions& options) {
     Impl& d = *d_;
     if (path.trimmed().isEmpty()) return d.fail(QStringLiteral("No file name was given."));
     if (const QString why = UnreadableFileReason(path); !why.isEmpty()) return d.fail(why);
+    // An empty file is told as such: a reader of some formats takes it for a run without
+    // spectra, which would be said as a run holding no MS data.
+    if (QFileInfo(path).size() == 0)
+        return d.refuse(path, QStringLiteral("it is empty (0 bytes), so it holds no spectra"));
 
     QString error;
     d.sourcePath = QFileInfo(path).absoluteFilePath();

@@ -192,6 +192,12 @@ std::optional<ResultsDisplayOptions> RunOptionsSheet(QWidget* parent,
     // The multiple thresholds have no setter: the page starts from the record's values, so
     // that opening and closing the sheet does not change them behind the user's back.
     CSummaryFilterPage& page = *sheet.FilterPage();
+    // The single threshold's kind, kept in another mode (the page's setter takes a kind only in
+    // mode 2): Single Threshold shows it, with its value, when the user comes back to it.
+    if (o.filterMode != 2 && page.thresholdKind != o.thresholdKind) {
+        page.thresholdKind = o.thresholdKind;
+        sheet.SetThreshold(o.singleThreshold);
+    }
     page.xcorr = o.xcorrMin;
     page.deltaCn = o.deltaCnMin;
     page.sp = o.spMin;
@@ -207,10 +213,13 @@ std::optional<ResultsDisplayOptions> RunOptionsSheet(QWidget* parent,
     else
         return std::nullopt;
     ResultsDisplayOptions chosen = sheet.Options();
-    // Closing in another filter mode keeps the thresholds of the modes not chosen.
+    // Closing in another filter mode keeps everything of the modes not chosen: the single
+    // threshold's kind too, unless the user chose Single Threshold and the sheet itself took it
+    // back (a kind the single score cannot filter by).
     if (chosen.filterMode != 2) {
         chosen.singleThreshold = o.singleThreshold;
         chosen.referenceText = o.referenceText;
+        if (page.filterMode != 2) chosen.thresholdKind = o.thresholdKind;
     }
     if (chosen.filterMode != 3) {
         chosen.xcorrMin = o.xcorrMin;

@@ -89,8 +89,9 @@ void CResultsStatusDlg::Create() {
     if (Worker().IsStarted() || !set_) return;
     StatusText()->clear();
     ProgressBar()->setValue(0);
-    // The Dta files list follows the folder of one run; the combined folders are not one.
-    set_->SetNotifyTarget(job_ == Job::Consensus ? nullptr : owner_);
+    // The Dta files list follows the load, whatever its kind: it shows the files of the set the
+    // tables will show (each folder of combined results replacing the list with its own).
+    set_->SetNotifyTarget(owner_);
     // The protein table's options as the load begins: the worker works out what the table will
     // show under them.
     CZarDoc* doc = CZarDoc::GetDoc();

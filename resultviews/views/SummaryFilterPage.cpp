@@ -155,7 +155,10 @@ CSummaryFilterPage::CSummaryFilterPage(ResultsPageSet set, QWidget* parent)
                                                           {"Percent Ions", ionsEdit_}};
     int r = 0;
     for (const auto& [label, edit] : multiRows) {
-        multi->addWidget(new QLabel(QString::fromLatin1(label), multipleBox_), r, 0);
+        // Each label leads to its field: "Ma&tch n of 5:" shows its mnemonic, not an '&'.
+        auto* text = new QLabel(QString::fromLatin1(label), multipleBox_);
+        text->setBuddy(edit);
+        multi->addWidget(text, r, 0);
         multi->addWidget(edit, r++, 1);
     }
     right->addWidget(multipleBox_);

@@ -11,16 +11,21 @@
 #include "platform/rawfile/VRawfile.h"
 #include "tests/support/TestSupport.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 using namespace zar;
 
@@ -225,4 +230,90 @@ TEST(RunOpenDlg, ARunReadByItsBodyIsToldOnce) {
                                RawOpenOptions(), nullptr);
     ASSERT_TRUE(reader && reader->isOpen());
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+}
+
+namespace {
+
+// The open's worker waits, once it has read the run, until the test lets it end.
+class TypingOpenGate {
+  public:
+    TypingOpenGate() {
+        CRunOpenDlg::SetAfterReading([this] {
+            std::unique_lock lock(mutex_);
+            reached_ = true;
+            wake_.wait(lock, [this] { return released_; });
+        });
+    }
+    ~TypingOpenGate() {
+        Release();
+        CRunOpenDlg::SetAfterReading({});
+    }
+    bool Reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        wake_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool reached_ = false;
+    bool released_ = false;
+};
+
+}  // namespace
+
+// File > Open, and Alt+F typed at once, before the open's window shows: the keys wait for the
+// open (no window shows for them, no menu opens on the run being read) and then open the File
+// menu of the frame, as they would in a program that was busy.
+TEST(RunOpenDlg, KeysTypedDuringAnOpenWaitForIt) {
+    PlotLayoutPanes panes;
+    zartest::ScopedConfigDir config;
+    zartest::MessageBoxCapture boxes;
+    QTemporaryDir dir;
+    const QString run = WriteRun(dir, QStringLiteral("run.mzML"), 300);
+    CZarDoc doc;
+    CMainFrame frame(&doc);
+    frame.resize(800, 600);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    doc.OnNewDocument();
+    TypingOpenGate gate;
+    bool typed = false;
+    bool menuMeanwhile = true;
+    bool windowMeanwhile = true;
+    QTimer::singleShot(0, &frame, [&] {
+        if (!zartest::WaitFor([&] { return gate.Reached(); })) {
+            gate.Release();
+            return;
+        }
+        // As the window system hands keys over, right after the open began.
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                frame.windowHandle(), type, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
+        QWindowSystemInterface::flushWindowSystemEvents();
+        typed = true;
+        menuMeanwhile = QApplication::activePopupWidget() != nullptr;
+        windowMeanwhile = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<CRunOpenDlg*>(w) && w->isVisible()) windowMeanwhile = true;
+        gate.Release();
+    });
+    ASSERT_TRUE(frame.OpenRun(run));
+    ASSERT_TRUE(typed);
+    EXPECT_FALSE(menuMeanwhile);
+    EXPECT_FALSE(windowMeanwhile) << "typing shows no window: the keys wait";
+    EXPECT_EQ(doc.GetRawFilePath(), run);
+    ASSERT_TRUE(zartest::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        << "the File menu opens once the run is open";
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("&File"));
+    menu->close();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('\n')).toStdString();
 }

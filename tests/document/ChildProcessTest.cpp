@@ -518,12 +518,13 @@ TEST(ChildProcessTest, WithoutGroupHandlesAStrangerInTheGroupIsNeverSignalled) {
     QObject::connect(&child, &CChildProcess::Finished,
                      [&](int code, bool) { codes.push_back(code); });
     QString failure;
-    ASSERT_TRUE(child.Start(
-        Program("/bin/sh", {"-c",
-                            "sh -c 'trap \"\" TERM; while :; do sleep 0.05; done' & "
-                            "echo $! > \"$0\"; while [ ! -e \"$1\" ]; do sleep 0.02; done; exit 3",
-                            pids, go}),
-        &failure))
+    ASSERT_TRUE(
+        child.Start(Program("/bin/sh", {"-c",
+                                        "sh -c 'trap \"\" TERM; echo $$ > \"$0\"; "
+                                        "while :; do sleep 0.05; done' \"$0\" & "
+                                        "while [ ! -e \"$1\" ]; do sleep 0.02; done; exit 3",
+                                        pids, go}),
+                    &failure))
         << qPrintable(failure);
     ASSERT_TRUE(zartest::WaitFor([&] { return ReadPid(pids) > 0; }, zartest::kWorkWaitMs));
     const qint64 left = ReadPid(pids);

@@ -198,6 +198,54 @@ void CopySingle(const QString& fixture, const QString& to, const QString& as) {
     ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("single/")) + fixture, to + '/' + as));
 }
 
+// A file of the search engine's with three hit lines naming gi references, short and long forms
+// of each, and description lines of them after the hits: proteins of one gi number under
+// several texts, renamed to the longest, among many files (their rows are filed on several
+// threads, by protein).
+QString GiOutText(const QString& name, int file) {
+    QString text =
+        QStringLiteral(
+            "\n %1\n TurboSORVEX v.27 (rev. 11), (C) 1998-2006\n x\n x\n"
+            " 12/10/2026, 01:30 PM, 2 sec. on node01\n"
+            " (M+H)+ mass = 1000.5000 ~ 1.5000 (+2), fragment tol = 0.50, MONO/MONO\n x\n"
+            " # amino acids = 300, # proteins = 3, test.fasta\n"
+            " ion series nABYabcdVWXYZ: 0 1 1 0.0 1.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0\n"
+            " display top 10/5\n (M* +15.9949)\n\n  #   Rank/Sp\n ---  ----\n")
+            .arg(QStringLiteral("run") + name.mid(name.indexOf(QLatin1Char('.'))));
+    for (int hit = 0; hit < 3; ++hit) {
+        const int gi = 1 + (file * 7 + hit * 3) % 23;
+        // The gi number alone, with its accession, or with more: the forms grow longer.
+        const QString forms[] = {QStringLiteral("gi|%1|").arg(gi),
+                                 QStringLiteral("gi|%1|ref|NP_%1|").arg(gi),
+                                 QStringLiteral("gi|%1|ref|NP_%1.%2|").arg(gi).arg(file % 5)};
+        const QString reference = hit == 2 && file % 4 == 0
+                                      ? QStringLiteral("sp|Q%1|PLAIN").arg(file % 9)
+                                      : forms[(file + hit) % 3];
+        text += QStringLiteral("  %1.   %1 /  %1  1000.5100  %2  %3  200.0   6/10  %4      %5\n")
+                    .arg(hit + 1)
+                    .arg(0.1 * hit, 0, 'f', 4)
+                    .arg(2.0 - 0.1 * hit - 0.001 * (file % 11), 0, 'f', 4)
+                    .arg(reference, QStringLiteral("K.PEPTIDE%1K.R").arg((file + hit) % 6));
+    }
+    text += QStringLiteral("\n");
+    // Descriptions, some longer than any hit line's text of their gi number.
+    const int gi = 1 + file % 23;
+    text += QStringLiteral("  1.  gi|%1|ref|NP_%1| protein %1 of the test, described %2 times\n")
+                .arg(gi)
+                .arg(file % 3 == 0 ? QStringLiteral("many") : QStringLiteral("two"));
+    if (file % 10 == 0)
+        text += QStringLiteral("  2.  sp|Q%1|PLAIN a plain reference\n").arg(file % 9);
+    return text;
+}
+
+bool WriteGiFolder(const QString& folder, int count, int first = 0) {
+    for (int i = first; i < first + count; ++i) {
+        const QString name = QStringLiteral("run.%1.%1.2.out").arg(i + 1, 5, 10, QLatin1Char('0'));
+        if (!doctest::WriteFile(folder + QLatin1Char('/') + name, GiOutText(name, i))) return false;
+    }
+    return true;
+}
+
 class ResultsFolderParseTest : public ::testing::Test {
   protected:
     zartest::ScopedConfigDir config;
@@ -256,13 +304,13 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
                  doctest::WriteFile(name, text.left(text.indexOf("R.GGGGSSSKAAAAPPPR.G\n") + 21)));
          },
          "run.raw"},
-        {"the engine's own layout: CR LF, a count of matches and no hit line",
+        {"the search program's own files of a real run",
          [](const QString& f) {
              const QDir from(Fixture(QStringLiteral("engine")));
              for (const QString& name : from.entryList({"*.out"}, QDir::Files))
                  ASSERT_TRUE(QFile::copy(from.filePath(name), f + '/' + name));
          },
-         "run.raw"},
+         "BSA2.mzML"},
         {"references looked up by protein number", edited(lookUp("indexed.hdr")), "run.raw"},
         {"a missing second database", edited(lookUp("missing.hdr")), "run.raw"},
         {"short, over-long, gi and nucleotide files",
@@ -286,6 +334,8 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
              ASSERT_TRUE(huge.resize(kMaxOutFileBytes + 1));
          },
          "run.raw"},
+        {"gi references under several texts over many files",
+         [](const QString& f) { ASSERT_TRUE(WriteGiFolder(f, 400)); }, "run.raw"},
         {"non-ASCII names and references",
          [](const QString& f) {
              for (int i = 0; i < 5; ++i) {
@@ -307,6 +357,29 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
         c.make(dir.path());
         ExpectSameLoads(dir.path(), c.raw);
     }
+}
+
+TEST_F(ResultsFolderParseTest, FilesLongerThanTheFirstReadLoadWhole) {
+    // Blank lines after the descriptions change nothing of a file: padded to the first read's
+    // size (64 KiB) and beyond it, the files load as they did.
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteGiFolder(dir.path(), 6));
+    const QString before = LoadAndDescribe(dir.path(), "run.raw", 0, boxes);
+    ASSERT_NE(before.indexOf("count"), -1);
+    const QStringList names = QDir(dir.path()).entryList({"*.out"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 6);
+    const qint64 sizes[] = {64 * 1024 - 1, 64 * 1024, 64 * 1024 + 1, 200 * 1024};
+    for (int k = 0; k < 4; ++k) {
+        QFile file(dir.filePath(names[k + 1]));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_LT(file.size(), sizes[k]);
+        ASSERT_TRUE(file.write(QByteArray(sizes[k] - file.size(), '\n')));
+        file.close();
+        ASSERT_EQ(file.size(), sizes[k]);
+    }
+    for (int threads : {0, 1, 4})
+        EXPECT_EQ(LoadAndDescribe(dir.path(), "run.raw", threads, boxes), before)
+            << "with " << threads << " parse threads";
 }
 
 TEST_F(ResultsFolderParseTest, ManyFilesKeepTheirOrder) {
@@ -397,6 +470,37 @@ TEST_F(ResultsFolderParseTest, MultipleConsensusFoldersLoadTheSameOnAnyNumberOfT
     };
     const QStringList alone = load(0);
     EXPECT_EQ(alone[2], "44");
+    EXPECT_EQ(load(4), alone);
+}
+
+TEST_F(ResultsFolderParseTest, GiProteinsOfEarlierFoldersTakeLaterTextsOnAnyNumberOfThreads) {
+    // The second folder's rows and descriptions find the proteins the first made, and lengthen
+    // their references, whichever thread files them.
+    QTemporaryDir first, second;
+    ASSERT_TRUE(WriteGiFolder(first.path(), 150));
+    ASSERT_TRUE(WriteGiFolder(second.path(), 150, 150));
+    const auto load = [&](int threads) {
+        CMultiConsensusResults set;
+        set.SetParseThreads(threads);
+        if (!set.Initialize()) return QStringList{"not initialized"};
+        QStringList out;
+        out << QString::number(set.ReadOutFiles(first.path()));
+        out << QString::number(set.ReadOutFiles(second.path()));
+        for (const auto& p : set.GetProteins()) {
+            QStringList hits;
+            for (int r = 0; r < kConsensusRanks; ++r)
+                for (const HitNumber& h : p->hitNumbersByRank[r])
+                    hits << QString::number(h.value());
+            out << QStringList{p->reference,          QString::number(p->giNumber),
+                               Number(p->score),      Number(p->correlation),
+                               p->peptides.join(','), hits.join(',')}
+                       .join('|');
+        }
+        return out;
+    };
+    const QStringList alone = load(0);
+    ASSERT_GT(alone.size(), 20);
+    EXPECT_EQ(load(1), alone);
     EXPECT_EQ(load(4), alone);
 }
 

@@ -1,7 +1,7 @@
 // File > Open of a run and, while the run still opens, File > Open Multiple Results > OK: the
-// results' view is the one the user sees when both are done, whichever ends first. The open's
-// worker is held at its end, and the load's closing messages held back, so that each order
-// happens every time.
+// results' view is the one the user sees when both are done, whichever ends first; the other way
+// round, the run's. The open's worker is held at its end, and the load's closing messages held
+// back, so that each order happens every time.
 
 #include "app/MainFrame.h"
 #include "app/RunOpenDlg.h"
@@ -175,4 +175,70 @@ TEST(RunOpenRace, ResultsAskedWhileARunOpensAndLoadedFirstStayShown) {
 
 TEST(RunOpenRace, ResultsAskedWhileARunOpensAndLoadedAfterItAreShown) {
     OpenRunAskingForResults(EndsFirst::Run);
+}
+
+namespace {
+
+// File > Open Multiple Results > OK and then at once File > Open of the run: the run was asked
+// for last, so its view is the one the user sees when both are done, whichever ends first; the
+// combined results are loaded all the same, their table there to be chosen.
+void AskForResultsThenOpenRun(EndsFirst first) {
+    const QString demo = RaceDemoFolder();
+    ASSERT_FALSE(demo.isEmpty());
+    zartest::ScopedConfigDir config;
+    zartest::MessageBoxCapture boxes;
+    CZarApp app;
+    ASSERT_EQ(WireProgram(app, {}), StartOutcome::Shown);
+    CMainFrame* frame = app.GetMainFrame();
+    CZarDoc* doc = app.GetDocument();
+    doc->GetMultiConsensusResults()->GetResultList() = {
+        {QString(), demo + QStringLiteral("/results")},
+        {QString(), demo + QStringLiteral("/results2")}};
+    OpenGate gate;
+    std::unique_ptr<LoadEndHold> hold;
+    if (first == EndsFirst::Run) hold = std::make_unique<LoadEndHold>(*frame);
+    ASSERT_TRUE(OpenMultipleResults(*frame));
+    ASSERT_TRUE(frame->IsLoadingResults());
+
+    bool loadEnded = false;
+    // In the open's wait, once the run is read: the load ends first, or is held at its end.
+    QTimer::singleShot(0, frame, [&] {
+        if (!zartest::WaitFor([&] { return gate.Reached(); })) {
+            gate.Release();
+            return;
+        }
+        if (first == EndsFirst::Results)
+            loadEnded = zartest::WaitFor([&] { return !frame->IsLoadingResults(); }) &&
+                        frame->CurrentViewType() == ViewType::MultiConsensus;
+        else
+            loadEnded = zartest::WaitFor([&] { return hold->HeldBoth(); });
+        gate.Release();
+    });
+    const QString run = demo + QStringLiteral("/demo.mzML");
+    ASSERT_TRUE(frame->OpenRun(run));
+    ASSERT_TRUE(loadEnded);
+    if (first == EndsFirst::Run) hold->Release();
+    ASSERT_TRUE(zartest::WaitFor([&] { return !frame->IsLoadingResults(); }));
+    zartest::FlushPostedEvents();
+
+    EXPECT_EQ(doc->GetRawFilePath(), run);
+    EXPECT_EQ(frame->CurrentViewType(), ViewType::Plot) << "the run, asked for last";
+    EXPECT_GT(doc->GetMultiConsensusResults()->GetHitCount(), 0) << "the results loaded";
+    // The combined table is there to be chosen, and shows them.
+    frame->OnChooseView(ViewType::MultiConsensus, true);
+    EXPECT_EQ(frame->CurrentViewType(), ViewType::MultiConsensus);
+    const auto* table = frame->findChild<CMultiConsensusView*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_GT(table->RowEntryCount(), 0);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+}
+
+}  // namespace
+
+TEST(RunOpenRace, ARunOpenedAfterResultsWereAskedForIsShownWhenTheResultsEndFirst) {
+    AskForResultsThenOpenRun(EndsFirst::Results);
+}
+
+TEST(RunOpenRace, ARunOpenedAfterResultsWereAskedForIsShownWhenTheRunEndsFirst) {
+    AskForResultsThenOpenRun(EndsFirst::Run);
 }

@@ -53,13 +53,16 @@ std::string RunningTestText() {
 
 int main(int argc, char** argv) {
     // The limit the test command holds each program to is held from inside too: shortly before
-    // it, the program names the test that runs and prints every thread's stack, then fails.
+    // it, the program names the test that runs and prints every thread's stack, then fails, and
+    // every process it started is ended with it.
     if (const int limit = zartest::TestTimeLimitSeconds(); limit > 0) {
         std::string name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
         if (const int shards = qEnvironmentVariableIntValue("GTEST_TOTAL_SHARDS"); shards > 1)
             name += " (shard " +
                     std::to_string(qEnvironmentVariableIntValue("GTEST_SHARD_INDEX") + 1) + " of " +
                     std::to_string(shards) + ")";
+        // Every process the tests start ends with the program, at its limit too.
+        zartest::KeepEveryProcessOfTheRun(name, limit);
         zartest::StartWatchdog(name + ", held to " + std::to_string(limit) + " s",
                                limit - zartest::WatchdogLeadSeconds(limit), RunningTestText);
     }

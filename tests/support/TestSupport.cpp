@@ -8,6 +8,7 @@
 
 #include "platform/messages/Messages.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/TestWatchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -35,10 +37,24 @@
 
 namespace zartest {
 
+int BeginWait(int milliseconds) {
+    return WaitWithinTheTimeLimit(milliseconds);
+}
+
+bool EndWait(bool held, int asked, int given) {
+    if (!held && given < asked)
+        std::fprintf(stderr,
+                     "A wait of %d s was cut to %d s by the program's time limit, and ended "
+                     "without what it waited for.\n",
+                     asked / 1000, given / 1000);
+    return held;
+}
+
 bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
+    const int given = BeginWait(milliseconds);
+    const QDeadlineTimer deadline(given);
     while (!condition()) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired()) return EndWait(false, milliseconds, given);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -291,8 +307,10 @@ int RunInChildProcess(const std::function<int()>& body) {
     if (child < 0) return -1;
     if (child == 0) _exit(body());
     int status = 0;
-    // A child that hangs is waited for as long as any work may take, then ended.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkWaitMs);
+    // A child that hangs is waited for as long as any work may take (within the program's time
+    // limit), then ended.
+    const int given = BeginWait(kWorkWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(given);
     pid_t ended = 0;
     while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
            std::chrono::steady_clock::now() < deadline)
@@ -300,6 +318,9 @@ int RunInChildProcess(const std::function<int()>& body) {
     if (ended == 0) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
+        EndWait(false, kWorkWaitMs, given);
+        std::fprintf(stderr, "A child process had not ended after %d s: it was killed.\n",
+                     given / 1000);
         return kChildHung;
     }
     if (ended != child) return -1;

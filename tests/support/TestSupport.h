@@ -31,8 +31,17 @@ namespace zartest {
 
 // How long a test waits for real work (a search, a load, a build, a child program, a worker) to
 // end: as long as it may take on a slow machine under load. A wait returns as soon as the work
-// ends; it times nothing, and only an outcome that never comes fails it.
-inline constexpr int kWorkWaitMs = 600000;
+// ends; it times nothing, and only an outcome that never comes fails it. Half the time limit of a
+// test program (cmake/ZarHelpers.cmake), so that a wait that never ends fails by itself, saying
+// what it waited for, before the program's limit ends it; the waits of these helpers are cut to
+// end before that limit in any case (WaitWithinTheTimeLimit).
+inline constexpr int kWorkWaitMs = 300000;
+
+// The wait these helpers give `milliseconds`: cut to end before the program's time limit.
+int BeginWait(int milliseconds);
+// Whether the wait ended with what it waited for (`held`); one that was cut by the time limit
+// and ended without it says so, beside the failure its test reports.
+bool EndWait(bool held, int asked, int given);
 
 // Runs the event loop (posted events and deferred deletes too) until the condition holds or the
 // time is up; whether it holds. Once it holds, what was posted before is handled too (a load's
@@ -49,14 +58,15 @@ void FlushPostedEvents();
 template <typename Sender, typename Signal>
 bool WaitForSignal(const Sender* sender, Signal signal, const std::function<bool()>& waiting,
                    int milliseconds = kWorkWaitMs) {
-    const QDeadlineTimer deadline(milliseconds);
+    const int given = BeginWait(milliseconds);
+    const QDeadlineTimer deadline(given);
     QEventLoop loop;
     QTimer timeOut;
     timeOut.setSingleShot(true);
     QObject::connect(sender, signal, &loop, &QEventLoop::quit);
     QObject::connect(&timeOut, &QTimer::timeout, &loop, &QEventLoop::quit);
     while (waiting()) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired()) return EndWait(false, milliseconds, given);
         timeOut.start(static_cast<int>(deadline.remainingTime()));
         loop.exec();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -216,6 +226,12 @@ QString RealDataPath(const QString& name);
 // and the result is kChildHung.
 inline constexpr int kChildHung = -2;
 int RunInChildProcess(const std::function<int()>& body);
+
+// What a child returns when this machine does not let it make what its test needs (a namespace,
+// a mount: root's rights): the test then skips, saying what could not be made, so that it is
+// reported skipped by name and never as passed.
+//   if (result == zartest::kCannotRunHere) GTEST_SKIP() << "no mount namespace here (needs root)";
+inline constexpr int kCannotRunHere = 125;
 
 // The same in a child whose files may not grow beyond limitBytes, as on a full disk: a write
 // past the limit fails (SIGXFSZ is ignored). Needs no privileges.

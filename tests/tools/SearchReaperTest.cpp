@@ -565,8 +565,8 @@ void ReaperNamespaceAttack::TestBody() {
             ProgramStart start;
             start.program = "/bin/sh";
             start.arguments = {"-c",
-                               "sh -c 'trap \"\" TERM; exec sleep 600' & "
-                               "echo $! > \"$0\"; while [ ! -e \"$1\" ]; do sleep 0.02; done",
+                               "sh -c 'trap \"\" TERM; echo $$ > \"$0\"; exec sleep 600' \"$0\" & "
+                               "while [ ! -e \"$1\" ]; do sleep 0.02; done",
                                folder.path("left.pid"), folder.path("go")};
             QString failure;
             ASSERT_TRUE(child.Start(start, &failure)) << qPrintable(failure);
@@ -649,12 +649,16 @@ TEST(SearchReaperTest, AGroupsNumberTakenByAStrangerIsNeverSignalled) {
     for (const char* sharding :
          {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT"})
         environment.remove(sharding);
+    // The inner run must be process 1 of its namespace: without a time limit its test main
+    // starts no keeper before it. This run's limit holds it: when this run ends it, unshare
+    // takes its namespace down with it (--kill-child).
+    environment.remove("ZAR_TEST_TIME_LIMIT");
     QProcess inner;
     inner.setProcessEnvironment(environment);
     inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start("/usr/bin/unshare",
-                {"--pid", "--fork", "--mount-proc", QCoreApplication::applicationFilePath(),
-                 "--gtest_filter=SearchReaperNamespace.AttackInside"});
+    inner.start("/usr/bin/unshare", {"--pid", "--fork", "--kill-child", "--mount-proc",
+                                     QCoreApplication::applicationFilePath(),
+                                     "--gtest_filter=SearchReaperNamespace.AttackInside"});
     ASSERT_TRUE(inner.waitForFinished(zartest::kWorkWaitMs));
     const QString output = QString::fromLocal8Bit(inner.readAll());
     if (output.startsWith("unshare: "))

@@ -1,19 +1,24 @@
-// The Info Bar as a new user meets it on the demo data: the run opened, its results read, each
-// page looked at. The pictures go to /tmp.
+// The Info Bar as a new user meets it on the demo data: the program wired as its entry wires it
+// (WireProgram's parts), the run opened, its results read, each page looked at. The pictures go to
+// the folder ZAR_TEST_PICTURES names, when it is given.
 
+#include "app/MainFrame.h"
+#include "app/infobar/InfoBar.h"
 #include "app/infobar/MSnListGrid.h"
 #include "app/infobar/ResizableSheet.h"
 #include "app/infobar/ZarmassResultsGrid.h"
+#include "app/program/WireProgram.h"
 #include "tests/app/infobar/InfoBarTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "document/ZarMessages.h"
+#include "document/hub/ZarDoc.h"
+#include "frame/FrameCommands.h"
 #include "frame/ViewFactory.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/messages/Messages.h"
 #include "platform/registry/RegKey.h"
 #include "resultviews/views/RegisterResultViews.h"
-#include "spectrumviews/views/RegisterSpectrumViews.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,8 +27,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+
 using namespace zar;
 using namespace infobartest;
+
+namespace {
+
+// The frame commands something answers now: what wiring the program adds is taken back after the
+// test by what it was before.
+std::set<int> TryoutCommandsAnswered() {
+    std::set<int> answered;
+    for (int id = 0; id <= 0xFFFF; ++id)
+        if (HasFrameCommand(id)) answered.insert(id);
+    return answered;
+}
+
+}  // namespace
 
 #ifdef ZAR_PLOT_LIBRARY
 TEST(InfoBarTryout, EachPageOnTheDemoData) {
@@ -37,44 +58,53 @@ TEST(InfoBarTryout, EachPageOnTheDemoData) {
     const QString demo = DemoFolder(&error);
     ASSERT_FALSE(demo.isEmpty()) << error.toStdString();
 
-    RegisterSpectrumViews();
+    const std::set<int> answeredBefore = TryoutCommandsAnswered();
+    RegisterProgramPanes();
     {
-        FrameWithBar f;
-        RegisterResultViews(f.frame());
-        f.frame().resize(1280, 820);
-        ASSERT_TRUE(f.doc().OnOpenDocument(demo + QStringLiteral("/demo.mzML")));
-        ASSERT_TRUE(OpenSorvexResults(f.frame(), demo + QStringLiteral("/results")));
-        ASSERT_TRUE(WaitFor([&] { return !f.frame().IsLoadingResults(); }));
+        CZarDoc doc;
+        const auto frame = std::make_unique<CMainFrame>(&doc);
+        ASSERT_TRUE(PlugSubsystemsInto(*frame));
+        auto* bar = dynamic_cast<CInfoBar*>(frame->GetInfoBar());
+        ASSERT_NE(bar, nullptr);
+        frame->resize(1280, 820);
+        frame->show();
+        doc.OnNewDocument();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_TRUE(doc.OnOpenDocument(demo + QStringLiteral("/demo.mzML")));
+        ASSERT_TRUE(OpenSorvexResults(*frame, demo + QStringLiteral("/results")));
+        ASSERT_TRUE(WaitFor([&] { return !frame->IsLoadingResults(); }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(f.doc().GetViewType(), ViewType::Summary);
-        EXPECT_FALSE(f.bar().DtaListPage().Grid()->GetValueRowCol(1, 1).isEmpty());
-        zartest::KeepPicture(f.frame(), QStringLiteral("tryout-dta-files"));
+        EXPECT_EQ(doc.GetViewType(), ViewType::Summary);
+        EXPECT_FALSE(bar->DtaListPage().Grid()->GetValueRowCol(1, 1).isEmpty());
+        zartest::KeepPicture(*frame, QStringLiteral("tryout-dta-files"));
 
-        f.bar().ShowPage(CInfoBar::kMSnBrowserPage);
+        bar->ShowPage(CInfoBar::kMSnBrowserPage);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(f.bar().MSnListPage().Rows().empty());
+        EXPECT_FALSE(bar->MSnListPage().Rows().empty());
         // A label wider than the bar can be scrolled into view.
-        const CMSnListGrid& msnGrid = *f.bar().MSnListPage().Grid();
+        const CMSnListGrid& msnGrid = *bar->MSnListPage().Grid();
         if (msnGrid.GetColWidth(1) > msnGrid.viewport()->width()) {
             EXPECT_TRUE(msnGrid.horizontalScrollBar()->isVisible());
         }
-        zartest::KeepPicture(f.frame(), QStringLiteral("tryout-msn-browser"));
+        zartest::KeepPicture(*frame, QStringLiteral("tryout-msn-browser"));
 
         // What the deconvolution posts for the intact protein's charge states.
-        PostMessage(&f.frame(), kMsgZarmassClear);
+        PostMessage(frame.get(), kMsgZarmassClear);
         const double mass = 16951.5;
         for (int z = 12, row = 1; z <= 22; ++z, ++row) {
-            PostMessage(&f.frame(), kMsgZarmassInfo,
+            PostMessage(frame.get(), kMsgZarmassInfo,
                         static_cast<WPARAM>((mass + z * 1.00728) / z * 100.0 + 0.5), row);
-            PostMessage(&f.frame(), kMsgZarmassResults, static_cast<WPARAM>(z), row);
+            PostMessage(frame.get(), kMsgZarmassResults, static_cast<WPARAM>(z), row);
         }
-        f.bar().ShowPage(CInfoBar::kZarmassResultsPage);
+        bar->ShowPage(CInfoBar::kZarmassResultsPage);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(f.bar().ZarmassPage().Grid()->GetValueRowCol(11, 1).isEmpty());
-        zartest::KeepPicture(f.frame(), QStringLiteral("tryout-zarmass"));
+        EXPECT_FALSE(bar->ZarmassPage().Grid()->GetValueRowCol(11, 1).isEmpty());
+        zartest::KeepPicture(*frame, QStringLiteral("tryout-zarmass"));
     }
-    // The panes stay with this test.
+    // The panes and the commands of the program stay with this test.
     for (const QString& cls : RegisteredViewClasses()) RegisterViewClass(cls, nullptr);
+    for (const int id : TryoutCommandsAnswered())
+        if (!answeredBefore.count(id)) UnregisterFrameCommand(id);
     ResetRegistryCache();
 }
 #endif

@@ -8,13 +8,16 @@
 #include "document/OutFileFormat.h"
 #include "document/SorvexResults.h"
 #include "document/ZarMessages.h"
+#include "platform/com/ComRegistry.h"
 #include "platform/messages/Messages.h"
+#include "platform/registry/RegKey.h"
 #include "resultviews/views/DisplayOutFileDlg.h"
 #include "resultviews/views/RegisterResultViews.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,6 +220,14 @@ TEST_F(DtaListPageTest, ClicksOutsideATimedScanCellOpenNothing) {
 }
 
 TEST_F(DtaListPageTest, ARealResultsFolderFillsTheListInOrderAndAClickShowsTheOutFile) {
+#ifdef ZAR_PLOT_LIBRARY
+    // The results window shows its plots when a test before this one registered its panes: the
+    // plotting server is there for them, whatever ran before.
+    ResetRegistryCache();
+    ASSERT_EQ(RegisterServerLibrary(QFileInfo(QStringLiteral(ZAR_PLOT_LIBRARY)).absoluteFilePath(),
+                                    false),
+              S_OK);
+#endif
     QString error;
     const QString demo = DemoFolder(&error);
     ASSERT_FALSE(demo.isEmpty()) << error.toStdString();

@@ -1,5 +1,6 @@
 #include "frame/grids/ExcelExport.h"
 
+#include "platform/core/Numbers.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/excel/ExcelWorkbook.h"
 #include "platform/grid/GridSnapshot.h"
@@ -39,6 +40,7 @@ using exporttest::ExportTempFolder;
 using exporttest::FillLarge;
 using exporttest::HeldExport;
 using zartest::SheetCells;
+using zartest::SheetNumberFormats;
 using zartest::ZipEntry;
 
 namespace {
@@ -97,10 +99,11 @@ TEST(ExcelExport, LinesHoldEveryColumnAndEveryValue) {
     EXPECT_EQ(GridExportLines(grid), (std::vector<QStringList>{
                                          {"Scan", "Peptide", "Reference", "Sequence"},
                                          {"100", "100", "ALBU BOVIN", "MKWCTFISLL"},
-                                         {"1234.57", "50%", "", ""},
+                                         {"1234.5678", "50%", "", ""},
                                          {"", "", "", ""},
                                      }))
-        << "a value that repeats the one on its left is data; rich text goes out as its letters";
+        << "a value that repeats the one on its left is data; rich text goes out as its letters; "
+           "a number whole";
 }
 
 TEST(ExcelExport, OnlyCellsUnderAMergeAreBlank) {
@@ -215,7 +218,7 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
         EXPECT_TRUE(strings.contains(text)) << text;
     EXPECT_TRUE(strings.contains("Sequence"));
     EXPECT_TRUE(strings.contains("MKWCTFISLL")) << "the residues of rich-text cells";
-    EXPECT_TRUE(sheet.contains("<v>1234.57</v>")) << "numbers are stored as the table shows them";
+    EXPECT_TRUE(sheet.contains("<v>1234.5678</v>")) << "numbers are stored whole";
     EXPECT_TRUE(ZipEntry(out, "xl/styles.xml").contains("formatCode=\"0.00\""))
         << "shown with the column's two decimals";
     EXPECT_TRUE(ZipEntry(out, "xl/workbook.xml").contains("<sheet name=\"sample1\""))
@@ -243,32 +246,78 @@ TEST(ExcelExport, WithoutASpreadsheetProgramTheUserLearnsWhereTheWorkbookIs) {
     EXPECT_TRUE(boxes.texts()[0].contains(out)) << boxes.texts()[0].toStdString();
 }
 
-// A number goes out as the table shows it, in the "C" format: the sheet holds the value the user
-// read, never digits the screen did not show (nor the 16 of 17 that a workbook keeps of them).
-TEST(ExcelExport, CellsGoOutAsTheTableShowsThem) {
+// A number goes out whole, as the grid holds it ("%.13g", in the "C" format), whatever the table
+// shows of it; the grid's format goes with it as the cell's format, so that the sheet shows what
+// the table shows. Two scores the table shows alike stay apart.
+TEST(ExcelExport, NumbersGoOutWholeWithTheTablesFormat) {
     const struct Case {
         double value;
         CGXStyle style;
-        const char* shown;
+        const char* written;
+        ExcelCellFormat format;
     } cases[] = {
-        {874.41712345678, CGXStyle().setFormat(GridNumberFormat::Fixed, 3), "874.417"},
-        {160975.26732445005, CGXStyle().setFormat(GridNumberFormat::Fixed, 3), "160975.267"},
-        {26.25, CGXStyle().setFormat(GridNumberFormat::Fixed, 1), "26.2"},
-        {2.0, CGXStyle().setFormat(GridNumberFormat::Fixed, 0), "2"},
-        {0.1 + 0.2, CGXStyle().setFormat(GridNumberFormat::General, 0), "0.3"},
-        {163.0, CGXStyle(), "163"},
-        {123456.789, CGXStyle().setFormat(GridNumberFormat::Scientific, 2), "1.23e+05"},
+        {874.41712345678,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 3),
+         "874.4171234568",
+         {ExcelCellFormat::Kind::Number, 3, false}},
+        {160975.26732445005,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 3),
+         "160975.2673245",
+         {ExcelCellFormat::Kind::Number, 3, false}},
+        {1072.5092,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 3),
+         "1072.5092",
+         {ExcelCellFormat::Kind::Number, 3, false}},
+        {71226.1812016,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 1),
+         "71226.1812016",
+         {ExcelCellFormat::Kind::Number, 1, false}},
+        {570.29415,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 2),
+         "570.29415",
+         {ExcelCellFormat::Kind::Number, 2, false}},
+        {570.29,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 2),
+         "570.29",
+         {ExcelCellFormat::Kind::Number, 2, false}},
+        {26.25,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 1),
+         "26.25",
+         {ExcelCellFormat::Kind::Number, 1, false}},
+        {2.0,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 0),
+         "2",
+         {ExcelCellFormat::Kind::Number, 0, false}},
+        {0.1 + 0.2,
+         CGXStyle().setFormat(GridNumberFormat::General, 0),
+         "0.3",
+         {ExcelCellFormat::Kind::Number, -1, false}},
+        {163.0, CGXStyle(), "163", {ExcelCellFormat::Kind::Number, -1, false}},
+        {123456.789,
+         CGXStyle().setFormat(GridNumberFormat::Scientific, 2),
+         "123456.789",
+         {ExcelCellFormat::Kind::Number, 2, true}},
+        {1.0 / 3.0,
+         CGXStyle().setFormat(GridNumberFormat::Fixed, 4),
+         "0.3333333333333",
+         {ExcelCellFormat::Kind::Number, 4, false}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
         CGXGridWnd grid;
         grid.SetColCount(2);
         grid.SetRowCount(1);
         grid.SetValueRange(1, 1, c.value);
         grid.SetStyleRange(CGXRange::cell(1, 1), c.style);
         grid.SetValueRange(1, 2, QStringLiteral("10/12"));
-        EXPECT_EQ(GridExportValue(grid, 1, 1), QString::fromLatin1(c.shown)) << c.shown;
-        EXPECT_EQ(GridExportValue(grid, 1, 1), grid.GetDisplayTextRowCol(1, 1)) << c.shown;
+        EXPECT_EQ(GridExportValue(grid, 1, 1), QString::fromLatin1(c.written));
+        EXPECT_EQ(GridExportValue(grid, 1, 1), QCFormat("%.13g", c.value));
         EXPECT_EQ(GridExportValue(grid, 1, 2), QStringLiteral("10/12"));
+        const ExcelCellFormat format =
+            GridExportCellFormat(*grid.GetModel()->TakeSnapshot(), 1, 1, 1);
+        EXPECT_EQ(format.kind, c.format.kind);
+        EXPECT_EQ(format.decimals, c.format.decimals);
+        EXPECT_EQ(format.scientific, c.format.scientific);
     }
 }
 
@@ -553,8 +602,8 @@ std::vector<std::pair<QString, QString>> NumberCells(const QByteArray& sheet) {
 }  // namespace
 
 // The protein tables start with two title rows: every column's cells still go out by what they
-// hold, numbers as numbers shown with the decimals the table shows them with, their titles as
-// titles.
+// hold, numbers whole as numbers shown with the decimals the table shows them with, their titles
+// as titles.
 TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
     ExportTempFolder temp;
     zartest::MessageBoxCapture boxes;
@@ -589,14 +638,19 @@ TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
     const QByteArray styles = ZipEntry(out, "xl/styles.xml");
     // Rows 1-2 of the sheet are its title; the table starts on row 3.
     EXPECT_EQ(NumberCells(sheet), (std::vector<std::pair<QString, QString>>{
-                                      {"B5", "874.417"},
-                                      {"C5", "26.2"},
+                                      {"B5", "874.41712345"},
+                                      {"C5", "26.25"},
                                       {"B6", "1234.5"},
                                       {"C6", "3"},
                                   }))
-        << "the numbers as the table shows them, and no title";
+        << "the numbers whole, and no title";
     EXPECT_TRUE(styles.contains("formatCode=\"0.000\"")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("formatCode=\"0.0\"")) << styles.toStdString();
+    const std::map<QString, QString> formats = SheetNumberFormats(out);
+    EXPECT_EQ(formats.at(QStringLiteral("B5")), QStringLiteral("0.000"));
+    EXPECT_EQ(formats.at(QStringLiteral("B6")), QStringLiteral("0.000"));
+    EXPECT_EQ(formats.at(QStringLiteral("C5")), QStringLiteral("0.0"));
+    EXPECT_EQ(formats.at(QStringLiteral("C6")), QStringLiteral("0.0"));
     EXPECT_TRUE(ZipEntry(out, "xl/sharedStrings.xml").contains("<t>20</t>"))
         << "the second title row stays text";
 }
@@ -654,7 +708,7 @@ TEST(ExcelExport, TheTemporaryCopyIsTheUsersAlone) {
 
 // The protein table of a lab's large search: a protein with thousands of entries shows more in
 // its Entries cell than a workbook's cell holds. Read back cell by cell, every cell is in the
-// workbook as the table shows it, the long ones cut with the mark at their end, and the end of
+// workbook as the grid holds it, the long ones cut with the mark at their end, and the end of
 // the export says how many were cut and where the first is.
 TEST(ExcelExport, EveryCellOfALabSizeProteinTableReachesTheWorkbook) {
     ExportTempFolder temp;
@@ -698,7 +752,7 @@ TEST(ExcelExport, EveryCellOfALabSizeProteinTableReachesTheWorkbook) {
             const auto found = cells.find(name);
             ASSERT_NE(found, cells.end()) << name.toStdString();
             QString written = found->second;
-            if (r > 0 && c == 3) written = QString::number(written.toDouble(), 'f', 2);
+            if (r > 0 && c >= 3) written = QCFormat("%.13g", written.toDouble());
             if (shown.size() > CExcelWorkbook::kMaxCellCharacters) {
                 ++cut;
                 EXPECT_EQ(written.size(), CExcelWorkbook::kMaxCellCharacters);

@@ -645,6 +645,34 @@ TEST(VRawfileTest, BadFilesFailWithAClearText) {
         << raw.lastError().toStdString();
 }
 
+// An empty file (0 bytes) of any of the formats is refused as empty, not opened as a run that
+// holds no spectra (which a window would tell as a run without MS data).
+TEST(VRawfileTest, AnEmptyFileIsRefusedAsEmpty) {
+    QTemporaryDir folder;
+    for (const char* name : {"empty.mgf", "empty.mzML", "empty.mzXML", "EMPTY.MGF"}) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        VRawfile raw;
+        EXPECT_FALSE(raw.open(path)) << name;
+        EXPECT_FALSE(raw.isOpen());
+        EXPECT_EQ(raw.lastError(),
+                  QStringLiteral("The file \"%1\" cannot be read as a run (mzML, mzXML or MGF): "
+                                 "it is empty (0 bytes), so it holds no spectra.")
+                      .arg(path));
+    }
+    // One byte is no longer empty: it is read for what it is.
+    const QString blank = folder.filePath(QStringLiteral("blank.mgf"));
+    QFile file(blank);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\n");
+    file.close();
+    VRawfile raw;
+    raw.open(blank);
+    EXPECT_FALSE(raw.lastError().contains(QStringLiteral("empty (0 bytes)")));
+}
+
 // Everything the reader gives of an open run, scan by scan.
 QStringList Described(VRawfile& raw) {
     QStringList lines{QStringLiteral("%1 spectra, scans %2-%3, %4")

@@ -313,41 +313,58 @@ TEST(Registry, AFolderThatCannotBeWrittenIsToldAtOnce) {
     EXPECT_EQ(result, 0);
 }
 
-// A full disk (or a file size limit the system sets) is named as the reason a save failed, not
-// taken for a folder that cannot be written: locking the settings writes nothing.
+namespace {
+
+// A save of a new value under `keyPath` that must fail: 0 when what the store told names `reason`
+// and does not take the failure for a folder that cannot be written.
+int RegistrySaveFailsFor(const QString& keyPath, const char* reason) {
+    ResetRegistryCache();
+    StoreStatuses told;
+    RegKey key(RegRoot::CurrentUser, keyPath, true);
+    if (key.writeString(QStringLiteral("more"), QStringLiteral("no"))) return 1;
+    const QString text = told.texts().join(' ');
+    return text.contains(QString::fromLocal8Bit(reason)) &&
+                   !text.contains(QStringLiteral("cannot be written"))
+               ? 0
+               : 2;
+}
+
+}  // namespace
+
+// A file size limit the system sets is named as the reason a save failed, not taken for a folder
+// that cannot be written: locking the settings writes nothing.
+TEST(Registry, AFileSizeLimitIsNamedAsTheReason) {
+    ScopedConfigDir dir;
+    const QString keyPath = QStringLiteral("Software\\Full");
+    StoreKept(keyPath);
+    EXPECT_EQ(zartest::RunWithFileSizeLimit(
+                  0, [&] { return RegistrySaveFailsFor(keyPath, std::strerror(EFBIG)); }),
+              0);
+}
+
+// So is a disk with no room left, on a file system of 64 kB mounted for the test: where this
+// machine lets a test mount one (a mount namespace of its own and the mount need root), else
+// the test is skipped, by name.
 TEST(Registry, AFullDiskIsNamedAsTheReason) {
     ScopedConfigDir dir;
     const QString keyPath = QStringLiteral("Software\\Full");
     StoreKept(keyPath);
-    const auto saveAndTell = [&](const char* reason) {
-        ResetRegistryCache();
-        StoreStatuses told;
-        RegKey key(RegRoot::CurrentUser, keyPath, true);
-        if (key.writeString(QStringLiteral("more"), QStringLiteral("no"))) return 1;
-        const QString text = told.texts().join(' ');
-        return text.contains(QString::fromLocal8Bit(reason)) &&
-                       !text.contains(QStringLiteral("cannot be written"))
-                   ? 0
-                   : 2;
-    };
-    EXPECT_EQ(zartest::RunWithFileSizeLimit(0, [&] { return saveAndTell(std::strerror(EFBIG)); }),
-              0);
-    // A disk with no room left, where this machine lets a test mount one.
     const int full = zartest::RunInChildProcess([&] {
         const QByteArray folder = QFile::encodeName(dir.path());
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
-            return 125;
+            return zartest::kCannotRunHere;
         QFile filler(dir.path() + QStringLiteral("/filler"));
         if (!filler.open(QIODevice::WriteOnly)) return 3;
         const QByteArray block(4096, 'x');
         while (filler.write(block) == block.size() && filler.flush()) {
         }
         filler.close();
-        return saveAndTell(std::strerror(ENOSPC));
+        return RegistrySaveFailsFor(keyPath, std::strerror(ENOSPC));
     });
-    if (full == 125) GTEST_SKIP() << "no file system can be mounted here";
+    if (full == zartest::kCannotRunHere)
+        GTEST_SKIP() << "no file system can be mounted here (a mount namespace needs root)";
     EXPECT_EQ(full, 0);
 }
 

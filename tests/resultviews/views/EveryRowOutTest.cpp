@@ -6,12 +6,20 @@
 #include "frame/FrameCommands.h"
 #include "frame/ProgramPrinter.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/core/Numbers.h"
+#include "platform/excel/ExcelWorkbook.h"
+#include "platform/grid/GridSnapshot.h"
+#include "platform/grid/GridWnd.h"
 #include "resultviews/views/ResultsStatusDlg.h"
 #include "tests/support/shared/WorkbookSheet.h"
 
 #include <QPrinter>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace zar;
 using rvtest::Program;
@@ -171,3 +179,82 @@ TEST(EveryRowOutTest, NothingLeavesWhileTheSetIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The workbook's number format for a grid cell's style: what the screen shows of it.
+QString ExpectedFormatCode(const zar::CGXStyle& style) {
+    const int places = std::clamp(style.decimals.value_or(2), 0, 15);
+    switch (style.format.value_or(zar::GridNumberFormat::General)) {
+        case zar::GridNumberFormat::Fixed:
+            return places == 0 ? QStringLiteral("0")
+                               : QStringLiteral("0.") + QString(places, QLatin1Char('0'));
+        case zar::GridNumberFormat::Scientific:
+            return (places == 0 ? QStringLiteral("0")
+                                : QStringLiteral("0.") + QString(places, QLatin1Char('0'))) +
+                   QStringLiteral("E+00");
+        case zar::GridNumberFormat::General:
+            break;
+    }
+    return QStringLiteral("General");
+}
+
+// Every number cell of the table is in the workbook whole ("%.13g" of the value the grid holds,
+// read back as a number) and shown with the grid's format; the number of such cells.
+int ExpectNumbersWhole(const zar::CGXGridWnd& grid, const QString& workbook) {
+    const std::shared_ptr<const zar::CGXGridSnapshot> cells = grid.GetModel()->TakeSnapshot();
+    const std::map<QString, QString> values = zartest::SheetCells(workbook);
+    const std::map<QString, QString> formats = zartest::SheetNumberFormats(workbook);
+    const int titleRows = std::max(grid.PrintProperties().titleRows, 1);
+    int numbers = 0;
+    for (int r = titleRows; r <= cells->GetRowCount(); ++r) {
+        for (int c = 1; c <= cells->GetColCount(); ++c) {
+            if (!cells->IsNumber(r, c)) continue;
+            ++numbers;
+            // The sheet's title row and a blank row stand above the table.
+            const QString name = zar::ExcelCellReference(r + 2, c - 1);
+            const auto value = values.find(name);
+            const auto format = formats.find(name);
+            if (value == values.end() || format == formats.end()) {
+                ADD_FAILURE() << name.toStdString() << " is not in the workbook";
+                continue;
+            }
+            const double held = cells->GetNumber(r, c);
+            EXPECT_EQ(zar::QCFormat("%.13g", value->second.toDouble()),
+                      zar::QCFormat("%.13g", held))
+                << name.toStdString() << ": the table shows "
+                << cells->GetDisplayTextRowCol(r, c).toStdString();
+            EXPECT_EQ(format->second, ExpectedFormatCode(cells->GetStyleRowCol(r, c)))
+                << name.toStdString();
+        }
+    }
+    return numbers;
+}
+
+}  // namespace
+
+// The workbooks of the summary and of the protein table hold every number as the grid holds it,
+// not as the screen rounds it, and show it with the grid's format.
+TEST(EveryRowOutTest, TheWorkbooksHoldEveryNumberWhole) {
+    SlicedProgram p;
+    ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
+    QTemporaryDir home;
+    Status status;
+    const QString summary = Export(*p.Summary(), home, &status);
+    ASSERT_TRUE(status.ok());
+    const int summaryNumbers = ExpectNumbersWhole(*p.Summary()->Grid(), summary);
+    EXPECT_GT(summaryNumbers, 5 * p.Summary()->RowMapLength());
+    const QString proteins = Export(*p.Consensus(), home, &status);
+    ASSERT_TRUE(status.ok());
+    EXPECT_GE(ExpectNumbersWhole(*p.Consensus()->Grid(), proteins), p.Consensus()->RowEntryCount())
+        << "a score a row at least";
+    // The demo's numbers hold more digits than the screen shows.
+    int longer = 0;
+    const auto cells = p.Summary()->Grid()->GetModel()->TakeSnapshot();
+    for (int r = 1; r <= cells->GetRowCount(); ++r)
+        for (int c = 1; c <= cells->GetColCount(); ++c)
+            if (cells->IsNumber(r, c) &&
+                cells->GetValueRowCol(r, c) != cells->GetDisplayTextRowCol(r, c))
+                ++longer;
+    EXPECT_GT(longer, 0);
+}

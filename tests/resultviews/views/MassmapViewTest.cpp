@@ -5,6 +5,7 @@
 #include "document/UpdateHints.h"
 #include "document/ZarMessages.h"
 #include "frame/grids/ExcelExport.h"
+#include "platform/core/Numbers.h"
 #include "platform/grid/GridSnapshot.h"
 #include "platform/gui/FolderPicker.h"
 #include "resultviews/ConsensusFilter.h"
@@ -138,8 +139,8 @@ TEST(MassmapViewTest, LoadShowsTheLayoutWithProteinAndMatchRows) {
     zartest::KeepPicture(*p.frame, QStringLiteral("massmap-layout"));
 }
 
-// The table's export holds what the table shows: a match's single scan, or its time, as a
-// number, and every number with the digits the screen shows.
+// The table's export holds what the table holds: a match's single scan, or its time, as a
+// number, every number whole, shown with the decimals the screen shows.
 TEST(MassmapViewTest, TheExportHoldsWhatTheTableShows) {
     MassmapProgram p;
     ASSERT_TRUE(p.Open()) << rvtest::Demo().failure.toStdString();
@@ -155,7 +156,7 @@ TEST(MassmapViewTest, TheExportHoldsWhatTheTableShows) {
         int scanDecimals;
     } cases[] = {
         {0, QString::number(match.firstScan), -1},
-        {1, QString::asprintf("%.2f", p.doc->ScanToRetentionTime(match.firstScan)), 2},
+        {1, QCFormat("%.13g", p.doc->ScanToRetentionTime(match.firstScan)), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.showTimes);
@@ -168,7 +169,7 @@ TEST(MassmapViewTest, TheExportHoldsWhatTheTableShows) {
         const std::vector<QStringList> lines = GridExportLines(*cells);
         ASSERT_GT(lines.size(), 3u);
         EXPECT_EQ(lines[3][0], c.scanCell);
-        EXPECT_EQ(lines[3][1], "160975.267");
+        EXPECT_EQ(lines[3][1], "160975.2673245");
         const ExcelCellFormat scan = GridExportCellFormat(*cells, 3, 1, 2);
         EXPECT_EQ(scan.kind, ExcelCellFormat::Kind::Number);
         EXPECT_EQ(scan.decimals, c.scanDecimals);

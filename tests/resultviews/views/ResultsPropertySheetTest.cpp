@@ -7,9 +7,14 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 using namespace zar;
 
@@ -254,6 +259,133 @@ TEST(ResultsPropertySheetTest, UnsetThresholdOpensWithTheRememberedValue) {
     EXPECT_DOUBLE_EQ(p.doc->SummaryOptions().singleThreshold, 500.0);
     // Sp at least 500: files 100 and 102-103 and 107-108.
     EXPECT_EQ(p.Summary()->RowMapLength(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the summary's options sheet, `step` acting in it as the user does; the sheet as `step`
+// found it is left to `step`.
+void RunSummarySheet(rvtest::Program& p, const std::function<void(CResultsPropertySheet&)>& step) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = qobject_cast<CResultsPropertySheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        step(*sheet);
+        ran = true;
+    });
+    p.Summary()->OnDisplayOptions();
+    EXPECT_TRUE(ran);
+}
+
+// A Single Threshold the user set (XCorr at least 100) stays his through None and OK: the next
+// time, Single Threshold shows XCorr and 100, and OK there filters by it again. The Multiple
+// Thresholds likewise keep what he set through Single Threshold and OK.
+TEST(ResultsPropertySheetTest, OkInAnotherModeKeepsTheSingleThresholdsKindAndValue) {
+    rvtest::Program p;
+    ASSERT_TRUE(p.Load());
+    const int all = p.Summary()->RowMapLength();
+    ASSERT_GT(all, 0);
+    RunSummarySheet(p, [](CResultsPropertySheet& sheet) {
+        CSummaryFilterPage& page = *sheet.FilterPage();
+        page.ModeGroup()->button(2)->click();
+        page.KindGroup()->button(1)->click();  // XCorr
+        page.SingleThresholdEdit()->setValue(100.0);
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(p.doc->SummaryOptions().filterMode, 2);
+    EXPECT_EQ(p.doc->SummaryOptions().thresholdKind, 1);
+    EXPECT_DOUBLE_EQ(p.doc->SummaryOptions().singleThreshold, 100.0);
+    EXPECT_EQ(p.Summary()->RowMapLength(), 0) << "no XCorr reaches 100";
+
+    RunSummarySheet(p, [](CResultsPropertySheet& sheet) {
+        sheet.FilterPage()->ModeGroup()->button(0)->click();  // None
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(p.doc->SummaryOptions().filterMode, 0);
+    EXPECT_EQ(p.doc->SummaryOptions().thresholdKind, 1) << "the kind stays the user's";
+    EXPECT_DOUBLE_EQ(p.doc->SummaryOptions().singleThreshold, 100.0);
+    EXPECT_EQ(p.Summary()->RowMapLength(), all);
+
+    // Opened again in None: Single Threshold shows what the user set.
+    int kindShown = -1;
+    double valueShown = 0.0;
+    bool referenceShown = true;
+    RunSummarySheet(p, [&](CResultsPropertySheet& sheet) {
+        CSummaryFilterPage& page = *sheet.FilterPage();
+        EXPECT_EQ(page.ModeGroup()->checkedId(), 0);
+        page.ModeGroup()->button(2)->click();
+        kindShown = page.KindGroup()->checkedId();
+        valueShown = page.SingleThresholdEdit()->value();
+        referenceShown = page.ReferenceEdit()->isVisible();
+        zartest::KeepPicture(sheet, QStringLiteral("resultviews-sheet-single-kept"));
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(kindShown, 1);
+    EXPECT_DOUBLE_EQ(valueShown, 100.0);
+    EXPECT_FALSE(referenceShown);
+    EXPECT_EQ(p.doc->SummaryOptions().filterMode, 2);
+    EXPECT_EQ(p.doc->SummaryOptions().thresholdKind, 1);
+    EXPECT_DOUBLE_EQ(p.doc->SummaryOptions().singleThreshold, 100.0);
+    EXPECT_EQ(p.Summary()->RowMapLength(), 0);
+
+    // The Multiple Thresholds through a Single Threshold and OK.
+    ResultsDisplayOptions& o = p.doc->SummaryOptions();
+    o.filterMode = 3;
+    o.xcorrMin = 2.5;
+    o.criteriaNeeded = 2;
+    RunSummarySheet(p, [](CResultsPropertySheet& sheet) {
+        sheet.FilterPage()->ModeGroup()->button(2)->click();
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(p.doc->SummaryOptions().filterMode, 2);
+    EXPECT_DOUBLE_EQ(p.doc->SummaryOptions().xcorrMin, 2.5);
+    EXPECT_EQ(p.doc->SummaryOptions().criteriaNeeded, 2);
+}
+
+// A Single Threshold the sheet itself takes back (XCorr, which the single score cannot filter
+// by) leaves no kind behind.
+TEST(ResultsPropertySheetTest, AKindTheSheetTakesBackIsNotKept) {
+    rvtest::Program p;
+    ASSERT_TRUE(p.Load());
+    ResultsDisplayOptions& o = p.doc->SummaryOptions();
+    o.filterMode = 2;
+    o.thresholdKind = 1;  // XCorr
+    o.singleThreshold = 2.0;
+    o.singleScore = 1;
+    RunSummarySheet(p, [](CResultsPropertySheet& sheet) { sheet.OkButton()->click(); });
+    EXPECT_EQ(p.doc->SummaryOptions().filterMode, 0);
+    EXPECT_EQ(p.doc->SummaryOptions().thresholdKind, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A label shows its mnemonic only when it leads to a field: every label of the sheets' pages
+// that holds an '&' has one ("Ma&tch n of 5:" leads to its count).
+TEST(ResultsPropertySheetTest, EveryLabelWithAMnemonicLeadsToAField) {
+    for (const int mode : {CResultsPropertySheet::kSummaryMode, CResultsPropertySheet::kMassmapMode,
+                           CResultsPropertySheet::kConsensusMode}) {
+        SCOPED_TRACE(mode);
+        CResultsPropertySheet sheet(CResultsPropertySheet::kCaptionId, nullptr, mode, 0);
+        int labels = 0;
+        for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+            if (!label->text().contains(QLatin1Char('&'))) continue;
+            ++labels;
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
+        EXPECT_GE(labels, 1);
+    }
+    CResultsPropertySheet sheet(CResultsPropertySheet::kCaptionId, nullptr,
+                                CResultsPropertySheet::kSummaryMode, 0);
+    const auto labels = sheet.FilterPage()->findChildren<QLabel*>();
+    const auto match = std::find_if(labels.begin(), labels.end(), [](const QLabel* l) {
+        return l->text() == QStringLiteral("Ma&tch n of 5:");
+    });
+    ASSERT_NE(match, labels.end());
+    EXPECT_NE(qobject_cast<QSpinBox*>((*match)->buddy()), nullptr);
 }
 
 }  // namespace

@@ -441,3 +441,45 @@ TEST(ResultsStatusDlgTest, ResultsWithoutTheirSpectrumFileAreCountedAboveTheTabl
 }
 
 }  // namespace
+
+namespace {
+
+// A result whose file lacks only the line end of its last line (a description after its hits)
+// loads whole with the others; the line above the tables counts such files and names the first,
+// beside the results without a spectrum file.
+TEST(ResultsStatusDlgTest, ResultsWithoutTheirLastLineEndLoadWholeAndAreCounted) {
+    rvtest::Program p;
+    ASSERT_TRUE(rvtest::CopyFolder(zartest::DataPath("resultviews/seven"), p.Folder()));
+    const QStringList outs = QDir(p.Folder()).entryList({"*.out"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(outs.size(), 7);
+    for (const QString& out : outs) {
+        QFile dta(p.Folder() + "/" + out.chopped(4) + ".dta");
+        ASSERT_TRUE(dta.open(QIODevice::WriteOnly));
+        dta.write("1000.5 2\n100.1 10\n");
+    }
+    ASSERT_TRUE(p.Load());
+    const int rows = p.Summary()->RowMapLength();
+    for (const qsizetype i : {qsizetype{3}, qsizetype{5}}) {
+        QFile file(p.Folder() + "/" + outs[i]);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("  1.  gi|1|sp|P00001|PROA_TEST Protein A");
+    }
+    QFile::remove(p.Folder() + "/" + outs[0].chopped(4) + ".dta");
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.Set().FilesRead(), 7) << "the results load whole";
+    EXPECT_EQ(p.Summary()->RowMapLength(), rows);
+    EXPECT_EQ(rvtest::IncompleteNote(p.Summary()), QString()) << "the set is whole";
+    const QString folder = QDir::toNativeSeparators(p.Folder());
+    const auto* note = p.Summary()->findChild<QLabel*>(QStringLiteral("SpectraNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(),
+              QStringLiteral("No spectrum: 1 of the 7 results in %1 (the first: %2) have no .dta "
+                             "file beside them; their Ions cell cannot show their spectrum. No "
+                             "line end: 2 of the 7 results in %1 (the first: %3) end without a "
+                             "line end after their last line; their hits were read whole, and "
+                             "that last line (a protein's description) may be cut.")
+                  .arg(folder, outs[0], outs[3]));
+}
+
+}  // namespace

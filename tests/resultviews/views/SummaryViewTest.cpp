@@ -592,7 +592,7 @@ TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {
     EXPECT_GT(QFileInfo(summaryPath).size(), 0);
     EXPECT_GT(QFileInfo(consensusPath).size(), 0);
     EXPECT_TRUE(summaryPath.startsWith(home.path()));
-    // Both workbooks open in the desktop's spreadsheet program; the mass is there as shown.
+    // Both workbooks open in the desktop's spreadsheet program.
     ASSERT_EQ(desktop.urls().size(), 2u);
     EXPECT_EQ(desktop.urls()[0], QUrl::fromLocalFile(summaryPath));
     EXPECT_EQ(desktop.urls()[1], QUrl::fromLocalFile(consensusPath));
@@ -603,7 +603,8 @@ TEST(SummaryViewTest, ExportsBothTablesToWorkbooks) {
             row = r;
     ASSERT_GT(row, 0);
     EXPECT_EQ(grid.GetDisplayTextRowCol(row, 2), QStringLiteral("1234.568"));
-    EXPECT_EQ(GridExportValue(grid, row, 2), QStringLiteral("1234.568"));
+    // The workbook holds the mass whole; its cell's format shows it as the screen does.
+    EXPECT_EQ(GridExportValue(grid, row, 2), QStringLiteral("1234.56789"));
 }
 
 TEST(SummaryViewTest, ThePrintedSummaryCarriesItsHitNumbers) {

@@ -200,10 +200,16 @@ BENCHMARK(BM_ScrollTableVsPlainView)->Unit(benchmark::kMillisecond)->UseManualTi
 // 200,000 files: real scores, peptides and references) opened in the program
 // (ResultsProgram.h). The anchor is a plain QTableView over a table of Qt's own, filled from the
 // set's records once (numbers as numbers), behind Qt's QSortFilterProxyModel, which sorts and
-// filters as a table of Qt alone would, by the same keys. Both are shown and painted after each
-// step. Each benchmark opens the results itself, so that none starts from what another left;
-// each side does its whole work in every iteration, and after both (outside both timings) the
-// two sides' tables must agree.
+// filters as a table of Qt alone would, by the same keys. A new filter lays the proxy's rows out
+// anew in one change (QSortFilterProxyModel::invalidate), as our table's model is reset: the
+// proxy's own way (invalidateFilter) tells the view of every run of rows it drops or brings back,
+// and the view's row header follows each run through all its rows (QHeaderView::isSectionHidden
+// took half the anchor's time), a cost of the header, not of filtering. Both are shown, and
+// each step ends with its tables painted (the proxy's view lays its rows out on a timer and
+// paints on the next turn of the loop: its painting is asked for at once, as ours is). Each
+// benchmark opens the results itself, so that none starts from what another left; each side does
+// its whole work in every iteration, and after both (outside both timings) the two sides' tables
+// must agree.
 
 constexpr int kSummaryHits = 100000;
 constexpr int kSequenceColumn = 4;
@@ -221,7 +227,7 @@ class SummaryProxy : public QSortFilterProxyModel {
   public:
     void setThreshold(double threshold) {
         threshold_ = threshold;
-        invalidateFilter();
+        invalidate();
     }
 
   protected:
@@ -361,10 +367,13 @@ BENCHMARK(BM_SortSummaryVsProxy)
 // The thresholds of XCorr the filter is tried at, from the set's own scores, each reported
 // alone: 3.0, the usual cut of a good match; one above every score (keeps nothing); the score a
 // hundredth of the hits stay under (keeps almost all; the lowest score but one when more share
-// the lowest); the median; and the lowest score (keeps every hit).
+// the lowest); the median; and the lowest score (keeps every hit). Each starts from the whole
+// table, unfiltered; the lowest score once more from a table that kept nothing (every row kept
+// again).
 struct Threshold {
     const char* name;
     double value;
+    bool fromNone = false;
 };
 std::vector<Threshold> Thresholds(const zar::CSearchResults& set) {
     std::vector<double> scores;
@@ -378,13 +387,11 @@ std::vector<Threshold> Thresholds(const zar::CSearchResults& set) {
         const auto above = std::upper_bound(scores.begin(), scores.end(), scores.front());
         if (above != scores.end()) almostAll = *above;
     }
-    return {{"xcorr_3", 3.0},
-            {"above_the_maximum", scores.back() + 1.0},
-            {"almost_all", almostAll},
-            {"median", scores[scores.size() / 2]},
-            {"all", scores.front()}};
+    return {{"xcorr_3", 3.0},          {"above_the_maximum", scores.back() + 1.0},
+            {"almost_all", almostAll}, {"median", scores[scores.size() / 2]},
+            {"all", scores.front()},   {"all_after_none", scores.front(), true}};
 }
-constexpr int kThresholds = 5;
+constexpr int kThresholds = 6;
 
 // What OK on the Display Options sheet does with the filter chosen: filterMode 2 (an XCorr
 // threshold), or none.
@@ -400,8 +407,8 @@ void ChooseFilter(zarbench::ResultsProgram& program, bool filtered, double thres
 }
 
 // Filtering by XCorr at one threshold (Thresholds, by its number): both sides start from the
-// whole table, unfiltered (outside the timings), and filter it; after both, they must keep the
-// same rows with the same scores.
+// whole table, unfiltered, or from a table that kept nothing (outside the timings), and filter
+// it; after both, they must keep the same rows with the same scores.
 // The tables the thresholds of one size share (each iteration starts from the whole table);
 // let go before the application.
 std::unique_ptr<SummaryTables> filterTables;
@@ -424,6 +431,8 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
         return;
     }
     const double threshold = thresholds[at].value;
+    const bool fromNone = thresholds[at].fromNone;
+    const double none = thresholds[1].value;
     state.SetLabel(thresholds[at].name);
     int kept = -1;
     bool differ = false;
@@ -431,9 +440,9 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
         state, "proxy",
         [&](bool ours) {
             if (ours)
-                ChooseFilter(t.program, false, 0.0);
+                ChooseFilter(t.program, fromNone, none);
             else
-                t.proxy.setThreshold(-1e300);
+                t.proxy.setThreshold(fromNone ? none : -1e300);
             // The start is the whole table as shown: a view lays its rows out and repaints on a
             // timer after the change, and neither side's step is to pay for its own start.
             QElapsedTimer settling;
@@ -444,10 +453,13 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
         [&] {
             ChooseFilter(t.program, true, threshold);
             QCoreApplication::processEvents();
+            t.program.Summary()->Grid()->viewport()->repaint();
+            t.program.Consensus()->Grid()->viewport()->repaint();
         },
         [&] {
             t.proxy.setThreshold(threshold);
             QCoreApplication::processEvents();
+            t.view.viewport()->repaint();
         },
         [&] {
             kept = t.program.Summary()->RowMapLength();

@@ -6,7 +6,9 @@
 //
 //   open      File > Open of the run, until its traces are in the document
 //   load      File > Open TurboSORVEX Results of the run's search, until both tables show it
-//   filter    Display Options: XCorr >= 3.0, then none again (unfilter)
+//   filter    Display Options: XCorr >= 3.0, then none again (unfilter), then XCorr >= 1000
+//             (filter_none: both tables empty), then XCorr >= 0 (filter_all_again: every row
+//             kept again)
 //   sort_*    a click on each title of the summary that sorts it (sort_sequence, ...)
 //   export    Export > Excel of the summary, until the workbook is written
 //   print     Ctrl+P on the summary, until the print dialog shows
@@ -48,6 +50,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/HoldProbe.h"
 #include "bench/ResultsFolders.h"
+#include "bench/Workbooks.h"
 
 #include "app/MainFrame.h"
 #include "app/ZarApp.h"
@@ -80,8 +83,10 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -266,6 +271,9 @@ void ChooseXcorrFilter(Program& p, bool filtered, double threshold) {
     doc.UpdateAllViews(nullptr, zar::kHintSummaryFiltered);
 }
 
+// An XCorr no hit reaches.
+constexpr double kAboveEveryScore = 1000.0;
+
 // Rows the summary keeps under XCorr >= threshold: the hits of that score.
 int HitsReaching(const Program& p, double threshold) {
     int kept = 0;
@@ -285,20 +293,98 @@ bool Walked(const char* step) {
     return steps.isEmpty() || steps.split(',').contains(QByteArray(step));
 }
 
-// The summary's columns whose title sorts the table when clicked, with a name for each from
-// its title ("Scan(s)" "scans", "m/z" "mz").
-std::vector<std::pair<int, std::string>> SortingColumns(const Program& p) {
-    std::vector<std::pair<int, std::string>> columns;
+// A title of the summary that sorts the table when clicked: its column, the key it sorts by,
+// and a name from its title ("Scan(s)" "scans", "m/z" "mz").
+struct SortingColumn {
+    int column;
+    int key;
+    std::string name;
+};
+std::vector<SortingColumn> SortingColumns(const Program& p) {
+    std::vector<SortingColumn> columns;
     const zar::CSummaryGrid& grid = *p.summary()->Grid();
     const bool singleScore = p.doc().SummaryOptions().singleScore != 0;
     for (int c = 1; c <= grid.GetColCount(); ++c) {
-        if (zar::SummaryColumnToSortKey(c, singleScore) < 0) continue;
+        const int key = zar::SummaryColumnToSortKey(c, singleScore);
+        if (key < 0) continue;
         std::string name;
         for (const QChar ch : grid.GetValueRowCol(0, c).toLower())
             if (ch.isLetterOrNumber()) name += static_cast<char>(ch.toLatin1());
-        columns.emplace_back(c, name.empty() ? std::to_string(c) : name);
+        columns.push_back({c, key, name.empty() ? std::to_string(c) : name});
     }
     return columns;
+}
+
+// Whether a click on a title that sorts by `key` would put `b` strictly before `a`: what the user
+// expects of each title (scans in the order of their numbers, the masses rising, the sequences
+// from their third letter with the hits without one last, the references and the scores
+// falling, the preliminary ranks rising, the ions by their share, then by their number).
+bool SortsBefore(const zar::SearchHitRecord& b, const zar::SearchHitRecord& a, int key) {
+    const auto ions = [](const zar::SearchHitRecord& h) {
+        return h.ionsTotal == 0 ? 0.0 : static_cast<double>(h.ionsMatched) / h.ionsTotal;
+    };
+    switch (key) {
+        case zar::kSortFileInformation:
+            return zar::NumberedNameLess(b.fileInformation, a.fileInformation);
+        case zar::kSortHitMass:
+            return b.hitMass < a.hitMass;
+        case zar::kSortPeptide:
+            if (a.peptide.isEmpty() || b.peptide.isEmpty())
+                return a.peptide.isEmpty() && !b.peptide.isEmpty();
+            return QStringView(b.peptide).mid(2) < QStringView(a.peptide).mid(2);
+        case zar::kSortReference:
+            return b.reference > a.reference;
+        case zar::kSortCorrelation:
+            return b.correlation > a.correlation;
+        case zar::kSortDeltaCorrelation:
+            return b.deltaCorrelation > a.deltaCorrelation;
+        case zar::kSortPreliminaryScore:
+            return b.preliminaryScore > a.preliminaryScore;
+        case zar::kSortPreliminaryRank:
+            return b.preliminaryRank < a.preliminaryRank;
+        case zar::kSortIonsRatio:
+            return ions(b) != ions(a) ? ions(b) > ions(a) : b.ionsMatched > a.ionsMatched;
+        case zar::kSortFurtherReferences:
+            return b.furtherReferences > a.furtherReferences;
+        case zar::kSortProteinMass:
+            return b.proteinMass > a.proteinMass;
+        default:
+            return b.quantitationRatio > a.quantitationRatio;
+    }
+}
+
+// The first row (from 1) of the summary whose hit a sort by `key` puts before the hit of the
+// row above it, or of a row without a hit; 0 when every row stands in the key's order.
+int FirstRowOutOfOrder(const Program& p, int key) {
+    const zar::CSummaryView& summary = *p.summary();
+    const zar::SearchHitRecord* above = nullptr;
+    for (int r = 1; r <= summary.RowMapLength(); ++r) {
+        const zar::SearchHitRecord* hit = p.set().FindHit(summary.GetRowHit(r));
+        if (!hit || (above && SortsBefore(*hit, *above, key))) return r;
+        above = hit;
+    }
+    return 0;
+}
+
+// Runs a check of a step's result in a child process, a copy of this one at this moment: what
+// the check reads and makes never stays in the program's own heaps, whose memory the walk
+// measures after New. False when the check fails or does not end within ten minutes.
+bool CheckInChild(const std::function<bool()>& check) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return check();
+    if (child == 0) _exit(check() ? 0 : 1);
+    for (int waited = 0; waited < 6000; ++waited) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0) return false;
+        usleep(100000);
+    }
+    // Not reaped yet, so the number is still this child's.
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
 }
 
 Walk WalkOnce(Program& p, const zarbench::HoldProbe& probe, const QString& run,
@@ -329,29 +415,63 @@ Walk WalkOnce(Program& p, const zarbench::HoldProbe& probe, const QString& run,
         step(
             "unfilter", [&] { ChooseXcorrFilter(p, false, 3.0); },
             [&] { return p.summary() && p.summary()->RowMapLength() == hits; });
+        // A threshold above every score (both tables empty), then one every hit reaches: every
+        // row kept again.
+        step(
+            "filter_none", [&] { ChooseXcorrFilter(p, true, kAboveEveryScore); },
+            [&] {
+                return p.summary() && p.summary()->RowMapLength() == 0 && p.consensus() &&
+                       p.consensus()->RowEntryCount() == 0;
+            });
+        const int keptAtZero = HitsReaching(p, 0.0);
+        step(
+            "filter_all_again", [&] { ChooseXcorrFilter(p, true, 0.0); },
+            [&] {
+                return p.summary() && p.summary()->RowMapLength() == keptAtZero && p.consensus() &&
+                       p.consensus()->RowEntryCount() > 0;
+            });
     }
     if (Walked("sort")) {
-        // A click on each title that sorts, as the user clicks it.
-        for (const auto& [column, name] : SortingColumns(p))
-            step(
-                "sort_" + name,
-                [&p, column = column] {
+        // A click on each title that sorts, as the user clicks it; done when the rows stand in
+        // the title's order (a sort that left them as they were is not done).
+        for (const SortingColumn& sorting : SortingColumns(p)) {
+            StepResult& s = step(
+                "sort_" + sorting.name,
+                [&p, column = sorting.column] {
                     emit p.summary()->Grid()->horizontalHeader()->sectionClicked(column - 1);
                 },
                 [&] { return p.summary() && p.summary()->RowMapLength() == hits; });
+            if (const int row = s.done ? FirstRowOutOfOrder(p, sorting.key) : 0) {
+                std::fprintf(stderr, "the sort by %s left row %d out of order\n",
+                             sorting.name.c_str(), row);
+                s.done = false;
+            }
+        }
     }
     if (Walked("export")) {
         zar::Status exported = zar::Status::Failed();
         QString out;
         StepResult& s = step(
             "export", [&] { exported = p.summary()->OnExportExcel(&out); }, [] { return true; });
-        // The workbook goes once the step is measured: the removal of a file of megabytes waits
-        // on the disk (half a second on a busy machine), on whichever thread does it.
-        if (!out.isEmpty()) QFile::remove(out);
         if (!exported.ok()) {
             std::fprintf(stderr, "the export failed: %s\n", qPrintable(exported.text));
             s.done = false;
+        } else if (!CheckInChild([&] {
+                       // The workbook holds what the summary shows, cell for cell, below its
+                       // title row and a blank one.
+                       QString why;
+                       const bool same = zarbench::WorkbookShowsTable(
+                           zarbench::WorkbookCells(out, 3),
+                           zarbench::TakePlainTable(*p.summary()->Grid()), &why);
+                       if (!same) std::fprintf(stderr, "%s\n", qPrintable(why));
+                       return same;
+                   })) {
+            std::fprintf(stderr, "the workbook is not the summary shown\n");
+            s.done = false;
         }
+        // The workbook goes once the step is measured: the removal of a file of megabytes waits
+        // on the disk (half a second on a busy machine), on whichever thread does it.
+        if (!out.isEmpty()) QFile::remove(out);
     }
     if (Walked("print")) {
         // Ctrl+P with the summary active: the dialog, once shown, is dismissed.
@@ -390,19 +510,22 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// The allocator's own account of its arenas and the mappings that hold the most resident pages:
-// files by name, the heap, and each anonymous mapping (an arena's heap, a large block) by its
+// The allocator's own account of its arenas (with $ZAR_BENCH_MALLOC_STATS=2 its free blocks by
+// size too) and the mappings that hold the most private pages: files by name, the heap, the
+// stacks, and each anonymous mapping (an arena's heap, a large block, a thread's stack) by its
 // address range; on stderr.
 void PrintMemoryAccount(const char* when) {
     std::fprintf(stderr, "Memory after %s:\n", when);
     malloc_stats();
-    std::map<std::string, long> residentKiB;
+    if (qEnvironmentVariableIntValue("ZAR_BENCH_MALLOC_STATS") >= 2) malloc_info(0, stderr);
+    std::map<std::string, long> privateKiB;
     std::ifstream maps("/proc/self/smaps");
     std::string line, mapping;
     while (std::getline(maps, line)) {
         long kib = 0;
-        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) {
-            residentKiB[mapping] += kib;
+        if (std::sscanf(line.c_str(), "Private_Clean: %ld kB", &kib) == 1 ||
+            std::sscanf(line.c_str(), "Private_Dirty: %ld kB", &kib) == 1) {
+            privateKiB[mapping] += kib;
         } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0]))) {
             const std::size_t name = line.find_first_of("/[");
             mapping = name == std::string::npos ? "anonymous " + line.substr(0, line.find(' '))
@@ -410,10 +533,10 @@ void PrintMemoryAccount(const char* when) {
         }
     }
     std::vector<std::pair<long, std::string>> largest;
-    for (const auto& [name, kib] : residentKiB) largest.emplace_back(kib, name);
+    for (const auto& [name, kib] : privateKiB) largest.emplace_back(kib, name);
     std::sort(largest.rbegin(), largest.rend());
-    for (std::size_t i = 0; i < largest.size() && i < 12; ++i)
-        std::fprintf(stderr, "%8.1f MiB %s\n", largest[i].first / 1024.0,
+    for (std::size_t i = 0; i < largest.size() && i < 24; ++i)
+        std::fprintf(stderr, "%8.1f MiB private %s\n", largest[i].first / 1024.0,
                      largest[i].second.c_str());
 }
 

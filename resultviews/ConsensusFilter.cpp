@@ -82,25 +82,30 @@ struct ConsensusFilterMemo::Data {
         std::int32_t rank;  // less one
     };
     std::vector<Group> groups;
+    // Where each slot's groups begin in `groups`, and their end.
+    std::vector<std::uint32_t> slotGroups;
     std::size_t entries = 0;
     // The entries' own values of threshold kinds 1 to 5, made on first use. The lists of a
     // large set (700,000 entries) lie in mapped blocks, made without a page fault each.
     using Values = std::vector<double, MappedAllocator<double>>;
     std::array<Values, 6> values;
+    // Every entry's hit number and combined score, side by side: a table and the proteins'
+    // sums read them for every kept entry, where each entry's row is a line of memory of its
+    // own.
+    std::vector<std::int32_t, MappedAllocator<std::int32_t>> hitNumbers;
+    Values combined;
     // The marks the entries carry, when the memo knows them: every entry kept, or those whose
     // value of a kind reaches a threshold.
     enum class Marks { Unknown, All, Threshold };
     Marks marks = Marks::Unknown;
     int kind = 0;
     double threshold = 0.0;
-    // Per protein: kept entries of each rank, when known; their combined scores' sum and hit
-    // numbers, each when known.
+    // Per protein: kept entries of each rank, when known; their combined scores' sum, when
+    // known.
     bool countsKnown = false;
     std::vector<std::array<std::int32_t, kConsensusRanks>> keptCount;
     std::vector<double> keptSum;
     std::vector<char> sumKnown;
-    std::vector<std::array<std::vector<std::int32_t>, kConsensusRanks>> keptHits;
-    std::vector<char> hitsKnown;
     long long changed = 0;
     std::uint64_t version = NextVersion();
     std::size_t entriesAPart = std::size_t{1} << 14;
@@ -129,7 +134,9 @@ struct ConsensusFilterMemo::Data {
         for (std::size_t slot = 0; slot < proteins.size(); ++slot)
             proteins[slot]->filterSlot = static_cast<std::int32_t>(slot);
         groups.reserve(proteins.size() * kConsensusRanks);
+        slotGroups.reserve(proteins.size() + 1);
         for (CProteinRecord* protein : proteins) {
+            slotGroups.push_back(static_cast<std::uint32_t>(groups.size()));
             for (std::size_t r = 0; r < protein->keptByRank.size(); ++r) {
                 auto& marks = protein->keptByRank[r];
                 if (marks.empty()) continue;
@@ -141,11 +148,32 @@ struct ConsensusFilterMemo::Data {
                 entries += marks.size();
             }
         }
+        slotGroups.push_back(static_cast<std::uint32_t>(groups.size()));
+        hitNumbers.reserve(entries);
+        combined.reserve(entries);
+        for (const Group& g : groups)
+            for (const CConsensusRow& row : RowsOf(g)) {
+                hitNumbers.push_back(row.hitNumber.value());
+                combined.push_back(row.combinedScore);
+            }
         keptCount.resize(proteins.size());
         keptSum.resize(proteins.size());
         sumKnown.assign(proteins.size(), 0);
-        keptHits.resize(proteins.size());
-        hitsKnown.assign(proteins.size(), 0);
+    }
+    const std::vector<CConsensusRow>& RowsOf(const Group& g) const {
+        return proteins[static_cast<std::size_t>(g.slot)]
+            ->rowsByRank[static_cast<std::size_t>(g.rank)];
+    }
+    // The sum of the combined scores of a slot's kept entries, rank after rank, in reading
+    // order: the sum of the protein's own rows, to the last bit.
+    double KeptSumOf(std::size_t slot) const {
+        double sum = 0.0;
+        for (std::uint32_t g = slotGroups[slot]; g < slotGroups[slot + 1]; ++g) {
+            const Group& group = groups[g];
+            for (std::uint32_t i = group.begin; i < group.end; ++i)
+                if (group.marks[i - group.begin]) sum += combined[i];
+        }
+        return sum;
     }
     std::size_t SlotOf(const CProteinRecord& protein) const {
         const auto hint = static_cast<std::size_t>(protein.filterSlot);
@@ -162,9 +190,7 @@ struct ConsensusFilterMemo::Data {
         v.clear();
         v.reserve(entries);
         for (const Group& g : groups)
-            for (const CConsensusRow& row : proteins[static_cast<std::size_t>(g.slot)]
-                                                ->rowsByRank[static_cast<std::size_t>(g.rank)])
-                v.push_back(EntryValue(row, k));
+            for (const CConsensusRow& row : RowsOf(g)) v.push_back(EntryValue(row, k));
         return v;
     }
     // An entry's value under a threshold of kind k: it passes when the value reaches the
@@ -213,14 +239,8 @@ struct ConsensusFilterMemo::Data {
         bounds.push_back(groups.size());
         return bounds;
     }
-    void Forget(std::size_t slot) {
-        sumKnown[slot] = 0;
-        hitsKnown[slot] = 0;
-    }
-    void ForgetAll() {
-        std::fill(sumKnown.begin(), sumKnown.end(), 0);
-        std::fill(hitsKnown.begin(), hitsKnown.end(), 0);
-    }
+    void Forget(std::size_t slot) { sumKnown[slot] = 0; }
+    void ForgetAll() { std::fill(sumKnown.begin(), sumKnown.end(), 0); }
 };
 
 ConsensusFilterMemo::ConsensusFilterMemo() : d_(std::make_unique<Data>()) {}
@@ -413,18 +433,10 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
     if (set.GetCapacity() <= 0 || proteins.empty()) return ConsensusSelection();
 
     const std::optional<TargetMarks> target = MarksOf(o);
-    if (!memo || !target) {
+    if (!memo) {
         // Every mode starts from all proteins: a protein that an earlier protein threshold hid
         // would otherwise never come back in the modes that follow the summary filter.
         MarkEveryEntry(set, o);
-        if (memo) memo->d_->version = ConsensusFilterMemo::Data::NextVersion();
-        if (memo && memo->d_->Serves(set)) {
-            ConsensusFilterMemo::Data& d = *memo->d_;
-            d.marks = ConsensusFilterMemo::Data::Marks::Unknown;
-            d.countsKnown = false;
-            d.ForgetAll();
-            d.changed = static_cast<long long>(d.entries);
-        }
         CSearchResults::KeptRowsOf kept;
         kept.count = [](const CProteinRecord& p, int rank) { return p.keptRows(rank); };
         kept.combinedScoreSum = KeptCombinedScoreSum;
@@ -433,8 +445,18 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
 
     ConsensusFilterMemo::Data& d = *memo->d_;
     if (!d.Serves(set)) d.Take(set);
-    for (auto& protein : proteins) protein->valid = 1;
-    MarkChangedEntries(d, *target);
+    if (target) {
+        for (auto& protein : proteins) protein->valid = 1;
+        MarkChangedEntries(d, *target);
+    } else {
+        // Marked by the options entry by entry, as without a memo, which then counts them.
+        MarkEveryEntry(set, o);
+        d.version = ConsensusFilterMemo::Data::NextVersion();
+        d.marks = ConsensusFilterMemo::Data::Marks::Unknown;
+        d.CountAll();
+        d.ForgetAll();
+        d.changed = static_cast<long long>(d.entries);
+    }
     const auto slot = [&d](const CProteinRecord& p) { return d.SlotOf(p); };
     CSearchResults::KeptRowsOf kept;
     kept.count = [&](const CProteinRecord& p, int rank) {
@@ -443,7 +465,7 @@ ConsensusSelection ApplyConsensusFilter(CSearchResults& set, const ResultsDispla
     kept.combinedScoreSum = [&](const CProteinRecord& p) {
         const std::size_t s = slot(p);
         if (!d.sumKnown[s]) {
-            d.keptSum[s] = KeptCombinedScoreSum(p);
+            d.keptSum[s] = d.KeptSumOf(s);
             d.sumKnown[s] = 1;
         }
         return d.keptSum[s];
@@ -531,30 +553,24 @@ QString ConsensusEntriesText(const CProteinRecord& protein) {
 }
 
 ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSelection& selection,
-                                  bool singleScore, ConsensusFilterMemo* memo) {
-    ConsensusFilterMemo::Data* d =
-        memo && memo->d_->Serves(set) && memo->d_->countsKnown ? memo->d_.get() : nullptr;
-    ConsensusTable table;
+                                  bool singleScore, ConsensusFilterMemo* memo,
+                                  ConsensusTable recycled) {
+    using Data = ConsensusFilterMemo::Data;
+    const Data* d = memo && memo->d_->Serves(set) ? memo->d_.get() : nullptr;
+    ConsensusTable table = std::move(recycled);
+    table.rows.clear();
+    table.kept.clear();
     table.rows.reserve(selection.rows.size());
     if (d) {
-        // The proteins whose entries were marked again take their hit numbers again first, so
-        // that the table's list is made to its size at once.
-        std::size_t kept = 0;
+        // Room for every entry of the rows' proteins, kept or not: the list grows no more.
+        std::size_t entries = 0;
         for (const int index : selection.rows) {
-            const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
-            const std::size_t slot = d->SlotOf(protein);
-            auto& hits = d->keptHits[slot];
-            if (!d->hitsKnown[slot]) {
-                for (int r = 0; r < kConsensusRanks; ++r) {
-                    auto& group = hits[static_cast<size_t>(r)];
-                    group.clear();
-                    ForKeptHitOfRank(protein, r, [&group](int hit) { group.push_back(hit); });
-                }
-                d->hitsKnown[slot] = 1;
-            }
-            for (const auto& group : hits) kept += group.size();
+            const std::size_t slot = d->SlotOf(*set.GetProteins()[static_cast<size_t>(index)]);
+            const std::uint32_t first = d->slotGroups[slot];
+            const std::uint32_t last = d->slotGroups[slot + 1];
+            if (first < last) entries += d->groups[last - 1].end - d->groups[first].begin;
         }
-        table.kept.reserve(kept);
+        table.kept.reserve(entries);
     }
     for (const int index : selection.rows) {
         const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
@@ -564,12 +580,17 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
         row.score = singleScore ? protein.summedCombinedScore : protein.score;
         row.groupSizes = GroupSizes(protein);
         if (d) {
-            // The protein's kept hit numbers as the last table took them, unless its entries
-            // were marked again since (taken again above).
-            const auto& hits = d->keptHits[d->SlotOf(protein)];
+            // The kept entries' hit numbers from the memo's list, group after group (a rank
+            // without entries has no group).
+            const std::size_t slot = d->SlotOf(protein);
+            std::uint32_t g = d->slotGroups[slot];
+            const std::uint32_t last = d->slotGroups[slot + 1];
             for (int r = 0; r < kConsensusRanks; ++r) {
-                const auto& group = hits[static_cast<size_t>(r)];
-                table.kept.insert(table.kept.end(), group.begin(), group.end());
+                for (; g < last && d->groups[g].rank == r; ++g) {
+                    const Data::Group& group = d->groups[g];
+                    for (std::uint32_t i = group.begin; i < group.end; ++i)
+                        if (group.marks[i - group.begin]) table.kept.push_back(d->hitNumbers[i]);
+                }
                 row.keptEnd[static_cast<size_t>(r)] = static_cast<std::uint32_t>(table.kept.size());
             }
             continue;
@@ -627,12 +648,16 @@ void PrepareConsensus(CSearchResults& set, const ResultsDisplayOptions& options)
     prepared->set = &set;
     prepared->generation = set.GetGeneration();
     prepared->options = options;
-    if (!ConsensusFollowsSummaryMarks(options) && !set.GetProteins().empty()) {
-        prepared->selection = ApplyConsensusFilter(set, options, &prepared->memo);
+    if (!set.GetProteins().empty()) {
+        // The memo serves every mode: its lists are made here, not on the window's thread.
         ConsensusFilterMemo::Data& d = *prepared->memo.d_;
-        if (d.Serves(set)) d.ValuesOf(1);
-        prepared->table = std::make_shared<const ConsensusTable>(TakeConsensusTable(
-            set, prepared->selection, options.singleScore != 0, &prepared->memo));
+        d.Take(set);
+        d.ValuesOf(1);
+        if (!ConsensusFollowsSummaryMarks(options)) {
+            prepared->selection = ApplyConsensusFilter(set, options, &prepared->memo);
+            prepared->table = std::make_shared<ConsensusTable>(TakeConsensusTable(
+                set, prepared->selection, options.singleScore != 0, &prepared->memo));
+        }
     }
     std::lock_guard<std::mutex> guard(PreparedLock());
     Prepared() = std::move(prepared);

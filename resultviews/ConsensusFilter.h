@@ -69,16 +69,18 @@ struct ConsensusTable {
     bool operator==(const ConsensusTable&) const = default;
 };
 // The rows of a selection, with the summed combined score (singleScore) or the score. With the
-// memo of the filter that made the selection, a protein whose entries kept the same marks gives
-// the kept hit numbers it gave before.
+// memo of the filter that made the selection, the kept hit numbers are read from the memo's
+// list of them. A table no one shows any more (`recycled`) lends the new one its lists' room:
+// a large set's table lists a million hit numbers, whose fresh pages cost more than listing them.
 ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSelection& selection,
-                                  bool singleScore, ConsensusFilterMemo* memo = nullptr);
+                                  bool singleScore, ConsensusFilterMemo* memo = nullptr,
+                                  ConsensusTable recycled = {});
 
 // What the consensus filter knows of the entries of one reading of a set: every entry's values
-// side by side (the thresholds' own values), the marks it left, and, per protein, how many of
-// each rank it kept, their combined scores' sum and their hit numbers. Made on the first filter
-// of a reading; a new reading (or another set) starts it again. Only the filter marks the entries
-// of the set it serves.
+// side by side (the thresholds' own values, the hit numbers, the combined scores), the marks it
+// left, and, per protein, how many of each rank it kept and their combined scores' sum. Made on
+// the first filter of a reading (for a set just read, on the thread that read it); a new reading
+// (or another set) starts it again. Only the filter marks the entries of the set it serves.
 class ConsensusFilterMemo {
   public:
     ConsensusFilterMemo();
@@ -105,7 +107,7 @@ class ConsensusFilterMemo {
     friend ConsensusSelection ApplyConsensusFilter(CSearchResults&, const ResultsDisplayOptions&,
                                                    ConsensusFilterMemo*);
     friend ConsensusTable TakeConsensusTable(const CSearchResults&, const ConsensusSelection&, bool,
-                                             ConsensusFilterMemo*);
+                                             ConsensusFilterMemo*, ConsensusTable);
     friend void PrepareConsensus(CSearchResults&, const ResultsDisplayOptions&);
     std::unique_ptr<Data> d_;
 };

@@ -9,9 +9,6 @@
 #include <thread>
 #include <utility>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -45,6 +42,13 @@ void GiveFreedMemoryBack() {
 
 namespace {
 
+// Every heap's free memory, the middle of each heap too, which only a walk of every heap finds.
+void GiveEveryHeapBack() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // Set when the giver ends with the program: data let go by objects that outlive it (statics
 // destroyed after it) goes at once on the caller's thread.
 std::atomic<bool> giverEnded{false};
@@ -77,7 +81,7 @@ class FreedMemoryGiver {
 
     bool Busy() {
         std::lock_guard lock(mutex_);
-        return pending_ || working_ || windowGivesBack_ > 0;
+        return pending_ || working_;
     }
 
     ~FreedMemoryGiver() {
@@ -112,37 +116,20 @@ class FreedMemoryGiver {
                 while (!letGo.empty()) letGo.pop_front();
             };
             letAllGo();
-            if (giveBack) GiveFreedMemoryBack();
+            if (everyHeap)
+                GiveEveryHeapBack();
+            else if (giveBack)
+                GiveFreedMemoryBack();
             lock.lock();
-            if (everyHeap) AskWindowToGiveBack();
             working_ = false;
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    // The window's thread gives back every heap's free memory once all that was handed over
-    // before is let go; the giver says when, and counts it as its own work until then.
-    void AskWindowToGiveBack() {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        ++windowGivesBack_;
-        QMetaObject::invokeMethod(
-            app,
-            [this] {
-#ifdef __GLIBC__
-                malloc_trim(0);
-#endif
-                std::lock_guard lock(mutex_);
-                --windowGivesBack_;
-            },
-            Qt::QueuedConnection);
-    }
-
     std::deque<std::shared_ptr<const void>> letGo_;
     bool giveBack_ = false;
     bool everyHeap_ = false;
-    int windowGivesBack_ = 0;
     bool pending_ = false;
     bool working_ = false;
     bool stop_ = false;

@@ -5,8 +5,8 @@
 //
 // The window's thread never lets large data go itself (freeing it takes a while): it hands the
 // data to a thread of its own, which frees it into the heaps it came from. Each heap gives its
-// free end back as a free joins it (beyond kTrimmedFrom); nothing walks every heap, whose locks
-// the window's thread (and whatever window it shows) would wait on.
+// free end back as a free joins it (beyond kTrimmedFrom); only after a New, when no other work
+// runs, does that thread walk every heap.
 
 #include <memory>
 
@@ -20,8 +20,11 @@ namespace zar {
 // blocks are joined to their neighbours at once instead of waiting in quick lists, so that a
 // heap's free end grows as data goes; it goes back to the system once it is larger than
 // kTrimmedFrom (each giving back costs the system a flush of every processor's address cache,
-// so small free ends are kept for reuse).
-inline constexpr int kTrimmedFrom = 2 << 20;
+// so small free ends are kept for reuse). A thread's heap keeps its free end through every
+// walk of the heaps (the walk gives back what lies between blocks, not the end), so the free
+// ends kept are what the eight heaps hold after a New: 2 MB each held a large session's
+// private memory at 1.4 times a fresh program's.
+inline constexpr int kTrimmedFrom = 256 << 10;
 void SetAllocatorRules();
 
 // Gives back the memory the calling thread's own heap holds free at its end (beyond
@@ -36,11 +39,12 @@ void GiveFreedMemoryBack();
 void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data = nullptr);
 
 // After the program lets go of everything (File > New): once that thread has let go of all that
-// was handed to it, the window's thread gives back every heap's free memory, the middle of a heap
-// too, which only a walk of every heap finds (a large session kept hundreds of megabytes without
-// it). No worker gives back memory for the whole process, and no worker's giving back holds a
-// lock the window's thread waits on; after a New no other work runs. Needs the application's
-// event loop.
+// was handed to it, it gives back every heap's free memory, the middle of a heap too, which only
+// a walk of every heap finds (a large session kept hundreds of megabytes without it). The walk
+// gives each free range back to the system, every processor dropping its cached address of the
+// range (a second and more after a large session): the window's thread, which let go of all it
+// held, does none of it, and takes a heap's lock meanwhile only for the few blocks its input
+// needs (after a New no other work runs).
 void GiveEveryHeapBackSoon();
 
 // Lets `data` go (if it holds the last reference) on that thread, without giving the memory

@@ -18,9 +18,9 @@ std::size_t pageBytes() {
 }
 }  // namespace
 
-void* MapBlock(std::size_t bytes, bool populate) {
+void* MapBlock(std::size_t bytes, bool populate, bool largePages) {
     const std::size_t page = pageBytes();
-    const std::size_t alignment = bytes >= kHugePageBytes ? kHugePageBytes : page;
+    const std::size_t alignment = largePages && bytes >= kHugePageBytes ? kHugePageBytes : page;
     const std::size_t length = roundUp(bytes, page);
     // Mapped with room to spare, then trimmed to a block on the boundary.
     const std::size_t span = length + alignment - page;

@@ -15,8 +15,10 @@ inline constexpr std::size_t kMappedBlockBytes = std::size_t{1} << 18;
 
 // Zeroed memory of `bytes` (kMappedBlockBytes or more); with `populate`, its pages are taken at
 // once, which costs a fraction of taking the page faults one by one as they are first written.
-// Null when the system refuses.
-void* MapBlock(std::size_t bytes, bool populate);
+// Without `largePages` it asks for small pages only: a block written here and there (a table's
+// cells, most of them never written) would take a whole huge page, zeroed and often compacted
+// for, for each cell it writes. Null when the system refuses.
+void* MapBlock(std::size_t bytes, bool populate, bool largePages = true);
 // Gives back a block MapBlock returned for the same size.
 void UnmapBlock(void* block, std::size_t bytes);
 

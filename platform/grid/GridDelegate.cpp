@@ -5,14 +5,34 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 namespace zar {
 
 namespace {
+
+// A text far wider than its cell shows its start alone, elided: the style lays the whole text out
+// to find where it ends, and a protein's list of thousands of hits took most of a repaint. A
+// one-line text is cut where its start is already wider than the cell, which leaves what is
+// shown as it was (an elided text shows a start of it that fits, the ellipsis after).
+void CutTextToSight(QStyleOptionViewItem& opt) {
+    if (opt.features.testFlag(QStyleOptionViewItem::WrapText) ||
+        opt.textElideMode != Qt::ElideRight)
+        return;
+    const int width = opt.rect.width();
+    const QFontMetrics metrics(opt.font);
+    qsizetype cut = 2 * qsizetype(width) / std::max(1, metrics.averageCharWidth()) + 16;
+    if (opt.text.size() <= cut + 1) return;
+    if (opt.text.at(cut - 1).isHighSurrogate()) ++cut;
+    if (opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)) return;
+    if (metrics.horizontalAdvance(QStringView(opt.text).left(cut).toString()) <= width) return;
+    opt.text.truncate(cut);
+}
 
 GridControl ControlOf(const CGXGridWnd* grid, const QModelIndex& index) {
     return grid->GetStyleRowCol(index.row() + 1, index.column() + 1)
@@ -82,7 +102,12 @@ void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                               ? grid_->GetValueRowCol(row, col)
                               : QString();
     if (!IsRichText(value)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        CutTextToSight(opt);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
     // The cell's frame and background as the style draws them, then the runs.

@@ -64,10 +64,11 @@ CGXGridModel::CellBlock::CellBlock(std::size_t columns, std::size_t room)
     valuesOffset_ = roundUp(columns * room * sizeof(Kind), kValueAlignment);
     const std::size_t bytes = valuesOffset_ + columns * room * sizeof(Value);
     if (bytes >= kMappedBlockBytes) {
-        // Its pages are taken as cells are written: a table whose rows come from a source
-        // writes few of them, and taking every page at once held the window's thread (tens of
-        // milliseconds for 200,000 rows when the system had to free memory for them).
-        base_ = static_cast<char*>(MapBlock(bytes, false));
+        // Its pages are taken as cells are written, small ones: a table whose rows come from a
+        // source writes few of them, and taking every page at once held the window's thread
+        // (tens of milliseconds for 200,000 rows when the system had to free memory for them),
+        // as did a huge page taken, zeroed and compacted for, for each column's first cell.
+        base_ = static_cast<char*>(MapBlock(bytes, false, false));
         if (!base_) throw std::bad_alloc();
         mappedBytes_ = bytes;
         return;
@@ -123,12 +124,15 @@ void CGXGridModel::LockUpdate(bool lock) {
 
 void CGXGridModel::reserveCells(std::size_t columns, std::size_t room) {
     CellBlock block(columns, room);
-    const std::size_t keep = std::min(room, static_cast<std::size_t>(rows_) + 1);
+    // Only rows that may hold a cell are copied: the new block is empty past them.
+    const std::size_t keep = std::min(
+        {room, static_cast<std::size_t>(rows_) + 1, static_cast<std::size_t>(filledRows_)});
     for (std::size_t c = 0; c < std::min(columns, cells_.Columns()); ++c) {
         std::memcpy(block.Kinds(c), cells_.Kinds(c), keep * sizeof(Kind));
         std::memcpy(block.Values(c), cells_.Values(c), keep * sizeof(Value));
     }
     cells_ = std::move(block);
+    filledRows_ = static_cast<int>(keep);
     pointColumns();
 }
 
@@ -139,6 +143,7 @@ std::unique_ptr<CGXGridModel> CGXGridModel::Copy() const {
     copy->columns_ = columns_;
     const auto room = static_cast<std::size_t>(rows_) + 1;
     copy->cells_ = CellBlock(columns_.size(), room);
+    copy->filledRows_ = std::min(filledRows_, static_cast<int>(room));
     copy->pointColumns();
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         std::memcpy(copy->columns_[c].kinds, columns_[c].kinds, room * sizeof(Kind));
@@ -173,6 +178,7 @@ void CGXGridModel::pointColumns() {
 }
 
 void CGXGridModel::emptyRows(int from, int to) {
+    to = lastFilled(to);
     if (from > to) return;
     for (Column& c : columns_) emptyKinds(c.kinds + from, static_cast<std::size_t>(to - from + 1));
 }
@@ -218,7 +224,8 @@ bool CGXGridModel::dropMostCells(int top, int left, int bottom, int right) {
         std::int32_t* cell;
     };
     std::vector<Kept> kept;
-    const auto keep = [&kept](Column& c, int from, int to) {
+    const auto keep = [&kept, this](Column& c, int from, int to) {
+        to = lastFilled(to);
         for (auto r = static_cast<std::size_t>(from); static_cast<int>(r) <= to; ++r)
             if (c.kinds[r] == Kind::Text) kept.push_back({c.values[r].text, &c.values[r].text});
     };
@@ -253,8 +260,8 @@ bool CGXGridModel::dropMostCells(int top, int left, int bottom, int right) {
         ++pool.uses.back();
         *kept[k].cell = static_cast<std::int32_t>(pool.texts.size() - 1);
     }
-    for (int col = left; col <= right; ++col)
-        emptyKinds(column(col).kinds + top, static_cast<std::size_t>(bottom - top + 1));
+    for (int col = left; col <= right && top <= lastFilled(bottom); ++col)
+        emptyKinds(column(col).kinds + top, static_cast<std::size_t>(lastFilled(bottom) - top + 1));
     for (Column& c : columns_) c.recentTexts.fill(-1);
     std::swap(pool.texts, texts_);
     std::swap(pool.uses, textUses_);
@@ -278,7 +285,7 @@ void CGXGridModel::compactTextsIfMostlyFree() {
     uses.reserve(inUse);
     interned.reserve(inUse);
     for (Column& c : columns_) {
-        for (std::size_t r = 0; r <= static_cast<std::size_t>(rows_); ++r) {
+        for (std::size_t r = 0; static_cast<int>(r) <= lastFilled(rows_); ++r) {
             if (c.kinds[r] != Kind::Text) continue;
             std::int32_t& id = c.values[r].text;
             std::int32_t& moved = renumbered[static_cast<std::size_t>(id)];
@@ -307,6 +314,7 @@ void CGXGridModel::dropValue(Column& c, int row) {
 }
 
 void CGXGridModel::dropValues(Column& c, int fromRow, int toRow) {
+    toRow = lastFilled(toRow);
     for (int r = fromRow; r <= toRow; ++r)
         if (c.kinds[static_cast<std::size_t>(r)] == Kind::Text)
             releaseText(c.values[static_cast<std::size_t>(r)].text);
@@ -340,6 +348,7 @@ void CGXGridModel::SetRowCount(int rows) {
         if (fitRoom) c.styles.shrink_to_fit();
     }
     rows_ = rows;
+    filledRows_ = std::min(filledRows_, static_cast<int>(room));
     if (fitRoom) reserveCells(columns_.size(), room);
     fitSourceRows();
     if (!growing) compactTextsIfMostlyFree();
@@ -364,8 +373,7 @@ void CGXGridModel::SetColCount(int cols) {
     for (int c = cols + 1; c <= cols_; ++c) {
         Column& gone = column(c);
         dropValues(gone, 0, rows_);
-        std::memset(gone.kinds, static_cast<int>(Kind::Empty),
-                    (static_cast<std::size_t>(rows_) + 1) * sizeof(Kind));
+        emptyKinds(gone.kinds, static_cast<std::size_t>(lastFilled(rows_) + 1));
     }
     columns_.resize(static_cast<std::size_t>(cols) + 1);
     if (columns_.size() > cells_.Columns())
@@ -396,13 +404,17 @@ void CGXGridModel::InsertRows(int before, int count) {
     const auto n = static_cast<std::size_t>(count);
     const std::size_t room = static_cast<std::size_t>(rows_) + 1 + n;
     ensureRoom(room);
-    const auto shifted = static_cast<std::size_t>(rows_ + 1 - before);
+    // Rows past the last that may hold a cell are empty, and stay so moved.
+    const auto shifted = static_cast<std::size_t>(std::max(0, lastFilled(rows_) + 1 - before));
     for (Column& c : columns_) {
-        std::memmove(c.kinds + before + count, c.kinds + before, shifted * sizeof(Kind));
-        std::memmove(c.values + before + count, c.values + before, shifted * sizeof(Value));
-        std::memset(c.kinds + before, static_cast<int>(Kind::Empty), n * sizeof(Kind));
+        if (shifted > 0) {
+            std::memmove(c.kinds + before + count, c.kinds + before, shifted * sizeof(Kind));
+            std::memmove(c.values + before + count, c.values + before, shifted * sizeof(Value));
+            std::memset(c.kinds + before, static_cast<int>(Kind::Empty), n * sizeof(Kind));
+        }
         if (!c.styles.empty()) c.styles.insert(c.styles.begin() + before, n, 0);
     }
+    if (shifted > 0) filledRows_ += count;
     rows_ += count;
     fitSourceRows();
     for (Span& s : spans_) {
@@ -427,14 +439,18 @@ void CGXGridModel::RemoveRows(int from, int to) {
     const bool amongSourced = from <= sourceRows_;
     if (announce && amongSourced) beginResetModel();
     if (announce && !amongSourced) beginRemoveRows(QModelIndex(), from - 1, to - 1);
-    const auto shifted = static_cast<std::size_t>(rows_ - to);
+    const auto shifted = static_cast<std::size_t>(std::max(0, lastFilled(rows_) - to));
     for (Column& c : columns_) {
         dropValues(c, from, to);
-        std::memmove(c.kinds + from, c.kinds + to + 1, shifted * sizeof(Kind));
-        std::memmove(c.values + from, c.values + to + 1, shifted * sizeof(Value));
+        if (shifted > 0) {
+            std::memmove(c.kinds + from, c.kinds + to + 1, shifted * sizeof(Kind));
+            std::memmove(c.values + from, c.values + to + 1, shifted * sizeof(Value));
+        }
         if (!c.styles.empty()) c.styles.erase(c.styles.begin() + from, c.styles.begin() + to + 1);
     }
-    emptyRows(rows_ - count + 1, rows_);
+    // The rows that held what moved down are emptied, and none past them holds a cell.
+    emptyRows(std::max(from, filledRows_ - count), rows_);
+    filledRows_ = std::max(from, filledRows_ - count);
     rows_ -= count;
     fitSourceRows();
     compactTextsIfMostlyFree();
@@ -517,6 +533,7 @@ void CGXGridModel::storeText(int row, int col, const QString& text) {
     const auto r = static_cast<std::size_t>(row);
     const std::int32_t id = addText(c, text);
     if (c.kinds[r] == Kind::Text) releaseText(c.values[r].text);
+    noteFilled(row);
     c.kinds[r] = Kind::Text;
     c.values[r].text = id;
 }
@@ -535,6 +552,7 @@ void CGXGridModel::SetNumber(int row, int col, double value) {
     if (!inTable(row, col)) return;
     Column& c = column(col);
     dropValue(c, row);
+    noteFilled(row);
     c.kinds[static_cast<std::size_t>(row)] = Kind::Number;
     c.values[static_cast<std::size_t>(row)].number = value;
     cellChanged(row, col);
@@ -556,14 +574,18 @@ void CGXGridModel::ClearRange(int top, int left, int bottom, int right) {
         dropInBulk(
             static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1),
             [&] {
-                for (int col = left; col <= right; ++col) {
+                for (int col = left; col <= right && top <= lastFilled(bottom); ++col) {
                     Column& c = column(col);
                     dropValues(c, top, bottom);
-                    emptyKinds(c.kinds + top, static_cast<std::size_t>(bottom - top + 1));
+                    emptyKinds(c.kinds + top,
+                               static_cast<std::size_t>(lastFilled(bottom) - top + 1));
                 }
             });
         compactTextsIfMostlyFree();
     }
+    // Every column emptied from `top` to the last row that may hold a cell: none past `top` does.
+    if (left == 0 && right == cols_ && bottom >= lastFilled(rows_))
+        filledRows_ = std::min(filledRows_, top);
     if (locked_ > 0) return;
     if (top == 0) {
         emit titlesChanged();
@@ -598,8 +620,9 @@ void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
         }
         std::copy(kinds.begin(), kinds.end(), c.kinds + 1);
         std::copy(values.begin(), values.end(), c.values + 1);
-        std::memset(c.kinds + n + 1, static_cast<int>(Kind::Empty),
-                    static_cast<std::size_t>(rows_ - n) * sizeof(Kind));
+        if (lastFilled(rows_) > n)
+            std::memset(c.kinds + n + 1, static_cast<int>(Kind::Empty),
+                        static_cast<std::size_t>(lastFilled(rows_) - n) * sizeof(Kind));
         if (c.styles.empty()) continue;
         styles.assign(static_cast<std::size_t>(n), 0);
         for (int k = 0; k < n; ++k) {
@@ -609,6 +632,8 @@ void CGXGridModel::RearrangeRows(const std::vector<int>& from) {
         }
         std::copy(styles.begin(), styles.end(), c.styles.begin() + 1);
     }
+    // The rows moved stand in rows 1 to n; every later row is empty.
+    if (filledRows_ > 1) filledRows_ = n + 1;
     if (!rowStyles_.empty()) {
         std::unordered_map<int, CGXStyle> moved;
         for (auto& [r, st] : rowStyles_)

@@ -262,6 +262,15 @@ class CGXGridModel : public QAbstractTableModel {
     int rows_ = 0;
     int cols_ = 0;
     CellBlock cells_;
+    // Every cell of every column from this row on is empty, in the block's whole room: what
+    // empties, cuts or lays out a table (a summary of 200,000 sourced rows holds cells in its
+    // titles alone) reads and writes no further, where reading the untouched rows would take a
+    // page of the block a few thousand cells.
+    int filledRows_ = 0;
+    // A cell of `row` is to hold something.
+    void noteFilled(int row) { filledRows_ = std::max(filledRows_, row + 1); }
+    // The last row (at most `to`) that may hold a cell.
+    int lastFilled(int to) const { return std::min(to, filledRows_ - 1); }
     std::shared_ptr<const CGXRowSource> source_;
     int sourceRows_ = 0;  // the source's rows the table has
     void fitSourceRows() { sourceRows_ = source_ ? std::min(source_->RowCount(), rows_) : 0; }

@@ -76,12 +76,16 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
         const std::size_t columns = static_cast<std::size_t>(cols_) + 1;
         columns_.resize(columns);
         cellStyles_.resize(columns);
+        // No row past the model's last filled one holds a cell: those are not read.
+        const std::size_t filled =
+            std::min(room_, static_cast<std::size_t>(std::max(model.filledRows_, 0)));
         for (std::size_t c = 0; c < columns && c < model.columns_.size(); ++c) {
             const CGXGridModel::Column& from = model.columns_[c];
             Column& to = columns_[c];
             const auto* kinds = from.kinds;
-            const std::size_t held = room_ - static_cast<std::size_t>(std::count(
-                                                 kinds, kinds + room_, CGXGridModel::Kind::Empty));
+            const std::size_t held =
+                filled - static_cast<std::size_t>(
+                             std::count(kinds, kinds + filled, CGXGridModel::Kind::Empty));
             to.dense = held * kDenseShare > room_;
             const std::size_t size = to.dense ? room_ : held;
             to.kinds = std::make_unique_for_overwrite<CGXGridModel::Kind[]>(size);
@@ -91,7 +95,7 @@ class CGXCellStoreSnapshot final : public CGXGridSnapshot {
                 std::memcpy(to.values.get(), from.values, room_ * sizeof(CGXGridModel::Value));
             } else {
                 to.rows.reserve(held);
-                for (std::size_t r = 0; r < room_; ++r) {
+                for (std::size_t r = 0; r < filled; ++r) {
                     if (kinds[r] == CGXGridModel::Kind::Empty) continue;
                     to.kinds[to.rows.size()] = kinds[r];
                     to.values[to.rows.size()] = from.values[r];

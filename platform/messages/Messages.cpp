@@ -1,9 +1,14 @@
 #include "platform/messages/Messages.h"
 
+#include "platform/core/FreedMemory.h"
+
 #include <QCoreApplication>
 #include <QHash>
 
+#include <memory>
 #include <mutex>
+#include <new>
+#include <thread>
 
 namespace zar {
 
@@ -12,7 +17,40 @@ MessageEvent::MessageEvent(unsigned message, WPARAM wParam, LPARAM lParam, std::
       message_(message),
       wParam_(wParam),
       lParam_(lParam),
-      payload_(std::move(payload)) {}
+      payload_(std::move(payload)),
+      madeOn_(std::this_thread::get_id()) {}
+
+MessageEvent::~MessageEvent() {
+    // A batch of rows made on a worker is hundreds of kilobytes and thousands of texts of its
+    // heap.
+    if (payload_.has_value() && madeOn_ != std::this_thread::get_id())
+        LetGoSoon(std::make_shared<std::any>(std::move(payload_)));
+}
+
+namespace {
+
+// What stands before a message's memory: the thread that made it.
+struct alignas(std::max_align_t) MadeOn {
+    std::thread::id thread;
+};
+
+}  // namespace
+
+void* MessageEvent::operator new(std::size_t size) {
+    void* block = ::operator new(sizeof(MadeOn) + size);
+    new (block) MadeOn{std::this_thread::get_id()};
+    return static_cast<char*>(block) + sizeof(MadeOn);
+}
+
+void MessageEvent::operator delete(void* message) {
+    if (!message) return;
+    void* const block = static_cast<char*>(message) - sizeof(MadeOn);
+    if (static_cast<const MadeOn*>(block)->thread == std::this_thread::get_id()) {
+        ::operator delete(block);
+        return;
+    }
+    LetGoSoon(std::shared_ptr<void>(block, [](void* b) { ::operator delete(b); }));
+}
 
 QEvent::Type MessageEvent::eventType() {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());

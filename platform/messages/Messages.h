@@ -2,14 +2,22 @@
 // Window messages between threads and windows: a message keeps its number and its two
 // parameters; a payload travels as an owned copy and is freed with the message when nobody
 // takes it. A receiver dispatches by a table of number -> handler (its message map).
+//
+// A message posted from a worker is made in the worker's heap, whose lock the worker holds
+// while it allocates: the thread that handles the message (the window's) never frees it there.
+// What such a message holds when it is done with, its payload and its own memory, goes to the
+// thread that lets data go (FreedMemory.h), so a payload is plain data that may be let go on any
+// thread (no QObject, nothing of the window's).
 
 #include <QEvent>
 #include <QObject>
 #include <QString>
 
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <unordered_map>
 
 namespace zar {
@@ -25,7 +33,14 @@ constexpr unsigned kFirstRegisteredMessage = 0xC000;
 class MessageEvent : public QEvent {
   public:
     MessageEvent(unsigned message, WPARAM wParam, LPARAM lParam, std::any payload = {});
+    ~MessageEvent() override;
+    MessageEvent(const MessageEvent&) = delete;
+    MessageEvent& operator=(const MessageEvent&) = delete;
     static QEvent::Type eventType();
+    // A posted message's memory notes the thread that made it, and is let go where it does not
+    // wait on that thread's heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* message);
 
     unsigned message() const { return message_; }
     WPARAM wParam() const { return wParam_; }
@@ -42,6 +57,7 @@ class MessageEvent : public QEvent {
     LPARAM lParam_;
     std::any payload_;
     LRESULT result_ = 0;
+    std::thread::id madeOn_;
 };
 
 // What a handler receives.

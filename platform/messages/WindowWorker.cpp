@@ -146,7 +146,9 @@ void CWindowWorker::deliverReports() {
     {
         std::lock_guard<std::mutex> guard(task_->statusLock_);
         newStatus = std::exchange(task_->statusChanged_, false);
-        if (newStatus) status = task_->status_;
+        // A text of the window's own: the worker's is freed in the worker's heap, by the worker
+        // as it sets the next.
+        if (newStatus) status = QString(task_->status_.constData(), task_->status_.size());
     }
     if (newStatus) emit statusChanged(status);
     const int progress = task_->progress_.load();

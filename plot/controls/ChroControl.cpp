@@ -438,19 +438,6 @@ HRESULT CChroControl::SetLeftRightAxesWidths(double dLeft, double dRight) {
     return S_OK;
 }
 
-HRESULT CChroControl::AddTextLabel(LPCWSTR slinetext, double x, double y,
-                                   VXPlot_LabelParams* pParams) {
-    if (!graph_) return E_FAIL;
-    labels_.Add(*graph_, slinetext, x, y, pParams);
-    return S_OK;
-}
-
-HRESULT CChroControl::ClearTextLabel() {
-    if (!graph_) return E_FAIL;
-    graph_->UserLabels().Clear();
-    return S_OK;
-}
-
 HRESULT CChroControl::SetHeading(LPCWSTR bstrHeading) {
     m_headingText = FromWide(bstrHeading);
     if (graph_) graph_->m_bForcedHeading = true;
@@ -477,45 +464,6 @@ ZAR_CHRO_SHOW_FLAG(ShowXAxis)
 ZAR_CHRO_SHOW_FLAG(ShowXAxisLabel)
 ZAR_CHRO_SHOW_FLAG(ShowHeaderText)
 #undef ZAR_CHRO_SHOW_FLAG
-
-HRESULT CChroControl::SetTextAnchor(VXXAnchor xAnchor, VXYAnchor yAnchor) {
-    labels_.SetAnchor(xAnchor, yAnchor);
-    return S_OK;
-}
-
-HRESULT CChroControl::SetTextAboveGraph(std::int32_t bAboveGraph) {
-    labels_.SetAboveGraph(bAboveGraph);
-    return S_OK;
-}
-
-HRESULT CChroControl::SetTextAlign(VXTextAlign eTextAlign) {
-    labels_.SetAlign(eTextAlign);
-    return S_OK;
-}
-
-HRESULT CChroControl::SetTextPointer(std::int32_t bPointer, double, double) {
-    labels_.SetPointer(bPointer);
-    return S_OK;
-}
-
-HRESULT CChroControl::SetTextPriority(double dPriority) {
-    labels_.SetPriority(dPriority);
-    return S_OK;
-}
-
-HRESULT CChroControl::SetTextRotate(std::int32_t bRotate) {
-    labels_.SetRotate(bRotate);
-    return S_OK;
-}
-
-HRESULT CChroControl::SetTextBoxed(std::int32_t bBoxed) {
-    labels_.SetBoxed(bBoxed);
-    return S_OK;
-}
-
-HRESULT CChroControl::GetTextLabelParams(VXPlot_LabelParams* pParams) {
-    return labels_.Get(pParams);
-}
 
 void CChroControl::fire(DISPID id, std::vector<VARIANT> more) {
     std::vector<VARIANT> args{VariantLong(m_IndexNumber), VariantLong(m_InfoID)};

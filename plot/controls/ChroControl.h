@@ -60,17 +60,6 @@ class CChroControl final : public CGraphControl<ZAR_PLOTLib::IChro, CChroGraph> 
     HRESULT SetLeftRightAxesWidths(double dLeft, double dRight) override;
     HRESULT SetXAxisLimits(double dStart, double dEnd) override;
     HRESULT SetYAxisScaleType(VXPlot_YAxisScaleType eYAxisScaleType) override;
-    HRESULT AddTextLabel(LPCWSTR slinetext, double x, double y,
-                         VXPlot_LabelParams* pParams) override;
-    HRESULT ClearTextLabel() override;
-    HRESULT SetTextAnchor(VXXAnchor xAnchor, VXYAnchor yAnchor) override;
-    HRESULT SetTextAboveGraph(std::int32_t bAboveGraph) override;
-    HRESULT SetTextAlign(VXTextAlign eTextAlign) override;
-    HRESULT SetTextPointer(std::int32_t bPointer, double dEndPosition,
-                           double dEndIntensity) override;
-    HRESULT SetTextPriority(double dPriority) override;
-    HRESULT SetTextRotate(std::int32_t bRotate) override;
-    HRESULT SetTextBoxed(std::int32_t bBoxed) override;
     HRESULT SetHeading(LPCWSTR bstrHeading) override;
     HRESULT SetForcedHeading(std::int32_t bForcedHeading) override;
     HRESULT put_ShowTextAtRight(std::int32_t newVal) override;
@@ -82,7 +71,6 @@ class CChroControl final : public CGraphControl<ZAR_PLOTLib::IChro, CChroGraph> 
     HRESULT SetMarkerList(VXPlot_Marker* pMarkers, std::int32_t nNumMarkers) override;
     HRESULT ClearMarkerList() override;
     HRESULT InitializeMarker(VXPlot_Marker* pMarker) override;
-    HRESULT GetTextLabelParams(VXPlot_LabelParams* pParams) override;
 
   protected:
     bool OnKeyDown(QKeyEvent* event) override;
@@ -119,7 +107,6 @@ class CChroControl final : public CGraphControl<ZAR_PLOTLib::IChro, CChroGraph> 
     QString m_headingText;
     bool m_forcedHeading = false;
     AxisLimits m_limits{0.0, 10.0};
-    HostTextLabels labels_;
     bool m_positionShown = false;
     double m_positionTime = -1.0;
     bool m_mouseMode = false;

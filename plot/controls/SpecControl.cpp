@@ -249,54 +249,6 @@ HRESULT CSpecControl::SetHeaderExtra(LPCWSTR newVal) {
     return S_OK;
 }
 
-HRESULT CSpecControl::AddTextLabel(LPCWSTR slinetext, double x, double y,
-                                   VXPlot_LabelParams* pParams) {
-    if (!graph_) return E_FAIL;
-    labels_.Add(*graph_, slinetext, x, y, pParams);
-    return S_OK;
-}
-
-HRESULT CSpecControl::ClearTextLabel() {
-    if (!graph_) return E_FAIL;
-    graph_->UserLabels().Clear();
-    return S_OK;
-}
-
-HRESULT CSpecControl::SetTextPriority(double dPriority) {
-    labels_.SetPriority(dPriority);
-    return S_OK;
-}
-
-HRESULT CSpecControl::SetTextAnchor(VXXAnchor xAnchor, VXYAnchor yAnchor) {
-    labels_.SetAnchor(xAnchor, yAnchor);
-    return S_OK;
-}
-
-HRESULT CSpecControl::SetTextAboveGraph(std::int32_t bAboveGraph) {
-    labels_.SetAboveGraph(bAboveGraph);
-    return S_OK;
-}
-
-HRESULT CSpecControl::SetTextAlign(VXTextAlign eTextAlign) {
-    labels_.SetAlign(eTextAlign);
-    return S_OK;
-}
-
-HRESULT CSpecControl::SetTextPointer(std::int32_t bPointer, double, double) {
-    labels_.SetPointer(bPointer);
-    return S_OK;
-}
-
-HRESULT CSpecControl::SetTextRotate(std::int32_t bRotate) {
-    labels_.SetRotate(bRotate);
-    return S_OK;
-}
-
-HRESULT CSpecControl::SetTextBoxed(std::int32_t bBoxed) {
-    labels_.SetBoxed(bBoxed);
-    return S_OK;
-}
-
 HRESULT CSpecControl::SetHeading(LPCWSTR bstrHeading) {
     if (graph_) {
         graph_->Header().headingText = FromWide(bstrHeading);
@@ -322,10 +274,6 @@ HRESULT CSpecControl::SetPeakInfoColors(std::uint32_t* pColors, std::int32_t nNu
     if (FAILED(hr)) return hr;
     if (graph_) graph_->SetPeakInfoColors(pColors, nNumber);
     return S_OK;
-}
-
-HRESULT CSpecControl::GetTextLabelParams(VXPlot_LabelParams* pParams) {
-    return labels_.Get(pParams);
 }
 
 HRESULT CSpecControl::SetSmoothingParams(std::int32_t bSmooth, std::int32_t nMode,

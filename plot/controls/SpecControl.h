@@ -42,22 +42,10 @@ class CSpecControl final : public CGraphControl<ZAR_PLOTLib::ISpec, CSpecGraph> 
     HRESULT SetXAxisLimits(double dStart, double dEnd) override;
     HRESULT SetYAxisScaleType(VXPlot_YAxisScaleType eYAxisScaleType) override;
     HRESULT SetHeaderExtra(LPCWSTR newVal) override;
-    HRESULT AddTextLabel(LPCWSTR slinetext, double x, double y,
-                         VXPlot_LabelParams* pParams) override;
-    HRESULT ClearTextLabel() override;
-    HRESULT SetTextPriority(double dPriority) override;
-    HRESULT SetTextAnchor(VXXAnchor xAnchor, VXYAnchor yAnchor) override;
-    HRESULT SetTextAboveGraph(std::int32_t bAboveGraph) override;
-    HRESULT SetTextAlign(VXTextAlign eTextAlign) override;
-    HRESULT SetTextPointer(std::int32_t bPointer, double dEndPosition,
-                           double dEndIntensity) override;
-    HRESULT SetTextRotate(std::int32_t bRotate) override;
-    HRESULT SetTextBoxed(std::int32_t bBoxed) override;
     HRESULT SetHeading(LPCWSTR bstrHeading) override;
     HRESULT SetForcedHeading(std::int32_t bForcedHeading) override;
     HRESULT SetPeakInfo(VXPlot_PeakInfo* pPeakInfo, std::int32_t nNumber) override;
     HRESULT SetPeakInfoColors(std::uint32_t* pColors, std::int32_t nNumber) override;
-    HRESULT GetTextLabelParams(VXPlot_LabelParams* pParams) override;
     HRESULT SetSmoothingParams(std::int32_t bSmooth, std::int32_t nMode,
                                std::int32_t nPoints) override;
 
@@ -77,7 +65,6 @@ class CSpecControl final : public CGraphControl<ZAR_PLOTLib::ISpec, CSpecGraph> 
     std::unique_ptr<CScanFilter> m_filter;
     std::unique_ptr<DragTracker> rubberBand_;
     AxisLimits m_limits{50.0, 2000.0};
-    HostTextLabels labels_;
     std::int32_t m_EnableManualZoom = 0;
     bool dragging_ = false;
     bool boxMoved_ = false;

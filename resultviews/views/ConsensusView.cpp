@@ -13,8 +13,6 @@
 #include "resultviews/views/ResultsStatusMessages.h"
 #include "resultviews/views/RunNote.h"
 
-#include <QVBoxLayout>
-
 #include <utility>
 
 namespace zar {
@@ -57,27 +55,22 @@ class CConsensusRows final : public CGXRowSource {
 }  // namespace
 
 CConsensusView::CConsensusView(QWidget* parent)
-    : CResultTableView("SorvexConsensus.xlt", "SorvexConsensusReport", parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    grid_ = new CConsensusGrid(this);
-    grid_->setObjectName(QStringLiteral("ConsensusGrid"));
-    layout->addWidget(grid_);
-    SetTableGrid(grid_);
+    : CResultTableView("SorvexConsensus.xlt", "SorvexConsensusReport", parent),
+      grid_(new CConsensusGrid(this)) {
+    PlaceTable(grid_, QStringLiteral("ConsensusGrid"), false);
 }
 
 CConsensusView::~CConsensusView() {
     // The table's hit numbers go on the thread that gives freed memory back.
     grid_->GetModel()->SetRowSource(nullptr);
+    LetGoSoon(std::move(spare_));
     GiveFreedMemoryBackSoon(std::move(table_));
 }
 
 void CConsensusView::OnInitialUpdate() {
     if (!initialised_) {
         grid_->SetGridOwner(this);
-        grid_->SetRowCount(rows_);
-        grid_->SetColCount(kConsensusColumns);
-        grid_->SetPrintMargins(kResultTablePrintMargins);
+        StartTable(rows_, kConsensusColumns);
         const std::pair<const char*, int> titles[kConsensusColumns] = {
             {"Reference", kReferenceWidth},
             {"Score", 80},
@@ -87,36 +80,18 @@ void CConsensusView::OnInitialUpdate() {
             grid_->SetValueRange(0, c, QString::fromLatin1(titles[c - 1].first));
             grid_->SetColWidth(c, titles[c - 1].second);
         }
-        grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
         initialised_ = true;
     }
     FitColumns();
 }
 
 void CConsensusView::OnUpdate(CZarView*, int hint) {
-    switch (hint) {
-        case kHintRefillResults:
-        case kHintRefillResultsAgain:
-        case kHintSummaryLayout:
-            FillTable();
-            grid_->Redraw();
-            break;
-        case kHintSummaryFiltered:
-            if (FillTable()) grid_->Redraw();
-            break;
-        case kHintSummarySorted:
-            // The summary's first rows are other hits in another order.
-            if (CZarDoc* doc = GetDocument();
-                doc && ConsensusFollowsSummaryMarks(doc->SummaryOptions()) &&
-                SummaryFilterKeepsByPlace(doc->SummaryOptions()) && FillTable())
-                grid_->Redraw();
-            break;
-        case kHintRedrawResults:
-            grid_->Redraw();
-            break;
-        default:
-            break;
-    }
+    if (AnswerTableHint(hint, [this](bool) { return FillTable(); })) return;
+    // After a sort the summary's first rows are other hits in another order.
+    if (CZarDoc* doc = GetDocument();
+        hint == kHintSummarySorted && doc && ConsensusFollowsSummaryMarks(doc->SummaryOptions()) &&
+        SummaryFilterKeepsByPlace(doc->SummaryOptions()) && FillTable())
+        grid_->Redraw();
 }
 
 bool CConsensusView::GetRowEntry(int row, ConsensusRowEntry& entry) const {
@@ -130,7 +105,7 @@ bool CConsensusView::GetRowEntry(int row, ConsensusRowEntry& entry) const {
 void CConsensusView::ClearTable() {
     rowProteins_.clear();
     grid_->GetModel()->SetRowSource(nullptr);
-    LetGoSoon(std::move(table_));
+    Recycle(std::move(table_));
     grid_->ClearCells(CGXRange::cells(1, 1, grid_->GetRowCount(), grid_->GetColCount()));
     // Cleared rows must not open the proteins they no longer show.
     entries_.clear();
@@ -138,27 +113,28 @@ void CConsensusView::ClearTable() {
 
 void CConsensusView::SetupRows(int kept, bool singleScore) {
     rows_ = ResultTableRows(kept);
-    grid_->LockUpdate(true);
-    grid_->SetRowCount(rows_);
-    grid_->ClearCells(CGXRange::cells(1, 1, rows_, kConsensusColumns));
-    grid_->GetModel()->ClearStyles();
-    grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
-    const CGXStyle text =
-        CGXStyle().setValueType(GridValueType::Text).setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int reference = ColumnOf(ConsensusColumn::Reference);
-    const int score = ColumnOf(ConsensusColumn::Score);
-    grid_->SetStyleRange(CGXRange::cols(reference, reference), text);
-    grid_->SetStyleRange(
-        CGXRange::cols(ColumnOf(ConsensusColumn::Hits), ColumnOf(ConsensusColumn::Entries)), text);
-    // Rankings are whole points; summed scores need their decimals.
-    grid_->SetStyleRange(CGXRange::cols(score, score),
-                         CGXStyle()
-                             .setValueType(GridValueType::Number)
-                             .setFormat(GridNumberFormat::Fixed, singleScore ? 3 : 2)
-                             .setAlignment(Qt::AlignRight | Qt::AlignVCenter));
-    // The titles keep the header's own look, whatever their columns' cells take.
-    grid_->SetStyleRange(CGXRange::rows(0, 0), CGXStyle().setAlignment(Qt::AlignCenter));
-    grid_->LockUpdate(false);
+    LayOutRows(rows_, kConsensusColumns, [this, singleScore] {
+        const CGXStyle text = CGXStyle()
+                                  .setValueType(GridValueType::Text)
+                                  .setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const int reference = ColumnOf(ConsensusColumn::Reference);
+        const int score = ColumnOf(ConsensusColumn::Score);
+        grid_->SetStyleRange(CGXRange::cols(reference, reference), text);
+        grid_->SetStyleRange(
+            CGXRange::cols(ColumnOf(ConsensusColumn::Hits), ColumnOf(ConsensusColumn::Entries)),
+            text);
+        // Rankings are whole points; summed scores need their decimals.
+        grid_->SetStyleRange(CGXRange::cols(score, score),
+                             CGXStyle()
+                                 .setValueType(GridValueType::Number)
+                                 .setFormat(GridNumberFormat::Fixed, singleScore ? 3 : 2)
+                                 .setAlignment(Qt::AlignRight | Qt::AlignVCenter));
+    });
+}
+
+void CConsensusView::ShowNoRows(bool singleScore) {
+    SetupRows(0, singleScore);
+    ClearTable();
 }
 
 bool CConsensusView::FillTable() {
@@ -167,7 +143,8 @@ bool CConsensusView::FillTable() {
     if (set && CResultsStatusDlg::IsLoading(set)) return false;
     shownOf_ = set ? set->GetGeneration() : -1;
     if (!doc || !set || set->GetCapacity() <= 0 || set->GetProteins().empty()) {
-        ClearTable();
+        // An empty table shows its titles alone, however long it was.
+        ShowNoRows(doc && doc->SummaryOptions().singleScore != 0);
         return true;
     }
     ResultsDisplayOptions o = doc->SummaryOptions();
@@ -191,8 +168,7 @@ bool CConsensusView::FillTable() {
     ShowResultsStatuses(*set);
     const bool singleScore = o.singleScore != 0;
     if (selection.rows.empty()) {
-        SetupRows(0, singleScore);
-        ClearTable();
+        ShowNoRows(singleScore);
         return true;
     }
     o.consensusRowLimit = selection.kept;
@@ -201,20 +177,25 @@ bool CConsensusView::FillTable() {
     // same order with the same scores: the rows show what they would take again.
     if (!preparedTable && ShowsAlready(*set, selection, singleScore)) return false;
     if (!preparedTable) ++tablesTaken_;
-    std::shared_ptr<const ConsensusTable> table =
-        preparedTable ? std::move(preparedTable)
-                      : std::make_shared<const ConsensusTable>(
-                            TakeConsensusTable(*set, selection, singleScore, &memo_));
+    std::shared_ptr<const ConsensusTable> table = std::move(preparedTable);
+    if (!table) {
+        ConsensusTable spare;
+        if (spare_) spare = std::move(*std::exchange(spare_, nullptr));
+        table = std::make_shared<ConsensusTable>(
+            TakeConsensusTable(*set, selection, singleScore, &memo_, std::move(spare)));
+    }
     // A summary filter that leaves the proteins' rows as they were changes nothing here: the
     // table keeps its rows, and the window repaints nothing.
     if (table_ && *table_ == *table && shownRows_ == selection.kept &&
         shownSingleScore_ == singleScore) {
+        Recycle(std::move(table));
         TakeMarksOfRows(*set);
         return false;
     }
+    // One new layout of the grid for the rows and what they show.
+    grid_->LockUpdate(true);
     SetupRows(selection.kept, singleScore);
-    // The table shown before goes on the thread that lets data go, once the grid has let it go
-    // too: its list of hit numbers is unmapped as it is freed.
+    // The table shown before lends its room to the next, once the grid has let it go too.
     std::shared_ptr<const ConsensusTable> before = std::exchange(table_, std::move(table));
     shownRows_ = selection.kept;
     shownSingleScore_ = singleScore;
@@ -223,9 +204,21 @@ bool CConsensusView::FillTable() {
     for (const ConsensusTable::Row& row : table_->rows)
         entries_.push_back(ConsensusRowEntry::Protein(row.protein));
     grid_->GetModel()->SetRowSource(std::make_shared<CConsensusRows>(table_));
-    LetGoSoon(std::move(before));
+    grid_->LockUpdate(false);
+    Recycle(std::move(before));
     TakeMarksOfRows(*set);
     return true;
+}
+
+void CConsensusView::Recycle(std::shared_ptr<const ConsensusTable> table) {
+    // Every table is made as a table the view may change (ConsensusTable, not const): one that
+    // no one else holds (an export reads the one it was started on) lends its room to the next;
+    // another goes on the thread that lets data go, where its list is unmapped as it is freed.
+    if (table && table.use_count() == 1 && !spare_) {
+        spare_ = std::const_pointer_cast<ConsensusTable>(std::move(table));
+        return;
+    }
+    LetGoSoon(std::move(table));
 }
 
 void CConsensusView::TakeMarksOfRows(const CSearchResults& set) {

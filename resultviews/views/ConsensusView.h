@@ -47,6 +47,10 @@ class CConsensusView : public CResultTableView, public CConsensusGridOwner {
   private:
     void SetupRows(int kept, bool singleScore);
     void ClearTable();
+    // No rows: the titles alone.
+    void ShowNoRows(bool singleScore);
+    // Keeps a table no one shows any more as the spare, or lets it go.
+    void Recycle(std::shared_ptr<const ConsensusTable> table);
     // What the rows were taken from: the reading, the entries' marks and the proteins by row.
     void TakeMarksOfRows(const CSearchResults& set);
     // Whether the rows shown are what a selection of the same reading would take again.
@@ -60,6 +64,8 @@ class CConsensusView : public CResultTableView, public CConsensusGridOwner {
     ConsensusFilterMemo memo_;
     // What the rows show, and the layout they were set up in.
     std::shared_ptr<const ConsensusTable> table_;
+    // A table shown before, whose room the next fill takes.
+    std::shared_ptr<ConsensusTable> spare_;
     int shownRows_ = 0;
     bool shownSingleScore_ = false;
     int tableOf_ = -1;
@@ -68,7 +74,7 @@ class CConsensusView : public CResultTableView, public CConsensusGridOwner {
     int tablesTaken_ = 0;
     // The reading of the set the rows are of (-1: none).
     int shownOf_ = -1;
-    int rows_ = 50;
+    int rows_ = 0;
     bool initialised_ = false;
 };
 

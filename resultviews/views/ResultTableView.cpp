@@ -1,6 +1,7 @@
 #include "resultviews/views/ResultTableView.h"
 
 #include "document/SearchResults.h"
+#include "document/UpdateHints.h"
 #include "document/hub/ZarDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/grids/ClipboardWnd.h"
@@ -18,6 +19,8 @@
 #include <QResizeEvent>
 #include <QString>
 
+#include <algorithm>
+
 namespace zar {
 
 CResultTableView::CResultTableView(const char* exportTemplate, const char* exportReport,
@@ -28,6 +31,58 @@ void CResultTableView::SetTableGrid(CGXGridWnd* grid) {
     grid_ = grid;
     // The columns follow the grid's visible width, which is known only once it is laid out.
     grid_->viewport()->installEventFilter(this);
+}
+
+void CResultTableView::PlaceTable(CGXGridWnd* grid, const QString& name, bool withNotes) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    if (withNotes) AddSetNotes(*layout);
+    grid->setObjectName(name);
+    layout->addWidget(grid);
+    SetTableGrid(grid);
+}
+
+void CResultTableView::StartTable(int rows, int columns) {
+    grid_->SetRowCount(rows);
+    grid_->SetColCount(columns);
+    grid_->SetPrintMargins(kResultTablePrintMargins);
+    grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
+}
+
+void CResultTableView::LayOutRows(int rows, int columns,
+                                  const std::function<void()>& styleColumns) {
+    grid_->LockUpdate(true);
+    // The rows that stay lose their cells before the table grows: a new row has none, and
+    // clearing the cells of 200,000 new rows would take their memory for nothing.
+    grid_->ClearCells(
+        CGXRange::cells(1, 0, std::min(grid_->GetRowCount(), rows), grid_->GetColCount()));
+    grid_->SetRowCount(rows);
+    grid_->SetColCount(columns);
+    grid_->GetModel()->ClearStyles();
+    grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
+    styleColumns();
+    // The titles keep the header's own look, whatever their columns' cells take.
+    grid_->SetStyleRange(CGXRange::rows(0, 0), CGXStyle().setAlignment(Qt::AlignCenter));
+    grid_->LockUpdate(false);
+}
+
+bool CResultTableView::AnswerTableHint(int hint, const std::function<bool(bool takeAgain)>& fill) {
+    switch (hint) {
+        case kHintRefillResults:
+        case kHintRefillResultsAgain:
+        case kHintSummaryLayout:
+            fill(true);
+            grid_->Redraw();
+            return true;
+        case kHintSummaryFiltered:
+            if (fill(false)) grid_->Redraw();
+            return true;
+        case kHintRedrawResults:
+            grid_->Redraw();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void CResultTableView::AddSetNotes(QBoxLayout& box) {

@@ -9,6 +9,8 @@
 #include "frame/ZarViewWidget.h"
 #include "platform/core/Status.h"
 
+#include <functional>
+
 class QBoxLayout;
 class QEvent;
 class QObject;
@@ -45,6 +47,21 @@ class CResultTableView : public CZarViewWidget {
     CResultTableView(const char* exportTemplate, const char* exportReport, QWidget* parent);
     // The table's grid: its columns are fitted whenever its visible width changes.
     void SetTableGrid(CGXGridWnd* grid);
+    // Lays the view out: the set's notes (withNotes) above the grid, named `name`, which is then
+    // the table's grid.
+    void PlaceTable(CGXGridWnd* grid, const QString& name, bool withNotes);
+    // The grid as the table starts: `rows` rows of `columns` columns, read-only, printed within
+    // the result tables' margins.
+    void StartTable(int rows, int columns);
+    // Lays the grid out for `rows` rows of `columns` columns with nothing of an earlier layout's
+    // cells or styles left: read-only, the columns as `styleColumns` styles them, the titles in
+    // the header's own look.
+    void LayOutRows(int rows, int columns, const std::function<void()>& styleColumns);
+    // The hints the summary and its protein table answer alike: a new reading of the set or a
+    // new layout refills the table (fill(true)) and repaints it; a new filter refills it
+    // (fill(false)) and repaints it when that changed it; a repaint repaints it. False for any
+    // other hint.
+    bool AnswerTableHint(int hint, const std::function<bool(bool takeAgain)>& fill);
     // The lines above the table that tell what is odd about its set (a load that stopped,
     // spectra without results, results of another run than the open one), added to `box`.
     void AddSetNotes(QBoxLayout& box);

@@ -14,7 +14,6 @@
 #include "resultviews/views/SummaryRows.h"
 
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -52,13 +51,8 @@ CSummaryView::CSummaryView(QWidget* parent)
     // A large set's hits are taken a slice a turn of the window's loop.
     slices_->setInterval(0);
     connect(slices_, &QTimer::timeout, this, [this] { TakeSlice(); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    AddSetNotes(*layout);
     grid_ = new CSummaryGrid(this);
-    grid_->setObjectName(QStringLiteral("SummaryGrid"));
-    layout->addWidget(grid_);
-    SetTableGrid(grid_);
+    PlaceTable(grid_, QStringLiteral("SummaryGrid"), true);
 }
 
 CSummaryView::~CSummaryView() {
@@ -82,9 +76,7 @@ CSorvexResults* CSummaryView::ReadySet() const {
 void CSummaryView::OnInitialUpdate() {
     if (!initialised_) {
         grid_->SetGridOwner(this);
-        grid_->SetRowCount(rowCount_);
-        grid_->SetColCount(kSummaryFullColumns);
-        grid_->SetPrintMargins(kResultTablePrintMargins);
+        StartTable(rowCount_, kSummaryFullColumns);
         initialised_ = true;
     }
     FitColumns();
@@ -92,19 +84,10 @@ void CSummaryView::OnInitialUpdate() {
 }
 
 void CSummaryView::OnUpdate(CZarView*, int hint) {
+    if (AnswerTableHint(hint, [this](bool takeAgain) { return FillTable(takeAgain); })) return;
     switch (hint) {
-        case kHintRefillResults:
-        case kHintRefillResultsAgain:
-        case kHintSummaryLayout:
-            FillTable();
-            grid_->Redraw();
-            break;
-        case kHintSummaryFiltered:
         case kHintSummarySorted:
             if (FillTable(false)) grid_->Redraw();
-            break;
-        case kHintRedrawResults:
-            grid_->Redraw();
             break;
         case kHintXpressColumn:
         case kHintSummaryCell:  // one entry's XPRESS ratio changed: its cell is rewritten with the
@@ -178,34 +161,29 @@ void CSummaryView::SortByColumn(int col) {
 void CSummaryView::SetupTable(int kept, int columns) {
     rowCount_ = ResultTableRows(kept);
     columns_ = columns;
-    grid_->LockUpdate(true);
-    grid_->SetRowCount(rowCount_);
-    grid_->SetColCount(columns_);
-    // The rows come from the hits; no cell holds a text of its own.
-    grid_->ClearCells(CGXRange::cells(1, 0, rowCount_, columns_));
-    // A column's number format belongs to its layout: RSp in the full layout stands where the
-    // score-only layout's MW stood, and must not show its decimal.
-    grid_->GetModel()->ClearStyles();
-    grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
-    const ColumnInfo* info = columns == kSummaryFullColumns ? kFullColumns : kScoreOnlyColumns;
-    for (int c = 1; c <= columns_; ++c) {
-        grid_->SetValueRange(0, c, QString::fromLatin1(info[c - 1].title));
-        grid_->SetColWidth(c, info[c - 1].width);
-        const bool text = c == 4 || c == 5 || c == 6;
-        grid_->SetStyleRange(
-            CGXRange::cols(c, c),
-            CGXStyle()
-                .setValueType(text ? GridValueType::Text : GridValueType::Number)
-                .setAlignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
-    }
-    // Masses to readable decimals; the cell keeps the full number.
-    grid_->SetStyleRange(CGXRange::cols(2, 2), CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
-    grid_->SetStyleRange(CGXRange::cols(columns_ - 1, columns_ - 1),
-                         CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
-    grid_->SetStyleRange(CGXRange::cols(columns_, columns_), CGXStyle().setInterior(kXpressBrush));
-    // The titles keep the header's own look, whatever their columns' cells take.
-    grid_->SetStyleRange(CGXRange::rows(0, 0), CGXStyle().setAlignment(Qt::AlignCenter));
-    grid_->LockUpdate(false);
+    // The rows come from the hits; no cell holds a text of its own. A column's number format
+    // belongs to its layout: RSp in the full layout stands where the score-only layout's MW
+    // stood, and must not show its decimal.
+    LayOutRows(rowCount_, columns_, [this, columns] {
+        const ColumnInfo* info = columns == kSummaryFullColumns ? kFullColumns : kScoreOnlyColumns;
+        for (int c = 1; c <= columns_; ++c) {
+            grid_->SetValueRange(0, c, QString::fromLatin1(info[c - 1].title));
+            grid_->SetColWidth(c, info[c - 1].width);
+            const bool text = c == 4 || c == 5 || c == 6;
+            grid_->SetStyleRange(
+                CGXRange::cols(c, c),
+                CGXStyle()
+                    .setValueType(text ? GridValueType::Text : GridValueType::Number)
+                    .setAlignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
+        }
+        // Masses to readable decimals; the cell keeps the full number.
+        grid_->SetStyleRange(CGXRange::cols(2, 2),
+                             CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
+        grid_->SetStyleRange(CGXRange::cols(columns_ - 1, columns_ - 1),
+                             CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
+        grid_->SetStyleRange(CGXRange::cols(columns_, columns_),
+                             CGXStyle().setInterior(kXpressBrush));
+    });
     FitColumns();
 }
 

@@ -88,7 +88,7 @@ class CSummaryView : public CResultTableView, public CSummaryGridOwner {
     std::shared_ptr<const CSummaryRows> rows_;
     QTimer* slices_;
     int columns_ = 14;
-    int rowCount_ = 50;
+    int rowCount_ = 0;
     bool initialised_ = false;
 };
 

@@ -1,8 +1,8 @@
 // Freed memory given back on a thread of its own: what the window's thread hands over is let go
 // there, never on the caller's thread, in the order handed over, once each, whoever hands it
-// over and however much is handed over while the thread works. Giving back never acts on the
-// whole process (no trim of every heap, whose locks the window's thread would wait on, and no
-// change of the allocator's rules), and the rules are set once.
+// over and however much is handed over while the thread works. Giving back acts on the whole
+// process only after a New, on that thread (never the window's), and never changes the
+// allocator's rules, which are set once.
 
 #include "platform/core/FreedMemory.h"
 
@@ -202,9 +202,10 @@ TEST(FreedMemory, GivingBackNeverActsOnTheWholeProcess) {
     EXPECT_EQ(log.order.size(), 21u);
 }
 
-// After a New: what was handed over goes first, then the window's thread (the event loop's)
-// walks every heap, once for all asked meanwhile; no other thread does.
-TEST(FreedMemory, EveryHeapGoesBackOnTheWindowsThreadAfterTheDataHandedOver) {
+// After a New: what was handed over goes first, then the thread that lets data go walks every
+// heap, once for all asked meanwhile; the window's thread (the caller's) never does, and goes on
+// answering meanwhile.
+TEST(FreedMemory, EveryHeapGoesBackOffTheWindowsThreadAfterTheDataHandedOver) {
     ASSERT_TRUE(WaitUntilGivenBack());
     {
         std::lock_guard hold(gTrimLock);
@@ -216,15 +217,22 @@ TEST(FreedMemory, EveryHeapGoesBackOnTheWindowsThreadAfterTheDataHandedOver) {
         std::make_shared<std::vector<std::vector<char>>>(20000, std::vector<char>(256, 'x')));
     for (int i = 0; i < 5; ++i) GiveFreedMemoryBackSoon(std::make_shared<Noted>(i, log));
     GiveEveryHeapBackSoon();
+    GiveEveryHeapBackSoon();
     ASSERT_TRUE(WaitUntilGivenBack());
     EXPECT_GE(gTrimsOfEveryHeap.load(), trims + 1);
+    EXPECT_LE(gTrimsOfEveryHeap.load(), trims + 2);
+    std::thread::id letGoOn;
     {
         std::lock_guard hold(log.lock);
-        EXPECT_EQ(log.order.size(), 5u) << "let go before";
+        ASSERT_EQ(log.order.size(), 5u) << "let go before";
+        letGoOn = log.threads.front();
     }
     std::lock_guard hold(gTrimLock);
     ASSERT_FALSE(gTrimThreads.empty());
-    for (const std::thread::id& id : gTrimThreads) EXPECT_EQ(id, std::this_thread::get_id());
+    for (const std::thread::id& id : gTrimThreads) {
+        EXPECT_NE(id, std::this_thread::get_id());
+        EXPECT_EQ(id, letGoOn) << "on the thread that let the data go";
+    }
 }
 
 TEST(FreedMemory, TheRulesAreSetOnce) {

@@ -16,16 +16,18 @@ using namespace zar;
 TEST(MappedBlock, BlocksComeZeroedAndWritable) {
     for (const std::size_t bytes : {kMappedBlockBytes, kMappedBlockBytes + 1, std::size_t{1} << 21,
                                     (std::size_t{1} << 21) + 4097, std::size_t{5} << 20}) {
-        for (const bool populate : {false, true}) {
-            auto* block = static_cast<unsigned char*>(MapBlock(bytes, populate));
-            ASSERT_NE(block, nullptr) << bytes;
-            EXPECT_TRUE(std::all_of(block, block + bytes, [](unsigned char b) { return b == 0; }))
-                << bytes;
-            block[0] = 1;
-            block[bytes - 1] = 2;
-            EXPECT_EQ(block[bytes - 1], 2);
-            UnmapBlock(block, bytes);
-        }
+        for (const bool populate : {false, true})
+            for (const bool largePages : {true, false}) {
+                auto* block = static_cast<unsigned char*>(MapBlock(bytes, populate, largePages));
+                ASSERT_NE(block, nullptr) << bytes;
+                EXPECT_TRUE(std::all_of(block, block + bytes, [](unsigned char b) {
+                    return b == 0;
+                })) << bytes;
+                block[0] = 1;
+                block[bytes - 1] = 2;
+                EXPECT_EQ(block[bytes - 1], 2);
+                UnmapBlock(block, bytes);
+            }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/messages/Messages.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
@@ -7,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -85,6 +89,85 @@ TEST(Messages, PayloadOfAnUndeliveredMessageIsFreedWithTheTarget) {
         delete receiver;  // Qt drops the events still queued for it
     }
     EXPECT_EQ(Tracked::alive, 0);
+}
+
+// Where a payload is let go, and the threads of the test.
+struct FreedWhere {
+    std::mutex lock;
+    std::thread::id freedOn;
+    bool freed = false;
+};
+struct PayloadFreedWhere {
+    std::shared_ptr<FreedWhere> where;
+    std::vector<QString> rows;  // a worker's batch: texts of its own heap
+    ~PayloadFreedWhere() {
+        if (!where) return;
+        std::lock_guard guard(where->lock);
+        where->freedOn = std::this_thread::get_id();
+        where->freed = true;
+    }
+    PayloadFreedWhere(std::shared_ptr<FreedWhere> w, int rows) : where(std::move(w)) {
+        for (int i = 0; i < rows; ++i) this->rows.push_back(QStringLiteral("row %1").arg(i));
+    }
+    PayloadFreedWhere(PayloadFreedWhere&&) = default;
+};
+
+// What a worker posts is made in the worker's heap: the window's thread handles it but frees
+// none of it, where it would wait on the worker's allocator; a message the window's thread posts
+// itself is let go there at once.
+TEST(Messages, AWorkersPayloadIsLetGoOffTheThreadThatHandlesIt) {
+    MessageReceiver receiver;
+    int handled = 0;
+    receiver.messageMap().on(0x40B3, [&](const Message& m) {
+        if (m.payloadAs<std::shared_ptr<PayloadFreedWhere>>()) ++handled;
+        return 0;
+    });
+    const auto fromWorker = std::make_shared<FreedWhere>();
+    // The worker stays until the end: a thread's number may serve another thread once it ends.
+    std::promise<void> workerMayEnd;
+    const std::shared_future<void> endAllowed = workerMayEnd.get_future().share();
+    std::atomic<bool> posted{false};
+    std::thread::id workerId;
+    std::thread worker([&] {
+        workerId = std::this_thread::get_id();
+        PostMessage(&receiver, 0x40B3, 0, 0, std::make_shared<PayloadFreedWhere>(fromWorker, 1000));
+        posted = true;
+        endAllowed.wait();
+    });
+    const auto fromWindow = std::make_shared<FreedWhere>();
+    PostMessage(&receiver, 0x40B3, 0, 0, std::make_shared<PayloadFreedWhere>(fromWindow, 10));
+    const bool freed = zartest::WaitFor([&] {
+        std::lock_guard guard(fromWorker->lock);
+        return posted && handled == 2 && fromWorker->freed;
+    });
+    workerMayEnd.set_value();
+    worker.join();
+    ASSERT_TRUE(freed);
+    {
+        std::lock_guard guard(fromWorker->lock);
+        EXPECT_NE(fromWorker->freedOn, std::this_thread::get_id());
+        EXPECT_NE(fromWorker->freedOn, workerId);
+    }
+    std::lock_guard guard(fromWindow->lock);
+    EXPECT_TRUE(fromWindow->freed);
+    EXPECT_EQ(fromWindow->freedOn, std::this_thread::get_id());
+}
+
+// A message a worker made and no one handled (its target gone) is let go as well.
+TEST(Messages, AWorkersUndeliveredMessageIsLetGoWithItsTarget) {
+    auto* receiver = new MessageReceiver;
+    const auto where = std::make_shared<FreedWhere>();
+    std::thread worker([&] {
+        PostMessage(receiver, 0x40B3, 0, 0, std::make_shared<PayloadFreedWhere>(where, 100));
+    });
+    worker.join();
+    delete receiver;
+    ASSERT_TRUE(zartest::WaitFor([&] {
+        std::lock_guard guard(where->lock);
+        return where->freed;
+    }));
+    std::lock_guard guard(where->lock);
+    EXPECT_NE(where->freedOn, std::this_thread::get_id());
 }
 
 TEST(Messages, PostingToNoTargetFails) {

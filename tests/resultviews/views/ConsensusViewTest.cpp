@@ -6,6 +6,9 @@
 #include "resultviews/views/ShowOutView.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
 
 using namespace zar;
 using rvtest::Program;
@@ -251,6 +254,45 @@ TEST(ConsensusViewTest, AFilterThatKeepsTheRowsShownTakesNoRowsAgain) {
         options(fresh.doc->SummaryOptions(), steps[i]);
         ASSERT_TRUE(load(fresh));
         EXPECT_EQ(shown[i], cells(fresh)) << steps[i].what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A load that read none of its folder's files leaves both tables empty: their titles alone, no
+// numbered rows, whatever they showed before.
+TEST(ConsensusViewTest, ALoadThatReadNoFileLeavesBothTablesEmpty) {
+    for (const bool loadedBefore : {false, true}) {
+        SCOPED_TRACE(loadedBefore ? "after a set was shown" : "in a fresh window");
+        Program p;
+        if (loadedBefore) {
+            ASSERT_TRUE(p.Load());
+            ASSERT_GT(p.Consensus()->RowEntryCount(), 0);
+        }
+        const QString folder = p.dir.path() + "/unread";
+        ASSERT_TRUE(rvtest::CopyFolder(zartest::DataPath("resultviews/seven"), folder));
+        const QStringList names = QDir(folder).entryList({"*.out"}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(names.isEmpty());
+        {
+            // The first file is no result: the load stops before any file is read.
+            QFile first(folder + "/" + names.first());
+            ASSERT_TRUE(first.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            first.write("not a result\n");
+        }
+        ASSERT_TRUE(OpenSorvexResults(*p.frame, folder));
+        ASSERT_TRUE(rvtest::WaitFor([&p] { return !p.frame->IsLoadingResults(); }));
+        ASSERT_EQ(p.Set().FilesRead(), 0);
+        ASSERT_NE(p.Summary(), nullptr);
+        ASSERT_NE(p.Consensus(), nullptr);
+        for (CGXGridWnd* grid : {static_cast<CGXGridWnd*>(p.Summary()->Grid()),
+                                 static_cast<CGXGridWnd*>(p.Consensus()->Grid())}) {
+            EXPECT_EQ(grid->GetRowCount(), 0) << grid->objectName().toStdString();
+            EXPECT_EQ(grid->verticalHeader()->count(), 0) << grid->objectName().toStdString();
+            EXPECT_FALSE(grid->GetValueRowCol(0, 1).isEmpty()) << "the titles stay";
+        }
+        EXPECT_EQ(p.Consensus()->RowEntryCount(), 0);
     }
 }
 

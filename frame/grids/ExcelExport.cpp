@@ -22,7 +22,10 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -301,9 +304,27 @@ class WorkbookWriter {
 
     static WorkbookWriter& Instance() {
         static WorkbookWriter writer;
+        static const bool asked = [] {
+            LetGoOfKeptMemoryWithEveryHeap([] {
+                if (!gone_) Instance().LetGoOfKeptMemory();
+            });
+            return true;
+        }();
+        (void)asked;
         return writer;
     }
+
+    // File > New lets go of what the session took: the memory kept for the next export goes too.
+    void LetGoOfKeptMemory() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (!running_) return;
+            letGo_ = true;
+        }
+        wake_.notify_all();
+    }
     ~WorkbookWriter() {
+        gone_ = true;
         {
             std::lock_guard<std::mutex> hold(lock_);
             quit_ = true;
@@ -320,10 +341,13 @@ class WorkbookWriter {
         if (!running_) {
             if (thread_.joinable()) thread_.join();
             running_ = true;
+            letGo_ = false;
             thread_ = std::thread([this] { Loop(); });
         }
         Status status = Status::Failed();
         bool finished = false;
+        // This export's memory is kept for the next, whatever an earlier New asked.
+        letGo_ = false;
         work_ = [&] {
             status = work();
             finished = true;
@@ -345,10 +369,15 @@ class WorkbookWriter {
     static constexpr std::size_t kHoldBytes = std::size_t{256} << 10;
 
     void Loop() {
+        // Named, so that one can see whether it keeps memory for the next export.
+        ::pthread_setname_np(::pthread_self(), "zar-workbooks");
         writing_ = true;
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
-            if (!wake_.wait_for(hold, kKept, [this] { return work_ || quit_; }) || quit_) break;
+            // An export asked for goes first; a New's asking to let go ends the wait for one.
+            if (!wake_.wait_for(hold, kKept, [this] { return work_ || quit_ || letGo_; }) ||
+                quit_ || !work_)
+                break;
             hold.unlock();
             work_();
             hold.lock();
@@ -367,9 +396,11 @@ class WorkbookWriter {
     std::function<void()> work_;  // under lock_
     bool running_ = false;        // under lock_
     bool quit_ = false;           // under lock_
+    bool letGo_ = false;          // under lock_
     std::thread thread_;
     static thread_local bool writing_;
     static thread_local void* held_;
+    static inline std::atomic<bool> gone_{false};  // the program ends: nothing is asked of it
 };
 
 thread_local bool WorkbookWriter::writing_ = false;

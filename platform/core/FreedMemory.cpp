@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -146,7 +147,26 @@ void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data) {
     FreedMemoryGiver::Instance().Hand(std::move(data), FreedMemoryGiver::Back::Own);
 }
 
+namespace {
+
+std::mutex keptLock;
+std::vector<std::function<void()>>& KeptMemoryLetGoers() {
+    static auto* letGoers = new std::vector<std::function<void()>>;  // outlives every static
+    return *letGoers;
+}
+
+}  // namespace
+
+void LetGoOfKeptMemoryWithEveryHeap(std::function<void()> letGo) {
+    std::lock_guard<std::mutex> hold(keptLock);
+    KeptMemoryLetGoers().push_back(std::move(letGo));
+}
+
 void GiveEveryHeapBackSoon() {
+    {
+        std::lock_guard<std::mutex> hold(keptLock);
+        for (const auto& letGo : KeptMemoryLetGoers()) letGo();
+    }
     ++handOvers;
     if (giverEnded) return;
     FreedMemoryGiver::Instance().Hand(nullptr, FreedMemoryGiver::Back::EveryHeap);

@@ -8,6 +8,7 @@
 // free end back as a free joins it (beyond kTrimmedFrom); only after a New, when no other work
 // runs, does that thread walk every heap.
 
+#include <functional>
 #include <memory>
 
 namespace zar {
@@ -46,6 +47,13 @@ void GiveFreedMemoryBackSoon(std::shared_ptr<const void> data = nullptr);
 // held, does none of it, and takes a heap's lock meanwhile only for the few blocks its input
 // needs (after a New no other work runs).
 void GiveEveryHeapBackSoon();
+
+// Memory kept on purpose for what may follow (the heap of the thread that writes workbooks,
+// kept for the next export) is let go when every heap is given back: `letGo` runs on the
+// caller's thread at each GiveEveryHeapBackSoon, before the walk is handed over. It only asks
+// (it never waits for the memory to go). Returns nothing to take back: kept for the program's
+// life.
+void LetGoOfKeptMemoryWithEveryHeap(std::function<void()> letGo);
 
 // Lets `data` go (if it holds the last reference) on that thread, without giving the memory
 // back: data of large blocks, which go back to the system as they are freed (a megabyte or

@@ -1,5 +1,6 @@
 #include "frame/grids/ExcelExport.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/excel/ExcelWorkbook.h"
@@ -227,6 +228,44 @@ TEST(ExcelExport, WorkbookHoldsTheTableAndNoTemporaryFileRemains) {
     // The workbook is handed to the desktop's spreadsheet program.
     ASSERT_EQ(desktop.urls().size(), 1u);
     EXPECT_EQ(desktop.urls()[0], QUrl::fromLocalFile(out));
+}
+
+namespace {
+
+// Whether the thread that writes workbooks (and keeps its memory for the next) lives.
+bool WorkbookThreadLives() {
+    for (const QFileInfo& task :
+         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "zar-workbooks")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The memory an export keeps for the next goes with File > New's giving back of every heap: the
+// thread that keeps it ends, and the next export makes it again.
+TEST(ExcelExport, TheMemoryKeptForTheNextExportGoesWithEveryHeap) {
+    ExportTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    CGXGridWnd grid;
+    fillSample(grid);
+    for (const char* run : {"first.mzML", "second.mzML"}) {
+        SCOPED_TRACE(run);
+        QString out;
+        ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QString::fromLatin1(run)),
+                                   QStringLiteral("SorvexSummary.xlt"),
+                                   QStringLiteral("SorvexSummaryReport"), &out))
+                        .ok());
+        EXPECT_TRUE(ZipEntry(out, "xl/worksheets/sheet1.xml").contains("<v>1234.5678</v>"));
+        EXPECT_TRUE(WorkbookThreadLives());
+        GiveEveryHeapBackSoon();
+        EXPECT_TRUE(zartest::WaitFor([] { return !WorkbookThreadLives(); }, zartest::kWorkWaitMs));
+    }
 }
 
 TEST(ExcelExport, WithoutASpreadsheetProgramTheUserLearnsWhereTheWorkbookIs) {

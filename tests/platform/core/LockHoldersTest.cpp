@@ -233,11 +233,13 @@ TEST(LockHoldersTest, AHolderThatCannotBeSeenIsUnknown) {
     const int seen = zartest::RunInChildProcess([fd] {
         if (!zartest::DropSuperUserRights()) return 10;
         const FileLockHolders found = FindFileLockHolders(fd);
-        if (!found.known.empty()) return 11;
-        if (found.unknown != 1) return 12;
+        // What was seen, when it is not the one unknown holder: 100 + 10 × known + unknown.
+        if (!found.known.empty() || found.unknown != 1)
+            return 100 + 10 * std::min<int>(static_cast<int>(found.known.size()), 9) +
+                   std::min(found.unknown, 9);
         return FileLockHoldersText(found) == "held by a process the system does not name" ? 0 : 13;
     });
-    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(seen, 0) << "10: rights not dropped; 1KU: K holders named, U unknown; 13: the text";
     ::close(fd);
 }
 

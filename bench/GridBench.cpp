@@ -15,6 +15,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -206,7 +207,8 @@ BENCHMARK(BM_ScrollTableVsPlainView)->Unit(benchmark::kMillisecond)->UseManualTi
 // and the view's row header follows each run through all its rows (QHeaderView::isSectionHidden
 // took half the anchor's time), a cost of the header, not of filtering. Both are shown, and
 // each step ends with its tables painted (the proxy's view lays its rows out on a timer and
-// paints on the next turn of the loop: its painting is asked for at once, as ours is). Each
+// paints on the next turn of the loop: its painting is asked for at once, as ours is; a table the
+// step's own turn of the loop painted already is not painted again, on either side). Each
 // benchmark opens the results itself, so that none starts from what another left; each side does
 // its whole work in every iteration, and after both (outside both timings) the two sides' tables
 // must agree.
@@ -364,6 +366,36 @@ BENCHMARK(BM_SortSummaryVsProxy)
     ->UseManualTime()
     ->Iterations(6);
 
+// Paints a table's rows once in a step: where the step's own turn of the loop painted them (the
+// paint its change asked for), not again; otherwise at once. A table painted twice in a step
+// costs its side a paint the user never sees; one the step did not paint (a view that lays out
+// its rows on a timer, a table the change left as it was) is still painted once.
+class PaintOnce : public QObject {
+  public:
+    explicit PaintOnce(QWidget* viewport) : viewport_(viewport) {
+        viewport_->installEventFilter(this);
+    }
+    ~PaintOnce() override { viewport_->removeEventFilter(this); }
+    PaintOnce(const PaintOnce&) = delete;
+    PaintOnce& operator=(const PaintOnce&) = delete;
+    // From here on, paints are counted for the step.
+    void Begin() { painted_ = false; }
+    // Paints the rows now unless the step painted them already.
+    void End() {
+        if (!painted_) viewport_->repaint();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == viewport_ && event->type() == QEvent::Paint) painted_ = true;
+        return false;
+    }
+
+  private:
+    QWidget* viewport_;
+    bool painted_ = false;
+};
+
 // The thresholds of XCorr the filter is tried at, from the set's own scores, each reported
 // alone: 3.0, the usual cut of a good match; one above every score (keeps nothing); the score a
 // hundredth of the hits stay under (keeps almost all; the lowest score but one when more share
@@ -436,6 +468,9 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
     state.SetLabel(thresholds[at].name);
     int kept = -1;
     bool differ = false;
+    PaintOnce summaryPaint(t.program.Summary()->Grid()->viewport());
+    PaintOnce consensusPaint(t.program.Consensus()->Grid()->viewport());
+    PaintOnce proxyPaint(t.view.viewport());
     zarbench::RunInterleavedFrom(
         state, "proxy",
         [&](bool ours) {
@@ -451,15 +486,18 @@ void BM_FilterSummaryVsProxy(benchmark::State& state) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         },
         [&] {
+            summaryPaint.Begin();
+            consensusPaint.Begin();
             ChooseFilter(t.program, true, threshold);
             QCoreApplication::processEvents();
-            t.program.Summary()->Grid()->viewport()->repaint();
-            t.program.Consensus()->Grid()->viewport()->repaint();
+            summaryPaint.End();
+            consensusPaint.End();
         },
         [&] {
+            proxyPaint.Begin();
             t.proxy.setThreshold(threshold);
             QCoreApplication::processEvents();
-            t.view.viewport()->repaint();
+            proxyPaint.End();
         },
         [&] {
             kept = t.program.Summary()->RowMapLength();

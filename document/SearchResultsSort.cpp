@@ -301,7 +301,10 @@ void CSearchResults::SortHitRecordsThen(int key, int tieKey) {
     // others a look at each neighbour costs a small part of a sort of 200,000 records.
     const auto changes = [](int k) { return k == kSortQuantitationRatio || k == kSortProteinMass; };
     const bool remembered = !changes(key) && !(tieKey >= 0 && changes(tieKey));
-    if (remembered && orderKey_ == key && orderTieKey_ == tieKey && orderOf_ == generation_) {
+    // Records in the order of a key and a tie are in the order of the key alone: a sort by the
+    // key alone (the load's order then OK on the options sheet) leaves them too.
+    if (remembered && orderKey_ == key && (orderTieKey_ == tieKey || tieKey < 0) &&
+        orderOf_ == generation_) {
         // Every move of the records finds their positions again; unmoved, they stand.
         if (positionsOf_ != generation_ || positionsCount_ != hitCount_) RebuildHitPositions();
         return;

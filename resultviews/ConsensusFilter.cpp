@@ -500,19 +500,29 @@ QString GroupSizesText(const std::array<std::int32_t, kConsensusRanks>& sizes) {
 }
 
 // The kept hit numbers of each group (keptOf(r, add) calls add for each of group r), "%d " each
-// and ": " after every group but the last; at most `entries` numbers in all.
+// and ": " after every group but the last; at most `entries` numbers in all. Once the text is
+// longer than `most` characters (never with the default) add adds no more and returns false,
+// and keptOf stops.
 template <typename KeptOf>
-QString EntriesText(qsizetype entries, KeptOf keptOf) {
+QString EntriesText(qsizetype entries, KeptOf keptOf,
+                    qsizetype most = std::numeric_limits<qsizetype>::max()) {
     // Written in place: a table of a large set makes this text for thousands of proteins with
-    // hundreds of entries each. At most 11 characters and a blank an entry, ": " a group.
-    QString text(2 * kConsensusRanks + 12 * entries, Qt::Uninitialized);
+    // hundreds of entries each. At most 11 characters and a blank an entry, ": " a group; an entry
+    // more past `most`.
+    constexpr qsizetype kEntryMost = 12;
+    qsizetype room = 2 * kConsensusRanks + kEntryMost * entries;
+    if (most < room - kEntryMost) room = most + kEntryMost;
+    QString text(room, Qt::Uninitialized);
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
     for (int r = 0; r < kConsensusRanks; ++r) {
-        keptOf(r, [&out](int hitNumber) {
+        keptOf(r, [&out, begin, most](int hitNumber) {
+            if (out - begin > most) return false;
             out = AppendNumber(out, hitNumber);
             *out++ = u' ';
+            return true;
         });
+        if (out - begin > most) break;
         if (r < kConsensusRanks - 1) {
             *out++ = u':';
             *out++ = u' ';
@@ -528,7 +538,7 @@ void ForKeptHitOfRank(const CProteinRecord& protein, int r, const Add& add) {
     const auto& rows = protein.rowsByRank[static_cast<size_t>(r)];
     const auto& marks = protein.keptByRank[static_cast<size_t>(r)];
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (marks[i]) add(rows[i].hitNumber.value());
+        if (marks[i]) (void)add(rows[i].hitNumber.value());
 }
 
 std::array<std::int32_t, kConsensusRanks> GroupSizes(const CProteinRecord& protein) {
@@ -570,8 +580,10 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
             const std::uint32_t last = d->slotGroups[slot + 1];
             if (first < last) entries += d->groups[last - 1].end - d->groups[first].begin;
         }
-        table.kept.reserve(entries);
+        // Every entry is written and only the kept ones counted: no branch to guess wrong.
+        table.kept.resize(entries);
     }
+    std::size_t keptCount = 0;
     for (const int index : selection.rows) {
         const CProteinRecord& protein = *set.GetProteins()[static_cast<size_t>(index)];
         ConsensusTable::Row& row = table.rows.emplace_back();
@@ -585,13 +597,18 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
             const std::size_t slot = d->SlotOf(protein);
             std::uint32_t g = d->slotGroups[slot];
             const std::uint32_t last = d->slotGroups[slot + 1];
+            std::int32_t* const kept = table.kept.data();
             for (int r = 0; r < kConsensusRanks; ++r) {
                 for (; g < last && d->groups[g].rank == r; ++g) {
                     const Data::Group& group = d->groups[g];
-                    for (std::uint32_t i = group.begin; i < group.end; ++i)
-                        if (group.marks[i - group.begin]) table.kept.push_back(d->hitNumbers[i]);
+                    const std::int32_t* const hits = d->hitNumbers.data() + group.begin;
+                    const std::uint32_t n = group.end - group.begin;
+                    for (std::uint32_t i = 0; i < n; ++i) {
+                        kept[keptCount] = hits[i];
+                        keptCount += group.marks[i] ? 1 : 0;
+                    }
                 }
-                row.keptEnd[static_cast<size_t>(r)] = static_cast<std::uint32_t>(table.kept.size());
+                row.keptEnd[static_cast<size_t>(r)] = static_cast<std::uint32_t>(keptCount);
             }
             continue;
         }
@@ -600,6 +617,7 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
             row.keptEnd[static_cast<size_t>(r)] = static_cast<std::uint32_t>(table.kept.size());
         }
     }
+    if (d) table.kept.resize(keptCount);
     return table;
 }
 
@@ -607,15 +625,22 @@ QString ConsensusHitsText(const ConsensusTable::Row& row) {
     return GroupSizesText(row.groupSizes);
 }
 
-QString ConsensusEntriesText(const ConsensusTable& table, int row) {
+QString ConsensusEntriesStart(const ConsensusTable& table, int row, qsizetype mostCharacters) {
     if (row < 0 || row >= static_cast<int>(table.rows.size())) return QString();
     const ConsensusTable::Row& r = table.rows[static_cast<size_t>(row)];
     std::uint32_t begin = row > 0 ? table.rows[static_cast<size_t>(row - 1)].keptEnd.back() : 0;
-    return EntriesText(static_cast<qsizetype>(r.keptEnd.back() - begin),
-                       [&](int group, const auto& add) {
-                           const std::uint32_t end = r.keptEnd[static_cast<size_t>(group)];
-                           for (; begin < end; ++begin) add(table.kept[begin]);
-                       });
+    return EntriesText(
+        static_cast<qsizetype>(r.keptEnd.back() - begin),
+        [&](int group, const auto& add) {
+            const std::uint32_t end = r.keptEnd[static_cast<size_t>(group)];
+            for (; begin < end; ++begin)
+                if (!add(table.kept[begin])) return;
+        },
+        mostCharacters);
+}
+
+QString ConsensusEntriesText(const ConsensusTable& table, int row) {
+    return ConsensusEntriesStart(table, row, std::numeric_limits<qsizetype>::max());
 }
 
 namespace {

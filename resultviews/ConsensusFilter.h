@@ -113,6 +113,9 @@ class ConsensusFilterMemo {
 };
 QString ConsensusHitsText(const ConsensusTable::Row& row);
 QString ConsensusEntriesText(const ConsensusTable& table, int row);
+// Its start, as the screen shows it: the whole text when it is no longer than `mostCharacters`,
+// else a start of it longer than that.
+QString ConsensusEntriesStart(const ConsensusTable& table, int row, qsizetype mostCharacters);
 
 // What the consensus table shows of a reading of a set, worked out on the thread that read the
 // set, before its load ends: the table takes it, instead of working it out again on the window's

@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 
 namespace zar {
 
@@ -83,15 +82,16 @@ void CGXGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
 
 void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
+    // The cell's text is read once, with its look: a cell whose rows come from a source makes
+    // its text at each reading.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
     // An empty cell that is neither selected nor current and has no ground of its own shows the
     // table's ground, which the view has painted: the style's pass over it cost more than the
     // rest of the repaint of an emptied table.
-    if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))) {
-        std::array<QModelRoleData, 2> roles{QModelRoleData(Qt::DisplayRole),
-                                            QModelRoleData(Qt::BackgroundRole)};
-        index.model()->multiData(index, roles);
-        if (roles[0].data().toString().isEmpty() && !roles[1].data().isValid()) return;
-    }
+    if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) && opt.text.isEmpty() &&
+        opt.backgroundBrush.style() == Qt::NoBrush)
+        return;
     const int row = index.row() + 1;
     const int col = index.column() + 1;
     // Only a rich-edit cell's text is read whole here: a cell whose rows come from a source makes
@@ -102,8 +102,6 @@ void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                               ? grid_->GetValueRowCol(row, col)
                               : QString();
     if (!IsRichText(value)) {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
         CutTextToSight(opt);
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
@@ -111,8 +109,6 @@ void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         return;
     }
     // The cell's frame and background as the style draws them, then the runs.
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
     opt.text.clear();
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();

@@ -320,7 +320,7 @@ void CGXGridModel::dropValues(Column& c, int fromRow, int toRow) {
             releaseText(c.values[static_cast<std::size_t>(r)].text);
 }
 
-void CGXGridModel::SetRowCount(int rows) {
+void CGXGridModel::SetRowCount(int rows, bool keepRoom) {
     rows = std::max(0, rows);
     if (rows == rows_) return;
     const bool announce = locked_ == 0;
@@ -341,7 +341,8 @@ void CGXGridModel::SetRowCount(int rows) {
     }
     // A table cut to under a quarter of its room gives the rest back: the emptied cells' pages
     // stay resident in the block otherwise (a list of 137,000 rows emptied by File > New).
-    const bool fitRoom = !growing && cells_.Room() > kRoomKeptWhenCut && room * 4 < cells_.Room();
+    const bool fitRoom =
+        !keepRoom && !growing && cells_.Room() > kRoomKeptWhenCut && room * 4 < cells_.Room();
     for (Column& c : columns_) {
         if (c.styles.empty()) continue;
         c.styles.resize(room, 0);
@@ -658,10 +659,12 @@ void CGXGridModel::SetRowSource(std::shared_ptr<const CGXRowSource> source) {
     if (cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
 }
 
-const CGXCellValue* CGXGridModel::sourceValue(int row, int col,
-                                              std::optional<CGXCellValue>& value) const {
+const CGXCellValue* CGXGridModel::sourceValue(int row, int col, std::optional<CGXCellValue>& value,
+                                              bool shown) const {
     if (!inTable(row, col) || !sourced(row, col)) return nullptr;
-    if (!value) value = source_->Cell(row, col);
+    if (!value)
+        value =
+            shown ? source_->ShownCell(row, col, kMostShownCharacters) : source_->Cell(row, col);
     return &*value;
 }
 
@@ -697,12 +700,12 @@ const CGXStyle& CGXGridModel::styleOnce(int row, int col, std::optional<CGXStyle
 }
 
 QString CGXGridModel::displayText(int row, int col, std::optional<CGXStyle>& style,
-                                  std::optional<CGXCellValue>& value) const {
+                                  std::optional<CGXCellValue>& value, bool shown) const {
     if (!inTable(row, col)) return QString();
     if (kindAt(row, col) == Kind::Number)
         return FormatGridNumber(GetNumber(row, col), styleOnce(row, col, style));
     QString text;
-    if (const CGXCellValue* own = sourceValue(row, col, value)) {
+    if (const CGXCellValue* own = sourceValue(row, col, value, shown)) {
         if (own->kind == CGXCellValue::Kind::Number)
             return FormatGridNumber(own->number, styleOnce(row, col, style));
         text = own->text;
@@ -924,7 +927,7 @@ QVariant CGXGridModel::roleData(int row, int col, int role, std::optional<CGXSty
             // A cell shows no more than a screen holds: the view lays out the whole text it is
             // given to elide it, and a protein's list of 60,000 hits took it half a second at
             // every repaint. Printing and export read the whole text.
-            QString text = displayText(row, col, style, value);
+            QString text = displayText(row, col, style, value, true);
             if (text.size() > kMostShownCharacters) {
                 text.truncate(kMostShownCharacters);
                 text.append(QChar(0x2026));
@@ -936,7 +939,7 @@ QVariant CGXGridModel::roleData(int row, int col, int role, std::optional<CGXSty
         case Qt::TextAlignmentRole: {
             const CGXStyle& s = styleOnce(row, col, style);
             if (s.alignment) return QVariant::fromValue(*s.alignment);
-            const CGXCellValue* own = sourceValue(row, col, value);
+            const CGXCellValue* own = sourceValue(row, col, value, true);
             const bool number = own ? own->kind == CGXCellValue::Kind::Number : IsNumber(row, col);
             return QVariant::fromValue(number ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
                                               : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));

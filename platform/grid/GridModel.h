@@ -61,6 +61,14 @@ class CGXRowSource {
     virtual int RowCount() const = 0;
     // The cell of row `row` (from 1) and column `col` (from 0, the row header).
     virtual CGXCellValue Cell(int row, int col) const = 0;
+    // The cell as the screen shows it, which cuts a text after `mostCharacters` characters: a
+    // text longer than that may be given as any start of it longer than that (not a rich-edit
+    // cell's markup). A source whose texts run to hundreds of thousands of characters makes their
+    // start alone.
+    virtual CGXCellValue ShownCell(int row, int col, qsizetype mostCharacters) const {
+        (void)mostCharacters;
+        return Cell(row, col);
+    }
 };
 
 class CGXGridModel : public QAbstractTableModel {
@@ -71,7 +79,9 @@ class CGXGridModel : public QAbstractTableModel {
     // Grid numbering: rows 1..rowCount() and columns 1..colCount() hold data.
     int GetRowCount() const { return rows_; }
     int GetColCount() const { return cols_; }
-    void SetRowCount(int rows);
+    // A table cut to a small part of its room gives the rest back, unless `keepRoom` (rows a
+    // filter hid that the next may show again).
+    void SetRowCount(int rows, bool keepRoom = false);
     void SetColCount(int cols);
     void InsertRows(int before, int count);
     void RemoveRows(int from, int to);
@@ -216,8 +226,10 @@ class CGXGridModel : public QAbstractTableModel {
         return source_ && row >= 1 && row <= sourceRows_ && kindAt(row, col) == Kind::Empty;
     }
     // The cell's value, stored or from the source; `sourceValue` keeps the source's for the
-    // other roles of one call.
-    const CGXCellValue* sourceValue(int row, int col, std::optional<CGXCellValue>& value) const;
+    // other roles of one call. `shown`: as the screen shows it (a long text's start alone), for
+    // the view's roles.
+    const CGXCellValue* sourceValue(int row, int col, std::optional<CGXCellValue>& value,
+                                    bool shown = false) const;
     std::uint16_t styleAt(int row, int col) const {
         const Column& c = column(col);
         return c.styles.empty() ? 0 : c.styles[static_cast<std::size_t>(row)];
@@ -233,7 +245,7 @@ class CGXGridModel : public QAbstractTableModel {
     // The cell's effective style, worked out on the first call for a cell and kept in `style`.
     const CGXStyle& styleOnce(int row, int col, std::optional<CGXStyle>& style) const;
     QString displayText(int row, int col, std::optional<CGXStyle>& style,
-                        std::optional<CGXCellValue>& value) const;
+                        std::optional<CGXCellValue>& value, bool shown = false) const;
     QVariant roleData(int row, int col, int role, std::optional<CGXStyle>& style,
                       std::optional<CGXCellValue>& value) const;
     std::uint16_t internStyle(const CGXStyle& style);

@@ -80,10 +80,10 @@ namespace {
 constexpr int kRowsGivenBackFrom = 10000;
 }  // namespace
 
-void CGXGridWnd::SetRowCount(int rows) {
+void CGXGridWnd::SetRowCount(int rows, bool keepRoom) {
     const int before = model_->GetRowCount();
-    model_->SetRowCount(rows);
-    if (before < kRowsGivenBackFrom || model_->GetRowCount() * 4 >= before) return;
+    model_->SetRowCount(rows, keepRoom);
+    if (keepRoom || before < kRowsGivenBackFrom || model_->GetRowCount() * 4 >= before) return;
     // A row header keeps room for every row it ever had (a list's 137,000 took 2 MB after File >
     // New): a new one of the same look takes its place.
     QHeaderView* old = verticalHeader();

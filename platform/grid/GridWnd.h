@@ -107,8 +107,9 @@ class CGXGridWnd : public QTableView {
     int GetRowCount() const { return model_->GetRowCount(); }
     int GetColCount() const { return model_->GetColCount(); }
     // A table cut to a small part of a long one (a list of 137,000 rows emptied) gives back the
-    // memory its rows held: the model's cells and the row header's room for every row.
-    void SetRowCount(int rows);
+    // memory its rows held: the model's cells and the row header's room for every row; with
+    // `keepRoom` (rows a filter hid, which the next may show again) it keeps both.
+    void SetRowCount(int rows, bool keepRoom = false);
     void SetColCount(int cols);
     void InsertRows(int before, int count) { model_->InsertRows(before, count); }
     void RemoveRows(int from, int to) { model_->RemoveRows(from, to); }

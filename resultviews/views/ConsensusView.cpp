@@ -47,6 +47,13 @@ class CConsensusRows final : public CGXRowSource {
         }
         return CGXCellValue();
     }
+    // A protein's list of hits runs to hundreds of thousands of characters, of which the screen
+    // shows the start.
+    CGXCellValue ShownCell(int row, int col, qsizetype mostCharacters) const override {
+        if (col != ColumnOf(ConsensusColumn::Entries) || row < 1 || row > RowCount())
+            return Cell(row, col);
+        return CGXCellValue::Text(ConsensusEntriesStart(*table_, row - 1, mostCharacters));
+    }
 
   private:
     std::shared_ptr<const ConsensusTable> table_;

@@ -49,14 +49,14 @@ void CResultTableView::StartTable(int rows, int columns) {
     grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));
 }
 
-void CResultTableView::LayOutRows(int rows, int columns,
-                                  const std::function<void()>& styleColumns) {
+void CResultTableView::LayOutRows(int rows, int columns, const std::function<void()>& styleColumns,
+                                  bool keepRoom) {
     grid_->LockUpdate(true);
     // The rows that stay lose their cells before the table grows: a new row has none, and
     // clearing the cells of 200,000 new rows would take their memory for nothing.
     grid_->ClearCells(
         CGXRange::cells(1, 0, std::min(grid_->GetRowCount(), rows), grid_->GetColCount()));
-    grid_->SetRowCount(rows);
+    grid_->SetRowCount(rows, keepRoom);
     grid_->SetColCount(columns);
     grid_->GetModel()->ClearStyles();
     grid_->SetStyleRange(CGXRange::table(), CGXStyle().setReadOnly(true));

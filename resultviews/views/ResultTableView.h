@@ -55,8 +55,10 @@ class CResultTableView : public CZarViewWidget {
     void StartTable(int rows, int columns);
     // Lays the grid out for `rows` rows of `columns` columns with nothing of an earlier layout's
     // cells or styles left: read-only, the columns as `styleColumns` styles them, the titles in
-    // the header's own look.
-    void LayOutRows(int rows, int columns, const std::function<void()>& styleColumns);
+    // the header's own look. `keepRoom`: a table a filter cut keeps the room of its rows for the
+    // next filter's.
+    void LayOutRows(int rows, int columns, const std::function<void()>& styleColumns,
+                    bool keepRoom = false);
     // The hints the summary and its protein table answer alike: a new reading of the set or a
     // new layout refills the table (fill(true)) and repaints it; a new filter refills it
     // (fill(false)) and repaints it when that changed it; a repaint repaints it. False for any

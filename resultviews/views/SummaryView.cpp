@@ -158,32 +158,36 @@ void CSummaryView::SortByColumn(int col) {
     doc->UpdateAllViews(nullptr, kHintSummarySorted);
 }
 
-void CSummaryView::SetupTable(int kept, int columns) {
+void CSummaryView::SetupTable(int kept, int columns, bool keepRoom) {
     rowCount_ = ResultTableRows(kept);
     columns_ = columns;
     // The rows come from the hits; no cell holds a text of its own. A column's number format
     // belongs to its layout: RSp in the full layout stands where the score-only layout's MW
     // stood, and must not show its decimal.
-    LayOutRows(rowCount_, columns_, [this, columns] {
-        const ColumnInfo* info = columns == kSummaryFullColumns ? kFullColumns : kScoreOnlyColumns;
-        for (int c = 1; c <= columns_; ++c) {
-            grid_->SetValueRange(0, c, QString::fromLatin1(info[c - 1].title));
-            grid_->SetColWidth(c, info[c - 1].width);
-            const bool text = c == 4 || c == 5 || c == 6;
-            grid_->SetStyleRange(
-                CGXRange::cols(c, c),
-                CGXStyle()
-                    .setValueType(text ? GridValueType::Text : GridValueType::Number)
-                    .setAlignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
-        }
-        // Masses to readable decimals; the cell keeps the full number.
-        grid_->SetStyleRange(CGXRange::cols(2, 2),
-                             CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
-        grid_->SetStyleRange(CGXRange::cols(columns_ - 1, columns_ - 1),
-                             CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
-        grid_->SetStyleRange(CGXRange::cols(columns_, columns_),
-                             CGXStyle().setInterior(kXpressBrush));
-    });
+    LayOutRows(
+        rowCount_, columns_,
+        [this, columns] {
+            const ColumnInfo* info =
+                columns == kSummaryFullColumns ? kFullColumns : kScoreOnlyColumns;
+            for (int c = 1; c <= columns_; ++c) {
+                grid_->SetValueRange(0, c, QString::fromLatin1(info[c - 1].title));
+                grid_->SetColWidth(c, info[c - 1].width);
+                const bool text = c == 4 || c == 5 || c == 6;
+                grid_->SetStyleRange(
+                    CGXRange::cols(c, c),
+                    CGXStyle()
+                        .setValueType(text ? GridValueType::Text : GridValueType::Number)
+                        .setAlignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
+            }
+            // Masses to readable decimals; the cell keeps the full number.
+            grid_->SetStyleRange(CGXRange::cols(2, 2),
+                                 CGXStyle().setFormat(GridNumberFormat::Fixed, 3));
+            grid_->SetStyleRange(CGXRange::cols(columns_ - 1, columns_ - 1),
+                                 CGXStyle().setFormat(GridNumberFormat::Fixed, 1));
+            grid_->SetStyleRange(CGXRange::cols(columns_, columns_),
+                                 CGXStyle().setInterior(kXpressBrush));
+        },
+        keepRoom);
     FitColumns();
 }
 
@@ -212,6 +216,7 @@ void CSummaryView::ClearRows() {
 }
 
 bool CSummaryView::FillTable(bool takeAgain) {
+    const bool refilter = !takeAgain;
     CZarDoc* doc = GetDocument();
     CSorvexResults* set = ReadySet();
     if (!doc || !set) {
@@ -267,7 +272,8 @@ bool CSummaryView::FillTable(bool takeAgain) {
         rows_->SameAs(*hits_, records, singleScore, CSummaryRows::RatioForm::Fill))
         return false;
     grid_->LockUpdate(true);
-    SetupTable(kept, columns);
+    // A filter that keeps none keeps the table's room for the rows the next one shows again.
+    SetupTable(kept, columns, refilter && kept == 0);
     grid_->SetValueRange(0, 1, showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
     if (kept == 0) {
         // Cleared rows must not open the results they no longer show.

@@ -71,7 +71,7 @@ class CSummaryView : public CResultTableView, public CSummaryGridOwner {
   private:
     // Lays the table out for `kept` hits in a layout of `columns` columns: its rows, titles,
     // widths and column styles, with nothing of an earlier layout left.
-    void SetupTable(int kept, int columns);
+    void SetupTable(int kept, int columns, bool keepRoom = false);
     // Drops the rows (no hit kept, no set).
     void ClearRows();
     // Drops the rows and what the table took of the hits, letting them go on another thread.

@@ -222,6 +222,44 @@ TEST(ConsensusFilterTest, TheMemoChangesOnlyWhatAFilterChangesAndLeavesWhatAWhol
 // The memo's version tells whether the entries may carry other marks than when it was read: a
 // filter that changes no mark leaves it, one that does (or a filter without the memo's help)
 // changes it, and no two memos share one.
+// The screen's start of a protein's list of hits: the whole list when it is short, else a start
+// of it longer than asked for, whatever group it ends in.
+TEST(ConsensusFilterTest, TheEntriesStartIsAStartOfTheWholeList) {
+    ConsensusTable table;
+    table.rows.resize(2);
+    // Row 1: two hits in group 1, none in 2, 3,000 in group 3, one in group 5.
+    table.kept = {11, 12};
+    table.rows[0].keptEnd = {2, 2, 0, 0, 0};
+    for (int hit = 100000; hit < 103000; ++hit) table.kept.push_back(hit);
+    table.rows[0].keptEnd[2] = table.rows[0].keptEnd[3] =
+        static_cast<std::uint32_t>(table.kept.size());
+    table.kept.push_back(7);
+    table.rows[0].keptEnd[4] = static_cast<std::uint32_t>(table.kept.size());
+    // Row 2: one hit, in group 1.
+    table.kept.push_back(9);
+    table.rows[1].keptEnd = {static_cast<std::uint32_t>(table.kept.size()),
+                             static_cast<std::uint32_t>(table.kept.size()),
+                             static_cast<std::uint32_t>(table.kept.size()),
+                             static_cast<std::uint32_t>(table.kept.size()),
+                             static_cast<std::uint32_t>(table.kept.size())};
+    const QString whole = ConsensusEntriesText(table, 0);
+    EXPECT_TRUE(whole.startsWith(QStringLiteral("11 12 : : 100000 100001 ")));
+    EXPECT_TRUE(whole.endsWith(QStringLiteral("102999 : : 7 ")));
+    for (const qsizetype most :
+         {qsizetype(0), qsizetype(3), qsizetype(7), qsizetype(9), qsizetype(2000), whole.size() - 1,
+          whole.size(), whole.size() + 50}) {
+        const QString start = ConsensusEntriesStart(table, 0, most);
+        EXPECT_TRUE(whole.startsWith(start)) << most;
+        if (whole.size() <= most)
+            EXPECT_EQ(start, whole) << most;
+        else
+            EXPECT_GT(start.size(), most) << most;
+    }
+    EXPECT_EQ(ConsensusEntriesStart(table, 1, 2000), "9 : : : : ");
+    EXPECT_EQ(ConsensusEntriesText(table, 1), "9 : : : : ");
+    EXPECT_EQ(ConsensusEntriesStart(table, 2, 2000), QString());
+}
+
 TEST(ConsensusFilterTest, TheMarksVersionChangesWithTheMarks) {
     QTemporaryDir dir;
     const QString folder = WriteFolder(dir.filePath(QStringLiteral("results")));

@@ -775,6 +775,51 @@ TEST(GridModel, ClearedStylesLeaveOnlyTheGridsOwn) {
     EXPECT_EQ(model.GetStyle(3, 3), CGXStyle().setReadOnly(true));
 }
 
+// A source that makes a long text's start alone for the screen: the view gets from it what the
+// whole text gives it, and every other reading gets the whole text.
+TEST(GridModel, TheViewTakesASourcesShownStart) {
+    class LongRows : public CGXRowSource {
+      public:
+        int RowCount() const override { return 2; }
+        CGXCellValue Cell(int row, int col) const override {
+            ++whole;
+            if (col != 1) return CGXCellValue::Number(row);
+            return CGXCellValue::Text(Text(row));
+        }
+        CGXCellValue ShownCell(int row, int col, qsizetype most) const override {
+            if (col != 1) return Cell(row, col);
+            ++starts;
+            const QString text = Text(row);
+            return CGXCellValue::Text(text.size() > most ? text.left(most + 3) : text);
+        }
+        static QString Text(int row) {
+            return row == 1 ? QString(QStringLiteral("12345 ")).repeated(20000)
+                            : QStringLiteral("short");
+        }
+        mutable int whole = 0;
+        mutable int starts = 0;
+    };
+    auto rows = std::make_shared<LongRows>();
+    CGXGridModel model;
+    model.SetColCount(2);
+    model.SetRowCount(2);
+    model.SetRowSource(rows);
+    CGXGridModel stored;
+    stored.SetColCount(1);
+    stored.SetRowCount(2);
+    for (int r = 1; r <= 2; ++r) stored.SetValue(r, 1, LongRows::Text(r));
+    for (int r = 1; r <= 2; ++r)
+        EXPECT_EQ(model.data(model.index(r - 1, 0), Qt::DisplayRole).toString(),
+                  stored.data(stored.index(r - 1, 0), Qt::DisplayRole).toString())
+            << "row " << r;
+    EXPECT_EQ(rows->starts, 2);
+    EXPECT_EQ(rows->whole, 0) << "the view made no whole text";
+    EXPECT_EQ(model.GetValue(1, 1), LongRows::Text(1));
+    EXPECT_EQ(model.GetDisplayText(1, 1), LongRows::Text(1));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), LongRows::Text(1));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "1");
+}
+
 // The view is given no more of a cell's text than a screen can hold (it lays out all it is
 // given); every other reading of the cell gives the whole text.
 TEST(GridModel, TheViewGetsAScreenfulOfAVeryLongText) {

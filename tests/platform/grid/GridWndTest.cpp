@@ -145,6 +145,17 @@ TEST(GridWnd, ATableCutFromALongOneGivesItsRowsMemoryBack) {
     grid.SetRowCount(12000);
     EXPECT_EQ(grid.verticalHeader(), kept);
     EXPECT_EQ(grid.GetModel()->CellRoom(), room);
+    // Rows a filter hid keep their room and header for the next filter, however few are left;
+    // the rows come back empty.
+    grid.SetValueRange(11000, 1, QStringLiteral("hidden"));
+    grid.SetRowCount(0, true);
+    EXPECT_EQ(grid.GetRowCount(), 0);
+    EXPECT_EQ(grid.verticalHeader(), kept);
+    EXPECT_EQ(grid.GetModel()->CellRoom(), room);
+    grid.SetRowCount(12000);
+    EXPECT_EQ(grid.GetModel()->CellRoom(), room);
+    EXPECT_TRUE(grid.GetValueRowCol(11000, 1).isEmpty());
+    EXPECT_EQ(grid.verticalHeader()->count(), 12000);
 }
 
 // The style draws a cell that shows something: a value, its own ground, the selection; an empty

@@ -842,6 +842,10 @@ TEST(SummaryViewTest, AFilterThatKeepsNothingLeavesTheTitlesAlone) {
     ASSERT_TRUE(zartest::WaitFor([&p] { return !p.frame->IsLoadingResults(); }));
     ASSERT_GT(p.Summary()->RowMapLength(), kMinTableRows) << "more rows than an empty table's";
     ResultsDisplayOptions& o = p.doc->SummaryOptions();
+    o.filterMode = 0;
+    p.ApplyOptions();
+    const auto whole =
+        std::pair(EveryCell(*p.Summary()->Grid()), EveryCell(*p.Consensus()->Grid()));
     const auto keepNothing = [&] {
         o.filterMode = 2;
         o.thresholdKind = 1;
@@ -869,4 +873,8 @@ TEST(SummaryViewTest, AFilterThatKeepsNothingLeavesTheTitlesAlone) {
     }
     EXPECT_EQ(p.Summary()->RowMapLength(), 0);
     EXPECT_EQ(p.Consensus()->RowEntryCount(), 0);
+    // Every row kept again shows what the tables showed before.
+    o.filterMode = 0;
+    p.ApplyOptions();
+    EXPECT_EQ(std::pair(EveryCell(*p.Summary()->Grid()), EveryCell(*p.Consensus()->Grid())), whole);
 }

@@ -67,5 +67,7 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%d %d %ld %.6f %.6f\n", hits, read, PeakKiB(), wall, ProcessCpuSeconds() - cpu0);
     std::fflush(stdout);
+    // The process ends without its destructors: its settings folder goes first.
+    settings.remove();
     std::_Exit(hits > 0 ? 0 : 1);
 }

@@ -24,7 +24,9 @@ namespace zar {
 
 class CSearchResults::ConsensusShards {
   public:
-    ConsensusShards(CSearchResults& set, const ReaderStyle& style, int threads);
+    // folderFiles: the files of the folder, that the threads take room for at once.
+    ConsensusShards(CSearchResults& set, const ReaderStyle& style, int threads,
+                    std::size_t folderFiles);
     // Finishes, if Finish was not called.
     ~ConsensusShards();
     ConsensusShards(const ConsensusShards&) = delete;
@@ -79,6 +81,7 @@ class CSearchResults::ConsensusShards {
 
     CSearchResults& set_;
     const ReaderStyle style_;
+    const std::size_t folderFiles_;
     std::vector<std::unique_ptr<Shard>> shards_;
     std::uint64_t files_ = 0;
     bool finished_ = false;

@@ -1,5 +1,6 @@
 #include "document/OutFilePrefetcher.h"
 
+#include "document/LoadHeap.h"
 #include "document/OutFileFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextFile.h"
@@ -150,6 +151,10 @@ OutFilePrefetcher::~OutFilePrefetcher() {
 void OutFilePrefetcher::run(Parser parse) {
     const int count = static_cast<int>(files_.size());
     std::unique_ptr<char[]> first;  // this thread's first reads
+    // What this thread's share of the folder keeps is taken at once.
+    if (parse)
+        PrepareThreadHeap(static_cast<std::size_t>(count) * kReadBytesPerFile /
+                          std::max<std::size_t>(threadParsers_.size(), 1));
     while (!stop_.load()) {
         const int i = claimed_.fetch_add(1);
         if (i >= count) return;

@@ -85,6 +85,25 @@ struct ParsedOutFile {
     std::vector<ParsedOutHit> hits;
     std::vector<ParsedText> descriptions;
     QString texts;
+    // The sequences' storage of the hits of the file parsed before, for the next hits: most
+    // sequences a large folder files are known already and leave theirs.
+    std::vector<QString> spareSequences;
+
+    // Empties hits, their sequences' storage kept for the next.
+    void clearHits() {
+        for (ParsedOutHit& hit : hits)
+            if (!hit.sequence.isNull()) spareSequences.push_back(std::move(hit.sequence));
+        hits.clear();
+    }
+    // A hit added, with a spare sequence's storage where there is one.
+    ParsedOutHit& addHit() {
+        ParsedOutHit& hit = hits.emplace_back();
+        if (!spareSequences.empty()) {
+            hit.sequence = std::move(spareSequences.back());
+            spareSequences.pop_back();
+        }
+        return hit;
+    }
 
     QStringView text(ParsedText t) const { return QStringView(texts).mid(t.from, t.size); }
 };

@@ -3,6 +3,7 @@
 #include "document/SearchResults.h"
 
 #include "document/ConsensusShards.h"
+#include "document/LoadHeap.h"
 #include "document/TextHelpers.h"
 
 #include <algorithm>
@@ -187,8 +188,8 @@ std::size_t CSearchResults::ConsensusShards::KeyOf(QStringView reference) {
 }
 
 CSearchResults::ConsensusShards::ConsensusShards(CSearchResults& set, const ReaderStyle& style,
-                                                 int threads)
-    : set_(set), style_(style) {
+                                                 int threads, std::size_t folderFiles)
+    : set_(set), style_(style), folderFiles_(folderFiles) {
     const int count = std::max(threads, 1);
     for (int i = 0; i < count; ++i) {
         auto shard = std::make_unique<Shard>();
@@ -278,6 +279,8 @@ void CSearchResults::ConsensusShards::Send(Shard& shard) {
 }
 
 void CSearchResults::ConsensusShards::Run(Shard& shard) {
+    // What this thread's share of the folder keeps is taken at once.
+    PrepareThreadHeap(folderFiles_ * kFiledBytesPerFile / std::max<std::size_t>(shards_.size(), 1));
     std::vector<Handed*> done;
     for (;;) {
         std::vector<Item> batch;

@@ -4,6 +4,7 @@
 
 #include "document/ConsensusShards.h"
 #include "document/DtaListRows.h"
+#include "document/LoadHeap.h"
 #include "document/ZarMessages.h"
 #include "platform/core/Cores.h"
 #include "platform/core/ParallelFor.h"
@@ -270,6 +271,7 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
                                                       bool peptideMapping, const FileReader& reader,
                                                       const ReaderStyle* parseStyle) {
     FolderRead result;
+    const LoadHeapScope heapScope;
     readingFolder_ = PortablePath(folder);
     if (!readingFolder_.isEmpty() && !readingFolder_.endsWith(QLatin1Char('/')))
         readingFolder_.append(QLatin1Char('/'));
@@ -330,7 +332,8 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         // And their rows are filed under their proteins on as many threads while the loop below
         // goes on.
         consensusShards_ = std::make_unique<ConsensusShards>(
-            *this, *parseStyle, std::min(parseThreads_, kMostConsensusThreads));
+            *this, *parseStyle, std::min(parseThreads_, kMostConsensusThreads),
+            static_cast<std::size_t>(readable.size()));
     } else {
         prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, readable);
     }

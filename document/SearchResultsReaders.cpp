@@ -169,7 +169,7 @@ void CSearchResults::ParseOutHeader(const OutParseContext& context, OutParseScra
     parsed.hasModifications = false;
     parsed.hasHits = false;
     parsed.lastLineOpen = false;
-    parsed.hits.clear();
+    parsed.clearHits();
     parsed.descriptions.clear();
     parsed.texts.truncate(0);
     parsed.record = SearchHitRecord();
@@ -423,7 +423,7 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
         const bool rank = hit.correlationRank >= 1 && hit.correlationRank <= kConsensusRanks;
         const bool named = words.referenceByNumber || !words.reference.isEmpty();
         if (!words.referenceByNumber && !(rank && named)) return;
-        ParsedOutHit& out = parsed.hits.emplace_back();
+        ParsedOutHit& out = parsed.addHit();
         out.lookUp = words.referenceByNumber;
         out.firstLine = firstLine;
         out.proteinNumber = hit.proteinNumber;

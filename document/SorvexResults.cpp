@@ -6,6 +6,10 @@
 
 #include <QFileInfo>
 
+#include <exception>
+#include <system_error>
+#include <thread>
+
 namespace zar {
 
 namespace {
@@ -65,20 +69,44 @@ bool CSorvexResults::FinishResults() {
 
     if (params_.nucleotide) params_.proteinMassesWanted = 0;
 
+    // The masses are found in any order of the hits; the hits end in the order that sorting
+    // them by reference and then by the sort key leaves. Those read from the database's text
+    // are found while the consensus scores are summed, on a thread of their own: the two read
+    // the hits, and neither writes what the other reads (the masses go into the hits, the
+    // scores into the proteins).
+    const bool fromIndex = params_.revision == 12 && hitCount_ > 0 && hits_[0].proteinNumber > 0;
+    const bool fromText = !fromIndex && params_.proteinMassesWanted;
+    const int tieKey = fromText ? kSortReference : -1;
+    std::thread masses;
+    std::exception_ptr massesFailed;  // what the thread threw, thrown here as before
+    if (fromText) {
+        try {
+            masses = std::thread([this, &massesFailed] {
+                try {
+                    CalculateProteinMasses(params_.databaseName, hitCount_);
+                } catch (...) {
+                    massesFailed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: they are found after the scores.
+        }
+    }
     SetStatus(QStringLiteral("Calculating consensus scores..."));
-    FinishConsensusScores();
+    try {
+        FinishConsensusScores();
+    } catch (...) {
+        if (masses.joinable()) masses.join();
+        throw;
+    }
+    if (masses.joinable())
+        masses.join();
+    else if (fromText)
+        CalculateProteinMasses(params_.databaseName, hitCount_);
+    if (massesFailed) std::rethrow_exception(massesFailed);
     SetStatus(QStringLiteral("Finished!"));
     if (IsCancelled()) return false;
-
-    // The masses are found in any order of the hits; the hits end in the order that sorting
-    // them by reference and then by the sort key leaves.
-    int tieKey = -1;
-    if (params_.revision == 12 && hitCount_ > 0 && hits_[0].proteinNumber > 0) {
-        SetProteinMassesFromIndex(params_.databaseName, hitCount_);
-    } else if (params_.proteinMassesWanted) {
-        CalculateProteinMasses(params_.databaseName, hitCount_);
-        tieKey = kSortReference;
-    }
+    if (fromIndex) SetProteinMassesFromIndex(params_.databaseName, hitCount_);
     if (IsCancelled()) return false;
     SortHitRecordsThen(sortKey_, tieKey);
     if (IsCancelled()) return false;

@@ -180,6 +180,15 @@ CCometResultsAhead::~CCometResultsAhead() {
 
 void CCometResultsAhead::start(const QString& path) {
     stop();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    following_ = false;
+    bytes_.clear();
+    headed_ = false;
+    linesFrom_ = parsed_ = 0;
+    columns_.clear();
+    pieces_.clear();
+    readAhead_ = 0;
     path_ = path;
     stopping_ = false;
     thread_ = std::thread([this] { follow(); });
@@ -250,6 +259,7 @@ void CCometResultsAhead::follow() {
         if (parsed_ < bytes_.size() && LooksLikeMark(bytes_, parsed_)) return;
         pieces_.push_back(ReadHitPiece(bytes_, parsed_, whole, header.at));
         parsed_ = whole;
+        readAhead_ = whole;
     }
 }
 

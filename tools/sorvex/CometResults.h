@@ -53,6 +53,8 @@ class CCometResultsAhead {
     void start(const QString& path);
     // Comet has ended (or is given up): no more is read on the thread.
     void stop();
+    // The bytes of the file whose hit lines the thread has read (for tests).
+    qsizetype bytesReadAhead() const { return readAhead_.load(); }
 
   private:
     friend class CCometResults;
@@ -70,6 +72,7 @@ class CCometResultsAhead {
     std::vector<int> columns_;  // where each column is, as its second line tells
     qsizetype parsed_ = 0;      // the hit lines before it are read into pieces_
     std::vector<std::vector<CometHit>> pieces_;
+    std::atomic<qsizetype> readAhead_{0};  // parsed_, as the thread last set it
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

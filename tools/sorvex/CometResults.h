@@ -2,10 +2,15 @@
 // Comet's tab-separated output ("output_txtfile"): a version line, a line of column names, then
 // one line per hit. Columns are found by name, so the order of a later Comet does not matter.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace zar {
@@ -30,11 +35,57 @@ struct CometHit {
     QStringList modifications;
 };
 
+struct CometResultsHeader;
+
+// Comet's results read while Comet writes them. Comet writes its text file of hits spectrum by
+// spectrum once it has searched them all, and its list of the spectra searched after it: the
+// hit lines written are read on a thread of its own meanwhile, so that little of the file is
+// left to read once Comet has ended. What was read counts only for the file at the path once
+// Comet has ended, read to its end (CCometResults::read).
+class CCometResultsAhead {
+  public:
+    CCometResultsAhead() = default;
+    ~CCometResultsAhead();
+    CCometResultsAhead(const CCometResultsAhead&) = delete;
+    CCometResultsAhead& operator=(const CCometResultsAhead&) = delete;
+
+    // Follows the file at path from when it is made.
+    void start(const QString& path);
+    // Comet has ended (or is given up): no more is read on the thread.
+    void stop();
+    // The bytes of the file whose hit lines the thread has read (for tests).
+    qsizetype bytesReadAhead() const { return readAhead_.load(); }
+
+  private:
+    friend class CCometResults;
+    void follow();
+    // Reads what the file holds beyond the bytes read; false when it cannot be read.
+    bool readOn();
+
+    QString path_;
+    int fd_ = -1;
+    struct stat followed_ {};
+    bool following_ = false;  // fd_ is the file followed
+    QByteArray bytes_;        // the file's bytes read so far
+    bool headed_ = false;     // its first two lines read: the hit lines begin at linesFrom_
+    qsizetype linesFrom_ = 0;
+    std::vector<int> columns_;  // where each column is, as its second line tells
+    qsizetype parsed_ = 0;      // the hit lines before it are read into pieces_
+    std::vector<std::vector<CometHit>> pieces_;
+    std::atomic<qsizetype> readAhead_{0};  // parsed_, as the thread last set it
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
 class CCometResults {
   public:
     // Reads the file at path (named in texts as `shown`, else as path); false with a text when it
     // cannot be read or lacks a needed column.
     bool read(const QString& path, QString& error, const QString& shown = QString());
+    // The same, with what was read of it while Comet wrote it; the whole file is read when that
+    // was not this very file.
+    bool read(CCometResultsAhead& ahead, const QString& path, QString& error,
+              const QString& shown = QString());
     // The hits of a scan and charge, best first; empty when Comet reported none.
     const std::vector<CometHit>& hits(int scan, int charge) const;
     int scanCount() const { return static_cast<int>(hits_.size()); }
@@ -43,6 +94,13 @@ class CCometResults {
     QString version() const { return version_; }
 
   private:
+    static bool unreadable(const QString& path, const QString& shown, QString& error);
+    // Takes the hits of bytes: those of pieces (read ahead), then those of the lines from
+    // `from` on (0: after the header).
+    bool take(const QByteArray& bytes, const CometResultsHeader& header, qsizetype from,
+              std::vector<std::vector<CometHit>> pieces, const QString& path, const QString& shown,
+              QString& error);
+
     std::map<std::pair<int, int>, std::vector<CometHit>> hits_;
     QString version_;
 };

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -52,14 +53,17 @@ constexpr const char* kProgramName = "sorvex27";
 constexpr const char* kSpectraFile = "spectra.mgf";
 constexpr const char* kCometParamsFile = "comet.params";
 constexpr const char* kCometOutputBase = "comet";
+// Comet's text file of hits, named after the output base.
+constexpr const char* kCometTextFile = "comet.txt";
 // The revision whose hit lines carry no protein number.
 constexpr const char* kProgramLine = "TurboSORVEX v.27 (rev. 11), scores by Comet %1";
 
 // The MGF of the spectra: entry i (from 1) is titled so that Comet numbers it scan i. Built as
 // bytes: a run has a few hundred thousand peaks, and a text formatted per peak took longer than
-// Comet's reading of it. Blocks of spectra are formatted at once, one per thread, and joined in
-// order.
-QByteArray MgfBytes(const std::vector<ListedSpectrum>& spectra) {
+// Comet's reading of it. Blocks of spectra are formatted at once, one per thread, and written one
+// after the other (WriteBlocks), never joined: a copy of the whole text took longer than its
+// formatting.
+std::vector<QByteArray> MgfBlocks(const std::vector<ListedSpectrum>& spectra) {
     constexpr size_t kBlock = 64;
     std::vector<QByteArray> blocks((spectra.size() + kBlock - 1) / kBlock);
     ParallelFor(blocks.size(), [&](size_t b) {
@@ -85,12 +89,34 @@ QByteArray MgfBytes(const std::vector<ListedSpectrum>& spectra) {
             out.append("END IONS\n");
         }
     });
-    qsizetype size = 0;
-    for (const QByteArray& block : blocks) size += block.size();
-    QByteArray out;
-    out.reserve(size);
-    for (const QByteArray& block : blocks) out.append(block);
-    return out;
+    return blocks;
+}
+
+// Writes the blocks one after the other as the file at path, made anew; false with why.
+bool WriteBlocks(const QString& path, const std::vector<QByteArray>& blocks, QString* error) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool done = fd >= 0;
+    for (auto block = blocks.begin(); done && block != blocks.end(); ++block) {
+        for (qsizetype at = 0; done && at < block->size();) {
+            const ssize_t n =
+                ::write(fd, block->constData() + at, static_cast<size_t>(block->size() - at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = ENOSPC;
+            done = n > 0;
+            if (done) at += n;
+        }
+    }
+    if (!done && error)
+        *error = QStringLiteral("Unable to write %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd >= 0 && ::close(fd) != 0 && done) {
+        done = false;
+        if (error)
+            *error = QStringLiteral("Unable to write %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return done;
 }
 
 // Our peptide text: "K.PEPM*TIDE.R", the differential modifications marked by their symbols.
@@ -319,7 +345,7 @@ struct CometInput {
 // searches; kToolOk, or a failure's code with why.
 int WriteCometInput(const CometFolder& work, const QString& templateText,
                     const SearchParamsFile& params, const CSettingsBeyondComet& own,
-                    const QByteArray& mgfBytes, CometInput& input, QString& error) {
+                    const std::vector<QByteArray>& mgfBlocks, CometInput& input, QString& error) {
     input.params = work.file(kCometParamsFile);
     input.spectra = work.file(kSpectraFile);
     if (const int code = own.database(work.reach, input.database, input.proteins, error)) {
@@ -329,7 +355,7 @@ int WriteCometInput(const CometFolder& work, const QString& templateText,
     if (!WriteTextFileUnsynced(
             input.params, WithSearchedList(CometParamsText(templateText, params, own.runShape())),
             &error) ||
-        !WriteFileUnsynced(input.spectra, mgfBytes, &error)) {
+        !WriteBlocks(input.spectra, mgfBlocks, &error)) {
         error = QStringLiteral("Cannot write Comet's input in %1: %2")
                     .arg(QDir::toNativeSeparators(work.shown), work.told(error));
         return kToolFailed;
@@ -374,7 +400,7 @@ bool SearchReadingDatabase(const CCometRunner& comet, const CometFolder& work,
 // either way no spectrum was searched, which is no success.
 int ReadCometOutput(const CometFolder& work, const std::vector<ListedSpectrum>& spectra,
                     std::map<std::pair<int, int>, CometSearched>& searchedByComet,
-                    CCometResults& comets, QString& error) {
+                    CCometResultsAhead& ahead, CCometResults& comets, QString& error) {
     const QByteArray listed = QByteArray(kCometOutputBase) + ".sqt";
     if (!ReadCometSearchedSpectra(work.file(listed.constData()), work.shownFile(listed.constData()),
                                   searchedByComet, error)) {
@@ -384,15 +410,14 @@ int ReadCometOutput(const CometFolder& work, const std::vector<ListedSpectrum>& 
                     .arg(SpectrumText(spectra, 1));
         return kToolNoEngine;
     }
-    const QByteArray name = QByteArray(kCometOutputBase) + ".txt";
-    const QString output = work.file(name.constData());
+    const QString output = work.file(kCometTextFile);
     if (!searchedByComet.empty()) {
         // Cut (a full disk, a folder removed under it): the hits after the cut are missing.
         const int cut = CometResultsCutAt(output);
         if (cut > 0)
             error = QStringLiteral("Comet's results %1 end inside a line")
-                        .arg(work.shownFile(name.constData()));
-        if (cut > 0 || !comets.read(output, error, work.shownFile(name.constData()))) {
+                        .arg(work.shownFile(kCometTextFile));
+        if (cut > 0 || !comets.read(ahead, output, error, work.shownFile(kCometTextFile))) {
             const int first = cut > 0 ? cut : searchedByComet.begin()->first.first;
             error = QStringLiteral(
                         "%1: the peptides of %2 and of the spectra after it are "
@@ -458,14 +483,14 @@ SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events,
     // is said before it searches.
     tell(CometIonSeriesNote(params));
 
-    const QByteArray mgfBytes = MgfBytes(spectra);
+    const std::vector<QByteArray> mgfBlocks = MgfBlocks(spectra);
     if (!cometTemplate.wait(error)) return SearchFailure(kToolNoEngine, error);
     const CometFolder& work = cometTemplate.work();
     const CSettingsBeyondComet own(setup);
     tell(own.runNote());
     CometInput input;
     if (const int code =
-            WriteCometInput(work, cometTemplate.text(), params, own, mgfBytes, input, error))
+            WriteCometInput(work, cometTemplate.text(), params, own, mgfBlocks, input, error))
         return SearchFailure(code, error);
     if (!input.proteins.filters.isEmpty())
         tell(ProteinsSearchedText(input.proteins.filters, input.proteins.searched,
@@ -477,6 +502,8 @@ SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events,
     DatabaseRead database;
     COutFilesAhead outFiles;
     outFiles.start(spectra);
+    CCometResultsAhead resultsAhead;
+    resultsAhead.start(work.file(kCometTextFile));
     const bool searched =
         SearchReadingDatabase(comet, work, input, fasta, progress, database, error);
     outFiles.stop();
@@ -488,7 +515,8 @@ SearchRunResult Search(const SearchRunOptions& o, const SearchRunEvents& events,
 
     std::map<std::pair<int, int>, CometSearched> searchedByComet;
     CCometResults comets;
-    if (const int code = ReadCometOutput(work, spectra, searchedByComet, comets, error))
+    if (const int code =
+            ReadCometOutput(work, spectra, searchedByComet, resultsAhead, comets, error))
         return SearchFailure(code, error);
     std::vector<bool> wasSearched;
     if (!PairCometOutput(spectra, params, own.runShape(), searchedByComet, comets, wasSearched,

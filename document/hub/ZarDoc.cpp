@@ -152,8 +152,12 @@ bool CZarDoc::OnNewDocument() {
     pathName_.clear();
     rawFilePath_.clear();
     if (rawFile_) rawFile_->close();
-    holder_ = std::make_unique<CVXfile>();
-    msnList_.reset();
+    // What was read of the run (its traces and parent spectra, megabytes after a long run) and
+    // its MSn list go on the thread that gives memory back, as the reader's own data does: freed
+    // here, they held the window for tens of milliseconds.
+    GiveFreedMemoryBackSoon(
+        std::shared_ptr<CVXfile>(std::exchange(holder_, std::make_unique<CVXfile>())));
+    if (msnList_) GiveFreedMemoryBackSoon(std::shared_ptr<CMSnPrecursorList>(std::move(msnList_)));
     SetSelectedRange(0.0, 0.0);
     if (frame_) {
         frame_->ResetView();

@@ -3,6 +3,7 @@
 
 #include "document/hub/ZarDoc.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/rawfile/RunFileWriter.h"
 #include "platform/rawfile/VRawfile.h"
 #include "tests/support/TestSupport.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace zar;
@@ -275,6 +279,39 @@ TEST_F(ZarDocRawFile, TheMSnListIsMadeWhereTheRunIsReadAndKeptToItsRun) {
     EXPECT_FALSE(failed->open(dir.filePath(QStringLiteral("missing.mzML")), doc.RunOpenOptions()));
     ASSERT_TRUE(doc.OnOpenDocument(other));
     EXPECT_EQ(precursorOf(), 700.5);
+}
+
+// File > New starts afresh: the run's traces and MSn list are no longer the document's, and
+// they are freed on the thread that gives memory back, after what it was handed before, not on
+// the caller's; the next run opens as the first did.
+TEST_F(ZarDocRawFile, FileNewHandsTheRunsTracesAndMSnListOver) {
+    ASSERT_EQ(results().userResults.size(), 2u);
+    ASSERT_NE(doc.GetMSnPrecursorList(), nullptr);
+    // A trace named by the user: the name is shared with the old results for as long as they
+    // live.
+    const QString name = QString::number(1234567) + QStringLiteral(" trace");
+    results().userResults[0].Name(name);
+    ASSERT_FALSE(name.isDetached());
+    // That thread is held on what it was handed first.
+    std::atomic<bool> release{false};
+    GiveFreedMemoryBackSoon(std::shared_ptr<const void>(&release, [](const std::atomic<bool>* r) {
+        while (!r->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    doc.OnNewDocument();
+    ASSERT_NE(doc.GetCurrentResults(), nullptr);
+    EXPECT_TRUE(results().userResults.empty());
+    EXPECT_TRUE(results().scanFilters.isEmpty());
+    EXPECT_TRUE(results().RawFilePath().isEmpty());
+    EXPECT_EQ(doc.GetMSnPrecursorList(), nullptr);
+    EXPECT_FALSE(name.isDetached()) << "the old results were freed on the caller's thread";
+    release = true;
+    ASSERT_TRUE(zartest::WaitFor([&] { return !IsGivingFreedMemoryBack() && name.isDetached(); }));
+
+    ASSERT_TRUE(doc.OnOpenDocument(WriteNineScans(dir, 650.5, QStringLiteral("Next.mzML"))));
+    ASSERT_EQ(results().userResults.size(), 2u);
+    EXPECT_EQ(results().userResults[0].chro.points.size(), 9u);
+    ASSERT_NE(doc.GetMSnPrecursorList(), nullptr);
+    EXPECT_EQ(doc.GetMSnPrecursorList()->Groups().at(0).precursors.at(0), 650.5);
 }
 
 TEST_F(ZarDocRawFile, WithNoTraceEnabledOnlyAResetBringsTheRunsTraces) {

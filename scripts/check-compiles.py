@@ -12,16 +12,17 @@ Without FILE arguments every program source and header is checked. With --header
 are left to the build (which compiles each on its own), and so is a header whose own source
 (Name.cpp beside Name.h) includes it first: that compile already proves it. With --tests the
 files of the tests are checked instead, sources and headers alike (a header as --headers takes
-it, with the flags of a source that includes it), each alone, where the build compiles them in
-unity batches: a file that leans on what a neighbour of its batch brought in fails here. A file of
-the tests that no test program of this build compiles fails the check, named: it would never be
-run; one that only a build configured otherwise compiles (the fuzzing programs' own, listed by
-the configuration in CMakeFiles/zar-built-only-with.txt) is named as left out. With FILE arguments
-only those files are checked: a source the build has not seen yet (made since it was configured)
-takes the flags of a source of its folder, and a file of the tests or the benchmarks is checked
-when the build compiles them. A named file that cannot be checked (missing, not a source or
-header, outside the folders the build compiles) is refused with the reason, and the check fails;
-so does a check that checked nothing.
+it, with the flags of a source that includes it), each alone: a source that a unity batch would
+compile after others could lean on what they brought in. A source the build compiled with
+nothing before it (on its own, or first in its batch) and holds up to date is not compiled again:
+that compile proves it. A file of the tests that no test program of this build compiles fails
+the check, named: it would never be run; one that only a build configured otherwise compiles
+(the fuzzing programs' own, listed by the configuration in CMakeFiles/zar-built-only-with.txt) is
+named as left out. With FILE arguments only those files are checked: a source the build has not
+seen yet (made since it was configured) takes the flags of a source of its folder, and a file of
+the tests or the benchmarks is checked when the build compiles them. A named file that cannot be
+checked (missing, not a source or header, outside the folders the build compiles) is refused with
+the reason, and the check fails; so does a check that checked nothing.
 
 A file that compiled is not compiled again while nothing it read (itself, each header it
 included) has changed since, nor its flags: BUILD_DIR/check-compiles/stamps keeps what each read.
@@ -240,6 +241,29 @@ def built_only_with(build):
     return found
 
 
+def compiled_alone_by_build(compiled_alone):
+    """The sources the build compiled with nothing before them, and holds up to date.
+
+    A source built on its own, or the first of a unity batch, is compiled as the check would
+    compile it: an object newer than everything it was made from proves it. A source ninja would
+    build again (changed since) is checked as any other file.
+    """
+    by_directory = {}
+    for output, (directory, rel) in compiled_alone.items():
+        by_directory.setdefault(directory, {})[output] = rel
+    compiled = set()
+    for directory, alone in by_directory.items():
+        result = subprocess.run(["ninja", "-C", directory, "-n", *sorted(alone)],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            continue
+        stale = set()
+        for line in result.stdout.splitlines():
+            stale.update(word for word in line.split() if word in alone)
+        compiled.update(rel for output, rel in alone.items() if output not in stale)
+    return compiled
+
+
 def main():
     args = sys.argv[1:]
     headers_only = bool(args) and args[0] == "--headers"
@@ -265,12 +289,18 @@ def main():
     # Flags of each source, by its folder; each source's own compile, by path.
     flags_by_folder = {}
     commands = {}
+    # What the build compiles with nothing before it, by its object: a source built on its own,
+    # and the first source of a unity batch.
+    compiled_alone = {}
     for entry in entries:
         path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
         arguments = entry.get("arguments") or shlex.split(entry["command"])
         compiles = [(path, arguments)]
         if path.startswith(build + os.sep) and UNITY_BATCH.match(os.path.basename(path)):
             compiles = batch_members(path, entry["directory"], arguments)
+        if compiles and "-o" in arguments[:-1]:
+            output = arguments[arguments.index("-o") + 1]
+            compiled_alone[output] = (entry["directory"], os.path.relpath(compiles[0][0], root))
         for path, arguments in compiles:
             rel = os.path.relpath(path, root)
             if rel.startswith("..") or path.startswith(build + os.sep):
@@ -289,6 +319,7 @@ def main():
     os.makedirs(os.path.join(units, "stamps"), exist_ok=True)
     refused = []
     left_out = []
+    compiled_by_build = set()
     if names:
         jobs, refused = named_jobs(names, root, build, units, commands, flags_by_folder)
     elif tests_only:
@@ -308,10 +339,13 @@ def main():
                     match = INCLUDE.match(line)
                     if match:
                         includers.setdefault(match.group(1), rel)
+        compiled_by_build = compiled_alone_by_build(compiled_alone)
         for folder, _dirs, files in os.walk(os.path.join(root, "tests")):
             for name in sorted(files):
                 rel = os.path.relpath(os.path.join(folder, name), root)
                 if name.endswith(".cpp"):
+                    if rel in compiled_by_build:
+                        continue
                     if rel in commands:
                         jobs.append((rel, *commands[rel]))
                     else:
@@ -402,6 +436,9 @@ def main():
         print(("1 file compiles on its own" if len(jobs) == 1
                else f"{len(jobs)} files compile on their own") +
               (f" ({unchanged} unchanged since their last check)" if unchanged else ""))
+    if compiled_by_build:
+        print(f"{len(compiled_by_build)} sources of the tests were compiled on their own by the "
+              "build itself")
     if refused:
         print(f"{len(refused)} named {'file' if len(refused) == 1 else 'files'} cannot be checked:",
               file=sys.stderr)

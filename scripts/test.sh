@@ -33,16 +33,15 @@ if [ ! -d "$here/build-asan" ]; then
   fi
 fi
 # The program's sources are built file by file, as the run command builds them: each compiles on
-# its own. The tests are built in unity batches (tests/CMakeLists.txt): a batch parses the headers
-# that take most of a test source's compile time once. Line tables are all the sanitizers'
+# its own, and so are the tests' (tests/CMakeLists.txt). Line tables are all the sanitizers'
 # reports need, and a sixth quicker to make than full debugging information. The tests are asked
 # for by name: a build-asan/ configured once without them keeps that choice in its cache
 # otherwise.
 bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DZAR_SANITIZE=ON -DZAR_BUILD_BENCH=OFF -DZAR_BUILD_TESTS=ON
-# Each file of the tests compiles on its own too (syntax only, in this build's flags, a file at a
-# time; one unchanged since its last good check is not compiled again): a batch hides a file that
-# leans on what a neighbour of its batch brought in.
+# Each header of the tests compiles on its own too (syntax only, in this build's flags, a file at
+# a time; one unchanged since its last good check is not compiled again), and a source of the
+# tests that no test program builds is named (the build compiled every other source alone).
 python3 "$here/scripts/check-compiles.py" --tests "$here/build-asan"
 cd "$here/build-asan"
 # One time limit holds every test: ZAR_TEST_TIME_LIMIT of the build (cmake/ZarHelpers.cmake, 600 s

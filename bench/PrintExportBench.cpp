@@ -624,6 +624,9 @@ BENCHMARK(BM_FolderPicker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the program sets it, before any thread starts: the export keeps its
+    // memory for the next by those rules.
+    zar::SetAllocatorRules();
     zarbench::WindowBenchmarks program;
     program.afterBenchmarks = [] { gProgram.reset(); };
     return zarbench::RunWindowBenchmarks(argc, argv, program);

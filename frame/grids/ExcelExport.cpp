@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -36,6 +37,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,14 +58,12 @@ std::vector<QStringList> GridExportLines(const CGXGridWnd& grid) {
     return GridExportLines(*grid.GetModel()->TakeSnapshot());
 }
 
-ExcelCellFormat GridExportCellFormat(const CGXGridSnapshot& grid, int row, int col, int titleRows) {
+namespace {
+
+// How a cell goes into the sheet, from its style and whether it holds a number.
+ExcelCellFormat CellFormatOf(const CGXStyle& style, bool number) {
     ExcelCellFormat f;
-    if (row < titleRows) {
-        f.kind = ExcelCellFormat::Kind::Text;
-        return f;
-    }
-    const CGXStyle style = grid.GetStyleRowCol(row, col);
-    if (grid.IsNumber(row, col)) {
+    if (number) {
         f.kind = ExcelCellFormat::Kind::Number;
         switch (style.format.value_or(GridNumberFormat::General)) {
             case GridNumberFormat::Fixed:
@@ -82,6 +82,19 @@ ExcelCellFormat GridExportCellFormat(const CGXGridSnapshot& grid, int row, int c
     if (style.valueType == GridValueType::Text || style.control == GridControl::RichEdit)
         f.kind = ExcelCellFormat::Kind::Text;
     return f;
+}
+
+ExcelCellFormat TitleFormat() {
+    ExcelCellFormat f;
+    f.kind = ExcelCellFormat::Kind::Text;
+    return f;
+}
+
+}  // namespace
+
+ExcelCellFormat GridExportCellFormat(const CGXGridSnapshot& grid, int row, int col, int titleRows) {
+    if (row < titleRows) return TitleFormat();
+    return CellFormatOf(grid.GetStyleRowCol(row, col), grid.IsNumber(row, col));
 }
 
 namespace {
@@ -202,6 +215,11 @@ constexpr qsizetype kTextBlockBytes = qsizetype{1} << 20;
 // it back take the rest.
 constexpr int kTextShare = 40;
 constexpr int kRowsShare = 40;
+// What the library holds of a cell until it writes the workbook, besides the cell's text (146 MB
+// for the 1.4 million cells and 11.5 MB of text of a summary of 100,000 rows).
+constexpr std::size_t kLibraryBytesPerCell = 100;
+// The significant digits a number goes out with, as the grid gives its value ("%.13g").
+constexpr int kExportDigits = 13;
 
 bool Cancelled(const ExcelExportParams& params) {
     return params.cancel && params.cancel->load();
@@ -237,9 +255,73 @@ void AppendUtf8(QByteArray& out, const QString& text) {
     out += text.toUtf8();
 }
 
+// Appends a cell's text as UTF-8 with its line breaks and tabs as blanks, so that the cell stays
+// one cell of one line (those bytes stand in UTF-8 for themselves alone).
+void AppendCellText(QByteArray& out, const QString& text) {
+    const qsizetype from = out.size();
+    AppendUtf8(out, text);
+    for (char* c = out.data() + from; c != out.data() + out.size(); ++c)
+        if (*c == '\r' || *c == '\n' || *c == '\t') *c = ' ';
+}
+
+// The sheet's format of each cell of a snapshot, found as the text file's rows are written, a
+// byte a cell (which of the few formats a table uses): the sheet does not read a cell's style
+// and kind again. A cell not met (under a merge), or of a table of many formats, is asked of the
+// snapshot.
+class SnapshotCellFormats {
+  public:
+    SnapshotCellFormats(std::shared_ptr<const CGXGridSnapshot> cells, int titleRows)
+        : cells_(std::move(cells)),
+          titleRows_(titleRows),
+          cols_(static_cast<std::size_t>(std::max(cells_->GetColCount(), 0))),
+          codes_((static_cast<std::size_t>(std::max(cells_->GetRowCount(), 0)) + 1) * cols_, kAsk),
+          last_(cols_, kAsk) {}
+
+    // The format of the cell at the grid's row and column.
+    void Keep(int row, int col, const ExcelCellFormat& f) {
+        const std::size_t c = static_cast<std::size_t>(col - 1);
+        std::uint8_t code = last_[c];
+        if (code == kAsk || !Same(formats_[code], f)) {
+            code = Find(f);
+            last_[c] = code;
+        }
+        codes_[static_cast<std::size_t>(row) * cols_ + c] = code;
+    }
+
+    // The format of the text's cell: the grid's row, the grid's column - 1.
+    ExcelCellFormat At(int row, int textCol) const {
+        const std::size_t at = static_cast<std::size_t>(row) * cols_ + textCol;
+        if (row >= 0 && textCol >= 0 && static_cast<std::size_t>(textCol) < cols_ &&
+            at < codes_.size() && codes_[at] != kAsk)
+            return formats_[codes_[at]];
+        return GridExportCellFormat(*cells_, row, textCol + 1, titleRows_);
+    }
+
+  private:
+    static constexpr std::uint8_t kAsk = 255;
+    static bool Same(const ExcelCellFormat& a, const ExcelCellFormat& b) {
+        return a.kind == b.kind && a.decimals == b.decimals && a.scientific == b.scientific;
+    }
+    std::uint8_t Find(const ExcelCellFormat& f) {
+        for (std::size_t i = 0; i < formats_.size(); ++i)
+            if (Same(formats_[i], f)) return static_cast<std::uint8_t>(i);
+        if (formats_.size() == kAsk) return kAsk;
+        formats_.push_back(f);
+        return static_cast<std::uint8_t>(formats_.size() - 1);
+    }
+
+    std::shared_ptr<const CGXGridSnapshot> cells_;
+    int titleRows_;
+    std::size_t cols_;
+    std::vector<std::uint8_t> codes_;
+    std::vector<std::uint8_t> last_;  // each column's last format, most cells' own
+    std::vector<ExcelCellFormat> formats_;
+};
+
 // Writes the table into the text file, each row as it is taken: the lines given, else the rows
-// of the snapshot. False when cancelled (nothing said) or the write failed (*why).
-bool WriteText(ExcelExportParams& params, QFile& file, QString* why) {
+// of the snapshot, each cell's format kept in `formats` on the way. False when cancelled
+// (nothing said) or the write failed (*why).
+bool WriteText(ExcelExportParams& params, QFile& file, QString* why, SnapshotCellFormats* formats) {
     QByteArray block;
     block.reserve(kTextBlockBytes + (kTextBlockBytes >> 2));
     const auto flush = [&] {
@@ -259,9 +341,23 @@ bool WriteText(ExcelExportParams& params, QFile& file, QString* why) {
             const int last = std::min(first + kExportLinesAtOnce - 1, rows);
             const CGXSnapshotSpans spans(grid, first, last);
             for (int row = first; row <= last; ++row) {
+                // Each cell as ExportCell gives it, its style and kind read once for the text
+                // and the format alike, a number written straight from its value.
                 for (int col = 1; col <= cols; ++col) {
                     if (col > 1) block += '\t';
-                    AppendUtf8(block, ExportCell(grid, spans, row, col));
+                    if (spans.IsCovered(row, col)) continue;
+                    const CGXStyle style = grid.GetStyleRowCol(row, col);
+                    const bool number = grid.IsNumber(row, col);
+                    if (formats)
+                        formats->Keep(
+                            row, col,
+                            row < params.titleRows ? TitleFormat() : CellFormatOf(style, number));
+                    if (style.control == GridControl::RichEdit)
+                        AppendCellText(block, grid.GetDisplayTextRowCol(row, col));
+                    else if (number)
+                        AppendGeneral(block, grid.GetNumber(row, col), kExportDigits);
+                    else
+                        AppendCellText(block, grid.GetText(row, col));
                 }
                 block += '\n';
                 if (block.size() >= kTextBlockBytes && !flush()) return false;
@@ -357,6 +453,33 @@ class WorkbookWriter {
         return status;
     }
 
+    // On the thread, before an export's cells go in: room for them in the heap, `bytes`, taken
+    // from the system in large steps. A thread's heap grows by the little each allocation lacks,
+    // a call to the system each time (a second of the first export at 100,000 rows, the next
+    // export's cells then finding the room the last one left).
+    static void MakeRoom(std::size_t bytes) {
+        if (!writing_ || bytes <= room_) return;
+        std::vector<void*> blocks;
+        blocks.reserve(bytes / kRoomStep + 1);
+        for (std::size_t got = 0; got < bytes; got += kRoomStep)
+            if (void* block = std::malloc(kRoomStep))
+                blocks.push_back(block);
+            else
+                break;
+        // Its pages taken from the system in one call a block rather than a fault a page.
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        for (void* block : blocks) {
+            const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+            const auto to = (reinterpret_cast<std::uintptr_t>(block) + kRoomStep) & ~(page - 1);
+            if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        }
+        // Above them the block that keeps the room in the heap once they are freed.
+        void* above = std::malloc(kHoldBytes);
+        for (void* block : blocks) std::free(block);
+        std::free(std::exchange(held_, above));
+        room_ = bytes;
+    }
+
     // On the thread, once an export's cells are all in: the block that keeps them in the heap.
     static void HoldAboveCells() {
         if (!writing_) return;
@@ -367,6 +490,8 @@ class WorkbookWriter {
   private:
     // Large enough to come from the heap's free end rather than a gap between the cells.
     static constexpr std::size_t kHoldBytes = std::size_t{256} << 10;
+    // The step the room grows by: below the size the allocator maps on its own (a megabyte).
+    static constexpr std::size_t kRoomStep = std::size_t{960} << 10;
 
     void Loop() {
         // Named, so that one can see whether it keeps memory for the next export.
@@ -387,6 +512,7 @@ class WorkbookWriter {
         // Ends on its own: the next export makes it again.
         running_ = false;
         std::free(std::exchange(held_, nullptr));
+        room_ = 0;
         GiveFreedMemoryBack();
     }
 
@@ -400,11 +526,13 @@ class WorkbookWriter {
     std::thread thread_;
     static thread_local bool writing_;
     static thread_local void* held_;
+    static thread_local std::size_t room_;  // the room made in the heap for an export's cells
     static inline std::atomic<bool> gone_{false};  // the program ends: nothing is asked of it
 };
 
 thread_local bool WorkbookWriter::writing_ = false;
 thread_local void* WorkbookWriter::held_ = nullptr;
+thread_local std::size_t WorkbookWriter::room_ = 0;
 
 }  // namespace
 
@@ -433,14 +561,29 @@ Status ExcelExportThreadProc(ExcelExportParams* params) {
                 RemoveTemporaryFile(file.fileName());
             }
         } remover{temp};
-        if (!WriteText(*params, temp, &why)) {
+        std::shared_ptr<SnapshotCellFormats> formats;
+        if (params->cells)
+            formats = std::make_shared<SnapshotCellFormats>(params->cells, params->titleRows);
+        if (!WriteText(*params, temp, &why, formats.get())) {
             if (Cancelled(*params)) return Status::Failed();
             const QString reason = WriteFailureReason(0, tempFolder);
             return failed(QStringLiteral("the temporary file %1 could not be written: %2.")
                               .arg(temp.fileName(), reason.isEmpty() ? why : reason));
         }
+        const auto textBytes = static_cast<std::size_t>(std::max<qint64>(temp.size(), 0));
         temp.close();
         Report(*params, kTextShare);
+        {
+            // The library holds every cell until it writes the workbook: room for them made at
+            // once in the heap of the thread that writes workbooks.
+            long long cells = 0;
+            if (params->cells)
+                cells = (params->cells->GetRowCount() + 1LL) * params->cells->GetColCount();
+            else
+                for (const QStringList& line : params->lines) cells += line.size();
+            WorkbookWriter::MakeRoom(
+                static_cast<std::size_t>(std::max(cells, 0LL)) * kLibraryBytesPerCell + textBytes);
+        }
 
         CExcelWorkbook workbook;
         workbook.SetSheetName(ExcelSheetName(params->rawFilePath, params->reportName));
@@ -450,10 +593,7 @@ Status ExcelExportThreadProc(ExcelExportParams* params) {
                                              : static_cast<long long>(params->lines.size());
         if (params->cells) {
             // The text's columns are the grid's columns 1..C.
-            workbook.SetCellFormats(
-                [cells = params->cells, titleRows = params->titleRows](int row, int col) {
-                    return GridExportCellFormat(*cells, row, col + 1, titleRows);
-                });
+            workbook.SetCellFormats([formats](int row, int col) { return formats->At(row, col); });
         }
         workbook.SetCellsIn(&WorkbookWriter::HoldAboveCells);
         workbook.SetRowProgress([params, rows](int row, int) {

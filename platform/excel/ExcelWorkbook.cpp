@@ -12,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,7 @@ void CExcelWorkbook::SetSheetName(const QString& name) {
 namespace {
 
 // A number format of the workbook, made once for each pattern and found again by its decimals
-// (every number cell asks).
+// (every number cell asks: the usual decimals in a table, the rest in a map).
 class NumberFormats {
   public:
     explicit NumberFormats(lxw_workbook* wb) : wb_(wb) {}
@@ -93,9 +94,15 @@ class NumberFormats {
     }
 
   private:
+    static constexpr int kUsual = 32;
+    struct Made {
+        std::array<lxw_format*, kUsual> usual{};
+        std::map<int, lxw_format*> rest;
+    };
     template <typename Pattern>
-    lxw_format* Get(std::map<int, lxw_format*>& made, int decimals, Pattern pattern) {
-        lxw_format*& f = made[decimals];
+    lxw_format* Get(Made& made, int decimals, Pattern pattern) {
+        lxw_format*& f = decimals < kUsual ? made.usual[static_cast<std::size_t>(decimals)]
+                                           : made.rest[decimals];
         if (!f) {
             f = workbook_add_format(wb_);
             format_set_num_format(f, pattern().constData());
@@ -103,8 +110,8 @@ class NumberFormats {
         return f;
     }
     lxw_workbook* wb_;
-    std::map<int, lxw_format*> fixed_;
-    std::map<int, lxw_format*> scientific_;
+    Made fixed_;
+    Made scientific_;
 };
 
 // The decimals a number's text shows ("77.50": 2); -1 for a text in scientific notation or

@@ -15,11 +15,38 @@ bool IsSpace(char c) {
 void XmlRootEnd::Feed(const char* data, std::size_t size) {
     const char* end = data + size;
     while (data < end && !broken_) {
-        if (state_ == State::Text && !rootEnded_) {
-            // Most of a part is text between tags: skipped in one step.
-            const void* open = std::memchr(data, '<', static_cast<std::size_t>(end - data));
-            if (!open) return;
-            data = static_cast<const char*>(open);
+        // What only the character that ends it changes is skipped in one step: the text between
+        // tags, a quoted value, an end tag's name, and a start tag's name and attributes up to a
+        // quote or its end (of which only whether the last character was a slash counts).
+        const auto size = static_cast<std::size_t>(end - data);
+        const void* next = nullptr;
+        switch (state_) {
+            case State::Text:
+                if (rootEnded_) break;
+                next = std::memchr(data, '<', size);
+                if (!next) return;
+                data = static_cast<const char*>(next);
+                break;
+            case State::Quoted:
+                next = std::memchr(data, quote_, size);
+                if (!next) return;
+                data = static_cast<const char*>(next);
+                break;
+            case State::EndTag:
+                next = std::memchr(data, '>', size);
+                if (!next) return;
+                data = static_cast<const char*>(next);
+                break;
+            case State::StartTag: {
+                const char* at = data;
+                while (at != end && *at != '>' && *at != '"' && *at != '\'') ++at;
+                if (at != data) slash_ = at[-1] == '/';
+                if (at == end) return;
+                data = at;
+                break;
+            }
+            default:
+                break;
         }
         Take(*data++);
     }

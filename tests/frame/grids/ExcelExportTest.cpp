@@ -694,6 +694,47 @@ TEST(ExcelExport, NumbersGoOutAsNumbersWithTheDecimalsTheTableShows) {
         << "the second title row stays text";
 }
 
+// The export notes each cell's format as it writes the text, a byte a cell for the few formats a
+// table uses: a table of more formats than a byte tells, each number its own decimals, still has
+// each cell's own, and a text's line breaks and tabs become blanks beside them.
+TEST(ExcelExport, EveryCellKeepsItsOwnFormatInATableOfManyFormats) {
+    ExportTempFolder temp;
+    zartest::MessageBoxCapture boxes;
+    zartest::ShellOpenCapture desktop;
+    QTemporaryDir runs;
+    constexpr int kCols = 300;
+    CGXGridWnd grid;
+    grid.SetColCount(kCols + 1);
+    grid.SetRowCount(2);
+    for (int c = 1; c <= kCols; ++c) {
+        grid.SetValueRange(0, c, QStringLiteral("c%1").arg(c));
+        for (int r = 1; r <= 2; ++r) grid.SetValueRange(r, c, 1.5 * r + c);
+        grid.SetStyleRange(CGXRange::cells(1, c, 2, c),
+                           CGXStyle().setFormat(GridNumberFormat::Fixed, c - 1));
+    }
+    grid.SetValueRange(1, kCols + 1, QStringLiteral("a\tb\nc"));
+    QString out;
+    ASSERT_TRUE((ExportToExcel(grid, runs.filePath(QStringLiteral("BSA2.mzML")),
+                               QStringLiteral("PeptideMapping.xlt"),
+                               QStringLiteral("PeptideMapping"), &out))
+                    .ok());
+    const std::map<QString, QString> formats = SheetNumberFormats(out);
+    // The table's row r is the sheet's row r + 4 (a title, a blank row, the titles).
+    for (const int c : {1, 2, 255, 256, 257, kCols})
+        for (int r = 1; r <= 2; ++r) {
+            const QString cell = ExcelCellReference(r + 2, c - 1);
+            ASSERT_TRUE(formats.count(cell)) << cell.toStdString();
+            // The library keeps 127 characters of a format's code.
+            const QString code = c == 1 ? QStringLiteral("0")
+                                        : QStringLiteral("0.") + QString(c - 1, QLatin1Char('0'));
+            EXPECT_EQ(formats.at(cell), code.left(127)) << cell.toStdString();
+        }
+    const QByteArray sheet = ZipEntry(out, "xl/worksheets/sheet1.xml");
+    const QString last = ExcelCellReference(3, kCols - 1);
+    EXPECT_TRUE(sheet.contains("<c r=\"" + last.toLatin1() + "\"")) << last.toStdString();
+    EXPECT_TRUE(ZipEntry(out, "xl/sharedStrings.xml").contains("<t>a b c</t>"));
+}
+
 // A table of a set whose load stopped at a bad file says so in the sheet's title row; the sheet
 // and the file keep their names.
 TEST(ExcelExport, AnIncompleteTableSaysSoInTheTitleRow) {

@@ -43,8 +43,9 @@ LoadHeapScope::~LoadHeapScope() {
 }
 
 void PrepareThreadHeap(std::size_t bytes) {
-    // Blocks below the size the allocator maps on their own, so that they come from the heap.
-    constexpr std::size_t kBlock = 512 << 10;
+    // Blocks below the least size the allocator maps on its own (128 KiB, a threshold that only
+    // rises), so that they come from the heap and stay in it when freed.
+    constexpr std::size_t kBlock = 96 << 10;
     if (bytes < kLeastPrepared) return;
     bytes = std::min(bytes, kMostPrepared);
     std::vector<void*> blocks;

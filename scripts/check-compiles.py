@@ -339,7 +339,9 @@ def main():
                     match = INCLUDE.match(line)
                     if match:
                         includers.setdefault(match.group(1), rel)
-        compiled_by_build = compiled_alone_by_build(compiled_alone)
+        compiled_by_build = compiled_alone_by_build(
+            {output: place for output, place in compiled_alone.items()
+             if place[1].split(os.sep, 1)[0] == "tests"})
         for folder, _dirs, files in os.walk(os.path.join(root, "tests")):
             for name in sorted(files):
                 rel = os.path.relpath(os.path.join(folder, name), root)

@@ -23,13 +23,13 @@ ninja -C "$here/build-check" -n >/dev/null
 # first step of every build; cmake/check-links.py).
 ninja -C "$here/build-check" --quiet zar_link_check
 python3 "$here/scripts/check-compiles.py" --headers "$here/build-check"
-# A first build of the tests takes about 3 GB beside the sources; a disk with less stops it
+# A first build of the tests takes about 3.7 GB beside the sources; a disk with less stops it
 # half-way with "No space left on device", so that is said before it starts.
 if [ ! -d "$here/build-asan" ]; then
   free_mb=$(df -Pm "$here" | awk 'NR == 2 { print $4 }')
-  if [ "${free_mb:-0}" -lt 3300 ]; then
+  if [ "${free_mb:-0}" -lt 4000 ]; then
     echo "Only $free_mb MB are free on the disk of $here; a first build of the tests takes" \
-      "about 3,300 MB and may stop with \"No space left on device\"." >&2
+      "about 4,000 MB and may stop with \"No space left on device\"." >&2
   fi
 fi
 # The program's sources are built file by file, as the run command builds them: each compiles on

@@ -25,6 +25,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <mutex>
 
 using namespace zar;
@@ -107,10 +108,14 @@ class PlotLayoutPanes {
     };
 };
 
-// The window shows at once for these tests, and as long as any open takes again after them.
-struct ShowAtOnce {
-    ShowAtOnce() { CRunOpenDlg::SetShowAfterMs(0); }
-    ~ShowAtOnce() { CRunOpenDlg::SetShowAfterMs(-1); }
+// The window shows after `ms` for these tests, and as long as any open takes again after them.
+struct ShowAfter {
+    explicit ShowAfter(int ms) { CRunOpenDlg::SetShowAfterMs(ms); }
+    ~ShowAfter() { CRunOpenDlg::SetShowAfterMs(-1); }
+};
+
+struct ShowAtOnce : ShowAfter {
+    ShowAtOnce() : ShowAfter(0) {}
 };
 
 }  // namespace
@@ -283,6 +288,9 @@ TEST(RunOpenDlg, KeysTypedDuringAnOpenWaitForIt) {
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     doc.OnNewDocument();
+    // Only the keys could show the window while the open waits: a slow machine reads the run for
+    // longer than the second the window waits otherwise.
+    const ShowAfter never(std::numeric_limits<int>::max());
     TypingOpenGate gate;
     bool typed = false;
     bool menuMeanwhile = true;

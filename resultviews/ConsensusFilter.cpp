@@ -549,6 +549,94 @@ std::array<std::int32_t, kConsensusRanks> GroupSizes(const CProteinRecord& prote
     return sizes;
 }
 
+// The rows of a selection with the memo's counts of each protein's kept entries: every row's
+// place in the list of kept hit numbers is known before any is written, so that the rows are
+// taken in parts of whole rows on the kept threads (a table of every protein of a large set
+// lists 700,000 hit numbers). False where a row's marks disagree with the counts: the caller
+// takes the table row after row instead. Nothing is written outside the list.
+bool TakeRowsByCounts(const ConsensusFilterMemo::Data& d, const CSearchResults& set,
+                      const ConsensusSelection& selection, bool singleScore,
+                      ConsensusTable& table) {
+    using Data = ConsensusFilterMemo::Data;
+    const std::size_t count = selection.rows.size();
+    std::vector<std::size_t> rowSlots(count);
+    // Where each row's kept hit numbers begin, and their end after the last row's; the entries,
+    // kept or not, that the rows before a row read.
+    std::vector<std::size_t> keptBegin(count + 1, 0);
+    std::vector<std::size_t> readBefore(count + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CProteinRecord& protein =
+            *set.GetProteins()[static_cast<std::size_t>(selection.rows[i])];
+        const std::size_t slot = d.SlotOf(protein);
+        rowSlots[i] = slot;
+        std::size_t kept = 0;
+        for (const std::int32_t n : d.keptCount[slot]) kept += static_cast<std::size_t>(n);
+        keptBegin[i + 1] = keptBegin[i] + kept;
+        const std::uint32_t first = d.slotGroups[slot];
+        const std::uint32_t last = d.slotGroups[slot + 1];
+        readBefore[i + 1] =
+            readBefore[i] + (first < last ? d.groups[last - 1].end - d.groups[first].begin : 0);
+    }
+    table.rows.resize(count);
+    table.kept.resize(keptBegin[count]);
+    const auto takeRows = [&](std::size_t firstRow, std::size_t lastRow) {
+        bool agree = true;
+        std::int32_t* const kept = table.kept.data();
+        // A mark past the row's count is written here, never into the next row's room.
+        std::int32_t beyond = 0;
+        for (std::size_t i = firstRow; i < lastRow; ++i) {
+            const int index = selection.rows[i];
+            const CProteinRecord& protein = *set.GetProteins()[static_cast<std::size_t>(index)];
+            ConsensusTable::Row& row = table.rows[i];
+            row.protein = index;
+            row.reference = protein.reference;
+            row.score = singleScore ? protein.summedCombinedScore : protein.score;
+            row.groupSizes = GroupSizes(protein);
+            const std::size_t slot = rowSlots[i];
+            const std::size_t end = keptBegin[i + 1];
+            std::size_t at = keptBegin[i];
+            std::uint32_t g = d.slotGroups[slot];
+            const std::uint32_t last = d.slotGroups[slot + 1];
+            for (int r = 0; r < kConsensusRanks; ++r) {
+                // Every entry is written and only the kept ones counted: no branch to guess
+                // wrong.
+                for (; g < last && d.groups[g].rank == r; ++g) {
+                    const Data::Group& group = d.groups[g];
+                    const std::int32_t* const hits = d.hitNumbers.data() + group.begin;
+                    const std::uint32_t n = group.end - group.begin;
+                    for (std::uint32_t e = 0; e < n; ++e) {
+                        *(at < end ? kept + at : &beyond) = hits[e];
+                        at += group.marks[e] ? 1 : 0;
+                    }
+                }
+                row.keptEnd[static_cast<std::size_t>(r)] =
+                    static_cast<std::uint32_t>(std::min(at, end));
+            }
+            agree = agree && at == end;
+        }
+        return agree;
+    };
+    // Parts of whole rows, of about as many entries each.
+    const std::size_t read = readBefore[count];
+    const std::size_t parts =
+        std::clamp<std::size_t>(read / std::max<std::size_t>(d.entriesAPart, 1), 1, 8);
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t p = 1; p < parts; ++p) {
+        const auto at = static_cast<std::size_t>(
+            std::lower_bound(readBefore.begin(), readBefore.end(), read * p / parts) -
+            readBefore.begin());
+        if (at > bounds.back() && at < count) bounds.push_back(at);
+    }
+    bounds.push_back(count);
+    std::vector<char> agree(bounds.size() - 1, 0);
+    if (agree.size() == 1)
+        agree[0] = takeRows(0, count) ? 1 : 0;
+    else
+        ParallelFor(agree.size(),
+                    [&](std::size_t p) { agree[p] = takeRows(bounds[p], bounds[p + 1]) ? 1 : 0; });
+    return std::all_of(agree.begin(), agree.end(), [](char a) { return a != 0; });
+}
+
 }  // namespace
 
 QString ConsensusHitsText(const CProteinRecord& protein) {
@@ -568,6 +656,10 @@ ConsensusTable TakeConsensusTable(const CSearchResults& set, const ConsensusSele
     using Data = ConsensusFilterMemo::Data;
     const Data* d = memo && memo->d_->Serves(set) ? memo->d_.get() : nullptr;
     ConsensusTable table = std::move(recycled);
+    table.rows.clear();
+    table.kept.clear();
+    if (d && d->countsKnown && TakeRowsByCounts(*d, set, selection, singleScore, table))
+        return table;
     table.rows.clear();
     table.kept.clear();
     table.rows.reserve(selection.rows.size());

@@ -119,6 +119,8 @@ void CConsensusView::ClearTable() {
 }
 
 void CConsensusView::SetupRows(int kept, bool singleScore) {
+    ++rowLayouts_;
+    noRowsShown_ = false;
     rows_ = ResultTableRows(kept);
     LayOutRows(rows_, kConsensusColumns, [this, singleScore] {
         const CGXStyle text = CGXStyle()
@@ -142,6 +144,8 @@ void CConsensusView::SetupRows(int kept, bool singleScore) {
 void CConsensusView::ShowNoRows(bool singleScore) {
     SetupRows(0, singleScore);
     ClearTable();
+    noRowsShown_ = true;
+    noRowsSingleScore_ = singleScore;
 }
 
 bool CConsensusView::FillTable() {
@@ -175,6 +179,8 @@ bool CConsensusView::FillTable() {
     ShowResultsStatuses(*set);
     const bool singleScore = o.singleScore != 0;
     if (selection.rows.empty()) {
+        // A filter that keeps none where none are shown leaves the table as it stands.
+        if (noRowsShown_ && !table_ && noRowsSingleScore_ == singleScore) return false;
         ShowNoRows(singleScore);
         return true;
     }

@@ -39,6 +39,8 @@ class CConsensusView : public CResultTableView, public CConsensusGridOwner {
     int RowEntryCount() const { return static_cast<int>(entries_.size()); }
     // Fills that took their rows from the set (one that finds its rows shown takes none).
     int TablesTaken() const { return tablesTaken_; }
+    // Layouts of the rows made (a filter that keeps the rows shown makes none).
+    int RowLayouts() const { return rowLayouts_; }
 
   protected:
     const CSearchResults* TableSet() const override;
@@ -72,6 +74,10 @@ class CConsensusView : public CResultTableView, public CConsensusGridOwner {
     std::uint64_t tableMarks_ = 0;
     std::vector<const CProteinRecord*> rowProteins_;
     int tablesTaken_ = 0;
+    int rowLayouts_ = 0;
+    // Whether the table shows its titles alone, laid out for the summed score or not.
+    bool noRowsShown_ = false;
+    bool noRowsSingleScore_ = false;
     // The reading of the set the rows are of (-1: none).
     int shownOf_ = -1;
     int rows_ = 0;

@@ -159,6 +159,7 @@ void CSummaryView::SortByColumn(int col) {
 }
 
 void CSummaryView::SetupTable(int kept, int columns, bool keepRoom) {
+    ++rowLayouts_;
     rowCount_ = ResultTableRows(kept);
     columns_ = columns;
     // The rows come from the hits; no cell holds a text of its own. A column's number format
@@ -271,10 +272,15 @@ bool CSummaryView::FillTable(bool takeAgain) {
     if (kept > 0 && rows_ && columns == columns_ && rowCount_ == ResultTableRows(kept) &&
         rows_->SameAs(*hits_, records, singleScore, CSummaryRows::RatioForm::Fill))
         return false;
+    // Nor does one that keeps none where none are shown, under the same titles.
+    const QString firstTitle = showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)");
+    if (kept == 0 && !rows_ && columns == columns_ && rowCount_ == 0 &&
+        grid_->GetValueRowCol(0, 1) == firstTitle)
+        return false;
     grid_->LockUpdate(true);
     // A filter that keeps none keeps the table's room for the rows the next one shows again.
     SetupTable(kept, columns, refilter && kept == 0);
-    grid_->SetValueRange(0, 1, showTimes ? QStringLiteral("Time(s)") : QStringLiteral("Scan(s)"));
+    grid_->SetValueRange(0, 1, firstTitle);
     if (kept == 0) {
         // Cleared rows must not open the results they no longer show.
         ClearRows();

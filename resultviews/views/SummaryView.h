@@ -53,6 +53,8 @@ class CSummaryView : public CResultTableView, public CSummaryGridOwner {
     CSummaryGrid* Grid() const { return grid_; }
     QString PrintTitle() const override { return QStringLiteral("Summary"); }
     int RowMapLength() const;
+    // Layouts of the rows made (a filter that keeps the rows shown makes none).
+    int RowLayouts() const { return rowLayouts_; }
     // Whether the hits of a new reading of the set are being taken in slices (the rows show
     // once they are all taken).
     bool IsTakingHits() const;
@@ -89,6 +91,7 @@ class CSummaryView : public CResultTableView, public CSummaryGridOwner {
     QTimer* slices_;
     int columns_ = 14;
     int rowCount_ = 0;
+    int rowLayouts_ = 0;
     bool initialised_ = false;
 };
 

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QHeaderView>
 
+#include <algorithm>
+
 using namespace zar;
 using rvtest::Program;
 
@@ -293,6 +295,82 @@ TEST(ConsensusViewTest, ALoadThatReadNoFileLeavesBothTablesEmpty) {
             EXPECT_FALSE(grid->GetValueRowCol(0, 1).isEmpty()) << "the titles stay";
         }
         EXPECT_EQ(p.Consensus()->RowEntryCount(), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A filter whose rows are the rows shown lays out neither table again, whether they keep some
+// rows or none; one that changes them lays out the tables it changes, and the rows are those
+// of the filter.
+TEST(ConsensusViewTest, AFilterThatKeepsTheRowsShownLaysOutNeitherTable) {
+    Program p;
+    ASSERT_TRUE(p.Load());
+    CSummaryView& summary = *p.Summary();
+    CConsensusView& consensus = *p.Consensus();
+    const auto rows = [](const CGXGridWnd& grid, int count) {
+        QStringList texts;
+        for (int r = 1; r <= count; ++r)
+            for (int c = 1; c <= grid.GetColCount(); ++c) texts << grid.GetValueRowCol(r, c);
+        return texts;
+    };
+    const QStringList allHits = rows(*summary.Grid(), summary.RowMapLength());
+    const QStringList allProteins = rows(*consensus.Grid(), consensus.RowEntryCount());
+    const int allHitRows = summary.RowMapLength();
+    ASSERT_GT(allHitRows, 1);
+    ASSERT_GT(consensus.RowEntryCount(), 1);
+    double highest = 0.0;
+    for (int i = 0; i < p.Set().GetHitCount(); ++i)
+        highest = std::max(highest, p.Set().GetHit(i)->correlation);
+    enum class Keeps { All, None, Some };
+    struct Step {
+        const char* what;
+        int mode;
+        double threshold;
+        bool laysOut;  // both tables, or neither
+        Keeps keeps;
+    };
+    const Step steps[] = {
+        {"above every score: keeps none", 2, highest + 1.0, true, Keeps::None},
+        {"further above: none again", 2, highest + 2.0, false, Keeps::None},
+        {"unfiltered after none: every row again", 0, 0.0, true, Keeps::All},
+        {"a threshold every entry reaches", 2, -1e300, false, Keeps::All},
+        {"the highest score: some", 2, highest, true, Keeps::Some},
+        {"the highest score again", 2, highest, false, Keeps::Some},
+        {"none after some", 2, highest + 1.0, true, Keeps::None},
+        {"a threshold every entry reaches after none", 2, -1e300, true, Keeps::All},
+    };
+    for (const Step& s : steps) {
+        const int summaryLayouts = summary.RowLayouts();
+        const int consensusLayouts = consensus.RowLayouts();
+        ResultsDisplayOptions& o = p.doc->SummaryOptions();
+        o.filterMode = s.mode;
+        o.thresholdKind = 1;
+        o.singleThreshold = s.threshold;
+        p.doc->UpdateAllViews(nullptr, kHintSummaryFiltered);
+        EXPECT_EQ(summary.RowLayouts() > summaryLayouts, s.laysOut) << s.what;
+        EXPECT_EQ(consensus.RowLayouts() > consensusLayouts, s.laysOut) << s.what;
+        const QStringList hits = rows(*summary.Grid(), summary.RowMapLength());
+        const QStringList proteins = rows(*consensus.Grid(), consensus.RowEntryCount());
+        switch (s.keeps) {
+            case Keeps::All:
+                EXPECT_EQ(hits, allHits) << s.what;
+                EXPECT_EQ(proteins, allProteins) << s.what;
+                break;
+            case Keeps::None:
+                EXPECT_EQ(summary.RowMapLength(), 0) << s.what;
+                EXPECT_EQ(consensus.RowEntryCount(), 0) << s.what;
+                EXPECT_EQ(summary.Grid()->GetRowCount(), 0) << s.what;
+                EXPECT_EQ(consensus.Grid()->GetRowCount(), 0) << s.what;
+                break;
+            case Keeps::Some:
+                EXPECT_GT(summary.RowMapLength(), 0) << s.what;
+                EXPECT_LT(summary.RowMapLength(), allHitRows) << s.what;
+                EXPECT_GT(consensus.RowEntryCount(), 0) << s.what;
+                break;
+        }
     }
 }
 

@@ -211,7 +211,8 @@ CSearchResults::ConsensusShards::~ConsensusShards() {
     Finish();
 }
 
-void CSearchResults::ConsensusShards::Hand(ParsedOutFile& parsed, std::vector<QString>&& lookedUp) {
+bool CSearchResults::ConsensusShards::Route(const ParsedOutFile& parsed,
+                                            const std::vector<QString>& lookedUp) {
     const std::size_t count = shards_.size();
     // Where each row and description goes (the file goes back once every one is filed).
     shardOf_.clear();
@@ -227,32 +228,52 @@ void CSearchResults::ConsensusShards::Hand(ParsedOutFile& parsed, std::vector<QS
         const bool counts = !text.startsWith(QLatin1String("gi|")) || GiNumberOf(text) > 0;
         shardOf_.push_back(counts ? static_cast<int>(KeyOf(text) % count) : -1);
     }
+    return std::any_of(shardOf_.begin(), shardOf_.end(), [](int s) { return s >= 0; });
+}
+
+CSearchResults::ConsensusShards::Handed* CSearchResults::ConsensusShards::NextHanded() {
+    std::unique_lock<std::mutex> hold(spareLock_);
+    if (spare_.empty() && handed_.size() >= kMostHanded) {
+        // The threads are behind: they take what waits for them, and the loader waits for
+        // a file of theirs to come back rather than hold more in memory.
+        hold.unlock();
+        for (auto& shard : shards_) Send(*shard);
+        hold.lock();
+        loaderWaits_ = true;
+        spareBack_.wait(hold, [&] { return !spare_.empty(); });
+        loaderWaits_ = false;
+    }
+    if (spare_.empty()) return &handed_.emplace_back();
+    Handed* const file = spare_.back();
+    spare_.pop_back();
+    return file;
+}
+
+void CSearchResults::ConsensusShards::Hand(ParsedOutFile& parsed, std::vector<QString>&& lookedUp) {
+    const std::uint64_t at = files_++ << kItemBits;
+    if (!Route(parsed, lookedUp)) return;
+    Handed* const file = NextHanded();
+    // The file's texts and rows go over; its storage comes back for a later file.
+    std::swap(file->own, parsed);
+    file->parsed = &file->own;
+    Dispatch(file, std::move(lookedUp), at);
+}
+
+void CSearchResults::ConsensusShards::Hand(ParsedOutPool::Handle parsed,
+                                           std::vector<QString>&& lookedUp) {
+    const std::uint64_t at = files_++ << kItemBits;
+    // A file with nothing to file goes back to its thread as the handle goes.
+    if (!parsed || !Route(*parsed, lookedUp)) return;
+    Handed* const file = NextHanded();
+    file->parsed = parsed.get();
+    file->lent = std::move(parsed);
+    Dispatch(file, std::move(lookedUp), at);
+}
+
+void CSearchResults::ConsensusShards::Dispatch(Handed* file, std::vector<QString>&& lookedUp,
+                                               std::uint64_t at) {
     const int items = static_cast<int>(
         std::count_if(shardOf_.begin(), shardOf_.end(), [](int s) { return s >= 0; }));
-    const std::uint64_t at = files_++ << kItemBits;
-    if (items == 0) return;
-    Handed* file = nullptr;
-    {
-        std::unique_lock<std::mutex> hold(spareLock_);
-        if (spare_.empty() && handed_.size() >= kMostHanded) {
-            // The threads are behind: they take what waits for them, and the loader waits for
-            // a file of theirs to come back rather than hold more in memory.
-            hold.unlock();
-            for (auto& shard : shards_) Send(*shard);
-            hold.lock();
-            loaderWaits_ = true;
-            spareBack_.wait(hold, [&] { return !spare_.empty(); });
-            loaderWaits_ = false;
-        }
-        if (!spare_.empty()) {
-            file = spare_.back();
-            spare_.pop_back();
-        } else {
-            file = &handed_.emplace_back();
-        }
-    }
-    // The file's texts and rows go over; its storage comes back for a later file.
-    std::swap(file->parsed, parsed);
     file->lookedUp = std::move(lookedUp);
     file->at = at;
     file->left.store(items, std::memory_order_relaxed);
@@ -296,8 +317,12 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
         done.clear();
         for (const Item& item : batch) {
             File(shard, item);
-            if (item.file->left.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            if (item.file->left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                // A reading thread's file goes back to it now.
+                item.file->parsed = nullptr;
+                item.file->lent.reset();
                 done.push_back(item.file);
+            }
         }
         if (done.empty()) continue;
         bool waited = false;
@@ -311,7 +336,7 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
 }
 
 void CSearchResults::ConsensusShards::File(Shard& shard, const Item& item) {
-    ParsedOutFile& parsed = item.file->parsed;
+    ParsedOutFile& parsed = *item.file->parsed;
     shard.filing.at = item.file->at | item.index;
     if (item.index < parsed.hits.size()) {
         ParsedOutHit& hit = parsed.hits[item.index];

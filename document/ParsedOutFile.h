@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -133,18 +135,43 @@ class ParsedOutPool {
     ParsedOutPool(const ParsedOutPool&) = delete;
     ParsedOutPool& operator=(const ParsedOutPool&) = delete;
 
-    // The reading thread: a file given back, else a new one.
+    // The reading thread: a file given back, else a new one. Those given back are taken all at
+    // once, so that the lock is taken once for many files.
     Handle take() {
-        {
+        if (ready_.empty()) {
             std::lock_guard<std::mutex> hold(lock_);
-            if (!back_.empty()) {
-                ParsedOutFile* parsed = back_.back();
-                back_.pop_back();
-                return Handle(parsed, Return{this});
-            }
+            ready_.swap(back_);
+        }
+        if (!ready_.empty()) {
+            ParsedOutFile* const parsed = ready_.back();
+            ready_.pop_back();
+            return Handle(parsed, Return{this});
         }
         made_.push_back(std::make_unique<ParsedOutFile>());
         return Handle(made_.back().get(), Return{this});
+    }
+
+    // Gives every file of `handles` back, one lock for the files of one pool (the filing threads
+    // give back the files of a batch together); the handles are left empty.
+    static void giveBackAll(std::vector<Handle>& handles) {
+        std::sort(handles.begin(), handles.end(), [](const Handle& a, const Handle& b) {
+            return std::less<ParsedOutPool*>()(a.get_deleter().pool, b.get_deleter().pool);
+        });
+        for (std::size_t first = 0; first < handles.size();) {
+            ParsedOutPool* const pool = handles[first].get_deleter().pool;
+            std::size_t end = first;
+            {
+                std::unique_lock<std::mutex> hold;
+                if (pool) hold = std::unique_lock<std::mutex>(pool->lock_);
+                for (; end < handles.size() && handles[end].get_deleter().pool == pool; ++end) {
+                    if (pool && handles[end]) pool->back_.push_back(handles[end].release());
+                    handles[end].reset();
+                }
+                if (pool && pool->waiting_) pool->backChanged_.notify_all();
+            }
+            first = end;
+        }
+        handles.clear();
     }
 
     // The reading thread, once it has parsed its last file: waits until every file it made is
@@ -153,10 +180,12 @@ class ParsedOutPool {
     void freeWhenBack(Ended ended) {
         std::unique_lock<std::mutex> hold(lock_);
         waiting_ = true;
-        backChanged_.wait(hold, [&] { return back_.size() == made_.size() || ended(); });
+        backChanged_.wait(hold,
+                          [&] { return back_.size() + ready_.size() == made_.size() || ended(); });
         waiting_ = false;
-        if (back_.size() != made_.size()) return;
+        if (back_.size() + ready_.size() != made_.size()) return;
         back_.clear();
+        ready_.clear();
         std::vector<std::unique_ptr<ParsedOutFile>> made;
         made.swap(made_);
         hold.unlock();
@@ -179,8 +208,9 @@ class ParsedOutPool {
     std::condition_variable backChanged_;
     std::vector<ParsedOutFile*> back_;  // under lock_
     bool waiting_ = false;              // under lock_
-    // The reading thread's alone.
+    // The reading thread's alone: the files it made, and those it took back from back_.
     std::vector<std::unique_ptr<ParsedOutFile>> made_;
+    std::vector<ParsedOutFile*> ready_;
 };
 
 }  // namespace zar

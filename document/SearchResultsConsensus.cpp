@@ -303,6 +303,7 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
     // What this thread's share of the folder keeps is taken at once.
     PrepareThreadHeap(folderFiles_ * kFiledBytesPerFile / std::max<std::size_t>(shards_.size(), 1));
     std::vector<Handed*> done;
+    std::vector<ParsedOutPool::Handle> back;  // the reading threads' files of a batch
     for (;;) {
         std::vector<Item> batch;
         {
@@ -318,12 +319,13 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
         for (const Item& item : batch) {
             File(shard, item);
             if (item.file->left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                // A reading thread's file goes back to it now.
+                // A reading thread's file goes back to it with the others of the batch.
                 item.file->parsed = nullptr;
-                item.file->lent.reset();
+                if (item.file->lent) back.push_back(std::move(item.file->lent));
                 done.push_back(item.file);
             }
         }
+        ParsedOutPool::giveBackAll(back);
         if (done.empty()) continue;
         bool waited = false;
         {

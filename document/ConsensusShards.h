@@ -8,6 +8,7 @@
 // the loader alone would have, in that order; the proteins made are then kept in the order their
 // first rows came. The loader goes on with the next files meanwhile.
 
+#include "document/ParsedOutFile.h"
 #include "document/SearchResults.h"
 
 #include <atomic>
@@ -36,6 +37,9 @@ class CSearchResults::ConsensusShards {
     // texts from `parsed` (the references of hits looked up by number in `lookedUp`, in their
     // order) and hands each row and description to the thread of its protein's key.
     void Hand(ParsedOutFile& parsed, std::vector<QString>&& lookedUp);
+    // The same for a file parsed on a reading thread, taken by pointer: it goes back to that
+    // thread's pool once the last of its rows is filed (at once when it has none).
+    void Hand(ParsedOutPool::Handle parsed, std::vector<QString>&& lookedUp);
     // Waits until every row handed over is filed, and keeps what the threads made in the set:
     // the proteins made, in the order of their first rows, the set's look-ups as one thread
     // would have left them.
@@ -45,10 +49,13 @@ class CSearchResults::ConsensusShards {
     static std::size_t KeyOf(QStringView reference);
 
   private:
-    // A file handed over: what it parsed into, until the last of its rows is filed; then it goes
-    // back to the loader, whose next file is parsed into its storage.
+    // A file handed over: what it parsed into, until the last of its rows is filed; then a
+    // file of a reading thread goes back to that thread, and one of the loader's own storage
+    // goes back to the loader, whose next file is parsed into it.
     struct Handed {
-        ParsedOutFile parsed;
+        ParsedOutFile own;
+        ParsedOutPool::Handle lent;
+        ParsedOutFile* parsed = nullptr;  // &own or lent
         std::vector<QString> lookedUp;
         std::uint64_t at = 0;      // the file's place in the folder, shifted (kItemBits)
         std::atomic<int> left{0};  // its rows and descriptions not yet filed
@@ -75,6 +82,12 @@ class CSearchResults::ConsensusShards {
     static constexpr std::size_t kBatchItems = 1024;
     static constexpr int kItemBits = 20;
 
+    // Where each row and description of `parsed` goes; false when none is filed.
+    bool Route(const ParsedOutFile& parsed, const std::vector<QString>& lookedUp);
+    // A Handed for the next file, waiting for one to come back when too many are out.
+    Handed* NextHanded();
+    // Hands the routed items of `file` to their threads.
+    void Dispatch(Handed* file, std::vector<QString>&& lookedUp, std::uint64_t at);
     void Send(Shard& shard);
     void Run(Shard& shard);
     void File(Shard& shard, const Item& item);

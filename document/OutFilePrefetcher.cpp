@@ -133,39 +133,58 @@ OutFilePrefetcher::OutFilePrefetcher(const QString& folder, const QStringList& f
                  O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     const int count =
         std::clamp(threads, 1, static_cast<int>(std::max<qsizetype>(files_.size(), 1)));
-    for (int t = 0; t < count; ++t) threadParsers_.push_back(parsers_ ? parsers_() : Parser());
+    for (int t = 0; t < count; ++t) {
+        threadParsers_.push_back(parsers_ ? parsers_() : Parser());
+        pools_.push_back(std::make_unique<ParsedOutPool>());
+    }
     // The loader waits for the files: at least one thread must read them.
     threads_.emplace(
-        threadParsers_.size(), [this](std::size_t t) { run(threadParsers_[t]); }, 1);
+        threadParsers_.size(), [this](std::size_t t) { run(t); }, 1);
 }
 
 OutFilePrefetcher::~OutFilePrefetcher() {
+    stopReading();
+    // Frees the threads from waiting for their parsed files: those not back are freed with the
+    // pools.
     stop_.store(true);
-    // Frees the threads from waiting for a slot.
-    consumed_.store(INT_MAX / 2, std::memory_order_release);
-    consumed_.notify_all();
+    for (const auto& pool : pools_) pool->wake();
     threads_.reset();
     if (folderFd_ >= 0) ::close(folderFd_);
 }
 
-void OutFilePrefetcher::run(Parser parse) {
+void OutFilePrefetcher::stopReading() {
+    noMore_.store(true);
+    // Frees the threads from waiting for a slot.
+    consumed_.store(INT_MAX / 2, std::memory_order_release);
+    consumed_.notify_all();
+}
+
+void OutFilePrefetcher::run(std::size_t thread) {
+    const Parser& parse = threadParsers_[thread];
+    ParsedOutPool& pool = *pools_[thread];
     const int count = static_cast<int>(files_.size());
     std::unique_ptr<char[]> first;  // this thread's first reads
+    // A parsed file's bytes stay with the thread that read them, read after read.
+    QByteArray bytes;
     // What this thread's share of the folder keeps is taken at once.
     if (parse)
         PrepareThreadHeap(static_cast<std::size_t>(count) * kReadBytesPerFile /
                           std::max<std::size_t>(threadParsers_.size(), 1));
-    while (!stop_.load()) {
+    while (!noMore_.load()) {
         const int i = claimed_.fetch_add(1);
-        if (i >= count) return;
+        if (i >= count) break;
         for (int handed = consumed_.load(std::memory_order_acquire); i - handed >= kSlots;
              handed = consumed_.load(std::memory_order_acquire))
             consumed_.wait(handed);
-        if (stop_.load()) return;
+        if (noMore_.load()) break;
         Slot& slot = slots_[static_cast<size_t>(i % kSlots)];
-        slot.read = folderFd_ >= 0 &&
-                    ReadListedFile(folderFd_, files_[i], slot.bytes, kMaxOutFileBytes, first);
-        if (parse) parse(i, slot.read, slot.bytes, slot.parsed);
+        QByteArray& into = parse ? bytes : slot.bytes;
+        slot.read =
+            folderFd_ >= 0 && ReadListedFile(folderFd_, files_[i], into, kMaxOutFileBytes, first);
+        if (parse) {
+            slot.parsed = pool.take();
+            parse(i, slot.read, into, *slot.parsed);
+        }
         slot.done.store(i + 1);
         if (waitingFor_.load() == i + 1) {
             // Under the lock: the loader either sees the file in, or is asleep and woken.
@@ -173,12 +192,18 @@ void OutFilePrefetcher::run(Parser parse) {
             doneChanged_.notify_one();
         }
     }
+    // The files this thread parsed are freed here once the loader and the filing threads are
+    // done with them all.
+    if (parse) pool.freeWhenBack([this] { return stop_.load(); });
 }
 
 OutFilePrefetcher::Take OutFilePrefetcher::takeNext(const QString& folder, const QString& fileName,
-                                                    QByteArray& bytes, ParsedOutFile* parsed) {
+                                                    QByteArray& bytes,
+                                                    ParsedOutPool::Handle* parsed) {
     const int i = consumed_.load(std::memory_order_relaxed);
-    if (i >= files_.size() || folder != folder_ || files_[i] != fileName) return Take::NotNext;
+    if (noMore_.load(std::memory_order_relaxed) || i >= files_.size() || folder != folder_ ||
+        files_[i] != fileName)
+        return Take::NotNext;
     Slot& slot = slots_[static_cast<size_t>(i % kSlots)];
     if (slot.done.load(std::memory_order_acquire) != i + 1) {
         // The threads may wait for room: they go on while the loader waits for its file. The
@@ -190,7 +215,7 @@ OutFilePrefetcher::Take OutFilePrefetcher::takeNext(const QString& folder, const
         waitingFor_.store(0);
     }
     if (parsed && parsers_)
-        std::swap(*parsed, slot.parsed);
+        *parsed = std::move(slot.parsed);
     else
         bytes.swap(slot.bytes);
     const bool read = slot.read;

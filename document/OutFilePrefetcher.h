@@ -15,7 +15,9 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -62,13 +64,18 @@ class OutFilePrefetcher {
     };
     // Hands over the bytes of the next file of the list, waiting for them if need be. The
     // array's previous storage goes back to the ring for a later file. When the files are
-    // parsed, `parsed` is exchanged with what the parser made of the file instead (the bytes
-    // are then left alone).
+    // parsed, `parsed` takes what the parser made of the file instead (the bytes are then left
+    // alone): it goes back to the thread that parsed it when the handle lets it go.
     Take takeNext(const QString& folder, const QString& fileName, QByteArray& bytes,
-                  ParsedOutFile* parsed = nullptr);
+                  ParsedOutPool::Handle* parsed = nullptr);
+
+    // No file is read after those being read now; the threads go on only to free their parsed
+    // files, each once all of its own are given back (or the prefetcher goes). The loader takes
+    // no file after it. Handles still held stay good until the prefetcher goes.
+    void stopReading();
 
   private:
-    void run(Parser parse);
+    void run(std::size_t thread);
 
     // Files read ahead at most (no more than one thread read ahead before, so that a folder
     // taken away during a load still ends it), and files handed over between two wake-ups of
@@ -76,8 +83,8 @@ class OutFilePrefetcher {
     static constexpr int kSlots = 512;
     static constexpr int kBatch = 16;
     struct Slot {
-        QByteArray bytes;
-        ParsedOutFile parsed;
+        QByteArray bytes;  // when the files are not parsed
+        ParsedOutPool::Handle parsed;
         bool read = false;
         std::atomic<int> done{0};  // n + 1 once file n is in the slot
     };
@@ -86,12 +93,15 @@ class OutFilePrefetcher {
     const ParserFactory parsers_;
     // The folder, open while the files are read: each is opened by its name in it.
     const int folderFd_;
+    // One for each thread, before the slots: a file still in a slot goes back to its pool.
+    std::vector<std::unique_ptr<ParsedOutPool>> pools_;
     std::array<Slot, kSlots> slots_;
     // File n goes to slot n % kSlots. A thread claims it and fills the slot alone once the
     // loader has taken file n - kSlots; the loader takes it once the slot is marked done.
-    std::atomic<int> claimed_{0};   // files given to a reading thread
-    std::atomic<int> consumed_{0};  // files handed over
-    std::atomic<bool> stop_{false};
+    std::atomic<int> claimed_{0};      // files given to a reading thread
+    std::atomic<int> consumed_{0};     // files handed over
+    std::atomic<bool> noMore_{false};  // stopReading
+    std::atomic<bool> stop_{false};    // the prefetcher goes
     // The file the loader sleeps for (n + 1, 0 for none), woken by the thread that fills it.
     std::atomic<int> waitingFor_{0};
     std::mutex doneLock_;

@@ -10,8 +10,12 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -106,6 +110,107 @@ struct ParsedOutFile {
     }
 
     QStringView text(ParsedText t) const { return QStringView(texts).mid(t.from, t.size); }
+};
+
+// The parsed files of one reading thread. The thread parses each file into one of its own, which
+// the loader and the filing threads take by pointer and give back when they are done with it; the
+// thread parses a later file into it. So what a parse makes and grows, and what is left of it
+// when the file is merged, is made, grown and freed on the thread that parsed it, in its own heap:
+// no other thread waits for that heap's lock to free it, and the reading thread never for
+// another's.
+class ParsedOutPool {
+  public:
+    // Gives a file back to the pool it came from, from any thread.
+    struct Return {
+        ParsedOutPool* pool = nullptr;
+        void operator()(ParsedOutFile* parsed) const {
+            if (pool) pool->giveBack(parsed);
+        }
+    };
+    using Handle = std::unique_ptr<ParsedOutFile, Return>;
+
+    ParsedOutPool() = default;
+    // Frees the files made (those given back and any not given back: none is used any more).
+    ~ParsedOutPool() = default;
+    ParsedOutPool(const ParsedOutPool&) = delete;
+    ParsedOutPool& operator=(const ParsedOutPool&) = delete;
+
+    // The reading thread: a file given back, else a new one. Those given back are taken all at
+    // once, so that the lock is taken once for many files.
+    Handle take() {
+        if (ready_.empty()) {
+            std::lock_guard<std::mutex> hold(lock_);
+            ready_.swap(back_);
+        }
+        if (!ready_.empty()) {
+            ParsedOutFile* const parsed = ready_.back();
+            ready_.pop_back();
+            return Handle(parsed, Return{this});
+        }
+        made_.push_back(std::make_unique<ParsedOutFile>());
+        return Handle(made_.back().get(), Return{this});
+    }
+
+    // Gives every file of `handles` back, one lock for the files of one pool (the filing threads
+    // give back the files of a batch together); the handles are left empty.
+    static void giveBackAll(std::vector<Handle>& handles) {
+        std::sort(handles.begin(), handles.end(), [](const Handle& a, const Handle& b) {
+            return std::less<ParsedOutPool*>()(a.get_deleter().pool, b.get_deleter().pool);
+        });
+        for (std::size_t first = 0; first < handles.size();) {
+            ParsedOutPool* const pool = handles[first].get_deleter().pool;
+            std::size_t end = first;
+            {
+                std::unique_lock<std::mutex> hold;
+                if (pool) hold = std::unique_lock<std::mutex>(pool->lock_);
+                for (; end < handles.size() && handles[end].get_deleter().pool == pool; ++end) {
+                    if (pool && handles[end]) pool->back_.push_back(handles[end].release());
+                    handles[end].reset();
+                }
+                if (pool && pool->waiting_) pool->backChanged_.notify_all();
+            }
+            first = end;
+        }
+        handles.clear();
+    }
+
+    // The reading thread, once it has parsed its last file: waits until every file it made is
+    // back, or `ended` says the load is over, and frees those it made when all are back.
+    template <typename Ended>
+    void freeWhenBack(Ended ended) {
+        std::unique_lock<std::mutex> hold(lock_);
+        waiting_ = true;
+        backChanged_.wait(hold,
+                          [&] { return back_.size() + ready_.size() == made_.size() || ended(); });
+        waiting_ = false;
+        if (back_.size() + ready_.size() != made_.size()) return;
+        back_.clear();
+        ready_.clear();
+        std::vector<std::unique_ptr<ParsedOutFile>> made;
+        made.swap(made_);
+        hold.unlock();
+    }
+
+    // Wakes the reading thread if it waits in freeWhenBack (the load is over).
+    void wake() {
+        std::lock_guard<std::mutex> hold(lock_);
+        backChanged_.notify_all();
+    }
+
+  private:
+    void giveBack(ParsedOutFile* parsed) {
+        std::lock_guard<std::mutex> hold(lock_);
+        back_.push_back(parsed);
+        if (waiting_) backChanged_.notify_all();
+    }
+
+    std::mutex lock_;
+    std::condition_variable backChanged_;
+    std::vector<ParsedOutFile*> back_;  // under lock_
+    bool waiting_ = false;              // under lock_
+    // The reading thread's alone: the files it made, and those it took back from back_.
+    std::vector<std::unique_ptr<ParsedOutFile>> made_;
+    std::vector<ParsedOutFile*> ready_;
 };
 
 }  // namespace zar

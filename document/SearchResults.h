@@ -277,8 +277,10 @@ class CSearchResults {
     static void ParseSearchOut(const OutParseContext& context, OutParseScratch& scratch,
                                const QByteArray& bytes, const QString& fileName, int recordIndex,
                                ParsedOutFile& parsed);
+    // `lent`, when given, holds `parsed` (a reading thread's), which the filing threads then
+    // take by pointer instead of its contents.
     int MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& searchTime,
-                       const ReaderStyle& style);
+                       const ReaderStyle& style, ParsedOutPool::Handle* lent = nullptr);
     void ReadReferenceDescriptions(TextLineReader& reader);
     // The show-output readers: fill the display block from one file (nothing when it cannot be
     // read) or from its bytes.

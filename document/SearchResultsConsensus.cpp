@@ -211,7 +211,8 @@ CSearchResults::ConsensusShards::~ConsensusShards() {
     Finish();
 }
 
-void CSearchResults::ConsensusShards::Hand(ParsedOutFile& parsed, std::vector<QString>&& lookedUp) {
+bool CSearchResults::ConsensusShards::Route(const ParsedOutFile& parsed,
+                                            const std::vector<QString>& lookedUp) {
     const std::size_t count = shards_.size();
     // Where each row and description goes (the file goes back once every one is filed).
     shardOf_.clear();
@@ -227,32 +228,52 @@ void CSearchResults::ConsensusShards::Hand(ParsedOutFile& parsed, std::vector<QS
         const bool counts = !text.startsWith(QLatin1String("gi|")) || GiNumberOf(text) > 0;
         shardOf_.push_back(counts ? static_cast<int>(KeyOf(text) % count) : -1);
     }
+    return std::any_of(shardOf_.begin(), shardOf_.end(), [](int s) { return s >= 0; });
+}
+
+CSearchResults::ConsensusShards::Handed* CSearchResults::ConsensusShards::NextHanded() {
+    std::unique_lock<std::mutex> hold(spareLock_);
+    if (spare_.empty() && handed_.size() >= kMostHanded) {
+        // The threads are behind: they take what waits for them, and the loader waits for
+        // a file of theirs to come back rather than hold more in memory.
+        hold.unlock();
+        for (auto& shard : shards_) Send(*shard);
+        hold.lock();
+        loaderWaits_ = true;
+        spareBack_.wait(hold, [&] { return !spare_.empty(); });
+        loaderWaits_ = false;
+    }
+    if (spare_.empty()) return &handed_.emplace_back();
+    Handed* const file = spare_.back();
+    spare_.pop_back();
+    return file;
+}
+
+void CSearchResults::ConsensusShards::Hand(ParsedOutFile& parsed, std::vector<QString>&& lookedUp) {
+    const std::uint64_t at = files_++ << kItemBits;
+    if (!Route(parsed, lookedUp)) return;
+    Handed* const file = NextHanded();
+    // The file's texts and rows go over; its storage comes back for a later file.
+    std::swap(file->own, parsed);
+    file->parsed = &file->own;
+    Dispatch(file, std::move(lookedUp), at);
+}
+
+void CSearchResults::ConsensusShards::Hand(ParsedOutPool::Handle parsed,
+                                           std::vector<QString>&& lookedUp) {
+    const std::uint64_t at = files_++ << kItemBits;
+    // A file with nothing to file goes back to its thread as the handle goes.
+    if (!parsed || !Route(*parsed, lookedUp)) return;
+    Handed* const file = NextHanded();
+    file->parsed = parsed.get();
+    file->lent = std::move(parsed);
+    Dispatch(file, std::move(lookedUp), at);
+}
+
+void CSearchResults::ConsensusShards::Dispatch(Handed* file, std::vector<QString>&& lookedUp,
+                                               std::uint64_t at) {
     const int items = static_cast<int>(
         std::count_if(shardOf_.begin(), shardOf_.end(), [](int s) { return s >= 0; }));
-    const std::uint64_t at = files_++ << kItemBits;
-    if (items == 0) return;
-    Handed* file = nullptr;
-    {
-        std::unique_lock<std::mutex> hold(spareLock_);
-        if (spare_.empty() && handed_.size() >= kMostHanded) {
-            // The threads are behind: they take what waits for them, and the loader waits for
-            // a file of theirs to come back rather than hold more in memory.
-            hold.unlock();
-            for (auto& shard : shards_) Send(*shard);
-            hold.lock();
-            loaderWaits_ = true;
-            spareBack_.wait(hold, [&] { return !spare_.empty(); });
-            loaderWaits_ = false;
-        }
-        if (!spare_.empty()) {
-            file = spare_.back();
-            spare_.pop_back();
-        } else {
-            file = &handed_.emplace_back();
-        }
-    }
-    // The file's texts and rows go over; its storage comes back for a later file.
-    std::swap(file->parsed, parsed);
     file->lookedUp = std::move(lookedUp);
     file->at = at;
     file->left.store(items, std::memory_order_relaxed);
@@ -282,6 +303,7 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
     // What this thread's share of the folder keeps is taken at once.
     PrepareThreadHeap(folderFiles_ * kFiledBytesPerFile / std::max<std::size_t>(shards_.size(), 1));
     std::vector<Handed*> done;
+    std::vector<ParsedOutPool::Handle> back;  // the reading threads' files of a batch
     for (;;) {
         std::vector<Item> batch;
         {
@@ -296,9 +318,14 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
         done.clear();
         for (const Item& item : batch) {
             File(shard, item);
-            if (item.file->left.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            if (item.file->left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                // A reading thread's file goes back to it with the others of the batch.
+                item.file->parsed = nullptr;
+                if (item.file->lent) back.push_back(std::move(item.file->lent));
                 done.push_back(item.file);
+            }
         }
+        ParsedOutPool::giveBackAll(back);
         if (done.empty()) continue;
         bool waited = false;
         {
@@ -311,7 +338,7 @@ void CSearchResults::ConsensusShards::Run(Shard& shard) {
 }
 
 void CSearchResults::ConsensusShards::File(Shard& shard, const Item& item) {
-    ParsedOutFile& parsed = item.file->parsed;
+    ParsedOutFile& parsed = *item.file->parsed;
     shard.filing.at = item.file->at | item.index;
     if (item.index < parsed.hits.size()) {
         ParsedOutHit& hit = parsed.hits[item.index];

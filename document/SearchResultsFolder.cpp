@@ -272,6 +272,15 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
                                                       const ReaderStyle* parseStyle) {
     FolderRead result;
     const LoadHeapScope heapScope;
+    // However the load ends, the filing threads give back the parsed files they hold before the
+    // reading threads' pools go.
+    struct LoadThreadsEnd {
+        CSearchResults& set;
+        ~LoadThreadsEnd() {
+            set.consensusShards_.reset();
+            set.prefetcher_.reset();
+        }
+    } const loadThreadsEnd{*this};
     readingFolder_ = PortablePath(folder);
     if (!readingFolder_.isEmpty() && !readingFolder_.endsWith(QLatin1Char('/')))
         readingFolder_.append(QLatin1Char('/'));
@@ -383,11 +392,14 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         if (percent != lastPercent) SetProgress(lastPercent = percent);
     }
     dtaRows.Flush();
-    prefetcher_.reset();
+    // The reading stops first; the filing threads give back the last parsed files as they file
+    // them, and their reading threads free them before the prefetcher goes.
+    prefetcher_->stopReading();
     if (consensusShards_) {
         consensusShards_->Finish();
         consensusShards_.reset();
     }
+    prefetcher_.reset();
     SetStatus(kFinished);
     SetProgress(100);
     return result;

@@ -357,10 +357,12 @@ int CSearchResults::ReadSearchOutFile(const QString& folder, const QString& file
     // A file of the folder being loaded was parsed ahead: only its merge is left.
     if (prefetcher_ && prefetcher_->parses() && !fileName.isEmpty() && recordIndex >= 0 &&
         recordIndex < static_cast<int>(hits_.size())) {
-        ParsedOutFile& parsed = scratch_.parsed;
+        // Taken by pointer: it goes back to the thread that parsed it as `parsed` goes, or once
+        // its rows are filed.
+        ParsedOutPool::Handle parsed;
         switch (prefetcher_->takeNext(folder, fileName, outFileBytes_, &parsed)) {
             case OutFilePrefetcher::Take::Read:
-                return MergeSearchOut(parsed, recordIndex, searchTime, style);
+                return MergeSearchOut(*parsed, recordIndex, searchTime, style, &parsed);
             case OutFilePrefetcher::Take::Failed:
                 hits_[static_cast<size_t>(recordIndex)].setFileInformation(
                     folderPaths_.filePath(folder, fileName));
@@ -493,7 +495,7 @@ void CSearchResults::ParseSearchOut(const OutParseContext& context, OutParseScra
 }
 
 int CSearchResults::MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& searchTime,
-                                   const ReaderStyle& style) {
+                                   const ReaderStyle& style, ParsedOutPool::Handle* lent) {
     const int code = MergeOutHeader(parsed, recordIndex, searchTime);
     if (code != kOutRead || !parsed.hasHits) return code;
     SearchHitRecord& record = hits_[static_cast<size_t>(recordIndex)];
@@ -524,7 +526,10 @@ int CSearchResults::MergeSearchOut(ParsedOutFile& parsed, int recordIndex, int& 
             lookedUp.push_back(LookUpReference(parsed.secondDatabase, hit.proteinNumber));
             if (hit.firstLine) record.setReference(lookedUp.back());
         }
-        consensusShards_->Hand(parsed, std::move(lookedUp));
+        if (lent && lent->get() == &parsed)
+            consensusShards_->Hand(std::move(*lent), std::move(lookedUp));
+        else
+            consensusShards_->Hand(parsed, std::move(lookedUp));
         return kOutRead;
     }
     QString lookedUp;

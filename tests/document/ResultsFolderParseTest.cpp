@@ -322,6 +322,32 @@ TEST_F(ResultsFolderParseTest, AwkwardFoldersLoadTheSameOnAnyNumberOfThreads) {
          },
          "run.raw"},
         {"an empty file stops the load", with("empty.out", "run.0101.0101.3.out"), "run.raw"},
+        {"a damaged file stops the load by name",
+         [](const QString& f) {
+             CopyFixtures(f, Unchanged);
+             QByteArray bytes = ReadText(f + "/run.0101.0101.2.out").toUtf8();
+             bytes[bytes.size() / 2] = '\0';
+             QFile damaged(f + "/run.0101.0101.2.out");
+             ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(damaged.write(bytes), bytes.size());
+         },
+         "run.raw"},
+        {"one scan under several charges and names, files without hits between",
+         [](const QString& f) {
+             CopyFixtures(f, Unchanged);
+             // The scan of run.0101.0101.2 again at other charges, under a name with a blank
+             // and one with another zero, and the same file without its hits among them.
+             const QString text = ReadText(Fixture("sorvex/run.0101.0101.2.out"));
+             for (const char* name : {"run.0101.0101.3.out", "run.0101.0101.1.out",
+                                      "run. 0101.0101.2.out", "run.0101.0101.02.out"})
+                 ASSERT_TRUE(doctest::WriteFile(f + '/' + name, text));
+             const qsizetype hits = text.indexOf("\n ---") + 1;
+             ASSERT_GT(hits, 0);
+             const QString noHits = text.left(text.indexOf('\n', hits) + 1) + "\n";
+             for (const char* name : {"run.0101.0101.4.out", "run.0101.0102.2.out"})
+                 ASSERT_TRUE(doctest::WriteFile(f + '/' + name, noHits));
+         },
+         "run.raw"},
         {"a wrong program line stops the load", with("wrongprogram.out", "run.0102.0102.1.out"),
          "run.raw"},
         {"another raw file stops the load", with("otherraw.out", "run.0100.0100.5.out"), "run.raw"},

@@ -91,7 +91,8 @@ bool LoadListedSpectra(const QString& folder, const QStringList* listedNames,
     std::vector<QString> why(read.size());
     ParallelFor(read.size(), [&](size_t i) {
         ListedSpectrum& listed = read[i];
-        const QString& name = names[static_cast<qsizetype>(i)];
+        // Read through a const list: a shared list's operator[] would copy it on each thread.
+        const QString& name = names.at(static_cast<qsizetype>(i));
         listed.name = name;
         listed.path = name;
         const QString base =

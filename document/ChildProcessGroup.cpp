@@ -70,8 +70,11 @@ void CChildProcess::HoldGroupMembers() {
         more = false;
         for (auto& [pid, stat] : candidates) {
             if (pid == 0) continue;
-            // The parent was read with the child, and still runs: it is the parent held.
-            const bool surely = stat.start <= leaderEndTicks_ || isHeld(stat.parent, 0);
+            // Started in a clock tick before the one the leader's end was noted in, right after
+            // it was waited for: before its number was free. A process started in that very
+            // tick may have taken the number after it. Or the parent was read with the child,
+            // and still runs: it is the parent held.
+            const bool surely = stat.start < leaderEndTicks_ || isHeld(stat.parent, 0);
             if (!surely) continue;
             ProcessStat now;
             const int handle = HoldProcess(pid, stat.start, &now);

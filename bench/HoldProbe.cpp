@@ -112,7 +112,11 @@ std::string LockPlace(const std::string& syscall) {
             at = line.find_first_not_of(' ', line.find(' ', at));
         if (at != std::string::npos) name = line.substr(at);
         if (name.empty()) {
+            // Heaps made one after another may share one mapping: the heap is the one whose
+            // aligned start lies below the word.
             constexpr unsigned long kThreadHeapAlignment = 64ul << 20;
+            const unsigned long heap = word - word % kThreadHeapAlignment;
+            if (heap >= from) from = heap;
             char place[64];
             std::snprintf(place, sizeof place, "%s at %lx",
                           from % kThreadHeapAlignment == 0 ? "a thread heap" : "anonymous memory",

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 // Last: Xlib's macros (None, Status, KeyPress...) would rename what follows.
@@ -84,6 +85,51 @@ bool InEventWait(const std::string& syscall) {
              static_cast<long>(SYS_epoll_pwait)})
         if (number == wait) return true;
     return false;
+}
+
+// Where the lock a thread waits on lies, from its syscall file ("202 0xADDRESS ..." for a
+// futex): the mapping that holds the lock's word and the word's offset in it ("libc.so.6+0x1c60",
+// "[stack]+0x1e6c8"). The allocator keeps the first thread's heap (arena) in the C library's data
+// and every other heap at the start of an anonymous mapping aligned to 64 MB: such a mapping is
+// named "a thread heap at ADDRESS". Empty for a system call that is no futex.
+std::string LockPlace(const std::string& syscall) {
+    unsigned long number = 0;
+    unsigned long word = 0;
+    if (std::sscanf(syscall.c_str(), "%lu %lx", &number, &word) != 2 ||
+        number != static_cast<unsigned long>(SYS_futex))
+        return {};
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long from = 0;
+        unsigned long to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) != 2 || word < from || word >= to)
+            continue;
+        // "from-to perms offset dev inode [name]": the name, if any, after the fifth field.
+        std::string name;
+        std::size_t at = 0;
+        for (int field = 0; field < 5 && at != std::string::npos; ++field)
+            at = line.find_first_not_of(' ', line.find(' ', at));
+        if (at != std::string::npos) name = line.substr(at);
+        if (name.empty()) {
+            // Heaps made one after another may share one mapping: the heap is the one whose
+            // aligned start lies below the word.
+            constexpr unsigned long kThreadHeapAlignment = 64ul << 20;
+            const unsigned long heap = word - word % kThreadHeapAlignment;
+            if (heap >= from) from = heap;
+            char place[64];
+            std::snprintf(place, sizeof place, "%s at %lx",
+                          from % kThreadHeapAlignment == 0 ? "a thread heap" : "anonymous memory",
+                          from);
+            name = place;
+        } else if (name[0] == '/') {
+            name = name.substr(name.rfind('/') + 1);
+        }
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "+0x%lx", word - from);
+        return name + offset;
+    }
+    return "unmapped memory";
 }
 
 }  // namespace
@@ -227,7 +273,11 @@ void HoldProbe::TakeSample(Sums& last, bool& lastInWait) {
     const std::string syscall = ReadAgain(syscall_);
     const bool inWait = sleeping && InEventWait(syscall);
     std::string place;
-    if (sleeping && !inWait) place = syscall.substr(0, syscall.find(' ')) + " " + ReadAgain(wchan_);
+    if (sleeping && !inWait) {
+        place = syscall.substr(0, syscall.find(' ')) + " " + ReadAgain(wchan_);
+        const std::string lock = LockPlace(syscall);
+        if (!lock.empty()) place += " on a lock in " + lock;
+    }
     const double at = MonotonicSeconds();
     unsigned long long onNs = 0;
     unsigned long long waitNs = 0;

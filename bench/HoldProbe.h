@@ -95,7 +95,11 @@ class HoldProbe : public QObject {
     // Whether the window thread's statistics could be read (the kernel keeps them).
     bool Splits() const { return splits_; }
     // Where the samples since the last mark found the window thread asleep outside the event
-    // loop's wait ("system-call-number kernel-function" and how many samples), most first.
+    // loop's wait ("system-call-number kernel-function" and how many samples), most first; on a
+    // lock (a futex), where its word lies: "on a lock in libc.so.6+0x1c60" (the C library's
+    // data, where the allocator keeps the first thread's heap), "in a thread heap at ADDRESS+0x30"
+    // (another thread's heap, whose lock the window's thread takes to free or grow a block made
+    // there), "in [stack]+..." (a lock on the window thread's own stack).
     std::vector<std::pair<std::string, int>> BlockedPlaces() const;
 
   protected:

@@ -43,12 +43,16 @@ LoadHeapScope::~LoadHeapScope() {
 }
 
 void PrepareThreadHeap(std::size_t files, std::size_t threads, std::size_t perFile) {
+    const std::size_t share = files * perFile / std::max<std::size_t>(threads, 1);
+    if (share >= kLeastPrepared) PrepareHeap(share + kBytesPerLoadThread);
+}
+
+void PrepareHeap(std::size_t bytes) {
     // Blocks below the least size the allocator maps on its own (128 KiB, a threshold that only
     // rises), so that they come from the heap and stay in it when freed.
     constexpr std::size_t kBlock = 96 << 10;
-    const std::size_t share = files * perFile / std::max<std::size_t>(threads, 1);
-    if (share < kLeastPrepared) return;
-    const std::size_t bytes = std::min(share + kBytesPerLoadThread, kMostPrepared);
+    if (bytes < kLeastPrepared) return;
+    bytes = std::min(bytes, kMostPrepared);
     std::vector<void*> blocks;
     blocks.reserve(bytes / kBlock + 1);
     for (std::size_t taken = 0; taken < bytes; taken += kBlock) {

@@ -42,5 +42,8 @@ inline constexpr std::size_t kBytesPerLoadThread = std::size_t{5} << 18;  // 1.2
 inline constexpr std::size_t kLeastPrepared = std::size_t{512} << 10;
 inline constexpr std::size_t kMostPrepared = std::size_t{32} << 20;
 void PrepareThreadHeap(std::size_t files, std::size_t threads, std::size_t perFile);
+// The same for `bytes` the calling thread is about to take (at most kMostPrepared; nothing below
+// kLeastPrepared).
+void PrepareHeap(std::size_t bytes);
 
 }  // namespace zar

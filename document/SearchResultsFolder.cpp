@@ -160,6 +160,12 @@ void SortInParts(std::vector<T>& items, Less less) {
     }
 }
 
+// The bytes of a folder's entry on disk, about, and the most names that a folder's size is taken
+// to hint at (a folder emptied keeps the size it grew to); the bytes a name's text takes.
+constexpr std::size_t kFolderBytesPerName = 64;
+constexpr std::size_t kMostNamesHinted = std::size_t{1} << 19;
+constexpr std::size_t kNameTextBytes = 80;
+
 // A name's bytes as the table of spectra keeps them.
 std::uint64_t NameHash(const char* bytes, std::size_t length) {
     return std::hash<std::string_view>()(std::string_view(bytes, length));
@@ -184,6 +190,26 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
     };
     std::vector<Named> outs;
     std::vector<std::uint64_t> spectra;
+    // The folder's size says about how many names it holds (a hint only: some file systems say
+    // less, and a folder emptied keeps its size): room for that many is taken at once with its
+    // pages made present, and so are the pages the names' texts take from this thread's heap. A
+    // large folder's listing, which every file of the load waits for, spent most of its time in
+    // a fault for each page it first touched.
+    struct stat folderInfo {};
+    const std::size_t hinted =
+        ::fstat(dirFd, &folderInfo) == 0 && folderInfo.st_size > 0
+            ? std::min(static_cast<std::size_t>(folderInfo.st_size) / kFolderBytesPerName,
+                       kMostNamesHinted)
+            : 0;
+    try {
+        outs.reserve(hinted);
+        spectra.reserve(hinted);
+    } catch (const std::bad_alloc&) {
+        // The lists grow as the names come.
+    }
+    PrepareMemory(outs.data(), outs.capacity() * sizeof(Named));
+    PrepareMemory(spectra.data(), spectra.capacity() * sizeof(std::uint64_t));
+    PrepareHeap(hinted * kNameTextBytes);
     while (const dirent* entry = ::readdir(dir)) {
         const size_t length = std::strlen(entry->d_name);
         if (length > 4 && std::memcmp(entry->d_name + length - 4, ".dta", 4) == 0) {
@@ -225,6 +251,7 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
     SortInParts(spectra, std::less<std::uint64_t>());
     QStringList& files = listing.names;
     files.reserve(static_cast<qsizetype>(outs.size()));
+    PrepareMemory(files.data(), static_cast<std::size_t>(files.capacity()) * sizeof(QString));
     for (Named& out : outs) {
         files.append(std::move(out.name));
         if (std::binary_search(spectra.begin(), spectra.end(), out.stem)) continue;

@@ -42,9 +42,10 @@ LoadHeapScope::~LoadHeapScope() {
     if (--scopes == 0) KeepAtHeapEnd(kAllocatorKept);
 }
 
-void PrepareThreadHeap(std::size_t files, std::size_t threads, std::size_t perFile) {
+void PrepareThreadHeap(std::size_t files, std::size_t threads, std::size_t perFile,
+                       std::size_t ownBytes) {
     const std::size_t share = files * perFile / std::max<std::size_t>(threads, 1);
-    if (share >= kLeastPrepared) PrepareHeap(share + kBytesPerLoadThread);
+    if (share >= kLeastPrepared) PrepareHeap(share + ownBytes);
 }
 
 void PrepareHeap(std::size_t bytes) {

@@ -301,7 +301,7 @@ void CSearchResults::ConsensusShards::Send(Shard& shard) {
 
 void CSearchResults::ConsensusShards::Run(Shard& shard) {
     // What this thread's share of the folder keeps is taken at once.
-    PrepareThreadHeap(folderFiles_, shards_.size(), kFiledBytesPerFile);
+    PrepareThreadHeap(folderFiles_, shards_.size(), kFiledBytesPerFile, kBytesPerFilingThread);
     std::vector<Handed*> done;
     std::vector<ParsedOutPool::Handle> back;  // the reading threads' files of a batch
     for (;;) {

@@ -326,25 +326,19 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     result.listed = true;
     const int total = static_cast<int>(files.size());
     filesListed_ += total;
-    // Room for the folder at once, so that the block is not copied as it grows. The pages of the
-    // records made now are made present first (one call instead of a fault each on this thread,
-    // which merges every file); those of the rest once the files are being read.
+    // Room for the folder at once, so that the block is not copied as it grows. Its pages are
+    // made present, and then the records the capacity holds made, once the files are being
+    // read: a fault for each page first touched, on the thread every file waits for before it
+    // is read, cost more than the making itself.
     bool prepare = false;
-    std::size_t present = 0;  // records at the block's start whose pages are made present
+    std::size_t held = 0;  // the records the capacity holds
     try {
         const size_t wanted = static_cast<size_t>(std::max(firstRecord, 0)) + total + 1;
         if (wanted > hits_.capacity()) {
             hits_.reserve(wanted);
             prepare = true;
         }
-        const size_t now = std::min(wanted, static_cast<size_t>(capacity_) + 1);
-        if (now > hits_.size()) {
-            if (prepare) {
-                PrepareMemory(hits_.data(), now * sizeof(SearchHitRecord));
-                present = now;
-            }
-            ResizeHitBlock(now);
-        }
+        held = std::min(wanted, static_cast<size_t>(capacity_) + 1);
     } catch (const std::bad_alloc&) {
         // Growing record by record reports what cannot be had.
     }
@@ -381,9 +375,12 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     } else {
         prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, readable);
     }
-    if (prepare)
-        PrepareMemory(reinterpret_cast<char*>(hits_.data()) + present * sizeof(SearchHitRecord),
-                      (hits_.capacity() - present) * sizeof(SearchHitRecord));
+    if (prepare) PrepareMemory(hits_.data(), hits_.capacity() * sizeof(SearchHitRecord));
+    try {
+        if (held > hits_.size()) ResizeHitBlock(held);
+    } catch (const std::bad_alloc&) {
+        // Growing record by record reports what cannot be had.
+    }
     int lastPercent = -1;
     DtaRowBatcher dtaRows(notifyTarget_);
     for (const QString& file : files) {

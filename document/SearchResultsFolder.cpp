@@ -160,8 +160,10 @@ void SortInParts(std::vector<T>& items, Less less) {
     }
 }
 
-// The bytes of a folder's entry on disk, about, and the most names that a folder's size is taken
-// to hint at (a folder emptied keeps the size it grew to); the bytes a name's text takes.
+// What a folder's size grows by for each name, about (some 45 bytes on ext4 for a search's
+// names: taken larger, so that a folder of ".out" and ".dta" files hints at about as many names
+// as each of the listing's lists holds), and the most names a folder's size is taken to hint at
+// (a folder emptied keeps the size it grew to); the bytes a name's text takes.
 constexpr std::size_t kFolderBytesPerName = 64;
 constexpr std::size_t kMostNamesHinted = std::size_t{1} << 19;
 constexpr std::size_t kNameTextBytes = 80;
@@ -193,8 +195,8 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
     // The folder's size says about how many names it holds (a hint only: some file systems say
     // less, and a folder emptied keeps its size): room for that many is taken at once with its
     // pages made present, and so are the pages the names' texts take from this thread's heap. A
-    // large folder's listing, which every file of the load waits for, spent most of its time in
-    // a fault for each page it first touched.
+    // large folder's listing, which every file of the load waits for, spent a third of its time
+    // in a fault for each page it first touched.
     struct stat folderInfo {};
     const std::size_t hinted =
         ::fstat(dirFd, &folderInfo) == 0 && folderInfo.st_size > 0
@@ -250,8 +252,10 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
                 [](const Named& a, const Named& b) { return NumberedNameLess(a.name, b.name); });
     SortInParts(spectra, std::less<std::uint64_t>());
     QStringList& files = listing.names;
-    files.reserve(static_cast<qsizetype>(outs.size()));
-    PrepareMemory(files.data(), static_cast<std::size_t>(files.capacity()) * sizeof(QString));
+    if (!outs.empty()) {
+        files.reserve(static_cast<qsizetype>(outs.size()));
+        PrepareMemory(files.data(), static_cast<std::size_t>(files.capacity()) * sizeof(QString));
+    }
     for (Named& out : outs) {
         files.append(std::move(out.name));
         if (std::binary_search(spectra.begin(), spectra.end(), out.stem)) continue;
@@ -328,8 +332,8 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     filesListed_ += total;
     // Room for the folder at once, so that the block is not copied as it grows. Its pages are
     // made present, and then the records the capacity holds made, once the files are being
-    // read: a fault for each page first touched, on the thread every file waits for before it
-    // is read, cost more than the making itself.
+    // read: made before, on the thread that every file waited for, their pages' first touch held
+    // the reading back.
     bool prepare = false;
     std::size_t held = 0;  // the records the capacity holds
     try {

@@ -205,6 +205,10 @@ CSearchResults::ConsensusShards::ConsensusShards(CSearchResults& set, const Read
         shards_.push_back(std::move(shard));
     }
     for (auto& shard : shards_) shard->thread = std::thread([this, s = shard.get()] { Run(*s); });
+    // The files this thread hands over at once are made in its heap as they first go: their
+    // pages are made present while the threads start, instead of a fault each on the thread
+    // every file waits for.
+    PrepareHeap(std::min(folderFiles_, kMostHanded) * sizeof(Handed));
 }
 
 CSearchResults::ConsensusShards::~ConsensusShards() {

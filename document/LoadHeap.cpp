@@ -42,7 +42,13 @@ LoadHeapScope::~LoadHeapScope() {
     if (--scopes == 0) KeepAtHeapEnd(kAllocatorKept);
 }
 
-void PrepareThreadHeap(std::size_t bytes) {
+void PrepareThreadHeap(std::size_t files, std::size_t threads, std::size_t perFile,
+                       std::size_t ownBytes) {
+    const std::size_t share = files * perFile / std::max<std::size_t>(threads, 1);
+    if (share >= kLeastPrepared) PrepareHeap(share + ownBytes);
+}
+
+void PrepareHeap(std::size_t bytes) {
     // Blocks below the least size the allocator maps on its own (128 KiB, a threshold that only
     // rises), so that they come from the heap and stay in it when freed.
     constexpr std::size_t kBlock = 96 << 10;

@@ -168,8 +168,8 @@ void OutFilePrefetcher::run(std::size_t thread) {
     QByteArray bytes;
     // What this thread's share of the folder keeps is taken at once.
     if (parse)
-        PrepareThreadHeap(static_cast<std::size_t>(count) * kReadBytesPerFile /
-                          std::max<std::size_t>(threadParsers_.size(), 1));
+        PrepareThreadHeap(static_cast<std::size_t>(count), threadParsers_.size(), kReadBytesPerFile,
+                          kBytesPerReadingThread);
     while (!noMore_.load()) {
         const int i = claimed_.fetch_add(1);
         if (i >= count) break;

@@ -205,6 +205,10 @@ CSearchResults::ConsensusShards::ConsensusShards(CSearchResults& set, const Read
         shards_.push_back(std::move(shard));
     }
     for (auto& shard : shards_) shard->thread = std::thread([this, s = shard.get()] { Run(*s); });
+    // The files this thread hands over at once are made in its heap as they first go: their
+    // pages are made present while the threads start, instead of a fault each on the thread
+    // every file waits for.
+    PrepareHeap(std::min(folderFiles_, kMostHanded) * sizeof(Handed));
 }
 
 CSearchResults::ConsensusShards::~ConsensusShards() {
@@ -301,7 +305,7 @@ void CSearchResults::ConsensusShards::Send(Shard& shard) {
 
 void CSearchResults::ConsensusShards::Run(Shard& shard) {
     // What this thread's share of the folder keeps is taken at once.
-    PrepareThreadHeap(folderFiles_ * kFiledBytesPerFile / std::max<std::size_t>(shards_.size(), 1));
+    PrepareThreadHeap(folderFiles_, shards_.size(), kFiledBytesPerFile, kBytesPerFilingThread);
     std::vector<Handed*> done;
     std::vector<ParsedOutPool::Handle> back;  // the reading threads' files of a batch
     for (;;) {

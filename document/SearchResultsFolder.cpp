@@ -160,6 +160,14 @@ void SortInParts(std::vector<T>& items, Less less) {
     }
 }
 
+// What a folder's size grows by for each name, about (some 45 bytes on ext4 for a search's
+// names: taken larger, so that a folder of ".out" and ".dta" files hints at about as many names
+// as each of the listing's lists holds), and the most names a folder's size is taken to hint at
+// (a folder emptied keeps the size it grew to); the bytes a name's text takes.
+constexpr std::size_t kFolderBytesPerName = 64;
+constexpr std::size_t kMostNamesHinted = std::size_t{1} << 19;
+constexpr std::size_t kNameTextBytes = 80;
+
 // A name's bytes as the table of spectra keeps them.
 std::uint64_t NameHash(const char* bytes, std::size_t length) {
     return std::hash<std::string_view>()(std::string_view(bytes, length));
@@ -184,6 +192,26 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
     };
     std::vector<Named> outs;
     std::vector<std::uint64_t> spectra;
+    // The folder's size says about how many names it holds (a hint only: some file systems say
+    // less, and a folder emptied keeps its size): room for that many is taken at once with its
+    // pages made present, and so are the pages the names' texts take from this thread's heap. A
+    // large folder's listing, which every file of the load waits for, spent a third of its time
+    // in a fault for each page it first touched.
+    struct stat folderInfo {};
+    const std::size_t hinted =
+        ::fstat(dirFd, &folderInfo) == 0 && folderInfo.st_size > 0
+            ? std::min(static_cast<std::size_t>(folderInfo.st_size) / kFolderBytesPerName,
+                       kMostNamesHinted)
+            : 0;
+    try {
+        outs.reserve(hinted);
+        spectra.reserve(hinted);
+    } catch (const std::bad_alloc&) {
+        // The lists grow as the names come.
+    }
+    PrepareMemory(outs.data(), outs.capacity() * sizeof(Named));
+    PrepareMemory(spectra.data(), spectra.capacity() * sizeof(std::uint64_t));
+    PrepareHeap(hinted * kNameTextBytes);
     while (const dirent* entry = ::readdir(dir)) {
         const size_t length = std::strlen(entry->d_name);
         if (length > 4 && std::memcmp(entry->d_name + length - 4, ".dta", 4) == 0) {
@@ -224,7 +252,10 @@ CSearchResults::OutFileListing CSearchResults::ListOutFileNames(const QString& f
                 [](const Named& a, const Named& b) { return NumberedNameLess(a.name, b.name); });
     SortInParts(spectra, std::less<std::uint64_t>());
     QStringList& files = listing.names;
-    files.reserve(static_cast<qsizetype>(outs.size()));
+    if (!outs.empty()) {
+        files.reserve(static_cast<qsizetype>(outs.size()));
+        PrepareMemory(files.data(), static_cast<std::size_t>(files.capacity()) * sizeof(QString));
+    }
     for (Named& out : outs) {
         files.append(std::move(out.name));
         if (std::binary_search(spectra.begin(), spectra.end(), out.stem)) continue;
@@ -299,17 +330,19 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
     result.listed = true;
     const int total = static_cast<int>(files.size());
     filesListed_ += total;
-    // Room for the folder at once, so that the block is not copied as it grows; its pages are
-    // made present once the files are being read.
+    // Room for the folder at once, so that the block is not copied as it grows. Its pages are
+    // made present, and then the records the capacity holds made, once the files are being
+    // read: made before, on the thread that every file waited for, their pages' first touch held
+    // the reading back.
     bool prepare = false;
+    std::size_t held = 0;  // the records the capacity holds
     try {
         const size_t wanted = static_cast<size_t>(std::max(firstRecord, 0)) + total + 1;
         if (wanted > hits_.capacity()) {
             hits_.reserve(wanted);
             prepare = true;
         }
-        const size_t now = std::min(wanted, static_cast<size_t>(capacity_) + 1);
-        if (now > hits_.size()) ResizeHitBlock(now);
+        held = std::min(wanted, static_cast<size_t>(capacity_) + 1);
     } catch (const std::bad_alloc&) {
         // Growing record by record reports what cannot be had.
     }
@@ -347,6 +380,11 @@ CSearchResults::FolderRead CSearchResults::ReadFolder(const QString& folder, int
         prefetcher_ = std::make_unique<OutFilePrefetcher>(readingFolder_, readable);
     }
     if (prepare) PrepareMemory(hits_.data(), hits_.capacity() * sizeof(SearchHitRecord));
+    try {
+        if (held > hits_.size()) ResizeHitBlock(held);
+    } catch (const std::bad_alloc&) {
+        // Growing record by record reports what cannot be had.
+    }
     int lastPercent = -1;
     DtaRowBatcher dtaRows(notifyTarget_);
     for (const QString& file : files) {

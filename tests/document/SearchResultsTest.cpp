@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -728,6 +730,44 @@ TEST(SearchResultsTest, TheFolderListingKeepsItsOrder) {
     EXPECT_FALSE(listing.notFiles.value("dangling.out").isEmpty());
     EXPECT_FALSE(listing.notFiles.contains("link.out"));
     EXPECT_TRUE(OutTextReader::ListOutFiles(dir.filePath("missing")).isEmpty());
+}
+
+// The listing takes room for the names its folder's size hints at: a folder with more names
+// than that, and one emptied of most of its names (which keeps the size it grew to), list the
+// same as any other, the names in order and those without a ".dta" file counted.
+TEST(SearchResultsTest, AFolderListsTheSameWhateverItsSizeHints) {
+    struct Case {
+        const char* what;
+        int written;  // run.N.N.2.out for N from 1, with a .dta for every third
+        int kept;     // those left, the rest removed
+    } cases[] = {{"more names than its size hints at", 1500, 1500},
+                 {"emptied of most of its names", 3000, 40}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        std::vector<int> order(static_cast<std::size_t>(c.written));
+        for (int i = 0; i < c.written; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+        std::shuffle(order.begin(), order.end(), std::mt19937(7));
+        const auto stem = [](int n) { return QStringLiteral("run.%1.%1.2").arg(n); };
+        for (const int n : order) {
+            ASSERT_TRUE(doctest::WriteFile(dir.filePath(stem(n) + ".out"), "x"));
+            if (n % 3 == 0) {
+                ASSERT_TRUE(doctest::WriteFile(dir.filePath(stem(n) + ".dta"), "x"));
+            }
+        }
+        for (int n = c.kept + 1; n <= c.written; ++n) {
+            ASSERT_TRUE(QFile::remove(dir.filePath(stem(n) + ".out")));
+            if (n % 3 == 0) {
+                ASSERT_TRUE(QFile::remove(dir.filePath(stem(n) + ".dta")));
+            }
+        }
+        QStringList expected;
+        for (int n = 1; n <= c.kept; ++n) expected.append(stem(n) + ".out");
+        const OutTextReader::OutFileListing listing = OutTextReader::ListOutFileNames(dir.path());
+        EXPECT_EQ(listing.names, expected) << c.what;
+        EXPECT_EQ(listing.withoutDta, c.kept - c.kept / 3) << c.what;
+        EXPECT_EQ(listing.firstWithoutDta, stem(1) + ".out") << c.what;
+        EXPECT_TRUE(listing.notFiles.isEmpty()) << c.what;
+    }
 }
 
 // Sorting again by the key the records are in (OK on the options sheet does) leaves them; a key
